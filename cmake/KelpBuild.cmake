@@ -1,0 +1,145 @@
+# Build helpers shared by every folder of the tree.
+#
+# A deliverable is a shared library whose published names are listed, one per
+# line, in <folder>/<name>.exports. Its sources are compiled once into an object
+# library; the shared library and a static library for the tests are made from
+# the same objects.
+
+function(kelp_want out name)
+  list(FIND KELP_DELIVERABLES "${name}" _i)
+  if(_i GREATER -1)
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(kelp_want_any out)
+  set(_any OFF)
+  foreach(n IN LISTS ARGN)
+    list(FIND KELP_DELIVERABLES "${n}" _i)
+    if(_i GREATER -1)
+      set(_any ON)
+    endif()
+  endforeach()
+  set(${out} ${_any} PARENT_SCOPE)
+endfunction()
+
+# Collect the .cpp files below a folder (new files are picked up on the next build).
+function(kelp_glob_sources out dir)
+  file(GLOB_RECURSE _s CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  set(${out} ${_s} PARENT_SCOPE)
+endfunction()
+
+# Libraries a Windows deliverable links against.
+set(KELP_WIN32_SYSTEM_LIBS kernel32 user32 gdi32 advapi32 winspool comdlg32 comctl32 shell32 ole32 version)
+
+# kelp_add_deliverable(NAME SOURCES ... LINK ...)
+function(kelp_add_deliverable name)
+  cmake_parse_arguments(K "" "" "SOURCES;LINK" ${ARGN})
+  set(_list "${CMAKE_CURRENT_SOURCE_DIR}/${name}.exports")
+  if(NOT EXISTS "${_list}")
+    message(FATAL_ERROR "missing export list ${_list}")
+  endif()
+  file(STRINGS "${_list}" _names REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
+
+  add_library(${name}_objs OBJECT ${K_SOURCES})
+  target_link_libraries(${name}_objs PUBLIC ${K_LINK})
+  target_include_directories(${name}_objs PUBLIC ${PROJECT_SOURCE_DIR})
+
+  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objs>)
+  target_link_libraries(${name} PRIVATE ${K_LINK})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME "${name}"
+                        LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin"
+                        RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${_list}")
+
+  if(KELP_WINDOWS)
+    set(_def "${CMAKE_CURRENT_BINARY_DIR}/${name}.def")
+    find_program(KELP_NM_WIN NAMES ${KELP_TOOL_PREFIX}nm nm REQUIRED)
+    add_custom_command(OUTPUT "${_def}"
+      COMMAND ${CMAKE_COMMAND} -DNM=${KELP_NM_WIN} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${name}_objs>,|>"
+              -DLIST=${_list} -DNAME=${name} -DOUT=${_def} -DSTRICT=${KELP_EXPORTS_STRICT}
+              -P ${PROJECT_SOURCE_DIR}/cmake/MakeDef.cmake
+      DEPENDS $<TARGET_OBJECTS:${name}_objs> ${_list} ${PROJECT_SOURCE_DIR}/cmake/MakeDef.cmake
+      VERBATIM)
+    add_custom_target(${name}_def DEPENDS "${_def}")
+    add_dependencies(${name} ${name}_def)
+    target_sources(${name} PRIVATE "${_def}")
+    target_link_libraries(${name} PRIVATE ${KELP_WIN32_SYSTEM_LIBS})
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--exclude-all-symbols)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      target_link_options(${name} PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup)
+    endif()
+  else()
+    set(_vs "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
+    # The sandbox loader plays the Windows loader and calls the module's entry
+    # point by name, so the host build always exports DllMain.
+    set(_text "{\n  global:\n")
+    if(NOT "DllMain" IN_LIST _names)
+      string(APPEND _text "    DllMain;\n")
+    endif()
+    foreach(n IN LISTS _names)
+      string(APPEND _text "    ${n};\n")
+    endforeach()
+    string(APPEND _text "  local:\n    *;\n};\n")
+    file(GENERATE OUTPUT "${_vs}" CONTENT "${_text}")
+    target_link_options(${name} PRIVATE "-Wl,--version-script=${_vs}" -Wl,--no-undefined)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${_vs}")
+  endif()
+
+  if(NOT KELP_WINDOWS)
+    # The tests link the same objects statically to reach internal functions.
+    add_library(${name}_static STATIC $<TARGET_OBJECTS:${name}_objs>)
+    target_link_libraries(${name}_static PUBLIC ${K_LINK})
+    target_include_directories(${name}_static PUBLIC ${PROJECT_SOURCE_DIR})
+  endif()
+
+  set_property(GLOBAL APPEND PROPERTY KELP_DELIVERABLE_TARGETS ${name})
+  set_property(GLOBAL PROPERTY KELP_EXPORTS_${name} "${_list}")
+endfunction()
+
+# Adds the export check over every deliverable of this build: a test on the
+# host, a build step (target export-check) everywhere.
+function(kelp_add_export_check)
+  get_property(_targets GLOBAL PROPERTY KELP_DELIVERABLE_TARGETS)
+  if(KELP_WINDOWS)
+    set(_format pe)
+    find_program(KELP_OBJDUMP NAMES ${CMAKE_OBJDUMP} ${KELP_TOOL_PREFIX}objdump objdump REQUIRED)
+    set(_tool "${KELP_OBJDUMP}")
+  else()
+    set(_format elf)
+    find_program(KELP_NM NAMES nm REQUIRED)
+    set(_tool "${KELP_NM}")
+  endif()
+  set(_args)
+  set(_deps)
+  foreach(t IN LISTS _targets)
+    get_property(_list GLOBAL PROPERTY KELP_EXPORTS_${t})
+    list(APPEND _args "$<TARGET_FILE:${t}>=${_list}")
+    list(APPEND _deps ${t})
+  endforeach()
+  string(REPLACE ";" "|" _joined "${_args}")
+  set(_cmd ${CMAKE_COMMAND} -DFORMAT=${_format} -DTOOL=${_tool} "-DLIBS=${_joined}"
+           -DSTRICT=${KELP_EXPORTS_STRICT} -P ${PROJECT_SOURCE_DIR}/cmake/ExportCheck.cmake)
+  add_custom_target(export-check ALL COMMAND ${_cmd} DEPENDS ${_deps} VERBATIM)
+  if(KELP_BUILD_TESTS)
+    add_test(NAME export_check COMMAND ${_cmd})
+  endif()
+endfunction()
+
+# kelp_add_test_suite(NAME SOURCES ... LINK ...): one GoogleTest program.
+function(kelp_add_test_suite name)
+  cmake_parse_arguments(K "" "" "SOURCES;LINK" ${ARGN})
+  if(NOT K_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${K_SOURCES})
+  target_link_libraries(${name} PRIVATE ${K_LINK} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    KELP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KELP_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "KELP_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,4 @@
+// Module entry of the rendering library.
+#include "platform/win32.h"
+
+KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) { return TRUE; }

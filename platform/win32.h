@@ -1,0 +1,27 @@
+// The one header through which product code reaches the operating system.
+// On Windows it is the system's own headers; elsewhere it is this folder's
+// implementation of the Win32 subset the driver uses, over a sandbox folder
+// that plays the Windows machine.
+#pragma once
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winspool.h>
+#include <shlobj.h>
+#include <knownfolders.h>
+#include <sddl.h>
+#include <aclapi.h>
+// Exported functions of the deliverables; the module-definition file decides
+// what is exported.
+#define KELP_API extern "C"
+#else
+#include "platform/include/win_types.h"
+#include "platform/include/win_base.h"
+#define KELP_API extern "C" __attribute__((visibility("default")))
+#endif

@@ -1,0 +1,12 @@
+// Module entry of the user-interface library.
+#include "platform/win32.h"
+
+namespace kelpui {
+// The library's own module handle, kept for the property sheets' title icon.
+HINSTANCE UiModuleHandle = nullptr;
+}  // namespace kelpui
+
+KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) kelpui::UiModuleHandle = instance;
+  return TRUE;
+}
