@@ -1,13 +1,13 @@
 // The finisher table and the finisher-variant steps.
 #include "common/lookup/finisher_table.h"
 
-#include <array>
-#include <cstddef>
+#include "common/lookup/value_ranges.h"
 
 namespace {
 
 struct FinisherRun {
-  uint16_t firstOption, lastOption, binCode, binCode2;
+  uint16_t first, last;  // option ids
+  uint16_t binCode, binCode2;
 };
 
 constexpr uint16_t kNone = kNoBinCode;
@@ -19,24 +19,12 @@ constexpr FinisherRun kFinisherRuns[] = {
     {10090, 10093, 42, 43},    {10094, 10097, 44, 45},   {10098, 10103, kNone, 33},
 };
 
-constexpr std::size_t CountFinisherRows() {
-  std::size_t n = 0;
-  for (const FinisherRun& r : kFinisherRuns) n += r.lastOption - r.firstOption + 1u;
-  return n;
-}
-
-constexpr std::array<FinisherRow, CountFinisherRows() + 1> MakeFinisherTable() {
-  std::array<FinisherRow, CountFinisherRows() + 1> rows{};
-  std::size_t i = 0;
-  for (const FinisherRun& r : kFinisherRuns) {
-    for (unsigned id = r.firstOption; id <= r.lastOption; ++id) {
-      rows[i++] = FinisherRow{static_cast<uint16_t>(id), r.binCode, r.binCode2};
-    }
-  }
-  rows[i] = FinisherRow{0xFFFF, kNone, kNone};
-  return rows;
-}
-constexpr auto kFinisherTable = MakeFinisherTable();
+constexpr auto kFinisherTable = kelp::lookup::ExpandRuns<kelp::lookup::CountRunIds(kFinisherRuns)>(
+    kFinisherRuns,
+    [](const FinisherRun& r, unsigned id) {
+      return FinisherRow{static_cast<uint16_t>(id), r.binCode, r.binCode2};
+    },
+    FinisherRow{0xFFFF, kNone, kNone});
 static_assert(kFinisherTable.size() == 36);
 
 // Phase 1 (marker kdmOutputOptionTypeFin2000, 10058), then phase 2 (marker

@@ -2,8 +2,9 @@
 #include "common/lookup/sheet_tables.h"
 
 #include <array>
-#include <cstddef>
 #include <iterator>
+
+#include "common/lookup/value_ranges.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ constexpr auto kCustomMedia = MakeCustomMedia();
 
 // Runs of consecutive action ids mapped to consecutive option ids.
 struct LockActionRun {
-  uint16_t firstAction, lastAction, firstOption;
+  uint16_t first, last;  // action ids
+  uint16_t firstOption;
 };
 constexpr LockActionRun kLockActionRuns[] = {
     {10000, 10651, 35},     // device-mode options
@@ -34,24 +36,12 @@ constexpr LockActionRun kLockActionRuns[] = {
     {11927, 11976, 1494},                                             // custom media
 };
 
-constexpr std::size_t CountLockActions() {
-  std::size_t n = 0;
-  for (const LockActionRun& r : kLockActionRuns) n += r.lastAction - r.firstAction + 1u;
-  return n;
-}
-
-constexpr std::array<LockActionRow, CountLockActions() + 1> MakeLockActions() {
-  std::array<LockActionRow, CountLockActions() + 1> rows{};
-  std::size_t i = 0;
-  for (const LockActionRun& r : kLockActionRuns) {
-    for (unsigned a = r.firstAction; a <= r.lastAction; ++a) {
-      rows[i++] =
-          LockActionRow{static_cast<uint16_t>(a), static_cast<uint16_t>(r.firstOption + (a - r.firstAction))};
-    }
-  }
-  return rows;
-}
-constexpr auto kLockActions = MakeLockActions();
+constexpr auto kLockActions = kelp::lookup::ExpandRuns<kelp::lookup::CountRunIds(kLockActionRuns)>(
+    kLockActionRuns,
+    [](const LockActionRun& r, unsigned id) {
+      return LockActionRow{static_cast<uint16_t>(id), static_cast<uint16_t>(r.firstOption + (id - r.first))};
+    },
+    LockActionRow{0, 0});
 static_assert(kLockActions.size() == 1977);
 
 constexpr ResolutionRow kResolutions[] = {

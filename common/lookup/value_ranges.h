@@ -29,6 +29,26 @@ constexpr std::array<int32_t, Count> ExpandRanges(const ValueRange (&ranges)[N])
   return values;
 }
 
+// Runs of consecutive ids, each with the data of its rows: a Run has the
+// fields first and last (inclusive); make(run, id) gives the row of one id.
+template <typename Run, std::size_t N>
+constexpr std::size_t CountRunIds(const Run (&runs)[N]) {
+  std::size_t n = 0;
+  for (const Run& r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
+  return n;
+}
+
+// The rows of every id of every run, in order, followed by the end row.
+template <std::size_t Count, typename Row, typename Run, std::size_t N, typename Make>
+constexpr std::array<Row, Count + 1> ExpandRuns(const Run (&runs)[N], Make make, Row endRow) {
+  std::array<Row, Count + 1> rows{};
+  std::size_t i = 0;
+  for (const Run& r : runs)
+    for (unsigned id = r.first; id <= r.last; ++id) rows[i++] = make(r, id);
+  rows[i] = endRow;
+  return rows;
+}
+
 }  // namespace kelp::lookup
 
 // Defines the constexpr array NAME holding the values of the listed ranges.
