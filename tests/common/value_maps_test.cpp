@@ -19,7 +19,7 @@ const uint16_t kMappedKeys[] = {
     958,   959,   960,   961,   962,   963,   964,   965,   966,   967,   968,   969,   10012, 10175,
     10176, 10177, 10178, 10200, 10202, 10207, 10208, 10209, 10210, 10232, 10234, 10276, 10277,
 };
-const std::set<uint16_t> kLandscapeKeys = {92, 94, 120, 121, 954, 955, 956, 957};
+const std::set<uint16_t> kLandscapeKeys = {92, 94, 120, 121};
 
 std::vector<ValueMapPair> List(const ValueMapPair* p) {
   std::vector<ValueMapPair> v;
@@ -105,7 +105,7 @@ TEST(ValueMaps, ChoicesTheRestOfTheDriverReliesOn) {
   } const cases[] = {
       {7, 1, false, 2026},         {7, 2, false, 2027},    {171, 0, false, 2182},    {171, 1, false, 2183},
       {87, 1, false, 62},          {87, 2, false, 61},     {87, 3, false, 63},       {94, 1, false, 6329},
-      {94, 1, true, 6343},         {955, 1, true, 6343},   {37, 0, false, 119},      {37, 15, false, 134},
+      {94, 1, true, 6343},         {955, 1, false, 6329},  {37, 0, false, 119},      {37, 15, false, 134},
       {37, 255, false, 118},       {133, 200, false, 565}, {133, 215, false, 580},   {961, 203, false, 568},
       {179, 32, false, 135},       {179, 39, false, 142},  {54, 1025, false, 13708}, {54, 1040, false, 13723},
       {10207, 1030, false, 13713}, {209, 3, false, 56},    {209, 7, false, 13360},   {119, 1, false, 2184},

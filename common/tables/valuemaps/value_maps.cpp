@@ -818,10 +818,10 @@ constexpr MapDef kMapDefs[] = {
     KELP_MAP(939, kWmPositions),                                  // wdmWmPosi
     KELP_MAP(947, kWmColors),                                     // wdmWmColor
     KELP_MAP(951, kWmFontStyles),                                 // wdmWmFontStyle
-    KELP_MAP2(954, kNupTypesPortrait, kNupTypesLandscape),        // wdmNUPType
-    KELP_MAP2(955, kDuplexTypesPortrait, kDuplexTypesLandscape),  // wdmDuplexType
-    KELP_MAP2(956, kPunchTypesPortrait, kPunchTypesLandscape),    // wdmPunchType
-    KELP_MAP2(957, kStapleTypesPortrait, kStapleTypesLandscape),  // wdmStapleType
+    KELP_MAP(954, kNupTypesPortrait),                             // wdmNUPType
+    KELP_MAP(955, kDuplexTypesPortrait),                          // wdmDuplexType
+    KELP_MAP(956, kPunchTypesPortrait),                           // wdmPunchType
+    KELP_MAP(957, kStapleTypesPortrait),                          // wdmStapleType
     KELP_MAP(958, kIcmIntents),                                   // wdmICMIntentText
     KELP_MAP(959, kIcmIntents),                                   // wdmICMIntentLine
     KELP_MAP(960, kIcmIntents),                                   // wdmICMIntentImage

@@ -1,9 +1,10 @@
 // The static value maps: for each option key that has one, the pairs
 // {stored value, user-interface choice}. A map is a list of pairs ended by a
 // pair whose choice is 0; the four keys whose choices depend on the page or
-// sheet orientation (kdmNUPType, kdmDuplexType, kdmPunchType, kdmStapleType
-// and their work copies) carry the landscape list directly behind the end pair
-// of the portrait list, with the same stored values in the same order.
+// sheet orientation (kdmNUPType, kdmDuplexType, kdmPunchType, kdmStapleType)
+// carry the landscape list directly behind the end pair
+// of the portrait list, with the same stored values in the same order. Their
+// work copies (wdmNUPType ... wdmStapleType) have the portrait list alone.
 #pragma once
 
 #include <cstdint>
