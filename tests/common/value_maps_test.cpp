@@ -103,13 +103,16 @@ TEST(ValueMaps, ChoicesTheRestOfTheDriverReliesOn) {
     bool landscape;
     uint32_t choice;
   } const cases[] = {
-      {7, 1, false, 2026},         {7, 2, false, 2027},    {171, 0, false, 2182},    {171, 1, false, 2183},
-      {87, 1, false, 62},          {87, 2, false, 61},     {87, 3, false, 63},       {94, 1, false, 6329},
-      {94, 1, true, 6343},         {955, 1, false, 6329},  {37, 0, false, 119},      {37, 15, false, 134},
-      {37, 255, false, 118},       {133, 200, false, 565}, {133, 215, false, 580},   {961, 203, false, 568},
-      {179, 32, false, 135},       {179, 39, false, 142},  {54, 1025, false, 13708}, {54, 1040, false, 13723},
-      {10207, 1030, false, 13713}, {209, 3, false, 56},    {209, 7, false, 13360},   {119, 1, false, 2184},
-      {227, 16, false, 2672},      {128, 0, false, 2633},  {129, 2, false, 2637},    {343, 2, false, 2702},
+      {7, 1, false, 2026},          {7, 2, false, 2027},      {171, 0, false, 2182},
+      {171, 1, false, 2183},        {87, 1, false, 62},       {87, 2, false, 61},
+      {87, 3, false, 63},           {94, 1, false, 6329},     {94, 1, true, 6343},
+      {955, 1, false, 6329},        {37, 0, false, 119},      {37, 15, false, 134},
+      {37, 0xFFFFFFFF, false, 118}, {133, 200, false, 565},   {133, 215, false, 580},
+      {961, 203, false, 568},       {179, 32, false, 135},    {179, 39, false, 142},
+      {54, 1025, false, 13708},     {54, 1040, false, 13723}, {10207, 1030, false, 13713},
+      {209, 3, false, 56},          {209, 7, false, 13360},   {119, 1, false, 2184},
+      {227, 16, false, 2672},       {128, 0, false, 2633},    {129, 2, false, 2637},
+      {343, 2, false, 2702},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChoiceOf(c.id, c.value, c.landscape), c.choice)

@@ -59,14 +59,25 @@ constexpr ValueMapRow kUIModes[] = {
     {1, 2515, "KDMUIMODE_TAB"},
 };
 
-// Preset in force: slot n is choice 119 + n; 255 (edited, no preset) is choice 118.
+// Preset in force: slot n is choice 119 + n; the signed byte -1 (edited, no preset) is choice 118.
 constexpr ValueMapRow kPresets[] = {
-    {255, 118, "KDMPRESETNO_NONE"}, {0, 119, "KDMPRESETNO_0"},   {1, 120, "KDMPRESETNO_1"},
-    {2, 121, "KDMPRESETNO_2"},      {3, 122, "KDMPRESETNO_3"},   {4, 123, "KDMPRESETNO_4"},
-    {5, 124, "KDMPRESETNO_5"},      {6, 125, "KDMPRESETNO_6"},   {7, 126, "KDMPRESETNO_7"},
-    {8, 127, "KDMPRESETNO_8"},      {9, 128, "KDMPRESETNO_9"},   {10, 129, "KDMPRESETNO_10"},
-    {11, 130, "KDMPRESETNO_11"},    {12, 131, "KDMPRESETNO_12"}, {13, 132, "KDMPRESETNO_13"},
-    {14, 133, "KDMPRESETNO_14"},    {15, 134, "KDMPRESETNO_15"},
+    {0xFFFFFFFF, 118, "KDMPRESETNO_NONE"},
+    {0, 119, "KDMPRESETNO_0"},
+    {1, 120, "KDMPRESETNO_1"},
+    {2, 121, "KDMPRESETNO_2"},
+    {3, 122, "KDMPRESETNO_3"},
+    {4, 123, "KDMPRESETNO_4"},
+    {5, 124, "KDMPRESETNO_5"},
+    {6, 125, "KDMPRESETNO_6"},
+    {7, 126, "KDMPRESETNO_7"},
+    {8, 127, "KDMPRESETNO_8"},
+    {9, 128, "KDMPRESETNO_9"},
+    {10, 129, "KDMPRESETNO_10"},
+    {11, 130, "KDMPRESETNO_11"},
+    {12, 131, "KDMPRESETNO_12"},
+    {13, 132, "KDMPRESETNO_13"},
+    {14, 133, "KDMPRESETNO_14"},
+    {15, 134, "KDMPRESETNO_15"},
 };
 
 // Output paper: the page's own size, the standard sizes of the region, the sizes and the free output size.

@@ -1,0 +1,14 @@
+// Text-field character test.
+#include "common/derived/input_char.h"
+
+BOOL StrIsValidInputCharWith(WCHAR ch, int kind, bool eightBit) {
+  if (kind != kInputCharNoQuote && kind != kInputCharAny) return FALSE;
+  const unsigned c = static_cast<unsigned>(ch);
+  if (c == 0x08) return TRUE;  // backspace
+  const unsigned last = eightBit ? 0xFF : 0x7E;
+  if (c < 0x20 || c > last) return FALSE;
+  if (kind == kInputCharAny) return TRUE;
+  if (c == '"') return FALSE;
+  if (c == ':') return eightBit ? TRUE : FALSE;
+  return TRUE;
+}
