@@ -1,5 +1,7 @@
 #include "common/paths/file_utils.h"
 
+#include <cstring>
+
 #include "common/paths/path_join.h"
 
 BOOL SysFileExists(const WCHAR* path) {
@@ -27,7 +29,7 @@ int SysDeleteMatchingFiles(const WCHAR* pattern) {
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     if (folder >= kPathBuffer) break;
-    CopyMemory(path, pattern, folder * sizeof(WCHAR));
+    std::memcpy(path, pattern, folder * sizeof(WCHAR));
     path[folder] = 0;
     if (!StrAppendWhole(path, kPathBuffer, found.cFileName)) continue;
     if (SysDeleteFile(path)) deleted = 1;

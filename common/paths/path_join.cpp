@@ -1,5 +1,7 @@
 #include "common/paths/path_join.h"
 
+#include <cstring>
+
 DWORD StrLength(const WCHAR* text) {
   DWORD n = 0;
   if (text)
@@ -14,7 +16,7 @@ BOOL StrCopyWhole(WCHAR* buffer, DWORD size, const WCHAR* text) {
     buffer[0] = 0;
     return FALSE;
   }
-  if (n) MoveMemory(buffer, text, n * sizeof(WCHAR));
+  if (n) std::memmove(buffer, text, n * sizeof(WCHAR));
   buffer[n] = 0;
   return TRUE;
 }
@@ -27,7 +29,7 @@ BOOL StrAppendWhole(WCHAR* buffer, DWORD size, const WCHAR* text) {
     buffer[0] = 0;
     return FALSE;
   }
-  CopyMemory(buffer + have, text, add * sizeof(WCHAR));
+  std::memcpy(buffer + have, text, add * sizeof(WCHAR));
   buffer[have + add] = 0;
   return TRUE;
 }
@@ -50,7 +52,7 @@ WCHAR* SysJoinAfter(WCHAR* buffer, DWORD size, UINT length, const WCHAR* name) {
     return buffer;
   }
   buffer[length] = TEXT('\\');
-  CopyMemory(buffer + length + 1, name, nameLength * sizeof(WCHAR));
+  std::memcpy(buffer + length + 1, name, nameLength * sizeof(WCHAR));
   buffer[length + 1 + nameLength] = 0;
   return buffer;
 }
