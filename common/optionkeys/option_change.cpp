@@ -1,5 +1,5 @@
 // The context's change word and last-error code.
-#include "common/context/context_work_area.h"
+#include "common/context/work_area.h"
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
 
@@ -24,7 +24,7 @@ void OptClearChangeFlags(DriverContext* context, DWORD flags) {
   context->work->changeWord &= ~flags;
   // Flags from 0x10000000 up are cleared in the snapshots' saved words too.
   if (flags >= 0x10000000u) {
-    for (DWORD& saved : context->work->snapshotChangeWords) saved &= ~flags;
+    for (DWORD& saved : context->work->snapshotChange) saved &= ~flags;
   }
 }
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/context/context_work_area.h"
+#include "common/context/work_area.h"
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
 
@@ -41,10 +41,10 @@ BYTE* FieldAddress(BYTE* block, const OptionKey* key) {
 }
 
 BYTE* Baseline(const DriverContext* context) {
-  return context && context->work ? context->work->baselineBlock : nullptr;
+  return context && context->work ? context->work->baseline : nullptr;
 }
 BYTE* LockDefaults(const DriverContext* context) {
-  return context && context->work ? context->work->lockDefaultBlock : nullptr;
+  return context && context->work ? context->work->lockDefaults : nullptr;
 }
 
 UINT64 LoadField(const BYTE* p, UINT64 typeCode) {

@@ -227,7 +227,7 @@ TEST(OptionKeyRaw, BaselineAndLockDefaultCopiesAreSeparate) {
   EXPECT_EQ(OptGetLockDefaultRaw(ctx, opt::kdmTray1Paper), 8u);
   EXPECT_EQ(OptGetLockDefaultValuePtr(ctx, key), ctx.lockDefaults() + kPrinterSectionStart + 76);
 
-  ctx.work()->baselineBlock = nullptr;
+  ctx.work()->baseline = nullptr;
   EXPECT_EQ(OptGetBaselineRaw(ctx, opt::kdmTray1Paper), 0u);
   OptSetBaselineRaw(ctx, opt::kdmTray1Paper, 3);  // no block: nothing happens
 }
@@ -320,13 +320,13 @@ TEST(OptionKeyChangeWord, RaiseAndClear) {
   kelptest::OptionContext ctx;
   ContextWorkArea* w = ctx.work();
   w->changeWord = 0x30000003;
-  for (DWORD& s : w->snapshotChangeWords) s = 0x30000003;
+  for (DWORD& s : w->snapshotChange) s = 0x30000003;
   OptClearChangeFlags(ctx, 0x00000001);
   EXPECT_EQ(w->changeWord, 0x30000002u);
-  EXPECT_EQ(w->snapshotChangeWords[0], 0x30000003u) << "low flags leave the saved words";
+  EXPECT_EQ(w->snapshotChange[0], 0x30000003u) << "low flags leave the saved words";
   OptClearChangeFlags(ctx, 0x10000000);
   EXPECT_EQ(w->changeWord, 0x20000002u);
-  for (DWORD s : w->snapshotChangeWords) EXPECT_EQ(s, 0x20000003u);
+  for (DWORD s : w->snapshotChange) EXPECT_EQ(s, 0x20000003u);
 
   CtxSetLastError(ctx, 3);
   EXPECT_EQ(CtxGetLastError(ctx), 3);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/context/context_work_area.h"
+#include "common/context/work_area.h"
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/driver_constants.h"
@@ -39,8 +39,8 @@ class OptionContext {
     context_.constants = &constants_;
     context_.settings = settings_.data();
     context_.work = work_.get();
-    work_->baselineBlock = baseline_.data();
-    work_->lockDefaultBlock = lockDefaults_.data();
+    work_->baseline = baseline_.data();
+    work_->lockDefaults = lockDefaults_.data();
     WriteSectionStarts(settings_.data());
     WriteSectionStarts(baseline_.data());
     WriteSectionStarts(lockDefaults_.data());
