@@ -1,6 +1,12 @@
 // Text-field character test.
 #include "common/derived/input_char.h"
 
+#include "common/tables/capability_set.h"
+
+namespace {
+constexpr UINT kCapabilityEightBitText = 2;
+}  // namespace
+
 BOOL StrIsValidInputCharWith(WCHAR ch, int kind, bool eightBit) {
   if (kind != kInputCharNoQuote && kind != kInputCharAny) return FALSE;
   const unsigned c = static_cast<unsigned>(ch);
@@ -11,4 +17,8 @@ BOOL StrIsValidInputCharWith(WCHAR ch, int kind, bool eightBit) {
   if (c == '"') return FALSE;
   if (c == ':') return eightBit ? TRUE : FALSE;
   return TRUE;
+}
+
+BOOL StrIsValidInputChar(WCHAR ch, int kind) {
+  return StrIsValidInputCharWith(ch, kind, CtxHasCapability(kCapabilityEightBitText));
 }

@@ -37,7 +37,8 @@ uint32_t StrCharsetDeviceCode(uint32_t windowsCharset) {
 
 DWORD StrGetAnsiCharsetCode() {
   CHARSETINFO info{};
-  if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(GetACP())), &info, TCI_SRCCODEPAGE)) {
+  if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(GetACP())), &info,
+                            TCI_SRCCODEPAGE)) {
     return 0;
   }
   return StrCharsetDeviceCode(info.ciCharset);

@@ -1,17 +1,25 @@
 // Value-map lookups in both directions.
 #include "common/valuemap/choice_mapping.h"
 
-const ValueMapPair* ValueMapSelectList(const ValueMapPair* map, bool second) {
+#include "common/tables/static_key_table.h"
+#include "common/tables/table_root.h"
+
+const ValuePair* TblStaticValueMap(uint16_t optionId) {
+  if (!StaticKeyIdValid(optionId)) return nullptr;
+  return TblRecords<StaticOptionKey>(TblGetRoot()->keys)[StaticKeyPosition(optionId)].valueMap;
+}
+
+const ValuePair* ValueMapSelectList(const ValuePair* map, bool second) {
   if (map == nullptr || !second) return map;
-  const ValueMapPair* p = map;
+  const ValuePair* p = map;
   while (p->choice != 0) ++p;
   return p + 1;  // the second list follows the end pair of the first
 }
 
-bool ValueMapHasChoice(const ValueMapPair* list, uint32_t value) {
+bool ValueMapHasChoice(const ValuePair* list, uint32_t value) {
   if (list == nullptr) return false;
-  for (const ValueMapPair* p = list; p->choice != 0; ++p) {
-    if (p->value == value && p->choice != kNoChoice) return true;
+  for (const ValuePair* p = list; p->choice != 0; ++p) {
+    if (p->value == value && p->choice != kChoiceHidden) return true;
   }
   return false;
 }
@@ -20,8 +28,7 @@ bool ValueMapTrayLockDecides(uint16_t optionId) {
   return optionId == 13 || optionId == 918 || optionId == 342 || optionId == 346;
 }
 
-uint32_t ValueMapToValue(const ValueMapPair* list, uint16_t optionId, uint32_t choice,
-                         const AltChoiceRow* alt) {
+uint32_t ValueMapToValue(const ValuePair* list, uint16_t optionId, uint32_t choice, const AltChoiceRow* alt) {
   if (list == nullptr) return choice;
   if (alt == nullptr) alt = TblGetPaperGateList();
   if (alt[0].choice != 0 && OptIsTrayKey(optionId)) {
@@ -32,9 +39,9 @@ uint32_t ValueMapToValue(const ValueMapPair* list, uint16_t optionId, uint32_t c
       }
     }
   }
-  for (const ValueMapPair* p = list; p->choice != 0; ++p) {
+  for (const ValuePair* p = list; p->choice != 0; ++p) {
     // A stored value without a choice cannot be reached through a choice.
-    if (p->choice == kNoChoice) continue;
+    if (p->choice == kChoiceHidden) continue;
     if (static_cast<int16_t>(p->choice) == static_cast<int16_t>(choice)) return p->value;
   }
   return choice;

@@ -7,19 +7,22 @@
 
 #include "common/lookup/input_tray_keys.h"
 #include "common/lookup/paper_tables.h"
-#include "common/tables/valuemaps/value_maps.h"
+#include "common/optionkeys/option_key.h"
 
 // Lock keys the alternative choices of the trays consult.
 inline constexpr uint16_t kKeyLockSmallPaperTray = 10417;  // kdmLockInfoLockSmallPaperTray
 inline constexpr uint16_t kKeyLockTrayBit = 10419;         // kdmLock000InfoBitTray
 
+// The static value map of a key (null for keys without one or unknown ids).
+const ValuePair* TblStaticValueMap(uint16_t optionId);
+
 // The list of a map to use: the second one (behind the first end pair) when
 // `second` holds, else the first. Null for no map. Only the maps of the four
 // orientation-dependent keys have a second list; callers ask for it only there.
-const ValueMapPair* ValueMapSelectList(const ValueMapPair* map, bool second);
+const ValuePair* ValueMapSelectList(const ValuePair* map, bool second);
 
-// Whether the list gives the value a choice other than kNoChoice.
-bool ValueMapHasChoice(const ValueMapPair* list, uint32_t value);
+// Whether the list gives the value a choice other than kChoiceHidden.
+bool ValueMapHasChoice(const ValuePair* list, uint32_t value);
 
 // Whether the keys of the tray lock decide the alternative (dmDefaultSource,
 // the free-size trays).
@@ -29,11 +32,11 @@ bool ValueMapTrayLockDecides(uint16_t optionId);
 // is its own choice); `alt` the alternative-choice table (null: the shipped
 // one); readRaw(optionId) gives a key's raw value.
 template <typename ReadRaw>
-uint32_t ValueMapToChoice(const ValueMapPair* list, uint16_t optionId, uint32_t value,
-                          const AltChoiceRow* alt, ReadRaw&& readRaw) {
+uint32_t ValueMapToChoice(const ValuePair* list, uint16_t optionId, uint32_t value, const AltChoiceRow* alt,
+                          ReadRaw&& readRaw) {
   if (list == nullptr) return value;
-  const ValueMapPair* p = list;
-  while (p->choice != 0 && (p->value != value || p->choice == kNoChoice)) ++p;
+  const ValuePair* p = list;
+  while (p->choice != 0 && (p->value != value || p->choice == kChoiceHidden)) ++p;
   if (p->choice == 0) return value;
   const uint32_t c = p->choice;
   if (alt == nullptr) alt = TblGetPaperGateList();
@@ -51,5 +54,4 @@ uint32_t ValueMapToChoice(const ValueMapPair* list, uint16_t optionId, uint32_t 
 // Choice -> stored value: the alternative of a tray key is first turned back
 // into its choice; choices compare as signed 16-bit numbers; a choice without
 // a pair is its own stored value.
-uint32_t ValueMapToValue(const ValueMapPair* list, uint16_t optionId, uint32_t choice,
-                         const AltChoiceRow* alt);
+uint32_t ValueMapToValue(const ValuePair* list, uint16_t optionId, uint32_t choice, const AltChoiceRow* alt);

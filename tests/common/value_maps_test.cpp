@@ -1,11 +1,11 @@
-#include "common/tables/valuemaps/value_maps.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
 #include "common/lookup/key_value_sets.h"
+#include "common/tables/static_key_table.h"
+#include "common/valuemap/choice_mapping.h"
 
 namespace {
 
@@ -21,71 +21,68 @@ const uint16_t kMappedKeys[] = {
 };
 const std::set<uint16_t> kLandscapeKeys = {92, 94, 120, 121};
 
-std::vector<ValueMapPair> List(const ValueMapPair* p) {
-  std::vector<ValueMapPair> v;
+std::vector<ValuePair> List(const ValuePair* p) {
+  std::vector<ValuePair> v;
   for (; p->choice != 0; ++p) v.push_back(*p);
   return v;
 }
 
-TEST(ValueMaps, KeysAndListShapes) {
-  int count = 0;
-  const ValueMapSource* s = TblGetValueMapSources(&count);
-  ASSERT_EQ(count, 97);
-  ASSERT_EQ(std::size(kMappedKeys), 97u);
-  for (int i = 0; i < count; ++i) {
-    const ValueMapSource& m = s[i];
-    SCOPED_TRACE(m.optionId);
-    EXPECT_EQ(m.optionId, kMappedKeys[i]);
-    EXPECT_EQ(TblFindValueMap(m.optionId), m.pairs);
-    EXPECT_EQ(m.landscapeRows != nullptr, kLandscapeKeys.count(m.optionId) == 1);
-    EXPECT_EQ(TblValueMapHasLandscapeList(m.optionId), m.landscapeRows != nullptr);
+// The keys of the static table that carry a map, in id order.
+std::vector<uint16_t> MappedKeys() {
+  std::vector<uint16_t> ids;
+  for (UINT id = 1; id <= kLastConfigKeyId; ++id) {
+    if (StaticKeyIdValid(id) && TblStaticValueMap(static_cast<uint16_t>(id)) != nullptr) {
+      ids.push_back(static_cast<uint16_t>(id));
+    }
+  }
+  return ids;
+}
 
-    std::vector<std::vector<ValueMapPair>> lists = {List(m.pairs)};
-    EXPECT_EQ(static_cast<int>(lists[0].size()), m.rowCount);
-    if (m.landscapeRows != nullptr) {
-      lists.push_back(List(m.pairs + m.rowCount + 1));
-      ASSERT_EQ(static_cast<int>(lists[1].size()), m.landscapeRowCount);
+TEST(ValueMaps, KeysAndListShapes) {
+  const std::vector<uint16_t> ids = MappedKeys();
+  EXPECT_EQ(ids, std::vector<uint16_t>(std::begin(kMappedKeys), std::end(kMappedKeys)));
+  for (uint16_t id : ids) {
+    SCOPED_TRACE(id);
+    const ValuePair* map = TblStaticValueMap(id);
+    std::vector<std::vector<ValuePair>> lists = {List(map)};
+    EXPECT_FALSE(lists[0].empty());
+    if (kLandscapeKeys.count(id) == 1) {
+      lists.push_back(List(map + lists[0].size() + 1));
       ASSERT_EQ(lists[0].size(), lists[1].size());
       for (size_t j = 0; j < lists[0].size(); ++j)
         EXPECT_EQ(lists[0][j].value, lists[1][j].value) << "same stored values";
     }
     for (const auto& list : lists) {
       std::set<uint32_t> values, choices;
-      for (const ValueMapPair& p : list) {
+      for (const ValuePair& p : list) {
         EXPECT_TRUE(values.insert(p.value).second) << "value " << p.value << " stands once";
         EXPECT_LT(p.choice, 0x10000u);
-        if (p.choice != kNoChoice) {
+        if (p.choice != kChoiceHidden) {
           EXPECT_TRUE(choices.insert(p.choice).second) << "choice " << p.choice << " stands once";
         }
       }
       for (uint32_t c : choices)
         EXPECT_EQ(values.count(c), 0u) << "choice " << c << " is also a stored value of the key";
     }
-    // Each row is named, except the rows without a choice.
-    for (int r = 0; r < m.rowCount; ++r)
-      EXPECT_EQ(m.rows[r].symbol == nullptr, m.rows[r].choice == kNoChoice);
   }
-  EXPECT_EQ(TblFindValueMap(1), nullptr);
-  EXPECT_EQ(TblFindValueMap(10274), nullptr);
+  EXPECT_EQ(TblStaticValueMap(1), nullptr);
+  EXPECT_EQ(TblStaticValueMap(10274), nullptr);
+  EXPECT_EQ(TblStaticValueMap(5000), nullptr);
 }
 
 TEST(ValueMaps, StoredValuesLieInTheKeysValueSets) {
-  int count = 0;
-  const ValueMapSource* s = TblGetValueMapSources(&count);
-  for (int i = 0; i < count; ++i) {
+  for (uint16_t id : MappedKeys()) {
     // The public paper size and source also take the standard Windows codes,
     // which their value sets leave to the public-field checks.
-    if (s[i].optionId == 8 || s[i].optionId == 13) continue;
-    if (TblFindKeyValueSet(s[i].optionId) == nullptr) continue;
-    for (const ValueMapPair& p : List(s[i].pairs)) {
-      EXPECT_TRUE(TblKeyAllowsValue(s[i].optionId, static_cast<int32_t>(p.value)))
-          << s[i].optionId << " " << p.value;
+    if (id == 8 || id == 13 || TblFindKeyValueSet(id) == nullptr) continue;
+    for (const ValuePair& p : List(TblStaticValueMap(id))) {
+      EXPECT_TRUE(TblKeyAllowsValue(id, static_cast<int32_t>(p.value))) << id << " " << p.value;
     }
   }
 }
 
 uint32_t ChoiceOf(uint16_t id, uint32_t value, bool landscape = false) {
-  const ValueMapPair* p = TblFindValueMap(id);
+  const ValuePair* p = TblStaticValueMap(id);
   if (landscape) {
     while (p->choice != 0) ++p;
     ++p;
