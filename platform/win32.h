@@ -23,5 +23,6 @@
 #else
 #include "platform/include/win_types.h"
 #include "platform/include/win_base.h"
+#include "platform/include/win_devmode.h"
 #define KELP_API extern "C" __attribute__((visibility("default")))
 #endif
