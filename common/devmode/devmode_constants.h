@@ -15,3 +15,15 @@ inline constexpr BYTE kMachineId = 149;                // slot 36
 inline constexpr DWORD kDriverType = 1;                // slot 37
 
 }  // namespace dm
+
+namespace dm {
+
+inline constexpr DWORD kDefaultFields = 0x7F03;                   // slot 4
+inline constexpr char kModelIniName[] = "KC52M310.ini";           // slot 2
+inline constexpr char kCdcVersionText[] = "01.00";                // slot 47
+inline constexpr char kKpjlVersionText[] = "01.00";               // slot 48
+inline constexpr WCHAR kDriverVersionText[] = TEXT("7.62");       // slot 57
+inline constexpr char kCommonMark[] = "KCOMMON";
+inline constexpr BYTE kCommonVersion = 5;
+
+}  // namespace dm

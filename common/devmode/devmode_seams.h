@@ -23,6 +23,8 @@ struct DevmodeSeams {
   // A description default stored as the key's type asks (string keys load
   // the resource string of that id).
   void (*optSetFromResource)(DriverContext* ctx, WORD id, DWORD value);
+  // A text stored into a string key (converted to the key's character width).
+  void (*optSetString)(DriverContext* ctx, WORD id, const WCHAR* text);
   // Visits the context's keys in table order from a table position on.
   void (*forEachKey)(DriverContext* ctx, WORD fromPosition, void (*visit)(DriverContext* ctx, WORD id, void* arg),
                      void* arg);
@@ -46,6 +48,10 @@ struct DevmodeSeams {
   // The per-key reset row of an id: calls its handler when the row exists
   // and has one.
   void (*resetOption)(WORD id, DWORD value, int pass, DriverContext* ctx);
+
+  // The copy of an incoming device mode of the NT 3.51 form (spec version
+  // 0x320) into a working copy; bytes of the private part copied, or -1.
+  int (*copyConverted)(const BYTE* src, SIZE_T srcSize, BYTE* dst, SIZE_T dstSize);
 
   // Common section, public fields and option synchronisation.
   void (*applyCommonSection)(DriverContext* ctx, BYTE* copy);
@@ -92,8 +98,8 @@ struct DevmodeSeams {
   // help-file value (1 when the language cannot be told).
   DWORD (*helpLangIndex)(DriverContext* ctx);
   DWORD (*helpValueLangIndex)(DriverContext* ctx);
-  // The context's default face name (ANSI, at most 31 bytes and a zero).
-  void (*defaultFontFace)(DriverContext* ctx, char* out, DWORD capacity);
+  // The context's default face name.
+  void (*defaultFontFace)(DriverContext* ctx, WCHAR* out, DWORD capacity);
   // Authentication charsets, driver id and charset key defaults.
   void (*setCharsetDefaults)(DriverContext* ctx);
 };

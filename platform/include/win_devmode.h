@@ -50,11 +50,6 @@
 #define DM_OUT_BUFFER DM_COPY
 #define DM_OUT_DEFAULT DM_UPDATE
 
-typedef struct _POINTL {
-  LONG x;
-  LONG y;
-} POINTL, *PPOINTL;
-
 typedef struct _devicemodeW {
   WCHAR dmDeviceName[CCHDEVICENAME];
   WORD dmSpecVersion;
