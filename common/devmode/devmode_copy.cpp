@@ -15,7 +15,7 @@ namespace {
 constexpr DWORD kHeaderFieldsEnd = kOffFields;  // dmSize and dmDriverExtra are readable
 constexpr WORD kSpecVersion351 = 0x320;
 
-// The specification version a device mode's size implies.
+// The dmSpecVersion a device mode's size implies.
 WORD SpecVersionBySize(const BYTE* d) {
   switch (Get16(d, kOffSize)) {
     case 188: return 0x320;

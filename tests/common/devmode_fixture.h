@@ -35,6 +35,8 @@ struct World {
   LONG remote = 2;
   bool companions = false;
   std::vector<BYTE> printerDefault;   // the printer's default device mode, empty for none
+  int publicOrientation = -1;         // dmOrientation of the copy the public-field step saw
+  BYTE convertSawMarker = 0;          // a byte of the context's device mode while converting
 };
 
 inline World& W() {
@@ -76,9 +78,10 @@ DWORD DescDefault(WORD id, DriverContext*) {
   auto it = W().defaults.find(id);
   return it == W().defaults.end() ? 0 : it->second;
 }
-WORD RunExclusive(WORD symbol, WORD, DriverContext*) {
+WORD RunExclusive(WORD symbol, WORD, DriverContext* ctx) {
   const DWORD v = W().options[1020];
   W().convertVersions.push_back(v);
+  if (ctx) W().convertSawMarker = ctx->settings[600];
   if (W().convertJumpTo) W().options[1020] = W().convertJumpTo;
   return 1;
 }
@@ -88,9 +91,19 @@ void Reset(WORD id, DWORD, int pass, DriverContext*) {
   W().steps.push_back("reset " + std::to_string(id) + " pass " + std::to_string(pass));
 }
 void CommonSection(DriverContext*, BYTE*) { Step("common section"); }
-void MergePublic(BYTE*, const BYTE*, DriverContext*) { Step("public fields"); }
+void MergePublic(BYTE*, const BYTE* copy, DriverContext*) {
+  Step("public fields");
+  W().publicOrientation = static_cast<SHORT>(dm::Get16(copy, 76));
+}
 void ApplyPublic(BYTE* own, const BYTE*, DriverContext* ctx) { Step("public to options"); }
-void CheckPublic(BYTE*, DriverContext*) { Step("check public"); }
+// As the description-less check does: the sizes and versions of the driver.
+void CheckPublic(BYTE* d, DriverContext*) {
+  Step("check public");
+  dm::Put16(d, dm::kOffSpecVersion, dm::kSpecVersion);
+  dm::Put16(d, dm::kOffDriverVersion, dm::kDriverVersion);
+  dm::Put16(d, dm::kOffSize, dm::kPublicSize);
+  dm::Put16(d, dm::kOffDriverExtra, dm::kPrivateSize);
+}
 void SyncPublic(BYTE*, DriverContext*, int) { Step("sync public"); }
 void SyncPaper(BYTE*, DriverContext*, int mode) { Step(mode == 1 ? "sync paper 1" : "sync paper"); }
 void PaperAfter(DriverContext*) { Step("paper after merge"); }
@@ -104,6 +117,7 @@ BOOL PrinterDefault(DriverContext*, BYTE* out) {
 }
 DWORD PrinterInfoDevmode(DriverContext*, BYTE* out, DWORD capacity) {
   const auto& p = W().printerDefault;
+  if (p.empty()) return 0;
   std::memcpy(out, p.data(), std::min<size_t>(capacity, p.size()));
   return static_cast<DWORD>(p.size());
 }
