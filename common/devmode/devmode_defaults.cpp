@@ -2,7 +2,8 @@
 
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_constants.h"
-#include "common/devmode/devmode_fields.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/devmode/private_fields.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
@@ -65,20 +66,28 @@ void WorkDefaultOf(DriverContext* ctx, WORD id, void*) {
   if (section && section(ctx, id) == kWorkSection) SetFromResource(ctx, id, Default(ctx, id));
 }
 
-// A header text: ASCII, cut to the field with room for its zero.
-void PutText(BYTE* d, DWORD offset, DWORD size, const char* text) {
+// A constant text in the ANSI code page, cut to the field with room for its zero.
+void PutText(BYTE* d, DWORD offset, DWORD size, const WCHAR* text) {
   std::memset(d + offset, 0, size);
-  std::strncpy(reinterpret_cast<char*>(d + offset), text, size - 1);
+  if (!text) return;
+  char* out = reinterpret_cast<char*>(d + offset);
+  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out, static_cast<int>(size), nullptr, nullptr);
+  if (n == 0) {
+    // Longer than the field: the text is cut, as much as fits.
+    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(size - 1), out, static_cast<int>(size - 1), nullptr,
+                        nullptr);
+  }
+  out[size - 1] = 0;
 }
 
 // The public defaults a device mode made by the driver carries when no
 // description describes its public fields.
-void WriteConstantPublicDefaults(BYTE* d, DriverContext*) {
-  Put16(d, kOffSpecVersion, kSpecVersion);
-  Put16(d, kOffDriverVersion, kDriverVersion);
+void WriteConstantPublicDefaults(BYTE* d, DriverContext* ctx) {
+  Put16(d, kOffSpecVersion, static_cast<WORD>(Constant(ctx, kDcSpecVersion)));
+  Put16(d, kOffDriverVersion, static_cast<WORD>(Constant(ctx, kDcDriverVersion)));
   Put16(d, kOffSize, kPublicSize);
   Put16(d, kOffDriverExtra, kPrivateSize);
-  Put32(d, kOffFields, kDefaultFields);
+  Put32(d, kOffFields, Constant(ctx, kDcFields));
 }
 
 }  // namespace
@@ -100,7 +109,9 @@ void DmSetDescriptionDefaults(DriverContext* ctx) {
   if (s.setCharsetDefaults) s.setCharsetDefaults(ctx);
 }
 
-void DmSetDriverVersionItem(DriverContext* ctx) { SetString(ctx, kOptDriverVersion, kDriverVersionText); }
+void DmSetDriverVersionItem(DriverContext* ctx) {
+  SetString(ctx, kOptDriverVersion, CtxGetConstantText(ctx, kDcDriverVersionText));
+}
 
 void DmResetWorkSectionDefaults(DriverContext* ctx) {
   if (const auto f = DmSeams().forEachKey) f(ctx, kWorkKeysFromPosition, WorkDefaultOf, nullptr);
@@ -109,9 +120,9 @@ void DmResetWorkSectionDefaults(DriverContext* ctx) {
 
 void DmWritePrivateStrings(DriverContext* ctx) {
   BYTE* d = ctx->settings;
-  PutText(d, kOffIniFileName, kHeaderTextSize, kModelIniName);
-  PutText(d, kOffCdcVersionText, kHeaderTextSize, kCdcVersionText);
-  PutText(d, kOffKpjlVersionText, kHeaderTextSize, kKpjlVersionText);
+  PutText(d, kOffIniFileName, kHeaderTextSize, CtxGetConstantText(ctx, kDcModelIni));
+  PutText(d, kOffCdcVersionText, kHeaderTextSize, CtxGetConstantText(ctx, kDcCdcVersionText));
+  PutText(d, kOffKpjlVersionText, kHeaderTextSize, CtxGetConstantText(ctx, kDcKpjlVersionText));
   std::memcpy(d + kOffKcomMark, kCommonMark, kKcomMarkSize);
   d[kOffKcomVersion] = kCommonVersion;
   std::memset(d + kOffKcomMember, 0, kKcomBlockSize);

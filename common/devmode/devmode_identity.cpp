@@ -15,8 +15,9 @@ constexpr BYTE kSignatureText[4] = {'K', 'E', 'L', 'P'};
 enum Check : unsigned { kSignature = 1, kSize = 2, kVersion = 4, kModel = 8 };
 
 bool ModelMatches(const BYTE* d) {
-  if (d[kOffMachineId] != kMachineId) return false;
-  if (kDriverType == 0 || kDriverType == 1) return d[kOffDriverType] == kDriverType;
+  if (d[kOffMachineId] != StaticConstant(kDcMachineId)) return false;
+  const DWORD driverType = StaticConstant(kDcDriverType);
+  if (driverType == 0 || driverType == 1) return d[kOffDriverType] == driverType;
   return true;
 }
 
@@ -25,9 +26,9 @@ bool ModelMatches(const BYTE* d) {
 int Passes(const BYTE* d, SIZE_T size, unsigned checks) {
   if (!d || size < kOffSize + 4) return 0;
   if (ClaimedExtent(d) < kIdentityExtent || size < kIdentityExtent) return 0;
-  if ((checks & kSignature) && Get32(d, kOffPrivateSignature) != kPrivateSignature) return 0;
+  if ((checks & kSignature) && Get32(d, kOffPrivateSignature) != StaticConstant(kDcPrivateSignature)) return 0;
   if ((checks & kSize) && Get32(d, kOffPrivateSize) != kPrivateSize) return 0;
-  if ((checks & kVersion) && Get32(d, kOffPrivateVersion) != kPrivateVersion) return 0;
+  if ((checks & kVersion) && Get32(d, kOffPrivateVersion) != StaticConstant(kDcPrivateVersion)) return 0;
   if ((checks & kModel) && !ModelMatches(d)) return 0;
   return 1;
 }
@@ -46,12 +47,12 @@ void DmWritePrivateSizes(BYTE* d) {
   Put16(d, kOffSection3, kSection3Start);
 }
 
-void DmWritePrivateHeader(BYTE* d, DriverContext*) {
+void DmWritePrivateHeader(BYTE* d, DriverContext* ctx) {
   std::memcpy(d + kOffSignatureText, kSignatureText, sizeof(kSignatureText));
   Put32(d, kOffJobWeaver, 0);
-  Put32(d, kOffPrivateSignature, kPrivateSignature);
+  Put32(d, kOffPrivateSignature, Constant(ctx, kDcPrivateSignature));
   Put32(d, kOffPrivateSize, kPrivateSize);
-  Put32(d, kOffPrivateVersion, kPrivateVersion);
+  Put32(d, kOffPrivateVersion, Constant(ctx, kDcPrivateVersion));
   DmWritePrivateSizes(d);
 }
 

@@ -2,7 +2,8 @@
 
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
-#include "common/devmode/devmode_fields.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/devmode/private_fields.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
@@ -83,7 +84,7 @@ Kept Keep(const BYTE* own, const DriverContext* ctx) {
   for (size_t i = 0; i < std::size(kReceiverEnv); ++i) k.env[i] = DmGetEnv(own, kReceiverEnv[i]);
   if (Switch(ctx, kSwitchLocks)) k.lockPrnMethod = DmGetLockPrnMethod(own);
   k.frontFunc = DmGetFrontFunc(own);
-  k.supportFunc2 = DmGetSupportFunc2(own);
+  k.supportFunc2 = DmGetSupportFunc2Select(own);
   return k;
 }
 
@@ -93,7 +94,10 @@ void PutBack(const Kept& k, BYTE* own, DriverContext* ctx, DWORD flags) {
       !(flags & kDmMergeEnableDc))
     DmSetLockPrnMethod(own, k.lockPrnMethod);
   DmSetFrontFunc(own, k.frontFunc);
-  if (flags & kDmMergeNotifyProbe) DmSetSupportJobBits(own, k.supportFunc2);
+  if (flags & kDmMergeNotifyProbe) {
+    DmSetSupportJobComplete(own, k.supportFunc2);
+    DmSetSupportJobErr(own, k.supportFunc2);
+  }
 }
 
 // Class of the private part of the working copy: 0 take it, 1 migrate it,
@@ -153,7 +157,7 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
   std::memcpy(own + kPublicSize, copy.get() + kPublicSize, kPrivateSize);
   PutBack(kept, own, ctx, flags);
 
-  WORD quality = DmGetQualityFunc(own);
+  WORD quality = static_cast<WORD>(DmGetQualityFunc(own));
   quality = Default(ctx, kOptQualityTextBitmapSupport) ? (quality | kQualityTextBitmapSupport)
                                                         : (quality & ~kQualityTextBitmapSupport);
   DmSetQualityFunc(own, quality);

@@ -30,8 +30,6 @@ struct DevmodeSeams {
                      void* arg);
   // Section of a key (1 device mode, 2 printer, 3 work; 0 when missing).
   UINT (*keySection)(DriverContext* ctx, WORD id);
-  // Whether a key carries a description symbol.
-  BOOL (*keyHasSymbol)(DriverContext* ctx, WORD id);
 
   // Name table: the symbol number of a NAME-table entry by its exact text,
   // 0 when there is none.

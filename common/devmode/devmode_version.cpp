@@ -1,7 +1,7 @@
 #include "common/devmode/devmode_version.h"
 
 #include "common/devmode/devmode_constants.h"
-#include "common/devmode/devmode_fields.h"
+#include "common/devmode/private_fields.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
 
@@ -22,7 +22,7 @@ int DmCompareVersions(DWORD devmodeVersion, DWORD driverVersion) {
 
 int DmCheckPrivateVersion(const BYTE* devmode) {
   if (!devmode) return -1;
-  return DmCompareVersions(DmGetPrivateVersion(devmode), dm::kPrivateVersion);
+  return DmCompareVersions(DmGetPrivateVersion(devmode), dm::StaticConstant(kDcPrivateVersion));
 }
 
 int DmRunConvertSteps(DWORD from, DWORD to, DriverContext* ctx) {
@@ -43,7 +43,8 @@ int DmRunConvertSteps(DWORD from, DWORD to, DriverContext* ctx) {
 
 int DmMigratePrivate(const BYTE* devmode, DriverContext* ctx) {
   if (DmCheckPrivateVersion(devmode) != kDmVersionMigrate) return 0;
-  const int result = DmRunConvertSteps(DmGetPrivateVersion(devmode), dm::kPrivateVersion, ctx);
-  if (BYTE* own = CtxGetDevmode(ctx)) dm::Put32(own, dm::kOffPrivateVersion, dm::kPrivateVersion);
+  const DWORD version = dm::Constant(ctx, kDcPrivateVersion);
+  const int result = DmRunConvertSteps(DmGetPrivateVersion(devmode), version, ctx);
+  if (BYTE* own = CtxGetSettingsBlock(ctx)) dm::Put32(own, dm::kOffPrivateVersion, version);
   return result;
 }

@@ -6,7 +6,8 @@
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
 #include "common/devmode/devmode_constants.h"
-#include "common/devmode/devmode_fields.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/tables/driver_constants.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
@@ -99,8 +100,8 @@ void ApplyPublic(BYTE* own, const BYTE*, DriverContext* ctx) { Step("public to o
 // As the description-less check does: the sizes and versions of the driver.
 void CheckPublic(BYTE* d, DriverContext*) {
   Step("check public");
-  dm::Put16(d, dm::kOffSpecVersion, dm::kSpecVersion);
-  dm::Put16(d, dm::kOffDriverVersion, dm::kDriverVersion);
+  dm::Put16(d, dm::kOffSpecVersion, 0x401);
+  dm::Put16(d, dm::kOffDriverVersion, 0x400);
   dm::Put16(d, dm::kOffSize, dm::kPublicSize);
   dm::Put16(d, dm::kOffDriverExtra, dm::kPrivateSize);
 }
@@ -184,13 +185,13 @@ inline DevmodeSeams FakeSeams() {
 inline std::vector<BYTE> OwnDevmode() {
   std::vector<BYTE> d(dm::kDevmodeSize);
   BYTE* p = d.data();
-  dm::Put16(p, dm::kOffSpecVersion, dm::kSpecVersion);
-  dm::Put16(p, dm::kOffDriverVersion, dm::kDriverVersion);
+  dm::Put16(p, dm::kOffSpecVersion, 0x401);
+  dm::Put16(p, dm::kOffDriverVersion, 0x400);
   dm::Put16(p, dm::kOffSize, dm::kPublicSize);
   dm::Put16(p, dm::kOffDriverExtra, dm::kPrivateSize);
   DmWritePrivateHeader(p, nullptr);
-  p[dm::kOffMachineId] = dm::kMachineId;
-  p[dm::kOffDriverType] = static_cast<BYTE>(dm::kDriverType);
+  p[dm::kOffMachineId] = 149;
+  p[dm::kOffDriverType] = 1;
   return d;
 }
 

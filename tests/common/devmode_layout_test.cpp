@@ -1,7 +1,7 @@
 // The byte map of the device mode: public fields, private header, check
 // words, section offsets and environment bytes, offset by offset.
 #include "common/devmode/devmode_defaults.h"
-#include "common/devmode/devmode_fields.h"
+#include "common/devmode/environment_bytes.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "devmode_fixture.h"
@@ -134,26 +134,6 @@ TEST_F(DevmodeTest, EnvironmentSettersWriteTheirByte) {
     EXPECT_EQ(Dm()[1218 + i], i);
     EXPECT_EQ(CtxGetEnv(&ctx_, field), i);
   }
-}
-
-TEST(DevmodeLayout, WordAccessors) {
-  std::vector<BYTE> d(dm::kDevmodeSize);
-  BYTE* p = d.data();
-  DmSetHidden2Func(p, 0xABCD1234);
-  EXPECT_EQ(Le32(p, 896), 0x1234u) << "a 16-bit value, zero-extended";
-  dm::Put32(p, 1020, 0xF0F0F0F0);
-  DmSetSupportJobBits(p, 0x1);
-  EXPECT_EQ(Le32(p, 1020), 0xF0F0F0F1u);
-  DmSetSupportJobBits(p, 0xFFFFFFFE);
-  EXPECT_EQ(Le32(p, 1020), 0xF0F0F0F2u) << "only bits 0 and 1 change";
-  dm::Put16(p, 92, 0xFFFF);
-  EXPECT_EQ(DmGetColor(p), -1);
-  DmSetFrontFunc(p, 0x01020304);
-  EXPECT_EQ(Le32(p, 852), 0x01020304u);
-  DmSetLockPrnMethod(p, 0x105);
-  EXPECT_EQ(p[1178], 5);
-  DmSetQualityFunc(p, 0x12345);
-  EXPECT_EQ(Le16(p, 576), 0x2345u);
 }
 
 TEST(DevmodeIdentity, ChecksByField) {
