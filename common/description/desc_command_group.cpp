@@ -149,13 +149,6 @@ CmdTemplate* ParseConditional(TemplateParse* p, uint16_t condition, int depth) {
   return t->thenItems || t->elseItems ? t : nullptr;
 }
 
-int32_t DecimalValue(const char* text) {
-  bool negative = *text == '-';
-  if (negative) ++text;
-  uint32_t v = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) v = v * 10u + static_cast<uint32_t>(*text - '0');
-  return static_cast<int32_t>(negative ? 0u - v : v);
-}
 }  // namespace
 
 // `*CommandGroup <any>: Group { items }`
@@ -182,7 +175,7 @@ int DescHandleCommandString(DescParseState* state, DescStatement* st) {
   char* text = DescScanString(&st->value, &term, &state->arena);
   auto* node = text ? DescArenaNew<DescCommandString>(&state->arena) : nullptr;
   if (!node) return 0;
-  node->number = DecimalValue(st->option.bytes);
+  node->number = DescDecimalValue(st->option.bytes);
   node->size = static_cast<uint32_t>(std::strlen(text) + 1);
   node->text = text;
   if (state->lastCommandString)

@@ -16,15 +16,6 @@ const DescWord kKindWords[] = {
 // Kind words longer than this are not supported; their statement is refused.
 constexpr size_t kMaxKindWord = 23;
 
-// An optional `-` and decimal digits, as a 16-bit number.
-int16_t ParseSubIndex(const char* text) {
-  bool negative = *text == '-';
-  if (negative) ++text;
-  uint32_t v = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) v = v * 10u + static_cast<uint32_t>(*text - '0');
-  return static_cast<int16_t>(negative ? 0u - v : v);
-}
-
 // The kind words of OpenUI: a first word, and either the source option of an
 // Identity node or a second word after `|`. False for a word that is too long.
 bool ParseKindWords(DescTextBuffer* v, uint16_t* flags, int16_t* source) {
@@ -127,7 +118,7 @@ int DescHandleOpenUI(DescParseState* state, DescStatement* st) {
   if (earlier) {
     // A variant: a copy of the earlier node that shares its values; it takes no slot.
     *node = *earlier;
-    node->subIndex = ParseSubIndex(st->qualifier.bytes);
+    node->subIndex = static_cast<int16_t>(DescDecimalValue(st->qualifier.bytes));
   } else {
     int16_t source = 0;
     if (!ParseKindWords(&st->value, &node->flags, &source)) return 0;

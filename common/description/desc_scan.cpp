@@ -145,6 +145,14 @@ int DescLookupWord(const DescWord* table, const char* word) {
   return table->number;
 }
 
+int32_t DescDecimalValue(const char* text) {
+  bool negative = *text == '-';
+  if (negative) ++text;
+  uint32_t v = 0;
+  for (; DescIsDigit(static_cast<uint8_t>(*text)); ++text) v = v * 10u + static_cast<uint32_t>(*text - '0');
+  return static_cast<int32_t>(negative ? 0u - v : v);
+}
+
 int32_t DescParseInt(const char* text) {
   uint32_t v = 0;
   bool negative = false;

@@ -42,6 +42,10 @@ struct DescWord {
 // number of the terminating entry.
 int DescLookupWord(const DescWord* table, const char* word);
 
+// An optional `-` and the decimal digits that follow it, as a number (0 when
+// the text begins otherwise).
+int32_t DescDecimalValue(const char* text);
+
 // The number of a rule statement's option word: the decimal digits before the
 // first blank or `=`, other characters skipped; any `-` makes it negative.
 int32_t DescParseInt(const char* text);
