@@ -8,6 +8,7 @@ namespace {
 
 DWORD GetRaw(DriverContext* ctx, WORD id) { return static_cast<DWORD>(OptGetRaw(ctx, id)); }
 void SetRaw(DriverContext* ctx, WORD id, DWORD value) { OptSetRaw(ctx, id, value); }
+void SetString(DriverContext* ctx, WORD id, const WCHAR* text) { OptSetString(ctx, OptFindKey(ctx, id), text); }
 
 void ForEachKey(DriverContext* ctx, WORD fromPosition, void (*visit)(DriverContext*, WORD, void*), void* arg) {
   const OptionKeyTable* table = ctx ? ctx->keys : nullptr;
@@ -36,6 +37,7 @@ DevmodeSeams DmDefaultSeams() {
   DevmodeSeams s{};
   s.optGetRaw = GetRaw;
   s.optSetRaw = SetRaw;
+  s.optSetString = SetString;
   s.forEachKey = ForEachKey;
   s.keySection = KeySection;
   s.nameSymbol = NameSymbol;
