@@ -1,6 +1,8 @@
 // The device-mode code against the real option-key catalogue: the places it
 // reads directly agree with the keys' own offsets, and the options the merge
 // and the migration set land in their fields.
+#include "common/devmode/devmode_defaults.h"
+#include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_seams.h"
@@ -114,6 +116,37 @@ TEST_F(DevmodeKeys, MigrationStepsThroughTheWorkOption) {
   EXPECT_EQ(DmRunConvertSteps(318, 322, &ctx_), 1);
   EXPECT_EQ(g_transactSymbol, 29) << "the conversion entry's symbol from the name table";
   EXPECT_EQ(g_steps, (std::vector<DWORD>{319, 320, 321, 322}));
+}
+
+}  // namespace
+
+namespace {
+
+DWORD DescriptionStandIn(WORD id, DriverContext*) {
+  switch (id) {
+    case opt::kdmPresetNo: return 121;
+    case opt::kdmFuncSelectScale: return 1;
+    case opt::kdmUIModeChange: return 1;
+    case opt::kdmFontTableNum: return 5;
+    default: return 0;
+  }
+}
+
+TEST_F(DevmodeKeys, DefaultsFromTheDescriptionLandInTheBlock) {
+  DmSeams().descDefault = DescriptionStandIn;
+  std::unique_ptr<BYTE[]> block(DmBuildDefault(&ctx_, 0));
+  ASSERT_TRUE(block);
+  const BYTE* d = block.get();
+  EXPECT_EQ(static_cast<signed char>(d[370]), 2) << "preset value 121 is preset 2";
+  EXPECT_EQ(d[436] & 1, 1) << "kdmFuncSelectScale";
+  EXPECT_EQ(d[1225], 1) << "kdmPresentUIMode follows kdmUIModeChange";
+  EXPECT_EQ(dm::Get16(d, 1236 + 12), 0) << "font-table keys keep 0";
+  EXPECT_EQ(dm::Get16(d, 68), 220);
+  EXPECT_EQ(dm::Get16(d, 70), 1016);
+  EXPECT_EQ(dm::Get32(d, 72), 0x7F03u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(d + 228), "KC52M310.ini");
+  EXPECT_STREQ(reinterpret_cast<const char*>(d + 6500 + 3476), "7.62") << "wdmDriverVersion";
+  EXPECT_EQ(d[1219], 1) << "kdmCallSrc";
 }
 
 }  // namespace
