@@ -208,8 +208,9 @@ BYTE* DmBuildDefault(DriverContext* ctx, UINT mode) {
   bool taken = false;
   if (mode != kSettingsModeDescriptionOnly && s.loadPrinterDefaultDevmode) {
     std::unique_ptr<BYTE[]> printerDefault(new (std::nothrow) BYTE[kDevmodeSize]());
-    if (printerDefault && s.loadPrinterDefaultDevmode(ctx, printerDefault.get()) &&
-        DmIsPrivateSameSizeIn(printerDefault.get(), kDevmodeSize)) {
+    const BYTE* p = printerDefault.get();
+    if (p && s.loadPrinterDefaultDevmode(ctx, printerDefault.get()) && Get16(p, kOffSize) == kPublicSize &&
+        Get16(p, kOffDriverExtra) == kPrivateSize && DmIsPrivateSameSizeIn(p, kDevmodeSize)) {
       std::memcpy(block, printerDefault.get(), kDevmodeSize);
       taken = true;
     }
