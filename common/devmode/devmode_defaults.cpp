@@ -199,7 +199,8 @@ void DmResetOptionToDefault(DriverContext* ctx, WORD id) {
 
 BYTE* DmBuildDefault(DriverContext* ctx, UINT mode) {
   if (!ctx) return nullptr;
-  BYTE* block = new (std::nothrow) BYTE[kSettingsBlockSize]();
+  // A zero-filled global-heap block, as everything a context owns and frees.
+  BYTE* block = static_cast<BYTE*>(GlobalAlloc(GPTR, kSettingsBlockSize));
   if (!block) return nullptr;
   BYTE* const previous = ctx->settings;
   ctx->settings = block;

@@ -31,13 +31,13 @@ class DevmodeDefaults : public DevmodeTest {
     return d;
   }
   struct Built {
-    std::unique_ptr<BYTE[]> block;
+    SettingsBlockPtr block;
     BYTE* operator->() { return block.get(); }
-    BYTE& operator[](int i) { return block[i]; }
+    BYTE& operator[](int i) { return block.get()[i]; }
   };
   Built Build(UINT mode) {
     BYTE* const before = ctx_.settings;
-    Built b{std::unique_ptr<BYTE[]>(DmBuildDefault(&ctx_, mode))};
+    Built b{SettingsBlockPtr(DmBuildDefault(&ctx_, mode))};
     EXPECT_EQ(ctx_.settings, before) << "the context's own block is put back";
     return b;
   }
