@@ -8,6 +8,7 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/devmode_version.h"
+#include "common/optionkeys/option_ids.h"
 
 #include <cstring>
 #include <memory>
@@ -19,17 +20,17 @@ namespace {
 
 // Option ids the merge reads or sets.
 enum : WORD {
-  kOptFuncSelectScale = 55,
-  kOptOutPaperSize = 46,
-  kOptQualityTextBitmapSupport = 166,
-  kOptExtOutputEmfSpool = 193,
-  kOptExtOutput2A4Fit = 383,
-  kOptFunc2SelectPreviewFlag = 561,
-  kOptUiStart = 989,
-  kOptCtrlWorkPrompt = 1010,
-  kOptImageFormJob = 1159,
-  kOptHidden2Func7Default = 1463,
-  kOptLock000PrintType = 10424,
+  kOptFuncSelectScale = opt::kdmFuncSelectScale,
+  kOptOutPaperSize = opt::kdmOutPaperSize,
+  kOptQualityTextBitmapSupport = opt::kdmQualityFuncTextBitmapSupport,
+  kOptExtOutputEmfSpool = opt::kdmExtOutputEMFSpool,
+  kOptExtOutput2A4Fit = opt::kdmExtOutput2A4Fit,
+  kOptFunc2SelectPreviewFlag = opt::kdmFunc2SelectPreviewFlag,
+  kOptUiStart = opt::wdmUIStart,
+  kOptCtrlWorkPrompt = opt::wdmCtrlWorkPrompt,
+  kOptImageFormJob = opt::wdmImageFormJob,
+  kOptHidden2Func7Default = opt::wdmCustomFunc1,  // its description default sets kdmHidden2Func7
+  kOptLock000PrintType = opt::kdmLock000InfoBitPrintType,
 };
 
 // Feature-module events the merge sends.
