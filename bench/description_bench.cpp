@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,6 +80,26 @@ void LoadFromCacheFile(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * m.cacheSize);
 }
 BENCHMARK(LoadFromCacheFile);
+
+// The part of the load that is not file work: copying the block and the
+// checked relocation.
+void RelocateCopy(benchmark::State& state) {
+  Machine& m = TheMachine();
+  CompiledDescription* file = DescReadCacheFile(Machine::W(m.dataFile));
+  if (!file) {
+    state.SkipWithError("no cache file");
+    return;
+  }
+  for (auto _ : state) {
+    auto* block = static_cast<CompiledDescription*>(GlobalAlloc(GMEM_FIXED, m.cacheSize));
+    std::memcpy(block, file, m.cacheSize);
+    if (!DescRelocate(block, m.cacheSize)) state.SkipWithError("refused");
+    DescFreeBlock(block);
+  }
+  DescFreeBlock(file);
+  state.SetBytesProcessed(state.iterations() * m.cacheSize);
+}
+BENCHMARK(RelocateCopy);
 
 // Baseline: reading a file of the cache file's size into a new block.
 void PlainReadSameSize(benchmark::State& state) {
