@@ -29,6 +29,12 @@ bool NextGroup(DescTextBuffer* v) {
   return true;
 }
 
+// The next string of the current group, or null when the group has no more
+// (a quote further on belongs to another group).
+char* GroupString(DescParseState* state, DescTextBuffer* v, char* term) {
+  return DescPeekChar(v) == '"' ? DescScanString(v, term, &state->arena) : nullptr;
+}
+
 // `*DeviceFonts <any>: IDList { {"name" n} ... }` and the same for cartridges.
 int HandleFontList(DescParseState* state, DescStatement* st, FontEntry*** list, uint32_t* count) {
   DescTextBuffer* v = &st->value;
@@ -38,7 +44,7 @@ int HandleFontList(DescParseState* state, DescStatement* st, FontEntry*** list, 
   uint32_t n = 0;
   while (NextGroup(v)) {
     char term = 0;
-    char* name = DescScanString(v, &term, &state->arena);
+    char* name = GroupString(state, v, &term);
     auto* entry = name ? DescArenaNew<FontEntry>(&state->arena) : nullptr;
     if (!entry) break;
     entry->name = name;
@@ -73,8 +79,8 @@ int DescHandleTTFS(DescParseState* state, DescStatement* st) {
   int32_t n = 0;
   while (NextGroup(v)) {
     char term = 0;
-    char* first = DescScanString(v, &term, &state->arena);
-    char* second = first && term != '}' ? DescScanString(v, &term, &state->arena) : nullptr;
+    char* first = GroupString(state, v, &term);
+    char* second = first ? GroupString(state, v, &term) : nullptr;
     if (!second) break;
     DescSkipPast(v, '}');
     firsts[n] = first;

@@ -88,7 +88,7 @@ int HandleIdList(DescParseState* state, DescOptionNode* option, DescTextBuffer* 
       char* command = nullptr;
       if (term != '}') {
         if (term == '"') v->bytes[--v->pos] = '"';  // the quote that ended the name opens the text
-        command = DescScanString(v, &term, &state->arena);
+        if (DescPeekChar(v) == '"') command = DescScanString(v, &term, &state->arena);
         DescSkipPast(v, '}');
       }
       if (known) InsertEntry(state, option, number, command);

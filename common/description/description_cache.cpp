@@ -1,12 +1,6 @@
 #include "common/description/description_cache.h"
 
-#include "common/context/driver_context.h"
 #include "common/description/desc_parse.h"
-#include "common/sys/locks.h"
-#include "common/tables/driver_constants.h"
-
-// The data file of the printer's driver (description reader).
-WCHAR* DescGetDataFileName(HANDLE printer);
 
 namespace {
 
@@ -203,15 +197,4 @@ const CompiledDescription* DescLoadFile(LPCWSTR dataFile, const WCHAR* driverVer
   CompiledDescription* compiled = DescCompile(dataFile, versionGood, driverVersion);
   if (compiled) DescCacheAdd(compiled, dataFile);
   return compiled;
-}
-
-const CompiledDescription* DescLoad(DriverContext* ctx) {
-  if (!ctx || !SysLockGlobalMutex(ctx)) return nullptr;
-  const CompiledDescription* result = nullptr;
-  if (WCHAR* dataFile = DescGetDataFileName(ctx->printer2)) {
-    result = DescLoadFile(dataFile, CtxGetConstantText(ctx, kDcDriverVersionText));
-    GlobalFree(dataFile);
-  }
-  SysUnlockGlobalMutex(ctx);
-  return result;
 }

@@ -13,18 +13,13 @@
 #include "common/description/compiled_image.h"
 #include "platform/win32.h"
 
-struct DriverContext;
-
 // Characters of a cache-file path buffer (a 259-character data-file path and
 // its new extension fit).
 constexpr int kDescCachePathChars = 264;
 
-// The compiled description of the context's printer, from the process-wide
-// list, the cache file or a fresh compile, under the global mutex; null when the
-// printer has no data file or it cannot be parsed. The block belongs to the
-// process-wide list: the context never frees it.
-const CompiledDescription* DescLoad(DriverContext* ctx);
-// The same for a data file, without the mutex (the caller serialises):
+// The compiled description of a data file, from the process-wide list, the
+// cache file or a fresh compile; null when the file cannot be parsed. The block
+// belongs to the process-wide list. The caller serialises (global mutex);
 // `driverVersion` is the driver version string that a cached FileVersion must match.
 const CompiledDescription* DescLoadFile(LPCWSTR dataFile, const WCHAR* driverVersion);
 

@@ -320,13 +320,11 @@ class Relocator {
       static const uint32_t kSizes[] = {0, 24, 32, 24, 16};
       if (kind < 1 || kind > 4 || Take(at, kSizes[kind], kItem, false) != Claim::kNew) return false;
       if (kind == 2) {
-        uint64_t text = DescField<uint64_t>(base_ + at, 24);
-        if (text) {
-          // The length is that of the text with its NUL.
-          if (!PlainText(at, 24) || std::strlen(reinterpret_cast<const char*>(base_ + text)) + 1 !=
-                                        DescField<uint64_t>(base_ + at, 16))
-            return false;
-        }
+        // The length is that of the text with its NUL.
+        uint64_t text = Plain(at, 24);
+        if (text && (!Text(text) || std::strlen(reinterpret_cast<const char*>(base_ + text)) + 1 !=
+                                        DescField<uint64_t>(base_ + at, 16)))
+          return false;
       } else if (kind == 3 && !Template(at, 16, depth + 1)) {
         return false;
       }

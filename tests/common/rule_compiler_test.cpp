@@ -2,7 +2,10 @@
 // groups and their references, as a description file states them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/description/desc_parse.h"
 #include "common/description/desc_symbols.h"
@@ -209,6 +212,43 @@ TEST(RuleCompiler, ElementGroupsTakeTheirFieldsAndReferences) {
 
   EXPECT_EQ(Definition(p.state, kRuleItem, 0), nullptr);
   EXPECT_EQ(Definition(p.state, kRuleAction, 8), nullptr);  // its group is never closed
+}
+
+}  // namespace
+
+namespace {
+
+// The sample model's rules: every rule statement of the file compiles.
+TEST(RuleCompiler, EverySampleRuleStatementCompiles) {
+  std::ifstream in(std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  Parsed p(text);
+  ASSERT_NE(p.state, nullptr);
+  auto statements = [&](const std::string& keyword) {
+    int n = 0;
+    for (size_t at = 0; (at = text.find("\n*" + keyword + " ", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  auto count = [](const auto* first) {
+    int n = 0;
+    for (; first; first = first->next) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(p.state->judges), statements("Judge"));
+  const struct {
+    DescRuleKind kind;
+    const char* keyword;
+  } kinds[] = {{kRuleItem, "Item"},
+               {kRuleAction, "Action"},
+               {kRuleTransact, "Transact"},
+               {kRuleAlertAction, "AlertAction"},
+               {kRuleAlert, "Alert"}};
+  for (const auto& k : kinds) {
+    EXPECT_GT(statements(k.keyword), 0) << k.keyword;
+    EXPECT_EQ(count(p.state->definitions[k.kind]), statements(k.keyword)) << k.keyword;
+  }
+  EXPECT_GT(count(p.state->ruleSets), 0);
 }
 
 }  // namespace
