@@ -5,7 +5,6 @@
 #include "common/context/custom_paper.h"
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
-#include "common/description/rule_compiler.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/text/text_convert.h"
@@ -59,6 +58,14 @@ bool Landscape(const DriverContext* ctx) { return OptGetRaw(ctx, opt::dmOrientat
 
 bool IsCustomPaperCode(DWORD code) {
   return code == kPaperCustom || code == kPaperPrintFree || (code >= kPaperStoredFirst && code <= kPaperStoredLast);
+}
+
+// The context's custom-size slot of a paper code: 0-9 the stored sizes, 10 the
+// paper free size, 11 the print free size; -1 for other codes.
+int CustomSlotOf(WORD code) {
+  if (code >= kPaperStoredFirst && code <= kPaperStoredLast) return code - kPaperStoredFirst;
+  if (code == kPaperCustom) return 10;
+  return code == kPaperPrintFree ? 11 : -1;
 }
 
 LONG FromDevice(DWORD v) { return static_cast<LONG>(OptDeviceToUser(1, v, 1200)); }
@@ -173,8 +180,24 @@ WORD DescGetOptionType(WORD optionId, const DriverContext* ctx) {
 }
 
 LONG DescGetDefaultValue(WORD optionId, const DriverContext* ctx) {
-  const DescHeader* h = HeaderOf(ctx);
-  return h ? DescGetDefaultValueInImage(optionId, h) : 0;
+  const DescOptionNode* n = DescFindOptionNode(optionId, ctx);
+  const void* data = n ? DescNodeData(n) : nullptr;
+  if (!data) return 0;
+  switch (LowKind(n)) {
+    case kDescPickOne: {
+      auto* e = static_cast<const DescValueEntry*>(data);
+      for (WORD i = DescNodeDefaultIndex(n); e && i > 0; --i) e = DescEntryNext(e);
+      return e ? DescEntryValueId(e) : 0;
+    }
+    case kDescBoolean:
+      return static_cast<LONG>(DescField<int64_t>(data, offsetof(DescBooleanData, defaultValue)));
+    case kDescNumeric:
+      return DescField<int32_t>(data, offsetof(DescNumericData, defaultValue));
+    case kDescString:
+      return DescField<uint16_t>(data, offsetof(DescStringData, defaultValue));
+    default:
+      return 0;
+  }
 }
 
 const void* DescGetValueList(WORD optionId, const DriverContext* ctx, WORD* defaultIndex) {
@@ -270,8 +293,8 @@ int DescGetCustomSizeExtent(DriverContext* ctx, DescExtent* extent, WORD paperCo
   const DescLookupSeams& seams = DescLookupSeamsInUse();
   LONG w = 0, h = 0;
   auto fromSlot = [&] {
-    const int slot = OptCustomPaperSlot(paperCode, ctx);
-    if (ctx->work && slot >= 0 && slot < kCustomPaperSlots) {
+    const int slot = CustomSlotOf(paperCode);
+    if (ctx->work && slot >= 0) {
       w = FromDevice(static_cast<DWORD>(ctx->work->customSizes[slot].width));
       h = FromDevice(static_cast<DWORD>(ctx->work->customSizes[slot].length));
     }
