@@ -21,11 +21,48 @@ inline std::string SampleDescriptionText() {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The sample model, compiled once per process.
+struct CompiledSample {
+  DescParseState* state = nullptr;
+  CompiledDescription* description = nullptr;
+  CompiledSample() {
+    const std::string text = SampleDescriptionText();
+    state = DescParseBuffer(text.data(), static_cast<uint32_t>(text.size()));
+    description = state ? DescCompileParsed(state) : nullptr;
+  }
+  ~CompiledSample() {
+    DescFreeBlock(description);
+    if (state) DescFreeParseState(state);
+  }
+  static const CompiledSample& Get() {
+    static CompiledSample sample;
+    return sample;
+  }
+};
+
 class RuleContext : public OptionContext {
  public:
-  explicit RuleContext(const std::string& text = SampleDescriptionText()) {
-    state_ = DescParseBuffer(text.data(), static_cast<uint32_t>(text.size()));
-    description_ = state_ ? DescCompileParsed(state_) : nullptr;
+  // A context on the sample model.
+  RuleContext() : RuleContext(CompiledSample::Get().state, CompiledSample::Get().description) {}
+  // A context on a description given as text.
+  explicit RuleContext(const std::string& text) {
+    ownState_ = DescParseBuffer(text.data(), static_cast<uint32_t>(text.size()));
+    ownDescription_ = ownState_ ? DescCompileParsed(ownState_) : nullptr;
+    Init(ownState_, ownDescription_);
+  }
+  RuleContext(DescParseState* state, CompiledDescription* description) { Init(state, description); }
+  ~RuleContext() {
+    RuleSeamsInUse() = saved_;
+    current_ = nullptr;
+    RuleFreeEvalStack(get());
+    DescFreeBlock(ownDescription_);
+    if (ownState_) DescFreeParseState(ownState_);
+  }
+
+ private:
+  void Init(DescParseState* state, CompiledDescription* description) {
+    state_ = state;
+    description_ = description;
     get()->description = description_;
     RuleInitEvalStack(get());
     saved_ = RuleSeamsInUse();
@@ -36,14 +73,8 @@ class RuleContext : public OptionContext {
       return it == current_->conditions.end() ? 0 : it->second;
     };
   }
-  ~RuleContext() {
-    RuleSeamsInUse() = saved_;
-    current_ = nullptr;
-    RuleFreeEvalStack(get());
-    DescFreeBlock(description_);
-    if (state_) DescFreeParseState(state_);
-  }
 
+ public:
   const CompiledDescription* description() const { return description_; }
   // The parse state the description was built from (its Judge programs by number).
   const DescParseState* parsed() const { return state_; }
@@ -61,6 +92,8 @@ class RuleContext : public OptionContext {
   static inline RuleContext* current_ = nullptr;
   DescParseState* state_ = nullptr;
   CompiledDescription* description_ = nullptr;
+  DescParseState* ownState_ = nullptr;
+  CompiledDescription* ownDescription_ = nullptr;
   RuleSeams saved_{};
 };
 
