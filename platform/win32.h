@@ -32,5 +32,6 @@
 #include "platform/include/win_profile.h"
 #include "platform/include/win_registry.h"
 #include "platform/include/win_module.h"
+#include "platform/include/win_devmode.h"
 #define KELP_API extern "C" __attribute__((visibility("default")))
 #endif
