@@ -81,8 +81,6 @@ LONG OperandValue(DriverContext* ctx, const OptionKey* key, bool* isSigned) {
   return static_cast<LONG>(OptGetValue(ctx, key));
 }
 
-bool Holds(const void* program, DriverContext* ctx) { return RuleEvalProgram(program, ctx) != 0; }
-
 const void* Judge(const void* record, size_t offset) { return DescRef(record, offset); }
 
 // Whether the custom-media exception may apply at all (off in the shipped data).
@@ -238,7 +236,7 @@ LONG RuleEvalDisableJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* c
     bool applies = true;
     if (rule) {
       // The value's own judge decides when it holds; otherwise the media type's.
-      if (Holds(judge, ctx)) return 1;
+      if (const LONG own = RuleEvalProgram(judge, ctx)) return own;
       if (RuleSeamsInUse().featureEnabled(ctx, 2) && OptGetRaw(ctx, opt::kdmLock000InfoBitMedia) != 0)
         applies = false;
     }

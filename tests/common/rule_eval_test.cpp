@@ -2,6 +2,7 @@
 // judge of the sample model against settings built for it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <sstream>
 #include <vector>
