@@ -2,6 +2,8 @@
 // is used, written, deleted or ignored, and the process-wide list.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "common/description/description_cache.h"
@@ -79,6 +81,25 @@ TEST_F(DescriptionCacheTest, WrittenReadBackAndRelocatedToTheSameContent) {
   SetWriteTime(data_, 0);
   SetWriteTime(cache_, 10);
   EXPECT_EQ(LoadFresh(data_), expected);
+}
+
+TEST_F(DescriptionCacheTest, SampleModelThroughItsCacheFile) {
+  std::ifstream in(std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  const std::u16string data = u"C:\\Drivers\\KC52M311.KDS", cache = u"C:\\Drivers\\KC52M311.BCS";
+  PutFile(data, text);
+  const WCHAR sampleVersion[] = TEXT("7.62");
+  const std::string compiled = LoadFresh(data, sampleVersion);
+  for (const char* part : {"version 7.62 ", "ruleset ", "item ", "alert ", "transact1 <", "JobStart {if "})
+    EXPECT_NE(compiled.find(part), std::string::npos) << part;
+  ASSERT_TRUE(Exists(cache));
+  SetWriteTime(data, 0);
+  SetWriteTime(cache, 10);
+  // The text is gone: only the cache file can give the description now.
+  PutFile(data, "*FileVersion: 7.62\n");
+  SetWriteTime(data, 0);
+  EXPECT_EQ(LoadFresh(data, sampleVersion), compiled);
 }
 
 TEST_F(DescriptionCacheTest, StaleByFileTime) {
