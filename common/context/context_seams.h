@@ -1,0 +1,107 @@
+// What the context factory needs of subsystems that plug into it: the
+// compiled description and the rule evaluator, the default settings block,
+// the stored settings, the install markers, the feature modules and the
+// property-sheet framework. Each is one table of functions owned by its
+// subsystem. A subsystem fills its table in context_seams.cpp; tests may swap
+// entries and put them back.
+//
+// A null entry means the subsystem is not in this build yet: the factory then
+// builds the context without that step and records it in
+// ContextWorkArea::missingSteps (CtxMissingStep).
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+struct CompiledDescription;
+struct UcfModule;
+
+// The compiled model description (shared, never freed by a context) and the
+// rule evaluator's stack.
+struct DescriptionSeam {
+  // The printer's compiled description, or null when there is none: the
+  // context is then not built.
+  const CompiledDescription* (*load)(DriverContext* ctx);
+  // 0, or -1 when the stack cannot be allocated.
+  int (*initEvalStack)(DriverContext* ctx);
+  void (*freeEvalStack)(DriverContext* ctx);
+};
+
+// The settings block of a context.
+struct SettingsSeam {
+  // A new default SettingsBlock for the settings mode (the caller installs it),
+  // or null without memory. Default: a zero-filled block whose three section
+  // starts are set, so that every option key reaches its field.
+  BYTE* (*buildDefault)(DriverContext* ctx, UINT mode);
+  // Loads the stored settings into the current block.
+  int (*loadStored)(DriverContext* ctx);
+  // The three font lists a settings block refers to (device fonts, option
+  // fonts, font substitution). Frees those of `block` and clears its references.
+  void (*freeFontLists)(DriverContext* ctx, BYTE* block);
+  // Gives `to`, a copy of `from`, its own copies of the lists; a list that
+  // cannot be copied is left as count 0 and no list.
+  void (*copyFontLists)(DriverContext* ctx, const BYTE* from, BYTE* to);
+  // The font-substitution step of a snapshot pop: with `restore`, frees the
+  // replacement table when `s0` still holds the saved one; without, frees the
+  // saved table. Either way the saved mark is cleared.
+  void (*settleSavedFontTable)(DriverContext* ctx, const BYTE* s0, BOOL restore);
+};
+
+// The install-marker step of a full context.
+struct InstallSeam {
+  void (*markerStep)(DriverContext* ctx);
+};
+
+// The feature modules.
+struct FeatureModuleSeam {
+  // The static table of module records and its count; null for none.
+  const UcfModule* (*table)(int* count);
+  // Whether a feature switch is on (default: switches 0-5).
+  BOOL (*featureEnabled)(const DriverContext* ctx, WORD number, ULONG_PTR ignored);
+  // The preset snapshots: operation 0 forgets, 3 frees them.
+  int (*presetSnapshot)(DriverContext* ctx, const WCHAR* key, int operation);
+};
+
+struct DialogDesc;
+struct DialogItem;
+
+// The property-sheet framework.
+struct SheetSeam {
+  // Frees the two user-interface resource libraries and clears the handles.
+  void (*uiResFree)(DriverContext* ctx);
+  // The common hook before the modules' window-message handlers; 0 lets them run.
+  INT_PTR (*commonInitHook)(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT message);
+  // Deletes the two drawing objects of the work area.
+  void (*deleteDrawingObjects)(DriverContext* ctx);
+  // A user-interface string into the buffer (empty when there is none).
+  void (*loadString)(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity, BOOL decorate);
+};
+
+// Names the context keeps.
+struct NamesSeam {
+  // Puts the help file's language code into the work area's language field.
+  void (*helpLangCode)(DriverContext* ctx);
+};
+
+struct ContextSeams {
+  NamesSeam names;
+  DescriptionSeam description;
+  SettingsSeam settings;
+  InstallSeam install;
+  FeatureModuleSeam modules;
+  SheetSeam sheets;
+};
+
+// The process-wide seams.
+ContextSeams& CtxSeams();
+// The seams as this build fills them (tests put them back with it).
+ContextSeams CtxDefaultSeams();
+
+// The settings block used while the default settings are not in the build:
+// zero-filled, with the three section starts set.
+BYTE* CtxBareSettingsBlock(DriverContext* ctx, UINT mode);
+
+// Shorthands used by the context code.
+BOOL UcfFeatureEnabled(const DriverContext* ctx, WORD number, ULONG_PTR ignored);
+void UiResFree(DriverContext* ctx);
+void UiResLoadString(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity, BOOL decorate);

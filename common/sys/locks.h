@@ -1,0 +1,35 @@
+// The two in-process locks of the context cache and the system-wide mutex
+// shared by the three driver libraries.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+
+// Library attach: empties the context cache, creates both locks (spin count
+// 4,000) and forgets the mutex handle. Library detach: deletes what was
+// created and closes the mutex handle.
+void SysInitLocks();
+void SysDeleteLocks();
+
+// Lock 1 guards the device-capabilities table of the context cache, lock 2 the
+// general table. A lock not yet created is created on entry. Returns FALSE when
+// n is not 1 or 2 or the lock cannot be created; the caller must then not
+// touch what the lock guards, and must not call SysLeaveLock.
+BOOL SysEnterLock(int n);
+void SysLeaveLock(int n);
+
+// The named mutex "Global\KelpMutexTse": authenticated users may wait for and
+// release it, administrators and the system have full access. Opened or
+// created with synchronize and modify-state access only; null on failure.
+HANDLE SysCreateGlobalMutex();
+
+// Serialises file and printer-data work across threads and processes. With a
+// null context, or one whose take-mutex flag is 1, waits for the mutex (created
+// on first use) without time-out; a context created with 0x100 does nothing.
+// Recursive within a thread. Returns TRUE when the caller may go on: the mutex
+// is held, or the context waived it. FALSE (last error set) when the mutex
+// could not be created or waited for: the work must not run unserialised.
+BOOL SysLockGlobalMutex(const DriverContext* ctx);
+// Releases what SysLockGlobalMutex took, under the same condition.
+void SysUnlockGlobalMutex(const DriverContext* ctx);

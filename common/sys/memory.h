@@ -1,0 +1,9 @@
+// Zero-filled global-heap blocks: everything a context owns is one of these.
+#pragma once
+
+#include "platform/win32.h"
+
+// A zero-filled block of the given size, or null.
+void* SysAllocZero(SIZE_T bytes);
+// Frees a block from SysAllocZero or from a spooler wrapper; null is ignored.
+void SysFree(void* block);
