@@ -84,7 +84,12 @@ function(kelp_add_deliverable name)
     endforeach()
     string(APPEND _text "  local:\n    *;\n};\n")
     file(GENERATE OUTPUT "${_vs}" CONTENT "${_text}")
-    target_link_options(${name} PRIVATE "-Wl,--version-script=${_vs}" -Wl,--no-undefined)
+    target_link_options(${name} PRIVATE "-Wl,--version-script=${_vs}")
+    # clang leaves the sanitizer run time to the executable, so a sanitized
+    # shared library has undefined references by design.
+    if(NOT (KELP_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${_vs}")
   endif()
 

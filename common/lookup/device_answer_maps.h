@@ -1,0 +1,50 @@
+// Maps from the device's configuration answer (its own tray, option, paper and
+// media codes) to option keys and stored option values.
+#pragma once
+
+#include <cstdint>
+
+// One row {value, reserved 0, device code}; a map ends with a row whose value is 0.
+struct DeviceCodeRow {
+  uint16_t value;  // option id (tray and option maps) or stored value (bin, paper, media)
+  uint16_t reserved;
+  uint32_t deviceCode;
+};
+
+// The six tray maps over the device tray codes: tray-present key
+// (kdmTrayField<n>), feed-orientation key, paper key, media key, lock key, and
+// the paper-source value of the tray (the bin map).
+const DeviceCodeRow* TblBidiTrayFieldMap();
+const DeviceCodeRow* TblBidiTrayOrientMap();
+const DeviceCodeRow* TblBidiTrayPaperMap();
+const DeviceCodeRow* TblBidiTrayMediaMap();
+const DeviceCodeRow* TblBidiTrayLockMap();
+const DeviceCodeRow* TblBidiTrayBinMap();
+// Their one-row override tables (empty in the shipped data).
+const DeviceCodeRow* TblBidiTrayFieldOverride();
+const DeviceCodeRow* TblBidiTrayOrientOverride();
+const DeviceCodeRow* TblBidiTrayPaperOverride();
+const DeviceCodeRow* TblBidiTrayMediaOverride();
+const DeviceCodeRow* TblBidiTrayLockOverride();
+const DeviceCodeRow* TblBidiTrayBinOverride();
+
+// Device paper code -> dmPaperSize value (2048: none, 2049: not a paper),
+// and the second map tried when the first has no row.
+const DeviceCodeRow* TblBidiPaperSizeMap();
+const DeviceCodeRow* TblBidiPaperSizeMapAlt();
+// Device media code -> media value (2048: none). A code may stand twice; the
+// first row wins.
+const DeviceCodeRow* TblBidiMediaTypeMap();
+// Installed-options answer: device option code -> option key set to 1. The
+// argument (a model number) is ignored: every model has the same map.
+const DeviceCodeRow* TblGetBidiOptionCodeMap(int model);
+
+// The map to use: the override when its first row is not empty, else the default.
+const DeviceCodeRow* BidiChooseMap(const DeviceCodeRow* override, const DeviceCodeRow* defaultMap);
+// The value of the first row whose device code equals code, 0 when none.
+uint16_t BidiMapLookup(const DeviceCodeRow* map, uint32_t code);
+// Number of rows of a map before its end row.
+int BidiMapRowCount(const DeviceCodeRow* map);
+
+// Whether a device option code is one of the finisher-variant codes.
+bool TblIsFinisherVariantCode(uint32_t code);
