@@ -37,7 +37,7 @@ ContextSeams CtxDefaultSeams() {
   // Help-file language: not in this build yet (the field stays empty).
   s.names = {nullptr};
   // Compiled description and rule evaluator: not in this build yet.
-  s.description = {nullptr, nullptr, nullptr};
+  s.description = {nullptr, nullptr, nullptr, nullptr};
   // A bare settings block; stored settings and font lists not in this build yet.
   s.settings = {CtxBareSettingsBlock, nullptr, nullptr, nullptr, nullptr};
   // Install markers: not in this build yet.

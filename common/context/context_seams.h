@@ -25,6 +25,8 @@ struct DescriptionSeam {
   // 0, or -1 when the stack cannot be allocated.
   int (*initEvalStack)(DriverContext* ctx);
   void (*freeEvalStack)(DriverContext* ctx);
+  // Frees every compiled description of the process (library end).
+  void (*freeAll)();
 };
 
 // The settings block of a context.

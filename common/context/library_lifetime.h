@@ -1,0 +1,9 @@
+// What the three driver libraries do for the common code when they are loaded
+// into a process and when they leave it.
+#pragma once
+
+// Process attach: the locks of the context cache, an empty cache.
+void CtxProcessAttach();
+// Process detach: the compiled descriptions, every cached context, the locks
+// and the global mutex handle, in that order.
+void CtxProcessDetach();
