@@ -112,9 +112,9 @@ TEST_F(FactoryTest, AFailedAllocationAtAnyStepLeavesNothingBehind) {
   Steps::Install();
   int n = 1;
   for (;; ++n) {
-    KELP_SANDBOX_FAIL_ALLOCATION(n);
+    kelp::sandbox::FailAllocations(n - 1);
     DriverContext* ctx = Build(a_);
-    KELP_SANDBOX_FAIL_ALLOCATION(0);
+    kelp::sandbox::StopFailingAllocations();
     EXPECT_EQ(Lifecycle::Alive(), ctx ? 1 : 0) << "allocation " << n;
     if (ctx) {
       CtxReleaseAs(ctx, kCtxReleaseDestroy);

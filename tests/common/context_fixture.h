@@ -13,10 +13,11 @@
 #include "common/context/feature_modules.h"
 #include "common/sys/locks.h"
 #include "platform/sandbox.h"
+#include "tests/support/sandbox_test.h"
 
 namespace ctxtest {
 
-inline void SetTick(DWORD t) { KELP_SANDBOX_SET_TICK(t); }
+inline void SetTick(DWORD t) { kelp::sandbox::SetTickCount(t); }
 
 // A printer as the spooler describes it.
 struct Printer {
@@ -54,9 +55,10 @@ struct Lifecycle {
   static int Alive() { return started - ended; }
 };
 
-class ContextTest : public ::testing::Test {
+class ContextTest : public kelptest::SandboxTest {
  protected:
   void SetUp() override {
+    SandboxTest::SetUp();
     SysInitLocks();
     CtxSeams() = CtxDefaultSeams();
     CtxSeams().modules.table = Lifecycle::Table;
@@ -70,6 +72,7 @@ class ContextTest : public ::testing::Test {
     CtxSeams() = CtxDefaultSeams();
     InstInProgress = 0;
     SysDeleteLocks();
+    SandboxTest::TearDown();
   }
 
   DriverContext* Build(Printer& p, WORD flags = 0, LONG kind = kCtxKindUi, LONG subKind = 0) {
