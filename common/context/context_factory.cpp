@@ -121,7 +121,7 @@ DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, 
     if (built) {
       ContextWorkArea& w = *ctx->work;
       if (mode == 0 || mode == 1 || mode == 3) CtxGetDriverName(ctx);
-      const SupportedModel* model = CtxFindModelEntry(ctx, CtxGetDriverName(ctx));
+      const SupportedModel* model = CtxFindModelEntry(ctx, w.driverName);
       w.modelFlags = model ? CtxModelEntryFlags(model) : 0;
       if (auto lang = CtxSeams().names.helpLangCode) lang(ctx);
       w.savedFontCount = 0;

@@ -173,5 +173,18 @@ TEST_F(CacheTest, LibraryEndDestroysEveryEntry) {
   EXPECT_EQ(Lifecycle::Alive(), 0);
 }
 
+TEST_F(CacheTest, WithoutItsLockTheCacheKeepsNothing) {
+  SysDeleteLocks();
+  kelp::sandbox::FailCall("InitializeCriticalSectionAndSpinCount", ERROR_NOT_ENOUGH_MEMORY);
+  DriverContext* ctx = Build(a_);
+  ASSERT_NE(ctx, nullptr) << "contexts are still built";
+  CtxRelease(ctx);
+  EXPECT_EQ(Lifecycle::Alive(), 0) << "but destroyed on release instead of kept unguarded";
+  kelp::sandbox::ClearCallFailures();
+  ctx = Build(a_);
+  CtxRelease(ctx);
+  EXPECT_EQ(Lifecycle::Alive(), 1) << "the lock is created on a later request";
+}
+
 }  // namespace
 }  // namespace ctxtest
