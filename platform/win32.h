@@ -23,5 +23,10 @@
 #else
 #include "platform/include/win_types.h"
 #include "platform/include/win_base.h"
+#include "platform/include/win_text.h"
+#include "platform/include/win_memory.h"
+#include "platform/include/win_file.h"
+#include "platform/include/win_system.h"
+#include "platform/include/win_security.h"
 #define KELP_API extern "C" __attribute__((visibility("default")))
 #endif

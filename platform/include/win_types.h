@@ -8,8 +8,12 @@
 #define CALLBACK
 #define APIENTRY
 #define WINAPIV
+#define STDAPI extern "C" HRESULT
 #define CONST const
 #define VOID void
+#define IN
+#define OUT
+#define OPTIONAL
 
 #ifndef FALSE
 #define FALSE 0
@@ -49,19 +53,29 @@ typedef LONG_PTR SSIZE_T;
 typedef float FLOAT;
 typedef LONG HRESULT;
 typedef DWORD LCID;
+typedef DWORD LCTYPE;
 typedef WORD LANGID;
 typedef DWORD ACCESS_MASK;
+typedef ACCESS_MASK* PACCESS_MASK;
+typedef ACCESS_MASK REGSAM;
 
 typedef char16_t WCHAR;
+typedef WCHAR TCHAR;
 typedef WCHAR* LPWSTR;
 typedef WCHAR* PWSTR;
 typedef WCHAR* PWCHAR;
+typedef WCHAR* LPWCH;
 typedef const WCHAR* LPCWSTR;
 typedef const WCHAR* PCWSTR;
+typedef const WCHAR* LPCWCH;
+typedef WCHAR* LPTSTR;
+typedef const WCHAR* LPCTSTR;
 typedef CHAR* LPSTR;
 typedef CHAR* PSTR;
+typedef CHAR* LPCH;
 typedef const CHAR* LPCSTR;
 typedef const CHAR* PCSTR;
+typedef const CHAR* LPCCH;
 typedef BYTE* PBYTE;
 typedef BYTE* LPBYTE;
 typedef const BYTE* LPCBYTE;
@@ -83,6 +97,7 @@ typedef ULONG* PULONG;
 typedef SHORT* PSHORT;
 typedef ULONG_PTR* PULONG_PTR;
 typedef SIZE_T* PSIZE_T;
+typedef ULONGLONG* PULONGLONG;
 
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
@@ -111,7 +126,6 @@ KELP_DECLARE_HANDLE(HPEN);
 KELP_DECLARE_HANDLE(HRGN);
 KELP_DECLARE_HANDLE(HPALETTE);
 KELP_DECLARE_HANDLE(HRSRC);
-KELP_DECLARE_HANDLE(HGLOBAL__dummy);
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
 typedef HICON HCURSOR;
@@ -132,8 +146,39 @@ typedef LONG_PTR(WINAPI* FARPROC)();
 #define HIBYTE(w) ((BYTE)((((DWORD_PTR)(w)) >> 8) & 0xff))
 #define MAKEWORD(a, b) ((WORD)(((BYTE)(((DWORD_PTR)(a)) & 0xff)) | ((WORD)((BYTE)(((DWORD_PTR)(b)) & 0xff))) << 8))
 #define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
+#define PRIMARYLANGID(lgid) ((WORD)(lgid) & 0x3ff)
+#define SUBLANGID(lgid) ((WORD)(lgid) >> 10)
+#define MAKELCID(lgid, srtid) ((DWORD)((((DWORD)((WORD)(srtid))) << 16) | ((DWORD)((WORD)(lgid)))))
+#define LANGIDFROMLCID(lcid) ((WORD)(lcid))
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
+
+#define S_OK ((HRESULT)0L)
+#define S_FALSE ((HRESULT)1L)
+#define E_FAIL ((HRESULT)0x80004005L)
+#define E_INVALIDARG ((HRESULT)0x80070057L)
+#define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
+#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
+#define FAILED(hr) (((HRESULT)(hr)) < 0)
+#define HRESULT_FROM_WIN32(x) \
+  ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x) & 0x0000FFFF) | (7 << 16) | 0x80000000)))
+
+typedef union _LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  LONGLONG QuadPart;
+} LARGE_INTEGER, *PLARGE_INTEGER;
+
+typedef union _ULARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    DWORD HighPart;
+  } u;
+  ULONGLONG QuadPart;
+} ULARGE_INTEGER, *PULARGE_INTEGER;
 
 typedef struct _FILETIME {
   DWORD dwLowDateTime;
@@ -182,5 +227,11 @@ typedef struct _GUID {
 } GUID, IID, CLSID, KNOWNFOLDERID;
 typedef const GUID& REFGUID;
 typedef const GUID& REFKNOWNFOLDERID;
+
+typedef struct _SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
 static_assert(sizeof(LONG) == 4 && sizeof(DWORD) == 4 && sizeof(WCHAR) == 2, "Windows widths");

@@ -1,0 +1,89 @@
+// Host-side control of the Win32 layer: what a test or the host tool sets
+// about the machine that the sandbox folder plays. Not part of win32.h and
+// never included by product code.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/win32.h"
+
+#define KELP_SANDBOX_API __attribute__((visibility("default")))
+
+namespace kelp::sandbox {
+
+// The folder that plays the Windows machine. Drive C: is <root>/C; the layer's
+// own stores (registry hives, attributes, security records, printers, locks)
+// live in <root>/.kelp. SetRoot creates the machine skeleton: C:\Windows,
+// C:\Windows\system32 (with spool\drivers\x64\3), C:\Users\<user> with
+// AppData\Local, AppData\LocalLow and AppData\Roaming. Child processes find the
+// root in the environment variable KELP_SANDBOX_ROOT, which SetRoot sets.
+KELP_SANDBOX_API bool SetRoot(const std::string& host_folder);
+KELP_SANDBOX_API std::string Root();
+// The host path that a Windows path names (case-insensitive lookup of every
+// existing component); empty when the path cannot be mapped.
+KELP_SANDBOX_API std::string HostPath(const std::u16string& windows_path);
+// All facts back to their defaults; the root stays.
+KELP_SANDBOX_API void ResetFacts();
+
+// Tick clock: frozen at a value a test sets, or the real one.
+KELP_SANDBOX_API void SetTickCount(DWORD ms);
+KELP_SANDBOX_API void AdvanceTickCount(DWORD ms);
+KELP_SANDBOX_API void UseRealTickCount();
+// Local time as GetLocalTime reports it: fixed, or the real one.
+KELP_SANDBOX_API void SetLocalTime(const SYSTEMTIME& time);
+KELP_SANDBOX_API void UseRealLocalTime();
+
+// The ANSI code page (1252 by default); false for a code page the layer lacks.
+KELP_SANDBOX_API bool SetAnsiCodePage(UINT code_page);
+
+struct OsVersion {
+  DWORD major = 10, minor = 0, build = 19045;
+  DWORD platform_id = 2;    // VER_PLATFORM_WIN32_NT
+  WORD sp_major = 0, sp_minor = 0;
+  WORD suite_mask = 0x100;  // VER_SUITE_SINGLEUSERTS
+  BYTE product_type = 1;    // VER_NT_WORKSTATION
+  std::u16string csd;       // service-pack text
+};
+KELP_SANDBOX_API void SetOsVersion(const OsVersion& version);
+// Terminal-server mode adds VER_SUITE_TERMINAL to the suite mask.
+KELP_SANDBOX_API void SetTerminalServer(bool on);
+KELP_SANDBOX_API void SetUserLocale(LCID lcid);
+
+// The process's own identity (its token): user name and membership in
+// BUILTIN\Administrators. Default: "KelpUser", administrator.
+KELP_SANDBOX_API void SetUser(const std::u16string& name, bool administrator);
+// The calling thread impersonates another identity (as ImpersonatePrinterClient
+// would make it), or stops.
+KELP_SANDBOX_API void ImpersonateOnThread(const std::u16string& name, bool administrator);
+KELP_SANDBOX_API void StopImpersonationOnThread();
+// The client that ImpersonatePrinterClient switches to (default: the process user).
+KELP_SANDBOX_API void SetPrinterClient(const std::u16string& name, bool administrator);
+// The Windows path GetModuleFileNameW(NULL) reports.
+KELP_SANDBOX_API void SetProcessImagePath(const std::u16string& windows_path);
+
+// Allocation failure: after `after` more successful allocations, the next
+// `count` allocations of the global/local heap fail (count -1: all of them).
+KELP_SANDBOX_API void FailAllocations(int after, int count = 1);
+KELP_SANDBOX_API void StopFailingAllocations();
+
+// Call failure: the named Win32 function (for example "GetPrinterDataW") fails
+// with `error` after `after` more successful calls, `count` times (-1: always).
+KELP_SANDBOX_API void FailCall(const std::string& function, DWORD error, int after = 0, int count = -1);
+KELP_SANDBOX_API void ClearCallFailures();
+
+// Security recorded by SetFileSecurityW / SetNamedSecurityInfoW / CreateDirectoryW
+// for a path, and by CreateMutexW for a named object, as text:
+// "O:<sid>G:<sid>D:(A;<flags hex>;<mask hex>;<sid>)..." with SIDs in S-1-... form;
+// empty when nothing was recorded.
+KELP_SANDBOX_API std::string RecordedSecurity(const std::u16string& windows_path);
+KELP_SANDBOX_API std::string RecordedObjectSecurity(const std::u16string& object_name);
+
+// In-process modules: LoadLibraryW of a path whose file name (or, when the
+// registered name is a full path, whose whole path) matches gives this table
+// of exports. DllMain is called when the table has it.
+using ProcTable = std::map<std::string, void*>;
+KELP_SANDBOX_API void RegisterModule(const std::u16string& name, const ProcTable& procs);
+KELP_SANDBOX_API void UnregisterModule(const std::u16string& name);
+
+}  // namespace kelp::sandbox

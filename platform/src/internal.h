@@ -1,0 +1,158 @@
+// Shared inside the Win32 layer: text helpers, the sandbox's state and path
+// mapping, the handle table, file locks and atomic writes.
+#pragma once
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace kelpwin {
+
+// ---- text
+std::string ToUtf8(std::u16string_view s);
+std::u16string FromUtf8(std::string_view s);
+// Decodes UTF-8; bad sequences become U+FFFD and set `invalid`.
+void DecodeUtf8(const unsigned char* s, size_t n, std::u16string& out, bool& invalid);
+inline std::u16string Wide(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
+char16_t Upcase(char16_t c);
+char16_t Downcase(char16_t c);
+std::u16string Upper(std::u16string_view s);
+bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+int CompareNoCase(std::u16string_view a, std::u16string_view b);
+// Conversions in the current ANSI code page; unmappable characters become '?'.
+std::u16string AnsiToWide(std::string_view s);
+std::string WideToAnsi(std::u16string_view s);
+// Copies a result string into a caller buffer of `size` characters with the
+// usual protocol: on success the length without terminator; when too small,
+// ERROR_INSUFFICIENT_BUFFER and the size needed with the terminator.
+DWORD CopyOut(std::u16string_view s, LPWSTR buffer, DWORD size);
+
+// ---- failure injection: true (with the last error set) when a test asked
+// this call to fail.
+bool Injected(const char* function);
+
+// ---- sandbox state
+std::string RootDir();   // empty when no root is set
+std::string StateDir();  // <root>/.kelp, created on demand
+struct Identity {
+  std::u16string user;
+  bool admin = true;
+};
+Identity EffectiveIdentity();   // the thread's impersonation, else the process user
+Identity ProcessIdentity();
+bool ThreadImpersonating();
+void SetThreadIdentity(const Identity* id);  // null: revert
+Identity PrinterClientIdentity();
+std::u16string UserProfileDir();  // C:\Users\<process user>
+
+// ---- paths
+// Full Windows form of a path (GetFullPathNameW rules): backslashes, "." and
+// ".." folded (never above the root), trailing dots and blanks of components
+// dropped. False for an empty path.
+bool FullPathName(std::u16string_view in, std::u16string& out);
+struct Resolved {
+  std::u16string full;      // C:\Windows\foo.ini
+  std::string host;         // <root>/C/Windows/foo.ini with the case found on disk
+  std::string rel;          // C/Windows/foo.ini: key of the layer's records
+  std::string host_parent;  // the folder that holds it
+  bool exists = false;
+  bool is_dir = false;
+  bool parent_exists = false;
+};
+// Maps a Windows path into the sandbox. False (last error set) when the path is
+// empty or has characters Windows refuses or no root is set.
+bool ResolvePath(LPCWSTR path, Resolved& r);
+bool ResolvePath(const std::u16string& path, Resolved& r);
+// The error for a path that does not exist: file or path not found.
+DWORD NotFoundError(const Resolved& r);
+// Case-insensitive match of a Windows wildcard pattern (* and ?, "*.*" = "*").
+bool WildcardMatch(std::u16string_view pattern, std::u16string_view name);
+
+// ---- stores
+// An exclusive lock (flock) on <root>/.kelp/locks/<name>, held for the object's life.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& name);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+bool ReadWholeFile(const std::string& host, std::string& bytes);
+// Calls f for each line of a text file of the layer's stores.
+template <class F>
+void ForEachLine(const std::string& host, F f) {
+  std::string text;
+  if (!ReadWholeFile(host, text)) return;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t e = text.find('\n', i);
+    if (e == std::string::npos) e = text.size();
+    f(std::string_view(text).substr(i, e - i));
+    i = e + 1;
+  }
+}
+// Writes a new file beside the old one and renames it over; the old file is
+// untouched when anything fails.
+bool WriteFileAtomic(const std::string& host, const std::string& bytes);
+std::string HexKey(std::u16string_view s);  // a file-name-safe key of an upper-cased name
+
+// Attributes kept beside the files (hidden, read-only, archive ...).
+DWORD FileAttributesOf(const std::string& rel, bool is_dir);
+void SetFileAttributesOf(const std::string& rel, DWORD attrs);
+void MarkArchive(const std::string& rel);
+void ForgetAttributes(const std::string& rel);
+void MoveAttributes(const std::string& from, const std::string& to);
+
+// ---- handles
+struct KObject {
+  virtual ~KObject() = default;
+};
+HANDLE AddHandle(std::shared_ptr<KObject> obj);
+std::shared_ptr<KObject> HandleObject(HANDLE h);
+template <class T>
+std::shared_ptr<T> HandleAs(HANDLE h) {
+  return std::dynamic_pointer_cast<T>(HandleObject(h));
+}
+bool RemoveHandle(HANDLE h);
+
+// ---- misc
+DWORD ErrorFromErrno(int e);
+FILETIME ToFileTime(const struct timespec& ts);
+struct timespec FromFileTime(const FILETIME& ft);
+
+}  // namespace kelpwin
+
+#include "platform/sandbox.h"
+
+namespace kelpwin {
+// The machine facts a test sets (copied out under the state lock).
+struct MachineFacts {
+  kelp::sandbox::OsVersion os;
+  bool terminal_server = false;
+  LCID locale = 0x0409;
+  bool time_fixed = false;
+  SYSTEMTIME time{};
+  std::u16string image_path = u"C:\\Program Files\\Kelp\\kelphost.exe";
+};
+MachineFacts Facts();
+bool SetAnsiCodePageInternal(UINT cp);
+DWORD TickNow();
+void AdvanceFrozenTicks(DWORD ms);
+}  // namespace kelpwin
+
+namespace kelpwin {
+std::u16string CurrentDirectory();
+void SetCurrentDirectoryInternal(const std::u16string& dir);
+}  // namespace kelpwin
+
+namespace kelpwin {
+// Records the owner, group and DACL of a security descriptor for a path (rel).
+void RecordSecurityFromDescriptor(const std::string& rel, const void* descriptor);
+}  // namespace kelpwin

@@ -1,0 +1,208 @@
+// The global and local heap: fixed blocks are plain pointers, movable blocks
+// are handles that GlobalLock turns into a pointer. Every live block is known,
+// so a bad handle is refused rather than followed.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/sandbox.h"
+#include "platform/src/internal.h"
+
+namespace {
+
+struct Block {
+  void* data = nullptr;
+  SIZE_T size = 0;
+  bool movable = false;
+  UINT locks = 0;
+};
+
+std::mutex g_mutex;
+// Fixed blocks by their pointer; movable blocks by their handle.
+std::unordered_map<void*, Block> g_fixed;
+std::unordered_map<void*, Block*> g_movable;
+std::unordered_map<void*, void*> g_handle_of;  // data of a movable block -> its handle
+
+std::atomic<int> g_fail_after{-1};
+std::atomic<int> g_fail_count{0};
+
+bool ShouldFail() {
+  int after = g_fail_after.load();
+  if (after < 0) return false;
+  if (after > 0) {
+    g_fail_after.fetch_sub(1);
+    return false;
+  }
+  int count = g_fail_count.load();
+  if (count == 0) {
+    g_fail_after = -1;
+    return false;
+  }
+  if (count > 0) g_fail_count.fetch_sub(1);
+  return true;
+}
+
+void* RawAlloc(SIZE_T n, bool zero) {
+  void* p = zero ? std::calloc(n ? n : 1, 1) : std::malloc(n ? n : 1);
+  return p;
+}
+
+}  // namespace
+
+namespace kelp::sandbox {
+void FailAllocations(int after, int count) {
+  g_fail_count = count;
+  g_fail_after = after < 0 ? 0 : after;
+}
+void StopFailingAllocations() { g_fail_after = -1; }
+}  // namespace kelp::sandbox
+
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
+  if (ShouldFail()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  void* data = RawAlloc(bytes, flags & GMEM_ZEROINIT);
+  if (!data) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (flags & GMEM_MOVEABLE) {
+    auto* b = new Block{data, bytes, true, 0};
+    g_movable[b] = b;
+    g_handle_of[data] = b;
+    return b;
+  }
+  g_fixed[data] = Block{data, bytes, false, 0};
+  return data;
+}
+
+HGLOBAL WINAPI GlobalFree(HGLOBAL h) {
+  if (!h) return nullptr;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (auto it = g_fixed.find(h); it != g_fixed.end()) {
+    std::free(it->second.data);
+    g_fixed.erase(it);
+    return nullptr;
+  }
+  if (auto it = g_movable.find(h); it != g_movable.end()) {
+    Block* b = it->second;
+    g_handle_of.erase(b->data);
+    std::free(b->data);
+    delete b;
+    g_movable.erase(it);
+    return nullptr;
+  }
+  SetLastError(ERROR_INVALID_HANDLE);
+  return h;
+}
+
+LPVOID WINAPI GlobalLock(HGLOBAL h) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_fixed.count(h)) return h;
+  if (auto it = g_movable.find(h); it != g_movable.end()) {
+    ++it->second->locks;
+    return it->second->data;
+  }
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+// Nonzero while the block stays locked; zero with ERROR_SUCCESS when the last
+// lock went, or with ERROR_NOT_LOCKED when it was not locked.
+BOOL WINAPI GlobalUnlock(HGLOBAL h) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_fixed.count(h)) return TRUE;
+  if (auto it = g_movable.find(h); it != g_movable.end()) {
+    Block* b = it->second;
+    if (b->locks == 0) {
+      SetLastError(ERROR_NOT_LOCKED);
+      return FALSE;
+    }
+    if (--b->locks) return TRUE;
+    SetLastError(ERROR_SUCCESS);
+    return FALSE;
+  }
+  SetLastError(ERROR_INVALID_HANDLE);
+  return FALSE;
+}
+
+SIZE_T WINAPI GlobalSize(HGLOBAL h) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (auto it = g_fixed.find(h); it != g_fixed.end()) return it->second.size;
+  if (auto it = g_movable.find(h); it != g_movable.end()) return it->second->size;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return 0;
+}
+
+HGLOBAL WINAPI GlobalHandle(LPCVOID p) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  void* key = const_cast<void*>(p);
+  if (g_fixed.count(key)) return key;
+  if (auto it = g_handle_of.find(key); it != g_handle_of.end()) return it->second;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+// A fixed block moves only when GMEM_MOVEABLE allows it; a movable block moves
+// only while unlocked. GMEM_ZEROINIT clears the grown part.
+HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
+  if (flags & GMEM_MODIFY) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (ShouldFail()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Block* b = nullptr;
+  bool fixed = false;
+  if (auto it = g_fixed.find(h); it != g_fixed.end()) {
+    b = &it->second;
+    fixed = true;
+  } else if (auto it2 = g_movable.find(h); it2 != g_movable.end()) {
+    b = it2->second;
+  } else {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (bytes <= b->size) {
+    b->size = bytes;
+    return h;
+  }
+  if ((fixed && !(flags & GMEM_MOVEABLE)) || (!fixed && b->locks)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  void* data = std::realloc(b->data, bytes);
+  if (!data) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (flags & GMEM_ZEROINIT) std::memset(static_cast<char*>(data) + b->size, 0, bytes - b->size);
+  if (fixed) {
+    Block nb{data, bytes, false, 0};
+    g_fixed.erase(h);
+    g_fixed[data] = nb;
+    return data;
+  }
+  g_handle_of.erase(b->data);
+  b->data = data;
+  b->size = bytes;
+  g_handle_of[data] = b;
+  return h;
+}
+
+HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }
+HLOCAL WINAPI LocalReAlloc(HLOCAL h, SIZE_T bytes, UINT flags) { return GlobalReAlloc(h, bytes, flags); }
+HLOCAL WINAPI LocalFree(HLOCAL h) { return GlobalFree(h); }
+LPVOID WINAPI LocalLock(HLOCAL h) { return GlobalLock(h); }
+BOOL WINAPI LocalUnlock(HLOCAL h) { return GlobalUnlock(h); }
+SIZE_T WINAPI LocalSize(HLOCAL h) { return GlobalSize(h); }
+
+LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb) { return GlobalAlloc(GMEM_FIXED, cb); }
+void WINAPI CoTaskMemFree(LPVOID pv) { GlobalFree(pv); }

@@ -1,0 +1,696 @@
+// The sandbox: the folder that plays the Windows machine, its facts, the
+// mapping of Windows paths into it, and the layer's shared stores.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/src/internal.h"
+
+namespace kelpwin {
+namespace {
+
+std::mutex g_state;
+std::string g_root;
+bool g_root_read_env = false;
+MachineFacts g_facts;
+Identity g_process{u"KelpUser", true};
+std::optional<Identity> g_printer_client;
+thread_local std::optional<Identity> t_impersonation;
+std::atomic<bool> g_tick_frozen{false};
+std::atomic<DWORD> g_tick{0};
+std::u16string g_cwd = u"C:\\";
+
+struct Failure {
+  DWORD error;
+  int after;
+  int count;
+};
+std::mutex g_fail_mutex;
+std::map<std::string, Failure> g_failures;
+
+bool MakeDirs(const std::string& path) {
+  std::string cur;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (!cur.empty() && ::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    if (i < path.size()) cur += path[i];
+  }
+  return true;
+}
+
+bool IsDir(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool BadChar(char16_t c) {
+  return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
+}
+
+// Finds the entry of `dir` whose name equals `name` ignoring case.
+bool FindEntry(const std::string& dir, const std::u16string& name, std::string& found) {
+  std::string exact = ToUtf8(name);
+  struct stat st;
+  if (::lstat((dir + "/" + exact).c_str(), &st) == 0) {
+    found = exact;
+    return true;
+  }
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return false;
+  bool hit = false;
+  while (struct dirent* e = ::readdir(d)) {
+    if (EqualNoCase(FromUtf8(e->d_name), name)) {
+      found = e->d_name;
+      hit = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return hit;
+}
+
+}  // namespace
+
+std::string RootDir() {
+  std::lock_guard<std::mutex> lock(g_state);
+  if (g_root.empty() && !g_root_read_env) {
+    g_root_read_env = true;
+    if (const char* env = std::getenv("KELP_SANDBOX_ROOT")) g_root = env;
+  }
+  return g_root;
+}
+
+std::string StateDir() {
+  std::string root = RootDir();
+  if (root.empty()) return root;
+  std::string dir = root + "/.kelp";
+  MakeDirs(dir + "/locks");
+  return dir;
+}
+
+MachineFacts Facts() {
+  std::lock_guard<std::mutex> lock(g_state);
+  return g_facts;
+}
+
+Identity ProcessIdentity() {
+  std::lock_guard<std::mutex> lock(g_state);
+  return g_process;
+}
+
+Identity EffectiveIdentity() {
+  if (t_impersonation) return *t_impersonation;
+  return ProcessIdentity();
+}
+
+bool ThreadImpersonating() { return t_impersonation.has_value(); }
+
+void SetThreadIdentity(const Identity* id) {
+  if (id) t_impersonation = *id;
+  else t_impersonation.reset();
+}
+
+Identity PrinterClientIdentity() {
+  std::lock_guard<std::mutex> lock(g_state);
+  return g_printer_client ? *g_printer_client : g_process;
+}
+
+std::u16string UserProfileDir() {
+  std::u16string dir = u"C:\\Users\\" + ProcessIdentity().user;
+  std::string root = RootDir();
+  if (!root.empty()) {
+    std::string host = root + "/C/Users/" + ToUtf8(ProcessIdentity().user);
+    if (!IsDir(host)) {
+      MakeDirs(host + "/AppData/Local");
+      MakeDirs(host + "/AppData/LocalLow");
+      MakeDirs(host + "/AppData/Roaming");
+    }
+  }
+  return dir;
+}
+
+DWORD TickNow() {
+  if (g_tick_frozen) return g_tick.load();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch()).count();
+  return static_cast<DWORD>(ms);
+}
+
+void AdvanceFrozenTicks(DWORD ms) {
+  if (g_tick_frozen) g_tick.fetch_add(ms);
+}
+
+bool Injected(const char* function) {
+  std::lock_guard<std::mutex> lock(g_fail_mutex);
+  auto it = g_failures.find(function);
+  if (it == g_failures.end()) return false;
+  Failure& f = it->second;
+  if (f.after > 0) {
+    --f.after;
+    return false;
+  }
+  if (f.count == 0) {
+    g_failures.erase(it);
+    return false;
+  }
+  if (f.count > 0) --f.count;
+  SetLastError(f.error);
+  return true;
+}
+
+// ---- paths
+
+bool FullPathName(std::u16string_view in, std::u16string& out) {
+  if (in.empty()) return false;
+  std::u16string s(in);
+  for (auto& c : s)
+    if (c == u'/') c = u'\\';
+  if (s.rfind(u"\\\\?\\", 0) == 0) s.erase(0, 4);
+  std::u16string cwd;
+  {
+    std::lock_guard<std::mutex> lock(g_state);
+    cwd = g_cwd;
+  }
+  std::u16string root, rest;
+  bool alpha = s.size() >= 2 && s[1] == u':' && ((s[0] >= u'a' && s[0] <= u'z') || (s[0] >= u'A' && s[0] <= u'Z'));
+  if (alpha) {
+    root = std::u16string(1, Upcase(s[0])) + u":\\";
+    rest = s.substr(2);
+    if (rest.empty() || rest[0] != u'\\') {
+      if (Upcase(cwd[0]) == root[0]) rest = cwd.substr(3) + u"\\" + rest;
+    }
+  } else if (s.rfind(u"\\\\", 0) == 0) {
+    size_t a = s.find(u'\\', 2);
+    if (a == std::u16string::npos) return false;
+    size_t b = s.find(u'\\', a + 1);
+    root = s.substr(0, b == std::u16string::npos ? s.size() : b) + u"\\";
+    rest = b == std::u16string::npos ? u"" : s.substr(b + 1);
+  } else if (s[0] == u'\\') {
+    root = cwd.substr(0, 3);
+    rest = s;
+  } else {
+    root = cwd.substr(0, 3);
+    rest = cwd.substr(3) + u"\\" + s;
+  }
+  bool trailing = !s.empty() && s.back() == u'\\';
+  std::vector<std::u16string> parts;
+  size_t i = 0;
+  while (i <= rest.size()) {
+    size_t j = rest.find(u'\\', i);
+    if (j == std::u16string::npos) j = rest.size();
+    std::u16string part = rest.substr(i, j - i);
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  if (!parts.empty() && !trailing) {
+    std::u16string& last = parts.back();
+    while (!last.empty() && (last.back() == u'.' || last.back() == u' ')) last.pop_back();
+    if (last.empty()) parts.pop_back();
+  }
+  out = root;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k) out += u'\\';
+    out += parts[k];
+  }
+  if (trailing && !parts.empty()) out += u'\\';
+  if (parts.empty() && root[0] == u'\\') out.pop_back();
+  return true;
+}
+
+bool ResolvePath(const std::u16string& path, Resolved& r) {
+  r = Resolved();
+  std::string root = RootDir();
+  if (root.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  if (!FullPathName(path, r.full)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::u16string rest;
+  std::string host, rel;
+  if (r.full[0] == u'\\') {
+    size_t a = r.full.find(u'\\', 2);
+    size_t b = r.full.find(u'\\', a + 1);
+    std::u16string server = r.full.substr(2, a - 2);
+    std::u16string share = b == std::u16string::npos ? r.full.substr(a + 1) : r.full.substr(a + 1, b - a - 1);
+    rel = "UNC/" + ToUtf8(Upper(server)) + "/" + ToUtf8(Upper(share));
+    rest = b == std::u16string::npos ? u"" : r.full.substr(b + 1);
+  } else {
+    rel = std::string(1, static_cast<char>(r.full[0]));
+    rest = r.full.substr(3);
+  }
+  host = root + "/" + rel;
+  bool exists = IsDir(host);
+  bool parent_exists = true;
+  std::string parent = host;
+  std::vector<std::u16string> parts;
+  size_t i = 0;
+  while (i < rest.size()) {
+    size_t j = rest.find(u'\\', i);
+    if (j == std::u16string::npos) j = rest.size();
+    if (j > i) parts.push_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+  for (const auto& part : parts)
+    for (char16_t c : part)
+      if (BadChar(c)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+      }
+  for (size_t k = 0; k < parts.size(); ++k) {
+    parent = host;
+    parent_exists = exists;
+    std::string name;
+    if (exists && FindEntry(host, parts[k], name)) {
+      exists = true;
+    } else {
+      name = ToUtf8(parts[k]);
+      exists = false;
+    }
+    host += "/" + name;
+    rel += "/" + name;
+    if (exists && k + 1 < parts.size() && !IsDir(host)) exists = false;
+  }
+  r.host = host;
+  r.rel = rel;
+  r.host_parent = parent;
+  r.parent_exists = parts.empty() ? true : parent_exists && IsDir(parent);
+  struct stat st;
+  r.exists = exists && ::stat(host.c_str(), &st) == 0;
+  r.is_dir = r.exists && S_ISDIR(st.st_mode);
+  return true;
+}
+
+bool ResolvePath(LPCWSTR path, Resolved& r) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (!*path) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  return ResolvePath(std::u16string(path), r);
+}
+
+DWORD NotFoundError(const Resolved& r) { return r.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND; }
+
+bool WildcardMatch(std::u16string_view pattern, std::u16string_view name) {
+  if (pattern == u"*.*" || pattern == u"*") return true;
+  if (!pattern.empty() && pattern.back() == u'.' && pattern.find_first_of(u"*?") != std::u16string_view::npos) {
+    // "name." matches names without an extension.
+    if (name.find(u'.') != std::u16string_view::npos) return false;
+    pattern.remove_suffix(1);
+  }
+  size_t p = 0, n = 0, star = std::u16string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == u'?' || Upcase(pattern[p]) == Upcase(name[n]))) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::u16string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && (pattern[p] == u'*' || (pattern[p] == u'.' && p + 1 == pattern.size()))) ++p;
+  return p == pattern.size();
+}
+
+// ---- stores
+
+FileLock::FileLock(const std::string& name) {
+  std::string dir = StateDir();
+  if (dir.empty()) return;
+  fd_ = ::open((dir + "/locks/" + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ >= 0) {
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ReadWholeFile(const std::string& host, std::string& bytes) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return n == 0;
+    }
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool WriteFileAtomic(const std::string& host, const std::string& bytes) {
+  static std::atomic<unsigned> counter{0};
+  std::string tmp = host + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), host.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string HexKey(std::u16string_view s) {
+  std::string out;
+  static const char* hex = "0123456789abcdef";
+  for (char16_t c : Upper(s)) {
+    if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      for (int k = 12; k >= 0; k -= 4) out += hex[(c >> k) & 0xF];
+    }
+  }
+  return out;
+}
+
+// ---- attributes: "<hex> <rel>" lines in <root>/.kelp/attributes.
+
+namespace {
+std::map<std::string, DWORD> LoadAttributes(const std::string& file) {
+  std::map<std::string, DWORD> m;
+  ForEachLine(file, [&](std::string_view line) {
+    if (line.size() > 9)
+      m[std::string(line.substr(9))] = static_cast<DWORD>(std::strtoul(std::string(line.substr(0, 8)).c_str(), nullptr, 16));
+  });
+  return m;
+}
+
+void SaveAttributes(const std::string& file, const std::map<std::string, DWORD>& m) {
+  std::string text;
+  char buf[16];
+  for (const auto& [k, v] : m) {
+    std::snprintf(buf, sizeof buf, "%08x ", v);
+    text += buf + k + "\n";
+  }
+  WriteFileAtomic(file, text);
+}
+
+template <class F>
+void EditAttributes(F f) {
+  std::string dir = StateDir();
+  if (dir.empty()) return;
+  FileLock lock("attributes");
+  auto m = LoadAttributes(dir + "/attributes");
+  if (f(m)) SaveAttributes(dir + "/attributes", m);
+}
+}  // namespace
+
+DWORD FileAttributesOf(const std::string& rel, bool is_dir) {
+  std::string dir = StateDir();
+  DWORD base = is_dir ? FILE_ATTRIBUTE_DIRECTORY : 0;
+  DWORD stored = is_dir ? 0 : FILE_ATTRIBUTE_ARCHIVE;
+  if (!dir.empty()) {
+    FileLock lock("attributes");
+    auto m = LoadAttributes(dir + "/attributes");
+    if (auto it = m.find(rel); it != m.end()) stored = it->second;
+  }
+  DWORD a = base | stored;
+  return a ? a : FILE_ATTRIBUTE_NORMAL;
+}
+
+void SetFileAttributesOf(const std::string& rel, DWORD attrs) {
+  EditAttributes([&](std::map<std::string, DWORD>& m) {
+    m[rel] = attrs;
+    return true;
+  });
+}
+
+void MarkArchive(const std::string& rel) {
+  EditAttributes([&](std::map<std::string, DWORD>& m) {
+    auto it = m.find(rel);
+    if (it == m.end() || (it->second & FILE_ATTRIBUTE_ARCHIVE)) return false;
+    it->second |= FILE_ATTRIBUTE_ARCHIVE;
+    return true;
+  });
+}
+
+void ForgetAttributes(const std::string& rel) {
+  EditAttributes([&](std::map<std::string, DWORD>& m) {
+    bool changed = m.erase(rel) > 0;
+    std::string prefix = rel + "/";
+    for (auto it = m.lower_bound(prefix); it != m.end() && it->first.rfind(prefix, 0) == 0;) {
+      it = m.erase(it);
+      changed = true;
+    }
+    return changed;
+  });
+}
+
+void MoveAttributes(const std::string& from, const std::string& to) {
+  EditAttributes([&](std::map<std::string, DWORD>& m) {
+    std::map<std::string, DWORD> moved;
+    std::string prefix = from + "/";
+    for (auto it = m.begin(); it != m.end();) {
+      if (it->first == from) {
+        moved[to] = it->second;
+        it = m.erase(it);
+      } else if (it->first.rfind(prefix, 0) == 0) {
+        moved[to + it->first.substr(from.size())] = it->second;
+        it = m.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    m.erase(to);
+    for (auto& [k, v] : moved) m[k] = v;
+    return true;
+  });
+}
+
+// ---- handles
+
+namespace {
+std::mutex g_handles_mutex;
+std::unordered_map<uintptr_t, std::shared_ptr<KObject>> g_handles;
+uintptr_t g_next_handle = 0x100;
+}  // namespace
+
+HANDLE AddHandle(std::shared_ptr<KObject> obj) {
+  std::lock_guard<std::mutex> lock(g_handles_mutex);
+  uintptr_t h = g_next_handle;
+  g_next_handle += 4;
+  g_handles[h] = std::move(obj);
+  return reinterpret_cast<HANDLE>(h);
+}
+
+std::shared_ptr<KObject> HandleObject(HANDLE h) {
+  std::lock_guard<std::mutex> lock(g_handles_mutex);
+  auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
+  return it == g_handles.end() ? nullptr : it->second;
+}
+
+bool RemoveHandle(HANDLE h) {
+  std::shared_ptr<KObject> keep;
+  std::lock_guard<std::mutex> lock(g_handles_mutex);
+  auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
+  if (it == g_handles.end()) return false;
+  keep = std::move(it->second);
+  g_handles.erase(it);
+  return true;
+}
+
+DWORD ErrorFromErrno(int e) {
+  switch (e) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    default: return ERROR_GEN_FAILURE;
+  }
+}
+
+constexpr int64_t kEpochDiff = 11644473600LL;  // seconds from 1601 to 1970
+
+FILETIME ToFileTime(const struct timespec& ts) {
+  uint64_t v = static_cast<uint64_t>(ts.tv_sec + kEpochDiff) * 10000000ULL + static_cast<uint64_t>(ts.tv_nsec) / 100;
+  return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
+}
+
+struct timespec FromFileTime(const FILETIME& ft) {
+  uint64_t v = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  struct timespec ts;
+  ts.tv_sec = static_cast<time_t>(v / 10000000ULL) - kEpochDiff;
+  ts.tv_nsec = static_cast<long>((v % 10000000ULL) * 100);
+  return ts;
+}
+
+std::u16string CurrentDirectory() {
+  std::lock_guard<std::mutex> lock(g_state);
+  return g_cwd;
+}
+
+void SetCurrentDirectoryInternal(const std::u16string& dir) {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_cwd = dir;
+}
+
+}  // namespace kelpwin
+
+// ---- the host-side control interface
+
+namespace kelp::sandbox {
+using namespace kelpwin;
+
+bool SetRoot(const std::string& host_folder) {
+  if (host_folder.empty() || !MakeDirs(host_folder)) return false;
+  char real[PATH_MAX];
+  if (!::realpath(host_folder.c_str(), real)) return false;
+  std::string root = real;
+  for (const char* sub : {"/C/Windows/system32/spool/drivers/x64/3", "/C/Windows/Temp", "/C/Program Files",
+                          "/.kelp/locks"})
+    if (!MakeDirs(root + sub)) return false;
+  {
+    std::lock_guard<std::mutex> lock(g_state);
+    g_root = root;
+    g_root_read_env = true;
+    g_cwd = u"C:\\";
+  }
+  ::setenv("KELP_SANDBOX_ROOT", root.c_str(), 1);
+  UserProfileDir();
+  return true;
+}
+
+std::string Root() { return RootDir(); }
+
+std::string HostPath(const std::u16string& windows_path) {
+  Resolved r;
+  return ResolvePath(windows_path, r) ? r.host : std::string();
+}
+
+void ResetFacts() {
+  {
+    std::lock_guard<std::mutex> lock(g_state);
+    g_facts = MachineFacts();
+    g_process = Identity{u"KelpUser", true};
+    g_printer_client.reset();
+    g_cwd = u"C:\\";
+  }
+  t_impersonation.reset();
+  g_tick_frozen = false;
+  SetAnsiCodePageInternal(1252);
+  StopFailingAllocations();
+  ClearCallFailures();
+}
+
+void SetTickCount(DWORD ms) {
+  g_tick = ms;
+  g_tick_frozen = true;
+}
+void AdvanceTickCount(DWORD ms) {
+  if (!g_tick_frozen) SetTickCount(TickNow());
+  g_tick.fetch_add(ms);
+}
+void UseRealTickCount() { g_tick_frozen = false; }
+
+void SetLocalTime(const SYSTEMTIME& time) {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_facts.time = time;
+  g_facts.time_fixed = true;
+}
+void UseRealLocalTime() {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_facts.time_fixed = false;
+}
+
+bool SetAnsiCodePage(UINT code_page) { return SetAnsiCodePageInternal(code_page); }
+
+void SetOsVersion(const OsVersion& version) {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_facts.os = version;
+}
+void SetTerminalServer(bool on) {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_facts.terminal_server = on;
+}
+void SetUserLocale(LCID lcid) {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_facts.locale = lcid;
+}
+void SetUser(const std::u16string& name, bool administrator) {
+  {
+    std::lock_guard<std::mutex> lock(g_state);
+    g_process = Identity{name, administrator};
+  }
+  UserProfileDir();
+}
+void ImpersonateOnThread(const std::u16string& name, bool administrator) {
+  t_impersonation = Identity{name, administrator};
+}
+void StopImpersonationOnThread() { t_impersonation.reset(); }
+void SetPrinterClient(const std::u16string& name, bool administrator) {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_printer_client = Identity{name, administrator};
+}
+void SetProcessImagePath(const std::u16string& windows_path) {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_facts.image_path = windows_path;
+}
+
+void FailCall(const std::string& function, DWORD error, int after, int count) {
+  std::lock_guard<std::mutex> lock(g_fail_mutex);
+  g_failures[function] = Failure{error, after, count};
+}
+void ClearCallFailures() {
+  std::lock_guard<std::mutex> lock(g_fail_mutex);
+  g_failures.clear();
+}
+
+}  // namespace kelp::sandbox

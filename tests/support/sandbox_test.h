@@ -1,0 +1,33 @@
+// A fresh sandbox machine for each test: a temporary folder that plays the
+// Windows machine, with every fact of the Win32 layer back at its default.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/sandbox.h"
+
+namespace kelptest {
+
+class SandboxTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The host path of a Windows path inside the sandbox.
+  std::string Host(const std::u16string& windows_path) const;
+  // Writes a file at a Windows path, creating its folders.
+  void PutFile(const std::u16string& windows_path, const std::string& bytes);
+  // The bytes of the file at a Windows path (empty when it is missing).
+  std::string FileText(const std::u16string& windows_path) const;
+  bool Exists(const std::u16string& windows_path) const;
+
+  std::string root_;
+};
+
+// Creates and removes a temporary folder (for tests that need a plain folder).
+std::string MakeTempDir(const char* prefix);
+void RemoveTree(const std::string& path);
+
+}  // namespace kelptest
