@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "common/context/context_factory.h"
 
 #include "common/context/context_cache.h"
@@ -21,22 +23,22 @@ bool BuildsSettings(WORD mode) { return mode <= 3; }
 bool MakeWorkArea(DriverContext* ctx, WORD flags, LONG kind, const PRINTER_INFO_2W* info) {
   auto* w = static_cast<ContextWorkArea*>(SysAllocZero(sizeof(ContextWorkArea)));
   if (!w) return false;
-  CopyMemory(w, CtxWorkAreaTemplate(), sizeof(ContextWorkArea));
+  std::memcpy(w, CtxWorkAreaTemplate(), sizeof(ContextWorkArea));
   ctx->work = w;
-  ZeroMemory(w->jobControl, sizeof(w->jobControl));
+  std::memset(w->jobControlState, 0, sizeof(w->jobControlState));
   w->remoteState = 0;
   w->attributesKnown = 0;
   w->attributes = 0;
   CtxCachePrinterInfo(info, ctx);
-  for (BYTE*& block : w->snapshot) {
+  for (BYTE*& block : w->snapshotBlocks) {
     block = static_cast<BYTE*>(SysAllocZero(CtxSettingsBlockSize()));
     if (!block) return false;
   }
-  w->drawing[0] = w->drawing[1] = nullptr;
+  w->drawingObjects[0] = w->drawingObjects[1] = nullptr;
   w->takeMutex = (flags & kCtxNoGlobalMutex) ? 0 : 1;
   w->checkAdmin = (flags & kCtxNoAdminTest) ? 0 : 1;
   w->settingsMode = flags & kCtxSettingsModeMask;
-  w->kind = kind;
+  w->creationKind = kind;
   w->creationFlags = flags;
   CtxCallerName(w->callerName, sizeof(w->callerName) / sizeof(WCHAR));
   return true;
@@ -107,15 +109,15 @@ DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, 
     // half-built context frees exactly what it has.
     *ctx = *CtxTableRoot();
     ctx->printer = printer;
-    ctx->printer2 = printer2;
+    ctx->secondPrinter = printer2;
     ctx->keys = nullptr;
     ctx->dialogs = nullptr;
     ctx->constants = nullptr;
     ctx->settings = nullptr;
     ctx->description = nullptr;
     ctx->work = nullptr;
-    ctx->uiRes = nullptr;
-    ctx->uiResNeutral = nullptr;
+    ctx->uiResource = nullptr;
+    ctx->uiResourceNeutral = nullptr;
     built = CtxCloneKeys(ctx) && CtxCloneDialogs(ctx) && CtxCloneConstants(ctx) &&
             MakeWorkArea(ctx, flags, kind, info);
     if (built) {
@@ -128,11 +130,11 @@ DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, 
       w.savedFontTable = nullptr;
       w.savedFontTableSet = 0;
       w.valueCache = nullptr;
-      w.baseline = static_cast<BYTE*>(SysAllocZero(CtxSettingsBlockSize()));
-      built = w.baseline != nullptr;
+      w.baselineBlock = static_cast<BYTE*>(SysAllocZero(CtxSettingsBlockSize()));
+      built = w.baselineBlock != nullptr;
       if (built && UcfFeatureEnabled(ctx, kLockDefaultsSwitch, 0)) {
-        w.lockDefaults = static_cast<BYTE*>(SysAllocZero(CtxSettingsBlockSize()));
-        built = w.lockDefaults != nullptr;
+        w.lockDefaultBlock = static_cast<BYTE*>(SysAllocZero(CtxSettingsBlockSize()));
+        built = w.lockDefaultBlock != nullptr;
       }
       built = built && CtxUcfStart(ctx);
       if (built && BuildsSettings(mode)) built = LoadModel(ctx, flags);
@@ -184,10 +186,10 @@ void CtxDestroy(DriverContext* ctx, bool freeFontLists) {
   ContextWorkArea* w = ctx->work;
   if (w) {
     CtxFreeBaselineLists(ctx);
-    SysFree(w->baseline);
-    w->baseline = nullptr;
-    SysFree(w->lockDefaults);
-    w->lockDefaults = nullptr;
+    SysFree(w->baselineBlock);
+    w->baselineBlock = nullptr;
+    SysFree(w->lockDefaultBlock);
+    w->lockDefaultBlock = nullptr;
   }
   if (freeFontLists && ctx->settings && seams.settings.freeFontLists) seams.settings.freeFontLists(ctx, ctx->settings);
   UiResFree(ctx);
@@ -198,7 +200,7 @@ void CtxDestroy(DriverContext* ctx, bool freeFontLists) {
   SysFree(ctx->settings);
   ctx->settings = nullptr;
   if (w) {
-    for (BYTE*& block : w->snapshot) {
+    for (BYTE*& block : w->snapshotBlocks) {
       SysFree(block);
       block = nullptr;
     }

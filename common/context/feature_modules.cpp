@@ -6,7 +6,7 @@
 
 namespace {
 
-UcfModuleList* ListOf(const DriverContext* ctx) { return ctx && ctx->work ? ctx->work->modules : nullptr; }
+UcfModuleList* ListOf(const DriverContext* ctx) { return ctx && ctx->work ? ctx->work->moduleList : nullptr; }
 
 void FreeList(UcfModuleList* list) {
   if (!list) return;
@@ -24,7 +24,7 @@ void PresetSnapshots(DriverContext* ctx, int operation) {
 
 BOOL CtxUcfStart(DriverContext* ctx) {
   ContextWorkArea& w = *ctx->work;
-  w.moduleShared = nullptr;
+  w.moduleSharedBlock = nullptr;
   w.moduleSharedWord = 0;
   PresetSnapshots(ctx, 0);
   int count = 0;
@@ -52,21 +52,21 @@ BOOL CtxUcfStart(DriverContext* ctx) {
       }
     }
   }
-  w.modules = list;
+  w.moduleList = list;
   CtxSendEvent(ctx, kEventModulesStart, nullptr);
   return TRUE;
 }
 
 void CtxUcfEnd(DriverContext* ctx) {
   ContextWorkArea& w = *ctx->work;
-  SysFree(w.moduleShared);
-  w.moduleShared = nullptr;
+  SysFree(w.moduleSharedBlock);
+  w.moduleSharedBlock = nullptr;
   w.moduleSharedWord = 0;
   PresetSnapshots(ctx, 3);
-  if (!w.modules) return;
+  if (!w.moduleList) return;
   CtxSendEvent(ctx, kEventModulesEnd, nullptr);
-  FreeList(w.modules);
-  w.modules = nullptr;
+  FreeList(w.moduleList);
+  w.moduleList = nullptr;
 }
 
 void CtxUcfAction(DriverContext* ctx, WORD action) {

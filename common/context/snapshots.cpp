@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "common/context/snapshots.h"
 
 #include "common/context/context_seams.h"
@@ -9,48 +11,48 @@
 namespace {
 
 void CopyBlock(BYTE* to, const BYTE* from) {
-  if (to && from) CopyMemory(to, from, CtxSettingsBlockSize());
+  if (to && from) std::memcpy(to, from, CtxSettingsBlockSize());
 }
 
 }  // namespace
 
 void CtxSnapshotPush(DriverContext* ctx) {
   ContextWorkArea& w = *ctx->work;
-  CopyBlock(w.snapshot[2], w.snapshot[1]);
-  CopyBlock(w.snapshot[1], w.snapshot[0]);
-  CopyBlock(w.snapshot[0], ctx->settings);
-  w.snapshotChange[2] = w.snapshotChange[1];
-  w.snapshotChange[1] = w.snapshotChange[0];
-  w.snapshotChange[0] = w.changeWord;
+  CopyBlock(w.snapshotBlocks[2], w.snapshotBlocks[1]);
+  CopyBlock(w.snapshotBlocks[1], w.snapshotBlocks[0]);
+  CopyBlock(w.snapshotBlocks[0], ctx->settings);
+  w.snapshotChangeWords[2] = w.snapshotChangeWords[1];
+  w.snapshotChangeWords[1] = w.snapshotChangeWords[0];
+  w.snapshotChangeWords[0] = w.changeWord;
   CtxSendEvent(ctx, kEventSnapshotPushed, nullptr);
 }
 
 void CtxSnapshotPop(DriverContext* ctx, BOOL restore) {
   ContextWorkArea& w = *ctx->work;
   if (w.savedFontTableSet)
-    if (auto settle = CtxSeams().settings.settleSavedFontTable) settle(ctx, w.snapshot[0], restore);
+    if (auto settle = CtxSeams().settings.settleSavedFontTable) settle(ctx, w.snapshotBlocks[0], restore);
   if (restore) {
-    CopyBlock(ctx->settings, w.snapshot[0]);
-    w.changeWord = w.snapshotChange[0];
+    CopyBlock(ctx->settings, w.snapshotBlocks[0]);
+    w.changeWord = w.snapshotChangeWords[0];
     w.dirty = 0;
     CtxClearChangeMarks(ctx);
     CtxSendEvent(ctx, kEventSnapshotRestored, nullptr);
   }
-  CopyBlock(w.snapshot[0], w.snapshot[1]);
-  CopyBlock(w.snapshot[1], w.snapshot[2]);
-  w.snapshotChange[0] = w.snapshotChange[1];
-  w.snapshotChange[1] = w.snapshotChange[2];
+  CopyBlock(w.snapshotBlocks[0], w.snapshotBlocks[1]);
+  CopyBlock(w.snapshotBlocks[1], w.snapshotBlocks[2]);
+  w.snapshotChangeWords[0] = w.snapshotChangeWords[1];
+  w.snapshotChangeWords[1] = w.snapshotChangeWords[2];
 }
 
 int CtxFreeBaselineLists(DriverContext* ctx) {
-  BYTE* baseline = ctx->work->baseline;
+  BYTE* baseline = ctx->work->baselineBlock;
   if (!baseline) return 0;
   if (auto free = CtxSeams().settings.freeFontLists) free(ctx, baseline);
   return 1;
 }
 
 int CtxMakeBaseline(DriverContext* ctx) {
-  BYTE* baseline = ctx->work->baseline;
+  BYTE* baseline = ctx->work->baselineBlock;
   if (!baseline || !ctx->settings) return 0;
   // A baseline taken again lets go of the lists of the one before.
   CtxFreeBaselineLists(ctx);
@@ -69,7 +71,7 @@ KeyTableCopy* CtxCopyKeyTable(DriverContext* ctx) {
   SIZE_T bytes = CtxKeyRecordSize() * count;
   copy->records = count ? static_cast<OptionKey*>(SysAllocZero(bytes)) : nullptr;
   if (copy->records) {
-    CopyMemory(copy->records, CtxKeyRecords(ctx), bytes);
+    std::memcpy(copy->records, CtxKeyRecords(ctx), bytes);
     copy->count = count;
   }
   return copy;
@@ -78,7 +80,7 @@ KeyTableCopy* CtxCopyKeyTable(DriverContext* ctx) {
 void CtxRestoreKeyTable(DriverContext* ctx, KeyTableCopy* copy) {
   if (!copy) return;
   if (copy->records && copy->count == CtxKeyCount(ctx))
-    CopyMemory(CtxKeyRecords(ctx), copy->records, CtxKeyRecordSize() * copy->count);
+    std::memcpy(CtxKeyRecords(ctx), copy->records, CtxKeyRecordSize() * copy->count);
   SysFree(copy->records);
   SysFree(copy);
 }
