@@ -51,7 +51,7 @@ bool Matches(const DriverContext* ctx, const Request& r) {
   const ContextWorkArea& w = *ctx->work;
   if (!(r.flags & kCtxReuseOtherHandle) && ctx->printer != r.printer) return false;
   if (r.flags != 0 && !(r.flags & kCtxReuseWithFlags)) return false;
-  if (w.creationKind != r.kind) return false;
+  if (w.kind != r.kind) return false;
   if (!SameText(w.printerName, r.name)) return false;
   if (r.kind == kCtxKindDocument && r.subKind == 2 && w.documentMode != 2) return false;
   // The context must not give the request less protection than it asked for,
@@ -145,7 +145,7 @@ DriverContext* CtxCacheLookup(HANDLE printer, HANDLE printer2, WORD flags, LONG 
     // A context of another handle of the printer works on the requester's
     // handles from now on; the old ones may be closed already.
     ctx->printer = printer;
-    ctx->secondPrinter = printer2;
+    ctx->printer2 = printer2;
   }
   return ctx;
 }

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "common/context/context_factory.h"
 
 #include "common/context/context_cache.h"
@@ -23,22 +21,22 @@ bool BuildsSettings(WORD mode) { return mode <= 3; }
 bool MakeWorkArea(DriverContext* ctx, WORD flags, LONG kind, const PRINTER_INFO_2W* info) {
   auto* w = static_cast<ContextWorkArea*>(SysAllocZero(sizeof(ContextWorkArea)));
   if (!w) return false;
-  std::memcpy(w, CtxWorkAreaTemplate(), sizeof(ContextWorkArea));
+  CopyMemory(w, CtxWorkAreaTemplate(), sizeof(ContextWorkArea));
   ctx->work = w;
-  std::memset(w->jobControlState, 0, sizeof(w->jobControlState));
+  ZeroMemory(w->jobControl, sizeof(w->jobControl));
   w->remoteState = 0;
   w->attributesKnown = 0;
   w->attributes = 0;
   CtxCachePrinterInfo(info, ctx);
-  for (BYTE*& block : w->snapshotBlocks) {
+  for (BYTE*& block : w->snapshot) {
     block = static_cast<BYTE*>(SysAllocZero(CtxSettingsBlockSize()));
     if (!block) return false;
   }
-  w->drawingObjects[0] = w->drawingObjects[1] = nullptr;
+  w->drawing[0] = w->drawing[1] = nullptr;
   w->takeMutex = (flags & kCtxNoGlobalMutex) ? 0 : 1;
   w->checkAdmin = (flags & kCtxNoAdminTest) ? 0 : 1;
   w->settingsMode = flags & kCtxSettingsModeMask;
-  w->creationKind = kind;
+  w->kind = kind;
   w->creationFlags = flags;
   CtxCallerName(w->callerName, sizeof(w->callerName) / sizeof(WCHAR));
   return true;
@@ -109,15 +107,15 @@ DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, 
     // half-built context frees exactly what it has.
     *ctx = *CtxTableRoot();
     ctx->printer = printer;
-    ctx->secondPrinter = printer2;
+    ctx->printer2 = printer2;
     ctx->keys = nullptr;
     ctx->dialogs = nullptr;
     ctx->constants = nullptr;
     ctx->settings = nullptr;
     ctx->description = nullptr;
     ctx->work = nullptr;
-    ctx->uiResource = nullptr;
-    ctx->uiResourceNeutral = nullptr;
+    ctx->uiRes = nullptr;
+    ctx->uiResNeutral = nullptr;
     built = CtxCloneKeys(ctx) && CtxCloneDialogs(ctx) && CtxCloneConstants(ctx) &&
             MakeWorkArea(ctx, flags, kind, info);
     if (built) {
@@ -130,11 +128,11 @@ DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, 
       w.savedFontTable = nullptr;
       w.savedFontTableSet = 0;
       w.valueCache = nullptr;
-      w.baselineBlock = static_cast<BYTE*>(SysAllocZero(CtxSettingsBlockSize()));
-      built = w.baselineBlock != nullptr;
+      w.baseline = static_cast<BYTE*>(SysAllocZero(CtxSettingsBlockSize()));
+      built = w.baseline != nullptr;
       if (built && UcfFeatureEnabled(ctx, kLockDefaultsSwitch, 0)) {
-        w.lockDefaultBlock = static_cast<BYTE*>(SysAllocZero(CtxSettingsBlockSize()));
-        built = w.lockDefaultBlock != nullptr;
+        w.lockDefaults = static_cast<BYTE*>(SysAllocZero(CtxSettingsBlockSize()));
+        built = w.lockDefaults != nullptr;
       }
       built = built && CtxUcfStart(ctx);
       if (built && BuildsSettings(mode)) built = LoadModel(ctx, flags);
@@ -186,10 +184,10 @@ void CtxDestroy(DriverContext* ctx, bool freeFontLists) {
   ContextWorkArea* w = ctx->work;
   if (w) {
     CtxFreeBaselineLists(ctx);
-    SysFree(w->baselineBlock);
-    w->baselineBlock = nullptr;
-    SysFree(w->lockDefaultBlock);
-    w->lockDefaultBlock = nullptr;
+    SysFree(w->baseline);
+    w->baseline = nullptr;
+    SysFree(w->lockDefaults);
+    w->lockDefaults = nullptr;
   }
   if (freeFontLists && ctx->settings && seams.settings.freeFontLists) seams.settings.freeFontLists(ctx, ctx->settings);
   UiResFree(ctx);
@@ -200,7 +198,7 @@ void CtxDestroy(DriverContext* ctx, bool freeFontLists) {
   SysFree(ctx->settings);
   ctx->settings = nullptr;
   if (w) {
-    for (BYTE*& block : w->snapshotBlocks) {
+    for (BYTE*& block : w->snapshot) {
       SysFree(block);
       block = nullptr;
     }

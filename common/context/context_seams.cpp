@@ -10,10 +10,10 @@ namespace {
 BOOL AllSwitchesOn(const DriverContext*, WORD number, ULONG_PTR) { return number <= 5 ? TRUE : FALSE; }
 
 void FreeResourceLibraries(DriverContext* ctx) {
-  if (ctx->uiResource) FreeLibrary(ctx->uiResource);
-  if (ctx->uiResourceNeutral) FreeLibrary(ctx->uiResourceNeutral);
-  ctx->uiResource = nullptr;
-  ctx->uiResourceNeutral = nullptr;
+  if (ctx->uiRes) FreeLibrary(ctx->uiRes);
+  if (ctx->uiResNeutral) FreeLibrary(ctx->uiResNeutral);
+  ctx->uiRes = nullptr;
+  ctx->uiResNeutral = nullptr;
 }
 
 INT_PTR NoHook(DriverContext*, DialogDesc*, DialogItem*, UINT) { return 0; }

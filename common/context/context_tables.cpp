@@ -1,7 +1,5 @@
 // Provisional: the context's view of the static tables until the table root
 // and the option-key model are in the build.
-#include <cstring>
-
 #include "common/context/context_tables.h"
 
 #include "common/context/context_factory.h"
@@ -36,7 +34,7 @@ void CtxClearChangeMarks(DriverContext*) {}
 
 SIZE_T CtxSettingsBlockSize() { return kSettingsBlockSize; }
 
-void CtxInitSectionStarts(BYTE* block) { std::memcpy(block + kSectionStartOffset, kSectionStarts, sizeof(kSectionStarts)); }
+void CtxInitSectionStarts(BYTE* block) { CopyMemory(block + kSectionStartOffset, kSectionStarts, sizeof(kSectionStarts)); }
 
 void CtxClearFontListRefs(BYTE*) {}
 

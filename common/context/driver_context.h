@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/win32.h"
-#include "common/context/context_work_area.h"
+#include "common/context/work_area.h"
 
 struct OptionKeyTable;
 struct DialogTable;
@@ -17,8 +17,8 @@ struct CompiledDescription;
 // description of the printer's model.
 struct DriverContext {
   HANDLE printer;                          // the spooler handle it was created for
-  HANDLE secondPrinter;                    // the handle for driver queries
-  UINT_PTR dialogId;                       // property page or sub-dialog in use
+  HANDLE printer2;                         // the handle for driver queries
+  ULONG_PTR dialogId;                      // property page or sub-dialog in use
   OptionKeyTable* keys;
   DialogTable* dialogs;
   const TableDescriptor* names;
@@ -29,8 +29,8 @@ struct DriverContext {
   BYTE* settings;                          // the SettingsBlock; null in settings modes 4-255
   const CompiledDescription* description;  // null in settings modes 4-255
   ContextWorkArea* work;
-  HMODULE uiResource;                      // user-interface resource library
-  HMODULE uiResourceNeutral;               // its language-neutral companion
+  HMODULE uiRes;                           // user-interface resource library
+  HMODULE uiResNeutral;                    // its language-neutral companion
 };
 
 // Creation kinds (the cache keeps contexts of different kinds apart).

@@ -6,7 +6,7 @@
 
 namespace {
 
-UcfModuleList* ListOf(const DriverContext* ctx) { return ctx && ctx->work ? ctx->work->moduleList : nullptr; }
+UcfModuleList* ListOf(const DriverContext* ctx) { return ctx && ctx->work ? ctx->work->modules : nullptr; }
 
 void FreeList(UcfModuleList* list) {
   if (!list) return;
@@ -24,7 +24,7 @@ void PresetSnapshots(DriverContext* ctx, int operation) {
 
 BOOL CtxUcfStart(DriverContext* ctx) {
   ContextWorkArea& w = *ctx->work;
-  w.moduleSharedBlock = nullptr;
+  w.moduleShared = nullptr;
   w.moduleSharedWord = 0;
   PresetSnapshots(ctx, 0);
   int count = 0;
@@ -52,21 +52,21 @@ BOOL CtxUcfStart(DriverContext* ctx) {
       }
     }
   }
-  w.moduleList = list;
+  w.modules = list;
   CtxSendEvent(ctx, kEventModulesStart, nullptr);
   return TRUE;
 }
 
 void CtxUcfEnd(DriverContext* ctx) {
   ContextWorkArea& w = *ctx->work;
-  SysFree(w.moduleSharedBlock);
-  w.moduleSharedBlock = nullptr;
+  SysFree(w.moduleShared);
+  w.moduleShared = nullptr;
   w.moduleSharedWord = 0;
   PresetSnapshots(ctx, 3);
-  if (!w.moduleList) return;
+  if (!w.modules) return;
   CtxSendEvent(ctx, kEventModulesEnd, nullptr);
-  FreeList(w.moduleList);
-  w.moduleList = nullptr;
+  FreeList(w.modules);
+  w.modules = nullptr;
 }
 
 void CtxUcfAction(DriverContext* ctx, WORD action) {

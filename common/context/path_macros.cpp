@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "common/context/path_macros.h"
 
 namespace {
@@ -36,7 +34,7 @@ BOOL Compose(WCHAR* path, DWORD size, const WCHAR* head, DWORD headLen, const WC
     return FALSE;
   }
   for (DWORD i = 0; i <= restLen; ++i) out[n + i] = rest[i];
-  std::memcpy(path, out, (n + restLen + 1) * sizeof(WCHAR));
+  CopyMemory(path, out, (n + restLen + 1) * sizeof(WCHAR));
   return path[0] != 0;
 }
 

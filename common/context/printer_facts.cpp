@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "common/context/printer_facts.h"
 
 #include "common/context/driver_context.h"
@@ -20,7 +18,7 @@ BOOL CtxCopyWhole(WCHAR* field, DWORD size, const WCHAR* text) {
   while (text[n]) {
     if (++n >= size) return FALSE;
   }
-  std::memcpy(field, text, n * sizeof(WCHAR));
+  CopyMemory(field, text, n * sizeof(WCHAR));
   field[n] = 0;
   return TRUE;
 }

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "common/context/snapshots.h"
 
 #include "common/context/context_seams.h"
@@ -11,48 +9,48 @@
 namespace {
 
 void CopyBlock(BYTE* to, const BYTE* from) {
-  if (to && from) std::memcpy(to, from, CtxSettingsBlockSize());
+  if (to && from) CopyMemory(to, from, CtxSettingsBlockSize());
 }
 
 }  // namespace
 
 void CtxSnapshotPush(DriverContext* ctx) {
   ContextWorkArea& w = *ctx->work;
-  CopyBlock(w.snapshotBlocks[2], w.snapshotBlocks[1]);
-  CopyBlock(w.snapshotBlocks[1], w.snapshotBlocks[0]);
-  CopyBlock(w.snapshotBlocks[0], ctx->settings);
-  w.snapshotChangeWords[2] = w.snapshotChangeWords[1];
-  w.snapshotChangeWords[1] = w.snapshotChangeWords[0];
-  w.snapshotChangeWords[0] = w.changeWord;
+  CopyBlock(w.snapshot[2], w.snapshot[1]);
+  CopyBlock(w.snapshot[1], w.snapshot[0]);
+  CopyBlock(w.snapshot[0], ctx->settings);
+  w.snapshotChange[2] = w.snapshotChange[1];
+  w.snapshotChange[1] = w.snapshotChange[0];
+  w.snapshotChange[0] = w.changeWord;
   CtxSendEvent(ctx, kEventSnapshotPushed, nullptr);
 }
 
 void CtxSnapshotPop(DriverContext* ctx, BOOL restore) {
   ContextWorkArea& w = *ctx->work;
   if (w.savedFontTableSet)
-    if (auto settle = CtxSeams().settings.settleSavedFontTable) settle(ctx, w.snapshotBlocks[0], restore);
+    if (auto settle = CtxSeams().settings.settleSavedFontTable) settle(ctx, w.snapshot[0], restore);
   if (restore) {
-    CopyBlock(ctx->settings, w.snapshotBlocks[0]);
-    w.changeWord = w.snapshotChangeWords[0];
+    CopyBlock(ctx->settings, w.snapshot[0]);
+    w.changeWord = w.snapshotChange[0];
     w.dirty = 0;
     CtxClearChangeMarks(ctx);
     CtxSendEvent(ctx, kEventSnapshotRestored, nullptr);
   }
-  CopyBlock(w.snapshotBlocks[0], w.snapshotBlocks[1]);
-  CopyBlock(w.snapshotBlocks[1], w.snapshotBlocks[2]);
-  w.snapshotChangeWords[0] = w.snapshotChangeWords[1];
-  w.snapshotChangeWords[1] = w.snapshotChangeWords[2];
+  CopyBlock(w.snapshot[0], w.snapshot[1]);
+  CopyBlock(w.snapshot[1], w.snapshot[2]);
+  w.snapshotChange[0] = w.snapshotChange[1];
+  w.snapshotChange[1] = w.snapshotChange[2];
 }
 
 int CtxFreeBaselineLists(DriverContext* ctx) {
-  BYTE* baseline = ctx->work->baselineBlock;
+  BYTE* baseline = ctx->work->baseline;
   if (!baseline) return 0;
   if (auto free = CtxSeams().settings.freeFontLists) free(ctx, baseline);
   return 1;
 }
 
 int CtxMakeBaseline(DriverContext* ctx) {
-  BYTE* baseline = ctx->work->baselineBlock;
+  BYTE* baseline = ctx->work->baseline;
   if (!baseline || !ctx->settings) return 0;
   // A baseline taken again lets go of the lists of the one before.
   CtxFreeBaselineLists(ctx);
@@ -71,7 +69,7 @@ KeyTableCopy* CtxCopyKeyTable(DriverContext* ctx) {
   SIZE_T bytes = CtxKeyRecordSize() * count;
   copy->records = count ? static_cast<OptionKey*>(SysAllocZero(bytes)) : nullptr;
   if (copy->records) {
-    std::memcpy(copy->records, CtxKeyRecords(ctx), bytes);
+    CopyMemory(copy->records, CtxKeyRecords(ctx), bytes);
     copy->count = count;
   }
   return copy;
@@ -80,7 +78,7 @@ KeyTableCopy* CtxCopyKeyTable(DriverContext* ctx) {
 void CtxRestoreKeyTable(DriverContext* ctx, KeyTableCopy* copy) {
   if (!copy) return;
   if (copy->records && copy->count == CtxKeyCount(ctx))
-    std::memcpy(CtxKeyRecords(ctx), copy->records, CtxKeyRecordSize() * copy->count);
+    CopyMemory(CtxKeyRecords(ctx), copy->records, CtxKeyRecordSize() * copy->count);
   SysFree(copy->records);
   SysFree(copy);
 }

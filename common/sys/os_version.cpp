@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "common/sys/os_version.h"
 
 #include <atomic>
@@ -21,7 +19,7 @@ constexpr WCHAR kTsModule[] = TEXT("KC10T520.dll");
 constexpr char kTsExport[] = "_IsTSE_WMICOM_KELP_Printer_Driver";
 
 bool GetVersionEx(OSVERSIONINFOEXW& v) {
-  std::memset(&v, 0, sizeof(v));
+  ZeroMemory(&v, sizeof(v));
   v.dwOSVersionInfoSize = sizeof(v);
   return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&v)) != FALSE;
 }
@@ -35,7 +33,7 @@ SIZE_T Length(const WCHAR* s) {
 bool Append(WCHAR* buffer, DWORD size, const WCHAR* tail) {
   SIZE_T have = Length(buffer), add = Length(tail);
   if (have + add + 1 > size) return false;
-  std::memcpy(buffer + have, tail, (add + 1) * sizeof(WCHAR));
+  CopyMemory(buffer + have, tail, (add + 1) * sizeof(WCHAR));
   return true;
 }
 
@@ -98,7 +96,7 @@ void SysGetDriverDir(HANDLE printer, WCHAR* buffer, DWORD size) {
     for (SIZE_T i = 0; path[i]; ++i)
       if (path[i] == TEXT('\\')) end = i + 1;
     if (end > 0 && end < size) {
-      std::memcpy(buffer, path, end * sizeof(WCHAR));
+      CopyMemory(buffer, path, end * sizeof(WCHAR));
       buffer[end] = 0;
     }
     SysFree(info);

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "common/sys/spooler_info.h"
 
 #include "common/sys/memory.h"
@@ -40,7 +38,7 @@ WCHAR* SysCopyString(const WCHAR* text) {
   SIZE_T n = 0;
   while (text[n]) ++n;
   WCHAR* copy = static_cast<WCHAR*>(SysAllocZero((n + 1) * sizeof(WCHAR)));
-  if (copy) std::memcpy(copy, text, n * sizeof(WCHAR));
+  if (copy) CopyMemory(copy, text, n * sizeof(WCHAR));
   return copy;
 }
 

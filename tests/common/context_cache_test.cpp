@@ -92,7 +92,7 @@ TEST_F(CacheTest, WhichRequestsReuseACachedContext) {
     ASSERT_NE(got, nullptr) << c.what;
     EXPECT_EQ(TagOf(got) == 7, c.reused) << c.what;
     EXPECT_EQ(got->printer, asking.handle) << c.what << ": the context works on the requester's handle";
-    EXPECT_EQ(got->secondPrinter, asking.handle) << c.what;
+    EXPECT_EQ(got->printer2, asking.handle) << c.what;
     CtxReleaseAs(got, kCtxReleaseDestroy);
     CtxCacheExpire(TRUE);
     EXPECT_EQ(Lifecycle::Alive(), 0) << c.what;

@@ -126,12 +126,12 @@ TEST_F(FactoryTest, AFailedAllocationAtAnyStepLeavesNothingBehind) {
 
 TEST_F(FactoryTest, KindsAndTheInstallingMark) {
   DriverContext* r = Build(a_, 0, kCtxKindRenderingRequest);
-  EXPECT_EQ(r->work->creationKind, kCtxKindRendering);
+  EXPECT_EQ(r->work->kind, kCtxKindRendering);
   CtxRelease(r);
 
   InstInProgress = 1;
   DriverContext* during = Build(a_, 0, kCtxKindRenderingRequest);
-  EXPECT_EQ(during->work->creationKind, kCtxKindRendering | kCtxKindInstalling);
+  EXPECT_EQ(during->work->kind, kCtxKindRendering | kCtxKindInstalling);
   EXPECT_NE(during, r) << "a context built outside the install is not handed out during it";
   Tag(during, 9);
   CtxRelease(during);

@@ -87,8 +87,8 @@ TEST_F(ServicesTest, DispatchGoesInTableOrderUntilAModuleAnswers) {
 TEST_F(ServicesTest, EachContextHasItsOwnPrivateBlocks) {
   DriverContext* c1 = Build(a_, 0x100);
   DriverContext* c2 = Build(a_, 0x100);
-  UcfModuleList* l1 = c1->work->moduleList;
-  UcfModuleList* l2 = c2->work->moduleList;
+  UcfModuleList* l1 = c1->work->modules;
+  UcfModuleList* l2 = c2->work->modules;
   ASSERT_EQ(l1->count, 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_NE(l1->records[i].privateBlock, l2->records[i].privateBlock);
@@ -150,8 +150,8 @@ TEST_F(ServicesTest, BaselineIsACopyOfItsOwn) {
   ctx->settings[kMark] = 3;
   EXPECT_EQ(CtxMakeBaseline(ctx), 1);
   ctx->settings[kMark] = 4;
-  EXPECT_EQ(ctx->work->baselineBlock[kMark], 3);
-  EXPECT_EQ(ctx->work->baselineBlock[361 + 2], ctx->settings[361 + 2]) << "the whole block is copied";
+  EXPECT_EQ(ctx->work->baseline[kMark], 3);
+  EXPECT_EQ(ctx->work->baseline[361 + 2], ctx->settings[361 + 2]) << "the whole block is copied";
   CtxReleaseAs(ctx, kCtxReleaseDestroy);
 }
 

@@ -1,0 +1,86 @@
+// The per-context work area: names, paths, flags, caches and scratch buffers
+// that several parts of the driver share. One zero-filled block per context,
+// owned by the context. Fields that only one area uses (the property sheets,
+// the feature modules, the device-query and job-control clients) are added by
+// that area; the reserve at the end keeps the block at its fixed size.
+#pragma once
+
+#include "platform/win32.h"
+
+struct UcfModuleList;
+
+// One custom paper size: slots 0-9 are the ten stored sizes (paper codes
+// 384-393), slot 10 the paper free size (256), slot 11 the print free size (448).
+struct CustomPaperSlot {
+  WCHAR name[96];
+  LONG width;   // 1/1200 inch
+  LONG length;  // 1/1200 inch
+  SHORT tray;
+  SHORT orientation;
+};
+
+inline constexpr int kCustomPaperSlots = 12;
+inline constexpr int kSnapshotDepth = 3;
+inline constexpr int kPathChars = 261;
+
+// Steps of context creation that a subsystem not yet present in this build
+// could not run; the factory records them in ContextWorkArea::missingSteps.
+enum CtxMissingStep : DWORD {
+  kCtxMissingDescription = 0x1,      // no compiled description
+  kCtxMissingDefaults = 0x2,         // settings are a bare block, not built from defaults
+  kCtxMissingStoredSettings = 0x4,   // stored settings were not loaded
+  kCtxMissingInstallMarkers = 0x8,   // install-marker step not run
+};
+
+struct ContextWorkArea {
+  WCHAR modelIniPath[kPathChars];
+  BYTE* snapshot[kSnapshotDepth];      // S0 newest, S1, S2: settings-block copies
+  LONG documentMode;                   // DM_* mode of the last no-interface document call
+  SHORT evalDepth;                     // rule evaluator stack
+  void* evalStack;
+  LONG sheetChanged;
+  LONG dirty;                          // set by every raw store
+  WORD settingsMode;                   // bits 0-7 of the creation flags
+  WCHAR uiLang[3];
+  WCHAR driverName[kPathChars];       // kept whole, however long
+  WCHAR modelCode[33];
+  WCHAR scratch[1025];
+  WCHAR printerName[kPathChars];
+  WCHAR savedPrinterName[kPathChars];
+  CustomPaperSlot customSizes[kCustomPaperSlots];
+  DWORD snapshotChange[kSnapshotDepth];
+  DWORD changeWord;
+  LONG savedFontCount;                 // font-substitution table saved before a replacement
+  void* savedFontTable;
+  LONG savedFontTableSet;              // 1 while savedFontCount/savedFontTable hold the original
+  LONG lastError;
+  WCHAR driverIniPath[kPathChars];
+  WCHAR driverDir[kPathChars];
+  WCHAR familyIniPath[kPathChars];
+  WCHAR installIniPath[kPathChars];
+  void* valueCache;                    // never allocated
+  DWORD mergeFlags;
+  HGDIOBJ drawing[2];                  // deleted at destruction
+  BYTE* baseline;                      // settings as built (or as last re-based)
+  BYTE jobControl[48];
+  void* moduleShared;                  // block the feature modules share
+  DWORD moduleSharedWord;
+  LONG takeMutex;                      // 1 unless created with 0x100
+  LONG checkAdmin;                     // 1 unless created with 0x200
+  LONG kind;                           // creation kind
+  UcfModuleList* modules;
+  SHORT pictureTextId;
+  BYTE* lockDefaults;                  // lock-default copy of the settings block
+  DWORD modelFlags;
+  LONG remoteState;                    // 0 unknown, 1 connection to a server printer, 2 local
+  LONG attributesKnown;
+  DWORD attributes;
+  // Kept by the factory and the cache.
+  WORD creationFlags;                  // the flags the context was built with
+  DWORD missingSteps;                  // CtxMissingStep bits
+  WCHAR callerName[257];               // the user the context was built for
+  BYTE reserve[9004];
+};
+
+static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,
+              "the work area is 18,520 bytes on 64-bit builds");
