@@ -160,6 +160,13 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
   if (!r.exists) return Fail(NotFoundError(r));
   if (!r.is_dir) return Fail(ERROR_DIRECTORY);
   if (FileAttributesOf(r.rel, true) & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
+  // A junction goes as a link, whatever its target holds.
+  struct stat link;
+  if (::lstat(r.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (::unlink(r.host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+    ForgetAttributes(r.rel);
+    return TRUE;
+  }
   if (::rmdir(r.host.c_str()) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
   ForgetAttributes(r.rel);
   return TRUE;

@@ -450,6 +450,11 @@ DWORD FileAttributesOf(const std::string& rel, bool is_dir) {
     auto m = LoadAttributes(dir + "/attributes");
     if (auto it = m.find(rel); it != m.end()) stored = it->second;
   }
+  // A symbolic link plays a reparse point (a link or junction).
+  struct stat st;
+  std::string root = RootDir();
+  if (!root.empty() && ::lstat((root + "/" + rel).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    base |= FILE_ATTRIBUTE_REPARSE_POINT;
   DWORD a = base | stored;
   return a ? a : FILE_ATTRIBUTE_NORMAL;
 }

@@ -1,0 +1,18 @@
+// Option ids by key name: opt::dmPaperSize, opt::kdmStapleType, ...
+// Generated from the key catalogue; keys without a name have no constant.
+#pragma once
+
+#include "platform/win32.h"
+
+namespace opt {
+enum OptionId : WORD {
+#define KEY(id, name, section, offset, type) name = id,
+#define BIT(id, name, section, offset, width, bit) name = id,
+#define KEY_SYMBOLIC(id, name, section, offset, type) name = id,
+#define BIT_SYMBOLIC(id, name, section, offset, width, bit) name = id,
+#define KEY_UNNAMED(id, section, offset, type)
+#define BIT_UNNAMED(id, section, offset, width, bit)
+#include "common/tables/option_keys.def"
+#include "common/tables/catalogue_rows_end.h"
+};
+}  // namespace opt

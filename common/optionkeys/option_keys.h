@@ -1,0 +1,81 @@
+// The option-key model: every setting is read and written by option id
+// through these operations, in the context's SettingsBlock (or its baseline
+// and lock-defaults copies).
+//
+// Raw values pass as 64-bit words: a scalar or bit value with its upper 32
+// bits zero (signed types sign-extended to 32 bits), the field's address for
+// text and block types. An unknown id, a null key or a key without a field
+// makes a getter return 0 (or null) and a setter do nothing.
+#pragma once
+
+#include "common/optionkeys/option_ids.h"
+#include "common/optionkeys/option_key.h"
+#include "platform/win32.h"
+
+struct DriverContext;
+struct TableRoot;
+
+// SettingsBlock: the device-mode section, then the printer section and the
+// work section. Their starts are kept in the private device-mode part.
+constexpr UINT kSettingsBlockSize = 10732;
+constexpr UINT kSectionStartWord1 = 361;  // u16 start of section 1 (0)
+constexpr UINT kSectionStartWord2 = 363;  // u16 start of section 2 (1,236)
+constexpr UINT kSectionStartWord3 = 365;  // u16 start of section 3 (6,500)
+constexpr UINT kDevmodeSectionStart = 0;
+constexpr UINT kPrinterSectionStart = 1236;
+constexpr UINT kWorkSectionStart = 6500;
+
+// --- The context's copy of the key table --------------------------------
+
+// Copies the static key records of the root into a new table (the field
+// transfer a context makes at creation); null when memory runs out.
+OptionKeyTable* OptCopyKeyTable(const TableRoot* root);
+void OptFreeKeyTable(OptionKeyTable* table);
+
+// --- Finding keys ---------------------------------------------------------
+
+// The key of an option id; positional for both id ranges.
+OptionKey* OptFindKey(const DriverContext* context, WORD id);
+// The first key whose symbol id equals the symbol, else the key of the option
+// that the NAME-table record of that symbol names.
+OptionKey* OptFindKeyBySymbol(const DriverContext* context, WORD symbol);
+const WCHAR* OptGetKeyName(const DriverContext* context, WORD id);
+
+// --- Field addresses and raw values ----------------------------------------
+
+// Address of the key's field in the current block, the baseline copy or the
+// lock-defaults copy; null for a null key, a key without a field, a missing
+// block, or a field that would not lie inside the block.
+BYTE* OptGetValuePtr(const DriverContext* context, const OptionKey* key);
+BYTE* OptGetBaselineValuePtr(const DriverContext* context, const OptionKey* key);
+BYTE* OptGetLockDefaultValuePtr(const DriverContext* context, const OptionKey* key);
+
+// Raw value of a key by its value type.
+UINT64 OptLoadRaw(const DriverContext* context, const OptionKey* key);
+UINT64 OptLoadBaselineRaw(const DriverContext* context, const OptionKey* key);
+UINT64 OptLoadLockDefaultRaw(const DriverContext* context, const OptionKey* key);
+
+// Raw value by option id; the key found is given back through outKey when it
+// is not null.
+UINT64 OptGetRaw(const DriverContext* context, WORD id, OptionKey** outKey = nullptr);
+UINT64 OptGetBaselineRaw(const DriverContext* context, WORD id, OptionKey** outKey = nullptr);
+UINT64 OptGetLockDefaultRaw(const DriverContext* context, WORD id, OptionKey** outKey = nullptr);
+
+// Stores a raw value; the current-block store also sets the key's change
+// mark and the dirty flag, keeps kdmScaleV equal to kdmScaleH under uniform
+// zoom, and raises the key's change flags into the change word (its result
+// is then the new change word, else 0).
+DWORD OptStoreRaw(DriverContext* context, OptionKey* key, UINT64 value);
+DWORD OptSetRaw(DriverContext* context, WORD id, UINT64 value);
+// Baseline stores mark nothing.
+void OptStoreBaselineRaw(DriverContext* context, const OptionKey* key, UINT64 value);
+void OptSetBaselineRaw(DriverContext* context, WORD id, UINT64 value);
+
+// --- Change word and last error --------------------------------------------
+
+DWORD OptRaiseChangeFlags(DriverContext* context, DWORD flags);
+DWORD OptGetChangeFlags(const DriverContext* context);
+void OptClearChangeFlags(DriverContext* context, DWORD flags);
+
+void CtxSetLastError(DriverContext* context, INT code);
+INT CtxGetLastError(const DriverContext* context);

@@ -1,0 +1,202 @@
+// Raw access to option fields in the SettingsBlock and its two copies.
+#include <cstdint>
+#include <cstring>
+
+#include "common/context/work_area.h"
+#include "common/context/driver_context.h"
+#include "common/optionkeys/option_keys.h"
+
+namespace {
+
+// wdmWmPosi and the bit wdmWmPosiTile share one byte: bit 6 is the tile bit,
+// the position values with bit 6 set (64-96) are the tiled positions. A store
+// of the position keeps a tile bit that is already set, so that a position
+// chosen after the tile switch does not switch tiling off; wdmWmPosiTile
+// clears it.
+constexpr BYTE kWmTileBit = 0x40;
+
+// Bytes of the field that an access touches: the whole field, and for a bit
+// key at least the byte that holds the bit.
+UINT FieldSpan(UINT64 typeCode) {
+  UINT size = OptTypeSize(typeCode);
+  const UINT vt = OptValueType(typeCode);
+  if (OptIsBitType(vt)) {
+    const UINT byte = (vt - kVtBit0) / 8 + 1;
+    if (byte > size) size = byte;
+  }
+  return size;
+}
+
+BYTE* FieldAddress(BYTE* block, const OptionKey* key) {
+  if (!block || !key) return nullptr;
+  const UINT section = OptSection(key->typeCode);
+  if (section == kSectionNone) return nullptr;
+  WORD start;
+  std::memcpy(&start, block + kSectionStartWord1 + 2 * (section - 1), sizeof start);
+  // The section starts come with the device mode; a field that they would
+  // put outside the block is treated as missing.
+  if (key->offset > kSettingsBlockSize || start + key->offset + FieldSpan(key->typeCode) > kSettingsBlockSize)
+    return nullptr;
+  return block + start + key->offset;
+}
+
+BYTE* Baseline(const DriverContext* context) {
+  return context && context->work ? context->work->baseline : nullptr;
+}
+BYTE* LockDefaults(const DriverContext* context) {
+  return context && context->work ? context->work->lockDefaults : nullptr;
+}
+
+UINT64 LoadField(const BYTE* p, UINT64 typeCode) {
+  switch (const UINT vt = OptValueType(typeCode)) {
+    case kVtS8:
+      return static_cast<UINT32>(static_cast<INT32>(static_cast<int8_t>(p[0])));
+    case kVtS16: {
+      int16_t v;
+      std::memcpy(&v, p, sizeof v);
+      return static_cast<UINT32>(static_cast<INT32>(v));
+    }
+    case kVtU8:
+      return p[0];
+    case kVtU16: {
+      uint16_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+    case kVtI32:
+    case kVtU32: {
+      uint32_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+    default:
+      if (OptIsBitType(vt)) {
+        const UINT bit = vt - kVtBit0;
+        return (p[bit / 8] >> (bit % 8)) & 1u;
+      }
+      return static_cast<UINT64>(reinterpret_cast<UINT_PTR>(p));  // text and blocks: the address
+  }
+}
+
+// Copies a zero-terminated text into a field of `size` bytes, cut so that the
+// field always ends with a terminator, the rest zero-filled.
+void StoreAnsi(BYTE* p, UINT size, const char* text) {
+  std::memset(p, 0, size);
+  if (size == 0) return;
+  for (UINT i = 0; i + 1 < size && text[i]; ++i) p[i] = static_cast<BYTE>(text[i]);
+}
+void StoreWide(BYTE* p, UINT size, const WCHAR* text) {
+  std::memset(p, 0, size);
+  const UINT chars = size / sizeof(WCHAR);
+  for (UINT i = 0; i + 1 < chars && text[i]; ++i) std::memcpy(p + i * sizeof(WCHAR), &text[i], sizeof(WCHAR));
+}
+
+void StoreField(BYTE* p, const OptionKey* key, UINT64 value) {
+  const UINT size = OptTypeSize(key->typeCode);
+  switch (const UINT vt = OptValueType(key->typeCode)) {
+    case kVtS8:
+    case kVtU8:
+      if (key->id == opt::wdmWmPosi)
+        p[0] = static_cast<BYTE>(value | (p[0] & kWmTileBit));
+      else
+        p[0] = static_cast<BYTE>(value);
+      break;
+    case kVtS16:
+    case kVtU16: {
+      const uint16_t v = static_cast<uint16_t>(value);
+      std::memcpy(p, &v, sizeof v);
+      break;
+    }
+    case kVtI32:
+    case kVtU32: {
+      const uint32_t v = static_cast<uint32_t>(value);
+      std::memcpy(p, &v, sizeof v);
+      break;
+    }
+    default:
+      if (OptIsBitType(vt)) {
+        const UINT bit = vt - kVtBit0;
+        const BYTE mask = static_cast<BYTE>(1u << (bit % 8));
+        if (value)
+          p[bit / 8] |= mask;
+        else
+          p[bit / 8] &= static_cast<BYTE>(~mask);
+      } else if (value == 0) {
+        std::memset(p, 0, size);
+      } else if (OptIsAnsiType(vt)) {
+        StoreAnsi(p, size, reinterpret_cast<const char*>(static_cast<UINT_PTR>(value)));
+      } else if (OptIsWideType(vt)) {
+        StoreWide(p, size, reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value)));
+      } else {
+        std::memmove(p, reinterpret_cast<const void*>(static_cast<UINT_PTR>(value)), size);
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+BYTE* OptGetValuePtr(const DriverContext* context, const OptionKey* key) {
+  return context ? FieldAddress(context->settings, key) : nullptr;
+}
+BYTE* OptGetBaselineValuePtr(const DriverContext* context, const OptionKey* key) {
+  return FieldAddress(Baseline(context), key);
+}
+BYTE* OptGetLockDefaultValuePtr(const DriverContext* context, const OptionKey* key) {
+  return FieldAddress(LockDefaults(context), key);
+}
+
+UINT64 OptLoadRaw(const DriverContext* context, const OptionKey* key) {
+  const BYTE* p = OptGetValuePtr(context, key);
+  return p ? LoadField(p, key->typeCode) : 0;
+}
+UINT64 OptLoadBaselineRaw(const DriverContext* context, const OptionKey* key) {
+  const BYTE* p = OptGetBaselineValuePtr(context, key);
+  return p ? LoadField(p, key->typeCode) : 0;
+}
+UINT64 OptLoadLockDefaultRaw(const DriverContext* context, const OptionKey* key) {
+  const BYTE* p = OptGetLockDefaultValuePtr(context, key);
+  return p ? LoadField(p, key->typeCode) : 0;
+}
+
+UINT64 OptGetRaw(const DriverContext* context, WORD id, OptionKey** outKey) {
+  OptionKey* key = OptFindKey(context, id);
+  if (outKey) *outKey = key;
+  return OptLoadRaw(context, key);
+}
+UINT64 OptGetBaselineRaw(const DriverContext* context, WORD id, OptionKey** outKey) {
+  OptionKey* key = OptFindKey(context, id);
+  if (outKey) *outKey = key;
+  return OptLoadBaselineRaw(context, key);
+}
+UINT64 OptGetLockDefaultRaw(const DriverContext* context, WORD id, OptionKey** outKey) {
+  OptionKey* key = OptFindKey(context, id);
+  if (outKey) *outKey = key;
+  return OptLoadLockDefaultRaw(context, key);
+}
+
+DWORD OptStoreRaw(DriverContext* context, OptionKey* key, UINT64 value) {
+  BYTE* p = OptGetValuePtr(context, key);
+  if (!p) return 0;
+  StoreField(p, key, value);
+  key->state = (key->state & ~static_cast<UINT64>(kStateChangeMask)) | kStateChanged;
+  if (context->work) context->work->dirty = 1;
+  // Uniform zoom: both scale factors stay equal.
+  if (key->id == opt::kdmScaleH && OptGetRaw(context, opt::kdmScaleType) == 1)
+    OptSetRaw(context, opt::kdmScaleV, value);
+  const UINT64 flags = key->uiFlags & kUiChangeFlagsMask;
+  return flags ? OptRaiseChangeFlags(context, static_cast<DWORD>(flags)) : 0;
+}
+
+DWORD OptSetRaw(DriverContext* context, WORD id, UINT64 value) {
+  return OptStoreRaw(context, OptFindKey(context, id), value);
+}
+
+void OptStoreBaselineRaw(DriverContext* context, const OptionKey* key, UINT64 value) {
+  BYTE* p = OptGetBaselineValuePtr(context, key);
+  if (p) StoreField(p, key, value);
+}
+
+void OptSetBaselineRaw(DriverContext* context, WORD id, UINT64 value) {
+  OptStoreBaselineRaw(context, OptFindKey(context, id), value);
+}

@@ -1,0 +1,90 @@
+#include "common/paths/file_utils.h"
+
+#include <cstring>
+
+#include "common/paths/path_join.h"
+
+BOOL SysFileExists(const WCHAR* path) {
+  if (!path) return FALSE;
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  CloseHandle(h);
+  return TRUE;
+}
+
+int SysDeleteFile(const WCHAR* path) {
+  if (!path) return 0;
+  if (!SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL)) return 0;
+  return DeleteFileW(path) ? 1 : 0;
+}
+
+int SysDeleteMatchingFiles(const WCHAR* pattern) {
+  if (!pattern) return 0;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(pattern, &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  WCHAR path[kPathBuffer];
+  DWORD folder = StrAfterLastBackslash(pattern);
+  int deleted = 0;
+  do {
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    if (folder >= kPathBuffer) break;
+    std::memcpy(path, pattern, folder * sizeof(WCHAR));
+    path[folder] = 0;
+    if (!StrAppendWhole(path, kPathBuffer, found.cFileName)) continue;
+    if (SysDeleteFile(path)) deleted = 1;
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return deleted;
+}
+
+BOOL SysCopyFile(const WCHAR* source, const WCHAR* target, BOOL failIfExists) {
+  if (!CopyFileW(source, target, failIfExists)) return FALSE;
+  return SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL) && SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE);
+}
+
+int SysClearReadOnly(const WCHAR* path) {
+  DWORD attributes = GetFileAttributesW(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesW(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  return 1;
+}
+
+BOOL SysCreateDirectory(const WCHAR* path) {
+  if (CreateDirectoryW(path, nullptr)) return TRUE;
+  DWORD attributes = GetFileAttributesW(path);
+  return GetLastError() == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int SysReadFile(HANDLE file, void* buffer, DWORD n) {
+  DWORD done = 0;
+  if (!ReadFile(file, buffer, n, &done, nullptr)) return -1;
+  return static_cast<int>(done);
+}
+
+int SysWriteFile(HANDLE file, const void* buffer, DWORD n) {
+  DWORD done = 0;
+  if (!WriteFile(file, buffer, n, &done, nullptr)) return -1;
+  return static_cast<int>(done);
+}
+
+BOOL SysGetLastWriteTime(const WCHAR* path, FILETIME* time) {
+  if (!path) return FALSE;
+  HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  BOOL ok = GetFileTime(h, nullptr, nullptr, time);
+  CloseHandle(h);
+  return ok;
+}
+
+BOOL SysCompareFileTimes(const WCHAR* first, const WCHAR* second, int mode) {
+  if (mode != 0 && mode != 1) return FALSE;
+  FILETIME a;
+  FILETIME b;
+  if (!SysGetLastWriteTime(first, &a) || !SysGetLastWriteTime(second, &b)) return FALSE;
+  LONG order = CompareFileTime(&a, &b);
+  return mode == 0 ? order == 0 : order <= 0;
+}
+
+BOOL SysSamePath(const WCHAR* a, const WCHAR* b) { return a && b && lstrcmpiW(a, b) == 0; }

@@ -1,0 +1,31 @@
+// File helpers of the driver: existence, delete, copy, attributes, plain
+// reads and writes, and last-write time comparisons.
+#pragma once
+
+#include "platform/win32.h"
+
+// Opening the file for reading (shared read, existing only) succeeds.
+BOOL SysFileExists(const WCHAR* path);
+// Clears the file's attributes and deletes it; 1 when the file is gone
+// (deleted now), 0 for a null path or when it could not be deleted.
+int SysDeleteFile(const WCHAR* path);
+// Deletes every file the wildcard path matches ("." and ".." and folders
+// skipped); 1 when at least one was deleted.
+int SysDeleteMatchingFiles(const WCHAR* pattern);
+// CopyFileW, then the target's attributes normal and then archive.
+BOOL SysCopyFile(const WCHAR* source, const WCHAR* target, BOOL failIfExists);
+// Removes the read-only attribute when set; 1.
+int SysClearReadOnly(const WCHAR* path);
+// Created, or it already existed as a folder.
+BOOL SysCreateDirectory(const WCHAR* path);
+// n, or -1 when the system call fails.
+int SysReadFile(HANDLE file, void* buffer, DWORD n);
+int SysWriteFile(HANDLE file, const void* buffer, DWORD n);
+// On the last-write times: mode 0 equal, mode 1 the second is not older than
+// the first; other modes, or a file that cannot be opened: FALSE.
+BOOL SysCompareFileTimes(const WCHAR* first, const WCHAR* second, int mode);
+// The last-write time of a file (opened for its attributes only).
+BOOL SysGetLastWriteTime(const WCHAR* path, FILETIME* time);
+
+// Two paths name the same file (compared without case).
+BOOL SysSamePath(const WCHAR* a, const WCHAR* b);

@@ -1,0 +1,32 @@
+// The driver's INI access through the system's profile functions. Every
+// section name is first copied into a 261-character buffer with "[" and "]"
+// turned into ",", so that a printer name with brackets still names one
+// section. A section name that does not fit that buffer, and an empty section
+// name, are refused: nothing is read or written.
+#pragma once
+
+#include "platform/win32.h"
+
+// GetPrivateProfileIntW; the default when the section is refused.
+UINT SysIniReadInt(const WCHAR* section, const WCHAR* key, INT fallback, const WCHAR* file);
+// GetPrivateProfileStringW's length. When the section is refused, the default
+// (at most size - 1 characters) is copied into the zero-filled output and its
+// length returned.
+DWORD SysIniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* fallback, WCHAR* out, DWORD size,
+                       const WCHAR* file);
+// WritePrivateProfileStringW (null key: the section goes, null value: the key
+// goes), then a flush of the file's profile cache; 0 when the section is
+// refused.
+BOOL SysIniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
+// The same, keeping the file's last-write time as it was. A missing file is
+// created empty first.
+BOOL SysIniWriteKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
+
+// The character after the next line feed of an 8-bit text (or the terminator
+// when there is none) and the number of characters passed, the line feed
+// included.
+const char* StrNextLine(const char* text, DWORD* count);
+
+// The section name as the wrappers use it: brackets turned into commas. FALSE
+// (and an empty buffer) when the name is empty or longer than 260 characters.
+BOOL SysIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section);

@@ -1,0 +1,23 @@
+#include "common/tables/size_constants.h"
+
+#include "common/optionkeys/option_ids.h"
+
+namespace {
+constexpr SettingsSizes kNt = {220, 1016, 1236, 5264, 10732};
+constexpr SettingsSizes kWin9x = {148, 1024, 1172, 5264, 10668};
+static_assert(kNt.dm == kNt.dmPublic + kNt.dmExtra && kWin9x.dm == kWin9x.dmPublic + kWin9x.dmExtra);
+
+// The libraries are 64-bit NT-family DLLs: the Windows 9x layout is known to
+// the stored formats but never the running platform.
+constexpr bool kRunsOnWin9x = false;
+}  // namespace
+
+const SettingsSizes& OptSettingsSizes(bool win9x) { return win9x ? kWin9x : kNt; }
+
+UINT OptDmPublicSize() { return OptSettingsSizes(kRunsOnWin9x).dmPublic; }
+UINT OptDmExtraSize() { return OptSettingsSizes(kRunsOnWin9x).dmExtra; }
+UINT OptDmSize() { return OptSettingsSizes(kRunsOnWin9x).dm; }
+UINT OptConfigAreaSize() { return OptSettingsSizes(kRunsOnWin9x).configArea; }
+UINT OptSettingsBlockSize() { return OptSettingsSizes(kRunsOnWin9x).settingsBlock; }
+
+bool OptKeepsEmptyString(UINT id) { return id == opt::kdmCopyProtectChar || id == opt::wdmAuthenticationUserName; }
