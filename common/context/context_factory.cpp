@@ -1,5 +1,7 @@
 #include "common/context/context_factory.h"
 
+#include <cstring>
+
 #include "common/context/context_cache.h"
 #include "common/context/context_seams.h"
 #include "common/context/context_tables.h"
@@ -21,9 +23,9 @@ bool BuildsSettings(WORD mode) { return mode <= 3; }
 bool MakeWorkArea(DriverContext* ctx, WORD flags, LONG kind, const PRINTER_INFO_2W* info) {
   auto* w = static_cast<ContextWorkArea*>(SysAllocZero(sizeof(ContextWorkArea)));
   if (!w) return false;
-  CopyMemory(w, CtxWorkAreaTemplate(), sizeof(ContextWorkArea));
+  std::memcpy(w, CtxWorkAreaTemplate(), sizeof(ContextWorkArea));
   ctx->work = w;
-  ZeroMemory(w->jobControl, sizeof(w->jobControl));
+  std::memset(w->jobControl, 0, sizeof(w->jobControl));
   w->remoteState = 0;
   w->attributesKnown = 0;
   w->attributes = 0;

@@ -2,6 +2,8 @@
 // and the option-key model are in the build.
 #include "common/context/context_tables.h"
 
+#include <cstring>
+
 #include "common/context/context_factory.h"
 #include "common/sys/memory.h"
 
@@ -34,7 +36,7 @@ void CtxClearChangeMarks(DriverContext*) {}
 
 SIZE_T CtxSettingsBlockSize() { return kSettingsBlockSize; }
 
-void CtxInitSectionStarts(BYTE* block) { CopyMemory(block + kSectionStartOffset, kSectionStarts, sizeof(kSectionStarts)); }
+void CtxInitSectionStarts(BYTE* block) { std::memcpy(block + kSectionStartOffset, kSectionStarts, sizeof(kSectionStarts)); }
 
 void CtxClearFontListRefs(BYTE*) {}
 

@@ -21,9 +21,9 @@ int OptCustomPaperSlot(DWORD code, const DriverContext* ctx) {
 
 DWORD OptInchToMmCeil(DWORD v) {
   // 64-bit intermediates: the 32-bit products overflow above 16,909,320.
-  ULONG64 r = static_cast<ULONG64>(v) * 254 / 100;
+  DWORD64 r = static_cast<DWORD64>(v) * 254 / 100;
   while (r * 100 / 254 < v) ++r;
   return static_cast<DWORD>(r);
 }
 
-DWORD OptMmToInch(DWORD v) { return static_cast<DWORD>(static_cast<ULONG64>(v) * 100 / 254); }
+DWORD OptMmToInch(DWORD v) { return static_cast<DWORD>(static_cast<DWORD64>(v) * 100 / 254); }

@@ -1,5 +1,7 @@
 #include "common/context/path_macros.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr DWORD kMaxMacroPath = 260;
@@ -34,7 +36,7 @@ BOOL Compose(WCHAR* path, DWORD size, const WCHAR* head, DWORD headLen, const WC
     return FALSE;
   }
   for (DWORD i = 0; i <= restLen; ++i) out[n + i] = rest[i];
-  CopyMemory(path, out, (n + restLen + 1) * sizeof(WCHAR));
+  std::memcpy(path, out, (n + restLen + 1) * sizeof(WCHAR));
   return path[0] != 0;
 }
 

@@ -1,5 +1,7 @@
 #include "common/context/printer_facts.h"
 
+#include <cstring>
+
 #include "common/context/driver_context.h"
 #include "common/context/context_tables.h"
 #include "common/sys/memory.h"
@@ -18,7 +20,7 @@ BOOL CtxCopyWhole(WCHAR* field, DWORD size, const WCHAR* text) {
   while (text[n]) {
     if (++n >= size) return FALSE;
   }
-  CopyMemory(field, text, n * sizeof(WCHAR));
+  std::memcpy(field, text, n * sizeof(WCHAR));
   field[n] = 0;
   return TRUE;
 }

@@ -1,5 +1,7 @@
 #include "common/context/snapshots.h"
 
+#include <cstring>
+
 #include "common/context/context_seams.h"
 #include "common/context/context_tables.h"
 #include "common/context/driver_context.h"
@@ -9,7 +11,7 @@
 namespace {
 
 void CopyBlock(BYTE* to, const BYTE* from) {
-  if (to && from) CopyMemory(to, from, CtxSettingsBlockSize());
+  if (to && from) std::memcpy(to, from, CtxSettingsBlockSize());
 }
 
 }  // namespace
@@ -69,7 +71,7 @@ KeyTableCopy* CtxCopyKeyTable(DriverContext* ctx) {
   SIZE_T bytes = CtxKeyRecordSize() * count;
   copy->records = count ? static_cast<OptionKey*>(SysAllocZero(bytes)) : nullptr;
   if (copy->records) {
-    CopyMemory(copy->records, CtxKeyRecords(ctx), bytes);
+    std::memcpy(copy->records, CtxKeyRecords(ctx), bytes);
     copy->count = count;
   }
   return copy;
@@ -78,7 +80,7 @@ KeyTableCopy* CtxCopyKeyTable(DriverContext* ctx) {
 void CtxRestoreKeyTable(DriverContext* ctx, KeyTableCopy* copy) {
   if (!copy) return;
   if (copy->records && copy->count == CtxKeyCount(ctx))
-    CopyMemory(CtxKeyRecords(ctx), copy->records, CtxKeyRecordSize() * copy->count);
+    std::memcpy(CtxKeyRecords(ctx), copy->records, CtxKeyRecordSize() * copy->count);
   SysFree(copy->records);
   SysFree(copy);
 }

@@ -1,5 +1,7 @@
 #include "common/sys/os_version.h"
 
+#include <cstring>
+
 #include <atomic>
 
 #include "common/sys/memory.h"
@@ -19,7 +21,7 @@ constexpr WCHAR kTsModule[] = TEXT("KC10T520.dll");
 constexpr char kTsExport[] = "_IsTSE_WMICOM_KELP_Printer_Driver";
 
 bool GetVersionEx(OSVERSIONINFOEXW& v) {
-  ZeroMemory(&v, sizeof(v));
+  std::memset(&v, 0, sizeof(v));
   v.dwOSVersionInfoSize = sizeof(v);
   return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&v)) != FALSE;
 }
@@ -33,7 +35,7 @@ SIZE_T Length(const WCHAR* s) {
 bool Append(WCHAR* buffer, DWORD size, const WCHAR* tail) {
   SIZE_T have = Length(buffer), add = Length(tail);
   if (have + add + 1 > size) return false;
-  CopyMemory(buffer + have, tail, (add + 1) * sizeof(WCHAR));
+  std::memcpy(buffer + have, tail, (add + 1) * sizeof(WCHAR));
   return true;
 }
 
@@ -96,7 +98,7 @@ void SysGetDriverDir(HANDLE printer, WCHAR* buffer, DWORD size) {
     for (SIZE_T i = 0; path[i]; ++i)
       if (path[i] == TEXT('\\')) end = i + 1;
     if (end > 0 && end < size) {
-      CopyMemory(buffer, path, end * sizeof(WCHAR));
+      std::memcpy(buffer, path, end * sizeof(WCHAR));
       buffer[end] = 0;
     }
     SysFree(info);

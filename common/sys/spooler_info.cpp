@@ -1,5 +1,7 @@
 #include "common/sys/spooler_info.h"
 
+#include <cstring>
+
 #include "common/sys/memory.h"
 
 namespace {
@@ -38,7 +40,7 @@ WCHAR* SysCopyString(const WCHAR* text) {
   SIZE_T n = 0;
   while (text[n]) ++n;
   WCHAR* copy = static_cast<WCHAR*>(SysAllocZero((n + 1) * sizeof(WCHAR)));
-  if (copy) CopyMemory(copy, text, n * sizeof(WCHAR));
+  if (copy) std::memcpy(copy, text, n * sizeof(WCHAR));
   return copy;
 }
 

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,7 @@ TEST_F(FactoryTest, StepsOfSubsystemsNotInTheBuildAreRecorded) {
                                            kCtxMissingStoredSettings | kCtxMissingInstallMarkers});
   ASSERT_NE(ctx->settings, nullptr) << "a bare settings block stands in";
   WORD starts[3];
-  CopyMemory(starts, ctx->settings + 361, sizeof(starts));
+  std::memcpy(starts, ctx->settings + 361, sizeof(starts));
   EXPECT_EQ(starts[0], 0);
   EXPECT_EQ(starts[1], 1236);
   EXPECT_EQ(starts[2], 6500);
