@@ -105,19 +105,11 @@ DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, 
   bool built = false;
   ctx = static_cast<DriverContext*>(SysAllocZero(sizeof(DriverContext)));
   if (ctx) {
-    // The root's static slots stay; the owned ones are made one by one, so a
+    // The root's shared slots stay; the owned ones are made one by one, so a
     // half-built context frees exactly what it has.
-    *ctx = *CtxTableRoot();
+    CtxCopyRootImage(ctx);
     ctx->printer = printer;
     ctx->printer2 = printer2;
-    ctx->keys = nullptr;
-    ctx->dialogs = nullptr;
-    ctx->constants = nullptr;
-    ctx->settings = nullptr;
-    ctx->description = nullptr;
-    ctx->work = nullptr;
-    ctx->uiRes = nullptr;
-    ctx->uiResNeutral = nullptr;
     built = CtxCloneKeys(ctx) && CtxCloneDialogs(ctx) && CtxCloneConstants(ctx) &&
             MakeWorkArea(ctx, flags, kind, info);
     if (built) {

@@ -45,7 +45,7 @@ ContextSeams CtxDefaultSeams() {
   // Feature modules: no module table yet.
   s.modules = {nullptr, AllSwitchesOn, nullptr};
   // Property-sheet framework: only what a context needs to end cleanly.
-  s.sheets = {FreeResourceLibraries, NoHook, nullptr, NoString};
+  s.sheets = {FreeResourceLibraries, NoHook, nullptr, nullptr, nullptr, NoString};
   return s;
 }
 

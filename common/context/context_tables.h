@@ -10,8 +10,10 @@ struct ContextWorkArea;
 struct OptionKey;
 struct SupportedModel;
 
-// The static image every context is copied from, and the work-area template.
-const DriverContext* CtxTableRoot();
+// Copies the static image every context starts from: the shared table slots,
+// everything else empty.
+void CtxCopyRootImage(DriverContext* ctx);
+// The zero template of the work area.
 const ContextWorkArea* CtxWorkAreaTemplate();
 
 // The context's own copies of the key table (each record with its own info
@@ -35,8 +37,8 @@ void CtxClearChangeMarks(DriverContext* ctx);
 // The settings block: its size, and its three section starts.
 SIZE_T CtxSettingsBlockSize();
 void CtxInitSectionStarts(BYTE* block);
-// Sets the count and reference keys of the three font lists of a block to 0.
-void CtxClearFontListRefs(BYTE* block);
+// Sets the count and reference keys of the baseline's three font lists to 0.
+void CtxClearBaselineFontListRefs(DriverContext* ctx);
 // A context whose job-binding word has bit 0 set is never cached.
 bool CtxIsJobBindingContext(const DriverContext* ctx);
 

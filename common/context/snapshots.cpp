@@ -60,7 +60,7 @@ int CtxMakeBaseline(DriverContext* ctx) {
   if (auto copy = CtxSeams().settings.copyFontLists)
     copy(ctx, ctx->settings, baseline);
   else
-    CtxClearFontListRefs(baseline);  // never share the current block's lists
+    CtxClearBaselineFontListRefs(ctx);  // never share the current block's lists
   return 1;
 }
 
