@@ -28,5 +28,6 @@
 #include "platform/include/win_file.h"
 #include "platform/include/win_system.h"
 #include "platform/include/win_security.h"
+#include "platform/include/win_devmode.h"
 #define KELP_API extern "C" __attribute__((visibility("default")))
 #endif

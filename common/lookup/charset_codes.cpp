@@ -34,3 +34,12 @@ uint32_t StrCharsetDeviceCode(uint32_t windowsCharset) {
   }
   return 0;
 }
+
+DWORD StrGetAnsiCharsetCode() {
+  CHARSETINFO info{};
+  if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(GetACP())), &info,
+                            TCI_SRCCODEPAGE)) {
+    return 0;
+  }
+  return StrCharsetDeviceCode(info.ciCharset);
+}

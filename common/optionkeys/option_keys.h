@@ -71,6 +71,21 @@ DWORD OptSetRaw(DriverContext* context, WORD id, UINT64 value);
 void OptStoreBaselineRaw(DriverContext* context, const OptionKey* key, UINT64 value);
 void OptSetBaselineRaw(DriverContext* context, WORD id, UINT64 value);
 
+// --- Text keys -------------------------------------------------------------
+
+// The key's text into the caller's buffer of `capacity` characters, always
+// terminated: ANSI fields converted from the ANSI code page, UTF-16 fields as
+// they are, cut to the field's size in characters; any other key gives the
+// text "wrong". Returns the field's address; null for a null argument or a
+// key without a field.
+BYTE* OptGetString(const DriverContext* context, const OptionKey* key, WCHAR* destination, UINT capacity);
+// Clears the field (marking the key changed), then stores the text: ANSI
+// fields converted to the ANSI code page, cut so that the field ends with a
+// terminator and no double-byte character is split; UTF-16 fields cut to
+// size/2 - 1 characters. Other keys keep the cleared field. Returns the
+// field's address or null.
+BYTE* OptSetString(DriverContext* context, OptionKey* key, const WCHAR* text);
+
 // --- Change word and last error --------------------------------------------
 
 DWORD OptRaiseChangeFlags(DriverContext* context, DWORD flags);

@@ -1,14 +1,16 @@
 // Length conversions between dots and the user's display unit.
 #include "common/units/length_units.h"
 
+#include <cstdint>
+
 namespace {
 
-uint32_t ToSettingsDots(int unit, uint32_t v) {
+DWORD ToSettingsDots(int unit, DWORD v) {
   return unit == kUserUnitTenthMm ? OptTenthMmToDots(v, kSettingsDpi)
                                   : OptHundredthInchToDots(v, kSettingsDpi);
 }
 
-uint32_t FromSettingsDots(int unit, uint32_t n) {
+DWORD FromSettingsDots(int unit, DWORD n) {
   return unit == kUserUnitTenthMm ? OptDotsToTenthMm(n, kSettingsDpi)
                                   : OptDotsToHundredthInch(n, kSettingsDpi);
 }
@@ -23,53 +25,52 @@ bool IsKnownUnit(int unit) { return unit == kUserUnitTenthMm || unit == kUserUni
 
 }  // namespace
 
-uint32_t OptDotsToTenthMm(uint32_t n, uint32_t dpi) {
+DWORD OptDotsToTenthMm(DWORD n, DWORD dpi) {
   if (dpi == 0) return 0;
   return n / dpi * 254 + (n % dpi) * 254 / dpi;
 }
 
-uint32_t OptDotsToHundredthInch(uint32_t n, uint32_t dpi) {
-  const uint32_t per = dpi / 100;
+DWORD OptDotsToHundredthInch(DWORD n, DWORD dpi) {
+  const DWORD per = dpi / 100;
   return per == 0 ? 0 : n / per;
 }
 
-uint32_t OptTenthMmToDots(uint32_t v, uint32_t dpi) { return dpi * (v / 254) + dpi * (v % 254) / 254; }
+DWORD OptTenthMmToDots(DWORD v, DWORD dpi) { return dpi * (v / 254) + dpi * (v % 254) / 254; }
 
-uint32_t OptHundredthInchToDots(uint32_t v, uint32_t dpi) { return v * (dpi / 100); }
+DWORD OptHundredthInchToDots(DWORD v, DWORD dpi) { return v * (dpi / 100); }
 
-uint32_t OptRescale(uint32_t n, uint32_t fromDpi, uint32_t toDpi) {
+DWORD OptRescale(DWORD n, DWORD fromDpi, DWORD toDpi) {
   if (fromDpi == 0 || toDpi == 0) return 0;
   return toDpi * (n / fromDpi) + toDpi * (n % fromDpi) / fromDpi;
 }
 
-int32_t OptMulDiv(int32_t a, int32_t b, int32_t c) {
+LONG OptMulDiv(LONG a, LONG b, LONG c) {
   if (c == 0) return -1;
   const int64_t r = static_cast<int64_t>(a) * b / c;
   if (r > INT32_MAX || r < INT32_MIN) return -1;
-  return static_cast<int32_t>(r);
+  return static_cast<LONG>(r);
 }
 
-uint32_t OptUserToDevice(int unit, uint32_t v, uint32_t dpi) {
+DWORD OptUserToDevice(int unit, DWORD v, DWORD dpi) {
   if (!IsKnownUnit(unit)) return 0;
-  uint32_t n = ToSettingsDots(unit, v);
+  DWORD n = ToSettingsDots(unit, v);
   while (n != 0 && ((n & 1) != 0 || FromSettingsDots(unit, n) > v)) --n;
   return OptRescale(n, kSettingsDpi, dpi);
 }
 
-uint32_t OptDeviceToUser(int unit, uint32_t n, uint32_t dpi) {
+DWORD OptDeviceToUser(int unit, DWORD n, DWORD dpi) {
   if (!IsKnownUnit(unit)) return 0;
-  const uint32_t c = OptRescale(n, dpi, kSettingsDpi);
+  const DWORD c = OptRescale(n, dpi, kSettingsDpi);
   uint64_t u = FromSettingsDots(unit, c);
   // The forward conversion grows with u, so the search ends after a few steps.
   while (ToSettingsDotsWide(unit, u) < c) ++u;
-  return static_cast<uint32_t>(u);
+  return static_cast<DWORD>(u);
 }
 
-void UnitRoundRangeInward(int unit, uint32_t least, uint32_t greatest, uint32_t* userLeast,
-                          uint32_t* userGreatest) {
-  uint32_t u = OptDeviceToUser(unit, least, kSettingsDpi);
+void UnitRoundRangeInward(int unit, DWORD least, DWORD greatest, DWORD* userLeast, DWORD* userGreatest) {
+  DWORD u = OptDeviceToUser(unit, least, kSettingsDpi);
   if (OptUserToDevice(unit, u, kSettingsDpi) < least) ++u;
-  uint32_t U = OptDeviceToUser(unit, greatest, kSettingsDpi);
+  DWORD U = OptDeviceToUser(unit, greatest, kSettingsDpi);
   if (OptUserToDevice(unit, U, kSettingsDpi) > greatest && U > 0) --U;
   if (userLeast != nullptr) *userLeast = u;
   if (userGreatest != nullptr) *userGreatest = U;

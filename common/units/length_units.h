@@ -3,7 +3,7 @@
 // arithmetic is unsigned 32-bit unless said.
 #pragma once
 
-#include <cstdint>
+#include "platform/win32.h"
 
 // The user's display units as the conversions name them.
 enum UserUnit : int {
@@ -12,31 +12,30 @@ enum UserUnit : int {
 };
 
 // The resolution in which the settings keep lengths.
-inline constexpr uint32_t kSettingsDpi = 1200;
+inline constexpr DWORD kSettingsDpi = 1200;
 
 // n dots at dpi in 0.1 mm: n / dpi * 254 + (n mod dpi) * 254 / dpi, each step truncated; 0 for dpi 0.
-uint32_t OptDotsToTenthMm(uint32_t n, uint32_t dpi);
+DWORD OptDotsToTenthMm(DWORD n, DWORD dpi);
 // n dots at dpi in 0.01 inch: n / (dpi / 100); 0 when dpi is below 100.
-uint32_t OptDotsToHundredthInch(uint32_t n, uint32_t dpi);
+DWORD OptDotsToHundredthInch(DWORD n, DWORD dpi);
 // v (0.1 mm) in dots at dpi: dpi * (v / 254) + dpi * (v mod 254) / 254.
-uint32_t OptTenthMmToDots(uint32_t v, uint32_t dpi);
+DWORD OptTenthMmToDots(DWORD v, DWORD dpi);
 // v (0.01 inch) in dots at dpi: v * (dpi / 100).
-uint32_t OptHundredthInchToDots(uint32_t v, uint32_t dpi);
+DWORD OptHundredthInchToDots(DWORD v, DWORD dpi);
 // n dots at one resolution in dots at another; 0 when either is 0.
-uint32_t OptRescale(uint32_t n, uint32_t fromDpi, uint32_t toDpi);
+DWORD OptRescale(DWORD n, DWORD fromDpi, DWORD toDpi);
 // a * b / c in signed arithmetic; -1 when c is 0 (callers that store the
 // result test the divisor first).
-int32_t OptMulDiv(int32_t a, int32_t b, int32_t c);
+LONG OptMulDiv(LONG a, LONG b, LONG c);
 
 // A user value in dots at dpi: the largest even count of 1/1200 inch that does
 // not convert back to more than v, rescaled to dpi. 0 for an unknown unit.
-uint32_t OptUserToDevice(int unit, uint32_t v, uint32_t dpi);
+DWORD OptUserToDevice(int unit, DWORD v, DWORD dpi);
 // Dots at dpi in the user unit: the smallest user value whose length in
 // 1/1200 inch reaches the device length. 0 for an unknown unit.
-uint32_t OptDeviceToUser(int unit, uint32_t n, uint32_t dpi);
+DWORD OptDeviceToUser(int unit, DWORD n, DWORD dpi);
 
 // A device range [least, greatest] in 1/1200 inch as a range of user values
 // that all convert back inside it: the least bound rounded up, the greatest
 // rounded down.
-void UnitRoundRangeInward(int unit, uint32_t least, uint32_t greatest, uint32_t* userLeast,
-                          uint32_t* userGreatest);
+void UnitRoundRangeInward(int unit, DWORD least, DWORD greatest, DWORD* userLeast, DWORD* userGreatest);

@@ -5,6 +5,7 @@
 #include "common/lookup/charset_codes.h"
 #include "common/lookup/choice_text.h"
 #include "common/lookup/input_tray_keys.h"
+#include "tests/support/sandbox_test.h"
 
 namespace {
 
@@ -46,6 +47,22 @@ TEST(CharsetCodes, WindowsCharsetToDeviceCode) {
   } const cases[] = {{128, 1}, {0, 2},    {238, 3},  {161, 4},  {204, 5},  {162, 6},  {186, 7}, {134, 8},
                      {136, 9}, {177, 10}, {178, 11}, {222, 12}, {130, 13}, {129, 13}, {1, 0},   {255, 0}};
   for (const Case& c : cases) EXPECT_EQ(StrCharsetDeviceCode(c.charset), c.code) << c.charset;
+}
+
+class AnsiCharsetCode : public kelptest::SandboxTest {};
+
+TEST_F(AnsiCharsetCode, FollowsTheSystemCodePage) {
+  struct Case {
+    UINT codePage;
+    DWORD code;
+  } const cases[] = {{1252, 2}, {932, 1}, {1250, 3}, {950, 9}};
+  for (const Case& c : cases) {
+    if (!kelp::sandbox::SetAnsiCodePage(c.codePage)) {
+      ADD_FAILURE() << "code page " << c.codePage << " is not available";
+      continue;
+    }
+    EXPECT_EQ(StrGetAnsiCharsetCode(), c.code) << c.codePage;
+  }
 }
 
 }  // namespace

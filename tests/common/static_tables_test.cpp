@@ -9,6 +9,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/capability_set.h"
 #include "common/tables/driver_constants.h"
+#include "common/tables/key_controls.h"
 #include "common/tables/size_constants.h"
 #include "common/tables/symbol_tables.h"
 #include "common/tables/table_root.h"
@@ -130,7 +131,8 @@ TEST(SymbolTables, NamesSymbolsAndMessages) {
       {"KPD_ConvertDevmode", 0, 29},  {"IDOKBUTTON", 0, 1},       {"IDHELPBUTTON", 0, 9},
       {"KPD_kdmJobWeaver", 704, 0},   {"KPD_kdmBidiFunc", 722, 0}, {"KPD_Fin2250PortSet", 723, 0},
       {"KPD_SamePaperBackCoverSrcTray", 838, 0}, {"KPD_IDC_CMM_EDIT_FILE", 1560, 0},
-      {"KPD_kdmLockDstResolutionBoth", 10434, 0},
+      {"KPD_kdmLockDstResolutionBoth", 10434, 0}, {"KPD_IDD_PRESET", 0, 3001},
+      {"KPD_FILESAVE", 0, 3079},      {"KPD_RADIOLIST_1", 0, 0},    {"KPD_IDC_BASIC_BMP_PRINTER", 1544, 0},
   };
   for (const Named& x : names) {
     const NameRecord* r = TblFindNameByText(nullptr, x.name);
@@ -173,6 +175,12 @@ TEST(SymbolTables, NamesSymbolsAndMessages) {
   EXPECT_EQ(std::string(m->name), "KPD_ResolutionSizeOverMessage");
   EXPECT_EQ(TblFindMessageByName(nullptr, "KPD_PostcardMessage")->id, 380);
   EXPECT_EQ(TblFindMessage(nullptr, 339), nullptr);
+
+  const OptionControlPair* paper = TblFindKeyControl(nullptr, opt::dmPaperSize);
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(paper->dialogId, 1002);
+  EXPECT_EQ(paper->controlId, 2017);
+  EXPECT_EQ(TblFindKeyControl(nullptr, opt::dmOrientation), nullptr);
 }
 
 // The fixed accessors and the option keys name the same bytes.

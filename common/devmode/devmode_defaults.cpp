@@ -1,0 +1,227 @@
+#include "common/devmode/devmode_defaults.h"
+
+#include "common/context/driver_context.h"
+#include "common/devmode/devmode_constants.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/devmode/private_fields.h"
+#include "common/devmode/devmode_identity.h"
+#include "common/devmode/devmode_layout.h"
+#include "common/devmode/devmode_merge.h"
+#include "common/devmode/devmode_seams.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+using namespace dm;
+
+namespace {
+
+enum : WORD {
+  kOptPresetNo = 37,
+  kOptHFFontName = 115,
+  kOptLanguageId = 169,
+  kOptDspLanguageId = 170,
+  kOptCopyProtectFontName = 525,
+  kOptDriverVersion = 1250,
+  kOptLogCodeUse = 10002,
+  kOptFontTableFirst = 10004,  // the six font-table keys 10004-10009
+  kOptFontTableLast = 10009,
+};
+
+constexpr DWORD kPresetValueBase = 119;
+constexpr WORD kWorkKeysFromPosition = 722;
+constexpr UINT kSettingsModeDescriptionOnly = 3;
+constexpr UINT kWorkSection = 3;
+constexpr int kCompanionJobWeaver = 2;
+constexpr int kCompanionVernolia = 8;
+constexpr DWORD kFaceChars = 32;
+
+DWORD Default(DriverContext* ctx, WORD id) {
+  const auto f = DmSeams().descDefault;
+  return f ? f(id, ctx) : 0;
+}
+void SetRaw(DriverContext* ctx, WORD id, DWORD value) {
+  if (const auto f = DmSeams().optSetRaw) f(ctx, id, value);
+}
+void SetFromResource(DriverContext* ctx, WORD id, DWORD value) {
+  if (const auto f = DmSeams().optSetFromResource) f(ctx, id, value);
+}
+void SetString(DriverContext* ctx, WORD id, const WCHAR* text) {
+  if (const auto f = DmSeams().optSetString) f(ctx, id, text);
+}
+BYTE Fact(BOOL (*f)(DriverContext*), DriverContext* ctx) { return f && f(ctx) ? 1 : 0; }
+
+void DescriptionDefaultOf(DriverContext* ctx, WORD id, void*) {
+  if (id >= kOptFontTableFirst && id <= kOptFontTableLast) return;
+  if (id == kOptPresetNo) {
+    if (const auto f = DmSeams().optSetChoice) f(ctx, id, Default(ctx, id) - kPresetValueBase);
+    return;
+  }
+  SetFromResource(ctx, id, Default(ctx, id));
+}
+
+void WorkDefaultOf(DriverContext* ctx, WORD id, void*) {
+  const auto section = DmSeams().keySection;
+  if (section && section(ctx, id) == kWorkSection) SetFromResource(ctx, id, Default(ctx, id));
+}
+
+// A constant text in the ANSI code page, cut to the field with room for its zero.
+void PutText(BYTE* d, DWORD offset, DWORD size, const WCHAR* text) {
+  std::memset(d + offset, 0, size);
+  if (!text) return;
+  char* out = reinterpret_cast<char*>(d + offset);
+  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out, static_cast<int>(size), nullptr, nullptr);
+  if (n == 0) {
+    // Longer than the field: the text is cut, as much as fits.
+    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(size - 1), out, static_cast<int>(size - 1), nullptr,
+                        nullptr);
+  }
+  out[size - 1] = 0;
+}
+
+// The public defaults a device mode made by the driver carries when no
+// description describes its public fields.
+void WriteConstantPublicDefaults(BYTE* d, DriverContext* ctx) {
+  Put16(d, kOffSpecVersion, static_cast<WORD>(Constant(ctx, kDcSpecVersion)));
+  Put16(d, kOffDriverVersion, static_cast<WORD>(Constant(ctx, kDcDriverVersion)));
+  Put16(d, kOffSize, kPublicSize);
+  Put16(d, kOffDriverExtra, kPrivateSize);
+  Put32(d, kOffFields, Constant(ctx, kDcFields));
+}
+
+}  // namespace
+
+void DmSetDescriptionDefaults(DriverContext* ctx) {
+  const DevmodeSeams& s = DmSeams();
+  DmWritePrivateHeader(ctx->settings, ctx);
+  if (s.forEachKey) s.forEachKey(ctx, 0, DescriptionDefaultOf, nullptr);
+  const DWORD lang = s.helpLangIndex ? s.helpLangIndex(ctx) : 1;
+  SetRaw(ctx, kOptLanguageId, lang);
+  SetRaw(ctx, kOptDspLanguageId, lang);
+  if (s.defaultFontFace) {
+    WCHAR face[kFaceChars] = {};
+    s.defaultFontFace(ctx, face, kFaceChars);
+    face[kFaceChars - 1] = 0;
+    SetString(ctx, kOptHFFontName, face);
+    SetString(ctx, kOptCopyProtectFontName, face);
+  }
+  if (s.setCharsetDefaults) s.setCharsetDefaults(ctx);
+}
+
+void DmSetDriverVersionItem(DriverContext* ctx) {
+  SetString(ctx, kOptDriverVersion, CtxGetConstantText(ctx, kDcDriverVersionText));
+}
+
+void DmResetWorkSectionDefaults(DriverContext* ctx) {
+  if (const auto f = DmSeams().forEachKey) f(ctx, kWorkKeysFromPosition, WorkDefaultOf, nullptr);
+  DmSetDriverVersionItem(ctx);
+}
+
+void DmWritePrivateStrings(DriverContext* ctx) {
+  BYTE* d = ctx->settings;
+  PutText(d, kOffIniFileName, kHeaderTextSize, CtxGetConstantText(ctx, kDcModelIni));
+  PutText(d, kOffCdcVersionText, kHeaderTextSize, CtxGetConstantText(ctx, kDcCdcVersionText));
+  PutText(d, kOffKpjlVersionText, kHeaderTextSize, CtxGetConstantText(ctx, kDcKpjlVersionText));
+  std::memcpy(d + kOffKcomMark, kCommonMark, kKcomMarkSize);
+  d[kOffKcomVersion] = kCommonVersion;
+  std::memset(d + kOffKcomMember, 0, kKcomBlockSize);
+  std::memset(d + kOffKcomCaps, 0, kKcomBlockSize);
+}
+
+void DmFinishDefaults(BYTE* devmode, DriverContext* ctx) {
+  DmValidateOptions(devmode, ctx, 1);
+  if (const auto f = DmSeams().syncPaperFromOptions) f(devmode, ctx, 1);
+  DmWritePrivateStrings(ctx);
+}
+
+void DmSetEnvironmentDefaults(DriverContext* ctx) {
+  const DevmodeSeams& s = DmSeams();
+  BYTE* d = ctx->settings;
+  DmSetEnv(d, DmEnv::CallSrc, 1);
+  DmSetEnv(d, DmEnv::OSKind, s.isNt5OrLater && s.isNt5OrLater() ? 2 : 1);
+  DmSetEnv(d, DmEnv::TSE, Fact(s.isTerminalServer, ctx));
+  DmSetEnv(d, DmEnv::Admin, Fact(s.isAdministrator, ctx));
+  DmSetEnv(d, DmEnv::BatchInst, 1);
+  DmSetEnv(d, DmEnv::PrintLog, 0);
+  DmSetEnv(d, DmEnv::BiDirect, 0);
+  DmSetEnv(d, DmEnv::NoPermission, 0);
+  DmSetEnv(d, DmEnv::PresentUIMode, d[kOffUiModeChange] != 0 ? 1 : 0);
+  DmSetEnv(d, DmEnv::BidiSupport, Fact(s.isBidiEnabled, ctx));
+  DmSetEnv(d, DmEnv::ServerClientMode, s.isRemotePrinter && s.isRemotePrinter(ctx) == 1 ? 1 : 0);
+  DmSetEnv(d, DmEnv::UserCodeFIX, s.optGetRaw && s.optGetRaw(ctx, kOptLogCodeUse) != 0 ? 1 : 0);
+  DmSetEnv(d, DmEnv::UserCodeGet, 0);
+  DmSetEnv(d, DmEnv::JWInstalled, s.companionInstalled && s.companionInstalled(ctx, kCompanionJobWeaver) ? 1 : 0);
+  DmSetEnv(d, DmEnv::VNInstalled, s.companionInstalled && s.companionInstalled(ctx, kCompanionVernolia) ? 1 : 0);
+  DmSetEnv(d, DmEnv::PropertyType, 0);
+  DmSetEnv(d, DmEnv::UserCodeDLL, 0);
+}
+
+void DmResetToDefaults(DriverContext* ctx) {
+  const DevmodeSeams& s = DmSeams();
+  DmSetDescriptionDefaults(ctx);
+  DmSetDriverVersionItem(ctx);
+  if (s.checkPublicFields)
+    s.checkPublicFields(ctx->settings, ctx);
+  else
+    WriteConstantPublicDefaults(ctx->settings, ctx);
+  DmFinishDefaults(ctx->settings, ctx);
+  DmSetEnvironmentDefaults(ctx);
+  const DWORD lang = s.helpValueLangIndex ? s.helpValueLangIndex(ctx) : 1;
+  SetRaw(ctx, kOptLanguageId, lang);
+  SetRaw(ctx, kOptDspLanguageId, lang);
+}
+
+void DmLoadPrinterDefault(DriverContext* ctx) {
+  const auto fetch = DmSeams().printerInfoDevmode;
+  if (!fetch || !ctx || !ctx->settings) return;
+  std::unique_ptr<BYTE[]> taken(new (std::nothrow) BYTE[kDevmodeSize]());
+  if (!taken) return;
+  const DWORD whole = fetch(ctx, taken.get(), kDevmodeSize);
+  if (whole < kDevmodeSize) return;
+  const BYTE* own = ctx->settings;
+  const BYTE* t = taken.get();
+  for (DWORD off : {kOffSize, kOffDriverExtra, kOffDriverVersion}) {
+    if (Get16(t, off) == 0 || Get16(t, off) != Get16(own, off)) return;
+  }
+  if (ClaimedExtent(t) != kDevmodeSize || !DmIsPrivateValidIn(t, kDevmodeSize)) return;
+  std::memcpy(ctx->settings, t, kDevmodeSize);
+  // Its section offsets are the receiving block's, whatever the stored copy says.
+  DmWritePrivateSizes(ctx->settings);
+}
+
+void DmTakePrinterDefault(DriverContext* ctx) { DmLoadPrinterDefault(ctx); }
+
+void DmResetOptionToDefault(DriverContext* ctx, WORD id) {
+  if (const auto f = DmSeams().optSetChoice) f(ctx, id, Default(ctx, id));
+}
+
+BYTE* DmBuildDefault(DriverContext* ctx, UINT mode) {
+  if (!ctx) return nullptr;
+  BYTE* block = new (std::nothrow) BYTE[kSettingsBlockSize]();
+  if (!block) return nullptr;
+  BYTE* const previous = ctx->settings;
+  ctx->settings = block;
+
+  const DevmodeSeams& s = DmSeams();
+  bool taken = false;
+  if (mode != kSettingsModeDescriptionOnly && s.loadPrinterDefaultDevmode) {
+    std::unique_ptr<BYTE[]> printerDefault(new (std::nothrow) BYTE[kDevmodeSize]());
+    if (printerDefault && s.loadPrinterDefaultDevmode(ctx, printerDefault.get()) &&
+        DmIsPrivateSameSizeIn(printerDefault.get(), kDevmodeSize)) {
+      std::memcpy(block, printerDefault.get(), kDevmodeSize);
+      taken = true;
+    }
+  }
+  if (taken) {
+    DmWritePrivateSizes(block);
+    DmResetWorkSectionDefaults(ctx);
+    if (mode == 1 && s.syncPaperFromOptions) s.syncPaperFromOptions(block, ctx, 1);
+  } else {
+    DmResetToDefaults(ctx);
+    DmTakePrinterDefault(ctx);
+  }
+
+  ctx->settings = previous;
+  return block;
+}

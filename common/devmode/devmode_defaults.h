@@ -1,0 +1,34 @@
+// The default settings of a context: from the printer's own default device
+// mode when it is this driver's, else from the defaults of the model
+// description, with the environment bytes, the private header and the
+// identification strings on top.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+
+// A new default SettingsBlock (10,732 bytes) for the settings mode, owned by
+// the caller; null for a null context or without memory. The context's own
+// settings pointer is the same when the call returns.
+BYTE* DmBuildDefault(DriverContext* ctx, UINT mode);
+
+// Rebuilds the context's device mode, work-section and description-derived
+// keys from the defaults, in place.
+void DmResetToDefaults(DriverContext* ctx);
+
+// The steps, each usable alone.
+void DmSetDescriptionDefaults(DriverContext* ctx);
+void DmSetEnvironmentDefaults(DriverContext* ctx);
+void DmResetWorkSectionDefaults(DriverContext* ctx);
+void DmSetDriverVersionItem(DriverContext* ctx);
+void DmWritePrivateStrings(DriverContext* ctx);
+void DmFinishDefaults(BYTE* devmode, DriverContext* ctx);
+
+// Replaces the context's device mode by the printer's default device mode
+// when that one is of this driver, size and version.
+void DmTakePrinterDefault(DriverContext* ctx);
+void DmLoadPrinterDefault(DriverContext* ctx);
+
+// Stores the option's description default as a user-interface choice.
+void DmResetOptionToDefault(DriverContext* ctx, WORD id);

@@ -1,0 +1,232 @@
+#include "common/devmode/devmode_merge.h"
+
+#include "common/context/driver_context.h"
+#include "common/context/work_area.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/devmode/private_fields.h"
+#include "common/devmode/devmode_identity.h"
+#include "common/devmode/devmode_layout.h"
+#include "common/devmode/devmode_seams.h"
+#include "common/devmode/devmode_version.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+using namespace dm;
+
+namespace {
+
+// Option ids the merge reads or sets.
+enum : WORD {
+  kOptFuncSelectScale = 55,
+  kOptOutPaperSize = 46,
+  kOptQualityTextBitmapSupport = 166,
+  kOptExtOutputEmfSpool = 193,
+  kOptExtOutput2A4Fit = 383,
+  kOptFunc2SelectPreviewFlag = 561,
+  kOptUiStart = 989,
+  kOptCtrlWorkPrompt = 1010,
+  kOptImageFormJob = 1159,
+  kOptHidden2Func7Default = 1463,
+  kOptLock000PrintType = 10424,
+};
+
+// Feature-module events the merge sends.
+enum : DWORD { kEventMerged = 52, kEventLockedLoaded = 59, kEventServerLocks = 60 };
+
+constexpr WORD kSwitchLocks = 2;
+constexpr int kCompanionJobWeaver = 2;
+constexpr int kCompanionVernolia = 8;
+constexpr DWORD kJobControlMergeMask = 0x389F;
+
+// The environment bytes that belong to the receiving side.
+constexpr DmEnv kReceiverEnv[] = {DmEnv::CallSrc,          DmEnv::OSKind,       DmEnv::BatchInst, DmEnv::PrintLog,
+                                  DmEnv::BiDirect,         DmEnv::NoPermission, DmEnv::ServerClientMode,
+                                  DmEnv::PropertyType,     DmEnv::TSE,          DmEnv::Admin,     DmEnv::BidiFunc};
+
+constexpr WORD kValidateFirstId = 35;
+constexpr WORD kValidateCount = 600;
+
+DWORD Get(DriverContext* ctx, WORD id) {
+  const auto f = DmSeams().optGetRaw;
+  return f ? f(ctx, id) : 0;
+}
+void Set(DriverContext* ctx, WORD id, DWORD value) {
+  if (const auto f = DmSeams().optSetRaw) f(ctx, id, value);
+}
+void Event(DriverContext* ctx, DWORD event, void* params) {
+  if (const auto f = DmSeams().sendEvent) f(ctx, event, params);
+}
+bool Switch(const DriverContext* ctx, WORD number) {
+  const auto f = DmSeams().featureEnabled;
+  return f && f(ctx, number);
+}
+DWORD Default(DriverContext* ctx, WORD id) {
+  const auto f = DmSeams().descDefault;
+  return f ? f(id, ctx) : 0;
+}
+template <typename F, typename... A>
+void Call(F f, A... args) {
+  if (f) f(args...);
+}
+
+// The values of the receiving side saved across the copy of the private part.
+struct Kept {
+  BYTE env[std::size(kReceiverEnv)];
+  BYTE lockPrnMethod;
+  DWORD frontFunc;
+  DWORD supportFunc2;
+};
+
+Kept Keep(const BYTE* own, const DriverContext* ctx) {
+  Kept k{};
+  for (size_t i = 0; i < std::size(kReceiverEnv); ++i) k.env[i] = DmGetEnv(own, kReceiverEnv[i]);
+  if (Switch(ctx, kSwitchLocks)) k.lockPrnMethod = DmGetLockPrnMethod(own);
+  k.frontFunc = DmGetFrontFunc(own);
+  k.supportFunc2 = DmGetSupportFunc2Select(own);
+  return k;
+}
+
+void PutBack(const Kept& k, BYTE* own, DriverContext* ctx, DWORD flags) {
+  for (size_t i = 0; i < std::size(kReceiverEnv); ++i) DmSetEnv(own, kReceiverEnv[i], k.env[i]);
+  if (Switch(ctx, kSwitchLocks) && Get(ctx, kOptLock000PrintType) != 0 && Get(ctx, kOptFunc2SelectPreviewFlag) == 0 &&
+      !(flags & kDmMergeEnableDc))
+    DmSetLockPrnMethod(own, k.lockPrnMethod);
+  DmSetFrontFunc(own, k.frontFunc);
+  if (flags & kDmMergeNotifyProbe) {
+    DmSetSupportJobComplete(own, k.supportFunc2);
+    DmSetSupportJobErr(own, k.supportFunc2);
+  }
+}
+
+// Class of the private part of the working copy: 0 take it, 1 migrate it,
+// 2 replace it by the context's own.
+int Classify(const BYTE* copy) {
+  if (DmIsPrivateValidIn(copy, kDevmodeSize)) return kDmVersionUse;
+  if (DmIsPrivateSameModelIn(copy, kDevmodeSize)) return DmCheckPrivateVersion(copy);
+  return kDmVersionIncompatible;
+}
+
+// Brings an older private part forward: the conversion runs on the context's
+// keys, so the copy is put into the context for the run and taken back.
+bool Migrate(DriverContext* ctx, BYTE* own, BYTE* copy) {
+  std::unique_ptr<BYTE[]> save(new (std::nothrow) BYTE[kDevmodeSize]);
+  if (!save) return false;
+  std::memcpy(save.get(), own, kDevmodeSize);
+  std::memcpy(own, copy, kDevmodeSize);
+  DmMigratePrivate(copy, ctx);
+  std::memcpy(copy, own, kDevmodeSize);
+  std::memcpy(own, save.get(), kDevmodeSize);
+  return true;
+}
+
+int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
+  if (!(flags & (kDmMergeInput | kDmMergeDocument))) return 1;
+  if (!ctx || !ctx->settings || !ctx->work) return 0;
+  const DevmodeSeams& s = DmSeams();
+  BYTE* own = ctx->settings;
+
+  ctx->work->mergeFlags = flags;
+  if (!(flags & kDmMergeSettingsFile)) Set(ctx, kOptCtrlWorkPrompt, (flags & kDmMergePrompt) ? 1 : 0);
+
+  std::unique_ptr<BYTE[]> copy(new (std::nothrow) BYTE[kDevmodeSize]());
+  if (!copy) return 0;
+  std::memcpy(copy.get(), own, kDevmodeSize);
+
+  if (incoming) {
+    DmCopyIncomingFrom(incoming, size, copy.get(), kDevmodeSize);
+    switch (Classify(copy.get())) {
+      case kDmVersionMigrate:
+        if (!Migrate(ctx, own, copy.get())) return 0;
+        break;
+      case kDmVersionUse:
+        break;
+      default:  // foreign or incompatible: only its public fields survive
+        std::memcpy(copy.get() + kPublicSize, own + kPublicSize, kPrivateSize);
+        break;
+    }
+  }
+
+  if (s.applyCommonSection) {
+    s.applyCommonSection(ctx, copy.get());
+    if (ctx->work->mergeFlags & kDmMergeCommonApplied) flags |= kDmMergeCommonApplied;
+  }
+
+  const Kept kept = Keep(own, ctx);
+  std::memcpy(own + kPublicSize, copy.get() + kPublicSize, kPrivateSize);
+  PutBack(kept, own, ctx, flags);
+
+  WORD quality = static_cast<WORD>(DmGetQualityFunc(own));
+  quality = Default(ctx, kOptQualityTextBitmapSupport) ? (quality | kQualityTextBitmapSupport)
+                                                        : (quality & ~kQualityTextBitmapSupport);
+  DmSetQualityFunc(own, quality);
+  // Only bit 7 of the hidden word changes; the whole 32-bit word is kept.
+  if (Default(ctx, kOptHidden2Func7Default)) Put32(own, kOffHidden2Func, DmGetHidden2Func(own) | kHidden2Func7);
+
+  if ((flags & kDmMergeStartDoc) && Get(ctx, kOptImageFormJob) != 0) {
+    Set(ctx, kOptFuncSelectScale, 0);
+    Set(ctx, kOptOutPaperSize, 1024);
+    Set(ctx, kOptExtOutput2A4Fit, 0);
+  }
+
+  if (Switch(ctx, kSwitchLocks) && (flags & kDmGroupLocking)) {
+    Call(s.loadLockedValues, ctx);
+    if (s.isRemotePrinter && s.isRemotePrinter(ctx) == 1) {
+      Event(ctx, kEventServerLocks, nullptr);
+      Event(ctx, kEventLockedLoaded, nullptr);
+    }
+  }
+
+  Call(s.mergePublicFields, own, static_cast<const BYTE*>(copy.get()), ctx);
+
+  DmSetEnv(own, DmEnv::JWInstalled, s.companionInstalled && s.companionInstalled(ctx, kCompanionJobWeaver) ? 1 : 0);
+  DmSetEnv(own, DmEnv::VNInstalled, s.companionInstalled && s.companionInstalled(ctx, kCompanionVernolia) ? 1 : 0);
+  Call(s.userCodeSetFlags, ctx);
+
+  if (flags & kDmMergePrompt) Call(s.jobCtlReadMasked, ctx, kJobControlMergeMask);
+  if (!(flags & kDmMergeSettingsFile) && (flags & kDmGroupLocking)) Call(s.loadStoredKeys, ctx, 1);
+  Call(s.userCodeRefresh, ctx);
+
+  if (s.applyPublicToOptions)
+    s.applyPublicToOptions(own, copy.get(), ctx);
+  else
+    DmValidateOptions(own, ctx, 2);
+
+  UINT64 eventFlags = flags;
+  Event(ctx, kEventMerged, &eventFlags);
+
+  Set(ctx, kOptExtOutputEmfSpool, 1);
+  Set(ctx, kOptUiStart, 0);
+
+  if (flags & kDmGroupTransact) Call(s.runAllOptionTransacts, ctx);
+
+  if (ctx->work->mergeFlags & (kDmMergeCommonApplied | kDmMergePrompt))
+    Call(s.syncPublicFromOptions, ctx->settings, ctx, 2);
+  else
+    Call(s.applyPaperAfterMerge, ctx);
+  return 1;
+}
+
+}  // namespace
+
+int DmMergeIncomingFrom(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
+  return Merge(ctx, incoming, incoming ? size : 0, flags);
+}
+
+int DmMergeIncoming(DriverContext* ctx, const DEVMODEW* incoming, DWORD flags) {
+  const BYTE* bytes = incoming ? Bytes(incoming) : nullptr;
+  return Merge(ctx, bytes, bytes ? ClaimedExtent(bytes) : 0, flags);
+}
+
+void DmValidateOptionRange(BYTE*, DriverContext* ctx, int pass) {
+  const DevmodeSeams& s = DmSeams();
+  if (!s.validateOption || !s.keySection) return;
+  for (WORD id = kValidateFirstId; id < kValidateFirstId + kValidateCount; ++id) {
+    if (s.keySection(ctx, id) == 0) continue;  // no key of that id
+    const DWORD value = Get(ctx, id);
+    if (s.validateOption(id, value, ctx) == 2) Call(s.resetOption, id, value, pass, ctx);
+  }
+}
+
+void DmValidateOptions(BYTE* devmode, DriverContext* ctx, int pass) { DmValidateOptionRange(devmode, ctx, pass); }

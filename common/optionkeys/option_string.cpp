@@ -1,0 +1,92 @@
+// Text keys: conversion between the caller's UTF-16 and the field's form.
+#include <cstring>
+#include <vector>
+
+#include "common/optionkeys/option_keys.h"
+
+namespace {
+
+constexpr WCHAR kWrongType[] = TEXT("wrong");
+
+bool IsHighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// Copies at most `chars` - 1 units and a terminator.
+void CopyCut(WCHAR* to, UINT chars, const WCHAR* from, UINT length) {
+  if (chars == 0) return;
+  UINT n = length < chars - 1 ? length : chars - 1;
+  if (n > 0 && n < length && IsHighSurrogate(from[n - 1])) --n;  // never half a pair
+  std::memcpy(to, from, n * sizeof(WCHAR));
+  to[n] = 0;
+}
+
+UINT WideLength(const BYTE* field, UINT maxChars) {
+  UINT n = 0;
+  for (WCHAR c; n < maxChars; ++n) {
+    std::memcpy(&c, field + n * sizeof(WCHAR), sizeof c);
+    if (c == 0) break;
+  }
+  return n;
+}
+
+}  // namespace
+
+BYTE* OptGetString(const DriverContext* context, const OptionKey* key, WCHAR* destination, UINT capacity) {
+  if (!context || !key || !destination) return nullptr;
+  BYTE* field = OptGetValuePtr(context, key);
+  if (!field) return nullptr;
+  const UINT size = OptTypeSize(key->typeCode);
+  const UINT vt = OptValueType(key->typeCode);
+  const UINT chars = capacity < size ? capacity : size;
+  if (OptIsAnsiType(vt)) {
+    const void* end = std::memchr(field, 0, size);
+    const UINT bytes = end ? static_cast<UINT>(static_cast<const BYTE*>(end) - field) : size;
+    std::vector<WCHAR> wide(bytes + 1);
+    const int n = bytes ? MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(field),
+                                              static_cast<int>(bytes), wide.data(), static_cast<int>(bytes))
+                        : 0;
+    CopyCut(destination, chars, wide.data(), n > 0 ? static_cast<UINT>(n) : 0);
+  } else if (OptIsWideType(vt)) {
+    std::vector<WCHAR> wide(size / sizeof(WCHAR) + 1);
+    const UINT n = WideLength(field, size / sizeof(WCHAR));
+    std::memcpy(wide.data(), field, n * sizeof(WCHAR));
+    CopyCut(destination, chars, wide.data(), n);
+  } else {
+    CopyCut(destination, capacity, kWrongType, sizeof(kWrongType) / sizeof(WCHAR) - 1);
+  }
+  return field;
+}
+
+BYTE* OptSetString(DriverContext* context, OptionKey* key, const WCHAR* text) {
+  if (!context || !key || !text) return nullptr;
+  BYTE* field = OptGetValuePtr(context, key);
+  if (!field) return nullptr;
+  OptStoreRaw(context, key, 0);
+  const UINT size = OptTypeSize(key->typeCode);
+  const UINT vt = OptValueType(key->typeCode);
+  if (OptIsAnsiType(vt)) {
+    if (size == 0) return field;
+    const int need = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (need <= 1) return field;
+    std::vector<char> ansi(static_cast<size_t>(need));
+    if (WideCharToMultiByte(CP_ACP, 0, text, -1, ansi.data(), need, nullptr, nullptr) <= 0) return field;
+    // The longest run of whole characters that leaves room for the terminator.
+    const UINT room = size - 1;
+    const UINT page = GetACP();
+    UINT keep = 0;
+    for (UINT i = 0; i < static_cast<UINT>(need - 1);) {
+      const UINT step = IsDBCSLeadByteEx(page, static_cast<BYTE>(ansi[i])) && ansi[i + 1] ? 2 : 1;
+      if (i + step > room) break;
+      i += step;
+      keep = i;
+    }
+    std::memcpy(field, ansi.data(), keep);
+  } else if (OptIsWideType(vt)) {
+    const UINT chars = size / sizeof(WCHAR);
+    UINT length = 0;
+    while (text[length]) ++length;
+    std::vector<WCHAR> cut(chars ? chars : 1);
+    CopyCut(cut.data(), chars, text, length);
+    if (chars) std::memcpy(field, cut.data(), chars * sizeof(WCHAR));
+  }
+  return field;
+}

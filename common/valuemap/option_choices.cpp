@@ -1,0 +1,87 @@
+// Option values in the choice domain.
+#include "common/valuemap/option_choices.h"
+
+#include "common/derived/sheet_orientation.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/valuemap/choice_mapping.h"
+
+namespace {
+
+constexpr WORD kKeyOrientation = 7;  // dmOrientation
+constexpr WORD kKeyNupType = 92;
+constexpr WORD kKeyDuplexType = 94;
+constexpr WORD kKeyPunchType = 120;
+constexpr WORD kKeyStapleType = 121;
+constexpr DWORD kLandscape = 2;
+
+const ValuePair* KeyMap(const OptionKey* key) {
+  return key != nullptr && key->info != nullptr ? key->info->valueMap : nullptr;
+}
+
+}  // namespace
+
+bool OptUsesLandscapeList(DriverContext* ctx, WORD optionId) {
+  switch (optionId) {
+    case kKeyNupType:
+    case kKeyDuplexType:
+      return static_cast<DWORD>(OptGetRaw(ctx, kKeyOrientation, nullptr)) == kLandscape;
+    case kKeyPunchType:
+    case kKeyStapleType:
+      return CondIsSheetLandscape(ctx);
+    default:
+      return false;
+  }
+}
+
+const ValuePair* OptSelectValueList(DriverContext* ctx, const OptionKey* key) {
+  const ValuePair* map = KeyMap(key);
+  if (map == nullptr) return nullptr;
+  return ValueMapSelectList(map, OptUsesLandscapeList(ctx, static_cast<WORD>(key->id)));
+}
+
+DWORD OptMapValueToChoice(DriverContext* ctx, const OptionKey* key, DWORD value) {
+  const ValuePair* list = OptSelectValueList(ctx, key);
+  if (list == nullptr) return value;
+  return ValueMapToChoice(list, static_cast<WORD>(key->id), value, nullptr,
+                          [ctx](uint16_t id) { return OptGetRaw(ctx, id, nullptr); });
+}
+
+DWORD OptMapChoiceToValue(DriverContext* ctx, const OptionKey* key, DWORD choice) {
+  const ValuePair* list = OptSelectValueList(ctx, key);
+  if (list == nullptr) return choice;
+  return ValueMapToValue(list, static_cast<WORD>(key->id), choice, nullptr);
+}
+
+BOOL OptHasChoiceForValue(DriverContext* ctx, const OptionKey* key, DWORD value) {
+  return ValueMapHasChoice(OptSelectValueList(ctx, key), value) ? TRUE : FALSE;
+}
+
+UINT64 OptGetValue(DriverContext* ctx, const OptionKey* key) {
+  if (key == nullptr) return 0;
+  const UINT64 raw = OptLoadRaw(ctx, key);
+  if (KeyMap(key) == nullptr) return raw;
+  return OptMapValueToChoice(ctx, key, static_cast<DWORD>(raw));
+}
+
+UINT64 OptGet(DriverContext* ctx, WORD optionId, OptionKey** key) {
+  OptionKey* k = OptFindKey(ctx, optionId);
+  if (key != nullptr) *key = k;
+  return OptGetValue(ctx, k);
+}
+
+UINT64 OptGetValueBySymbol(DriverContext* ctx, WORD symbol, OptionKey** key) {
+  OptionKey* k = OptFindKeyBySymbol(ctx, symbol);
+  if (key != nullptr) *key = k;
+  return OptGetValue(ctx, k);
+}
+
+void OptSetByKey(DriverContext* ctx, OptionKey* key, UINT64 choice) {
+  if (key == nullptr) return;
+  UINT64 value = choice;
+  if (KeyMap(key) != nullptr) value = OptMapChoiceToValue(ctx, key, static_cast<DWORD>(choice));
+  OptStoreRaw(ctx, key, value);
+}
+
+void OptSet(DriverContext* ctx, WORD optionId, UINT64 choice) {
+  OptSetByKey(ctx, OptFindKey(ctx, optionId), choice);
+}

@@ -1,0 +1,34 @@
+// Option values in the user-interface choice domain: the stored value of a key
+// mapped through the key's value map, and back.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+struct OptionKey;
+struct ValuePair;
+
+// Whether the key reads its choices from the second (landscape) list now:
+// kdmNUPType and kdmDuplexType when dmOrientation holds 2, kdmPunchType and
+// kdmStapleType when the output sheet is landscape.
+bool OptUsesLandscapeList(DriverContext* ctx, WORD optionId);
+// The list of the key's value map in force, or null when it has no map.
+const ValuePair* OptSelectValueList(DriverContext* ctx, const OptionKey* key);
+
+// Stored value -> choice (the value itself when the key has no map or no
+// pair gives the value a choice).
+DWORD OptMapValueToChoice(DriverContext* ctx, const OptionKey* key, DWORD value);
+// Choice -> stored value (the choice itself when no pair matches).
+DWORD OptMapChoiceToValue(DriverContext* ctx, const OptionKey* key, DWORD choice);
+// Whether the key's list in force gives the value a choice of its own.
+BOOL OptHasChoiceForValue(DriverContext* ctx, const OptionKey* key, DWORD value);
+
+// The key's value as a choice; for a key without a map the raw value (the
+// field's address for text and block keys).
+UINT64 OptGetValue(DriverContext* ctx, const OptionKey* key);
+// The same by option id or by symbol number; key (when given) receives the key.
+UINT64 OptGet(DriverContext* ctx, WORD optionId, OptionKey** key = nullptr);
+UINT64 OptGetValueBySymbol(DriverContext* ctx, WORD symbol, OptionKey** key = nullptr);
+// Stores a choice: mapped to its stored value, then stored raw.
+void OptSetByKey(DriverContext* ctx, OptionKey* key, UINT64 choice);
+void OptSet(DriverContext* ctx, WORD optionId, UINT64 choice);
