@@ -94,35 +94,42 @@ TEST_F(FactoryTest, StepsOfSubsystemsNotInTheBuildAreRecorded) {
 }
 
 TEST_F(FactoryTest, AFailedStepLeavesNothingBuiltOrCached) {
-  for (const char* step : {"description", "stack", "defaults"}) {
+  struct Case {
+    const char* step;
+    int stacksFreed;  // by the half-built context and the one built next
+  } const cases[] = {{"description", 1}, {"stack", 2}, {"defaults", 2}};
+  for (const Case& c : cases) {
     Steps::Install();
-    Steps::failAt = step;
-    EXPECT_EQ(Build(a_), nullptr) << step;
-    EXPECT_EQ(Lifecycle::Alive(), 0) << step;
+    Steps::failAt = c.step;
+    EXPECT_EQ(Build(a_), nullptr) << c.step;
+    EXPECT_EQ(Lifecycle::Alive(), 0) << c.step;
     Steps::failAt.clear();
-    int loads = Steps::descriptionLoads;
     DriverContext* ctx = Build(a_);
-    ASSERT_NE(ctx, nullptr) << step;
-    EXPECT_EQ(Steps::descriptionLoads, loads + 1) << step << ": the next request builds anew";
+    ASSERT_NE(ctx, nullptr) << c.step;
+    EXPECT_EQ(Steps::descriptionLoads, 2) << c.step << ": the next request builds anew";
     CtxReleaseAs(ctx, kCtxReleaseDestroy);
+    EXPECT_EQ(Steps::stacksFreed, c.stacksFreed) << c.step;
   }
-  EXPECT_EQ(Steps::stacksFreed, 4) << "the half-built contexts with a description freed their stacks too";
 }
 
+// Each allocation in turn fails once: the build either fails whole or gives a
+// working context, and nothing stays behind (the sanitizer checks the rest).
 TEST_F(FactoryTest, AFailedAllocationAtAnyStepLeavesNothingBehind) {
   Steps::Install();
-  int n = 1;
-  for (;; ++n) {
-    kelp::sandbox::FailAllocations(n - 1);
+  int failed = 0;
+  for (int n = 0; n < 40; ++n) {
+    kelp::sandbox::FailAllocations(n);
     DriverContext* ctx = Build(a_);
     kelp::sandbox::StopFailingAllocations();
     EXPECT_EQ(Lifecycle::Alive(), ctx ? 1 : 0) << "allocation " << n;
     if (ctx) {
+      EXPECT_NE(ctx->settings, nullptr);
       CtxReleaseAs(ctx, kCtxReleaseDestroy);
-      break;
+    } else {
+      ++failed;
     }
   }
-  EXPECT_GT(n, 10) << "the factory allocates the context, its copies, work area, snapshots and blocks";
+  EXPECT_GT(failed, 10) << "the context, its copies, work area, snapshots, baseline and modules";
 }
 
 TEST_F(FactoryTest, KindsAndTheInstallingMark) {
@@ -151,7 +158,9 @@ TEST_F(FactoryTest, MutexAndAdministratorFlags) {
     DriverContext* ctx = Build(a_, c.flags);
     EXPECT_EQ(ctx->work->takeMutex, c.takeMutex) << c.flags;
     EXPECT_EQ(ctx->work->checkAdmin, c.checkAdmin) << c.flags;
-    if (!c.checkAdmin) EXPECT_TRUE(CtxIsAdministrator(ctx)) << "the administrator test is waived";
+    if (!c.checkAdmin) {
+      EXPECT_TRUE(CtxIsAdministrator(ctx)) << "the administrator test is waived";
+    }
     CtxReleaseAs(ctx, kCtxReleaseDestroy);
   }
 }

@@ -7,7 +7,6 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,13 +25,15 @@ TEST_F(GlobalMutexTest, SecurityGivesUsersWaitAndReleaseAndAdministratorsAll) {
   ASSERT_NE(h, nullptr);
   std::string sd = kelp::sandbox::RecordedObjectSecurity(u"Global\\KelpMutexTse");
   EXPECT_NE(sd.find("O:S-1-5-32-544"), std::string::npos) << sd;
+  // Each entry reads "(A;<flags>;<mask>;<sid>)".
   std::map<std::string, unsigned long> access;
-  std::regex ace(R"(\(A;[^;]*;([0-9A-Fa-fx]+);(S-[0-9-]+)\))");
-  for (std::sregex_iterator i(sd.begin(), sd.end(), ace), end; i != end; ++i)
-    access[(*i)[2]] = std::strtoul((*i)[1].str().c_str(), nullptr, 16);
-  EXPECT_EQ(access["S-1-5-11"], unsigned long{SYNCHRONIZE | MUTEX_MODIFY_STATE}) << sd;
-  EXPECT_EQ(access["S-1-5-32-544"], unsigned long{MUTEX_ALL_ACCESS}) << sd;
-  EXPECT_EQ(access["S-1-5-18"], unsigned long{MUTEX_ALL_ACCESS}) << sd;
+  for (size_t at = sd.find("(A;"); at != std::string::npos; at = sd.find("(A;", at + 1)) {
+    size_t flags = at + 3, mask = sd.find(';', flags) + 1, sid = sd.find(';', mask) + 1, end = sd.find(')', sid);
+    access[sd.substr(sid, end - sid)] = std::strtoul(sd.substr(mask, sid - 1 - mask).c_str(), nullptr, 16);
+  }
+  EXPECT_EQ(access["S-1-5-11"], static_cast<unsigned long>(SYNCHRONIZE | MUTEX_MODIFY_STATE)) << sd;
+  EXPECT_EQ(access["S-1-5-32-544"], static_cast<unsigned long>(MUTEX_ALL_ACCESS)) << sd;
+  EXPECT_EQ(access["S-1-5-18"], static_cast<unsigned long>(MUTEX_ALL_ACCESS)) << sd;
   EXPECT_EQ(access.size(), 3u) << sd;
   CloseHandle(h);
 }
