@@ -1,5 +1,34 @@
 #include "common/context/custom_paper.h"
 
+#include "common/context/context_seams.h"
+#include "common/context/driver_context.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/units/user_units.h"
+#include "common/valuemap/option_choices.h"
+
+namespace {
+
+constexpr UINT kFreeSizeNameString = 752;
+constexpr UINT kPrintFreeSizeNameString = 753;
+constexpr DWORD kFreeSizeNameChars = 32;
+
+struct FreeSizeKeys {
+  DWORD code;
+  UINT nameString;
+  WORD width, length, tray, orientation;
+};
+
+constexpr FreeSizeKeys kFreeSizes[] = {
+    {kPaperCustom, kFreeSizeNameString, opt::kdmPaperFreeSizeWidth, opt::kdmPaperFreeSizeLength,
+     opt::kdmPaperFreeSizeTray, opt::kdmPaperFreeSizeOrient},
+    {kPaperPrintFree, kPrintFreeSizeNameString, opt::kdmPrintFreeSizeWidth, opt::kdmPrintFreeSizeLength,
+     opt::kdmPrintFreeSizeTray, opt::kdmPrintFreeSizeOrient},
+};
+
+BOOL IsCustomPaper(DriverContext* ctx) { return OptGetRaw(ctx, opt::dmPaperSize) == kPaperCustom; }
+
+}  // namespace
+
 BOOL OptIsStoredPaperCode(DWORD code) { return code >= kPaperStoredFirst && code <= kPaperStoredLast; }
 
 int OptCustomPaperSlotCount(const DriverContext*) { return kStoredCustomSizes + 2; }
@@ -18,6 +47,24 @@ int OptCustomPaperSlot(DWORD code, const DriverContext* ctx) {
     if (OptCustomPaperCode(slot, count, ctx) == code) return slot;
   return 0;
 }
+
+void OptLoadFreeSizeSlot(DriverContext* ctx, DWORD code, int slot) {
+  if (slot < 0 || slot >= kCustomPaperSlots) return;
+  for (const FreeSizeKeys& k : kFreeSizes) {
+    if (k.code != code) continue;
+    CustomPaperSlot& s = ctx->work->customSizes[slot];
+    UiResLoadString(ctx, k.nameString, s.name, kFreeSizeNameChars + 1, FALSE);
+    s.width = static_cast<LONG>(OptGet(ctx, k.width));
+    s.length = static_cast<LONG>(OptGet(ctx, k.length));
+    s.tray = static_cast<SHORT>(OptGetRaw(ctx, k.tray));
+    s.orientation = static_cast<SHORT>(OptGetRaw(ctx, k.orientation));
+    return;
+  }
+}
+
+BOOL OptIsCustomPaperInch(DriverContext* ctx) { return IsCustomPaper(ctx) && !OptIsMetricUnit(ctx); }
+
+BOOL OptIsCustomPaperMm(DriverContext* ctx) { return IsCustomPaper(ctx) && OptIsMetricUnit(ctx); }
 
 DWORD OptInchToMmCeil(DWORD v) {
   // 64-bit intermediates: the 32-bit products overflow above 16,909,320.
