@@ -4,6 +4,7 @@
 #include "common/devmode/devmode_constants.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/devmode/private_fields.h"
+#include "common/optionkeys/option_ids.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
@@ -18,15 +19,15 @@ using namespace dm;
 namespace {
 
 enum : WORD {
-  kOptPresetNo = 37,
-  kOptHFFontName = 115,
-  kOptLanguageId = 169,
-  kOptDspLanguageId = 170,
-  kOptCopyProtectFontName = 525,
-  kOptDriverVersion = 1250,
-  kOptLogCodeUse = 10002,
-  kOptFontTableFirst = 10004,  // the six font-table keys 10004-10009
-  kOptFontTableLast = 10009,
+  kOptPresetNo = opt::kdmPresetNo,
+  kOptHFFontName = opt::kdmHFFontName,
+  kOptLanguageId = opt::kdmLanguageID,
+  kOptDspLanguageId = opt::kdmDspLanguageID,
+  kOptCopyProtectFontName = opt::kdmCopyProtectFontName,
+  kOptDriverVersion = opt::wdmDriverVersion,
+  kOptLogCodeUse = opt::kdmLogCodeUse,
+  kOptFontTableFirst = opt::kdmFontTableNum,  // the six font-table keys, kdmFontTableNum..kdmOptionFont
+  kOptFontTableLast = opt::kdmOptionFont,
 };
 
 constexpr DWORD kPresetValueBase = 119;
@@ -198,7 +199,8 @@ void DmResetOptionToDefault(DriverContext* ctx, WORD id) {
 
 BYTE* DmBuildDefault(DriverContext* ctx, UINT mode) {
   if (!ctx) return nullptr;
-  BYTE* block = new (std::nothrow) BYTE[kSettingsBlockSize]();
+  // A zero-filled global-heap block, as everything a context owns and frees.
+  BYTE* block = static_cast<BYTE*>(GlobalAlloc(GPTR, kSettingsBlockSize));
   if (!block) return nullptr;
   BYTE* const previous = ctx->settings;
   ctx->settings = block;
@@ -207,8 +209,9 @@ BYTE* DmBuildDefault(DriverContext* ctx, UINT mode) {
   bool taken = false;
   if (mode != kSettingsModeDescriptionOnly && s.loadPrinterDefaultDevmode) {
     std::unique_ptr<BYTE[]> printerDefault(new (std::nothrow) BYTE[kDevmodeSize]());
-    if (printerDefault && s.loadPrinterDefaultDevmode(ctx, printerDefault.get()) &&
-        DmIsPrivateSameSizeIn(printerDefault.get(), kDevmodeSize)) {
+    const BYTE* p = printerDefault.get();
+    if (p && s.loadPrinterDefaultDevmode(ctx, printerDefault.get()) && Get16(p, kOffSize) == kPublicSize &&
+        Get16(p, kOffDriverExtra) == kPrivateSize && DmIsPrivateSameSizeIn(p, kDevmodeSize)) {
       std::memcpy(block, printerDefault.get(), kDevmodeSize);
       taken = true;
     }

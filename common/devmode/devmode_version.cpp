@@ -2,12 +2,13 @@
 
 #include "common/devmode/devmode_constants.h"
 #include "common/devmode/private_fields.h"
+#include "common/optionkeys/option_ids.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
 
 namespace {
 
-constexpr WORD kOptConvertVersion = 1020;  // wdmConvertVersion
+constexpr WORD kOptConvertVersion = opt::wdmConvertVersion;
 constexpr char kConvertEntryName[] = "KPD_ConvertDevmode";
 
 }  // namespace
