@@ -133,6 +133,14 @@ TEST(UiLanguage, CodeOfTheContextsLanguage) {
   EXPECT_EQ(std::u16string(StrGetUiLangCode(ctx.get())), u"us");
 }
 
+TEST(UiLanguage, UserDefaultLocale) {
+  kelp::sandbox::SetUserLocale(0x0407);
+  EXPECT_EQ(StrGetUserDefaultLangIndex(), 4);
+  kelp::sandbox::SetUserLocale(0x0804);
+  EXPECT_EQ(StrGetUserDefaultLangIndex(), 16);
+  kelp::sandbox::ResetFacts();
+}
+
 TEST(UiLanguage, LanguageIdOfAnIndex) {
   uint16_t sub = 99;
   EXPECT_EQ(StrGetLangIdOfIndex(15, &sub), 0x19);
