@@ -28,6 +28,10 @@
 #include "platform/include/win_file.h"
 #include "platform/include/win_system.h"
 #include "platform/include/win_security.h"
+#include "platform/include/win_sync.h"
+#include "platform/include/win_profile.h"
+#include "platform/include/win_registry.h"
+#include "platform/include/win_module.h"
 #include "platform/include/win_devmode.h"
 #define KELP_API extern "C" __attribute__((visibility("default")))
 #endif

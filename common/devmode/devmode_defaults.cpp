@@ -199,7 +199,8 @@ void DmResetOptionToDefault(DriverContext* ctx, WORD id) {
 
 BYTE* DmBuildDefault(DriverContext* ctx, UINT mode) {
   if (!ctx) return nullptr;
-  BYTE* block = new (std::nothrow) BYTE[kSettingsBlockSize]();
+  // A zero-filled global-heap block, as everything a context owns and frees.
+  BYTE* block = static_cast<BYTE*>(GlobalAlloc(GPTR, kSettingsBlockSize));
   if (!block) return nullptr;
   BYTE* const previous = ctx->settings;
   ctx->settings = block;
@@ -208,8 +209,9 @@ BYTE* DmBuildDefault(DriverContext* ctx, UINT mode) {
   bool taken = false;
   if (mode != kSettingsModeDescriptionOnly && s.loadPrinterDefaultDevmode) {
     std::unique_ptr<BYTE[]> printerDefault(new (std::nothrow) BYTE[kDevmodeSize]());
-    if (printerDefault && s.loadPrinterDefaultDevmode(ctx, printerDefault.get()) &&
-        DmIsPrivateSameSizeIn(printerDefault.get(), kDevmodeSize)) {
+    const BYTE* p = printerDefault.get();
+    if (p && s.loadPrinterDefaultDevmode(ctx, printerDefault.get()) && Get16(p, kOffSize) == kPublicSize &&
+        Get16(p, kOffDriverExtra) == kPrivateSize && DmIsPrivateSameSizeIn(p, kDevmodeSize)) {
       std::memcpy(block, printerDefault.get(), kDevmodeSize);
       taken = true;
     }

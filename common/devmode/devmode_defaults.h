@@ -8,8 +8,8 @@
 
 struct DriverContext;
 
-// A new default SettingsBlock (10,732 bytes) for the settings mode, owned by
-// the caller; null for a null context or without memory. The context's own
+// A new default SettingsBlock (10,732 bytes, a GlobalAlloc block) for the
+// settings mode, owned by the caller; null for a null context or without memory. The context's own
 // settings pointer is the same when the call returns.
 BYTE* DmBuildDefault(DriverContext* ctx, UINT mode);
 

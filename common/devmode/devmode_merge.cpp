@@ -11,8 +11,7 @@
 #include "common/optionkeys/option_ids.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
+#include <iterator>
 
 using namespace dm;
 
@@ -109,10 +108,23 @@ int Classify(const BYTE* copy) {
   return kDmVersionIncompatible;
 }
 
+// A zero-filled block of the global heap, freed on leaving the scope.
+struct GlobalBlock {
+  BYTE* p;
+  explicit GlobalBlock(SIZE_T bytes) : p(static_cast<BYTE*>(GlobalAlloc(GPTR, bytes))) {}
+  ~GlobalBlock() {
+    if (p) GlobalFree(p);
+  }
+  GlobalBlock(const GlobalBlock&) = delete;
+  GlobalBlock& operator=(const GlobalBlock&) = delete;
+  BYTE* get() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+};
+
 // Brings an older private part forward: the conversion runs on the context's
 // keys, so the copy is put into the context for the run and taken back.
 bool Migrate(DriverContext* ctx, BYTE* own, BYTE* copy) {
-  std::unique_ptr<BYTE[]> save(new (std::nothrow) BYTE[kDevmodeSize]);
+  GlobalBlock save(kDevmodeSize);
   if (!save) return false;
   std::memcpy(save.get(), own, kDevmodeSize);
   std::memcpy(own, copy, kDevmodeSize);
@@ -131,7 +143,7 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
   ctx->work->mergeFlags = flags;
   if (!(flags & kDmMergeSettingsFile)) Set(ctx, kOptCtrlWorkPrompt, (flags & kDmMergePrompt) ? 1 : 0);
 
-  std::unique_ptr<BYTE[]> copy(new (std::nothrow) BYTE[kDevmodeSize]());
+  GlobalBlock copy(kDevmodeSize);
   if (!copy) return 0;
   std::memcpy(copy.get(), own, kDevmodeSize);
 

@@ -90,6 +90,7 @@ std::string RootDir() {
   if (g_root.empty() && !g_root_read_env) {
     g_root_read_env = true;
     if (const char* env = std::getenv("KELP_SANDBOX_ROOT")) g_root = env;
+    if (const char* cwd = std::getenv("KELP_WIN_CWD")) g_cwd = FromUtf8(cwd);
   }
   return g_root;
 }
@@ -388,7 +389,7 @@ bool WriteFileAtomic(const std::string& host, const std::string& bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), host.c_str()) != 0) {
+  if (::close(fd) != 0 || ::rename(tmp.c_str(), host.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return false;
   }
@@ -578,6 +579,7 @@ struct timespec FromFileTime(const FILETIME& ft) {
 }
 
 std::u16string CurrentDirectory() {
+  RootDir();  // a child process takes its folder from the environment
   std::lock_guard<std::mutex> lock(g_state);
   return g_cwd;
 }

@@ -31,13 +31,13 @@ class DevmodeDefaults : public DevmodeTest {
     return d;
   }
   struct Built {
-    std::unique_ptr<BYTE[]> block;
+    SettingsBlockPtr block;
     BYTE* operator->() { return block.get(); }
-    BYTE& operator[](int i) { return block[i]; }
+    BYTE& operator[](int i) { return block.get()[i]; }
   };
   Built Build(UINT mode) {
     BYTE* const before = ctx_.settings;
-    Built b{std::unique_ptr<BYTE[]>(DmBuildDefault(&ctx_, mode))};
+    Built b{SettingsBlockPtr(DmBuildDefault(&ctx_, mode))};
     EXPECT_EQ(ctx_.settings, before) << "the context's own block is put back";
     return b;
   }
@@ -82,6 +82,7 @@ TEST_F(DevmodeDefaults, PrinterDefaultByModeAndVersion) {
     bool differentModel;
     bool taken;
     bool descriptionDefaults;
+    WORD publicSize = 220;
   } const cases[] = {
       {"mode 0, current version: taken", 0, 322, false, true, false},
       {"mode 0, older version of the model: taken unchanged", 0, 321, false, true, false},
@@ -89,11 +90,13 @@ TEST_F(DevmodeDefaults, PrinterDefaultByModeAndVersion) {
       {"mode 3, current version: description first, then the printer's", 3, 322, false, true, true},
       {"mode 3, older version: ignored", 3, 321, false, false, true},
       {"mode 0, another model: ignored", 0, 322, true, false, true},
+      {"mode 0, a public part of 212 bytes: ignored", 0, 322, false, false, true, 212},
   };
   for (const Case& c : cases) {
     SetUp();
     W().printerDefault = PrinterDefault(c.version);
     if (c.differentModel) W().printerDefault[368] = 150;
+    dm::Put16(W().printerDefault.data(), 68, c.publicSize);
     auto b = Build(c.mode);
     EXPECT_EQ(b[kMarker], c.taken ? kPrinterMarker : 0) << c.what;
     EXPECT_EQ(dm::Get16(b.block.get(), 363), 1236u) << c.what << ": section offsets rewritten";

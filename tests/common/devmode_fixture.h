@@ -23,6 +23,12 @@
 
 namespace devmode_test {
 
+// A settings block from DmBuildDefault, freed as the context frees it.
+struct GlobalBlockFree {
+  void operator()(BYTE* p) const { GlobalFree(p); }
+};
+using SettingsBlockPtr = std::unique_ptr<BYTE, GlobalBlockFree>;
+
 struct World {
   std::map<WORD, DWORD> options;      // raw values by id
   std::map<WORD, DWORD> choices;      // values stored as user-interface choices

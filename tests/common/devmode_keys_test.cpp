@@ -134,7 +134,7 @@ DWORD DescriptionStandIn(WORD id, DriverContext*) {
 
 TEST_F(DevmodeKeys, DefaultsFromTheDescriptionLandInTheBlock) {
   DmSeams().descDefault = DescriptionStandIn;
-  std::unique_ptr<BYTE[]> block(DmBuildDefault(&ctx_, 0));
+  SettingsBlockPtr block(DmBuildDefault(&ctx_, 0));
   ASSERT_TRUE(block);
   const BYTE* d = block.get();
   EXPECT_EQ(static_cast<signed char>(d[370]), 2) << "preset value 121 is preset 2";

@@ -1,4 +1,5 @@
 // Merging a device mode from outside into a context.
+#include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_version.h"
 #include "devmode_fixture.h"
@@ -213,6 +214,46 @@ TEST_F(DevmodeMerge, ValidationPassVisitsIds35To634) {
     if (s.rfind("reset", 0) == 0) resets.push_back(s);
   // The stand-in validator answers "no description symbol" below id 100.
   EXPECT_EQ(resets, (std::vector<std::string>{"reset 35 pass 2", "reset 36 pass 2", "reset 99 pass 2"}));
+}
+
+}  // namespace
+
+#include "platform/sandbox.h"
+
+namespace {
+
+using namespace devmode_test;
+
+TEST_F(DevmodeMerge, OutOfMemoryLeavesTheDeviceModeAlone) {
+  struct Case {
+    const char* what;
+    int after;  // successful allocations before the failing one
+    DWORD version;
+  } const cases[] = {
+      {"no working copy", 0, 322},
+      {"no save block for the migration", 1, 321},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    auto in = Incoming();
+    dm::Put32(in.data(), 357, c.version);
+    std::vector<BYTE> before(Dm(), Dm() + dm::kDevmodeSize);
+    W().options[1010] = 7;
+    kelp::sandbox::FailAllocations(c.after, 1);
+    const int result = DmMergeIncomingFrom(&ctx_, in.data(), in.size(), kDmMergeInput | kDmMergePrompt);
+    kelp::sandbox::StopFailingAllocations();
+    EXPECT_EQ(result, 0) << c.what;
+    EXPECT_EQ(std::vector<BYTE>(Dm(), Dm() + dm::kDevmodeSize), before) << c.what;
+    EXPECT_EQ(ctx_.work->mergeFlags, kDmMergeInput | kDmMergePrompt) << c.what;
+    EXPECT_EQ(W().options[1010], 1u) << c.what << ": the prompt option is set before the copy";
+    EXPECT_FALSE(Ran("public fields")) << c.what;
+    TearDown();
+  }
+  SetUp();
+  kelp::sandbox::FailAllocations(0, 1);
+  EXPECT_EQ(DmBuildDefault(&ctx_, 0), nullptr);
+  kelp::sandbox::StopFailingAllocations();
+  EXPECT_EQ(ctx_.settings, Dm());
 }
 
 }  // namespace

@@ -1,0 +1,303 @@
+// Modules: a Windows path resolved in the sandbox loads the shared object
+// stored there under its Windows name; the system libraries the driver loads
+// by name are this layer itself; tests may register in-process modules.
+#include <dlfcn.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/src/internal.h"
+
+namespace kelpwin {
+namespace {
+
+using DllMainFn = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+
+struct Module {
+  std::u16string path;  // full Windows path, or the bare name of a system library
+  void* dl = nullptr;
+  kelp::sandbox::ProcTable procs;  // in-process modules
+  bool system = false;
+  bool call_entry = true;
+  int refs = 0;
+};
+
+std::recursive_mutex g_mutex;
+Module g_process_image;  // what GetModuleHandleW(NULL) gives
+std::set<Module*> g_modules;
+std::map<std::u16string, kelp::sandbox::ProcTable> g_registered;  // by upper-cased name or path
+
+const char16_t* const kSystemLibraries[] = {
+    u"kernel32.dll", u"advapi32.dll", u"user32.dll",  u"gdi32.dll",   u"shell32.dll",  u"ole32.dll",
+    u"userenv.dll",  u"winspool.drv", u"compstui.dll", u"comctl32.dll", u"comdlg32.dll", u"version.dll",
+    u"uxtheme.dll",  u"mscms.dll",    u"ntdll.dll",   u"shlwapi.dll", u"oleaut32.dll",
+};
+
+std::u16string FilePart(const std::u16string& p) {
+  size_t k = p.find_last_of(u"\\/");
+  return k == std::u16string::npos ? p : p.substr(k + 1);
+}
+
+void* SelfHandle() {
+  static void* self = [] {
+    Dl_info info{};
+    dladdr(reinterpret_cast<void*>(&GetProcAddress), &info);
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  }();
+  return self;
+}
+
+Module* Known(HMODULE h) {
+  auto* m = reinterpret_cast<Module*>(h);
+  return g_modules.count(m) ? m : nullptr;
+}
+
+Module* FindLoaded(const std::u16string& path) {
+  bool bare = path.find_first_of(u"\\/") == std::u16string::npos;
+  for (Module* m : g_modules)
+    if (bare ? EqualNoCase(FilePart(m->path), path) : EqualNoCase(m->path, path)) return m;
+  return nullptr;
+}
+
+void* Proc(Module* m, const char* name) {
+  if (m->system) return dlsym(SelfHandle(), name);
+  if (m->dl) return dlsym(m->dl, name);
+  auto it = m->procs.find(name);
+  return it == m->procs.end() ? nullptr : it->second;
+}
+
+Module* Add(std::unique_ptr<Module> m) {
+  Module* raw = m.release();
+  raw->refs = 1;
+  g_modules.insert(raw);
+  return raw;
+}
+
+bool Attach(Module* m) {
+  if (!m->call_entry || m->system) return true;
+  auto entry = reinterpret_cast<DllMainFn>(Proc(m, "DllMain"));
+  return !entry || entry(reinterpret_cast<HINSTANCE>(m), DLL_PROCESS_ATTACH, nullptr);
+}
+
+void Unload(Module* m) {
+  g_modules.erase(m);
+  if (m->call_entry && !m->system) {
+    if (auto entry = reinterpret_cast<DllMainFn>(Proc(m, "DllMain")))
+      entry(reinterpret_cast<HINSTANCE>(m), DLL_PROCESS_DETACH, nullptr);
+  }
+  if (m->dl) dlclose(m->dl);
+  delete m;
+}
+
+HMODULE Load(const std::u16string& name, DWORD flags) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::u16string n = name;
+  for (auto& c : n)
+    if (c == u'/') c = u'\\';
+  std::u16string file = FilePart(n);
+  if (file.find(u'.') == std::u16string::npos) n += u".dll", file += u".dll";
+  bool bare = file.size() == n.size();
+  bool entry = !(flags & (LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_IMAGE_RESOURCE |
+                          LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE));
+  if (bare) {
+    for (const char16_t* s : kSystemLibraries) {
+      if (!EqualNoCase(file, s)) continue;
+      if (Module* m = FindLoaded(s)) {
+        ++m->refs;
+        return reinterpret_cast<HMODULE>(m);
+      }
+      auto m = std::make_unique<Module>();
+      m->path = s;
+      m->system = true;
+      return reinterpret_cast<HMODULE>(Add(std::move(m)));
+    }
+  }
+  // An in-process module registered under this path or file name.
+  std::u16string full = n;
+  if (!bare) FullPathName(n, full);
+  for (const std::u16string& key : {Upper(full), Upper(file)}) {
+    auto it = g_registered.find(key);
+    if (it == g_registered.end()) continue;
+    std::u16string path = bare ? u"C:\\Windows\\system32\\" + file : full;
+    if (Module* m = FindLoaded(path)) {
+      ++m->refs;
+      return reinterpret_cast<HMODULE>(m);
+    }
+    auto m = std::make_unique<Module>();
+    m->path = path;
+    m->procs = it->second;
+    m->call_entry = entry;
+    Module* raw = Add(std::move(m));
+    if (!Attach(raw)) {
+      g_modules.erase(raw);
+      delete raw;
+      SetLastError(ERROR_DLL_INIT_FAILED);
+      return nullptr;
+    }
+    return reinterpret_cast<HMODULE>(raw);
+  }
+  // A file of the sandbox: a bare name is looked for in the system folder,
+  // the Windows folder and the current folder.
+  Resolved r;
+  bool found = false;
+  std::vector<std::u16string> candidates;
+  if (bare) candidates = {u"C:\\Windows\\system32\\" + file, u"C:\\Windows\\" + file, CurrentDirectory() + u"\\" + file};
+  else candidates = {n};
+  for (const auto& c : candidates)
+    if (ResolvePath(c, r) && r.exists && !r.is_dir) {
+      found = true;
+      break;
+    }
+  if (!found) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  if (Module* m = FindLoaded(r.full)) {
+    ++m->refs;
+    return reinterpret_cast<HMODULE>(m);
+  }
+  void* dl = dlopen(r.host.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!dl) {
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+  }
+  auto m = std::make_unique<Module>();
+  m->path = r.full;
+  m->dl = dl;
+  m->call_entry = entry;
+  Module* raw = Add(std::move(m));
+  if (!Attach(raw)) {
+    g_modules.erase(raw);
+    dlclose(raw->dl);
+    delete raw;
+    SetLastError(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+  }
+  return reinterpret_cast<HMODULE>(raw);
+}
+
+}  // namespace
+}  // namespace kelpwin
+
+namespace kelp::sandbox {
+void RegisterModule(const std::u16string& name, const ProcTable& procs) {
+  std::lock_guard<std::recursive_mutex> lock(kelpwin::g_mutex);
+  std::u16string key = name;
+  if (name.find_first_of(u"\\/") != std::u16string::npos) kelpwin::FullPathName(name, key);
+  kelpwin::g_registered[kelpwin::Upper(key)] = procs;
+}
+void UnregisterModule(const std::u16string& name) {
+  std::lock_guard<std::recursive_mutex> lock(kelpwin::g_mutex);
+  std::u16string key = name;
+  if (name.find_first_of(u"\\/") != std::u16string::npos) kelpwin::FullPathName(name, key);
+  kelpwin::g_registered.erase(kelpwin::Upper(key));
+}
+}  // namespace kelp::sandbox
+
+using namespace kelpwin;
+
+HMODULE WINAPI LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (Injected("LoadLibraryW")) return nullptr;
+  return Load(name, flags);
+}
+
+HMODULE WINAPI LoadLibraryW(LPCWSTR name) { return LoadLibraryExW(name, nullptr, 0); }
+
+HMODULE WINAPI LoadLibraryA(LPCSTR name) {
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return LoadLibraryExW(AnsiToWide(name).c_str(), nullptr, 0);
+}
+
+// Names only: an ordinal (a value below 0x10000) is not offered.
+FARPROC WINAPI GetProcAddress(HMODULE h, LPCSTR name) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Module* m = Known(h);
+  if (!m) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (reinterpret_cast<ULONG_PTR>(name) < 0x10000) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  void* p = Proc(m, name);
+  if (!p) SetLastError(ERROR_PROC_NOT_FOUND);
+  return reinterpret_cast<FARPROC>(p);
+}
+
+BOOL WINAPI FreeLibrary(HMODULE h) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Module* m = Known(h);
+  if (!m) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (--m->refs == 0) Unload(m);
+  return TRUE;
+}
+
+// A name cut to the buffer keeps its terminator; the result is then nSize
+// with ERROR_INSUFFICIENT_BUFFER.
+DWORD WINAPI GetModuleFileNameW(HMODULE h, LPWSTR out, DWORD size) {
+  std::u16string path;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (!h || h == reinterpret_cast<HMODULE>(&g_process_image)) {
+      path = Facts().image_path;
+    } else if (Module* m = Known(h)) {
+      path = m->system ? u"C:\\Windows\\system32\\" + m->path : m->path;
+    } else {
+      SetLastError(ERROR_MOD_NOT_FOUND);
+      return 0;
+    }
+  }
+  if (!out || size == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (path.size() + 1 > size) {
+    std::memcpy(out, path.data(), (size - 1) * sizeof(WCHAR));
+    out[size - 1] = 0;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::memcpy(out, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+  return static_cast<DWORD>(path.size());
+}
+
+DWORD WINAPI GetModuleFileNameA(HMODULE h, LPSTR out, DWORD size) {
+  WCHAR buf[1024];
+  DWORD n = GetModuleFileNameW(h, buf, 1024);
+  if (!n) return 0;
+  std::string a = WideToAnsi(std::u16string_view(buf, n));
+  if (!out || size == 0) return 0;
+  if (a.size() + 1 > size) {
+    std::memcpy(out, a.data(), size - 1);
+    out[size - 1] = 0;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::memcpy(out, a.c_str(), a.size() + 1);
+  return static_cast<DWORD>(a.size());
+}
+
+HMODULE WINAPI GetModuleHandleW(LPCWSTR name) {
+  if (!name) return reinterpret_cast<HMODULE>(&g_process_image);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::u16string n = name;
+  if (FilePart(n).find(u'.') == std::u16string::npos) n += u".dll";
+  if (Module* m = FindLoaded(n)) return reinterpret_cast<HMODULE>(m);
+  for (const char16_t* s : kSystemLibraries)
+    if (EqualNoCase(FilePart(n), s)) return Load(s, 0);
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}

@@ -1,0 +1,484 @@
+// INI profile functions. A file is parsed into its lines and kept in a cache
+// while it does not change on disk; every write reads the current file under a
+// lock, changes its lines and replaces it in one rename, so a failed write
+// leaves the old file whole. Sections and keys match ignoring case, blanks
+// around names and values are dropped, and a value in matching single or
+// double quotes loses them. Files are ANSI unless they start with a UTF-16 or
+// UTF-8 byte-order mark; a write keeps the file's encoding.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/src/internal.h"
+
+namespace kelpwin {
+namespace {
+
+enum class Encoding { kAnsi, kUtf16, kUtf8 };
+enum class Kind { kOther, kSection, kEntry, kComment };
+
+struct Line {
+  std::u16string raw;
+  Kind kind = Kind::kOther;
+  std::u16string name;   // section or key, trimmed
+  std::u16string value;  // trimmed, quotes kept
+  bool has_eq = false;
+};
+
+struct Doc {
+  std::vector<Line> lines;
+  Encoding enc = Encoding::kAnsi;
+};
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; }
+
+std::u16string Trim(std::u16string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && IsBlank(s[a])) ++a;
+  while (b > a && IsBlank(s[b - 1])) --b;
+  return std::u16string(s.substr(a, b - a));
+}
+
+Line ParseLine(std::u16string raw) {
+  Line l;
+  l.raw = std::move(raw);
+  std::u16string t = Trim(l.raw);
+  if (t.empty()) return l;
+  if (t[0] == u';') {
+    l.kind = Kind::kComment;
+  } else if (t[0] == u'[') {
+    l.kind = Kind::kSection;
+    size_t close = t.find(u']');
+    l.name = Trim(std::u16string_view(t).substr(1, close == std::u16string::npos ? std::u16string::npos : close - 1));
+  } else {
+    l.kind = Kind::kEntry;
+    size_t eq = t.find(u'=');
+    l.has_eq = eq != std::u16string::npos;
+    l.name = Trim(std::u16string_view(t).substr(0, eq));
+    if (l.has_eq) l.value = Trim(std::u16string_view(t).substr(eq + 1));
+  }
+  return l;
+}
+
+Doc Parse(const std::string& bytes) {
+  Doc d;
+  std::u16string text;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    d.enc = Encoding::kUtf16;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    d.enc = Encoding::kUtf8;
+    text = FromUtf8(std::string_view(bytes).substr(3));
+  } else {
+    text = AnsiToWide(bytes);
+  }
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t e = text.find(u'\n', i);
+    if (e == std::u16string::npos) e = text.size();
+    d.lines.push_back(ParseLine(text.substr(i, e - i)));
+    i = e + 1;
+  }
+  return d;
+}
+
+std::string Serialize(const Doc& d) {
+  std::u16string text;
+  for (const auto& l : d.lines) {
+    std::u16string raw = l.raw;
+    if (!raw.empty() && raw.back() == u'\r') raw.pop_back();
+    text += raw + u"\r\n";
+  }
+  switch (d.enc) {
+    case Encoding::kUtf16: {
+      std::string out = "\xFF\xFE";
+      for (char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+      }
+      return out;
+    }
+    case Encoding::kUtf8: return "\xEF\xBB\xBF" + ToUtf8(text);
+    default: return WideToAnsi(text);
+  }
+}
+
+// ---- the parsed-file cache
+
+struct CacheEntry {
+  ino_t ino;
+  struct timespec mtime;
+  off_t size;
+  std::shared_ptr<const Doc> doc;
+};
+std::mutex g_cache_mutex;
+std::map<std::string, CacheEntry> g_cache;
+
+// Null when the file does not exist.
+std::shared_ptr<const Doc> Load(const std::string& host) {
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_cache_mutex);
+    auto it = g_cache.find(host);
+    if (it != g_cache.end() && it->second.ino == st.st_ino && it->second.size == st.st_size &&
+        it->second.mtime.tv_sec == st.st_mtim.tv_sec && it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
+      return it->second.doc;
+  }
+  std::string bytes;
+  if (!ReadWholeFile(host, bytes)) return nullptr;
+  auto doc = std::make_shared<const Doc>(Parse(bytes));
+  std::lock_guard<std::mutex> lock(g_cache_mutex);
+  if (g_cache.size() > 64) g_cache.clear();
+  g_cache[host] = CacheEntry{st.st_ino, st.st_mtim, st.st_size, doc};
+  return doc;
+}
+
+// A name without a full path is a file of the Windows folder.
+std::u16string ProfilePath(const std::u16string& file) {
+  bool full = (file.size() >= 2 && file[1] == u':') || (!file.empty() && (file[0] == u'\\' || file[0] == u'/'));
+  return full ? file : u"C:\\Windows\\" + file;
+}
+
+bool ResolveProfile(LPCWSTR file, Resolved& r) {
+  if (!file || !*file) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return ResolvePath(ProfilePath(file), r);
+}
+
+// Index range [begin, end) of the first section of this name; begin is the header.
+bool FindSection(const Doc& d, std::u16string_view section, size_t& begin, size_t& end) {
+  for (size_t i = 0; i < d.lines.size(); ++i) {
+    if (d.lines[i].kind != Kind::kSection || !EqualNoCase(d.lines[i].name, section)) continue;
+    begin = i;
+    end = i + 1;
+    while (end < d.lines.size() && d.lines[end].kind != Kind::kSection) ++end;
+    return true;
+  }
+  return false;
+}
+
+const Line* FindKey(const Doc& d, size_t begin, size_t end, std::u16string_view key, size_t* at = nullptr) {
+  for (size_t i = begin + 1; i < end; ++i) {
+    const Line& l = d.lines[i];
+    if (l.kind == Kind::kEntry && l.has_eq && EqualNoCase(l.name, key)) {
+      if (at) *at = i;
+      return &l;
+    }
+  }
+  return nullptr;
+}
+
+std::u16string Unquote(const std::u16string& v) {
+  if (v.size() >= 2 && (v[0] == u'"' || v[0] == u'\'') && v.back() == v[0]) return v.substr(1, v.size() - 2);
+  return v;
+}
+
+// Copies a list of strings, each ended by a zero, with a final zero. When it
+// does not fit, the list is cut and ended by two zeros and nSize - 2 returned.
+DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR out, DWORD size) {
+  if (!out || size == 0) return 0;
+  std::u16string all;
+  for (const auto& s : items) all += s + u'\0';
+  if (all.size() + 1 <= size) {
+    std::memcpy(out, all.data(), all.size() * sizeof(WCHAR));
+    out[all.size()] = 0;
+    if (all.empty() && size > 1) out[1] = 0;
+    return static_cast<DWORD>(all.size());
+  }
+  if (size < 2) {
+    out[0] = 0;
+    return 0;
+  }
+  std::memcpy(out, all.data(), (size - 2) * sizeof(WCHAR));
+  out[size - 2] = 0;
+  out[size - 1] = 0;
+  return size - 2;
+}
+
+DWORD CopyValue(const std::u16string& v, LPWSTR out, DWORD size) {
+  if (!out || size == 0) return 0;
+  if (v.size() + 1 <= size) {
+    std::memcpy(out, v.c_str(), (v.size() + 1) * sizeof(WCHAR));
+    return static_cast<DWORD>(v.size());
+  }
+  std::memcpy(out, v.data(), (size - 1) * sizeof(WCHAR));
+  out[size - 1] = 0;
+  return size - 1;
+}
+
+// Reads the file fresh under its write lock, lets `edit` change the lines and
+// replaces the file in one rename when anything changed.
+bool Edit(LPCWSTR file, bool (*edit)(Doc&, const void*), const void* arg) {
+  Resolved r;
+  if (!ResolveProfile(file, r)) return false;
+  if (r.is_dir) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (!r.parent_exists) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  FileLock lock("ini-" + HexKey(FromUtf8(r.rel)));
+  if (r.exists && (FileAttributesOf(r.rel, false) & FILE_ATTRIBUTE_READONLY)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  Doc doc;
+  if (r.exists) {
+    std::string bytes;
+    if (!ReadWholeFile(r.host, bytes)) {
+      SetLastError(ErrorFromErrno(errno));
+      return false;
+    }
+    doc = Parse(bytes);
+  }
+  if (!edit(doc, arg)) return true;
+  if (!WriteFileAtomic(r.host, Serialize(doc))) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return false;
+  }
+  if (r.exists) MarkArchive(r.rel);
+  return true;
+}
+
+struct WriteArgs {
+  std::u16string section;
+  const char16_t* key;
+  const char16_t* value;
+};
+
+bool ApplyWrite(Doc& d, const void* p) {
+  const auto& a = *static_cast<const WriteArgs*>(p);
+  size_t begin = 0, end = 0;
+  bool found = FindSection(d, a.section, begin, end);
+  if (!a.key) {
+    if (!found) return false;
+    d.lines.erase(d.lines.begin() + static_cast<long>(begin), d.lines.begin() + static_cast<long>(end));
+    return true;
+  }
+  size_t at = 0;
+  const Line* existing = found ? FindKey(d, begin, end, a.key, &at) : nullptr;
+  if (!a.value) {
+    if (!existing) return false;
+    d.lines.erase(d.lines.begin() + static_cast<long>(at));
+    return true;
+  }
+  std::u16string key = Trim(a.key);
+  Line l = ParseLine(key + u"=" + std::u16string(a.value));
+  if (existing) {
+    d.lines[at] = l;
+    return true;
+  }
+  if (!found) {
+    d.lines.push_back(ParseLine(u"[" + a.section + u"]"));
+    d.lines.push_back(l);
+    return true;
+  }
+  size_t insert = end;
+  while (insert > begin + 1 && d.lines[insert - 1].kind == Kind::kOther) --insert;
+  d.lines.insert(d.lines.begin() + static_cast<long>(insert), l);
+  return true;
+}
+
+struct SectionArgs {
+  std::u16string section;
+  const char16_t* data;  // "k=v\0k=v\0\0" or null
+};
+
+bool ApplySection(Doc& d, const void* p) {
+  const auto& a = *static_cast<const SectionArgs*>(p);
+  size_t begin = 0, end = 0;
+  bool found = FindSection(d, a.section, begin, end);
+  if (!a.data) {
+    if (!found) return false;
+    d.lines.erase(d.lines.begin() + static_cast<long>(begin), d.lines.begin() + static_cast<long>(end));
+    return true;
+  }
+  std::vector<Line> body;
+  for (const char16_t* s = a.data; *s; s += std::char_traits<char16_t>::length(s) + 1) body.push_back(ParseLine(s));
+  if (!found) {
+    d.lines.push_back(ParseLine(u"[" + a.section + u"]"));
+    d.lines.insert(d.lines.end(), body.begin(), body.end());
+    return true;
+  }
+  d.lines.erase(d.lines.begin() + static_cast<long>(begin) + 1, d.lines.begin() + static_cast<long>(end));
+  d.lines.insert(d.lines.begin() + static_cast<long>(begin) + 1, body.begin(), body.end());
+  return true;
+}
+
+std::string NarrowTruncated(const std::u16string& s, size_t max_bytes) {
+  std::string a = WideToAnsi(s);
+  if (a.size() <= max_bytes) return a;
+  size_t cut = 0;
+  while (cut < a.size()) {
+    size_t step = IsDBCSLeadByte(static_cast<BYTE>(a[cut])) ? 2 : 1;
+    if (cut + step > max_bytes) break;
+    cut += step;
+  }
+  return a.substr(0, cut);
+}
+
+}  // namespace
+}  // namespace kelpwin
+
+using namespace kelpwin;
+
+DWORD WINAPI GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR out, DWORD size,
+                                      LPCWSTR file) {
+  if (!out || size == 0) return 0;
+  Resolved r;
+  std::shared_ptr<const Doc> doc;
+  if (ResolveProfile(file, r)) doc = Load(r.host);
+  if (!section || !key) {
+    std::vector<std::u16string> names;
+    if (doc) {
+      size_t begin = 0, end = 0;
+      if (!section) {
+        for (const auto& l : doc->lines)
+          if (l.kind == Kind::kSection) names.push_back(l.name);
+      } else if (FindSection(*doc, section, begin, end)) {
+        for (size_t i = begin + 1; i < end; ++i)
+          if (doc->lines[i].kind == Kind::kEntry) names.push_back(doc->lines[i].name);
+      }
+    }
+    if (!doc) SetLastError(ERROR_FILE_NOT_FOUND);
+    return CopyList(names, out, size);
+  }
+  size_t begin = 0, end = 0;
+  const Line* line = doc && FindSection(*doc, section, begin, end) ? FindKey(*doc, begin, end, key) : nullptr;
+  if (line) {
+    SetLastError(ERROR_SUCCESS);
+    return CopyValue(Unquote(line->value), out, size);
+  }
+  // The default loses its trailing blanks.
+  std::u16string d = def ? std::u16string(def) : std::u16string();
+  while (!d.empty() && d.back() == u' ') d.pop_back();
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  return CopyValue(d, out, size);
+}
+
+UINT WINAPI GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPCWSTR file) {
+  if (!section || !key) return static_cast<UINT>(def);
+  WCHAR buf[64];
+  static const WCHAR kMissing[] = {0x1, 0x2, 0};
+  GetPrivateProfileStringW(section, key, kMissing, buf, 64, file);
+  if (std::u16string_view(buf) == kMissing) return static_cast<UINT>(def);
+  const WCHAR* p = buf;
+  while (*p == u' ' || *p == u'\t') ++p;
+  bool neg = *p == u'-';
+  if (*p == u'-' || *p == u'+') ++p;
+  uint32_t v = 0;
+  if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X')) {
+    for (p += 2;; ++p) {
+      int d = (*p >= u'0' && *p <= u'9') ? *p - u'0' : (*p >= u'a' && *p <= u'f') ? *p - u'a' + 10
+              : (*p >= u'A' && *p <= u'F') ? *p - u'A' + 10 : -1;
+      if (d < 0) break;
+      v = v * 16 + static_cast<uint32_t>(d);
+    }
+  } else {
+    for (; *p >= u'0' && *p <= u'9'; ++p) v = v * 10 + static_cast<uint32_t>(*p - u'0');
+  }
+  return neg ? 0u - v : v;
+}
+
+DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR section, LPWSTR out, DWORD size, LPCWSTR file) {
+  if (!out || size == 0 || !section) return 0;
+  Resolved r;
+  std::shared_ptr<const Doc> doc;
+  if (ResolveProfile(file, r)) doc = Load(r.host);
+  std::vector<std::u16string> items;
+  size_t begin = 0, end = 0;
+  if (doc && FindSection(*doc, section, begin, end)) {
+    for (size_t i = begin + 1; i < end; ++i) {
+      const Line& l = doc->lines[i];
+      if (l.kind == Kind::kEntry) items.push_back(l.has_eq ? l.name + u"=" + l.value : l.name);
+    }
+  }
+  return CopyList(items, out, size);
+}
+
+DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file) {
+  return GetPrivateProfileStringW(nullptr, nullptr, nullptr, out, size, file);
+}
+
+// With section, key and value all null only the cache would be flushed:
+// writes here reach the disk at once, and the call reports FALSE as on Windows.
+BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
+  if (Injected("WritePrivateProfileStringW")) return FALSE;
+  if (!section) {
+    if (!key && !value) return FALSE;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  WriteArgs args{Trim(section), key, value};
+  return Edit(file, ApplyWrite, &args) ? TRUE : FALSE;
+}
+
+BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR data, LPCWSTR file) {
+  if (!section) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  SectionArgs args{Trim(section), data};
+  return Edit(file, ApplySection, &args) ? TRUE : FALSE;
+}
+
+// ---- ANSI forms: sizes in bytes; a double-byte character is never split.
+
+namespace {
+struct WideArg {
+  std::u16string s;
+  bool null;
+  explicit WideArg(LPCSTR a) : s(a ? AnsiToWide(a) : std::u16string()), null(!a) {}
+  LPCWSTR get() const { return null ? nullptr : s.c_str(); }
+};
+}  // namespace
+
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size, LPCSTR file) {
+  if (!out || size == 0) return 0;
+  WideArg ws(section), wk(key), wd(def), wf(file);
+  std::vector<WCHAR> buf(65536);
+  DWORD n = GetPrivateProfileStringW(ws.get(), wk.get(), wd.get(), buf.data(), static_cast<DWORD>(buf.size()), wf.get());
+  DWORD err = GetLastError();
+  bool list = !section || !key;
+  std::u16string result(buf.data(), n);
+  std::string a = WideToAnsi(result);
+  if (list) {
+    if (a.size() + 1 <= size) {
+      std::memcpy(out, a.data(), a.size());
+      out[a.size()] = 0;
+      if (a.empty() && size > 1) out[1] = 0;
+      n = static_cast<DWORD>(a.size());
+    } else if (size < 2) {
+      out[0] = 0;
+      n = 0;
+    } else {
+      std::memcpy(out, a.data(), size - 2);
+      out[size - 2] = out[size - 1] = 0;
+      n = size - 2;
+    }
+  } else {
+    std::string cut = NarrowTruncated(result, size - 1);
+    std::memcpy(out, cut.c_str(), cut.size() + 1);
+    n = a.size() + 1 <= size ? static_cast<DWORD>(a.size()) : size - 1;
+  }
+  SetLastError(err);
+  return n;
+}
+
+UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file) {
+  WideArg ws(section), wk(key), wf(file);
+  return GetPrivateProfileIntW(ws.get(), wk.get(), def, wf.get());
+}
+
+BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  WideArg ws(section), wk(key), wv(value), wf(file);
+  return WritePrivateProfileStringW(ws.get(), wk.get(), wv.get(), wf.get());
+}

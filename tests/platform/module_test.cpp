@@ -1,0 +1,111 @@
+// Modules and processes on the sandbox.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/win32.h"
+#include "tests/support/sandbox_test.h"
+
+namespace {
+
+class ModuleTest : public kelptest::SandboxTest {
+ protected:
+  void Install(const char* host_file, const std::u16string& windows_path) {
+    std::filesystem::create_directories(std::filesystem::path(Host(windows_path)).parent_path());
+    std::filesystem::copy_file(host_file, Host(windows_path), std::filesystem::copy_options::overwrite_existing);
+  }
+  static std::u16string Env(LPCWSTR name) {
+    WCHAR buf[64] = {};
+    GetEnvironmentVariableW(name, buf, 64);
+    return buf;
+  }
+};
+
+TEST_F(ModuleTest, LoadsAModuleStoredUnderItsWindowsName) {
+  Install(KELP_TEST_MODULE, u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC10T520.DLL");
+  HMODULE m = LoadLibraryW(TEXT("C:\\WINDOWS\\System32\\spool\\drivers\\x64\\3\\kc10t520.dll"));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Env(TEXT("TEST_MODULE_STATE")), u"attached") << "DllMain sees the process attach";
+  auto add = reinterpret_cast<int(WINAPI*)(int, int)>(GetProcAddress(m, "TestModuleAdd"));
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add(2, 3), 5);
+  EXPECT_EQ(GetProcAddress(m, "Missing"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  WCHAR path[MAX_PATH];
+  GetModuleFileNameW(m, path, MAX_PATH);
+  EXPECT_EQ(std::u16string(path), u"C:\\WINDOWS\\System32\\spool\\drivers\\x64\\3\\kc10t520.dll");
+  WCHAR small[8];
+  EXPECT_EQ(GetModuleFileNameW(m, small, 8), 8u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::u16string(small), u"C:\\WIND");
+  EXPECT_EQ(LoadLibraryW(TEXT("C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC10T520.DLL")), m) << "counted, not reloaded";
+  EXPECT_EQ(GetModuleHandleW(TEXT("kc10t520.dll")), m);
+  EXPECT_TRUE(FreeLibrary(m));
+  EXPECT_EQ(Env(TEXT("TEST_MODULE_STATE")), u"attached");
+  EXPECT_TRUE(FreeLibrary(m));
+  EXPECT_EQ(Env(TEXT("TEST_MODULE_STATE")), u"detached") << "DllMain sees the detach at the last free";
+
+  EXPECT_EQ(LoadLibraryW(TEXT("C:\\Windows\\system32\\missing.dll")), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  PutFile(u"C:\\Windows\\system32\\notelf.dll", "MZ not a module");
+  EXPECT_EQ(LoadLibraryW(TEXT("notelf.dll")), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+}
+
+int WINAPI Fake() { return 42; }
+
+TEST_F(ModuleTest, SystemLibrariesAndRegisteredModules) {
+  HMODULE userenv = LoadLibraryW(TEXT("userenv.dll"));
+  ASSERT_NE(userenv, nullptr);
+  EXPECT_NE(GetProcAddress(userenv, "GetUserProfileDirectoryW"), nullptr);
+  FreeLibrary(userenv);
+  HMODULE shell = LoadLibraryW(TEXT("SHELL32"));
+  ASSERT_NE(shell, nullptr);
+  EXPECT_NE(GetProcAddress(shell, "SHGetKnownFolderPath"), nullptr);
+  FreeLibrary(shell);
+
+  kelp::sandbox::RegisterModule(u"QMPNInf.dll", {{"Answer", reinterpret_cast<void*>(&Fake)}});
+  HMODULE m = LoadLibraryW(TEXT("C:\\Windows\\system32\\qmpninf.dll"));
+  ASSERT_NE(m, nullptr);
+  auto fn = reinterpret_cast<int(WINAPI*)()>(GetProcAddress(m, "Answer"));
+  ASSERT_NE(fn, nullptr);
+  EXPECT_EQ(fn(), 42);
+  FreeLibrary(m);
+  kelp::sandbox::UnregisterModule(u"QMPNInf.dll");
+  EXPECT_EQ(LoadLibraryW(TEXT("C:\\Windows\\system32\\qmpninf.dll")), nullptr);
+
+  kelp::sandbox::SetProcessImagePath(u"C:\\Windows\\explorer.exe");
+  WCHAR path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  EXPECT_EQ(std::u16string(path), u"C:\\Windows\\explorer.exe");
+}
+
+TEST_F(ModuleTest, CreateProcessRunsAProgramOfTheSandboxAndWaits) {
+  Install(KELP_TEST_CHILD, u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\setup.exe");
+  CreateDirectoryW(TEXT("C:\\work"), nullptr);
+  WCHAR cmd[] = TEXT("\"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\setup.exe\" C:\\work\\out.ini \"two words\"");
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, TEXT("C:\\work"), &si, &pi));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, 7u);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  WCHAR buf[64];
+  GetPrivateProfileStringW(TEXT("Child"), TEXT("Arg"), nullptr, buf, 64, TEXT("C:\\work\\out.ini"));
+  EXPECT_EQ(std::u16string(buf), u"two words");
+  GetPrivateProfileStringW(TEXT("Child"), TEXT("Dir"), nullptr, buf, 64, TEXT("C:\\work\\out.ini"));
+  EXPECT_EQ(std::u16string(buf), u"C:\\work");
+
+  WCHAR missing[] = TEXT("C:\\nothing.exe");
+  EXPECT_FALSE(CreateProcessW(nullptr, missing, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+}  // namespace
