@@ -1,0 +1,90 @@
+// The INI wrappers: bracketed section names, refused sections, the flush
+// after a write, and a write that keeps the file's last-write time.
+#include <gtest/gtest.h>
+
+#include "common/paths/ini_profile.h"
+#include "tests/support/sandbox_test.h"
+
+namespace {
+
+using kelptest::SandboxTest;
+using IniProfileTest = SandboxTest;
+
+#define W(x) reinterpret_cast<const WCHAR*>(u##x)
+
+std::u16string S(const WCHAR* text) { return std::u16string(reinterpret_cast<const char16_t*>(text)); }
+
+FILETIME WriteTime(const WCHAR* path) {
+  FILETIME t{};
+  HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  GetFileTime(h, nullptr, nullptr, &t);
+  CloseHandle(h);
+  return t;
+}
+
+TEST_F(IniProfileTest, BracketsInSectionNamesBecomeCommas) {
+  const WCHAR* ini = W("C:\\_kelp\\KC52M310.ini");
+  PutFile(u"C:\\_kelp\\KC52M310.ini", "");
+  ASSERT_TRUE(SysIniWriteString(W("Office [2nd floor]"), W("Count"), W("3"), ini));
+  EXPECT_NE(FileText(u"C:\\_kelp\\KC52M310.ini").find("[Office ,2nd floor,]"), std::string::npos);
+  EXPECT_EQ(SysIniReadInt(W("Office [2nd floor]"), W("Count"), 0, ini), 3u);
+  EXPECT_EQ(SysIniReadInt(W("Office ,2nd floor,"), W("Count"), 0, ini), 3u);
+  WCHAR out[16];
+  EXPECT_EQ(SysIniReadString(W("Office [2nd floor]"), W("Count"), W(""), out, 16, ini), 1u);
+  EXPECT_EQ(S(out), u"3");
+  // Deleting the key through the same name.
+  ASSERT_TRUE(SysIniWriteString(W("Office [2nd floor]"), W("Count"), nullptr, ini));
+  EXPECT_EQ(SysIniReadInt(W("Office [2nd floor]"), W("Count"), 7, ini), 7u);
+}
+
+TEST_F(IniProfileTest, EmptyAndOverlongSectionsAreRefused) {
+  const WCHAR* ini = W("C:\\_kelp\\KC52M310.ini");
+  PutFile(u"C:\\_kelp\\KC52M310.ini", "[]\r\nCount=5\r\n");
+  std::u16string longName(MAX_PATH + 1, u'p');
+  for (const WCHAR* section : {W(""), reinterpret_cast<const WCHAR*>(longName.c_str()), static_cast<const WCHAR*>(nullptr)}) {
+    EXPECT_FALSE(SysIniWriteString(section, W("Count"), W("1"), ini));
+    EXPECT_EQ(SysIniReadInt(section, W("Count"), 9, ini), 9u);
+    WCHAR out[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(SysIniReadString(section, W("Count"), W("default"), out, 4, ini), 3u);
+    EXPECT_EQ(S(out), u"def");
+  }
+  EXPECT_EQ(FileText(u"C:\\_kelp\\KC52M310.ini"), "[]\r\nCount=5\r\n");
+  // A name of exactly 260 characters is still one section.
+  std::u16string edge(MAX_PATH, u'q');
+  EXPECT_TRUE(SysIniWriteString(reinterpret_cast<const WCHAR*>(edge.c_str()), W("K"), W("v"), ini));
+}
+
+TEST_F(IniProfileTest, WriteKeepTimeLeavesTheLastWriteTime) {
+  const WCHAR* ini = W("C:\\_kelp\\KELP.ini");
+  PutFile(u"C:\\_kelp\\KELP.ini", "[Printer]\r\nBatch=1\r\n");
+  HANDLE h = CreateFileW(ini, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FILETIME old{0x12345678, 0x01D00000};
+  ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &old));
+  CloseHandle(h);
+  ASSERT_TRUE(SysIniWriteKeepTime(W("Printer"), W("Batch"), nullptr, ini));
+  EXPECT_EQ(FileText(u"C:\\_kelp\\KELP.ini").find("Batch"), std::string::npos);
+  FILETIME now = WriteTime(ini);
+  EXPECT_EQ(CompareFileTime(&now, &old), 0);
+  // A missing file is created.
+  EXPECT_TRUE(SysIniWriteKeepTime(W("Printer"), W("Key"), W("v"), W("C:\\_kelp\\new.ini")));
+  EXPECT_TRUE(Exists(u"C:\\_kelp\\new.ini"));
+}
+
+TEST(StrNextLine, StepsOverLines) {
+  const char text[] = "a=1\r\nbb=2\nlast";
+  DWORD n = 0;
+  const char* p = StrNextLine(text, &n);
+  EXPECT_EQ(n, 5u);
+  p = StrNextLine(p, &n);
+  EXPECT_EQ(n, 5u);
+  p = StrNextLine(p, &n);
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(*p, 0);
+  // At the end it stays at the terminator.
+  EXPECT_EQ(StrNextLine(p, &n), p);
+  EXPECT_EQ(n, 0u);
+}
+
+}  // namespace
