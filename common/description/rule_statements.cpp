@@ -2,13 +2,14 @@
 // (Judge, Item, Action, Transact, AlertAction, Alert) is registered with its
 // number and name in file order, and every Exclusive entry becomes the RuleSet
 // of its option. The bodies of the definitions (Judge programs and element
-// lists) are left empty here; the rule compiler fills them while the file is
-// read.
+// lists) are compiled by the rule compiler (rule_compiler.h); a body it refuses
+// refuses the statement.
 #include <cstring>
 
 #include "common/description/desc_keywords.h"
 #include "common/description/desc_scan.h"
 #include "common/description/desc_symbols.h"
+#include "common/description/rule_compiler.h"
 #include "common/description/rule_reference.h"
 #include "common/description/rule_token.h"
 
@@ -31,6 +32,7 @@ int HandleDefinition(DescParseState* state, DescStatement* st, DescRuleKind kind
   auto* node = DescArenaNew<DescRuleNode>(&state->arena);
   if (!node) return 0;
   node->number = number;
+  if (!RuleCompileDefinition(state, kind, node, st)) return 0;
   DescRuleNode** tail = &state->definitions[kind];
   while (*tail) tail = &(*tail)->next;
   *tail = node;
@@ -44,6 +46,7 @@ int RuleHandleJudge(DescParseState* state, DescStatement* st) {
   auto* node = DescArenaNew<DescJudgeNode>(&state->arena);
   if (!node) return 0;
   node->number = number;
+  if (!RuleCompileJudge(state, node, st)) return 0;
   DescJudgeNode** tail = &state->judges;
   while (*tail) tail = &(*tail)->next;
   *tail = node;
@@ -63,12 +66,18 @@ int RuleHandleAlert(DescParseState* state, DescStatement* st) { return HandleDef
 // `*Exclusive: { Option DisableJudge DisplayJudge Item Alert Transact1 Transact2 LockJudge ... }`
 // Each group of eight tokens is the RuleSet of one option; the entries are
 // added after those of earlier Exclusive statements once the statement is
-// complete.
+// complete. Running out of memory keeps every entry built so far (and those of
+// earlier statements) and refuses the rest of the statement.
 int RuleHandleExclusive(DescParseState* state, DescStatement* st) {
   DescTextBuffer* v = &st->value;
   RuleSet* first = nullptr;
   RuleSet* last = nullptr;
   RuleSet* current = nullptr;
+  auto keep = [&] {
+    if (!first) return;
+    (state->lastRuleSet ? state->lastRuleSet->next : state->ruleSets) = first;
+    state->lastRuleSet = last;
+  };
   int position = 0;
   int depth = 0;
   bool opened = false;
@@ -87,7 +96,10 @@ int RuleHandleExclusive(DescParseState* state, DescStatement* st) {
     }
     if (position == 0) {
       current = DescArenaNew<RuleSet>(&state->arena);
-      if (!current) return 0;
+      if (!current) {
+        keep();
+        return 0;
+      }
       (last ? last->next : first) = current;
       last = current;
       DescName name;
@@ -102,9 +114,6 @@ int RuleHandleExclusive(DescParseState* state, DescStatement* st) {
     }
     position = (position + 1) % 8;
   }
-  if (first) {
-    (state->lastRuleSet ? state->lastRuleSet->next : state->ruleSets) = first;
-    state->lastRuleSet = last;
-  }
+  keep();
   return 1;
 }
