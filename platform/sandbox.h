@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -85,5 +86,43 @@ KELP_SANDBOX_API std::string RecordedObjectSecurity(const std::u16string& object
 using ProcTable = std::map<std::string, void*>;
 KELP_SANDBOX_API void RegisterModule(const std::u16string& name, const ProcTable& procs);
 KELP_SANDBOX_API void UnregisterModule(const std::u16string& name);
+
+// ---- the print spooler
+
+// The folder of the installed drivers' files: C:\Windows\system32\spool\drivers\x64\3.
+KELP_SANDBOX_API std::u16string DriverDirectory();
+
+// A printer driver; its files are named relative to the driver directory
+// (the files themselves are copied there by the caller).
+struct DriverSetup {
+  std::u16string name;
+  std::u16string driver_file = u"kelpgr.dll";  // the rendering library
+  std::u16string config_file = u"kelpui.dll";  // the user-interface library
+  std::u16string data_file;                    // the model description
+  std::u16string help_file;
+  std::vector<std::u16string> dependent_files;
+  std::u16string monitor;
+  std::u16string default_datatype = u"RAW";
+  DWORD version = 3;
+};
+KELP_SANDBOX_API bool InstallDriver(const DriverSetup& driver);
+
+// A printer. With a server name ("\\SERVER") it is a connection to that
+// server's printer, named "\\SERVER\<name>".
+struct PrinterSetup {
+  std::u16string name;
+  std::u16string server;
+  std::u16string driver;
+  std::u16string port = u"LPT1:";
+  std::u16string share, comment, location;
+  DWORD attributes = 0x40;  // PRINTER_ATTRIBUTE_LOCAL (a connection gets _NETWORK)
+  std::string devmode;      // the default device mode, as bytes
+};
+KELP_SANDBOX_API bool InstallPrinter(const PrinterSetup& printer);
+KELP_SANDBOX_API bool RemovePrinter(const std::u16string& name);
+KELP_SANDBOX_API std::vector<std::u16string> Printers();
+// A job in a printer's queue; its id for GetJobW (0 when the printer is missing).
+KELP_SANDBOX_API DWORD AddPrintJob(const std::u16string& printer, const std::u16string& document,
+                                   const std::u16string& user, DWORD pages);
 
 }  // namespace kelp::sandbox

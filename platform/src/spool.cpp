@@ -1,0 +1,759 @@
+// The print spooler on the sandbox. Each printer is one file under
+// <root>/.kelp/spool/printers holding its facts, default device mode, printer
+// data and jobs; each driver one file under .../drivers. A change reads the
+// current file under a lock and replaces it in one rename, so printer data is
+// never left half-written and processes sharing the sandbox share printers.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/src/security_object.h"
+
+namespace kelpwin {
+namespace {
+
+const char16_t kDefaultKey[] = u"PrinterDriverData";
+const char16_t kEnvironment[] = u"Windows x64";
+const char16_t kDriverRoot[] = u"C:\\Windows\\system32\\spool\\drivers\\x64";
+
+struct DataValue {
+  std::u16string key, name;
+  DWORD type = 0;
+  std::string data;
+};
+
+struct Job {
+  DWORD id = 0;
+  std::u16string document, user;
+  DWORD pages = 0;
+};
+
+struct Record {
+  std::map<std::string, std::u16string> text;  // Name, Server, Driver, Port, ...
+  std::map<std::string, DWORD> number;         // Attributes, Priority, Status, Action
+  std::string devmode;
+  std::vector<DataValue> data;
+  std::vector<Job> jobs;
+  std::vector<std::u16string> list;  // a driver's dependent files
+  std::u16string Text(const char* k) const {
+    auto it = text.find(k);
+    return it == text.end() ? std::u16string() : it->second;
+  }
+  DWORD Number(const char* k) const {
+    auto it = number.find(k);
+    return it == number.end() ? 0 : it->second;
+  }
+};
+
+const char kHex[] = "0123456789abcdef";
+std::string Hex(std::string_view b) {
+  std::string out;
+  for (unsigned char c : b) out += kHex[c >> 4], out += kHex[c & 15];
+  return out;
+}
+std::string HexW(const std::u16string& s) { return Hex(std::string_view(reinterpret_cast<const char*>(s.data()), s.size() * 2)); }
+std::string Unhex(std::string_view h) {
+  std::string out;
+  auto v = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(v(h[i]) << 4 | v(h[i + 1]));
+  return out;
+}
+std::u16string UnhexW(std::string_view h) {
+  std::string b = Unhex(h);
+  return std::u16string(reinterpret_cast<const char16_t*>(b.data()), b.size() / 2);
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> f;
+  size_t i = 0;
+  while (i <= line.size()) {
+    size_t e = line.find('\t', i);
+    if (e == std::string_view::npos) e = line.size();
+    f.push_back(line.substr(i, e - i));
+    i = e + 1;
+  }
+  return f;
+}
+
+Record Parse(const std::string& file) {
+  Record r;
+  ForEachLine(file, [&](std::string_view line) {
+    auto f = Fields(line);
+    if (f[0] == "F" && f.size() == 3) r.text[std::string(f[1])] = UnhexW(f[2]);
+    else if (f[0] == "N" && f.size() == 3) r.number[std::string(f[1])] = static_cast<DWORD>(std::stoul(std::string(f[2])));
+    else if (f[0] == "M" && f.size() == 2) r.devmode = Unhex(f[1]);
+    else if (f[0] == "L" && f.size() == 2) r.list.push_back(UnhexW(f[1]));
+    else if (f[0] == "D" && f.size() == 5)
+      r.data.push_back(DataValue{UnhexW(f[1]), UnhexW(f[2]), static_cast<DWORD>(std::stoul(std::string(f[3]))), Unhex(f[4])});
+    else if (f[0] == "J" && f.size() == 5)
+      r.jobs.push_back(Job{static_cast<DWORD>(std::stoul(std::string(f[1]))), UnhexW(f[2]), UnhexW(f[3]),
+                           static_cast<DWORD>(std::stoul(std::string(f[4])))});
+  });
+  return r;
+}
+
+std::string Serialize(const Record& r) {
+  std::string out;
+  for (const auto& [k, v] : r.text) out += "F\t" + k + "\t" + HexW(v) + "\n";
+  for (const auto& [k, v] : r.number) out += "N\t" + k + "\t" + std::to_string(v) + "\n";
+  if (!r.devmode.empty()) out += "M\t" + Hex(r.devmode) + "\n";
+  for (const auto& s : r.list) out += "L\t" + HexW(s) + "\n";
+  for (const auto& d : r.data)
+    out += "D\t" + HexW(d.key) + "\t" + HexW(d.name) + "\t" + std::to_string(d.type) + "\t" + Hex(d.data) + "\n";
+  for (const auto& j : r.jobs)
+    out += "J\t" + std::to_string(j.id) + "\t" + HexW(j.document) + "\t" + HexW(j.user) + "\t" + std::to_string(j.pages) + "\n";
+  return out;
+}
+
+std::string SpoolDir(const char* kind) {
+  std::string dir = StateDir();
+  if (dir.empty()) return dir;
+  ::mkdir((dir + "/spool").c_str(), 0755);
+  dir += std::string("/spool/") + kind;
+  ::mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+std::string PrinterFile(const std::u16string& name) {
+  std::string dir = SpoolDir("printers");
+  return dir.empty() ? dir : dir + "/" + HexKey(name) + ".printer";
+}
+
+std::string DriverFile(const std::u16string& name) {
+  std::string dir = SpoolDir("drivers");
+  return dir.empty() ? dir : dir + "/" + HexKey(name) + ".driver";
+}
+
+bool Exists(const std::string& file) {
+  struct stat st;
+  return !file.empty() && ::stat(file.c_str(), &st) == 0;
+}
+
+// Changes a printer's file under its lock; false when the printer is gone.
+template <class F>
+DWORD ChangePrinter(const std::u16string& name, F f) {
+  std::string file = PrinterFile(name);
+  FileLock lock("spool-" + HexKey(name));
+  if (!Exists(file)) return ERROR_INVALID_PRINTER_NAME;
+  Record r = Parse(file);
+  DWORD rc = f(r);
+  if (rc == ERROR_SUCCESS && !WriteFileAtomic(file, Serialize(r))) return ERROR_CANTWRITE;
+  return rc;
+}
+
+struct PrinterObject : KObject {
+  std::u16string name;
+  ACCESS_MASK access = 0;
+};
+
+std::shared_ptr<PrinterObject> PrinterOf(HANDLE h) {
+  auto p = HandleAs<PrinterObject>(h);
+  if (!p) SetLastError(ERROR_INVALID_HANDLE);
+  return p;
+}
+
+bool Fail(DWORD e) {
+  SetLastError(e);
+  return false;
+}
+
+// Lays out a record and its strings in a caller buffer: a dry run counts the
+// bytes, a second run writes them.
+struct Packer {
+  BYTE* base = nullptr;
+  size_t pos = 0;
+  bool write = false;
+  void Align(size_t a) { pos = (pos + a - 1) / a * a; }
+  LPWSTR Str(const std::u16string& s, bool null_when_empty = false) {
+    if (null_when_empty && s.empty()) return nullptr;
+    Align(2);
+    auto* p = reinterpret_cast<LPWSTR>(base + pos);
+    if (write) std::memcpy(p, s.c_str(), (s.size() + 1) * sizeof(WCHAR));
+    pos += (s.size() + 1) * sizeof(WCHAR);
+    return write ? p : nullptr;
+  }
+  LPWSTR MultiStr(const std::vector<std::u16string>& items) {
+    std::u16string all;
+    for (const auto& s : items) all += s + u'\0';
+    if (all.empty()) all += u'\0';
+    return Str(all);
+  }
+  void* Blob(const std::string& b) {
+    if (b.empty()) return nullptr;
+    Align(8);
+    BYTE* p = base + pos;
+    if (write) std::memcpy(p, b.data(), b.size());
+    pos += b.size();
+    return write ? p : nullptr;
+  }
+};
+
+// Runs `fill` twice: to count, then (when the buffer is big enough) to write.
+template <class F>
+bool Pack(size_t fixed, LPBYTE out, DWORD size, LPDWORD needed, F fill) {
+  if (!needed) return Fail(ERROR_INVALID_PARAMETER);
+  Packer count;
+  count.pos = fixed;
+  fill(count);
+  *needed = static_cast<DWORD>(count.pos);
+  if (!out || size < count.pos) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memset(out, 0, count.pos);
+  Packer p;
+  p.base = out;
+  p.pos = fixed;
+  p.write = true;
+  fill(p);
+  return true;
+}
+
+std::u16string DriverDir() { return std::u16string(kDriverRoot) + u"\\3"; }
+
+ACCESS_MASK MapPrinterAccess(ACCESS_MASK want) {
+  if (want & GENERIC_ALL) want |= PRINTER_ALL_ACCESS;
+  if (want & (GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE)) want |= PRINTER_READ;
+  return want & ~static_cast<ACCESS_MASK>(GENERIC_ALL | GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE);
+}
+
+struct Form {
+  const char16_t* name;
+  LONG cx, cy;  // thousandths of a millimetre
+};
+const Form kForms[] = {
+    {u"Letter", 215900, 279400},         {u"Tabloid", 279400, 431800},      {u"Legal", 215900, 355600},
+    {u"Statement", 139700, 215900},      {u"Executive", 184150, 266700},    {u"A3", 297000, 420000},
+    {u"A4", 210000, 297000},             {u"A5", 148000, 210000},           {u"B4 (JIS)", 257000, 364000},
+    {u"B5 (JIS)", 182000, 257000},       {u"Folio", 215900, 330200},        {u"Envelope #10", 104775, 241300},
+    {u"Envelope DL", 110000, 220000},    {u"Japanese Postcard", 100000, 148000}, {u"A6", 105000, 148000},
+    {u"B6 (JIS)", 128000, 182000},       {u"16K 197 x 273 mm", 197000, 273000},
+};
+
+}  // namespace
+}  // namespace kelpwin
+
+namespace kelp::sandbox {
+using namespace kelpwin;
+
+std::u16string DriverDirectory() { return DriverDir(); }
+
+bool InstallDriver(const DriverSetup& d) {
+  std::string file = DriverFile(d.name);
+  if (file.empty() || d.name.empty()) return false;
+  Record r;
+  r.text["Name"] = d.name;
+  r.text["Environment"] = kEnvironment;
+  r.text["DriverPath"] = d.driver_file;
+  r.text["ConfigFile"] = d.config_file;
+  r.text["DataFile"] = d.data_file;
+  r.text["HelpFile"] = d.help_file;
+  r.text["Monitor"] = d.monitor;
+  r.text["DefaultDataType"] = d.default_datatype;
+  r.number["Version"] = d.version;
+  r.list = d.dependent_files;
+  FileLock lock("spool-driver-" + HexKey(d.name));
+  return WriteFileAtomic(file, Serialize(r));
+}
+
+bool InstallPrinter(const PrinterSetup& p) {
+  if (p.name.empty()) return false;
+  std::u16string full = p.name;
+  if (!p.server.empty() && p.name.rfind(u"\\\\", 0) != 0) full = p.server + u"\\" + p.name;
+  std::string file = PrinterFile(full);
+  if (file.empty()) return false;
+  Record r;
+  r.text["Name"] = full;
+  r.text["Server"] = p.server;
+  r.text["Driver"] = p.driver;
+  r.text["Port"] = p.port;
+  r.text["Share"] = p.share;
+  r.text["Comment"] = p.comment;
+  r.text["Location"] = p.location;
+  r.text["PrintProcessor"] = u"winprint";
+  r.text["Datatype"] = u"RAW";
+  DWORD attrs = p.attributes;
+  if (!p.server.empty()) attrs = (attrs & ~static_cast<DWORD>(PRINTER_ATTRIBUTE_LOCAL)) | PRINTER_ATTRIBUTE_NETWORK;
+  r.number["Attributes"] = attrs;
+  r.number["Priority"] = 1;
+  r.number["DefaultPriority"] = 0;
+  r.number["Action"] = DSPRINT_UNPUBLISH;
+  r.devmode = p.devmode;
+  FileLock lock("spool-" + HexKey(full));
+  return WriteFileAtomic(file, Serialize(r));
+}
+
+bool RemovePrinter(const std::u16string& name) {
+  std::string file = PrinterFile(name);
+  FileLock lock("spool-" + HexKey(name));
+  return !file.empty() && ::unlink(file.c_str()) == 0;
+}
+
+std::vector<std::u16string> Printers() {
+  std::vector<std::u16string> names;
+  std::string dir = SpoolDir("printers");
+  if (dir.empty()) return names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (struct dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 8 && n.compare(n.size() - 8, 8, ".printer") == 0) names.push_back(Parse(dir + "/" + n).Text("Name"));
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return CompareNoCase(a, b) < 0; });
+  return names;
+}
+
+DWORD AddPrintJob(const std::u16string& printer, const std::u16string& document, const std::u16string& user,
+                  DWORD pages) {
+  DWORD id = 0;
+  DWORD rc = ChangePrinter(printer, [&](Record& r) {
+    id = 1;
+    for (const auto& j : r.jobs) id = std::max(id, j.id + 1);
+    r.jobs.push_back(Job{id, document, user, pages});
+    return static_cast<DWORD>(ERROR_SUCCESS);
+  });
+  return rc == ERROR_SUCCESS ? id : 0;
+}
+
+}  // namespace kelp::sandbox
+
+using namespace kelpwin;
+
+namespace {
+
+// The record of an open printer; false (last error set) when it is gone.
+bool Load(HANDLE h, std::shared_ptr<PrinterObject>& p, Record& r) {
+  p = PrinterOf(h);
+  if (!p) return false;
+  std::string file = PrinterFile(p->name);
+  if (!Exists(file)) return Fail(ERROR_INVALID_PRINTER_NAME);
+  r = Parse(file);
+  return true;
+}
+
+bool LoadDriver(const std::u16string& name, Record& d) {
+  std::string file = DriverFile(name);
+  if (!Exists(file)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  d = Parse(file);
+  return true;
+}
+
+std::u16string InDriverDir(const std::u16string& file) { return file.empty() ? file : DriverDir() + u"\\" + file; }
+
+}  // namespace
+
+BOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE out, LPPRINTER_DEFAULTSW defaults) {
+  if (!out) return Fail(ERROR_INVALID_PARAMETER);
+  *out = nullptr;
+  if (Injected("OpenPrinterW")) return FALSE;
+  if (!name || !*name) return Fail(ERROR_INVALID_PRINTER_NAME);
+  std::string file = PrinterFile(name);
+  if (!Exists(file)) return Fail(ERROR_INVALID_PRINTER_NAME);
+  ACCESS_MASK want = MapPrinterAccess(defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE);
+  if ((want & (PRINTER_ACCESS_ADMINISTER | WRITE_DAC | WRITE_OWNER | DELETE)) && !EffectiveIdentity().admin)
+    return Fail(ERROR_ACCESS_DENIED);
+  auto p = std::make_shared<PrinterObject>();
+  p->name = Parse(file).Text("Name");
+  p->access = want | PRINTER_ACCESS_USE;
+  *out = AddHandle(p);
+  return TRUE;
+}
+
+BOOL WINAPI ClosePrinter(HANDLE h) {
+  if (Injected("ClosePrinter")) return FALSE;
+  if (!HandleAs<PrinterObject>(h) || !RemoveHandle(h)) return Fail(ERROR_INVALID_HANDLE);
+  return TRUE;
+}
+
+BOOL WINAPI GetPrinterW(HANDLE h, DWORD level, LPBYTE out, DWORD size, LPDWORD needed) {
+  if (Injected("GetPrinterW")) return FALSE;
+  std::shared_ptr<PrinterObject> p;
+  Record r;
+  if (!Load(h, p, r)) return FALSE;
+  std::u16string server = r.Text("Server");
+  switch (level) {
+    case 1:
+      return Pack(sizeof(PRINTER_INFO_1W), out, size, needed, [&](Packer& k) {
+        auto* i = reinterpret_cast<PRINTER_INFO_1W*>(k.base);
+        LPWSTR desc = k.Str(r.Text("Name") + u"," + r.Text("Driver") + u"," + r.Text("Location"));
+        LPWSTR nm = k.Str(r.Text("Name"));
+        LPWSTR comment = k.Str(r.Text("Comment"));
+        if (k.write) *i = PRINTER_INFO_1W{0x00800000 /* PRINTER_ENUM_ICON8 */, desc, nm, comment};
+      });
+    case 2:
+      return Pack(sizeof(PRINTER_INFO_2W), out, size, needed, [&](Packer& k) {
+        PRINTER_INFO_2W i{};
+        i.pServerName = k.Str(server, true);
+        i.pPrinterName = k.Str(r.Text("Name"));
+        i.pShareName = k.Str(r.Text("Share"));
+        i.pPortName = k.Str(r.Text("Port"));
+        i.pDriverName = k.Str(r.Text("Driver"));
+        i.pComment = k.Str(r.Text("Comment"));
+        i.pLocation = k.Str(r.Text("Location"));
+        i.pSepFile = k.Str(u"");
+        i.pPrintProcessor = k.Str(r.Text("PrintProcessor"));
+        i.pDatatype = k.Str(r.Text("Datatype"));
+        i.pParameters = k.Str(u"");
+        i.pDevMode = static_cast<LPDEVMODEW>(k.Blob(r.devmode));
+        i.Attributes = r.Number("Attributes");
+        i.Priority = r.Number("Priority");
+        i.DefaultPriority = r.Number("DefaultPriority");
+        i.Status = r.Number("Status");
+        i.cJobs = static_cast<DWORD>(r.jobs.size());
+        if (k.write) std::memcpy(k.base, &i, sizeof i);
+      });
+    case 4:
+      return Pack(sizeof(PRINTER_INFO_4W), out, size, needed, [&](Packer& k) {
+        PRINTER_INFO_4W i{};
+        i.pPrinterName = k.Str(r.Text("Name"));
+        i.pServerName = k.Str(server, true);
+        i.Attributes = r.Number("Attributes");
+        if (k.write) std::memcpy(k.base, &i, sizeof i);
+      });
+    case 7:
+      return Pack(sizeof(PRINTER_INFO_7W), out, size, needed, [&](Packer& k) {
+        PRINTER_INFO_7W i{};
+        DWORD action = r.Number("Action");
+        i.pszObjectGUID = action == DSPRINT_PUBLISH ? k.Str(r.Text("ObjectGUID")) : nullptr;
+        i.dwAction = action;
+        if (k.write) std::memcpy(k.base, &i, sizeof i);
+      });
+    default:
+      return Fail(ERROR_INVALID_LEVEL);
+  }
+}
+
+// Level 2 changes what a printer's owner may change (not its name or server);
+// level 7 publishes, updates or withdraws it in the directory.
+BOOL WINAPI SetPrinterW(HANDLE h, DWORD level, LPBYTE info, DWORD command) {
+  if (Injected("SetPrinterW")) return FALSE;
+  auto p = PrinterOf(h);
+  if (!p) return FALSE;
+  if (!(p->access & PRINTER_ACCESS_ADMINISTER)) return Fail(ERROR_ACCESS_DENIED);
+  if (level != 2 && level != 7) return Fail(ERROR_INVALID_LEVEL);
+  if (!info) return Fail(ERROR_INVALID_PARAMETER);
+  DWORD rc = ChangePrinter(p->name, [&](Record& r) -> DWORD {
+    if (level == 7) {
+      auto* i = reinterpret_cast<PRINTER_INFO_7W*>(info);
+      switch (i->dwAction) {
+        case DSPRINT_PUBLISH:
+        case DSPRINT_REPUBLISH:
+          r.number["Action"] = DSPRINT_PUBLISH;
+          r.text["ObjectGUID"] = u"{5C5A9F8E-3E1B-4C2D-9A4F-1B2C3D4E5F60}";
+          break;
+        case DSPRINT_UPDATE:
+          break;
+        case DSPRINT_UNPUBLISH:
+          r.number["Action"] = DSPRINT_UNPUBLISH;
+          r.text.erase("ObjectGUID");
+          break;
+        default:
+          return ERROR_INVALID_PARAMETER;
+      }
+      return ERROR_SUCCESS;
+    }
+    auto* i = reinterpret_cast<PRINTER_INFO_2W*>(info);
+    auto set = [&](const char* k, LPWSTR v) {
+      if (v) r.text[k] = v;
+    };
+    set("Share", i->pShareName);
+    set("Port", i->pPortName);
+    set("Driver", i->pDriverName);
+    set("Comment", i->pComment);
+    set("Location", i->pLocation);
+    set("PrintProcessor", i->pPrintProcessor);
+    set("Datatype", i->pDatatype);
+    r.number["Attributes"] = i->Attributes;
+    r.number["Priority"] = i->Priority;
+    r.number["DefaultPriority"] = i->DefaultPriority;
+    if (i->pDevMode) {
+      const auto* dm = i->pDevMode;
+      size_t n = static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra;
+      r.devmode.assign(reinterpret_cast<const char*>(dm), n);
+    }
+    return ERROR_SUCCESS;
+  });
+  return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+}
+
+BOOL WINAPI GetPrinterDriverW(HANDLE h, LPWSTR environment, DWORD level, LPBYTE out, DWORD size, LPDWORD needed) {
+  if (Injected("GetPrinterDriverW")) return FALSE;
+  std::shared_ptr<PrinterObject> p;
+  Record r, d;
+  if (!Load(h, p, r) || !LoadDriver(r.Text("Driver"), d)) return FALSE;
+  if (environment && !EqualNoCase(environment, kEnvironment)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  if (level < 1 || level > 3) return Fail(ERROR_INVALID_LEVEL);
+  size_t fixed = level == 1 ? sizeof(DRIVER_INFO_1W) : level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
+  return Pack(fixed, out, size, needed, [&](Packer& k) {
+    DRIVER_INFO_3W i{};
+    i.cVersion = d.Number("Version");
+    i.pName = k.Str(d.Text("Name"));
+    if (level >= 2) {
+      i.pEnvironment = k.Str(d.Text("Environment"));
+      i.pDriverPath = k.Str(InDriverDir(d.Text("DriverPath")));
+      i.pDataFile = k.Str(InDriverDir(d.Text("DataFile")));
+      i.pConfigFile = k.Str(InDriverDir(d.Text("ConfigFile")));
+    }
+    if (level == 3) {
+      i.pHelpFile = k.Str(InDriverDir(d.Text("HelpFile")), true);
+      std::vector<std::u16string> deps;
+      for (const auto& f : d.list) deps.push_back(InDriverDir(f));
+      i.pDependentFiles = deps.empty() ? nullptr : k.MultiStr(deps);
+      i.pMonitorName = k.Str(d.Text("Monitor"), true);
+      i.pDefaultDataType = k.Str(d.Text("DefaultDataType"), true);
+    }
+    if (!k.write) return;
+    if (level == 1) reinterpret_cast<DRIVER_INFO_1W*>(k.base)->pName = i.pName;
+    else if (level == 2) std::memcpy(k.base, &i, sizeof(DRIVER_INFO_2W));
+    else std::memcpy(k.base, &i, sizeof i);
+  });
+}
+
+BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE out, DWORD size,
+                                       LPDWORD needed) {
+  if (Injected("GetPrinterDriverDirectoryW")) return FALSE;
+  if (level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (environment && !EqualNoCase(environment, kEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
+  return Pack(0, out, size, needed, [&](Packer& k) { k.Str(kDriverRoot); });
+}
+
+// ---- printer data
+
+DWORD WINAPI GetPrinterDataExW(HANDLE h, LPCWSTR key, LPCWSTR name, LPDWORD type, LPBYTE data, DWORD size,
+                               LPDWORD needed) {
+  if (Injected("GetPrinterDataExW") || Injected("GetPrinterDataW")) return GetLastError();
+  if (!needed || !key) return ERROR_INVALID_PARAMETER;
+  std::shared_ptr<PrinterObject> p;
+  Record r;
+  if (!Load(h, p, r)) return GetLastError();
+  std::u16string n = name ? name : u"";
+  for (const auto& v : r.data) {
+    if (!EqualNoCase(v.key, key) || !EqualNoCase(v.name, n)) continue;
+    if (type) *type = v.type;
+    *needed = static_cast<DWORD>(v.data.size());
+    if (!data || size < v.data.size()) return ERROR_MORE_DATA;
+    std::memcpy(data, v.data.data(), v.data.size());
+    return ERROR_SUCCESS;
+  }
+  return ERROR_FILE_NOT_FOUND;
+}
+
+DWORD WINAPI GetPrinterDataW(HANDLE h, LPWSTR name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
+  return GetPrinterDataExW(h, kDefaultKey, name, type, data, size, needed);
+}
+
+DWORD WINAPI SetPrinterDataExW(HANDLE h, LPCWSTR key, LPCWSTR name, DWORD type, LPBYTE data, DWORD size) {
+  if (Injected("SetPrinterDataExW") || Injected("SetPrinterDataW")) return GetLastError();
+  if (!key || (!data && size)) return ERROR_INVALID_PARAMETER;
+  auto p = PrinterOf(h);
+  if (!p) return ERROR_INVALID_HANDLE;
+  if (!(p->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
+  std::u16string n = name ? name : u"";
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  return ChangePrinter(p->name, [&](Record& r) -> DWORD {
+    for (auto& v : r.data)
+      if (EqualNoCase(v.key, key) && EqualNoCase(v.name, n)) {
+        v.type = type;
+        v.data = bytes;
+        return ERROR_SUCCESS;
+      }
+    r.data.push_back(DataValue{key, n, type, bytes});
+    return ERROR_SUCCESS;
+  });
+}
+
+DWORD WINAPI SetPrinterDataW(HANDLE h, LPWSTR name, DWORD type, LPBYTE data, DWORD size) {
+  return SetPrinterDataExW(h, kDefaultKey, name, type, data, size);
+}
+
+DWORD WINAPI DeletePrinterDataExW(HANDLE h, LPCWSTR key, LPCWSTR name) {
+  if (Injected("DeletePrinterDataExW") || Injected("DeletePrinterDataW")) return GetLastError();
+  if (!key) return ERROR_INVALID_PARAMETER;
+  auto p = PrinterOf(h);
+  if (!p) return ERROR_INVALID_HANDLE;
+  if (!(p->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
+  std::u16string n = name ? name : u"";
+  return ChangePrinter(p->name, [&](Record& r) -> DWORD {
+    for (auto it = r.data.begin(); it != r.data.end(); ++it)
+      if (EqualNoCase(it->key, key) && EqualNoCase(it->name, n)) {
+        r.data.erase(it);
+        return ERROR_SUCCESS;
+      }
+    return ERROR_FILE_NOT_FOUND;
+  });
+}
+
+DWORD WINAPI DeletePrinterDataW(HANDLE h, LPWSTR name) { return DeletePrinterDataExW(h, kDefaultKey, name); }
+
+// ---- forms and jobs
+
+BOOL WINAPI EnumFormsW(HANDLE h, DWORD level, LPBYTE out, DWORD size, LPDWORD needed, LPDWORD returned) {
+  if (Injected("EnumFormsW")) return FALSE;
+  if (!PrinterOf(h)) return FALSE;
+  if (level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (!returned) return Fail(ERROR_INVALID_PARAMETER);
+  constexpr size_t n = sizeof kForms / sizeof kForms[0];
+  *returned = 0;
+  bool ok = Pack(n * sizeof(FORM_INFO_1W), out, size, needed, [&](Packer& k) {
+    for (size_t i = 0; i < n; ++i) {
+      FORM_INFO_1W f{};
+      f.Flags = FORM_BUILTIN;
+      f.pName = k.Str(kForms[i].name);
+      f.Size = SIZEL{kForms[i].cx, kForms[i].cy};
+      f.ImageableArea = RECTL{0, 0, kForms[i].cx, kForms[i].cy};
+      if (k.write) std::memcpy(k.base + i * sizeof f, &f, sizeof f);
+    }
+  });
+  if (ok) *returned = static_cast<DWORD>(n);
+  return ok;
+}
+
+BOOL WINAPI GetJobW(HANDLE h, DWORD id, DWORD level, LPBYTE out, DWORD size, LPDWORD needed) {
+  if (Injected("GetJobW")) return FALSE;
+  std::shared_ptr<PrinterObject> p;
+  Record r;
+  if (!Load(h, p, r)) return FALSE;
+  if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
+  const Job* job = nullptr;
+  DWORD position = 0;
+  for (const auto& j : r.jobs) {
+    ++position;
+    if (j.id == id) {
+      job = &j;
+      break;
+    }
+  }
+  if (!job) return Fail(ERROR_INVALID_PARAMETER);
+  SYSTEMTIME submitted;
+  GetSystemTime(&submitted);
+  if (level == 1)
+    return Pack(sizeof(JOB_INFO_1W), out, size, needed, [&](Packer& k) {
+      JOB_INFO_1W i{};
+      i.JobId = job->id;
+      i.pPrinterName = k.Str(r.Text("Name"));
+      i.pMachineName = k.Str(u"\\\\KELPHOST");
+      i.pUserName = k.Str(job->user);
+      i.pDocument = k.Str(job->document);
+      i.pDatatype = k.Str(u"RAW");
+      i.Priority = 1;
+      i.Position = position;
+      i.TotalPages = job->pages;
+      i.Submitted = submitted;
+      if (k.write) std::memcpy(k.base, &i, sizeof i);
+    });
+  return Pack(sizeof(JOB_INFO_2W), out, size, needed, [&](Packer& k) {
+    JOB_INFO_2W i{};
+    i.JobId = job->id;
+    i.pPrinterName = k.Str(r.Text("Name"));
+    i.pMachineName = k.Str(u"\\\\KELPHOST");
+    i.pUserName = k.Str(job->user);
+    i.pDocument = k.Str(job->document);
+    i.pNotifyName = k.Str(job->user);
+    i.pDatatype = k.Str(u"RAW");
+    i.pPrintProcessor = k.Str(r.Text("PrintProcessor"));
+    i.pParameters = k.Str(u"");
+    i.pDriverName = k.Str(r.Text("Driver"));
+    i.pDevMode = static_cast<LPDEVMODEW>(k.Blob(r.devmode));
+    i.Priority = 1;
+    i.Position = position;
+    i.TotalPages = job->pages;
+    i.Submitted = submitted;
+    if (k.write) std::memcpy(k.base, &i, sizeof i);
+  });
+}
+
+// ---- the driver's own entry points, reached as the print system reaches them
+
+namespace {
+
+using DocumentPropertySheetsFn = LONG(WINAPI*)(void* info, LPARAM param);
+using DeviceCapabilitiesFn = DWORD(WINAPI*)(HANDLE printer, LPWSTR device, WORD cap, void* output, DEVMODEW* devmode);
+
+// Loads the printer's user-interface library from the driver directory.
+HMODULE LoadUiLibrary(HANDLE printer) {
+  std::shared_ptr<PrinterObject> p;
+  Record r, d;
+  if (!Load(printer, p, r) || !LoadDriver(r.Text("Driver"), d)) return nullptr;
+  std::u16string path = InDriverDir(d.Text("ConfigFile"));
+  return path.empty() ? nullptr : LoadLibraryW(path.c_str());
+}
+
+}  // namespace
+
+// Without a sheet: fMode 0 asks for the size of the device mode; otherwise the
+// driver merges the input and copies the result, and IDOK (1) comes back.
+LONG WINAPI DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, PDEVMODEW out, PDEVMODEW in, DWORD mode) {
+  if (Injected("DocumentPropertiesW")) return -1;
+  HANDLE own = nullptr;
+  if (!printer) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(device, &own, &defaults)) return -1;
+    printer = own;
+  }
+  LONG result = -1;
+  if (HMODULE ui = LoadUiLibrary(printer)) {
+    if (auto entry = reinterpret_cast<DocumentPropertySheetsFn>(GetProcAddress(ui, "DrvDocumentPropertySheets"))) {
+      DOCUMENTPROPERTYHEADER header{};
+      header.cbSize = sizeof header;
+      header.hPrinter = printer;
+      header.pszPrinterName = device;
+      LONG needed = entry(nullptr, reinterpret_cast<LPARAM>(&header));
+      if (mode == 0 || needed <= 0) {
+        result = needed;
+      } else {
+        header.pdmIn = (mode & DM_IN_BUFFER) ? in : nullptr;
+        header.pdmOut = (mode & DM_OUT_BUFFER) ? out : nullptr;
+        header.cbOut = header.pdmOut ? static_cast<DWORD>(needed) : 0;
+        header.fMode = mode & ~static_cast<DWORD>(DM_IN_PROMPT);
+        result = entry(nullptr, reinterpret_cast<LPARAM>(&header));
+      }
+    } else {
+      SetLastError(ERROR_PROC_NOT_FOUND);
+    }
+    FreeLibrary(ui);
+  }
+  if (own) ClosePrinter(own);
+  return result;
+}
+
+int WINAPI DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output, const DEVMODEW* devmode) {
+  if (Injected("DeviceCapabilitiesW")) return -1;
+  std::u16string name = device ? device : u"";
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(name.data(), &printer, &defaults)) return -1;
+  int result = -1;
+  if (HMODULE ui = LoadUiLibrary(printer)) {
+    if (auto entry = reinterpret_cast<DeviceCapabilitiesFn>(GetProcAddress(ui, "DrvDeviceCapabilities")))
+      result = static_cast<int>(entry(printer, name.data(), capability, output, const_cast<DEVMODEW*>(devmode)));
+    else
+      SetLastError(ERROR_PROC_NOT_FOUND);
+    FreeLibrary(ui);
+  }
+  ClosePrinter(printer);
+  return result;
+}
+
+// The thread stops acting for the printer's client and runs as the spooler
+// itself; the token hands the client back to ImpersonatePrinterClient.
+HANDLE WINAPI RevertToPrinterSelf(void) {
+  if (Injected("RevertToPrinterSelf")) return nullptr;
+  auto t = std::make_shared<TokenObject>();
+  t->identity = ThreadImpersonating() ? EffectiveIdentity() : PrinterClientIdentity();
+  t->impersonation = true;
+  t->access = TOKEN_IMPERSONATE | TOKEN_QUERY;
+  SetThreadIdentity(nullptr);
+  return AddHandle(t);
+}
+
+BOOL WINAPI ImpersonatePrinterClient(HANDLE token) {
+  if (Injected("ImpersonatePrinterClient")) return FALSE;
+  auto t = HandleAs<TokenObject>(token);
+  if (!t) return Fail(ERROR_INVALID_HANDLE);
+  Identity id = t->identity;
+  SetThreadIdentity(&id);
+  RemoveHandle(token);
+  return TRUE;
+}

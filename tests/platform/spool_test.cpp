@@ -1,0 +1,342 @@
+// The print spooler on the sandbox: printers and drivers, the buffer
+// protocols and error codes, printer data shared between processes, and the
+// driver entry points reached through the spooler.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+#include "tests/support/sandbox_test.h"
+
+namespace {
+
+class SpoolTest : public kelptest::SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    kelp::sandbox::DriverSetup d;
+    d.name = u"KELP Sample Driver";
+    d.data_file = u"KC52M311.KDS";
+    d.help_file = u"kelp.hlp";
+    d.dependent_files = {u"KC52M310.ini", u"KC52M312.ini"};
+    ASSERT_TRUE(kelp::sandbox::InstallDriver(d));
+    kelp::sandbox::PrinterSetup p;
+    p.name = u"Office KELP";
+    p.driver = d.name;
+    p.port = u"IP_10.0.0.5";
+    p.attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    DEVMODEW dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmCopies = 3;
+    p.devmode.assign(reinterpret_cast<const char*>(&dm), sizeof dm);
+    ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+    p.name = u"Remote KELP";
+    p.server = u"\\\\PRINTSRV";
+    ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+  }
+  HANDLE Open(const char16_t* name, ACCESS_MASK access) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    HANDLE h = nullptr;
+    std::u16string n = name;
+    EXPECT_TRUE(OpenPrinterW(n.data(), &h, &defaults));
+    return h;
+  }
+  // The two-call protocol: a size query that fails, then the fill.
+  std::vector<BYTE> TwoCalls(BOOL (*call)(HANDLE, DWORD, LPBYTE, DWORD, LPDWORD), HANDLE h, DWORD level) {
+    DWORD needed = 0;
+    EXPECT_FALSE(call(h, level, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_GT(needed, 0u);
+    std::vector<BYTE> buf(needed);
+    EXPECT_FALSE(call(h, level, buf.data(), needed - 1, &needed));
+    EXPECT_TRUE(call(h, level, buf.data(), needed, &needed));
+    return buf;
+  }
+};
+
+BOOL WINAPI GetDriver(HANDLE h, DWORD level, LPBYTE buf, DWORD size, LPDWORD needed) {
+  return GetPrinterDriverW(h, nullptr, level, buf, size, needed);
+}
+
+TEST_F(SpoolTest, OpenPrinterNamesAndAccess) {
+  struct Case {
+    const char16_t* name;
+    ACCESS_MASK access;
+    bool admin;
+    DWORD error;
+  } cases[] = {
+      {u"office kelp", PRINTER_ACCESS_USE, false, ERROR_SUCCESS},
+      {u"Office KELP", PRINTER_ALL_ACCESS, true, ERROR_SUCCESS},
+      {u"Office KELP", PRINTER_ALL_ACCESS, false, ERROR_ACCESS_DENIED},
+      {u"\\\\PRINTSRV\\Remote KELP", PRINTER_ACCESS_USE, false, ERROR_SUCCESS},
+      {u"No Such Printer", PRINTER_ACCESS_USE, true, ERROR_INVALID_PRINTER_NAME},
+  };
+  for (const auto& c : cases) {
+    kelp::sandbox::SetUser(u"someone", c.admin);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, c.access};
+    HANDLE h = nullptr;
+    std::u16string n = c.name;
+    BOOL ok = OpenPrinterW(n.data(), &h, &defaults);
+    EXPECT_EQ(ok ? static_cast<DWORD>(ERROR_SUCCESS) : GetLastError(), c.error) << std::string(n.begin(), n.end());
+    if (ok) EXPECT_TRUE(ClosePrinter(h));
+  }
+  EXPECT_FALSE(ClosePrinter(reinterpret_cast<HANDLE>(0x4321)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(SpoolTest, PrinterAndDriverInformation) {
+  HANDLE h = Open(u"Office KELP", PRINTER_ACCESS_USE);
+  auto buf = TwoCalls(GetPrinterW, h, 2);
+  auto* i2 = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+  EXPECT_EQ(i2->pServerName, nullptr) << "a local printer has no server name";
+  EXPECT_EQ(std::u16string(i2->pPrinterName), u"Office KELP");
+  EXPECT_EQ(std::u16string(i2->pDriverName), u"KELP Sample Driver");
+  EXPECT_EQ(std::u16string(i2->pPortName), u"IP_10.0.0.5");
+  EXPECT_TRUE(i2->Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI);
+  ASSERT_NE(i2->pDevMode, nullptr);
+  EXPECT_EQ(i2->pDevMode->dmCopies, 3);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(i2->pDevMode) % 8, 0u);
+
+  buf = TwoCalls(GetDriver, h, 3);
+  auto* d3 = reinterpret_cast<DRIVER_INFO_3W*>(buf.data());
+  const std::u16string dir = u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\";
+  EXPECT_EQ(d3->cVersion, 3u);
+  EXPECT_EQ(std::u16string(d3->pDriverPath), dir + u"kelpgr.dll");
+  EXPECT_EQ(std::u16string(d3->pConfigFile), dir + u"kelpui.dll");
+  EXPECT_EQ(std::u16string(d3->pDataFile), dir + u"KC52M311.KDS");
+  EXPECT_EQ(std::u16string(d3->pHelpFile), dir + u"kelp.hlp");
+  EXPECT_EQ(std::u16string(d3->pDependentFiles), dir + u"KC52M310.ini");
+  EXPECT_EQ(std::u16string(d3->pDependentFiles + lstrlenW(d3->pDependentFiles) + 1), dir + u"KC52M312.ini");
+  buf = TwoCalls(GetDriver, h, 2);
+  EXPECT_EQ(std::u16string(reinterpret_cast<DRIVER_INFO_2W*>(buf.data())->pDataFile), dir + u"KC52M311.KDS");
+
+  DWORD needed = 0;
+  EXPECT_FALSE(GetPrinterW(h, 3, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  WCHAR env[] = TEXT("Windows NT x86");
+  EXPECT_FALSE(GetPrinterDriverW(h, env, 3, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+  BYTE dirbuf[MAX_PATH * 2];
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, dirbuf, sizeof dirbuf, &needed));
+  EXPECT_EQ(std::u16string(reinterpret_cast<WCHAR*>(dirbuf)), u"C:\\Windows\\system32\\spool\\drivers\\x64");
+  ClosePrinter(h);
+
+  h = Open(u"\\\\printsrv\\remote kelp", PRINTER_ACCESS_USE);
+  buf = TwoCalls(GetPrinterW, h, 2);
+  i2 = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+  EXPECT_EQ(std::u16string(i2->pServerName), u"\\\\PRINTSRV") << "a connection names its server";
+  EXPECT_EQ(std::u16string(i2->pPrinterName), u"\\\\PRINTSRV\\Remote KELP");
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolTest, SetPrinterLevels) {
+  HANDLE user = Open(u"Office KELP", PRINTER_ACCESS_USE);
+  PRINTER_INFO_7W publish{nullptr, DSPRINT_UPDATE};
+  EXPECT_FALSE(SetPrinterW(user, 7, reinterpret_cast<LPBYTE>(&publish), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ClosePrinter(user);
+  HANDLE admin = Open(u"Office KELP", PRINTER_ALL_ACCESS);
+  EXPECT_TRUE(SetPrinterW(admin, 7, reinterpret_cast<LPBYTE>(&publish), 0));
+  auto buf = TwoCalls(GetPrinterW, admin, 2);
+  auto* i2 = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+  WCHAR comment[] = TEXT("second floor");
+  i2->pComment = comment;
+  i2->pDevMode->dmCopies = 5;
+  ASSERT_TRUE(SetPrinterW(admin, 2, buf.data(), 0));
+  buf = TwoCalls(GetPrinterW, admin, 2);
+  i2 = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+  EXPECT_EQ(std::u16string(i2->pComment), u"second floor");
+  EXPECT_EQ(i2->pDevMode->dmCopies, 5);
+  ClosePrinter(admin);
+}
+
+TEST_F(SpoolTest, PrinterDataBufferProtocolAndErrors) {
+  HANDLE admin = Open(u"Office KELP", PRINTER_ALL_ACCESS);
+  WCHAR sz_name[] = TEXT("_KELPDirectoryClient"), raw_name[] = TEXT("KELPPrinterName"), dw_name[] = TEXT("Logging"),
+        bin_name[] = TEXT("BatchInstallDone"), none[] = TEXT("Missing");
+  const WCHAR folder[] = TEXT("C:\\_kelp");
+  DWORD dword = 1;
+  BYTE bin[4] = {1, 0, 0, 0};
+  ASSERT_EQ(SetPrinterDataW(admin, sz_name, REG_SZ, (LPBYTE)folder, sizeof folder), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetPrinterDataW(admin, raw_name, REG_SZ, (LPBYTE)folder, sizeof folder - 2), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetPrinterDataW(admin, dw_name, REG_DWORD, (LPBYTE)&dword, 4), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetPrinterDataW(admin, bin_name, REG_BINARY, bin, 4), static_cast<DWORD>(ERROR_SUCCESS));
+
+  struct Case {
+    LPWSTR name;
+    DWORD buffer;
+    DWORD rc, type, needed;
+  } cases[] = {
+      {sz_name, 64, ERROR_SUCCESS, REG_SZ, sizeof folder},
+      {raw_name, 64, ERROR_SUCCESS, REG_SZ, sizeof folder - 2},
+      {sz_name, 4, ERROR_MORE_DATA, REG_SZ, sizeof folder},
+      {dw_name, 4, ERROR_SUCCESS, REG_DWORD, 4},
+      {dw_name, 64, ERROR_SUCCESS, REG_DWORD, 4},
+      {bin_name, 0, ERROR_MORE_DATA, REG_BINARY, 4},
+      {none, 64, ERROR_FILE_NOT_FOUND, 0, 0},
+  };
+  HANDLE user = Open(u"Office KELP", PRINTER_ACCESS_USE);
+  for (const auto& c : cases) {
+    BYTE buf[64] = {};
+    DWORD type = 0, needed = 0;
+    DWORD rc = GetPrinterDataW(user, c.name, &type, c.buffer ? buf : nullptr, c.buffer, &needed);
+    SCOPED_TRACE(std::string(c.name, c.name + lstrlenW(c.name)));
+    EXPECT_EQ(rc, c.rc);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(needed, c.needed);
+  }
+  EXPECT_EQ(SetPrinterDataW(user, dw_name, REG_DWORD, (LPBYTE)&dword, 4), static_cast<DWORD>(ERROR_ACCESS_DENIED))
+      << "writing needs a handle opened to administer";
+  EXPECT_EQ(DeletePrinterDataW(user, dw_name), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(DeletePrinterDataW(admin, dw_name), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(DeletePrinterDataW(admin, dw_name), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(SetPrinterDataExW(admin, TEXT("PrinterDriverData\\Fonts"), TEXT("Font0"), REG_BINARY, bin, 4),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  DWORD needed = 0;
+  EXPECT_EQ(GetPrinterDataW(user, bin_name, nullptr, nullptr, 0, &needed), static_cast<DWORD>(ERROR_MORE_DATA));
+  EXPECT_EQ(GetPrinterDataExW(user, TEXT("PrinterDriverData\\Fonts"), TEXT("Font0"), nullptr, bin, 4, &needed),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  WCHAR font[] = TEXT("Font0");
+  EXPECT_EQ(GetPrinterDataW(user, font, nullptr, bin, 4, &needed), static_cast<DWORD>(ERROR_FILE_NOT_FOUND))
+      << "another key is another value";
+
+  kelp::sandbox::FailCall("GetPrinterDataW", ERROR_NOT_ENOUGH_MEMORY, 1, 1);
+  BYTE buf[64];
+  EXPECT_EQ(GetPrinterDataW(user, dw_name, nullptr, buf, 64, &needed), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetPrinterDataW(user, bin_name, nullptr, buf, 64, &needed), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY))
+      << "the second call fails as asked";
+  EXPECT_EQ(GetPrinterDataW(user, bin_name, nullptr, buf, 64, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+  kelp::sandbox::FailCall("OpenPrinterW", ERROR_ACCESS_DENIED);
+  HANDLE h = nullptr;
+  WCHAR name[] = TEXT("Office KELP");
+  EXPECT_FALSE(OpenPrinterW(name, &h, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ClosePrinter(user);
+  ClosePrinter(admin);
+}
+
+TEST_F(SpoolTest, OneProcessWritesPrinterDataTheOtherReadsIt) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    WCHAR name[] = TEXT("Office KELP"), value[] = TEXT("AdminChange");
+    DWORD v = 0x5EED;
+    int rc = OpenPrinterW(name, &h, &defaults) && SetPrinterDataW(h, value, REG_BINARY, (LPBYTE)&v, 4) == ERROR_SUCCESS ? 0 : 1;
+    ClosePrinter(h);
+    char c = 'x';
+    (void)!write(ready[1], &c, 1);
+    _exit(rc);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  HANDLE h = Open(u"Office KELP", PRINTER_ACCESS_USE);
+  DWORD v = 0, needed = 0;
+  WCHAR value[] = TEXT("AdminChange");
+  ASSERT_EQ(GetPrinterDataW(h, value, nullptr, (LPBYTE)&v, 4, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(v, 0x5EEDu);
+  ClosePrinter(h);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST_F(SpoolTest, FormsAndJobs) {
+  HANDLE h = Open(u"Office KELP", PRINTER_ACCESS_USE);
+  DWORD needed = 0, count = 7;
+  EXPECT_FALSE(EnumFormsW(h, 1, nullptr, 0, &needed, &count));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(count, 0u);
+  std::vector<BYTE> buf(needed);
+  ASSERT_TRUE(EnumFormsW(h, 1, buf.data(), needed, &needed, &count));
+  ASSERT_GT(count, 10u);
+  auto* forms = reinterpret_cast<FORM_INFO_1W*>(buf.data());
+  bool a4 = false;
+  for (DWORD i = 0; i < count; ++i)
+    if (std::u16string(forms[i].pName) == u"A4") {
+      a4 = true;
+      EXPECT_EQ(forms[i].Size.cx, 210000);
+      EXPECT_EQ(forms[i].Size.cy, 297000);
+      EXPECT_EQ(forms[i].Flags, static_cast<DWORD>(FORM_BUILTIN));
+    }
+  EXPECT_TRUE(a4);
+
+  DWORD id = kelp::sandbox::AddPrintJob(u"Office KELP", u"Report.docx", u"alice", 4);
+  ASSERT_NE(id, 0u);
+  auto job2 = TwoCalls([](HANDLE p, DWORD level, LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(p, 1, level, b, n, need); }, h, 2);
+  auto* j2 = reinterpret_cast<JOB_INFO_2W*>(job2.data());
+  EXPECT_EQ(j2->JobId, id);
+  EXPECT_EQ(std::u16string(j2->pDocument), u"Report.docx");
+  EXPECT_EQ(std::u16string(j2->pDriverName), u"KELP Sample Driver");
+  auto job1 = TwoCalls([](HANDLE p, DWORD level, LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(p, 1, level, b, n, need); }, h, 1);
+  EXPECT_EQ(std::u16string(reinterpret_cast<JOB_INFO_1W*>(job1.data())->pUserName), u"alice");
+  EXPECT_FALSE(GetJobW(h, 99, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolTest, DriverEntryPointsThroughTheSpooler) {
+  std::filesystem::copy_file(KELP_TEST_DRIVER, Host(kelp::sandbox::DriverDirectory() + u"\\kelpui.dll"));
+  HANDLE admin = Open(u"Office KELP", PRINTER_ALL_ACCESS);
+  DWORD max_copies = 999;
+  WCHAR value[] = TEXT("MaxCopies");
+  SetPrinterDataW(admin, value, REG_DWORD, (LPBYTE)&max_copies, 4);
+  ClosePrinter(admin);
+
+  HANDLE h = Open(u"Office KELP", PRINTER_ACCESS_USE);
+  WCHAR name[] = TEXT("Office KELP");
+  LONG size = DocumentPropertiesW(nullptr, h, name, nullptr, nullptr, 0);
+  ASSERT_EQ(size, static_cast<LONG>(sizeof(DEVMODEW) + 8)) << "mode 0 asks the driver for the size";
+  std::vector<BYTE> out(size);
+  DEVMODEW in{};
+  in.dmSize = sizeof in;
+  in.dmFields = DM_COPIES;
+  in.dmCopies = 4;
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, name, reinterpret_cast<PDEVMODEW>(out.data()), &in, DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
+  EXPECT_EQ(std::u16string(dm->dmDeviceName), u"Office KELP");
+  EXPECT_EQ(dm->dmCopies, 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data()) + sizeof(DEVMODEW), 8), "KELPTEST");
+  ClosePrinter(h);
+
+  EXPECT_EQ(DeviceCapabilitiesW(TEXT("Office KELP"), TEXT("IP_10.0.0.5"), DC_COPIES, nullptr, nullptr), 999)
+      << "the driver reads printer data through its handle";
+  WORD papers[4];
+  EXPECT_EQ(DeviceCapabilitiesW(TEXT("Office KELP"), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(papers), nullptr), 2);
+  EXPECT_EQ(papers[0], 9);
+  EXPECT_EQ(DeviceCapabilitiesW(TEXT("No Such Printer"), nullptr, DC_COPIES, nullptr, nullptr), -1);
+}
+
+TEST_F(SpoolTest, RevertToPrinterSelfAndBack) {
+  kelp::sandbox::SetUser(u"SYSTEM", true);
+  kelp::sandbox::ImpersonateOnThread(u"alice", false);
+  auto user = [] {
+    WCHAR name[64];
+    DWORD size = 64;
+    GetUserNameW(name, &size);
+    return std::u16string(name);
+  };
+  EXPECT_EQ(user(), u"alice");
+  HANDLE token = RevertToPrinterSelf();
+  ASSERT_NE(token, nullptr);
+  EXPECT_EQ(user(), u"SYSTEM") << "the spooler's own identity";
+  ASSERT_TRUE(ImpersonatePrinterClient(token));
+  EXPECT_EQ(user(), u"alice");
+  kelp::sandbox::StopImpersonationOnThread();
+  kelp::sandbox::SetPrinterClient(u"bob", false);
+  ASSERT_TRUE(ImpersonatePrinterClient(RevertToPrinterSelf()));
+  EXPECT_EQ(user(), u"bob") << "a thread not yet impersonating takes the printer's client";
+}
+
+}  // namespace
