@@ -101,7 +101,10 @@ void ForEachLine(const std::string& host, F f) {
 // Writes a new file beside the old one and renames it over; the old file is
 // untouched when anything fails.
 bool WriteFileAtomic(const std::string& host, const std::string& bytes);
-std::string HexKey(std::u16string_view s);  // a file-name-safe key of an upper-cased name
+std::string HexKey(std::u16string_view s);
+// Bytes as lower-case hex and back, for the layer's text stores.
+std::string HexBytes(std::string_view bytes);
+std::string UnhexBytes(std::string_view hex);  // a file-name-safe key of an upper-cased name
 
 // Attributes kept beside the files (hidden, read-only, archive ...).
 DWORD FileAttributesOf(const std::string& rel, bool is_dir);

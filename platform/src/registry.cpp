@@ -44,23 +44,8 @@ struct KeyObject : KObject {
   REGSAM access = 0;
 };
 
-const char kHex[] = "0123456789abcdef";
-
-std::string Hex(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
-  return out;
-}
-
-std::string Unhex(std::string_view hex) {
-  std::string out;
-  auto v = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(v(hex[i]) << 4 | v(hex[i + 1]));
-  return out;
-}
+std::string Hex(std::string_view bytes) { return HexBytes(bytes); }
+std::string Unhex(std::string_view hex) { return UnhexBytes(hex); }
 
 std::string WideBytes(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
 std::u16string BytesWide(const std::string& b) {

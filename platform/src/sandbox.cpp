@@ -410,6 +410,23 @@ std::string HexKey(std::u16string_view s) {
   return out;
 }
 
+std::string HexBytes(std::string_view bytes) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  return out;
+}
+
+std::string UnhexBytes(std::string_view hex) {
+  std::string out;
+  auto v = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(v(hex[i]) << 4 | v(hex[i + 1]));
+  return out;
+}
+
 // ---- attributes: "<hex> <rel>" lines in <root>/.kelp/attributes.
 
 namespace {

@@ -49,19 +49,9 @@ struct Record {
   }
 };
 
-const char kHex[] = "0123456789abcdef";
-std::string Hex(std::string_view b) {
-  std::string out;
-  for (unsigned char c : b) out += kHex[c >> 4], out += kHex[c & 15];
-  return out;
-}
+std::string Hex(std::string_view b) { return HexBytes(b); }
 std::string HexW(const std::u16string& s) { return Hex(std::string_view(reinterpret_cast<const char*>(s.data()), s.size() * 2)); }
-std::string Unhex(std::string_view h) {
-  std::string out;
-  auto v = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(v(h[i]) << 4 | v(h[i + 1]));
-  return out;
-}
+std::string Unhex(std::string_view h) { return UnhexBytes(h); }
 std::u16string UnhexW(std::string_view h) {
   std::string b = Unhex(h);
   return std::u16string(reinterpret_cast<const char16_t*>(b.data()), b.size() / 2);

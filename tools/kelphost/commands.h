@@ -12,5 +12,6 @@ struct Options {
 };
 
 int RunExports(const Options& opt);
+int RunDescribe(const Options& opt);
 
 }  // namespace kelphost

@@ -12,6 +12,7 @@ void Usage() {
       "usage: kelphost [--bin DIR] COMMAND [ARGS]\n"
       "commands:\n"
       "  exports    which published functions each built library offers\n"
+      "  describe   [FILE] what a model description holds (default: the sample model's)\n"
       "  main       the main job (what the README's first command runs)");
 }
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   for (; i < argc; ++i) opt.args.push_back(argv[i]);
 
   if (command == "exports" || command == "main") return kelphost::RunExports(opt);
+  if (command == "describe") return kelphost::RunDescribe(opt);
   Usage();
   return 2;
 }

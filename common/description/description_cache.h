@@ -1,0 +1,48 @@
+// How a context gets its compiled description: once per process it is kept in
+// a process-wide list keyed by the full path of the data file; across processes
+// it is kept in a cache file beside the data file (the data file's extension
+// replaced by "BCS"), which holds the block exactly as it is before relocation.
+// A cache file is used when it is not older than the data file, its size is
+// that of its header's size field, its version text is the data file's
+// FileVersion, that version is the driver's, and every reference in it checks
+// out; otherwise the description is compiled again.
+#pragma once
+
+#include <cstdint>
+
+#include "common/description/compiled_image.h"
+#include "platform/win32.h"
+
+// Characters of a cache-file path buffer (a 259-character data-file path and
+// its new extension fit).
+constexpr int kDescCachePathChars = 264;
+
+// The compiled description of a data file, from the process-wide list, the
+// cache file or a fresh compile; null when the file cannot be parsed. The block
+// belongs to the process-wide list. The caller serialises (global mutex);
+// `driverVersion` is the driver version string that a cached FileVersion must match.
+const CompiledDescription* DescLoadFile(LPCWSTR dataFile, const WCHAR* driverVersion);
+
+// The cache-file path of a data file: the text after the last `.` of the file
+// name replaced by "BCS", or ".BCS" appended to a name without one. False (and
+// an empty path) when it does not fit.
+bool DescCachePath(LPCWSTR dataFile, WCHAR (&cachePath)[kDescCachePathChars]);
+// A new, not yet relocated copy of the cache file when it is not older than the
+// data file and its length equals its size field (and exceeds the header);
+// null otherwise. The caller frees it with DescFreeBlock.
+CompiledDescription* DescReadCacheFile(LPCWSTR dataFile);
+// Writes a not yet relocated block over the cache file (through a new file that
+// then replaces the old one). Failures are not reported.
+void DescWriteCacheFile(const CompiledDescription* block, LPCWSTR dataFile);
+void DescDeleteCacheFile(LPCWSTR dataFile);
+
+// The process-wide list.
+const CompiledDescription* DescCacheFind(LPCWSTR dataFile);
+// Adds a relocated block under the data file's path; the list owns it from
+// then on. False without memory for the entry: the block then stays unlisted.
+bool DescCacheAdd(CompiledDescription* block, LPCWSTR dataFile);
+// Frees every block and entry of the list (at process detach).
+void DescCacheFreeAll();
+
+// Version texts compare without regard to case.
+bool DescSameVersion(const WCHAR* a, const WCHAR* b);
