@@ -1,7 +1,9 @@
 #include <string>
 
 #include "common/sys/administrator.h"
+#include "common/context/printer_facts.h"
 #include "common/sys/os_version.h"
+#include "common/sys/spooler_info.h"
 #include "tests/common/context_fixture.h"
 
 namespace ctxtest {
@@ -143,6 +145,101 @@ TEST_F(PlatformFactsTest, ACachedContextStaysWithItsCaller) {
   EXPECT_EQ(TagOf(again), 7);
   CtxReleaseAs(again, kCtxReleaseDestroy);
   kelp::sandbox::StopImpersonationOnThread();
+}
+
+// Printers installed in the sandbox's spooler: a local one with bidirectional
+// support and a connection to a server's printer.
+class SpoolerFactsTest : public PlatformFactsTest {
+ protected:
+  void SetUp() override {
+    PlatformFactsTest::SetUp();
+    kelp::sandbox::DriverSetup driver;
+    driver.name = u"KELP 4520";
+    ASSERT_TRUE(kelp::sandbox::InstallDriver(driver));
+    kelp::sandbox::PrinterSetup local{u"Office C"};
+    local.driver = driver.name;
+    local.attributes = 0x40 | PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    ASSERT_TRUE(kelp::sandbox::InstallPrinter(local));
+    kelp::sandbox::PrinterSetup connection{u"Office D", u"\\\\SRV"};
+    connection.driver = driver.name;
+    ASSERT_TRUE(kelp::sandbox::InstallPrinter(connection));
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("Office C")), &local_, &admin));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("\\\\SRV\\Office D")), &remote_, nullptr));
+  }
+  void TearDown() override {
+    if (local_) ClosePrinter(local_);
+    if (remote_) ClosePrinter(remote_);
+    PlatformFactsTest::TearDown();
+  }
+  HANDLE local_ = nullptr;
+  HANDLE remote_ = nullptr;
+};
+
+std::u16string Str(const WCHAR* s) { return reinterpret_cast<const char16_t*>(s); }
+
+TEST_F(SpoolerFactsTest, FactsFetchedFromTheSpoolerOnce) {
+  DriverContext* local = CtxCreate(local_, local_, kCtxKindUi);
+  DriverContext* remote = CtxCreate(remote_, remote_, kCtxKindUi);
+  ASSERT_NE(local, nullptr);
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(Str(CtxGetPrinterName(local)), u"Office C");
+  EXPECT_EQ(Str(CtxGetDriverName(local)), u"KELP 4520");
+  EXPECT_EQ(CtxIsRemotePrinter(local), 2);
+  EXPECT_EQ(CtxIsRemotePrinter(remote), 1);
+  EXPECT_TRUE(CtxIsBidiEnabled(local));
+  EXPECT_FALSE(CtxIsBidiEnabled(remote));
+  EXPECT_FALSE(SysIsRemotePrinter(local_));
+  EXPECT_TRUE(SysIsLocalPrinter(local_));
+  EXPECT_TRUE(SysIsRemotePrinter(remote_));
+
+  WCHAR dir[MAX_PATH + 1];
+  SysGetDriverDir(local_, dir, MAX_PATH + 1);
+  EXPECT_EQ(Str(dir), kelp::sandbox::DriverDirectory() + u"\\");
+
+  Tag(local, 7);
+  CtxRelease(local);
+  DriverContext* again = CtxCreate(local_, local_, kCtxKindUi);
+  EXPECT_EQ(TagOf(again), 7) << "the lookup asks the spooler for the name it matches";
+  CtxReleaseAs(again, kCtxReleaseDestroy);
+  CtxReleaseAs(remote, kCtxReleaseDestroy);
+}
+
+TEST_F(SpoolerFactsTest, AdminChangeMark) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no value
+    int answer;
+    DWORD value;
+  } const cases[] = {
+      {"missing", "", 0, 0},
+      {"set", std::string("\x01\0\0\0", 4), 1, 1},
+      {"zero", std::string(4, '\0'), 0, 0},
+      {"short value", std::string("\x01\0", 2), 0, 0},
+  };
+  for (const Case& c : cases) {
+    DeletePrinterDataW(local_, const_cast<LPWSTR>(TEXT("AdminChange")));
+    if (!c.bytes.empty())
+      ASSERT_EQ(SetPrinterDataW(local_, const_cast<LPWSTR>(TEXT("AdminChange")), REG_BINARY,
+                                reinterpret_cast<BYTE*>(const_cast<char*>(c.bytes.data())),
+                                static_cast<DWORD>(c.bytes.size())),
+                DWORD{ERROR_SUCCESS});
+    DWORD value = 0;
+    EXPECT_EQ(StoreReadAdminChange(local_, &value), c.answer) << c.what;
+    EXPECT_EQ(value, c.value) << c.what;
+  }
+}
+
+TEST_F(SpoolerFactsTest, TerminalServerModuleOfThePrintersDriverDirectory) {
+  Os(5, 2, kServer);
+  kelp::sandbox::RegisterModule(kelp::sandbox::DriverDirectory() + u"\\KC10T520.dll",
+                                {{"_IsTSE_WMICOM_KELP_Printer_Driver", reinterpret_cast<void*>(TseAnswersOne)}});
+  EXPECT_TRUE(SysIsTerminalServer(local_));
+  kelp::sandbox::UnregisterModule(kelp::sandbox::DriverDirectory() + u"\\KC10T520.dll");
+  kelp::sandbox::RegisterModule(u"C:\\Elsewhere\\KC10T520.dll",
+                                {{"_IsTSE_WMICOM_KELP_Printer_Driver", reinterpret_cast<void*>(TseAnswersOne)}});
+  EXPECT_FALSE(SysIsTerminalServer(local_)) << "a module of that name elsewhere is not asked";
+  kelp::sandbox::UnregisterModule(u"C:\\Elsewhere\\KC10T520.dll");
 }
 
 }  // namespace
