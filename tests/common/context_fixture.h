@@ -61,6 +61,8 @@ class ContextTest : public kelptest::SandboxTest {
     SandboxTest::SetUp();
     SysInitLocks();
     CtxSeams() = CtxDefaultSeams();
+    // The stored settings have tests of their own; these contexts start without them.
+    CtxSeams().settings.loadStored = nullptr;
     CtxSeams().modules.table = Lifecycle::Table;
     Lifecycle::started = Lifecycle::ended = 0;
     InstInProgress = 0;
