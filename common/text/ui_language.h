@@ -46,3 +46,7 @@ uint16_t StrGetUserDefaultLangIndex();
 // the index is not in the table.
 uint16_t StrGetLangIdOfIndex(uint32_t index, uint16_t* sub);
 uint16_t StrGetPrimaryLangId(uint32_t index);
+
+struct DriverContext;
+// The code of the user-interface language of a context (its kdmLanguageID).
+const WCHAR* StrGetUiLangCode(const DriverContext* context);

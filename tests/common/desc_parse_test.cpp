@@ -49,6 +49,27 @@ TEST_F(DescriptionFile, VersionProbeTellsWhetherItFoundTheStatement) {
   EXPECT_EQ(std::u16string(version), u"12345678901234");
 }
 
+TEST_F(DescriptionFile, DataFileOfThePrintersDriver) {
+  kelp::sandbox::DriverSetup driver;
+  driver.name = u"KELP 4520";
+  driver.data_file = u"KC52M311.KDS";
+  ASSERT_TRUE(kelp::sandbox::InstallDriver(driver));
+  kelp::sandbox::PrinterSetup printer;
+  printer.name = u"Office";
+  printer.driver = u"KELP 4520";
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(printer));
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(u"Office"), &h, nullptr));
+  WCHAR* path = DescGetDataFileName(h);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::u16string(path), kelp::sandbox::DriverDirectory() + u"\\KC52M311.KDS");
+  GlobalFree(path);
+  kelp::sandbox::FailCall("GetPrinterDriverW", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(DescGetDataFileName(h), nullptr);
+  kelp::sandbox::ClearCallFailures();
+  ClosePrinter(h);
+}
+
 // Bad lines of every sort between good ones: each bad line is skipped and the
 // good ones around it are all taken.
 TEST(BadFiles, AreSkippedLineByLine) {

@@ -8,6 +8,7 @@
 #include "common/text/text_convert.h"
 #include "common/text/ui_language.h"
 #include "platform/sandbox.h"
+#include "tests/support/option_context.h"
 
 namespace {
 
@@ -121,6 +122,23 @@ TEST(UiLanguage, LocalesMatchTheirLanguageRow) {
       {0x0411, 0},  {0x0407, 4},  {0x0419, 15}, {0x0412, 18}, {0x0436, 0xFFFF},
   };
   for (auto& c : cases) EXPECT_EQ(StrLangIndexFromLcid(c.lcid), c.index) << std::hex << c.lcid;
+}
+
+TEST(UiLanguage, CodeOfTheContextsLanguage) {
+  kelptest::OptionContext ctx;
+  EXPECT_EQ(std::u16string(StrGetUiLangCode(ctx.get())), u"jp") << "index 0 in a zeroed block";
+  OptSetRaw(ctx.get(), opt::kdmLanguageID, 6);
+  EXPECT_EQ(std::u16string(StrGetUiLangCode(ctx.get())), u"fr");
+  OptSetRaw(ctx.get(), opt::kdmLanguageID, 19);
+  EXPECT_EQ(std::u16string(StrGetUiLangCode(ctx.get())), u"us");
+}
+
+TEST(UiLanguage, UserDefaultLocale) {
+  kelp::sandbox::SetUserLocale(0x0407);
+  EXPECT_EQ(StrGetUserDefaultLangIndex(), 4);
+  kelp::sandbox::SetUserLocale(0x0804);
+  EXPECT_EQ(StrGetUserDefaultLangIndex(), 16);
+  kelp::sandbox::ResetFacts();
 }
 
 TEST(UiLanguage, LanguageIdOfAnIndex) {

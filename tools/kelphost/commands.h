@@ -9,9 +9,15 @@ namespace kelphost {
 struct Options {
   std::string bin_dir;              // folder of the built libraries
   std::vector<std::string> args;    // the command's own arguments
+  std::string sandbox;              // folder that plays the Windows machine
+  bool sandbox_is_default = true;   // not chosen on the command line
+  std::string models_dir;           // the sample model family's files
 };
 
 int RunExports(const Options& opt);
 int RunDescribe(const Options& opt);
+// sandbox, install, printers, show, get-data, set-data
+int RunPrinterCommand(const std::string& command, const Options& opt);
+int RunSampleInstall(Options opt);
 
 }  // namespace kelphost

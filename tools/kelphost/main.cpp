@@ -13,6 +13,12 @@ void Usage() {
       "commands:\n"
       "  exports    which published functions each built library offers\n"
       "  describe   [FILE] what a model description holds (default: the sample model's)\n"
+      "  sandbox    create the sandbox machine (--sandbox DIR, default: the build's sandbox)\n"
+      "  install    NAME [--driver NAME] [--port PORT] [--server \\\\SERVER] install a printer\n"
+      "  printers   list the printers\n"
+      "  show       NAME show a printer and its driver\n"
+      "  get-data   NAME VALUE read printer data\n"
+      "  set-data   NAME VALUE sz|dword|binary DATA write printer data\n"
       "  main       the main job (what the README's first command runs)");
 }
 
@@ -30,6 +36,9 @@ int main(int argc, char** argv) {
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
     if (std::strcmp(argv[i], "--bin") == 0 && i + 1 < argc) {
       opt.bin_dir = argv[++i];
+    } else if (std::strcmp(argv[i], "--sandbox") == 0 && i + 1 < argc) {
+      opt.sandbox = argv[++i];
+      opt.sandbox_is_default = false;
     } else if (std::strcmp(argv[i], "--help") == 0) {
       Usage();
       return 0;
@@ -38,10 +47,19 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (opt.sandbox.empty()) opt.sandbox = opt.bin_dir + "/../sandbox";
+  opt.models_dir = KELP_SOURCE_DIR "/models";
   std::string command = i < argc ? argv[i++] : "main";
   for (; i < argc; ++i) opt.args.push_back(argv[i]);
 
-  if (command == "exports" || command == "main") return kelphost::RunExports(opt);
+  if (command == "main") {
+    int rc = kelphost::RunSampleInstall(opt);
+    std::puts("");
+    return kelphost::RunExports(opt) | rc;
+  }
+  if (command == "exports") return kelphost::RunExports(opt);
+  for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data"})
+    if (command == c) return kelphost::RunPrinterCommand(command, opt);
   if (command == "describe") return kelphost::RunDescribe(opt);
   Usage();
   return 2;

@@ -1,0 +1,50 @@
+// The README's main job: the host creates a sandbox, installs the sample
+// printer and a connection to it, and the spooler of that sandbox then knows
+// the printer with the built driver and the sample model's files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/sandbox.h"
+#include "platform/win32.h"
+#include "tests/support/sandbox_test.h"
+
+namespace {
+
+TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
+  std::string root = kelptest::MakeTempDir("kelp-main-job");
+  ASSERT_FALSE(root.empty());
+  std::string cmd = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root + " main";
+  FILE* out = popen(cmd.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, out)) text.append(buf, n);
+  EXPECT_EQ(pclose(out), 0) << text;
+  EXPECT_NE(text.find("printer KELP Sample"), std::string::npos) << text;
+
+  ASSERT_TRUE(kelp::sandbox::SetRoot(root));
+  HANDLE h = nullptr;
+  WCHAR name[] = TEXT("KELP Sample");
+  ASSERT_TRUE(OpenPrinterW(name, &h, nullptr));
+  DWORD needed = 0;
+  GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 3, info.data(), needed, &needed));
+  const auto* d3 = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
+  for (LPCWSTR file : {d3->pDriverPath, d3->pConfigFile, d3->pDataFile})
+    EXPECT_NE(GetFileAttributesW(file), INVALID_FILE_ATTRIBUTES) << "the driver's files are in the driver directory";
+  ClosePrinter(h);
+  WCHAR connection[] = TEXT("\\\\PRINTSRV\\KELP Sample");
+  ASSERT_TRUE(OpenPrinterW(connection, &h, nullptr));
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  info.resize(needed);
+  ASSERT_TRUE(GetPrinterW(h, 2, info.data(), needed, &needed));
+  EXPECT_NE(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pServerName, nullptr) << "the second one is a connection";
+  ClosePrinter(h);
+  kelptest::RemoveTree(root);
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The host's printers: create a sandbox machine, install a printer with the
+// built driver and the sample model's files, list printers, show one, and
+// read and write its printer data through the spooler calls.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/sandbox.h"
+#include "platform/win32.h"
+#include "tools/kelphost/commands.h"
+
+namespace kelphost {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string Wide(const std::string& s) {
+  std::u16string w(MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0), u'\0');
+  if (!w.empty()) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), static_cast<int>(w.size()));
+  if (!w.empty()) w.pop_back();
+  return w;
+}
+
+std::string Narrow(const std::u16string& w) {
+  if (w.empty()) return std::string();
+  std::string s(WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), static_cast<int>(s.size()), nullptr, nullptr);
+  s.pop_back();
+  return s;
+}
+
+std::string Narrow(LPCWSTR w) { return w ? Narrow(std::u16string(w)) : std::string("(none)"); }
+
+// The value after "--name" in the arguments, or the fallback.
+std::string Flag(const std::vector<std::string>& args, const char* name, const std::string& fallback) {
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == name) return args[i + 1];
+  return fallback;
+}
+
+std::vector<std::string> Positional(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i].rfind("--", 0) == 0) {
+      ++i;
+      continue;
+    }
+    out.push_back(args[i]);
+  }
+  return out;
+}
+
+bool OpenSandbox(const Options& opt) {
+  if (!kelp::sandbox::SetRoot(opt.sandbox)) {
+    std::fprintf(stderr, "kelphost: cannot use %s as the sandbox\n", opt.sandbox.c_str());
+    return false;
+  }
+  return true;
+}
+
+HANDLE Open(const std::string& name, ACCESS_MASK access) {
+  std::u16string n = Wide(name);
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(n.data(), &h, &defaults)) {
+    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (error %u)\n", name.c_str(), GetLastError());
+    return nullptr;
+  }
+  return h;
+}
+
+template <class F>
+std::vector<BYTE> Query(F call) {
+  DWORD needed = 0;
+  call(nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed);
+  if (!needed || !call(buf.data(), needed, &needed)) buf.clear();
+  return buf;
+}
+
+const char kDriverName[] = "KELP Sample Driver";
+const char kPrinterName[] = "KELP Sample";
+const char kServerName[] = "\\\\PRINTSRV";
+
+// Copies the built driver libraries under their Windows names and every file
+// of the model folder into the driver directory; the description file is the
+// driver's data file, the rest are its dependent files.
+bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
+  fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  for (const char* lib : {"kelpui", "kelpgr"}) {
+    fs::path from = fs::path(opt.bin_dir) / (std::string(lib) + ".so");
+    if (!fs::copy_file(from, dir / (std::string(lib) + ".dll"), fs::copy_options::overwrite_existing, ec)) {
+      std::fprintf(stderr, "kelphost: cannot copy %s (%s)\n", from.c_str(), ec.message().c_str());
+      return false;
+    }
+  }
+  kelp::sandbox::DriverSetup d;
+  d.name = Wide(driver_name);
+  d.help_file = u"";
+  std::vector<fs::path> models;
+  for (const auto& e : fs::directory_iterator(opt.models_dir, ec))
+    if (e.is_regular_file()) models.push_back(e.path());
+  std::sort(models.begin(), models.end());
+  for (const auto& m : models) {
+    fs::copy_file(m, dir / m.filename(), fs::copy_options::overwrite_existing, ec);
+    std::string ext = m.extension().string();
+    for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (d.data_file.empty() && ext != ".INI" && ext != ".TXT" && ext != ".MD") d.data_file = Wide(m.filename().string());
+    else d.dependent_files.push_back(Wide(m.filename().string()));
+  }
+  return kelp::sandbox::InstallDriver(d);
+}
+
+int Install(const Options& opt, const std::string& name, const std::string& driver, const std::string& port,
+            const std::string& server) {
+  if (!InstallDriverFiles(opt, driver)) return 1;
+  kelp::sandbox::PrinterSetup p;
+  p.name = Wide(name);
+  p.driver = Wide(driver);
+  p.port = Wide(port);
+  p.server = Wide(server);
+  p.attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
+  if (!kelp::sandbox::InstallPrinter(p)) {
+    std::fprintf(stderr, "kelphost: cannot install printer \"%s\"\n", name.c_str());
+    return 1;
+  }
+  std::printf("installed %s%s%s with driver \"%s\" on %s\n", server.c_str(), server.empty() ? "" : "\\",
+              name.c_str(), driver.c_str(), port.c_str());
+  return 0;
+}
+
+int Show(const std::string& name) {
+  HANDLE h = Open(name, PRINTER_ACCESS_USE);
+  if (!h) return 1;
+  auto info = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(h, 2, b, n, need); });
+  auto driver = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 3, b, n, need); });
+  if (info.empty() || driver.empty()) {
+    std::fprintf(stderr, "kelphost: cannot read printer \"%s\" (error %u)\n", name.c_str(), GetLastError());
+    ClosePrinter(h);
+    return 1;
+  }
+  const auto* i2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  const auto* d3 = reinterpret_cast<const DRIVER_INFO_3W*>(driver.data());
+  std::printf("printer %s\n  server:      %s\n  driver:      %s\n  port:        %s\n  attributes:  0x%x\n",
+              Narrow(i2->pPrinterName).c_str(), Narrow(i2->pServerName).c_str(), Narrow(i2->pDriverName).c_str(),
+              Narrow(i2->pPortName).c_str(), i2->Attributes);
+  std::printf("  driver file: %s\n  ui file:     %s\n  data file:   %s\n", Narrow(d3->pDriverPath).c_str(),
+              Narrow(d3->pConfigFile).c_str(), Narrow(d3->pDataFile).c_str());
+  for (LPCWSTR f = d3->pDependentFiles; f && *f; f += lstrlenW(f) + 1) std::printf("  depends on:  %s\n", Narrow(f).c_str());
+  ClosePrinter(h);
+  return 0;
+}
+
+int List() {
+  auto names = kelp::sandbox::Printers();
+  for (const auto& n : names) {
+    HANDLE h = Open(Narrow(n), PRINTER_ACCESS_USE);
+    if (!h) continue;
+    auto info = Query([&](LPBYTE b, DWORD s, LPDWORD need) { return GetPrinterW(h, 2, b, s, need); });
+    if (!info.empty()) {
+      const auto* i2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+      std::printf("%-32s %-24s %s%s\n", Narrow(i2->pPrinterName).c_str(), Narrow(i2->pDriverName).c_str(),
+                  Narrow(i2->pPortName).c_str(), i2->pServerName ? "  (connection)" : "");
+    }
+    ClosePrinter(h);
+  }
+  if (names.empty()) std::puts("no printers");
+  return 0;
+}
+
+int GetData(const std::string& printer, const std::string& value) {
+  HANDLE h = Open(printer, PRINTER_ACCESS_USE);
+  if (!h) return 1;
+  std::u16string v = Wide(value);
+  DWORD type = 0, needed = 0;
+  DWORD rc = GetPrinterDataW(h, v.data(), &type, nullptr, 0, &needed);
+  std::vector<BYTE> data(needed);
+  if (rc == ERROR_MORE_DATA) rc = GetPrinterDataW(h, v.data(), &type, data.data(), needed, &needed);
+  ClosePrinter(h);
+  if (rc != ERROR_SUCCESS) {
+    std::fprintf(stderr, "kelphost: %s: no value \"%s\" (error %u)\n", printer.c_str(), value.c_str(), rc);
+    return 1;
+  }
+  if (type == REG_SZ) {
+    std::u16string s(reinterpret_cast<const char16_t*>(data.data()), data.size() / 2);
+    while (!s.empty() && s.back() == 0) s.pop_back();
+    std::printf("REG_SZ %s\n", Narrow(s).c_str());
+  } else if (type == REG_DWORD && data.size() == 4) {
+    DWORD d;
+    std::memcpy(&d, data.data(), 4);
+    std::printf("REG_DWORD %u\n", d);
+  } else {
+    std::printf("REG_BINARY");
+    for (BYTE b : data) std::printf(" %02x", b);
+    std::printf("\n");
+  }
+  return 0;
+}
+
+int SetData(const std::string& printer, const std::string& value, const std::string& type, const std::string& text) {
+  std::vector<BYTE> data;
+  DWORD t;
+  if (type == "sz") {
+    std::u16string w = Wide(text);
+    data.assign(reinterpret_cast<const BYTE*>(w.c_str()), reinterpret_cast<const BYTE*>(w.c_str() + w.size() + 1));
+    t = REG_SZ;
+  } else if (type == "dword") {
+    DWORD d = static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 0));
+    data.assign(reinterpret_cast<const BYTE*>(&d), reinterpret_cast<const BYTE*>(&d) + 4);
+    t = REG_DWORD;
+  } else if (type == "binary") {
+    for (size_t i = 0; i + 1 < text.size(); i += 2) data.push_back(static_cast<BYTE>(std::stoul(text.substr(i, 2), nullptr, 16)));
+    t = REG_BINARY;
+  } else {
+    std::fprintf(stderr, "kelphost: type must be sz, dword or binary\n");
+    return 2;
+  }
+  HANDLE h = Open(printer, PRINTER_ALL_ACCESS);
+  if (!h) return 1;
+  std::u16string v = Wide(value);
+  DWORD rc = SetPrinterDataW(h, v.data(), t, data.data(), static_cast<DWORD>(data.size()));
+  ClosePrinter(h);
+  if (rc != ERROR_SUCCESS) {
+    std::fprintf(stderr, "kelphost: cannot write \"%s\" (error %u)\n", value.c_str(), rc);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunPrinterCommand(const std::string& command, const Options& opt) {
+  if (!OpenSandbox(opt)) return 1;
+  auto pos = Positional(opt.args);
+  if (command == "sandbox") {
+    std::printf("sandbox %s\n", kelp::sandbox::Root().c_str());
+    return 0;
+  }
+  if (command == "install") {
+    if (pos.empty()) {
+      std::fprintf(stderr, "usage: kelphost install NAME [--driver NAME] [--port PORT] [--server \\\\SERVER]\n");
+      return 2;
+    }
+    return Install(opt, pos[0], Flag(opt.args, "--driver", kDriverName), Flag(opt.args, "--port", "LPT1:"),
+                   Flag(opt.args, "--server", ""));
+  }
+  if (command == "printers") return List();
+  if (command == "show" && pos.size() == 1) return Show(pos[0]);
+  if (command == "get-data" && pos.size() == 2) return GetData(pos[0], pos[1]);
+  if (command == "set-data" && pos.size() == 4) return SetData(pos[0], pos[1], pos[2], pos[3]);
+  std::fprintf(stderr, "kelphost: wrong arguments for %s\n", command.c_str());
+  return 2;
+}
+
+// The main job: a fresh sandbox with the sample printer and a connection to
+// it on a print server, shown as the spooler reports them.
+int RunSampleInstall(Options opt) {
+  std::error_code ec;
+  if (opt.sandbox_is_default) fs::remove_all(opt.sandbox, ec);
+  if (!OpenSandbox(opt)) return 1;
+  std::printf("sandbox %s\n", kelp::sandbox::Root().c_str());
+  if (Install(opt, kPrinterName, kDriverName, "IP_192.168.0.20", "") != 0) return 1;
+  if (Install(opt, kPrinterName, kDriverName, "IP_192.168.0.20", kServerName) != 0) return 1;
+  std::puts("");
+  List();
+  std::puts("");
+  return Show(kPrinterName);
+}
+
+}  // namespace kelphost
