@@ -1,4 +1,11 @@
 // Module entry of the rendering library.
+#include "common/context/library_lifetime.h"
 #include "platform/win32.h"
 
-KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) { return TRUE; }
+KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH)
+    CtxProcessAttach();
+  else if (reason == DLL_PROCESS_DETACH)
+    CtxProcessDetach();
+  return TRUE;
+}

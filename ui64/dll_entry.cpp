@@ -1,4 +1,5 @@
 // Module entry of the user-interface library.
+#include "common/context/library_lifetime.h"
 #include "platform/win32.h"
 
 namespace kelpui {
@@ -7,6 +8,11 @@ HINSTANCE UiModuleHandle = nullptr;
 }  // namespace kelpui
 
 KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_ATTACH) kelpui::UiModuleHandle = instance;
+  if (reason == DLL_PROCESS_ATTACH) {
+    kelpui::UiModuleHandle = instance;
+    CtxProcessAttach();
+  } else if (reason == DLL_PROCESS_DETACH) {
+    CtxProcessDetach();
+  }
   return TRUE;
 }

@@ -75,6 +75,11 @@ struct SheetSeam {
   INT_PTR (*commonInitHook)(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT message);
   // Deletes the two drawing objects of the work area.
   void (*deleteDrawingObjects)(DriverContext* ctx);
+  // The context's copy of the dialog records (each dialog with its own item
+  // array) into ctx->dialogs; FALSE without memory, leaving what it made for
+  // freeDialogs. Null: the build has no dialog records.
+  BOOL (*cloneDialogs)(DriverContext* ctx);
+  void (*freeDialogs)(DriverContext* ctx);
   // A user-interface string into the buffer (empty when there is none).
   void (*loadString)(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity, BOOL decorate);
 };

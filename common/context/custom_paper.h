@@ -20,6 +20,15 @@ DWORD OptCustomPaperCode(int slot, int count, const DriverContext* ctx);
 // The slot of a custom paper code, 0 when it has none.
 int OptCustomPaperSlot(DWORD code, const DriverContext* ctx);
 
+// Fills custom paper slot `slot` of the context: code 256 from UI string 752
+// and the paper free-size keys, code 448 from string 753 and the print
+// free-size keys; other codes (or a slot out of range) leave it as it is.
+void OptLoadFreeSizeSlot(DriverContext* ctx, DWORD code, int slot);
+
+// The paper is the custom size (256) and the display unit is inch / metric.
+BOOL OptIsCustomPaperInch(DriverContext* ctx);
+BOOL OptIsCustomPaperMm(DriverContext* ctx);
+
 // 0.01 inch to 0.1 mm, rounded up so that converting back gives at least v.
 DWORD OptInchToMmCeil(DWORD v);
 // 0.1 mm to 0.01 inch, rounded down.

@@ -17,7 +17,7 @@ using UcfEventHandler = int (*)(DriverContext* ctx, DWORD event, void* params, v
 // One feature module: the size of its private block, the block (in a
 // context's copy), and its handlers (any may be null).
 struct UcfModule {
-  ULONG64 privateSize;
+  DWORD64 privateSize;
   void* privateBlock;
   UcfActionHandler action;
   UcfUiHandler ui;

@@ -171,7 +171,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
   if (create || truncate) {
     DWORD keep = flags & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                           FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE);
-    if (keep) SetFileAttributesOf(r.rel, keep | FILE_ATTRIBUTE_ARCHIVE);
+    if (keep || truncate) SetFileAttributesOf(r.rel, keep | FILE_ATTRIBUTE_ARCHIVE);  // an overwrite keeps its security
     else ForgetAttributes(r.rel);
   }
   auto obj = std::make_shared<FileObject>();

@@ -158,4 +158,6 @@ void SetCurrentDirectoryInternal(const std::u16string& dir);
 namespace kelpwin {
 // Records the owner, group and DACL of a security descriptor for a path (rel).
 void RecordSecurityFromDescriptor(const std::string& rel, const void* descriptor);
+// Forgets (to == null) or moves the security recorded for a path and below it.
+void MoveSecurity(const std::string& from, const std::string* to);
 }  // namespace kelpwin

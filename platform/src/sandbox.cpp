@@ -494,6 +494,7 @@ void MarkArchive(const std::string& rel) {
 }
 
 void ForgetAttributes(const std::string& rel) {
+  MoveSecurity(rel, nullptr);
   EditAttributes([&](std::map<std::string, DWORD>& m) {
     bool changed = m.erase(rel) > 0;
     std::string prefix = rel + "/";
@@ -506,6 +507,7 @@ void ForgetAttributes(const std::string& rel) {
 }
 
 void MoveAttributes(const std::string& from, const std::string& to) {
+  MoveSecurity(from, &to);
   EditAttributes([&](std::map<std::string, DWORD>& m) {
     std::map<std::string, DWORD> moved;
     std::string prefix = from + "/";

@@ -170,6 +170,32 @@ void RecordSecurity(const std::string& key, DWORD info, const std::string& owner
   WriteFileAtomic(dir + "/security", text);
 }
 
+// A deleted entry takes its record with it; a moved one carries it along.
+void MoveSecurity(const std::string& from, const std::string* to) {
+  std::string dir = StateDir();
+  if (dir.empty()) return;
+  FileLock lock("security");
+  auto m = LoadStore(dir + "/security");
+  std::map<std::string, std::array<std::string, 3>> moved;
+  bool changed = false;
+  for (auto it = m.begin(); it != m.end();) {
+    bool hit = it->first == from || it->first.rfind(from + "/", 0) == 0;
+    if (!hit) {
+      ++it;
+      continue;
+    }
+    if (to) moved[*to + it->first.substr(from.size())] = it->second;
+    it = m.erase(it);
+    changed = true;
+  }
+  if (!changed) return;
+  if (to) m.erase(*to);
+  for (auto& [k, v] : moved) m[k] = v;
+  std::string text;
+  for (const auto& [k, v] : m) text += k + "\t" + v[0] + "\t" + v[1] + "\t" + v[2] + "\n";
+  WriteFileAtomic(dir + "/security", text);
+}
+
 void RecordSecurityFromDescriptor(const std::string& rel, const void* descriptor) {
   std::string owner, group, dacl;
   bool has_dacl = false;

@@ -133,3 +133,23 @@ TEST_F(SecurityTest, TheAdministratorTestFollowsTheIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SecurityTest, RecordsFollowMovesAndGoWithDeletes) {
+  BuildFolderAcl();
+  PutFile(u"C:\\a.ini", "");
+  WCHAR name[] = TEXT("C:\\a.ini");
+  ASSERT_EQ(SetNamedSecurityInfoW(name, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl_, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(h);
+  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\a.ini"), kFolderDacl) << "an overwrite keeps the security";
+  ASSERT_TRUE(MoveFileExW(name, TEXT("C:\\b.ini"), 0));
+  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\b.ini"), kFolderDacl);
+  ASSERT_TRUE(DeleteFileW(TEXT("C:\\b.ini")));
+  PutFile(u"C:\\b.ini", "");
+  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\b.ini"), "") << "a new file of the old name starts bare";
+}
+
+}  // namespace

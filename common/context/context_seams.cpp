@@ -1,0 +1,66 @@
+#include "common/context/context_seams.h"
+
+#include "common/context/context_tables.h"
+#include "common/context/driver_context.h"
+#include "common/sys/memory.h"
+
+namespace {
+
+// Every feature switch in use (0 to 5) is on.
+BOOL AllSwitchesOn(const DriverContext*, WORD number, ULONG_PTR) { return number <= 5 ? TRUE : FALSE; }
+
+void FreeResourceLibraries(DriverContext* ctx) {
+  if (ctx->uiRes) FreeLibrary(ctx->uiRes);
+  if (ctx->uiResNeutral) FreeLibrary(ctx->uiResNeutral);
+  ctx->uiRes = nullptr;
+  ctx->uiResNeutral = nullptr;
+}
+
+INT_PTR NoHook(DriverContext*, DialogDesc*, DialogItem*, UINT) { return 0; }
+
+void NoString(DriverContext*, UINT, WCHAR* buffer, DWORD capacity, BOOL) {
+  if (buffer && capacity) buffer[0] = 0;
+}
+
+ContextSeams g_seams = CtxDefaultSeams();
+
+}  // namespace
+
+BYTE* CtxBareSettingsBlock(DriverContext* ctx, UINT mode) {
+  BYTE* block = static_cast<BYTE*>(SysAllocZero(CtxSettingsBlockSize()));
+  if (block) CtxInitSectionStarts(block);
+  return block;
+}
+
+ContextSeams CtxDefaultSeams() {
+  ContextSeams s{};
+  // Help-file language: not in this build yet (the field stays empty).
+  s.names = {nullptr};
+  // Compiled description and rule evaluator: not in this build yet.
+  s.description = {nullptr, nullptr, nullptr, nullptr};
+  // A bare settings block; stored settings and font lists not in this build yet.
+  s.settings = {CtxBareSettingsBlock, nullptr, nullptr, nullptr, nullptr};
+  // Install markers: not in this build yet.
+  s.install = {nullptr};
+  // Feature modules: no module table yet.
+  s.modules = {nullptr, AllSwitchesOn, nullptr};
+  // Property-sheet framework: only what a context needs to end cleanly.
+  s.sheets = {FreeResourceLibraries, NoHook, nullptr, nullptr, nullptr, NoString};
+  return s;
+}
+
+ContextSeams& CtxSeams() { return g_seams; }
+
+BOOL UcfFeatureEnabled(const DriverContext* ctx, WORD number, ULONG_PTR ignored) {
+  auto f = g_seams.modules.featureEnabled;
+  return f ? f(ctx, number, ignored) : FALSE;
+}
+
+void UiResFree(DriverContext* ctx) {
+  if (g_seams.sheets.uiResFree) g_seams.sheets.uiResFree(ctx);
+}
+
+void UiResLoadString(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity, BOOL decorate) {
+  if (buffer && capacity) buffer[0] = 0;
+  if (g_seams.sheets.loadString) g_seams.sheets.loadString(ctx, id, buffer, capacity, decorate);
+}

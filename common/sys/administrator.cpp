@@ -1,0 +1,63 @@
+#include "common/sys/administrator.h"
+
+#include "common/context/driver_context.h"
+
+namespace {
+
+constexpr DWORD kAccessRead = 1;
+constexpr DWORD kAccessWrite = 2;
+
+bool CheckToken(HANDLE token) {
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID admins = nullptr;
+  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                &admins))
+    return false;
+  bool answer = false;
+  DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + GetLengthSid(admins);
+  auto* acl = static_cast<PACL>(GlobalAlloc(GPTR, aclSize));
+  SECURITY_DESCRIPTOR sd;
+  if (acl && InitializeAcl(acl, aclSize, ACL_REVISION) &&
+      AddAccessAllowedAce(acl, ACL_REVISION, kAccessRead | kAccessWrite, admins) &&
+      InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) && SetSecurityDescriptorOwner(&sd, admins, FALSE) &&
+      SetSecurityDescriptorGroup(&sd, admins, FALSE) && SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE)) {
+    GENERIC_MAPPING mapping{kAccessRead, kAccessWrite, 0, kAccessRead | kAccessWrite};
+    PRIVILEGE_SET privileges{};
+    DWORD privilegesSize = sizeof(privileges);
+    DWORD granted = 0;
+    BOOL status = FALSE;
+    if (AccessCheck(&sd, token, kAccessRead, &mapping, &privileges, &privilegesSize, &granted, &status))
+      answer = status != FALSE;
+  }
+  if (acl) GlobalFree(acl);
+  FreeSid(admins);
+  return answer;
+}
+
+}  // namespace
+
+BOOL SysIsAdministrator() {
+  // A thread that impersonates a client is asked about that client: taking the
+  // process's identity here would make every client of a service an
+  // administrator and drop the client's impersonation on the way out.
+  HANDLE token = nullptr;
+  bool impersonatedSelf = false;
+  if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &token)) {
+    if (GetLastError() != ERROR_NO_TOKEN) return FALSE;
+    if (!ImpersonateSelf(SecurityImpersonation)) return FALSE;
+    impersonatedSelf = true;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &token)) {
+      RevertToSelf();
+      return FALSE;
+    }
+  }
+  BOOL answer = CheckToken(token) ? TRUE : FALSE;
+  CloseHandle(token);
+  if (impersonatedSelf) RevertToSelf();
+  return answer;
+}
+
+BOOL CtxIsAdministrator(const DriverContext* ctx) {
+  if (!ctx || !ctx->work || ctx->work->checkAdmin == 1) return SysIsAdministrator();
+  return TRUE;
+}
