@@ -2,44 +2,66 @@
 // of the same size as the baseline.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "common/context/context_cache.h"
 #include "common/context/context_factory.h"
 #include "common/context/context_tables.h"
 #include "common/sys/locks.h"
+#include "common/sys/memory.h"
+#include "common/sys/spooler_info.h"
 #include "platform/sandbox.h"
 
 namespace {
 
-struct Printer {
-  std::u16string name = u"Bench printer";
-  std::u16string driver = u"KELP 4520";
-  PRINTER_INFO_2W info{};
-  HANDLE handle = reinterpret_cast<HANDLE>(0x42);
-  Printer() {
-    info.pPrinterName = reinterpret_cast<LPWSTR>(name.data());
-    info.pDriverName = reinterpret_cast<LPWSTR>(driver.data());
-  }
-};
-
+// A sandbox machine with the sample printer installed, its model description
+// in the driver directory.
 struct Session {
+  std::string root;
+  HANDLE printer = nullptr;
+  PRINTER_INFO_2W* info = nullptr;
+
   Session() {
+    char tmpl[] = "/tmp/kelp-bench-XXXXXX";
+    root = mkdtemp(tmpl);
+    kelp::sandbox::SetRoot(root);
+    std::filesystem::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
+    std::filesystem::copy_file(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS",
+                               dir / "KC52M311.KDS", std::filesystem::copy_options::overwrite_existing);
+    kelp::sandbox::DriverSetup driver;
+    driver.name = u"KELP 4520";
+    driver.data_file = u"KC52M311.KDS";
+    kelp::sandbox::InstallDriver(driver);
+    kelp::sandbox::PrinterSetup setup;
+    setup.name = u"Bench printer";
+    setup.driver = driver.name;
+    kelp::sandbox::InstallPrinter(setup);
+    OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench printer")), &printer, nullptr);
     SysInitLocks();
     kelp::sandbox::SetTickCount(1000);
+    info = reinterpret_cast<PRINTER_INFO_2W*>(SysGetPrinterInfo(printer, 2));
   }
   ~Session() {
     CtxCacheExpire(TRUE);
+    SysFree(info);
+    ClosePrinter(printer);
     SysDeleteLocks();
+    std::filesystem::remove_all(root);
   }
 };
 
 void ColdBuild(benchmark::State& state) {
-  Session session;
-  Printer p;
+  Session s;
+  // The first build compiles or loads the description, which later builds share.
+  CtxReleaseAs(CtxBuild(s.printer, s.printer, 0, kCtxKindUi, 0, s.info), kCtxReleaseDestroy);
   for (auto _ : state) {
-    DriverContext* ctx = CtxBuild(p.handle, p.handle, 0, kCtxKindUi, 0, &p.info);
+    DriverContext* ctx = CtxBuild(s.printer, s.printer, 0, kCtxKindUi, 0, s.info);
+    if (!ctx) state.SkipWithError("no context");
     benchmark::DoNotOptimize(ctx);
     CtxReleaseAs(ctx, kCtxReleaseDestroy);
   }
@@ -47,10 +69,10 @@ void ColdBuild(benchmark::State& state) {
 BENCHMARK(ColdBuild);
 
 void CacheHit(benchmark::State& state) {
-  Session session;
-  Printer p;
+  Session s;
   for (auto _ : state) {
-    DriverContext* ctx = CtxBuild(p.handle, p.handle, 0, kCtxKindUi, 0, &p.info);
+    DriverContext* ctx = CtxBuild(s.printer, s.printer, 0, kCtxKindUi, 0, s.info);
+    if (!ctx) state.SkipWithError("no context");
     benchmark::DoNotOptimize(ctx);
     CtxRelease(ctx);
   }

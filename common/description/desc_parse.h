@@ -22,3 +22,7 @@ DescParseState* DescParseReader(DescReader* reader);
 // be read or has none.
 int DescProbeFileVersion(LPCWSTR path, WCHAR* version);
 int DescProbeBufferVersion(const void* bytes, uint32_t size, WCHAR* version);
+
+// A new UTF-16 copy of the data file path of the printer's driver (freed with
+// GlobalFree), or null.
+WCHAR* DescGetDataFileName(HANDLE printer);

@@ -55,13 +55,28 @@ struct Lifecycle {
   static int Alive() { return started - ended; }
 };
 
+// The context on its own: every step that another subsystem fills is left
+// out, so that these tests see only the factory, the cache and the services;
+// the one feature module counts the contexts.
+inline ContextSeams BareSeams() {
+  ContextSeams s = CtxDefaultSeams();
+  s.names = {};
+  s.description = {};
+  s.settings = {CtxBareSettingsBlock, nullptr, nullptr, nullptr, nullptr};
+  s.install = {};
+  s.modules.table = Lifecycle::Table;
+  s.modules.presetSnapshot = nullptr;
+  s.sheets.cloneDialogs = nullptr;
+  s.sheets.freeDialogs = nullptr;
+  return s;
+}
+
 class ContextTest : public kelptest::SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
     SysInitLocks();
-    CtxSeams() = CtxDefaultSeams();
-    CtxSeams().modules.table = Lifecycle::Table;
+    CtxSeams() = BareSeams();
     Lifecycle::started = Lifecycle::ended = 0;
     InstInProgress = 0;
     SetTick(100000);

@@ -1,0 +1,328 @@
+#include "common/rules/rule_eval.h"
+
+#include <new>
+
+#include "common/context/driver_context.h"
+#include "common/context/work_area.h"
+#include "common/description/compiled_image.h"
+#include "common/description/desc_lookups.h"
+#include "common/description/rule_compiler.h"
+#include "common/lookup/sheet_tables.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/tables/capability_set.h"
+#include "common/tables/symbol_tables.h"
+#include "common/tables/table_root.h"
+#include "common/valuemap/option_choices.h"
+
+namespace {
+
+// The stack block: the entries and, per entry, whether it came from a signed
+// field (ordered comparisons then compare signed numbers).
+struct EvalStack {
+  LONG entries[kRuleStackEntries];
+  BYTE isSigned[kRuleStackEntries];
+};
+
+EvalStack* StackOf(const DriverContext* ctx) {
+  return ctx && ctx->work ? static_cast<EvalStack*>(ctx->work->evalStack) : nullptr;
+}
+
+LONG NoAnswer(DriverContext*, WORD) { return 0; }
+BOOL SwitchesUpToFive(const DriverContext*, WORD number) { return number <= 5; }
+const DescOptionNode* NoDialogItem(DriverContext*, WORD) { return nullptr; }
+
+// RuleSet and ValueRule fields.
+enum : size_t {
+  kSetDisable = 8,
+  kSetDisplay = 16,
+  kSetFirstValueRule = 24,
+  kSetLock = 56,
+  kSetSymbol = 64,
+  kValueRuleDisable = 8,
+  kValueRuleDisplay = 16,
+  kValueRuleLock = 24,
+  kValueRuleValue = 32,
+};
+
+bool IsStringType(UINT valueType) {
+  switch (valueType) {
+    case 7: case 8: case 10: case 11: case 13: case 14: case 15:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsSignedType(UINT valueType) { return valueType == kVtS8 || valueType == kVtS16 || valueType == kVtI32; }
+
+// The length in characters of a text option.
+LONG TextLength(DriverContext* ctx, const OptionKey* key) {
+  const UINT size = OptTypeSize(key->typeCode);
+  if (size == 0) return 0;
+  WCHAR* buffer = new (std::nothrow) WCHAR[size]();
+  if (!buffer) return 0;
+  OptGetString(ctx, key, buffer, size);
+  LONG n = 0;
+  while (static_cast<UINT>(n) < size && buffer[n]) ++n;
+  delete[] buffer;
+  return n;
+}
+
+// The value an option operand stands for.
+LONG OperandValue(DriverContext* ctx, const OptionKey* key, bool* isSigned) {
+  const WORD id = static_cast<WORD>(key->id);
+  *isSigned = false;
+  if (id >= kCondFirst && id <= kCondLast) return RuleSeamsInUse().condition(ctx, id);
+  if (id >= kModuleHookFirst && id <= kModuleHookLast) return RuleSeamsInUse().moduleJudgeHook(ctx, id);
+  if (id >= kCoreHookFirst && id <= kCoreHookLast) return CondCoreJudgeHook(ctx, id);
+  const UINT type = OptValueType(key->typeCode);
+  if (IsStringType(type)) return TextLength(ctx, key);
+  *isSigned = IsSignedType(type);
+  return static_cast<LONG>(OptGetValue(ctx, key));
+}
+
+const void* Judge(const void* record, size_t offset) { return DescRef(record, offset); }
+
+// Whether the custom-media exception may apply at all (off in the shipped data).
+bool CustomMediaInForce(const DriverContext* ctx) {
+  return RuleSeamsInUse().featureEnabled(ctx, 5) && CtxHasCapability(kCapDeviceCustomMedia) && ctx->work &&
+         (ctx->work->modelFlags & 1) != 0;
+}
+
+}  // namespace
+
+RuleSeams RuleDefaultSeams() { return RuleSeams{NoAnswer, NoAnswer, SwitchesUpToFive, NoDialogItem}; }
+
+RuleSeams& RuleSeamsInUse() {
+  static RuleSeams seams = RuleDefaultSeams();
+  return seams;
+}
+
+// --- The stack -------------------------------------------------------------
+
+int RuleInitEvalStack(DriverContext* ctx) {
+  ctx->work->evalDepth = 0;
+  ctx->work->evalStack = GlobalAlloc(GPTR, sizeof(EvalStack));
+  return ctx->work->evalStack ? 0 : -1;
+}
+
+void RuleFreeEvalStack(DriverContext* ctx) {
+  if (!ctx || !ctx->work || !ctx->work->evalStack) return;
+  GlobalFree(ctx->work->evalStack);
+  ctx->work->evalStack = nullptr;
+  ctx->work->evalDepth = 0;
+}
+
+BOOL RuleEvalPush(DriverContext* ctx, LONG value) {
+  EvalStack* s = StackOf(ctx);
+  SHORT& depth = ctx->work->evalDepth;
+  if (!s || depth < 0 || depth >= kRuleStackEntries) return FALSE;
+  s->entries[depth] = value;
+  s->isSigned[depth] = 0;
+  ++depth;
+  return TRUE;
+}
+
+LONG RuleEvalPop(DriverContext* ctx) {
+  EvalStack* s = StackOf(ctx);
+  if (!s) return 0;
+  SHORT& depth = ctx->work->evalDepth;
+  if (depth <= 0 || depth > kRuleStackEntries) return 0;
+  --depth;
+  return s->entries[depth];
+}
+
+// --- Programs --------------------------------------------------------------
+
+LONG RuleEvalProgramBounded(const void* program, size_t maxRecords, DriverContext* ctx) {
+  EvalStack* s = StackOf(ctx);
+  if (!program || !s) return 0;
+  SHORT& depth = ctx->work->evalDepth;
+  if (depth < 0 || depth > kRuleStackEntries) depth = 0;
+  const SHORT base = depth;  // this evaluation owns the entries from here up
+  auto finish = [&](LONG result) {
+    depth = base;
+    return result;
+  };
+  auto push = [&](LONG v, bool isSigned) {
+    if (depth >= kRuleStackEntries) return false;
+    s->entries[depth] = v;
+    s->isSigned[depth] = isSigned ? 1 : 0;
+    ++depth;
+    return true;
+  };
+
+  bool cached = false;
+  WORD cachedId = 0;
+  LONG cachedValue = 0;
+  bool cachedSigned = false;
+  const BYTE* at = static_cast<const BYTE*>(program);
+  for (size_t i = 0; i < maxRecords; ++i, at += sizeof(RuleInstr)) {
+    const RuleInstr item = DescField<RuleInstr>(at, 0);
+    if (item.kind == kRuleOpOption) {
+      if (!cached || cachedId != item.value) {
+        const OptionKey* key = OptFindKey(ctx, item.value);
+        if (!key) return finish(0);
+        cachedValue = OperandValue(ctx, key, &cachedSigned);
+        cachedId = item.value;
+        cached = true;
+      }
+      if (!push(cachedValue, cachedSigned)) return finish(0);
+    } else if (item.kind == kRuleOpConstant) {
+      if (!push(static_cast<LONG>(item.value), false)) return finish(0);
+    } else if (item.kind == kRuleOpOperator) {
+      if (item.value == kRuleEnd) return finish(depth > base ? s->entries[depth - 1] : 0);
+      if (item.value == kRuleNot) {
+        if (depth <= base) return finish(0);
+        s->entries[depth - 1] = s->entries[depth - 1] == 0 ? 1 : 0;
+        s->isSigned[depth - 1] = 0;
+        continue;
+      }
+      if (item.value < kRuleEq || item.value > kRuleLe) continue;
+      if (depth - base < 2) return finish(0);
+      const LONG right = s->entries[depth - 1];
+      const LONG left = s->entries[depth - 2];
+      const bool isSigned = s->isSigned[depth - 1] || s->isSigned[depth - 2];
+      const auto ul = static_cast<DWORD>(left), ur = static_cast<DWORD>(right);
+      bool r = false;
+      switch (item.value) {
+        case kRuleEq: r = left == right; break;
+        case kRuleNe: r = left != right; break;
+        case kRuleAnd: r = left != 0 && right != 0; break;
+        case kRuleOr: r = left != 0 || right != 0; break;
+        case kRuleGt: r = isSigned ? left > right : ul > ur; break;
+        case kRuleLt: r = isSigned ? left < right : ul < ur; break;
+        case kRuleGe: r = isSigned ? left >= right : ul >= ur; break;
+        case kRuleLe: r = isSigned ? left <= right : ul <= ur; break;
+      }
+      depth -= 1;
+      s->entries[depth - 1] = r ? 1 : 0;
+      s->isSigned[depth - 1] = 0;
+    }
+  }
+  return finish(0);
+}
+
+LONG RuleEvalProgram(const void* program, DriverContext* ctx) {
+  if (!program) return 0;
+  // A program of the compiled description ends, at the latest, where the block does.
+  constexpr size_t kLooseBound = 1u << 16;
+  size_t bound = kLooseBound;
+  if (ctx && ctx->description) {
+    const auto* base = reinterpret_cast<const BYTE*>(ctx->description);
+    const auto* p = static_cast<const BYTE*>(program);
+    const uint32_t size = DescBlockSize(ctx->description);
+    if (p >= base && p < base + size) bound = static_cast<size_t>(base + size - p) / sizeof(RuleInstr);
+  }
+  return RuleEvalProgramBounded(program, bound, ctx);
+}
+
+// --- Judges ------------------------------------------------------------------
+
+const BYTE* RuleFindValueRule(const RuleSet* ruleSet, WORD valueId) {
+  if (!ruleSet) return nullptr;
+  for (const BYTE* r = DescRef(ruleSet, kSetFirstValueRule); r; r = DescRef(r, 0))
+    if (static_cast<WORD>(DescField<int16_t>(r, kValueRuleValue)) == valueId) return r;
+  return nullptr;
+}
+
+LONG RuleEvalDisableJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx) {
+  if (!ruleSet) return 0;
+  if (valueId == 0) return RuleEvalProgram(Judge(ruleSet, kSetDisable), ctx);
+  const BYTE* rule = RuleFindValueRule(ruleSet, valueId);
+  const void* judge = rule ? Judge(rule, kValueRuleDisable) : nullptr;
+  const CustomMediaRow* media = CustomMediaInForce(ctx) ? TblFindCustomMediaByValue(valueId) : nullptr;
+  if (media) {
+    bool applies = true;
+    if (rule) {
+      // The value's own judge decides when it holds; otherwise the media type's.
+      if (const LONG own = RuleEvalProgram(judge, ctx)) return own;
+      if (RuleSeamsInUse().featureEnabled(ctx, 2) && OptGetRaw(ctx, opt::kdmLock000InfoBitMedia) != 0)
+        applies = false;
+    }
+    if (applies) {
+      if (static_cast<DWORD>(OptGetRaw(ctx, opt::wdmCustomMediaDataNum)) < media->slot) return 1;
+      const void* mediaJudge = RuleGetCustomMediaJudge(ctx, ruleSet, media->quotKey);
+      if (!rule) return mediaJudge ? RuleEvalProgram(mediaJudge, ctx) : 0;
+      if (mediaJudge) judge = mediaJudge;
+    }
+  }
+  return RuleEvalProgram(judge, ctx);
+}
+
+LONG RuleIsValueDisabled(const DescOptionNode* node, WORD valueId, DriverContext* ctx) {
+  return node ? RuleEvalDisableJudge(DescNodeRuleSet(node), valueId, ctx) : 0;
+}
+
+LONG RuleEvalDisplayJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx) {
+  if (!ruleSet) return 0;
+  if (valueId == 0) return RuleEvalProgram(Judge(ruleSet, kSetDisplay), ctx);
+  const BYTE* rule = RuleFindValueRule(ruleSet, valueId);
+  return rule ? RuleEvalProgram(Judge(rule, kValueRuleDisplay), ctx) : 0;
+}
+
+LONG RuleGetValueDisplayState(const DescOptionNode* node, WORD valueId, DriverContext* ctx) {
+  return node ? RuleEvalDisplayJudge(DescNodeRuleSet(node), valueId, ctx) : 0;
+}
+
+LONG RuleEvalLockJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx) {
+  if (!ruleSet) return 0;
+  if (valueId == 0) return RuleEvalProgram(Judge(ruleSet, kSetLock), ctx);
+  const BYTE* rule = RuleFindValueRule(ruleSet, valueId);
+  return rule ? RuleEvalProgram(Judge(rule, kValueRuleLock), ctx) : 0;
+}
+
+LONG RuleIsValueLocked(const DescOptionNode* node, WORD valueId, DriverContext* ctx) {
+  return node ? RuleEvalLockJudge(DescNodeRuleSet(node), valueId, ctx) : 0;
+}
+
+LONG CondCoreJudgeHook(DriverContext* ctx, WORD optionId) {
+  if (optionId != opt::wdmJudgeHookCore00) return 0;
+  const auto front = static_cast<DWORD>(OptGetRaw(ctx, opt::kdmFrontFunc));
+  return (front & 0xFFFF & 0x100) != 0 && OptGetRaw(ctx, opt::kdmAPIUseFlag) == 0 &&
+                 (OptGetRaw(ctx, opt::kdmJobWeaver) & 1) == 0 && (OptGetRaw(ctx, opt::kdmPreviewPrint) & 0xFF) != 0 &&
+                 (OptGetRaw(ctx, opt::kdmVNInstalled) & 0xFF) != 0
+             ? 1
+             : 0;
+}
+
+const CustomMediaRow* TblFindCustomMediaByValue(WORD valueId) {
+  for (const CustomMediaRow* r = TblGetCustomMediaTable(); r->stringId != 0; ++r)
+    if (r->stringId == valueId) return r;
+  return nullptr;
+}
+
+namespace {
+
+// The value id of the first record of a symbol table for the option whose
+// stored value is `value` (0 when none).
+WORD ValueIdOfStored(const TableDescriptor* table, WORD optionId, WORD optionSymbol, DWORD value) {
+  if (!table) return 0;
+  const auto* rows = TblRecords<SymbolRecord>(table);
+  const UINT64 count = table->count;
+  for (UINT64 i = 0; i < count; ++i)
+    if (rows[i].optionId == optionId && rows[i].optionSymbol == optionSymbol && rows[i].value == value)
+      return rows[i].choice;
+  return 0;
+}
+
+}  // namespace
+
+const void* RuleGetCustomMediaJudge(DriverContext* ctx, const RuleSet* ruleSet, WORD quotKeyId) {
+  if (!ruleSet) return nullptr;
+  const auto symbol = static_cast<WORD>(DescField<int16_t>(ruleSet, kSetSymbol));
+  const DescOptionNode* node = RuleSeamsInUse().dialogItemNode(ctx, symbol);
+  if (!node || !DescNodeData(node)) return nullptr;
+  const auto value = static_cast<DWORD>(OptGetRaw(ctx, quotKeyId));
+  const WORD nodeOption = DescNodeOptionId(node);
+  const auto nodeSymbol = static_cast<WORD>(DescNodeSymbol(node));
+  WORD id = ValueIdOfStored(ctx->valueSymbols, nodeOption, nodeSymbol, value);
+  if (!id) id = ValueIdOfStored(ctx->resourceSymbols, nodeOption, nodeSymbol, value);
+  if (!id) return nullptr;
+  for (const BYTE* e = static_cast<const BYTE*>(DescNodeData(node)); e; e = DescRef(e, 0)) {
+    if (static_cast<WORD>(DescField<uint64_t>(e, 8)) != id) continue;
+    const BYTE* rule = RuleFindValueRule(DescNodeRuleSet(node), id);
+    return rule ? Judge(rule, kValueRuleDisable) : nullptr;
+  }
+  return nullptr;
+}

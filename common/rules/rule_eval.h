@@ -1,0 +1,94 @@
+// The rule evaluator: runs the postfix rule programs of the compiled
+// description against a context's settings, and answers the three questions
+// asked of an option or of one of its values: is it disabled (not selectable),
+// what is its display state, is it locked.
+//
+// Every context owns one evaluation stack of 256 entries. Nested evaluations
+// (a condition that itself evaluates rules) use the entries above their
+// caller's. The stack is bounded: an evaluation never reads or writes outside
+// it, and whatever way an evaluation ends, the depth goes back to what it was
+// when the evaluation began.
+//
+// Ordered comparisons (> < >= <=) compare unsigned 32-bit numbers, except that
+// a value read from a signed field (8-, 16- or 32-bit signed) compares as a
+// signed number: a negative brightness lies below every constant.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32.h"
+
+struct DriverContext;
+struct DescOptionNode;
+struct RuleSet;
+struct CustomMediaRow;
+
+inline constexpr int kRuleStackEntries = 256;
+
+// Option ids answered by others.
+inline constexpr WORD kCondFirst = 723;  // built-in conditions
+inline constexpr WORD kCondLast = 914;
+inline constexpr WORD kModuleHookFirst = 1260;  // feature-module judge hooks
+inline constexpr WORD kModuleHookLast = 1419;
+inline constexpr WORD kCoreHookFirst = 1420;  // built-in core judge hooks
+inline constexpr WORD kCoreHookLast = 1451;
+
+// What the evaluator asks of the subsystems around it. Tests may swap entries
+// and put them back with RuleDefaultSeams().
+struct RuleSeams {
+  // The built-in condition of an option id 723-914 (default: 0).
+  LONG (*condition)(DriverContext* ctx, WORD optionId);
+  // The feature-module judge hook of an option id 1260-1419 (default: 0).
+  LONG (*moduleJudgeHook)(DriverContext* ctx, WORD optionId);
+  // Whether feature switch n is on (default: switches 0-5).
+  BOOL (*featureEnabled)(const DriverContext* ctx, WORD number);
+  // The option node bound to the dialog item with this item number, searched
+  // in every dialog; null when there is none (default: none).
+  const DescOptionNode* (*dialogItemNode)(DriverContext* ctx, WORD itemNumber);
+};
+RuleSeams& RuleSeamsInUse();
+RuleSeams RuleDefaultSeams();
+
+// --- The stack -----------------------------------------------------------
+
+// 0, or -1 when the stack block cannot be allocated. Depth 0.
+int RuleInitEvalStack(DriverContext* ctx);
+void RuleFreeEvalStack(DriverContext* ctx);
+// A push onto a full stack is refused (FALSE); a pop from an empty one gives 0.
+BOOL RuleEvalPush(DriverContext* ctx, LONG value);
+LONG RuleEvalPop(DriverContext* ctx);
+
+// --- Programs ------------------------------------------------------------
+
+// Runs one program ({u16 kind, u16 value} records up to {3, 10}); null -> 0.
+// A program inside the context's compiled description stops at the end of the
+// block when it has no end record. An option id without a key, a full stack or
+// an operator without its operands ends the evaluation with 0.
+LONG RuleEvalProgram(const void* program, DriverContext* ctx);
+// The same with an explicit bound: at most `maxRecords` records are read.
+LONG RuleEvalProgramBounded(const void* program, size_t maxRecords, DriverContext* ctx);
+
+// --- Judges ----------------------------------------------------------------
+
+// The first per-value rule (ValueRule record) of the rule set for the value id.
+const BYTE* RuleFindValueRule(const RuleSet* ruleSet, WORD valueId);
+
+// Value id 0 asks about the option as a whole, any other about that value (no
+// per-value rule: 0). A null rule set or node answers 0.
+LONG RuleEvalDisableJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx);
+LONG RuleIsValueDisabled(const DescOptionNode* node, WORD valueId, DriverContext* ctx);
+LONG RuleEvalDisplayJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx);
+LONG RuleGetValueDisplayState(const DescOptionNode* node, WORD valueId, DriverContext* ctx);
+LONG RuleEvalLockJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx);
+LONG RuleIsValueLocked(const DescOptionNode* node, WORD valueId, DriverContext* ctx);
+
+// The built-in core judge hooks: 1420 (wdmJudgeHookCore00) holds when the
+// front function has bit 0x100, the API flag is 0, the job weaver's bit 0 is
+// clear and both preview and VN are on; the others answer 0.
+LONG CondCoreJudgeHook(DriverContext* ctx, WORD optionId);
+
+// The custom-media row of a value id, or null.
+const CustomMediaRow* TblFindCustomMediaByValue(WORD valueId);
+// The disable judge (a rule program) that stands for the custom media type of
+// a wdmCustomMedia<n>Quot key, or null.
+const void* RuleGetCustomMediaJudge(DriverContext* ctx, const RuleSet* ruleSet, WORD quotKeyId);
