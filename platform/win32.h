@@ -17,6 +17,10 @@
 #include <knownfolders.h>
 #include <sddl.h>
 #include <aclapi.h>
+#include <userenv.h>
+#if defined(__MINGW32__)
+#include "platform/include/win_ddi.h"
+#endif
 // Exported functions of the deliverables; the module-definition file decides
 // what is exported.
 #define KELP_API extern "C"

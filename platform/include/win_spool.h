@@ -5,6 +5,7 @@
 #include "platform/include/win_base.h"
 #include "platform/include/win_devmode.h"
 #include "platform/include/win_security.h"
+#include "platform/include/win_ddi.h"
 
 #define PRINTER_ACCESS_ADMINISTER 0x00000004
 #define PRINTER_ACCESS_USE 0x00000008
@@ -199,19 +200,7 @@ typedef struct _JOB_INFO_2W {
   DWORD PagesPrinted;
 } JOB_INFO_2W, *PJOB_INFO_2W, *LPJOB_INFO_2W;
 
-// What the print system hands a driver's document-properties entry.
-typedef struct _DOCUMENTPROPERTYHEADER {
-  WORD cbSize;
-  WORD Reserved;
-  HANDLE hPrinter;
-  LPWSTR pszPrinterName;
-  PDEVMODEW pdmIn;
-  PDEVMODEW pdmOut;
-  DWORD cbOut;
-  DWORD fMode;
-} DOCUMENTPROPERTYHEADER, *PDOCUMENTPROPERTYHEADER;
-
-static_assert(sizeof(FORM_INFO_1W) == 40 && sizeof(DOCUMENTPROPERTYHEADER) == 48, "spooler record sizes");
+static_assert(sizeof(FORM_INFO_1W) == 40, "spooler record sizes");
 
 WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
