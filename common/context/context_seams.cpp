@@ -2,6 +2,7 @@
 
 #include "common/context/context_tables.h"
 #include "common/context/driver_context.h"
+#include "common/storage/stored_options.h"
 #include "common/sys/memory.h"
 
 namespace {
@@ -38,8 +39,8 @@ ContextSeams CtxDefaultSeams() {
   s.names = {nullptr};
   // Compiled description and rule evaluator: not in this build yet.
   s.description = {nullptr, nullptr, nullptr, nullptr};
-  // A bare settings block; stored settings and font lists not in this build yet.
-  s.settings = {CtxBareSettingsBlock, nullptr, nullptr, nullptr, nullptr};
+  // A bare settings block; the stored settings; font lists not in this build yet.
+  s.settings = {CtxBareSettingsBlock, StoreLoadSettings, nullptr, nullptr, nullptr};
   // Install markers: not in this build yet.
   s.install = {nullptr};
   // Feature modules: no module table yet.

@@ -1,0 +1,123 @@
+#include "common/storage/printer_data.h"
+
+#include <cstring>
+
+#include "common/context/driver_context.h"
+#include "common/paths/data_folder.h"
+#include "common/paths/path_join.h"
+
+BOOL StoreReadPrinterDataSized(HANDLE printer, void* buffer, DWORD size, const WCHAR* name, DWORD* got) {
+  if (got) *got = 0;
+  if (!buffer || size == 0 || !name) return FALSE;
+  DWORD type = 0;
+  DWORD needed = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, static_cast<LPBYTE>(buffer), size, &needed) !=
+      ERROR_SUCCESS)
+    return FALSE;
+  if (got) *got = needed < size ? needed : size;
+  return TRUE;
+}
+
+BOOL StoreReadPrinterData(HANDLE printer, void* buffer, DWORD size, const WCHAR* name) {
+  return StoreReadPrinterDataSized(printer, buffer, size, name, nullptr);
+}
+
+BOOL StoreWritePrinterDataTyped(HANDLE printer, const void* data, DWORD size, DWORD type, const WCHAR* name) {
+  if (!name) return FALSE;
+  return SetPrinterDataW(printer, const_cast<LPWSTR>(name), type,
+                         static_cast<LPBYTE>(const_cast<void*>(data)), size) == ERROR_SUCCESS;
+}
+
+BOOL StoreWritePrinterDataBinary(HANDLE printer, const void* data, DWORD size, const WCHAR* name) {
+  return StoreWritePrinterDataTyped(printer, data, size, REG_BINARY, name);
+}
+
+BOOL StoreWritePrinterDataString(HANDLE printer, const WCHAR* text, DWORD size, const WCHAR* name) {
+  return StoreWritePrinterDataTyped(printer, text, size, REG_SZ, name);
+}
+
+BOOL StoreReadMachineValue(const WCHAR* key, const WCHAR* name, void* buffer, DWORD size) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return FALSE;
+  DWORD type = 0;
+  DWORD bytes = size;
+  LONG result = RegQueryValueExW(h, name, nullptr, &type, static_cast<LPBYTE>(buffer), &bytes);
+  RegCloseKey(h);
+  return result == ERROR_SUCCESS;
+}
+
+BOOL StoreReadDriverRegistry(const WCHAR* name, WCHAR* buffer, DWORD size) {
+  if (!buffer || size == 0) return FALSE;
+  std::memset(buffer, 0, size * sizeof(WCHAR));
+  // A REG_SZ need not hold its terminator: the last unit stays zero.
+  if (StoreReadMachineValue(TEXT("SOFTWARE\\ORLIX\\KelpDrv"), name, buffer, (size - 1) * sizeof(WCHAR))) return TRUE;
+  buffer[0] = 0;
+  return FALSE;
+}
+
+namespace {
+
+bool StartsWithNoCase(const WCHAR* text, const WCHAR* prefix, DWORD* length) {
+  DWORD n = StrLength(prefix);
+  for (DWORD i = 0; i < n; ++i) {
+    WCHAR a = text[i];
+    WCHAR b = prefix[i];
+    if (a >= TEXT('a') && a <= TEXT('z')) a = static_cast<WCHAR>(a - 32);
+    if (a != b) return false;
+  }
+  *length = n;
+  return true;
+}
+
+// A file search finds the folder; a trailing backslash is not part of its name.
+bool Exists(const WCHAR* path) {
+  WCHAR name[kPathBuffer];
+  if (!StrCopyWhole(name, kPathBuffer, path)) return false;
+  DWORD n = StrLength(name);
+  if (n > 3 && name[n - 1] == TEXT('\\')) name[n - 1] = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(name, &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return true;
+}
+
+}  // namespace
+
+int StoreResolveFolderValue(HANDLE printer, const WCHAR* name, WCHAR* buffer, DWORD length) {
+  // 520 bytes of value and a terminator that stays zero.
+  WCHAR value[kPathBuffer] = {};
+  if (!StoreReadPrinterData(printer, value, MAX_PATH * sizeof(WCHAR), name) || !value[0]) return 0;
+  WCHAR path[kPathBuffer] = {};
+  DWORD prefix = 0;
+  bool appendLeaf = true;
+  if (StartsWithNoCase(value, TEXT("%SYSTEMROOT%"), &prefix)) {
+    UINT n = GetWindowsDirectoryW(path, kPathBuffer);
+    if (n == 0 || n >= kPathBuffer || !StrAppendWhole(path, kPathBuffer, value + prefix)) return 0;
+  } else if (StartsWithNoCase(value, TEXT("%USERPROFILE%"), &prefix)) {
+    if (SysGetUserDataFolder(path, kPathBuffer, printer) == 0 || !StrAppendWhole(path, kPathBuffer, value + prefix))
+      return 0;
+    if (StrLength(path) + 41 >= MAX_PATH) return 0;
+    appendLeaf = false;
+  } else {
+    StrCopyWhole(path, kPathBuffer, value);
+  }
+  if (appendLeaf) {
+    DWORD n = StrLength(path);
+    if (n >= MAX_PATH || n + 47 >= MAX_PATH || !Exists(path)) return 0;
+    if (path[n - 1] != TEXT('\\')) StrAppendWhole(path, kPathBuffer, TEXT("\\"));
+    StrAppendWhole(path, kPathBuffer, TEXT("_kelp"));
+  }
+  if (buffer && StrLength(path) < length) StrCopyWhole(buffer, length, path);
+  return 1;
+}
+
+BOOL StoreReadHelpFileNameOf(WCHAR* buffer, DWORD size, HANDLE printer) {
+  if (!buffer || size == 0) return FALSE;
+  std::memset(buffer, 0, size * sizeof(WCHAR));
+  return StoreReadPrinterData(printer, buffer, (size - 1) * sizeof(WCHAR), TEXT("HelpFileName"));
+}
+
+BOOL StoreReadHelpFileName(WCHAR* buffer, DWORD size, DriverContext* ctx) {
+  return ctx && StoreReadHelpFileNameOf(buffer, size, ctx->printer);
+}

@@ -1,0 +1,612 @@
+#include "common/storage/stored_options.h"
+
+#include <cstring>
+
+#include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
+#include "common/context/printer_facts.h"
+#include "common/lookup/key_value_sets.h"
+#include "common/names/driver_files.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
+#include "common/paths/path_join.h"
+#include "common/storage/printer_data.h"
+#include "common/sys/locks.h"
+#include "common/sys/memory.h"
+#include "common/tables/capability_set.h"
+
+namespace {
+
+constexpr WORD kFirstStoredId = 35;
+constexpr WORD kHeaderFirst = 697;
+constexpr WORD kHeaderLast = 722;
+constexpr WORD kSpecialFirst = 1169;  // wdmSpecial1..16: counted, not read
+constexpr WORD kSpecialLast = 1184;
+constexpr WORD kSpecialFuncFirst = 1185;  // wdmSpecial1Func0..wdmSpecial2Func7: from the capability set
+constexpr WORD kSpecialFuncLast = 1200;
+constexpr WORD kLockWorkFirst = 1201;  // lock work keys: not read
+constexpr WORD kLockWorkLast = 1216;
+constexpr WORD kCustomFuncFirst = 1462;
+constexpr WORD kCustomFuncLast = 1493;
+constexpr WORD kCustomMediaFirst = 1495;
+constexpr WORD kCustomMediaLast = 1543;
+constexpr WORD kActionFirst = 211;
+constexpr WORD kActionLast = 226;
+constexpr WORD kConfigFirst = 10001;
+constexpr WORD kConfigLast = 10434;
+constexpr WORD kCopyProtectChar = 524;
+constexpr WORD kAuthUserName = 1112;
+constexpr WORD kServerLogCode = 10001;
+constexpr WORD kLogCodeUse = 10002;
+constexpr WORD kLogCode = 10003;
+constexpr WORD kLogging = 10275;
+constexpr WORD kLockDefaultBit = 10418;  // kdmLock000InfoBitDefault
+constexpr WORD kServerClientMode = 714;  // device-mode environment byte
+
+// The packed groups of printer data: first and last member, packed name and
+// the value type that covers the word.
+struct PackedGroup {
+  WORD first;
+  WORD last;
+  const WCHAR* name;
+  UINT valueType;
+};
+constexpr PackedGroup kPackedGroups[] = {
+    {10386, 10417, TEXT("kdmLockInfo"), kVtU32},
+    {10418, 10425, TEXT("kdmLock000InfoBit"), kVtU8},
+    {10426, 10433, TEXT("kdmLock001InfoBit"), kVtU8},
+};
+constexpr const WCHAR* kActionPackedName = TEXT("kdmAction");
+
+StoreHooks g_hooks{};
+
+WORD IdOf(const OptionKey* key) { return static_cast<WORD>(key->id); }
+UINT TypeOf(const OptionKey* key) { return OptValueType(key->typeCode); }
+UINT SizeOf(const OptionKey* key) { return OptTypeSize(key->typeCode); }
+UINT SectionOf(const OptionKey* key) { return OptSection(key->typeCode); }
+
+const PackedGroup* PackedGroupOf(WORD id) {
+  for (const PackedGroup& g : kPackedGroups)
+    if (id >= g.first && id <= g.last) return &g;
+  return nullptr;
+}
+
+// While a packed value is read or written, the first key of its group carries
+// the packed name and a type covering the whole word.
+class PackedView {
+ public:
+  PackedView(OptionKey* key, const WCHAR* name, UINT valueType)
+      : key_(key), name_(key->valueName), typeCode_(key->typeCode) {
+    UINT size = valueType == kVtU32 || valueType == kVtI32 ? 4 : valueType == kVtU16 || valueType == kVtS16 ? 2 : 1;
+    key->valueName = name;
+    key->typeCode = OptMakeTypeCode(SectionOf(key), valueType, size);
+  }
+  ~PackedView() { Restore(); }
+  void Restore() {
+    key_->valueName = name_;
+    key_->typeCode = typeCode_;
+  }
+
+ private:
+  OptionKey* key_;
+  const WCHAR* name_;
+  UINT64 typeCode_;
+};
+
+bool CustomMediaInUse(DriverContext* ctx) { return g_hooks.customMediaInUse && g_hooks.customMediaInUse(ctx); }
+
+// The INI section of a key: its own, or the printer's name. Null when that
+// name is empty: nothing is read or written under an empty section.
+const WCHAR* IniSectionOf(DriverContext* ctx, const OptionKey* key) {
+  if (key->iniSection && key->iniSection[0]) return key->iniSection;
+  const WCHAR* printer = CtxGetPrinterName(ctx);
+  return printer && printer[0] ? printer : nullptr;
+}
+
+// Truncates a parsed number to the key's width: by value type, else by field size.
+UINT64 Truncate(const OptionKey* key, LONGLONG n) {
+  switch (TypeOf(key)) {
+    case kVtS8: return static_cast<UINT32>(static_cast<INT32>(static_cast<signed char>(n)));
+    case kVtS16: return static_cast<UINT32>(static_cast<INT32>(static_cast<SHORT>(n)));
+    case kVtU8: return static_cast<BYTE>(n);
+    case kVtU16: return static_cast<WORD>(n);
+    case kVtI32:
+    case kVtU32: return static_cast<UINT32>(n);
+    default: break;
+  }
+  switch (SizeOf(key)) {
+    case 1: return static_cast<BYTE>(n);
+    case 2: return static_cast<WORD>(n);
+    case 4: return static_cast<UINT32>(n);
+    default: return 0;
+  }
+}
+
+// Decimal text as the C library's atol reads it: blanks, a sign, digits.
+LONGLONG ParseDecimal(const WCHAR* text) {
+  while (*text == TEXT(' ') || *text == TEXT('\t')) ++text;
+  bool negative = false;
+  if (*text == TEXT('-') || *text == TEXT('+')) negative = *text++ == TEXT('-');
+  LONGLONG n = 0;
+  for (; *text >= TEXT('0') && *text <= TEXT('9'); ++text) {
+    n = n * 10 + (*text - TEXT('0'));
+    if (n > 0xFFFFFFFFll) break;  // longer numbers are cut by the width anyway
+  }
+  return negative ? -n : n;
+}
+
+bool IsTextType(UINT vt) { return vt >= 7 && vt <= 12; }
+bool IsStringType(UINT vt) { return vt >= 13 && vt <= 15; }
+
+// Bytes a scalar key occupies in printer data.
+UINT ScalarBytes(UINT vt) {
+  if (vt == kVtS8 || vt == kVtU8) return 1;
+  if (vt == kVtS16 || vt == kVtU16) return 2;
+  return 4;
+}
+
+// Forces the last character of a text field to zero, so that a stored value
+// without its terminator cannot run past the field.
+void TerminateText(BYTE* field, UINT size, UINT vt) {
+  if (size == 0) return;
+  if (OptIsWideType(vt) || vt == 13 || vt == 15) {
+    if (size >= 2) field[(size & ~1u) - 1] = field[(size & ~1u) - 2] = 0;
+  } else if (OptIsAnsiType(vt) || vt == 14) {
+    field[size - 1] = 0;
+  }
+}
+
+struct MutexScope {
+  explicit MutexScope(DriverContext* ctx) : ctx_(ctx), held_(SysLockGlobalMutex(ctx) != FALSE) {}
+  ~MutexScope() {
+    if (held_) SysUnlockGlobalMutex(ctx_);
+  }
+  bool held() const { return held_; }
+  DriverContext* ctx_;
+  bool held_;
+};
+
+const WCHAR* ModelIni(DriverContext* ctx, const WCHAR* iniPath) { return iniPath ? iniPath : CtxGetModelIniPath(ctx); }
+
+}  // namespace
+
+StoreHooks& StoreGetHooks() { return g_hooks; }
+
+BOOL StoreIsSettingsFileKey(const OptionKey* key) {
+  if (!key) return FALSE;
+  WORD id = IdOf(key);
+  return id >= kConfigFirst && id <= kConfigLast && !TblListHasValue(kValueListConfigKeysExcluded, id);
+}
+
+// ---- one key in printer data
+
+int StoreWriteKeyToPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* key) {
+  if (!key || !key->valueName) return 1;
+  UINT vt = TypeOf(key);
+  UINT size = SizeOf(key);
+  DWORD type = IdOf(key) == kLogging ? REG_DWORD : REG_BINARY;
+  if (IsTextType(vt)) {
+    const BYTE* field = OptGetValuePtr(ctx, key);
+    if (!field || size == 0) return 0;
+    return StoreWritePrinterDataTyped(printer, field, size, type, key->valueName) ? 1 : 0;
+  }
+  if (IsStringType(vt)) {
+    const BYTE* field = OptGetValuePtr(ctx, key);
+    if (!field || size == 0) return 0;
+    if (vt != 14) return StoreWritePrinterDataTyped(printer, field, size, REG_SZ, key->valueName) ? 1 : 0;
+    auto* wide = static_cast<WCHAR*>(SysAllocZero((size + 1) * sizeof(WCHAR)));
+    if (!wide) return 0;
+    MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(field), static_cast<int>(size), wide,
+                        static_cast<int>(size));
+    BOOL ok = StoreWritePrinterDataTyped(printer, wide, size, REG_SZ, key->valueName);
+    SysFree(wide);
+    return ok ? 1 : 0;
+  }
+  UINT64 raw = OptLoadRaw(ctx, key);
+  DWORD value = OptIsBitType(vt) ? (raw ? 1 : 0) : static_cast<DWORD>(raw);
+  // Little-endian: the low bytes are the value of a 1- or 2-byte key.
+  BYTE bytes[4];
+  std::memcpy(bytes, &value, 4);
+  UINT n = OptIsBitType(vt) ? 4 : ScalarBytes(vt);
+  return StoreWritePrinterDataTyped(printer, bytes, n, type, key->valueName) ? 1 : 0;
+}
+
+namespace {
+
+BOOL ReadValue(HANDLE printer, OptionKey* key, void* buffer, DWORD size, DWORD* got, DWORD mode, void* server) {
+  if (mode & kStoreModeServer) {
+    if (!g_hooks.serverRead) return FALSE;
+    DWORD type = IdOf(key) == kLogging ? REG_DWORD : REG_BINARY;
+    return g_hooks.serverRead(printer, key->valueName, type, buffer, size, got, server);
+  }
+  return StoreReadPrinterDataSized(printer, buffer, size, key->valueName, got);
+}
+
+}  // namespace
+
+int StoreReadKeyFromPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* key, DWORD mode, void* server) {
+  if (!key || !key->valueName) return 1;
+  UINT vt = TypeOf(key);
+  if (OptIsBitType(vt)) {
+    BYTE bytes[4] = {};
+    DWORD got = 0;
+    if (!ReadValue(printer, key, bytes, 4, &got, mode, server)) return 0;
+    DWORD value = 0;
+    std::memcpy(&value, bytes, 4);
+    OptStoreRaw(ctx, key, value ? 1 : 0);
+    return 1;
+  }
+  UINT size = SizeOf(key);
+  BYTE* field = OptGetValuePtr(ctx, key);
+  if (size == 0 || !field) return 0;
+  auto* buffer = static_cast<BYTE*>(SysAllocZero(size));
+  if (!buffer) return 0;
+  DWORD got = 0;
+  int result = 0;
+  if (ReadValue(printer, key, buffer, size, &got, mode, server)) {
+    // The field takes the stored bytes, zero-filled where the value is shorter.
+    std::memset(field, 0, size);
+    std::memcpy(field, buffer, got < size ? got : size);
+    TerminateText(field, size, vt);
+    result = 1;
+  }
+  SysFree(buffer);
+  return result;
+}
+
+// ---- one key in an INI file
+
+int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
+  if (!key || !key->valueName || !StrHasDrive(iniPath)) return 1;
+  const WCHAR* section = IniSectionOf(ctx, key);
+  if (!section) return 0;
+  UINT vt = TypeOf(key);
+  UINT size = SizeOf(key);
+  if (IsTextType(vt) || IsStringType(vt)) {
+    // Room for the field's text and for the stand-in default below.
+    DWORD chars = size + 16;
+    auto* text = static_cast<WCHAR*>(SysAllocZero(chars * sizeof(WCHAR)));
+    auto* fallback = static_cast<WCHAR*>(SysAllocZero(chars * sizeof(WCHAR)));
+    if (!text || !fallback) {
+      SysFree(text);
+      SysFree(fallback);
+      return 0;
+    }
+    // Two texts keep an empty stored value: the default then is a text that
+    // no field can hold, so that "missing" and "empty" differ.
+    bool keepEmpty = IdOf(key) == kCopyProtectChar || IdOf(key) == kAuthUserName;
+    if (keepEmpty)
+      for (UINT i = 0; i < size + 9; ++i) fallback[i] = TEXT('*');
+    SysIniReadString(section, key->valueName, fallback, text, chars, iniPath);
+    int result = 1;
+    if (keepEmpty) {
+      if (lstrcmpW(text, fallback) != 0) OptSetString(ctx, key, text);
+    } else if (text[0]) {
+      if (IsTextType(vt)) {
+        OptSetString(ctx, key, text);
+      } else if (BYTE* field = OptGetValuePtr(ctx, key)) {
+        std::memset(field, 0, size);
+        if (vt == 14)
+          WideCharToMultiByte(CP_ACP, 0, text, -1, reinterpret_cast<char*>(field), static_cast<int>(size), nullptr,
+                              nullptr);
+        else
+          std::memcpy(field, text, (StrLength(text) * sizeof(WCHAR) < size ? StrLength(text) * sizeof(WCHAR) : size));
+        TerminateText(field, size, vt);
+      } else {
+        result = 0;
+      }
+    }
+    SysFree(text);
+    SysFree(fallback);
+    return result;
+  }
+  WCHAR text[16] = {};
+  SysIniReadString(section, key->valueName, TEXT(""), text, 16, iniPath);
+  if (!text[0]) return 1;
+  UINT64 value = Truncate(key, ParseDecimal(text));
+  if (OptIsBitType(vt)) value = value ? 1 : 0;
+  OptStoreRaw(ctx, key, value);
+  return 1;
+}
+
+int StoreWriteKeyToIni(HANDLE, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
+  if (!key || !key->valueName || !StrHasDrive(iniPath)) return 1;
+  const WCHAR* section = IniSectionOf(ctx, key);
+  if (!section) return 0;
+  UINT vt = TypeOf(key);
+  UINT size = SizeOf(key);
+  if (IsTextType(vt) || IsStringType(vt)) {
+    DWORD chars = size + 2;
+    auto* text = static_cast<WCHAR*>(SysAllocZero(chars * sizeof(WCHAR)));
+    if (!text) return 0;
+    if (IsTextType(vt)) {
+      OptGetString(ctx, key, text, chars);
+    } else if (const BYTE* field = OptGetValuePtr(ctx, key)) {
+      if (vt == 14)
+        MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(field), static_cast<int>(size), text,
+                            static_cast<int>(chars - 1));
+      else
+        std::memcpy(text, field, size);
+    }
+    BOOL ok = SysIniWriteString(section, key->valueName, text, iniPath);
+    SysFree(text);
+    return ok ? 1 : 0;
+  }
+  UINT64 raw = OptLoadRaw(ctx, key);
+  WCHAR text[24];
+  switch (vt) {
+    case kVtI32: wsprintfW(text, TEXT("%ld"), static_cast<INT32>(static_cast<UINT32>(raw))); break;
+    case kVtU8:
+    case kVtU16: wsprintfW(text, TEXT("%u"), static_cast<UINT32>(raw)); break;
+    case kVtU32: wsprintfW(text, TEXT("%lu"), static_cast<UINT32>(raw)); break;
+    default:
+      wsprintfW(text, TEXT("%d"), OptIsBitType(vt) ? (raw ? 1 : 0) : static_cast<INT32>(static_cast<UINT32>(raw)));
+      break;
+  }
+  return SysIniWriteString(section, key->valueName, text, iniPath) ? 1 : 0;
+}
+
+int StoreSaveKey(HANDLE printer, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
+  if (!key) return 1;
+  if (key->storageKind == kStorageNormal && SectionOf(key) == kSectionPrinter)
+    return StoreWriteKeyToPrinterData(printer, ctx, key);
+  if (key->storageKind == kStorageModelIni) return StoreWriteKeyToIni(printer, ctx, key, ModelIni(ctx, iniPath));
+  return 1;
+}
+
+namespace {
+
+// Under its key name: the value name is swapped for the call.
+int ByName(HANDLE printer, DriverContext* ctx, OptionKey* key, bool write) {
+  if (!key || !key->info || !key->info->name) return 0;
+  const WCHAR* own = key->valueName;
+  key->valueName = key->info->name;
+  int result = write ? StoreWriteKeyToPrinterData(printer, ctx, key)
+                     : StoreReadKeyFromPrinterData(printer, ctx, key, kStoreModeNormal, nullptr);
+  key->valueName = own;
+  return result;
+}
+
+}  // namespace
+
+int StoreReadKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key) { return ByName(printer, ctx, key, false); }
+int StoreWriteKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key) { return ByName(printer, ctx, key, true); }
+
+// ---- packed values
+
+int StoreSavePackedKeys(HANDLE printer, DriverContext* ctx, OptionKey* first, UINT valueType,
+                        const WCHAR* packedName) {
+  if (!first) return 1;
+  PackedView view(first, packedName, valueType);
+  return StoreSaveKey(printer, ctx, first, nullptr);
+}
+
+int StoreLoadPackedKeys(HANDLE printer, DriverContext* ctx, OptionKey* first, int source, UINT valueType,
+                        const WCHAR* packedName, WORD firstId, WORD lastId) {
+  if (!first) return 1;
+  int read = 0;
+  {
+    PackedView view(first, packedName, valueType);
+    if (source == 1 || source == 3) {
+      // A missing INI value reads nothing: that is a failed read here.
+      const WCHAR* ini = CtxGetModelIniPath(ctx);
+      const WCHAR* section = IniSectionOf(ctx, first);
+      WCHAR probe[16] = {};
+      if (section && StrHasDrive(ini) && SysIniReadString(section, packedName, TEXT(""), probe, 16, ini) > 0)
+        read = StoreReadKeyFromIni(ctx, first, ini);
+    } else {
+      read = StoreReadKeyFromPrinterData(printer, ctx, first, kStoreModeNormal, nullptr);
+    }
+  }
+  if (read) return 1;
+  // Rebuilt from its members, each under its own name, and written back.
+  for (WORD id = firstId; id <= lastId; ++id) {
+    OptionKey* member = OptFindKey(ctx, id);
+    if (!member || !member->valueName) continue;
+    if (source == 2)
+      StoreReadKeyFromPrinterData(printer, ctx, member, kStoreModeNormal, nullptr);
+    else
+      StoreReadKeyFromIni(ctx, member, CtxGetModelIniPath(ctx));
+  }
+  StoreSavePackedKeys(printer, ctx, first, valueType, packedName);
+  return 1;
+}
+
+// ---- loads
+
+int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode, void* server) {
+  if (!ctx || !ctx->keys || !ctx->settings) return 0;
+  MutexScope lock(ctx);
+  if (!lock.held()) return 0;
+  const ContextWorkArea& w = *ctx->work;
+  const bool iniAllowed = (w.settingsMode & 0xFF) != 1 && (w.kind & 0x3010000) == 0;
+  const bool customMedia = CustomMediaInUse(ctx);
+  OptionKey* actionKey = nullptr;
+  int specialCount = 0;
+  OptionKeyTable& table = *ctx->keys;
+  for (WORD i = kFirstStoredId - 1; i < table.count; ++i) {
+    OptionKey* key = &table.keys[i];
+    WORD id = IdOf(key);
+    if (id >= kHeaderFirst && id <= kHeaderLast) continue;
+    if (mode == kStoreModeByKeyName) {
+      StoreKeyEventBlock block{mode, key, 0};
+      CtxSendEvent(ctx, kEventStoreReadKey, &block);
+      if (block.veto == 1) continue;
+      if (key->info && key->info->name) key->valueName = key->info->name;
+      key->storageKind = kStorageModelIni;
+    }
+    if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
+    if (id >= kSpecialFirst && id <= kSpecialLast) {
+      if (SectionOf(key) == kSectionWork && CtxHasCapability(id - kSpecialFirst)) ++specialCount;
+      continue;
+    }
+    if (id >= kLockWorkFirst && id <= kLockWorkLast) {
+      if (id == kLockWorkFirst) CtxUcfAction(ctx, 312);
+      continue;
+    }
+    if (id >= kSpecialFuncFirst && id <= kSpecialFuncLast) {
+      OptSetRaw(ctx, id, CtxHasCapability(id - kSpecialFuncFirst) ? 1 : 0);
+      continue;
+    }
+    if (SectionOf(key) == kSectionPrinter && key->storageKind == kStorageNormal) {
+      if (const PackedGroup* g = PackedGroupOf(id)) {
+        if (id == g->first) StoreLoadPackedKeys(printer, ctx, key, 2, g->valueType, g->name, g->first, g->last);
+        continue;
+      }
+      if (customMedia && id >= kCustomMediaFirst && id <= kCustomMediaLast) {
+        if (id == kCustomMediaFirst && g_hooks.loadCustomMedia) g_hooks.loadCustomMedia(printer, ctx);
+        continue;
+      }
+      StoreReadKeyFromPrinterData(printer, ctx, key, mode, server);
+      continue;
+    }
+    if (key->storageKind == kStorageModelIni && iniAllowed) {
+      if (id >= kActionFirst && id <= kActionLast) {
+        if (id == kActionFirst) actionKey = key;
+        continue;
+      }
+      StoreReadKeyFromIni(ctx, key, CtxGetModelIniPath(ctx));
+    }
+  }
+  if (actionKey) {
+    const WCHAR* ini = CtxGetModelIniPath(ctx);
+    const WCHAR* name = IniSectionOf(ctx, actionKey);
+    WCHAR probe[16] = {};
+    bool packedThere = name && SysIniReadString(name, kActionPackedName, TEXT(""), probe, 16, ini) > 0;
+    if (packedThere) {
+      PackedView view(actionKey, kActionPackedName, kVtU16);
+      StoreReadKeyFromIni(ctx, actionKey, ini);
+    } else {
+      // An older printer keeps one INI key per action: read them and write
+      // the packed value, which the next load finds.
+      for (WORD id = kActionFirst; id <= kActionLast; ++id) {
+        OptionKey* member = OptFindKey(ctx, id);
+        if (member && member->storageKind == kStorageModelIni) StoreReadKeyFromIni(ctx, member, ini);
+      }
+      StoreSavePackedKeys(printer, ctx, actionKey, kVtU16, kActionPackedName);
+    }
+  }
+  StoreSectionEventBlock done{section, mode};
+  CtxSendEvent(ctx, kEventStoreLoaded, &done);
+  if (OptGetRaw(ctx, kLockDefaultBit) && g_hooks.loadLockDefaults) g_hooks.loadLockDefaults(printer, ctx);
+  if (specialCount && g_hooks.loadPermissions) g_hooks.loadPermissions(printer, ctx);
+  return 1;
+}
+
+int StoreLoadKeys(HANDLE printer, DriverContext* ctx, int section, DWORD mode) {
+  return StoreLoadKeysEx(printer, ctx, section, mode, nullptr);
+}
+
+int StoreLoadSections(HANDLE printer, int which, DriverContext* ctx) {
+  if (which == kStoreAllSections) {
+    StoreLoadKeys(printer, ctx, kStoreAllSections, kStoreModeNormal);
+  } else if (which == kStoreDocumentSections) {
+    StoreLoadKeys(printer, ctx, kSectionWork, kStoreModeNormal);
+    StoreLoadKeys(printer, ctx, kSectionDevmode, kStoreModeNormal);
+  } else if (which == kStorePrinterSection) {
+    StoreLoadKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
+  }
+  if ((which == kStoreAllSections || which == kStorePrinterSection) && g_hooks.loadFontLists)
+    g_hooks.loadFontLists(printer, ctx);
+  return 1;
+}
+
+int StoreLoadSettings(DriverContext* ctx) {
+  if (!ctx) return 0;
+  StoreLoadSections(ctx->printer, kStoreAllSections, ctx);
+  // Device-configuration results that a client left for this printer are
+  // merged once by a caller who may write the printer's data.
+  if (OptGetRaw(ctx, kServerClientMode) != 1 && g_hooks.clientResultsPending && g_hooks.clientResultsPending(ctx)) {
+    if (g_hooks.loadClientResults) g_hooks.loadClientResults(ctx);
+    if (g_hooks.mayWritePrinterData && g_hooks.mayWritePrinterData(ctx)) {
+      StoreSaveKeys(ctx->printer, ctx, kSectionPrinter, 0x80000001u);
+      if (g_hooks.clearClientResults) g_hooks.clearClientResults(ctx);
+    }
+  }
+  return 1;
+}
+
+// ---- saves
+
+int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) {
+  if (!ctx || !ctx->keys || !ctx->settings) return 0;
+  const bool all = (flags & kStoreAllKeys) != 0;
+  const DWORD mode = flags & ~kStoreAllKeys;
+  int result = 1;
+  {
+    MutexScope lock(ctx);
+    if (!lock.held()) return 0;
+    const bool customMedia = CustomMediaInUse(ctx);
+    const bool remoteWithoutServerCode =
+        CtxIsRemotePrinter(ctx) == 1 && OptGetRaw(ctx, kServerLogCode) == 0;
+    const bool changedOnly =
+        (ctx->work->settingsMode & 0xFF) == 0 && section == kSectionPrinter && ctx->work->baseline && !all;
+    OptionKey* actionKey = nullptr;
+    OptionKeyTable& table = *ctx->keys;
+    for (WORD i = 0; i < table.count; ++i) {
+      OptionKey* key = &table.keys[i];
+      WORD id = IdOf(key);
+      if (mode == kStoreModeCustomFuncs && (id < kCustomFuncFirst || id > kCustomFuncLast)) continue;
+      const bool mediaKey = id >= kCustomMediaFirst && id <= kCustomMediaLast;
+      if (mode == kStoreModeSettingsFileKeys) {
+        if (!StoreIsSettingsFileKey(key) && !(customMedia && mediaKey)) continue;
+        if (customMedia && mediaKey && key->storageKind != kStorageModelIni) continue;
+      }
+      if (mode == kStoreModeByKeyName) {
+        StoreKeyEventBlock block{mode, key, 0};
+        CtxSendEvent(ctx, kEventStoreWriteKey, &block);
+        if (block.veto == 1) continue;
+        if (key->info && key->info->name) key->valueName = key->info->name;
+        key->storageKind = kStorageModelIni;
+      }
+      if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
+      if (TblListHasValue(kValueListFontKeys, id)) continue;
+      if (const PackedGroup* g = PackedGroupOf(id)) {
+        if (id == g->first) StoreSavePackedKeys(printer, ctx, key, g->valueType, g->name);
+        continue;
+      }
+      if ((id == kLogCodeUse || id == kLogCode) && remoteWithoutServerCode) continue;
+      if (changedOnly && SectionOf(key) == kSectionPrinter) {
+        UINT vt = TypeOf(key);
+        if (IsTextType(vt) || IsStringType(vt)) {
+          const BYTE* now = OptGetValuePtr(ctx, key);
+          const BYTE* base = OptGetBaselineValuePtr(ctx, key);
+          if (now && base && std::memcmp(now, base, SizeOf(key)) == 0) continue;
+        } else if (OptLoadRaw(ctx, key) == OptLoadBaselineRaw(ctx, key)) {
+          continue;
+        }
+      }
+      if (id >= kActionFirst && id <= kActionLast) {
+        if (id == kActionFirst) actionKey = key;
+        continue;
+      }
+      StoreSaveKey(printer, ctx, key, nullptr);
+    }
+    if (actionKey) StoreSavePackedKeys(printer, ctx, actionKey, kVtU16, kActionPackedName);
+    if (mode == kStoreModeSettingsFileKeys && customMedia && g_hooks.saveCustomMedia)
+      g_hooks.saveCustomMedia(printer, ctx);
+    StoreSectionEventBlock done{section, mode};
+    CtxSendEvent(ctx, kEventStoreSaved, &done);
+  }
+  if (section == kSectionWork && mode == kStoreModeNormal)
+    result &= StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeByKeyName);
+  return result;
+}
+
+int StoreSaveDocumentSections(HANDLE printer, DriverContext* ctx) {
+  StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeNormal);
+  StoreSaveKeys(printer, ctx, kSectionDevmode, kStoreModeNormal);
+  return 1;
+}
+
+int StoreSavePrinterSection(HANDLE printer, DriverContext* ctx) {
+  StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
+  if (g_hooks.saveFontLists) g_hooks.saveFontLists(printer, ctx, FALSE);
+  return 1;
+}
+
+int StoreSavePrinterSectionDefaults(HANDLE printer, DriverContext* ctx) {
+  StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
+  if (g_hooks.saveFontLists) g_hooks.saveFontLists(printer, ctx, TRUE);
+  return 1;
+}

@@ -1,0 +1,99 @@
+// Stored options: moving option keys between a context's settings block and
+// the printer's printer data and the model INI. A printer-section key with a
+// value name is one printer-data value; a key of storage kind 2 is one INI key
+// in the printer's section of the model INI (or the key's own section); three
+// groups of bit keys are stored as one packed value each, and the action keys
+// as the packed INI value "kdmAction".
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+struct OptionKey;
+
+// Sections of StoreLoadSections.
+inline constexpr int kStoreAllSections = -1;
+inline constexpr int kStoreDocumentSections = 1;
+inline constexpr int kStorePrinterSection = 2;
+
+// Load and save modes.
+inline constexpr DWORD kStoreModeNormal = 0;
+inline constexpr DWORD kStoreModeSettingsFileKeys = 1;
+inline constexpr DWORD kStoreModeByKeyName = 2;
+inline constexpr DWORD kStoreModeCustomFuncs = 4;
+inline constexpr DWORD kStoreModeServer = 16;
+inline constexpr DWORD kStoreAllKeys = 0x80000000u;
+
+// Events sent around loads and saves. 4 before a key is written and 5 before
+// it is read by key name: a module sets `veto` to 1 to keep the key out.
+// 18 after a section was loaded and 23 after one was saved.
+inline constexpr DWORD kEventStoreWriteKey = 4;
+inline constexpr DWORD kEventStoreReadKey = 5;
+inline constexpr DWORD kEventStoreLoaded = 18;
+inline constexpr DWORD kEventStoreSaved = 23;
+struct StoreKeyEventBlock {
+  DWORD mode;
+  OptionKey* key;
+  DWORD veto;
+};
+struct StoreSectionEventBlock {
+  LONG section;
+  DWORD mode;
+};
+
+// What other areas add to the loads and saves; a null entry is skipped.
+struct StoreHooks {
+  // The font lists of the printer section (load; save of the changed lists or
+  // of the description's lists).
+  void (*loadFontLists)(HANDLE printer, DriverContext* ctx);
+  void (*saveFontLists)(HANDLE printer, DriverContext* ctx, BOOL fromDescription);
+  // The custom-media block: in use, and its load and save.
+  BOOL (*customMediaInUse)(DriverContext* ctx);
+  int (*loadCustomMedia)(HANDLE printer, DriverContext* ctx);
+  int (*saveCustomMedia)(HANDLE printer, DriverContext* ctx);
+  // The lock-defaults image, and the user function permissions with the
+  // settings-enabled flag.
+  void (*loadLockDefaults)(HANDLE printer, DriverContext* ctx);
+  void (*loadPermissions)(HANDLE printer, DriverContext* ctx);
+  // One value of the server printer through the server connection: into
+  // `buffer` of `size` bytes, also stored in the local printer. TRUE on success.
+  BOOL (*serverRead)(HANDLE printer, const WCHAR* name, DWORD type, void* buffer, DWORD size, DWORD* got,
+                     void* server);
+  // The device-configuration results waiting in the client-state INI: TRUE
+  // when some are there for this printer; loading them into the settings.
+  BOOL (*clientResultsPending)(DriverContext* ctx);
+  void (*loadClientResults)(DriverContext* ctx);
+  void (*clearClientResults)(DriverContext* ctx);
+  // TRUE when the caller may write the printer's data.
+  BOOL (*mayWritePrinterData)(DriverContext* ctx);
+};
+StoreHooks& StoreGetHooks();
+
+int StoreLoadSettings(DriverContext* ctx);
+int StoreLoadSections(HANDLE printer, int which, DriverContext* ctx);
+int StoreLoadKeys(HANDLE printer, DriverContext* ctx, int section, DWORD mode);
+int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode, void* server);
+int StoreSaveDocumentSections(HANDLE printer, DriverContext* ctx);
+int StoreSavePrinterSection(HANDLE printer, DriverContext* ctx);
+int StoreSavePrinterSectionDefaults(HANDLE printer, DriverContext* ctx);
+int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags);
+
+// Ids 10001-10434 that settings files carry (not 10001-10011, 10354, 10355).
+BOOL StoreIsSettingsFileKey(const OptionKey* key);
+
+// One key: a printer-section key of kind 1 to printer data, a key of kind 2
+// to the INI (`iniPath`, or the model INI when null); others are left alone.
+int StoreSaveKey(HANDLE printer, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath);
+int StoreReadKeyFromPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* key, DWORD mode, void* server);
+int StoreWriteKeyToPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* key);
+int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath);
+int StoreWriteKeyToIni(HANDLE printer, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath);
+// Under the key's name instead of its value name; 0 for a key without a name.
+int StoreReadKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key);
+int StoreWriteKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key);
+
+// Packed values. Source 1 or 3: the model INI; 2: printer data.
+int StoreLoadPackedKeys(HANDLE printer, DriverContext* ctx, OptionKey* first, int source, UINT valueType,
+                        const WCHAR* packedName, WORD firstId, WORD lastId);
+int StoreSavePackedKeys(HANDLE printer, DriverContext* ctx, OptionKey* first, UINT valueType,
+                        const WCHAR* packedName);
