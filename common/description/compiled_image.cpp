@@ -27,11 +27,11 @@ uint64_t WideSize(const WCHAR* text) { return (2 * WideLength(text) + 9) / 8 * 8
 
 // Where every numbered definition, command string and RuleSet landed.
 struct Placement {
-  std::map<int32_t, uint64_t> judges;                    // number -> tagged position
-  std::map<int32_t, uint64_t> definitions[kRuleKindCount];  // number -> tagged first element
+  std::map<int32_t, uint64_t> judges;                               // number -> tagged position
+  std::map<int32_t, uint64_t> definitions[kRuleKindCount];          // number -> tagged first element
   std::map<int32_t, std::pair<uint64_t, uint64_t>> commandStrings;  // number -> {position, length}
-  std::map<int16_t, uint64_t> ruleSets;                  // symbol -> plain position
-  std::map<int16_t, uint64_t> sharedData;                // sharing key -> data position
+  std::map<int16_t, uint64_t> ruleSets;                             // symbol -> plain position
+  std::map<int16_t, uint64_t> sharedData;                           // sharing key -> data position
 };
 
 class Writer {
@@ -92,7 +92,8 @@ class Writer {
       PutBytes(at, j->program, j->programSize);
       place_.judges.emplace(j->number, Tag(at));
     }
-    static const DescRuleKind kOrder[] = {kRuleItem, kRuleAction, kRuleTransact, kRuleAlertAction, kRuleAlert};
+    static const DescRuleKind kOrder[] = {kRuleItem, kRuleAction, kRuleTransact, kRuleAlertAction,
+                                          kRuleAlert};
     for (DescRuleKind kind : kOrder)
       for (const DescRuleNode* d = state_->definitions[kind]; d; d = d->next)
         place_.definitions[kind].emplace(d->number, WriteElements(kind, d->first));
@@ -231,7 +232,9 @@ class Writer {
     firstNode_ = following;
   }
 
-  static int16_t SharingKey(const DescOptionNode* n) { return n->subIndex && (n->flags & kDescIdentity) ? n->subIndex : n->symbol; }
+  static int16_t SharingKey(const DescOptionNode* n) {
+    return n->subIndex && (n->flags & kDescIdentity) ? n->subIndex : n->symbol;
+  }
 
   // One of the ten kinds, each optionally marked of unknown type.
   static bool ValidKind(uint16_t flags) {
@@ -359,7 +362,8 @@ class Writer {
     for (const DescCommandString* c = state_->commandStrings; c; c = c->next) {
       if (!c->text) continue;
       uint64_t at = Text(c->text);
-      place_.commandStrings.emplace(c->number, std::make_pair(at, static_cast<uint64_t>(std::strlen(c->text) + 1)));
+      place_.commandStrings.emplace(c->number,
+                                    std::make_pair(at, static_cast<uint64_t>(std::strlen(c->text) + 1)));
     }
     const DescHeader* h = state_->header;
     uiRes_ = Wide(h->uiResDllName);

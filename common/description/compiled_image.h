@@ -90,7 +90,9 @@ inline void DescSetField(void* record, size_t offset, T v) {
   std::memcpy(static_cast<BYTE*>(record) + offset, &v, sizeof(T));
 }
 // A reference field of a relocated block as an address (null for none).
-inline const BYTE* DescRef(const void* record, size_t offset) { return DescField<const BYTE*>(record, offset); }
+inline const BYTE* DescRef(const void* record, size_t offset) {
+  return DescField<const BYTE*>(record, offset);
+}
 
 // Builds the block of a parsed description: the exact size is computed, a
 // zero-filled block of that size allocated (GlobalAlloc) and every record

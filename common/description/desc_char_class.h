@@ -31,8 +31,8 @@ constexpr std::array<uint8_t, 256> MakeClassTable() {
   for (int c = 0x21; c <= 0x7E; ++c)
     if (c != ':' && c != '/') t[c] |= kDescOption;
   t[0] |= kDescTerminator;
-  for (char c : {' ', '\t', '\r', '\n', '"', '#', '$', '%', '&', '\'', '(', ')', '*', ',', '.', '/', ':', ';', '<',
-                 '=', '>', '?', '{', '|', '}'})
+  for (char c : {' ', '\t', '\r', '\n', '"', '#', '$', '%', '&', '\'', '(', ')', '*',
+                 ',', '.',  '/',  ':',  ';', '<', '=', '>', '?', '{',  '|', '}'})
     t[static_cast<uint8_t>(c)] |= kDescTerminator;
   return t;
 }

@@ -10,8 +10,8 @@
 
 namespace {
 const DescWord kGroups[] = {
-    {"JobStart", kCmdJobStart},   {"JobEnd", kCmdJobEnd},     {"PageStart", kCmdPageStart},
-    {"PageEnd", kCmdPageEnd},     {"DocReset", kCmdDocReset}, {nullptr, 0},
+    {"JobStart", kCmdJobStart}, {"JobEnd", kCmdJobEnd},     {"PageStart", kCmdPageStart},
+    {"PageEnd", kCmdPageEnd},   {"DocReset", kCmdDocReset}, {nullptr, 0},
 };
 const DescWord kItemWords[] = {{"Command", 1}, {"Type", 2}, {nullptr, 0}};
 const DescWord kTypeWords[] = {

@@ -39,7 +39,8 @@ char* GroupString(DescParseState* state, DescTextBuffer* v, char* term) {
 int HandleFontList(DescParseState* state, DescStatement* st, FontEntry*** list, uint32_t* count) {
   DescTextBuffer* v = &st->value;
   if (!OpenIdList(v)) return 0;
-  auto** entries = static_cast<FontEntry**>(DescArenaAlloc(&state->arena, GroupBound(v) * sizeof(FontEntry*)));
+  auto** entries =
+      static_cast<FontEntry**>(DescArenaAlloc(&state->arena, GroupBound(v) * sizeof(FontEntry*)));
   if (!entries) return 0;
   uint32_t n = 0;
   while (NextGroup(v)) {

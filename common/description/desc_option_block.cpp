@@ -7,9 +7,9 @@
 
 namespace {
 const DescWord kKindWords[] = {
-    {"PickOne", kDescPickOne},   {"PickMany", kDescPickMany}, {"Boolean", kDescBoolean},
-    {"Numeric", kDescNumeric},   {"String", kDescString},     {"PickPage", kDescPickPage},
-    {"PickSlot", kDescPickSlot}, {"FontTbl", kDescFontTbl},   {"Identity", kDescIdentity},
+    {"PickOne", kDescPickOne},         {"PickMany", kDescPickMany}, {"Boolean", kDescBoolean},
+    {"Numeric", kDescNumeric},         {"String", kDescString},     {"PickPage", kDescPickPage},
+    {"PickSlot", kDescPickSlot},       {"FontTbl", kDescFontTbl},   {"Identity", kDescIdentity},
     {"TypeUnknown", kDescTypeUnknown}, {nullptr, kDescPickOne},
 };
 
@@ -114,7 +114,8 @@ int DescHandleOpenUI(DescParseState* state, DescStatement* st) {
   auto* node = DescArenaNew<DescOptionNode>(&state->arena);
   if (!openName || !node) return 0;
 
-  DescOptionNode* earlier = st->qualifier.length ? DescParseFindNode(state, static_cast<int16_t>(name.symbol)) : nullptr;
+  DescOptionNode* earlier =
+      st->qualifier.length ? DescParseFindNode(state, static_cast<int16_t>(name.symbol)) : nullptr;
   if (earlier) {
     // A variant: a copy of the earlier node that shares its values; it takes no slot.
     *node = *earlier;
@@ -205,11 +206,13 @@ int DescHandleDefaultLine(DescParseState* state, DescStatement* st) {
     state->openDefaultGiven = true;
     return 1;
   }
-  if (auto* b = static_cast<DescBooleanData*>(DescKindData(state, node, kDescBoolean, sizeof(DescBooleanData)))) {
+  if (auto* b =
+          static_cast<DescBooleanData*>(DescKindData(state, node, kDescBoolean, sizeof(DescBooleanData)))) {
     b->defaultValue = std::strcmp(word, "True") == 0 ? 1 : 0;
     return 1;
   }
-  if (auto* s = static_cast<DescStringData*>(DescKindData(state, node, kDescString, sizeof(DescStringData)))) {
+  if (auto* s =
+          static_cast<DescStringData*>(DescKindData(state, node, kDescString, sizeof(DescStringData)))) {
     DescFindValue(word, &number);
     s->defaultValue = number;
     return 1;

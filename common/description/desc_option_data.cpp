@@ -11,7 +11,9 @@ const DescWord kCharClasses[] = {
 };
 
 const DescWord kDisplayFlags[] = {
-    {"Password", kDescStrPassword}, {"ShowCapital", kDescStrShowCapital}, {"ShowSmall", kDescStrShowSmall},
+    {"Password", kDescStrPassword},
+    {"ShowCapital", kDescStrShowCapital},
+    {"ShowSmall", kDescStrShowSmall},
     {nullptr, 0},
 };
 }  // namespace

@@ -97,8 +97,8 @@ int DescHandleSlotPaper(DescParseState* state, DescStatement* st) {
   if (!entry) return 0;
   DescTextBuffer* v = &st->value;
   if (!DescSkipPast(v, '{')) return 0;
-  auto* papers =
-      static_cast<uint16_t*>(DescArenaAlloc(&state->arena, (DescRemainingBytes(v) / 2 + 1) * sizeof(uint16_t)));
+  auto* papers = static_cast<uint16_t*>(
+      DescArenaAlloc(&state->arena, (DescRemainingBytes(v) / 2 + 1) * sizeof(uint16_t)));
   if (!papers) return 0;
   int32_t count = 0;
   char term = '{';

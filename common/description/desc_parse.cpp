@@ -42,7 +42,8 @@ int ProbeReader(DescReader* reader, WCHAR* version) {
   DescStatement st;
   if (!DescStatementInit(&st)) return 0;
   int found = 0;
-  for (int status = kDescStatusMalformed; !found && (status == kDescStatusRead || status == kDescStatusMalformed);) {
+  for (int status = kDescStatusMalformed;
+       !found && (status == kDescStatusRead || status == kDescStatusMalformed);) {
     status = DescReadStatement(&st, reader);
     if (status == kDescStatusRead && std::strcmp(st.keyword.bytes, "FileVersion") == 0) {
       StrAnsiToWide(version, st.value.bytes, 15);

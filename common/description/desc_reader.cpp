@@ -70,7 +70,8 @@ int ReadValue(DescReader* r, DescTextBuffer* value) {
       case '%':
         if (quoted) {
           uint8_t escaped;
-          if (DescReadByte(r, &escaped) != kDescStatusRead || DescIsLineEnd(escaped)) return kDescStatusMalformed;
+          if (DescReadByte(r, &escaped) != kDescStatusRead || DescIsLineEnd(escaped))
+            return kDescStatusMalformed;
           if (!DescBufferAppend(value, static_cast<char>(escaped))) return kDescStatusNoMemory;
         }
         break;
@@ -87,13 +88,14 @@ void DescReaderOpenMemory(DescReader* reader, const void* bytes, uint32_t size) 
   reader->next = reader->base;
   reader->left = bytes ? size : 0;
   for (int b = 0; b < 256; ++b)
-    if (IsDBCSLeadByte(static_cast<BYTE>(b))) reader->leadBytes[b >> 3] |= static_cast<uint8_t>(1u << (b & 7));
+    if (IsDBCSLeadByte(static_cast<BYTE>(b)))
+      reader->leadBytes[b >> 3] |= static_cast<uint8_t>(1u << (b & 7));
 }
 
 bool DescReaderOpenFile(DescReader* reader, LPCWSTR path) {
   *reader = DescReader{};
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD high = 0;
   DWORD size = GetFileSize(file, &high);

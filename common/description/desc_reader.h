@@ -21,10 +21,10 @@ enum DescStatus : int {
 constexpr int kDescMaxNesting = 64;
 
 struct DescReader {
-  const uint8_t* base;  // the whole text
-  const uint8_t* next;  // the next byte
-  uint32_t left;        // bytes not yet read
-  void* view;           // mapped view of the file, released by DescReaderClose
+  const uint8_t* base;    // the whole text
+  const uint8_t* next;    // the next byte
+  uint32_t left;          // bytes not yet read
+  void* view;             // mapped view of the file, released by DescReaderClose
   uint8_t leadBytes[32];  // lead bytes of the ANSI code page, one bit each
 };
 

@@ -44,7 +44,8 @@ struct FileHandle {
 
 bool LastWriteTime(LPCWSTR path, FILETIME* time) {
   FileHandle f;
-  f.h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  f.h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
   return f.h != INVALID_HANDLE_VALUE && GetFileTime(f.h, nullptr, nullptr, time);
 }
 
@@ -85,13 +86,14 @@ CompiledDescription* DescReadCacheFile(LPCWSTR dataFile) {
   FILETIME dataTime, cacheTime;
   if (!LastWriteTime(dataFile, &dataTime)) return nullptr;
   FileHandle cache;
-  cache.h = CreateFileW(cachePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
+  cache.h = CreateFileW(cachePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
   if (cache.h == INVALID_HANDLE_VALUE) return nullptr;
   if (!GetFileTime(cache.h, nullptr, nullptr, &cacheTime) || CompareFileTime(&cacheTime, &dataTime) < 0)
     return nullptr;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(cache.h, &size) || size.QuadPart <= kDescHeaderSize || size.QuadPart >= kDescMaxBlockSize)
+  if (!GetFileSizeEx(cache.h, &size) || size.QuadPart <= kDescHeaderSize ||
+      size.QuadPart >= kDescMaxBlockSize)
     return nullptr;
   HANDLE mapping = CreateFileMappingW(cache.h, nullptr, PAGE_READONLY, 0, 0, nullptr);
   if (!mapping) return nullptr;

@@ -75,7 +75,9 @@ class Relocator {
     for (uint64_t i = at + 1; i < at + bytes; ++i) map_[i] = static_cast<uint8_t>(kind << 1);
     return Claim::kNew;
   }
-  bool IsStart(uint64_t at, Kind kind) const { return at < size_ && map_[at] == static_cast<uint8_t>(kind << 1 | 1); }
+  bool IsStart(uint64_t at, Kind kind) const {
+    return at < size_ && map_[at] == static_cast<uint8_t>(kind << 1 | 1);
+  }
 
   // A plain reference field of the record at `rec`: its position, which becomes
   // an address.
@@ -163,7 +165,8 @@ class Relocator {
                     [this](uint64_t at) { return TaggedProgram(at, 8) && Actions(at, 16); });
   }
   bool Branches(uint64_t rec, size_t offset) {
-    return RuleList(rec, offset, kAlertBranch, kDescAlertBranchSize, [this](uint64_t at) { return Transacts(at, 16); });
+    return RuleList(rec, offset, kAlertBranch, kDescAlertBranchSize,
+                    [this](uint64_t at) { return Transacts(at, 16); });
   }
   bool Alerts(uint64_t rec, size_t offset) {
     return RuleList(rec, offset, kAlertRec, kDescAlertRecSize,
@@ -245,7 +248,8 @@ class Relocator {
     switch (kind) {
       case kBoolean:
         Plain(node, 24);
-        return Take(at, kDescBooleanSize, kind, false) == Claim::kNew && PlainText(at, 8) && PlainText(at, 16);
+        return Take(at, kDescBooleanSize, kind, false) == Claim::kNew && PlainText(at, 8) &&
+               PlainText(at, 16);
       case kNumeric:
         Plain(node, 24);
         return Take(at, kDescNumericSize, kind, false) == Claim::kNew;
@@ -256,7 +260,8 @@ class Relocator {
         return PlainList(node, 24, kind, kDescEntrySize, [this](uint64_t e) { return PlainText(e, 16); });
       case kPageEntry:
         return PlainList(node, 24, kind, kDescPageEntrySize, [this](uint64_t e) {
-          return PlainText(e, 16) && PlainList(e, 32, kPageRec, kDescPageRecSize, [](uint64_t) { return true; });
+          return PlainText(e, 16) &&
+                 PlainList(e, 32, kPageRec, kDescPageRecSize, [](uint64_t) { return true; });
         });
       case kSlotEntry:
         return PlainList(node, 24, kind, kDescSlotEntrySize, [this](uint64_t e) {
@@ -282,7 +287,8 @@ class Relocator {
       if (Take(at, kDescNodeSize, kNode, false) != Claim::kNew) return false;
       uint16_t flags = DescField<uint16_t>(base_ + at, 38);
       uint64_t pair = Plain(at, 8);
-      if (pair && (Take(pair, kDescPairSize, kPair, false) != Claim::kNew || !PlainText(pair, 0) || !PlainText(pair, 8)))
+      if (pair && (Take(pair, kDescPairSize, kPair, false) != Claim::kNew || !PlainText(pair, 0) ||
+                   !PlainText(pair, 8)))
         return false;
       uint64_t rules = Plain(at, 16);
       if (rules && !IsStart(rules, kRuleSet)) return false;

@@ -44,8 +44,8 @@ void EmitPending(ProgramBuffer* p, uint16_t* pending) {
 
 uint16_t OperatorCode(const char* text) {
   static const DescWord kOperators[] = {{"==", kRuleEq}, {"!=", kRuleNe}, {"&&", kRuleAnd}, {"||", kRuleOr},
-                                        {"!", kRuleNot},  {">", kRuleGt},  {"<", kRuleLt},   {">=", kRuleGe},
-                                        {"<=", kRuleLe},  {nullptr, 0}};
+                                        {"!", kRuleNot}, {">", kRuleGt},  {"<", kRuleLt},   {">=", kRuleGe},
+                                        {"<=", kRuleLe}, {nullptr, 0}};
   return static_cast<uint16_t>(DescLookupWord(kOperators, text));
 }
 
@@ -128,18 +128,20 @@ WORD ButtonIdByName(const char* name) {
   return DescFindName(name, &n) ? n.symbol : 0;
 }
 
-int16_t WordCode(const DescWord* table, const char* word) { return static_cast<int16_t>(DescLookupWord(table, word)); }
+int16_t WordCode(const DescWord* table, const char* word) {
+  return static_cast<int16_t>(DescLookupWord(table, word));
+}
 
 const DescWord kIcons[] = {{"MB_ICONEXCLAMATION", 0x30},
                            {"MB_ICONINFORMATION", 0x40},
                            {"MB_ICONQUESTION", 0x20},
                            {"MB_ICONSTOP", 0x10},
                            {nullptr, -1}};
-const DescWord kButtonSets[] = {{"MB_OK", 0},       {"MB_OKCANCEL", 1},    {"MB_ABORTRETRYIGNORE", 2},
+const DescWord kButtonSets[] = {{"MB_OK", 0},          {"MB_OKCANCEL", 1}, {"MB_ABORTRETRYIGNORE", 2},
                                 {"MB_YESNOCANCEL", 3}, {"MB_YESNO", 4},    {"MB_RETRYCANCEL", 5},
                                 {nullptr, -1}};
-const DescWord kTimings[] = {{"AlertAtOnce", 0},  {"AlertProperty", 1}, {"AlertOkApply", 2},
-                             {"AlertDialog", 3},  {nullptr, -1}};
+const DescWord kTimings[] = {
+    {"AlertAtOnce", 0}, {"AlertProperty", 1}, {"AlertOkApply", 2}, {"AlertDialog", 3}, {nullptr, -1}};
 
 bool AllDigits(const char* text) {
   if (!*text) return false;
@@ -207,7 +209,9 @@ void TakeToken(DescParseState* state, DescRuleKind kind, void* record, int posit
       } else if (AllDigits(tok)) {
         r->value = static_cast<int32_t>(DescParseInt(tok));
       } else if (std::strcmp(tok, "Default") == 0) {
-        r->value = r->targetKind == 0 ? DescGetDefaultValueInImage(static_cast<uint16_t>(r->target), state->header) : 0;
+        r->value = r->targetKind == 0
+                       ? DescGetDefaultValueInImage(static_cast<uint16_t>(r->target), state->header)
+                       : 0;
       } else {
         uint16_t number = 0;
         r->value = DescFindValue(tok, &number) ? number : 0;

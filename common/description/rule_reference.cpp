@@ -10,8 +10,13 @@ struct RefWord {
   RuleRefKind kind;
 };
 const RefWord kRefWords[] = {
-    {"Judge", kRefJudge},           {"Item", kRefItem},   {"Action", kRefAction}, {"Transact", kRefTransact},
-    {"AlertAction", kRefAlertAction}, {"Alert", kRefAlert}, {"NULL", kRefNone},
+    {"Judge", kRefJudge},
+    {"Item", kRefItem},
+    {"Action", kRefAction},
+    {"Transact", kRefTransact},
+    {"AlertAction", kRefAlertAction},
+    {"Alert", kRefAlert},
+    {"NULL", kRefNone},
 };
 
 DescRuleKind NameListOf(RuleRefKind kind) {

@@ -53,15 +53,21 @@ int RuleHandleJudge(DescParseState* state, DescStatement* st) {
   return 1;
 }
 
-int RuleHandleItem(DescParseState* state, DescStatement* st) { return HandleDefinition(state, st, kRuleItem); }
-int RuleHandleAction(DescParseState* state, DescStatement* st) { return HandleDefinition(state, st, kRuleAction); }
+int RuleHandleItem(DescParseState* state, DescStatement* st) {
+  return HandleDefinition(state, st, kRuleItem);
+}
+int RuleHandleAction(DescParseState* state, DescStatement* st) {
+  return HandleDefinition(state, st, kRuleAction);
+}
 int RuleHandleTransact(DescParseState* state, DescStatement* st) {
   return HandleDefinition(state, st, kRuleTransact);
 }
 int RuleHandleAlertAction(DescParseState* state, DescStatement* st) {
   return HandleDefinition(state, st, kRuleAlertAction);
 }
-int RuleHandleAlert(DescParseState* state, DescStatement* st) { return HandleDefinition(state, st, kRuleAlert); }
+int RuleHandleAlert(DescParseState* state, DescStatement* st) {
+  return HandleDefinition(state, st, kRuleAlert);
+}
 
 // `*Exclusive: { Option DisableJudge DisplayJudge Item Alert Transact1 Transact2 LockJudge ... }`
 // Each group of eight tokens is the RuleSet of one option; the entries are
@@ -107,9 +113,9 @@ int RuleHandleExclusive(DescParseState* state, DescStatement* st) {
     } else {
       static const RuleRefKind kExpected[] = {kRefNone,  kRefJudge,    kRefJudge,    kRefItem,
                                               kRefAlert, kRefTransact, kRefTransact, kRefJudge};
-      uint64_t* fields[] = {nullptr,           &current->disableJudge, &current->displayJudge,
-                            &current->item,    &current->alert,        &current->transact1,
-                            &current->transact2, &current->lockJudge};
+      uint64_t* fields[] = {
+          nullptr,         &current->disableJudge, &current->displayJudge, &current->item,
+          &current->alert, &current->transact1,    &current->transact2,    &current->lockJudge};
       *fields[position] = RuleReferenceOf(state, token.text, kExpected[position]);
     }
     position = (position + 1) % 8;

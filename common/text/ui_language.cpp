@@ -2,12 +2,12 @@
 
 namespace {
 const LanguageRecord kLanguages[] = {
-    {0, 0x11, 0, 9, TEXT("jp")},  {1, 0x09, 0, 1, TEXT("us")},  {2, 0x05, 0, 1, TEXT("cz")},
-    {3, 0x06, 0, 1, TEXT("dn")},  {4, 0x07, 0, 1, TEXT("gm")},  {5, 0x0A, 0, 1, TEXT("sp")},
-    {6, 0x0C, 0, 1, TEXT("fr")},  {7, 0x10, 0, 1, TEXT("it")},  {8, 0x0E, 0, 1, TEXT("hn")},
-    {9, 0x13, 0, 1, TEXT("dt")},  {10, 0x14, 0, 1, TEXT("nw")}, {11, 0x15, 0, 1, TEXT("pl")},
-    {12, 0x16, 0, 1, TEXT("pr")}, {13, 0x0B, 0, 1, TEXT("fn")}, {14, 0x1D, 0, 1, TEXT("sw")},
-    {16, 0x04, 2, 9, TEXT("cs")}, {17, 0x04, 1, 9, TEXT("ct")}, {18, 0x12, 0, 9, TEXT("kr")},
+    {0, 0x11, 0, 9, TEXT("jp")},  {1, 0x09, 0, 1, TEXT("us")},          {2, 0x05, 0, 1, TEXT("cz")},
+    {3, 0x06, 0, 1, TEXT("dn")},  {4, 0x07, 0, 1, TEXT("gm")},          {5, 0x0A, 0, 1, TEXT("sp")},
+    {6, 0x0C, 0, 1, TEXT("fr")},  {7, 0x10, 0, 1, TEXT("it")},          {8, 0x0E, 0, 1, TEXT("hn")},
+    {9, 0x13, 0, 1, TEXT("dt")},  {10, 0x14, 0, 1, TEXT("nw")},         {11, 0x15, 0, 1, TEXT("pl")},
+    {12, 0x16, 0, 1, TEXT("pr")}, {13, 0x0B, 0, 1, TEXT("fn")},         {14, 0x1D, 0, 1, TEXT("sw")},
+    {16, 0x04, 2, 9, TEXT("cs")}, {17, 0x04, 1, 9, TEXT("ct")},         {18, 0x12, 0, 9, TEXT("kr")},
     {15, 0x19, 0, 9, TEXT("ru")}, {0xFFFF, 0xFFFF, 0xFFFF, 0, nullptr},
 };
 
@@ -81,7 +81,8 @@ uint16_t StrLangIndexFromLangId(uint16_t primary, uint16_t sub) {
 }
 
 uint16_t StrLangIndexFromLcid(LCID lcid) {
-  return StrLangIndexFromLangId(static_cast<uint16_t>(lcid & 0x3FF), static_cast<uint16_t>((lcid & 0xFFFF) >> 10));
+  return StrLangIndexFromLangId(static_cast<uint16_t>(lcid & 0x3FF),
+                                static_cast<uint16_t>((lcid & 0xFFFF) >> 10));
 }
 
 uint16_t StrGetLangIdOfIndex(uint32_t index, uint16_t* sub) {

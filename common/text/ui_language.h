@@ -8,11 +8,11 @@
 #include "platform/win32.h"
 
 struct LanguageRecord {
-  uint16_t index;       // value of kdmLanguageID / kdmDspLanguageID
-  uint16_t primary;     // primary language id (low 10 bits of a LANGID)
-  uint16_t sub;         // sub-language id; 0 stands for any
-  uint16_t langClass;   // 9 for the Japanese, East Asian and Russian rows, 1 for the others
-  const WCHAR* code;    // two letters
+  uint16_t index;      // value of kdmLanguageID / kdmDspLanguageID
+  uint16_t primary;    // primary language id (low 10 bits of a LANGID)
+  uint16_t sub;        // sub-language id; 0 stands for any
+  uint16_t langClass;  // 9 for the Japanese, East Asian and Russian rows, 1 for the others
+  const WCHAR* code;   // two letters
 };
 
 constexpr uint16_t kLangIndexDefault = 1;  // "us"

@@ -26,7 +26,8 @@ std::string G(const char* option, int sub = 0) {
 TEST(CommandStrings, NumberedTextsInFileOrder) {
   ParsedDescription d(
       "*CommandString 1: \"<1B>%%-12345X@PJL <0D0A>\"\n*CommandString 20: \"<1B>&kB\"\n"
-      "*CommandString -3: \"neg\"\n*CommandString 5: missing\n*CommandString 6: \"\"\n*CommandString x7: \"x\"\n");
+      "*CommandString -3: \"neg\"\n*CommandString 5: missing\n*CommandString 6: \"\"\n*CommandString x7: "
+      "\"x\"\n");
   std::vector<std::pair<int, std::string>> got;
   for (DescCommandString* c = d.state()->commandStrings; c; c = c->next) {
     got.emplace_back(c->number, c->text);
@@ -52,15 +53,19 @@ TEST_P(CommandGroups, ItemsAndTemplates) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandGroups,
     ::testing::Values(
-        GroupCase{"Strings", "\n Type : StringType 1\n Type : StringType 20 Type : FontType\n", "C0(S1 S20 F)"},
-        GroupCase{"OptionCommands", " Type : GroupType *KPD_dmOrientation\n Type : GroupType *KPD_dmOrientation 1",
+        GroupCase{"Strings", "\n Type : StringType 1\n Type : StringType 20 Type : FontType\n",
+                  "C0(S1 S20 F)"},
+        GroupCase{"OptionCommands",
+                  " Type : GroupType *KPD_dmOrientation\n Type : GroupType *KPD_dmOrientation 1",
                   "C0(" + G("KPD_dmOrientation") + " " + G("KPD_dmOrientation", 1) + ")"},
         GroupCase{"StringZeroIsDropped", " Type : StringType 0 Type : StringType 2 ", "C0(S2)"},
         // The colon must stand apart: here it ends the word and the skip runs
         // on to the colon of the next item, so the first item is lost.
-        GroupCase{"ColonTrap", " Type: StringType 3\n Type : StringType 2\n Type : StringType 4 ", "C0(S2 S4)"},
+        GroupCase{"ColonTrap", " Type: StringType 3\n Type : StringType 2\n Type : StringType 4 ",
+                  "C0(S2 S4)"},
         GroupCase{"UnknownOptionDropsTheRestOfItsLine",
-                  " Type : GroupType *KPD_NoSuchName 2 Type : StringType 9\n Type : StringType 3\n", "C0(S3)"},
+                  " Type : GroupType *KPD_NoSuchName 2 Type : StringType 9\n Type : StringType 3\n",
+                  "C0(S3)"},
         GroupCase{"UnknownItemWordEndsTheList", " Type : StringType 1 Else : StringType 2 ", "C0(S1)"},
         GroupCase{"ConditionByNameOrNumber",
                   " Command : DuplexOn { Type : StringType 5 }\n Command : Judge7 {Type : StringType 6}\n"
@@ -72,11 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                   " ElseIf : Judge9 { Type : StringType 5 } Else { Type : StringType 6 }\n"
                   " Type : StringType 7",
                   "C0(C7(S1)(S2) C4(S3)(C7(S4)(C9(S5)(S6))) S7)"},
-        GroupCase{"NestedCommands",
-                  " Command : ColorModel {\n  Command : DuplexOn { Type : FontType }\n  Type : StringType 2\n }",
-                  "C0(C7(C4(F) S2))"},
-        GroupCase{"ElseOnlyAfterACondition", " Command : NULL { Type : StringType 1 } Else { Type : StringType 2 }",
-                  "C0(C0(S1))"},
+        GroupCase{
+            "NestedCommands",
+            " Command : ColorModel {\n  Command : DuplexOn { Type : FontType }\n  Type : StringType 2\n }",
+            "C0(C7(C4(F) S2))"},
+        GroupCase{"ElseOnlyAfterACondition",
+                  " Command : NULL { Type : StringType 1 } Else { Type : StringType 2 }", "C0(C0(S1))"},
         GroupCase{"CommandWithoutBlockIsDropped", " Command : DuplexOn Type : StringType 3 ", "C0(S3)"},
         GroupCase{"EmptyNestedTemplate", " Command : DuplexOn { } Type : StringType 1 ", "C0(- S1)"},
         GroupCase{"EmptyGroupHasNoTemplate", " ", "-"}),

@@ -26,12 +26,23 @@ struct KindCase {
 
 TEST(OpenUI, KindWordsGiveTheNodeFlags) {
   const KindCase cases[] = {
-      {"PickOne", 0x0001},       {"PickMany", 0x0002},          {"Boolean", 0x0004},
-      {"Numeric", 0x0008},       {"String", 0x0010},            {"PickPage", 0x0101},
-      {"PickSlot", 0x0201},      {"FontTbl", 0x0401},           {"TypeUnknown", 0x2000},
-      {"PickOne | TypeUnknown", 0x2001}, {"Boolean|TypeUnknown", 0x2004}, {"Boolean TypeUnknown", 0x0004},
-      {"Unheard", 0x0001},       {"", 0x0001},                  {"Identity", 0x1000},
-      {"PickOneWithAVeryLongName", -1},  {"PickOne | TypeUnknownWithAVeryLongName", -1},
+      {"PickOne", 0x0001},
+      {"PickMany", 0x0002},
+      {"Boolean", 0x0004},
+      {"Numeric", 0x0008},
+      {"String", 0x0010},
+      {"PickPage", 0x0101},
+      {"PickSlot", 0x0201},
+      {"FontTbl", 0x0401},
+      {"TypeUnknown", 0x2000},
+      {"PickOne | TypeUnknown", 0x2001},
+      {"Boolean|TypeUnknown", 0x2004},
+      {"Boolean TypeUnknown", 0x0004},
+      {"Unheard", 0x0001},
+      {"", 0x0001},
+      {"Identity", 0x1000},
+      {"PickOneWithAVeryLongName", -1},
+      {"PickOne | TypeUnknownWithAVeryLongName", -1},
       {"PickOneWithAVeryLongNam", 0x0001},  // 23 characters are still read
   };
   for (const KindCase& c : cases) {
@@ -59,7 +70,8 @@ TEST(OpenUI, NodesTakeTheirSlotAndTheFirstKeepsIt) {
       "*OpenUI KPD_kdmScaleH: Numeric\n*CloseUI: *KPD_kdmScaleH\n");
   ASSERT_EQ(d.NodeCount(), 6);
   DescHeader* h = d.header();
-  EXPECT_EQ(*DescHeaderSlot(h, 117), d.Node("KPD_kdmWmKind", 0)) << "a second definition leaves the slot alone";
+  EXPECT_EQ(*DescHeaderSlot(h, 117), d.Node("KPD_kdmWmKind", 0))
+      << "a second definition leaves the slot alone";
   EXPECT_EQ(d.Node("KPD_kdmWmKind", 1)->flags, kDescBoolean);
   EXPECT_EQ(*DescHeaderSlot(h, 10175), d.Node("KPD_kdmTray1Paper"));
   EXPECT_EQ(*DescHeaderSlot(h, 1018), d.Node("KPD_wdmBuiltInFunc"));
@@ -165,8 +177,10 @@ TEST(Defaults, DefaultLineBecomesThePositionOfItsValue) {
       "*CloseUI: *KPD_kdmFuncSelectDuplex\n"
       "*OpenUI *KPD_kdmFuncSelectSort: Boolean\n*DefaultKPD_kdmFuncSelectSort: true\n"
       "*CloseUI: *KPD_kdmFuncSelectSort\n"
-      "*OpenUI *KPD_kdmUserCode: String\n*DefaultKPD_kdmUserCode: KDMDSTRES_1200\n*CloseUI: *KPD_kdmUserCode\n"
-      "*OpenUI *KPD_kdmNUPType: PickMany\n*DefaultKPD_kdmNUPType: KDMWMKIND_TEXT\n*CloseUI: *KPD_kdmNUPType\n");
+      "*OpenUI *KPD_kdmUserCode: String\n*DefaultKPD_kdmUserCode: KDMDSTRES_1200\n*CloseUI: "
+      "*KPD_kdmUserCode\n"
+      "*OpenUI *KPD_kdmNUPType: PickMany\n*DefaultKPD_kdmNUPType: KDMWMKIND_TEXT\n*CloseUI: "
+      "*KPD_kdmNUPType\n");
   EXPECT_EQ(d.Node("KPD_kdmWmKind")->defaultIndex, 2);
   EXPECT_EQ(d.Node("KPD_kdmDstResolutionW")->defaultIndex, 0) << "a value without an entry gives the first";
   EXPECT_EQ(static_cast<DescBooleanData*>(d.Node("KPD_kdmFuncSelectDuplex")->data)->defaultValue, 1);
@@ -238,15 +252,16 @@ TEST(KindData, NumericAndStringValues) {
       {"\"1 2 x 4\"", {0, 1, 0, 0, 0, 0, 2, 0, 0}},
   };
   for (auto& n : numerics) {
-    ParsedDescription d(std::string("*OpenUI *KPD_kdmScaleH: Numeric\n*NumericValue Scale: 99 \"9 9 9 9 9 9 9 9\"\n") +
-                        "*NumericValue Scale: " + n.line + "\n*CloseUI: *KPD_kdmScaleH\n");
+    ParsedDescription d(
+        std::string("*OpenUI *KPD_kdmScaleH: Numeric\n*NumericValue Scale: 99 \"9 9 9 9 9 9 9 9\"\n") +
+        "*NumericValue Scale: " + n.line + "\n*CloseUI: *KPD_kdmScaleH\n");
     auto* data = static_cast<DescNumericData*>(d.Node("KPD_kdmScaleH")->data);
     ASSERT_NE(data, nullptr);
     const DescNumericData& e = n.expected;
-    EXPECT_EQ((std::vector<int>{data->lead, data->first, data->fifth, data->sixth, data->seventh, data->eighth,
-                                data->defaultValue, data->minimum, data->maximum}),
-              (std::vector<int>{e.lead, e.first, e.fifth, e.sixth, e.seventh, e.eighth, e.defaultValue, e.minimum,
-                                e.maximum}))
+    EXPECT_EQ((std::vector<int>{data->lead, data->first, data->fifth, data->sixth, data->seventh,
+                                data->eighth, data->defaultValue, data->minimum, data->maximum}),
+              (std::vector<int>{e.lead, e.first, e.fifth, e.sixth, e.seventh, e.eighth, e.defaultValue,
+                                e.minimum, e.maximum}))
         << n.line;
   }
   struct {
@@ -260,9 +275,10 @@ TEST(KindData, NumericAndStringValues) {
       {"32 Small", 32, kDescStrSmall, 0},
   };
   for (auto& s : strings) {
-    ParsedDescription d(std::string("*OpenUI *KPD_kdmUserID: String\n*DefaultKPD_kdmUserID: KDMDSTRES_600\n") +
-                        "*StringValue User: 1 Numeric | ShowCapital\n*StringValue User: " + s.line +
-                        "\n*CloseUI: *KPD_kdmUserID\n");
+    ParsedDescription d(
+        std::string("*OpenUI *KPD_kdmUserID: String\n*DefaultKPD_kdmUserID: KDMDSTRES_600\n") +
+        "*StringValue User: 1 Numeric | ShowCapital\n*StringValue User: " + s.line +
+        "\n*CloseUI: *KPD_kdmUserID\n");
     auto* data = static_cast<DescStringData*>(d.Node("KPD_kdmUserID")->data);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->lengthLimit, s.length) << s.line;

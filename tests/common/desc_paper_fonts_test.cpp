@@ -27,22 +27,23 @@ std::vector<std::vector<int>> Pages(const DescPageEntry* e) {
 }
 
 TEST(Paper, PageValuesInFileOrderAndTheirParts) {
-  ParsedDescription d(kPaperBlock +
-                      "*PageValue Area KDMWMKIND_TEXT: 600 KDMDSTRES_600 *KPD_kdmExtPrintArea KDMWMKIND_BOTH "
-                      "\"47 47 4867 6922 4961 7016\"\n"
-                      "*PageValue Area KDMWMKIND_TEXT: 600 KDMDSTRES_1200 \"99 99 4763 6818 4961 7016\"\n"
-                      "*PageValue Area KDMWMKIND_TEXT: KDMDSTRES_1200 KDMDSTRES_600\"1 2 3\"\n"
-                      "*PageValue Area KDMWMKIND_TEXT: 1200 KDMDSTRES_600 *KPD_kdmFuncSelectDuplex True \"-1 2\"\n"
-                      "*PageValue Area KDMWMKIND_TEXT: 1200 KDMDSTRES_600 *KPD_kdmFuncSelectDuplex Off \"\"\n"
-                      "*PageValue Area KDMWMKIND_TEXT: 0 KDMDSTRES_600 \"1 1 1 1 1 1\"\n"
-                      "*PageValue Area KDMWMKIND_TEXT: 300 NOT_A_VALUE \"1 1 1 1 1 1\"\n"
-                      "*PageValue Area KDMWMKIND_TEXT: 300 KDMDSTRES_600 *KPD_NoSuchName KDMWMKIND_TEXT \"1\"\n"
-                      "*PageValue Area KDMWMKIND_BOTH: 300 KDMDSTRES_600 \"1 1 1 1 1 1\"\n"
-                      "*PageValue Area NOT_A_VALUE: 300 KDMDSTRES_600 \"1 1 1 1 1 1\"\n"
-                      "*PageMMValue Size KDMWMKIND_TEXT: \"2100 2970\"\n"
-                      "*PageMMValue Size KDMWMKIND_IMAGE: \"2970\"\n"
-                      "*PageMMValue Size KDMWMKIND_BOTH: \"1 2\"\n"
-                      "*CloseUI: *KPD_dmPaperSize\n");
+  ParsedDescription d(
+      kPaperBlock +
+      "*PageValue Area KDMWMKIND_TEXT: 600 KDMDSTRES_600 *KPD_kdmExtPrintArea KDMWMKIND_BOTH "
+      "\"47 47 4867 6922 4961 7016\"\n"
+      "*PageValue Area KDMWMKIND_TEXT: 600 KDMDSTRES_1200 \"99 99 4763 6818 4961 7016\"\n"
+      "*PageValue Area KDMWMKIND_TEXT: KDMDSTRES_1200 KDMDSTRES_600\"1 2 3\"\n"
+      "*PageValue Area KDMWMKIND_TEXT: 1200 KDMDSTRES_600 *KPD_kdmFuncSelectDuplex True \"-1 2\"\n"
+      "*PageValue Area KDMWMKIND_TEXT: 1200 KDMDSTRES_600 *KPD_kdmFuncSelectDuplex Off \"\"\n"
+      "*PageValue Area KDMWMKIND_TEXT: 0 KDMDSTRES_600 \"1 1 1 1 1 1\"\n"
+      "*PageValue Area KDMWMKIND_TEXT: 300 NOT_A_VALUE \"1 1 1 1 1 1\"\n"
+      "*PageValue Area KDMWMKIND_TEXT: 300 KDMDSTRES_600 *KPD_NoSuchName KDMWMKIND_TEXT \"1\"\n"
+      "*PageValue Area KDMWMKIND_BOTH: 300 KDMDSTRES_600 \"1 1 1 1 1 1\"\n"
+      "*PageValue Area NOT_A_VALUE: 300 KDMDSTRES_600 \"1 1 1 1 1 1\"\n"
+      "*PageMMValue Size KDMWMKIND_TEXT: \"2100 2970\"\n"
+      "*PageMMValue Size KDMWMKIND_IMAGE: \"2970\"\n"
+      "*PageMMValue Size KDMWMKIND_BOTH: \"1 2\"\n"
+      "*CloseUI: *KPD_dmPaperSize\n");
   DescOptionNode* paper = d.Node("KPD_dmPaperSize");
   auto* a4 = reinterpret_cast<DescPageEntry*>(EntryOf(paper, "KDMWMKIND_TEXT"));
   auto* a3 = reinterpret_cast<DescPageEntry*>(EntryOf(paper, "KDMWMKIND_IMAGE"));
@@ -123,7 +124,8 @@ TEST(Fonts, SubstitutionPairsOfAFontTableValue) {
   ParsedDescription d(
       "*OpenUI *KPD_kdmTTFont: FontTbl\n*KPD_kdmTTFont KDMWMKIND_TEXT: \"SUBSTITUTE\"\n"
       "*KPD_kdmTTFont KDMWMKIND_IMAGE: \"DOWNLOAD\"\n"
-      "*TTFS Pairs KDMWMKIND_TEXT: IDList { {\"Arial\" \"Sans\"} {\"Times\" \"Roman\"} {\"Half\" } {\"x\" \"y\"} }\n"
+      "*TTFS Pairs KDMWMKIND_TEXT: IDList { {\"Arial\" \"Sans\"} {\"Times\" \"Roman\"} {\"Half\" } {\"x\" "
+      "\"y\"} }\n"
       "*TTFS Pairs KDMWMKIND_IMAGE: IDList { }\n"
       "*CloseUI: *KPD_kdmTTFont\n");
   DescOptionNode* node = d.Node("KPD_kdmTTFont");

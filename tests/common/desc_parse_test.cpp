@@ -34,7 +34,8 @@ TEST_F(DescriptionFile, ParsedFromItsPath) {
 }
 
 TEST_F(DescriptionFile, VersionProbeTellsWhetherItFoundTheStatement) {
-  PutFile(u"C:\\D\\A.KDS", "*% header\n*UIResDLLName: \"x.dll\"\n*FileVersion: 7.62 final\n*FileVersion: 9\n");
+  PutFile(u"C:\\D\\A.KDS",
+          "*% header\n*UIResDLLName: \"x.dll\"\n*FileVersion: 7.62 final\n*FileVersion: 9\n");
   PutFile(u"C:\\D\\B.KDS", "*UIResDLLName: \"x.dll\"\n");
   PutFile(u"C:\\D\\C.KDS", "*FileVersion: 123456789012345678\n");
   WCHAR version[16] = {};
@@ -75,18 +76,18 @@ TEST_F(DescriptionFile, DataFileOfThePrintersDriver) {
 TEST(BadFiles, AreSkippedLineByLine) {
   std::string text =
       "*OpenUI *KPD_kdmWmKind: PickOne\n"
-      "*KPD_kdmWmKind KDMWMKIND_TEXT: \"a(b\"\n"      // parenthesis in quotes
+      "*KPD_kdmWmKind KDMWMKIND_TEXT: \"a(b\"\n"  // parenthesis in quotes
       "*KPD_kdmWmKind KDMWMKIND_TEXT: \"1\"\n"
-      "*KPD_kdmWmKind KDMWMKIND_IMAGE: }\n"            // a brace that closes nothing
+      "*KPD_kdmWmKind KDMWMKIND_IMAGE: }\n"  // a brace that closes nothing
       "*KPD_kdmWmKind KDMWMKIND_IMAGE: \"2\"\n"
-      "*KPD_kdmWmKind/Bad KDMWMKIND_BOTH: \"x\"\n"     // slash in a word
-      "*OpenUI *KPD_kdmDstResolutionW: PickOne\n"     // block inside a block
-      "*KPD_kdmWmKind: IDList KDMWMKIND_BOTH\n"       // IDList without its brace
+      "*KPD_kdmWmKind/Bad KDMWMKIND_BOTH: \"x\"\n"  // slash in a word
+      "*OpenUI *KPD_kdmDstResolutionW: PickOne\n"   // block inside a block
+      "*KPD_kdmWmKind: IDList KDMWMKIND_BOTH\n"     // IDList without its brace
       "*KPD_kdmWmKind KDMWMKIND_BOTH: \"3\"\n"
       "*CloseUI: *KPD_kdmWmKind\n"
       "\x01\x02\xFF junk line\n"
       "*\x83\x7B: lead byte in a keyword\n"
-      "*FileVersion: \"open quote\n"                  // swallows the next line, then malformed at the brace
+      "*FileVersion: \"open quote\n"  // swallows the next line, then malformed at the brace
       "*OpenUI *KPD_dmCopies: Numeric { \n"
       "*% comment\n"
       "*Judge 0: 1\n*Exclusive: no braces\n*CommandGroup G: Nothing { Type : FontType }\n"

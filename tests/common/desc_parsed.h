@@ -3,11 +3,11 @@
 // by their symbolic names.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/description/desc_parse.h"
 #include "common/description/desc_symbols.h"

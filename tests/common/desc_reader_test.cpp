@@ -1,12 +1,13 @@
 // The statement reader of the model description: how the text is cut into
 // keyword, option word, qualifier word and value, and which statements are
 // malformed.
+#include "common/description/desc_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/description/desc_reader.h"
 #include "platform/sandbox.h"
 
 namespace {
@@ -38,7 +39,8 @@ std::string Describe(const std::vector<Read>& reads) {
   std::string s;
   for (const Read& r : reads) {
     s += std::to_string(r.status);
-    if (r.status == kDescStatusRead) s += "[" + r.keyword + "|" + r.option + "|" + r.qualifier + "|" + r.value + "]";
+    if (r.status == kDescStatusRead)
+      s += "[" + r.keyword + "|" + r.option + "|" + r.qualifier + "|" + r.value + "]";
     s += " ";
   }
   return s;
@@ -52,7 +54,9 @@ struct ShapeCase {
 
 class StatementShapes : public ::testing::TestWithParam<ShapeCase> {};
 
-TEST_P(StatementShapes, AreCutAsWritten) { EXPECT_EQ(Describe(ReadAll(GetParam().text)), GetParam().expected); }
+TEST_P(StatementShapes, AreCutAsWritten) {
+  EXPECT_EQ(Describe(ReadAll(GetParam().text)), GetParam().expected);
+}
 
 const ShapeCase kShapes[] = {
     {"KeywordAlone", "*CloseUI\n", "0[CloseUI|||] 1 "},

@@ -1,10 +1,11 @@
 // The value scanners of the description reader: words, numbers, quoted strings
 // and rule tokens.
+#include "common/description/desc_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/description/desc_scan.h"
 #include "common/description/rule_reference.h"
 #include "common/description/rule_token.h"
 
@@ -51,17 +52,14 @@ TEST_P(QuotedStrings, DecodeAsWritten) {
   EXPECT_EQ(term, GetParam().terminator);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scan, QuotedStrings,
-                         ::testing::Values(StringCase{"\"%\"\"", "\"", 0},
-                                           StringCase{"\"<41 42>C\" x", "ABC", ' '},
-                                           StringCase{"\"<4G>\"}", nullptr, '}'},
-                                           StringCase{"\"%%%<x\"", "%<x", 0},
-                                           StringCase{"\"<1B>%%-12345X@PJL <0D0A>\"", "\x1B%-12345X@PJL \r\n", 0},
-                                           StringCase{"\"one\r\n two\"", "one two", 0},
-                                           StringCase{"\"x<00>y\"", "x", 0},
-                                           StringCase{"\"\" \"b\"", nullptr, ' '},
-                                           StringCase{"no quote", nullptr, 0},
-                                           StringCase{"  \"open", "open", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Scan, QuotedStrings,
+    ::testing::Values(StringCase{"\"%\"\"", "\"", 0}, StringCase{"\"<41 42>C\" x", "ABC", ' '},
+                      StringCase{"\"<4G>\"}", nullptr, '}'}, StringCase{"\"%%%<x\"", "%<x", 0},
+                      StringCase{"\"<1B>%%-12345X@PJL <0D0A>\"", "\x1B%-12345X@PJL \r\n", 0},
+                      StringCase{"\"one\r\n two\"", "one two", 0}, StringCase{"\"x<00>y\"", "x", 0},
+                      StringCase{"\"\" \"b\"", nullptr, ' '}, StringCase{"no quote", nullptr, 0},
+                      StringCase{"  \"open", "open", 0}));
 
 TEST(Scan, ConsecutiveStringsAndTheirTerminators) {
   Value v("{ \"first\" \"second\"}");
@@ -75,7 +73,8 @@ TEST(Scan, ConsecutiveStringsAndTheirTerminators) {
 
 TEST(Scan, WordsEndAtTerminatorsAndDropOneStar) {
   Value v("  *KPD_X|Y\r\n a.b \xE9t\xE9 ,");
-  const char* expected[][2] = {{"KPD_X", "|"}, {"Y", "\r"}, {"a", "."}, {"b", " "}, {"\xE9t\xE9", " "}, {"", ","}};
+  const char* expected[][2] = {{"KPD_X", "|"}, {"Y", "\r"},        {"a", "."},
+                               {"b", " "},     {"\xE9t\xE9", " "}, {"", ","}};
   for (auto& e : expected) {
     char term = 'x';
     char* w = DescScanWord(v.get(), &term);
@@ -125,18 +124,24 @@ TEST(Scan, RuleReferencesByPrefix) {
     const char* word;
     uint32_t reference;
   } cases[] = {
-      {"Judge12", 1u << 16 | 12}, {"Item3", 2u << 16 | 3},        {"Action4", 3u << 16 | 4},
-      {"Transact5", 4u << 16 | 5}, {"AlertAction7", 6u << 16 | 7}, {"Alert6", 5u << 16 | 6},
-      {"NULL", 0},                 {"MyName", 7u << 16},           {"ItemizedList", 2u << 16},
+      {"Judge12", 1u << 16 | 12},
+      {"Item3", 2u << 16 | 3},
+      {"Action4", 3u << 16 | 4},
+      {"Transact5", 4u << 16 | 5},
+      {"AlertAction7", 6u << 16 | 7},
+      {"Alert6", 5u << 16 | 6},
+      {"NULL", 0},
+      {"MyName", 7u << 16},
+      {"ItemizedList", 2u << 16},
   };
   for (auto& c : cases) EXPECT_EQ(RuleParseReference(c.word), c.reference) << c.word;
 }
 
 TEST(Scan, RuleTokens) {
   Value v("(KPD_A==1)&&!B 12ab 34 { } #");
-  const char* expected[][2] = {{"(", "4"},  {"KPD_A", "1"}, {"==", "3"}, {"1", "2"}, {")", "4"},
+  const char* expected[][2] = {{"(", "4"},   {"KPD_A", "1"}, {"==", "3"},   {"1", "2"},  {")", "4"},
                                {"&&!", "3"}, {"B", "1"},     {"12ab", "1"}, {"34", "2"}, {"{", "4"},
-                               {"}", "4"},  {"#", "0"},      {"", "0"}};
+                               {"}", "4"},   {"#", "0"},     {"", "0"}};
   for (auto& e : expected) {
     RuleToken t;
     ASSERT_TRUE(RuleScanToken(v.get(), &t));

@@ -46,7 +46,7 @@ TEST(SampleDescription, EveryStatementIsTaken) {
       refused += std::string(st.keyword.bytes) + " " + st.option.bytes + " " + st.qualifier.bytes + "\n";
   }
   EXPECT_EQ(refused, "");
-  EXPECT_EQ(statements, 521);
+  EXPECT_EQ(statements, 524);
   DescFreeParseState(state);
   DescStatementFree(&st);
 }
@@ -64,7 +64,7 @@ TEST_F(Sample, HeaderAndCounts) {
   DescHeader* h = s->header;
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->version)), u"7.62");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->uiResDllName)), u"KC52R1US.DLL");
-  EXPECT_EQ(sample_->NodeCount(), 58);
+  EXPECT_EQ(sample_->NodeCount(), 59);
   auto count = [](auto* list) {
     int n = 0;
     for (; list; list = list->next) ++n;
@@ -89,12 +89,14 @@ TEST_F(Sample, PapersTraysAndFonts) {
   EXPECT_EQ(EntryValues(paper).size(), 19u);
   EXPECT_EQ(EntryValues(paper)[paper->defaultIndex], ValueOf("DMPAPER_A4"));
   int records = 0, conditional = 0;
-  for (auto* e = static_cast<DescPageEntry*>(paper->data); e; e = reinterpret_cast<DescPageEntry*>(e->base.next)) {
+  for (auto* e = static_cast<DescPageEntry*>(paper->data); e;
+       e = reinterpret_cast<DescPageEntry*>(e->base.next)) {
     for (PageValueRec* r = e->pages; r; r = r->next) {
       ++records;
       conditional += r->conditionSymbol != 0;
       EXPECT_TRUE(r->resolution == 600 || r->resolution == 1200);
-      EXPECT_TRUE(r->orientation == ValueOf("DMORIENT_PORTRAIT") || r->orientation == ValueOf("DMORIENT_LANDSCAPE"));
+      EXPECT_TRUE(r->orientation == ValueOf("DMORIENT_PORTRAIT") ||
+                  r->orientation == ValueOf("DMORIENT_LANDSCAPE"));
       EXPECT_LE(r->x + r->width, r->paperWidth);
       EXPECT_LE(r->y + r->height, r->paperHeight);
     }
@@ -113,10 +115,21 @@ TEST_F(Sample, PapersTraysAndFonts) {
   EXPECT_EQ(lct->papers[0], ValueOf("DMPAPER_A4"));
   EXPECT_EQ(reinterpret_cast<DescSlotEntry*>(EntryOf(source, "DMBIN_MANUAL"))->count, 19);
 
-  auto* substitute = reinterpret_cast<DescFontTableEntry*>(EntryOf(sample_->Node("KPD_kdmTTFont"), "KDMTTFONT_SUBSTITUTE"));
+  auto* substitute =
+      reinterpret_cast<DescFontTableEntry*>(EntryOf(sample_->Node("KPD_kdmTTFont"), "KDMTTFONT_SUBSTITUTE"));
   ASSERT_NE(substitute, nullptr);
   EXPECT_EQ(substitute->count, 6);
   EXPECT_STREQ(substitute->secondNames[4], "Courier");
+}
+
+TEST_F(Sample, EveryKindOfOption) {
+  std::set<int> kinds;
+  for (DescOptionNode* n = sample_->header()->firstNode; n; n = n->next) kinds.insert(n->flags);
+  for (int kind :
+       std::initializer_list<int>{kDescPickOne, kDescPickMany | kDescTypeUnknown, kDescBoolean, kDescNumeric,
+                                  kDescString, kDescPickPage, kDescPickSlot, kDescFontTbl,
+                                  kDescIdentity | kDescPickOne, kDescBoolean | kDescTypeUnknown})
+    EXPECT_TRUE(kinds.count(kind)) << std::hex << kind;
 }
 
 TEST_F(Sample, VariantsAndIdentityNodes) {
@@ -151,8 +164,10 @@ TEST_F(Sample, ReferencesResolve) {
   };
   std::function<void(const CmdItem*)> walk = [&](const CmdItem* items) {
     for (const CmdItem* i = items; i; i = i->next) {
-      if (i->kind == kCmdStringType) EXPECT_TRUE(strings.count(static_cast<int>(i->string.length))) << i->string.length;
-      if (i->kind == kCmdGroupType) EXPECT_TRUE(hasNode(i->group.symbol, i->group.subIndex)) << i->group.symbol;
+      if (i->kind == kCmdStringType)
+        EXPECT_TRUE(strings.count(static_cast<int>(i->string.length))) << i->string.length;
+      if (i->kind == kCmdGroupType)
+        EXPECT_TRUE(hasNode(i->group.symbol, i->group.subIndex)) << i->group.symbol;
       if (i->kind == kCmdCommand) {
         ASSERT_NE(i->nested, nullptr);
         if (i->nested->condition) EXPECT_TRUE(judges.count(static_cast<int>(i->nested->condition)));
@@ -185,10 +200,10 @@ TEST_F(Sample, DefaultsOfThePickOptions) {
     const char* option;
     const char* value;
   } defaults[] = {
-      {"KPD_dmOrientation", "DMORIENT_PORTRAIT"}, {"KPD_dmDefaultSource", "DMBIN_AUTO"},
-      {"KPD_kdmMediaType", "KDMMEDIATYPE_PLAIN"}, {"KPD_kdmStapleType", "KDMSTAPLETYPE_34"},
-      {"KPD_kdmPunchType", "KDMPUNCHTYPE_3"},     {"KPD_kdmDstResolutionW", "KDMDSTRES_600"},
-      {"KPD_kdmTTFont", "KDMTTFONT_SUBSTITUTE"},  {"KPD_kdmTray3Paper", "KDMTRAY3PAPER_A3"},
+      {"KPD_dmOrientation", "DMORIENT_PORTRAIT"},      {"KPD_dmDefaultSource", "DMBIN_AUTO"},
+      {"KPD_kdmMediaType", "KDMMEDIATYPE_PLAIN"},      {"KPD_kdmStapleType", "KDMSTAPLETYPE_34"},
+      {"KPD_kdmPunchType", "KDMPUNCHTYPE_3"},          {"KPD_kdmDstResolutionW", "KDMDSTRES_600"},
+      {"KPD_kdmTTFont", "KDMTTFONT_SUBSTITUTE"},       {"KPD_kdmTray3Paper", "KDMTRAY3PAPER_A3"},
       {"KPD_kdmCoverMediaType", "KDMMEDIATYPE_PLAIN"},
   };
   for (auto& d : defaults) {

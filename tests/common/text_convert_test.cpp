@@ -1,11 +1,12 @@
 // Text conversion between the ANSI code page and UTF-16, the decimal comma and
 // the user-interface language table.
+#include "common/text/text_convert.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "common/text/text_convert.h"
 #include "common/text/ui_language.h"
 #include "platform/sandbox.h"
 #include "tests/support/option_context.h"
@@ -68,8 +69,11 @@ TEST(TextConvert, WideToAnsiZeroFillsAndNeverSplitsACharacter) {
 }
 
 TEST(TextConvert, DecimalCommaStopsAtTheLastParenthesis) {
-  const char16_t* cases[][2] = {
-      {u"1.5 (2.5)", u"1.5 (2,5)"}, {u"12.50", u"12,50"}, {u"(1.5)", u"(1,5)"}, {u"a.b.c", u"a,b,c"}, {u"", u""}};
+  const char16_t* cases[][2] = {{u"1.5 (2.5)", u"1.5 (2,5)"},
+                                {u"12.50", u"12,50"},
+                                {u"(1.5)", u"(1,5)"},
+                                {u"a.b.c", u"a,b,c"},
+                                {u"", u""}};
   for (auto& c : cases) {
     std::u16string text = c[0];
     StrUseDecimalComma(text.data());
@@ -97,7 +101,7 @@ TEST(UiLanguage, CodesFromFileNamesAndCodes) {
     uint16_t index;
   } names[] = {
       {u"KC52R1FR.DLL", u"fr", 6}, {u"c:\\drv\\kc52r1gm.dll", u"gm", 4}, {u"KC52R1ZZ.DLL", u"us", 1},
-      {u"NODOT", u"us", 1},        {u"x.y.KC52R1jp.chm", u"jp", 0},       {u"A.DLL", u"us", 1},
+      {u"NODOT", u"us", 1},        {u"x.y.KC52R1jp.chm", u"jp", 0},      {u"A.DLL", u"us", 1},
       {nullptr, u"us", 1},
   };
   for (auto& n : names) {
@@ -119,7 +123,7 @@ TEST(UiLanguage, LocalesMatchTheirLanguageRow) {
   } cases[] = {
       {0x0804, 16}, {0x0404, 17}, {0x0C04, 0xFFFF},  // Chinese: only the two listed sub-languages
       {0x0409, 1},  {0x0809, 1},  {0x0009, 1},       // English: the row fits every sub-language
-      {0x0411, 0},  {0x0407, 4},  {0x0419, 15}, {0x0412, 18}, {0x0436, 0xFFFF},
+      {0x0411, 0},  {0x0407, 4},  {0x0419, 15},     {0x0412, 18}, {0x0436, 0xFFFF},
   };
   for (auto& c : cases) EXPECT_EQ(StrLangIndexFromLcid(c.lcid), c.index) << std::hex << c.lcid;
 }

@@ -52,16 +52,34 @@ std::string Wide(const WCHAR* text) {
 std::string KindName(uint16_t flags) {
   std::string s;
   switch (DescLayoutKind(flags)) {
-    case kDescPickOne: s = "PickOne"; break;
-    case kDescPickMany: s = "PickMany"; break;
-    case kDescBoolean: s = "Boolean"; break;
-    case kDescNumeric: s = "Numeric"; break;
-    case kDescString: s = "String"; break;
-    case kDescPickPage: s = "PickPage"; break;
-    case kDescPickSlot: s = "PickSlot"; break;
-    case kDescFontTbl: s = "FontTbl"; break;
-    case 0: break;
-    default: s = "kind 0x" + std::to_string(DescLayoutKind(flags));
+    case kDescPickOne:
+      s = "PickOne";
+      break;
+    case kDescPickMany:
+      s = "PickMany";
+      break;
+    case kDescBoolean:
+      s = "Boolean";
+      break;
+    case kDescNumeric:
+      s = "Numeric";
+      break;
+    case kDescString:
+      s = "String";
+      break;
+    case kDescPickPage:
+      s = "PickPage";
+      break;
+    case kDescPickSlot:
+      s = "PickSlot";
+      break;
+    case kDescFontTbl:
+      s = "FontTbl";
+      break;
+    case 0:
+      break;
+    default:
+      s = "kind 0x" + std::to_string(DescLayoutKind(flags));
   }
   if (flags & kDescIdentity) s = "Identity " + s;
   if (flags & kDescTypeUnknown) s += s.empty() ? "TypeUnknown" : " | TypeUnknown";
@@ -80,7 +98,8 @@ void PrintValues(const DescOptionNode* node, bool shared) {
       if (kind == kDescPickPage) {
         auto* page = reinterpret_cast<const DescPageEntry*>(e);
         int areas = 0, conditional = 0;
-        for (const PageValueRec* r = page->pages; r; r = r->next, ++areas) conditional += r->conditionSymbol != 0;
+        for (const PageValueRec* r = page->pages; r; r = r->next, ++areas)
+          conditional += r->conditionSymbol != 0;
         std::printf("  %d x %d (0.1 mm), %d printable areas (%d conditional)", page->paperWidth,
                     page->paperHeight, areas, conditional);
       } else if (kind == kDescPickSlot) {
@@ -102,7 +121,8 @@ void PrintValues(const DescOptionNode* node, bool shared) {
     std::printf("    %d to %d\n", n->minimum, n->maximum);
   } else if (kind == kDescString && node->data) {
     auto* s = static_cast<const DescStringData*>(node->data);
-    std::printf("    up to %d characters, class %d, display 0x%x\n", s->lengthLimit, s->charClass, s->display);
+    std::printf("    up to %d characters, class %d, display 0x%x\n", s->lengthLimit, s->charClass,
+                s->display);
   }
 }
 
@@ -194,11 +214,15 @@ int RunDescribe(const Options& opt) {
   for (const DescOptionNode* n = h->firstNode; n; n = n->next) {
     bool identity = n->flags & kDescIdentity;
     std::printf("  %s", NameOf(n->symbol).c_str());
-    if (identity) std::printf(" = %s", NameOf(n->subIndex).c_str());
-    else if (n->subIndex) std::printf(" variant %d", n->subIndex);
-    std::printf("  (id %u) %s, default %s\n", n->optionId, KindName(n->flags).c_str(), DefaultText(n).c_str());
+    if (identity)
+      std::printf(" = %s", NameOf(n->subIndex).c_str());
+    else if (n->subIndex)
+      std::printf(" variant %d", n->subIndex);
+    std::printf("  (id %u) %s, default %s\n", n->optionId, KindName(n->flags).c_str(),
+                DefaultText(n).c_str());
     if (n->commands)
-      std::printf("    command %s ... %s\n", Shown(n->commands->first).c_str(), Shown(n->commands->second).c_str());
+      std::printf("    command %s ... %s\n", Shown(n->commands->first).c_str(),
+                  Shown(n->commands->second).c_str());
     PrintValues(n, identity || n->subIndex != 0);
   }
 
@@ -207,9 +231,11 @@ int RunDescribe(const Options& opt) {
   std::printf("\ncommand strings: %d\n", strings);
   for (const DescCommandString* c = state->commandStrings; c; c = c->next)
     std::printf("  %3d %s\n", c->number, Shown(c->text).c_str());
-  const std::pair<const char*, const CmdTemplate*> groups[] = {{"JobStart", h->jobStart}, {"PageStart", h->pageStart},
-                                                              {"PageEnd", h->pageEnd},   {"JobEnd", h->jobEnd},
-                                                              {"DocReset", h->docReset}};
+  const std::pair<const char*, const CmdTemplate*> groups[] = {{"JobStart", h->jobStart},
+                                                               {"PageStart", h->pageStart},
+                                                               {"PageEnd", h->pageEnd},
+                                                               {"JobEnd", h->jobEnd},
+                                                               {"DocReset", h->docReset}};
   for (const auto& g : groups) {
     std::printf("\ncommand group %s%s\n", g.first, g.second ? "" : ": none");
     PrintTemplate(g.second, 1);
@@ -225,10 +251,11 @@ int RunDescribe(const Options& opt) {
   int judges = 0, ruleSets = 0;
   for (const DescJudgeNode* j = state->judges; j; j = j->next) ++judges;
   for (const RuleSet* r = state->ruleSets; r; r = r->next) ++ruleSets;
-  std::printf("\nrules: %d Judge, %d Item, %d Action, %d Transact, %d AlertAction, %d Alert, %d Exclusive entries\n",
-              judges, Count(state->definitions[kRuleItem]), Count(state->definitions[kRuleAction]),
-              Count(state->definitions[kRuleTransact]), Count(state->definitions[kRuleAlertAction]),
-              Count(state->definitions[kRuleAlert]), ruleSets);
+  std::printf(
+      "\nrules: %d Judge, %d Item, %d Action, %d Transact, %d AlertAction, %d Alert, %d Exclusive entries\n",
+      judges, Count(state->definitions[kRuleItem]), Count(state->definitions[kRuleAction]),
+      Count(state->definitions[kRuleTransact]), Count(state->definitions[kRuleAlertAction]),
+      Count(state->definitions[kRuleAlert]), ruleSets);
   DescFreeParseState(state);
   return 0;
 }
