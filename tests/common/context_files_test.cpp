@@ -1,6 +1,8 @@
 #include <string>
 
 #include "common/context/custom_paper.h"
+#include "common/context/user_settings_files.h"
+#include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "tests/common/context_fixture.h"
 
@@ -10,6 +12,42 @@ namespace {
 using FilesTest = ContextTest;
 
 std::u16string Str(const WCHAR* s) { return reinterpret_cast<const char16_t*>(s); }
+
+TEST_F(FilesTest, NextUserSettingsFileSkipsTheMachineOnes) {
+  PutFile(u"C:\\_kelp\\user0000.kst", "[Office A]\r\nKstMachine=1\r\n");
+  PutFile(u"C:\\_kelp\\user0001.kst", "[Office B]\r\nKstMachine=1\r\n");
+  PutFile(u"C:\\_kelp\\user0002.kst", "[Office A]\r\nKstMachine=2\r\n");
+  DriverContext* ctx = Build(a_);
+  WCHAR path[MAX_PATH + 1];
+  ASSERT_TRUE(CtxNextUserSettingsFile(ctx, path, MAX_PATH + 1));
+  EXPECT_EQ(Str(path), u"C:\\_kelp\\user0001.kst") << "another printer's mark does not count";
+  WCHAR small[14];
+  EXPECT_FALSE(CtxNextUserSettingsFile(ctx, small, 14));
+  EXPECT_EQ(small[0], 0) << "a name that does not fit is never cut";
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+
+TEST_F(FilesTest, ListFileReadOnlyMark) {
+  PutFile(u"C:\\lists\\a.lst", "[Office A]\r\nReadonly=1\r\n[Office B]\r\nReadonly=0\r\n");
+  DriverContext* a = Build(a_);
+  DriverContext* b = Build(b_);
+  EXPECT_FALSE(CtxListFileWritable(a, TEXT("C:\\lists\\a.lst")));
+  EXPECT_TRUE(CtxListFileWritable(b, TEXT("C:\\lists\\a.lst")));
+  EXPECT_TRUE(CtxListFileWritable(a, TEXT("C:\\lists\\missing.lst")));
+  CtxReleaseAs(a, kCtxReleaseDestroy);
+  CtxReleaseAs(b, kCtxReleaseDestroy);
+}
+
+TEST_F(FilesTest, ChapterLimitsFromTheModelIni) {
+  DriverContext* ctx = Build(a_);
+  std::u16string ini = Str(CtxGetModelIniPath(ctx));
+  ASSERT_FALSE(ini.empty());
+  PutFile(ini, "[Office A]\r\nwdmChapterMax=12\r\n[Office B]\r\nwdmChapterTrayMax=3\r\n");
+  CtxLoadChapterLimits(ctx);
+  EXPECT_EQ(OptGetRaw(ctx, opt::wdmChapterMax), 12u);
+  EXPECT_EQ(OptGetRaw(ctx, opt::wdmChapterTrayMax), 0u) << "another printer's value";
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
 
 TEST_F(FilesTest, FreeSizeSlotsAndUnits) {
   DriverContext* ctx = Build(a_);
