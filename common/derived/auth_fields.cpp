@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr WORD kKeyAuthMode = 10354;        // kdmPrnFuncAuthenticationMode
-constexpr WORD kKeyAuthSecureMode = 10355;  // kdmPrnFuncAuthenticationSecureMode
-constexpr WORD kKeyUserNameCharset = 613;   // kdmAuthUserNameCharSet
-constexpr WORD kKeyPasswordCharset = 614;   // kdmAuthPasswordCharSet
-
 // Whether an ANSI text key holds a non-empty text. The field is looked at in
 // place, so no copy of a secret is made.
 bool TextFilled(DriverContext* ctx, WORD id) {
@@ -21,12 +16,13 @@ bool TextFilled(DriverContext* ctx, WORD id) {
 }  // namespace
 
 DWORD OptGetFilledAuthFields(DriverContext* ctx, DWORD mask) {
-  if (OptGetRaw(ctx, kKeyAuthMode, nullptr) == 0) return 0;
+  if (OptGetRaw(ctx, opt::kdmPrnFuncAuthenticationMode, nullptr) == 0) return 0;
   DWORD filled = 0;
-  if ((mask & kAuthUserName) != 0 && TextFilled(ctx, 1112)) filled |= kAuthUserName;
-  if ((mask & kAuthPassword) != 0 && TextFilled(ctx, 1113)) filled |= kAuthPassword;
-  if ((mask & kAuthNetworkKey) != 0 && OptGetRaw(ctx, kKeyAuthSecureMode, nullptr) != 0 &&
-      TextFilled(ctx, 1114)) {
+  if ((mask & kAuthUserName) != 0 && TextFilled(ctx, opt::wdmAuthenticationUserName)) filled |= kAuthUserName;
+  if ((mask & kAuthPassword) != 0 && TextFilled(ctx, opt::wdmAuthenticationPassword)) filled |= kAuthPassword;
+  if ((mask & kAuthNetworkKey) != 0 &&
+      OptGetRaw(ctx, opt::kdmPrnFuncAuthenticationSecureMode, nullptr) != 0 &&
+      TextFilled(ctx, opt::wdmAuthenticationNetworkKey)) {
     filled |= kAuthNetworkKey;
   }
   return filled;
@@ -37,6 +33,6 @@ void OptSetCharsetKey(DriverContext* ctx, WORD optionId) {
 }
 
 void OptSetAuthCharsets(DriverContext* ctx, DWORD mask) {
-  if ((mask & 1) != 0) OptSetCharsetKey(ctx, kKeyUserNameCharset);
-  if ((mask & 2) != 0) OptSetCharsetKey(ctx, kKeyPasswordCharset);
+  if ((mask & 1) != 0) OptSetCharsetKey(ctx, opt::kdmAuthUserNameCharSet);
+  if ((mask & 2) != 0) OptSetCharsetKey(ctx, opt::kdmAuthPasswordCharSet);
 }

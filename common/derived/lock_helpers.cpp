@@ -5,32 +5,30 @@
 
 namespace {
 
-constexpr WORD kKeyLockInfo = 10386;     // kdmLockInfoLockInfo
-constexpr WORD kKeyLockDefault = 10418;  // kdmLock000InfoBitDefault .. 10425 Resolution
-constexpr WORD kKeyLockColor = 10426;    // kdmLock001InfoBitColor .. 10433
-
 BOOL Bit(DriverContext* ctx, WORD id) { return OptGetRaw(ctx, id, nullptr) != 0 ? TRUE : FALSE; }
 
 }  // namespace
 
 BOOL OptAnyLockBitSet(DriverContext* ctx) {
-  for (WORD id = kKeyLockDefault; id <= 10433; ++id) {
+  for (WORD id = opt::kdmLock000InfoBitDefault; id <= opt::kdmLock001InfoBit7; ++id) {
     if (Bit(ctx, id)) return TRUE;
   }
   return FALSE;
 }
 
-DWORD OptGetLockInfo(DriverContext* ctx) { return static_cast<DWORD>(OptGetRaw(ctx, kKeyLockInfo, nullptr)); }
+DWORD OptGetLockInfo(DriverContext* ctx) {
+  return static_cast<DWORD>(OptGetRaw(ctx, opt::kdmLockInfoLockInfo, nullptr));
+}
 
-BOOL OptIsDefaultLocked(DriverContext* ctx) { return Bit(ctx, 10418); }
-BOOL OptIsTrayLocked(DriverContext* ctx) { return Bit(ctx, 10419); }
-BOOL OptIsMediaLocked(DriverContext* ctx) { return Bit(ctx, 10420); }
-BOOL OptIsNupLocked(DriverContext* ctx) { return Bit(ctx, 10421); }
-BOOL OptIsNupAllLocked(DriverContext* ctx) { return Bit(ctx, 10422); }
-BOOL OptIsDuplexLocked(DriverContext* ctx) { return Bit(ctx, 10423); }
-BOOL OptIsPrintTypeLocked(DriverContext* ctx) { return Bit(ctx, 10424); }
-BOOL OptIsResolutionLocked(DriverContext* ctx) { return Bit(ctx, 10425); }
-BOOL OptIsColorLocked(DriverContext* ctx) { return Bit(ctx, kKeyLockColor); }
+BOOL OptIsDefaultLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock000InfoBitDefault); }
+BOOL OptIsTrayLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock000InfoBitTray); }
+BOOL OptIsMediaLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock000InfoBitMedia); }
+BOOL OptIsNupLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock000InfoBitNupKind); }
+BOOL OptIsNupAllLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock000InfoBitNupKindAll); }
+BOOL OptIsDuplexLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock000InfoBitDuplex); }
+BOOL OptIsPrintTypeLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock000InfoBitPrintType); }
+BOOL OptIsResolutionLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock000InfoBitResolution); }
+BOOL OptIsColorLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock001InfoBitColor); }
 
 BOOL OptIsItemLockedBy(DriverContext* ctx, bool lockFlag, int lockJudge, WORD lockKey) {
   if (!lockFlag) return FALSE;

@@ -3,20 +3,13 @@
 
 #include "common/optionkeys/option_keys.h"
 
-namespace {
-constexpr WORD kKeyOrientation = 7;  // dmOrientation
-constexpr WORD kKeyFuncNup = 56;     // kdmFuncSelectNup
-constexpr WORD kKeyFuncDuplex = 58;  // kdmFuncSelectDuplex
-constexpr WORD kKeyNupType = 92;     // kdmNUPType
-constexpr WORD kKeyDuplexType = 94;  // kdmDuplexType
-}  // namespace
-
 bool CondIsSheetLandscape(DriverContext* ctx) {
-  const bool portraitPage = static_cast<DWORD>(OptGetRaw(ctx, kKeyOrientation, nullptr)) == 1;
-  const DWORD nupType = static_cast<DWORD>(OptGetRaw(ctx, kKeyNupType, nullptr));
-  if (OptGetRaw(ctx, kKeyFuncNup, nullptr) == 1 && nupType >= 1 && nupType <= 18) return portraitPage;
-  if (OptGetRaw(ctx, kKeyFuncDuplex, nullptr) == 1 &&
-      static_cast<DWORD>(OptGetRaw(ctx, kKeyDuplexType, nullptr)) >= 17) {
+  const bool portraitPage = static_cast<DWORD>(OptGetRaw(ctx, opt::dmOrientation, nullptr)) == 1;
+  const DWORD nupType = static_cast<DWORD>(OptGetRaw(ctx, opt::kdmNUPType, nullptr));
+  if (OptGetRaw(ctx, opt::kdmFuncSelectNup, nullptr) == 1 && nupType >= 1 && nupType <= 18)
+    return portraitPage;
+  if (OptGetRaw(ctx, opt::kdmFuncSelectDuplex, nullptr) == 1 &&
+      static_cast<DWORD>(OptGetRaw(ctx, opt::kdmDuplexType, nullptr)) >= 17) {
     return portraitPage;
   }
   return !portraitPage;

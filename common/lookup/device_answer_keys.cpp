@@ -9,12 +9,7 @@
 
 namespace {
 
-constexpr WORD kKeyOneStepSource = 10023;  // kdmSourceOptionType1Step
-constexpr WORD kKeyOneStepCount = 10110;   // kdm1StepOptionNum
 constexpr DWORD kOneStepCode = 101;
-constexpr WORD kKeyPrinterMemory = 10012;  // kdmPrinterMemory
-constexpr WORD kKeyOther = 10274;          // kdmOther
-constexpr WORD kKeyDriverType = 242;       // kdmDriverType
 
 }  // namespace
 
@@ -24,7 +19,7 @@ const FinisherRow* TblFindInstalledFinisher(DriverContext* ctx) {
 
 void OptApplyFinisherVariant(DWORD code, DriverContext* ctx) {
   const FinisherVariantStep* steps = TblGetFinisherVariantSteps();
-  for (WORD marker : {WORD{10058}, WORD{10102}}) {
+  for (WORD marker : {WORD{opt::kdmOutputOptionTypeFin2000}, WORD{opt::kdmOutputOption2TypeFin1Dom}}) {
     if (OptGetRaw(ctx, marker, nullptr) == 0) continue;
     for (const FinisherVariantStep* s = steps; s->markerKey != 0; ++s) {
       if (s->markerKey != marker || s->variantCode != code) continue;
@@ -41,19 +36,20 @@ void OptApplyFinisherVariant(DWORD code, DriverContext* ctx) {
 }
 
 void OptApplyOneStepTrayCount(WORD optionId, DWORD code, DWORD* flag, DriverContext* ctx) {
-  if (optionId != kKeyOneStepSource || code != kOneStepCode) return;
-  OptSetRaw(ctx, kKeyOneStepCount, 1);
+  if (optionId != opt::kdmSourceOptionType1Step || code != kOneStepCode) return;
+  OptSetRaw(ctx, opt::kdm1StepOptionNum, 1);
   if (flag != nullptr) *flag = 1;
 }
 
 void OptBuildDefaultOther(DriverContext* ctx) {
   OptionKey* key = nullptr;
-  const auto* field = reinterpret_cast<const char*>(static_cast<ULONG_PTR>(OptGetRaw(ctx, kKeyOther, &key)));
+  const auto* field =
+      reinterpret_cast<const char*>(static_cast<ULONG_PTR>(OptGetRaw(ctx, opt::kdmOther, &key)));
   if (field == nullptr || field[0] != 0) return;
   char code[64];
   const int size = static_cast<int>(OptTypeSize(key->typeCode));
   if (size <= 0 || size > static_cast<int>(sizeof(code))) return;
-  BuildDefaultOtherCode(code, size, static_cast<DWORD>(OptGetRaw(ctx, kKeyDriverType, nullptr)),
-                        static_cast<DWORD>(OptGetRaw(ctx, kKeyPrinterMemory, nullptr)));
-  OptSetRaw(ctx, kKeyOther, static_cast<UINT64>(reinterpret_cast<ULONG_PTR>(code)));
+  BuildDefaultOtherCode(code, size, static_cast<DWORD>(OptGetRaw(ctx, opt::kdmDriverType, nullptr)),
+                        static_cast<DWORD>(OptGetRaw(ctx, opt::kdmPrinterMemory, nullptr)));
+  OptSetRaw(ctx, opt::kdmOther, static_cast<UINT64>(reinterpret_cast<ULONG_PTR>(code)));
 }

@@ -6,14 +6,10 @@
 #include "common/units/length_units.h"
 #include "common/valuemap/option_choices.h"
 
-namespace {
-constexpr WORD kKeyDisplayUnit = 171;  // kdmDspUnit
-constexpr WORD kKeyFreeSizeWidth = 916;
-constexpr WORD kKeyFreeSizeLength = 917;
-}  // namespace
+namespace {}  // namespace
 
 BOOL OptIsMetricUnit(DriverContext* ctx) {
-  return OptGetRaw(ctx, kKeyDisplayUnit, nullptr) == 0 ? TRUE : FALSE;
+  return OptGetRaw(ctx, opt::kdmDspUnit, nullptr) == 0 ? TRUE : FALSE;
 }
 
 int OptDisplayUnit(DriverContext* ctx) {
@@ -36,9 +32,9 @@ DWORD OptSetInUserUnit(DriverContext* ctx, WORD optionId, LONG value) {
 
 BOOL OptGetCustomSizeLimits(DriverContext* ctx, WORD optionId, DWORD* least, DWORD* greatest) {
   UINT slot;
-  if (optionId == kKeyFreeSizeWidth) {
+  if (optionId == opt::wdmFreeSizeWidth) {
     slot = kDcCustomWidthMin;
-  } else if (optionId == kKeyFreeSizeLength) {
+  } else if (optionId == opt::wdmFreeSizeLength) {
     slot = kDcCustomLengthMin;
   } else {
     return FALSE;

@@ -1,32 +1,36 @@
 // Option values in the choice domain.
 #include "common/valuemap/option_choices.h"
 
+#include "common/context/context_seams.h"
+#include "common/context/driver_context.h"
 #include "common/derived/sheet_orientation.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/valuemap/choice_mapping.h"
 
 namespace {
 
-constexpr WORD kKeyOrientation = 7;  // dmOrientation
-constexpr WORD kKeyNupType = 92;
-constexpr WORD kKeyDuplexType = 94;
-constexpr WORD kKeyPunchType = 120;
-constexpr WORD kKeyStapleType = 121;
 constexpr DWORD kLandscape = 2;
 
 const ValuePair* KeyMap(const OptionKey* key) {
   return key != nullptr && key->info != nullptr ? key->info->valueMap : nullptr;
 }
 
+// The value types that OptSetFromResource treats as text: the ANSI and
+// UTF-16 fields and the further text types the resource setter knows.
+bool IsResourceTextType(const OptionKey* key) {
+  const UINT t = OptValueType(key->typeCode);
+  return OptIsAnsiType(t) || OptIsWideType(t) || t == 13 || t == 14 || t == 15;
+}
+
 }  // namespace
 
 bool OptUsesLandscapeList(DriverContext* ctx, WORD optionId) {
   switch (optionId) {
-    case kKeyNupType:
-    case kKeyDuplexType:
-      return static_cast<DWORD>(OptGetRaw(ctx, kKeyOrientation, nullptr)) == kLandscape;
-    case kKeyPunchType:
-    case kKeyStapleType:
+    case opt::kdmNUPType:
+    case opt::kdmDuplexType:
+      return static_cast<DWORD>(OptGetRaw(ctx, opt::dmOrientation, nullptr)) == kLandscape;
+    case opt::kdmPunchType:
+    case opt::kdmStapleType:
       return CondIsSheetLandscape(ctx);
     default:
       return false;
@@ -84,4 +88,19 @@ void OptSetByKey(DriverContext* ctx, OptionKey* key, UINT64 choice) {
 
 void OptSet(DriverContext* ctx, WORD optionId, UINT64 choice) {
   OptSetByKey(ctx, OptFindKey(ctx, optionId), choice);
+}
+
+void OptSetFromResource(DriverContext* ctx, WORD optionId, UINT64 value) {
+  OptionKey* key = OptFindKey(ctx, optionId);
+  if (key == nullptr) return;
+  if (!IsResourceTextType(key)) {
+    OptSetByKey(ctx, key, value);
+    return;
+  }
+  WCHAR* scratch = ctx->work->scratch;
+  const DWORD capacity = sizeof(ctx->work->scratch) / sizeof(WCHAR);
+  scratch[0] = 0;
+  UiResLoadString(ctx, static_cast<UINT>(value), scratch, capacity, TRUE);
+  scratch[capacity - 1] = 0;
+  OptSetString(ctx, key, scratch);
 }

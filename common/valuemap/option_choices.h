@@ -32,3 +32,7 @@ UINT64 OptGetValueBySymbol(DriverContext* ctx, WORD symbol, OptionKey** key = nu
 // Stores a choice: mapped to its stored value, then stored raw.
 void OptSetByKey(DriverContext* ctx, OptionKey* key, UINT64 choice);
 void OptSet(DriverContext* ctx, WORD optionId, UINT64 choice);
+// For a text key the value is a string id of the user-interface resource
+// library whose text (with its decorations) is stored; any other key stores
+// the value as a choice.
+void OptSetFromResource(DriverContext* ctx, WORD optionId, UINT64 value);

@@ -1,0 +1,31 @@
+// The display text of an option's current value, as the property sheets, the
+// settings summaries and the capability answers show it.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+struct OptionKey;
+
+// Option kinds of the model description (low byte of a node's type word).
+inline constexpr int kOptionKindPickOne = 1;
+inline constexpr int kOptionKindPickMany = 2;
+inline constexpr int kOptionKindBoolean = 4;
+inline constexpr int kOptionKindNumeric = 8;
+inline constexpr int kOptionKindString = 16;
+
+// Whether numbers are written with a decimal comma: the user-interface
+// language (kdmLanguageID) is one of 2-15.
+BOOL OptUsesDecimalComma(DriverContext* ctx);
+
+// The text of the dialog item with a control id, as OptGetItemString gives it
+// (the property-sheet framework installs the reader when it binds its
+// dialogs; without one the stamp names of kdmWmID read empty).
+using OptItemTextReader = void (*)(DriverContext* ctx, WORD controlId, WCHAR* buffer, DWORD capacity);
+void OptSetItemTextReader(OptItemTextReader reader);
+
+// The display text of the key's current value, by the kind of its description
+// option; unitStringId is the unit string of a Numeric option (0: none). The
+// text, cut to fit, always ends within `length` characters.
+void OptFormatValueTextFor(DriverContext* ctx, OptionKey* key, int kind, UINT unitStringId, WCHAR* buffer,
+                           DWORD length);
