@@ -1,6 +1,8 @@
 // Driver id from the driver INI.
 #include "common/derived/driver_id.h"
 
+#include "common/context/printer_facts.h"
+#include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 
@@ -20,4 +22,8 @@ void OptLoadDriverIdFrom(DriverContext* ctx, const WCHAR* driverIniPath, const W
     id = SysIniReadInt(driverName, TEXT("DriverID"), 0, driverIniPath);
   }
   OptSetRaw(ctx, opt::kdmDriverID, id);
+}
+
+void OptLoadDriverId(DriverContext* ctx) {
+  OptLoadDriverIdFrom(ctx, CtxGetDriverIniPath(ctx), CtxGetDriverName(ctx));
 }

@@ -9,3 +9,5 @@ struct DriverContext;
 // the driver in the driver INI at `driverIniPath`; 0 when the value is absent
 // or the path is not a drive-letter path.
 void OptLoadDriverIdFrom(DriverContext* ctx, const WCHAR* driverIniPath, const WCHAR* driverName);
+// The same for the context's driver name and driver INI.
+void OptLoadDriverId(DriverContext* ctx);

@@ -1,7 +1,10 @@
 // Display texts of option values.
 #include "common/valuemap/display_text.h"
 
+#include <cstddef>
+
 #include "common/context/context_seams.h"
+#include "common/description/desc_lookups.h"
 #include "common/lookup/choice_text.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/units/user_units.h"
@@ -150,4 +153,22 @@ void OptFormatValueTextFor(DriverContext* ctx, OptionKey* key, int kind, UINT un
       return;
     }
   }
+}
+
+void OptFormatValueText(DriverContext* ctx, WORD symbol, WCHAR* buffer, DWORD length) {
+  if (buffer == nullptr || length == 0) return;
+  buffer[0] = 0;
+  OptionKey* key = OptFindKeyBySymbol(ctx, symbol);
+  if (key == nullptr) return;
+  const DescOptionNode* node = OptGetDescNode(ctx, symbol);
+  int kind = 0;
+  UINT unit = 0;
+  if (node != nullptr) {
+    kind = DescNodeFlags(node) & 0xFF;
+    const void* data = DescNodeData(node);
+    if (kind == kOptionKindNumeric && data != nullptr) {
+      unit = static_cast<UINT>(static_cast<WORD>(DescField<int16_t>(data, offsetof(DescNumericData, lead))));
+    }
+  }
+  OptFormatValueTextFor(ctx, key, kind, unit, buffer, length);
 }

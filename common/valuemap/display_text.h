@@ -29,3 +29,9 @@ void OptSetItemTextReader(OptItemTextReader reader);
 // text, cut to fit, always ends within `length` characters.
 void OptFormatValueTextFor(DriverContext* ctx, OptionKey* key, int kind, UINT unitStringId, WCHAR* buffer,
                            DWORD length);
+
+// The display text of the current value of the option whose symbol number is
+// given: the kind and, for a Numeric option, the unit string come from the
+// option's description node. Without a key the text is empty; a key without a
+// node is shown as a number.
+void OptFormatValueText(DriverContext* ctx, WORD symbol, WCHAR* buffer, DWORD length);

@@ -10,6 +10,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/valuemap/option_choices.h"
 #include "tests/support/option_context.h"
+#include "tests/support/rule_context.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ std::u16string Text(const WCHAR* s) { return std::u16string(reinterpret_cast<con
 
 // The user-interface strings of these tests, served through the sheet seam.
 const std::map<UINT, std::u16string> kStrings = {
-    {13479, u"Portrait"}, {7009, u"A4"}, {370, u"On"}, {371, u"Off"},
-    {96, u"None"},        {501, u" mm"}, {502, u" %"},
+    {13479, u"Portrait"}, {7009, u"A4"}, {370, u"On"},   {371, u"Off"},         {96, u"None"},
+    {501, u" mm"},        {502, u" %"},  {1, u" pages"}, {13480, u"Landscape"},
 };
 
 class DisplayText : public ::testing::Test {
@@ -132,6 +133,31 @@ TEST_F(DisplayText, ResourceStringsIntoTextKeys) {
       "A4");
   OptSetFromResource(ctx_, opt::dmOrientation, 2027);  // not a text key: a choice
   EXPECT_EQ(OptGetRaw(ctx_, opt::dmOrientation), 2u);
+}
+
+// By symbol number, on the sample model: the option's kind and unit come from
+// its description node.
+TEST_F(DisplayText, BySymbolOnTheSampleModel) {
+  kelptest::RuleContext ctx;
+  ASSERT_NE(ctx.description(), nullptr);
+  auto format = [&](WORD id) {
+    WCHAR buffer[64];
+    OptFormatValueText(ctx, static_cast<WORD>(OptFindKey(ctx, id)->symbolId), buffer, 64);
+    return Text(buffer);
+  };
+  OptSetRaw(ctx, opt::dmOrientation, 2);
+  EXPECT_EQ(format(opt::dmOrientation), u"Landscape");
+  OptSetRaw(ctx, opt::dmCopies, 12);
+  EXPECT_EQ(format(opt::dmCopies), u"12 pages") << "Numeric, with the unit string of its data block";
+  OptSetRaw(ctx, opt::kdmSourceOptionTypeDuplex, 1);
+  EXPECT_EQ(format(opt::kdmSourceOptionTypeDuplex), u"On") << "Boolean";
+
+  WCHAR buffer[8] = {'x', 0};
+  OptFormatValueText(ctx, 0xFFF0, buffer, 8);
+  EXPECT_EQ(Text(buffer), u"") << "a symbol of no key";
+  OptFormatValueText(ctx, static_cast<WORD>(OptFindKey(ctx, opt::dmOrientation)->symbolId), buffer,
+                     0);  // no room: untouched
+  EXPECT_EQ(Text(buffer), u"");
 }
 
 }  // namespace

@@ -32,4 +32,23 @@ TEST_F(DriverId, FromTheDriversSectionOfADriveLetterPath) {
   }
 }
 
+TEST_F(DriverId, OfThePrintersDriver) {
+  kelp::sandbox::DriverSetup driver;
+  driver.name = u"KELP 4520";
+  ASSERT_TRUE(kelp::sandbox::InstallDriver(driver));
+  kelp::sandbox::PrinterSetup printer;
+  printer.name = u"Office";
+  printer.driver = u"KELP 4520";
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(printer));
+  PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M312.ini", "[KELP 4520]\r\nDriverID=41\r\n");
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(TEXT("Office")), &h, nullptr));
+  kelptest::OptionContext ctx;
+  ctx.get()->printer = h;
+  ctx.get()->printer2 = h;
+  OptLoadDriverId(ctx);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmDriverID), 41u);
+  ClosePrinter(h);
+}
+
 }  // namespace
