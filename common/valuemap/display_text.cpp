@@ -50,12 +50,6 @@ DWORD AppendSigned(WCHAR* buffer, DWORD length, DWORD used, LONG v) {
   return AppendNumber(buffer, length, used, static_cast<unsigned long long>(v));
 }
 
-DWORD Length(const WCHAR* s) {
-  DWORD n = 0;
-  while (s[n] != 0) ++n;
-  return n;
-}
-
 void LoadString(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD length) {
   buffer[0] = 0;
   UiResLoadString(ctx, id, buffer, length, TRUE);

@@ -60,6 +60,9 @@ TEST(ResolutionTable, CodesAndDpi) {
     EXPECT_EQ(rows[i].yDpi, expected[i][1]);
   }
   EXPECT_EQ(rows[std::size(expected)].code, 0);
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(rows[i].code, rows[j].code) << "a code stands once";
+  }
 }
 
 TEST(SheetTables, NupListPairsAndDialogs) {
