@@ -2,6 +2,9 @@
 
 #include "common/context/context_tables.h"
 #include "common/context/driver_context.h"
+#include "common/description/description_cache.h"
+#include "common/devmode/devmode_defaults.h"
+#include "common/rules/rule_eval.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/memory.h"
 
@@ -37,10 +40,11 @@ ContextSeams CtxDefaultSeams() {
   ContextSeams s{};
   // Help-file language: not in this build yet (the field stays empty).
   s.names = {nullptr};
-  // Compiled description and rule evaluator: not in this build yet.
-  s.description = {nullptr, nullptr, nullptr, nullptr};
-  // A bare settings block; the stored settings; font lists not in this build yet.
-  s.settings = {CtxBareSettingsBlock, StoreLoadSettings, nullptr, nullptr, nullptr};
+  // The compiled description (shared through the process-wide list) and the
+  // rule evaluator's stack.
+  s.description = {DescLoad, RuleInitEvalStack, RuleFreeEvalStack, DescCacheFreeAll};
+  // The default settings block; the stored settings; font lists not in this build yet.
+  s.settings = {DmBuildDefault, StoreLoadSettings, nullptr, nullptr, nullptr};
   // Install markers: not in this build yet.
   s.install = {nullptr};
   // Feature modules: no module table yet.

@@ -114,13 +114,16 @@ DescLookupSeams& DescLookupSeamsInUse() {
 
 // --- Option nodes ------------------------------------------------------------
 
-const DescOptionNode* DescFindOptionNode(WORD optionId, const DriverContext* ctx) {
-  const DescHeader* h = HeaderOf(ctx);
+const DescOptionNode* DescHeaderFindNode(const DescHeader* h, uint32_t optionId) {
   if (!h || optionId == 0) return nullptr;
   if (DescOptionNode** slot = DescHeaderSlot(const_cast<DescHeader*>(h), optionId)) return *slot;
   for (const DescOptionNode* n = h->firstNode; n; n = DescNodeNext(n))
     if (DescNodeOptionId(n) == optionId) return n;
   return nullptr;
+}
+
+const DescOptionNode* DescFindOptionNode(WORD optionId, const DriverContext* ctx) {
+  return DescHeaderFindNode(HeaderOf(ctx), optionId);
 }
 
 const DescOptionNode* DescFindOptionNodeChecked(WORD optionId, DriverContext* ctx, DWORD checks) {
@@ -180,7 +183,10 @@ WORD DescGetOptionType(WORD optionId, const DriverContext* ctx) {
 }
 
 LONG DescGetDefaultValue(WORD optionId, const DriverContext* ctx) {
-  const DescOptionNode* n = DescFindOptionNode(optionId, ctx);
+  return DescNodeDefaultValue(DescFindOptionNode(optionId, ctx));
+}
+
+LONG DescNodeDefaultValue(const DescOptionNode* n) {
   const void* data = n ? DescNodeData(n) : nullptr;
   if (!data) return 0;
   switch (LowKind(n)) {

@@ -58,6 +58,10 @@ const DescOptionNode* DescFindOptionNodeChecked(WORD optionId, DriverContext* ct
 // disable judge does not hold while wdmInputFreeSizeType is 1 (the setting is
 // put back afterwards); every other id: DescFindOptionNode.
 const DescOptionNode* DescFindOptionNodeVariant(WORD optionId, DriverContext* ctx);
+// The node of an option id under a description header (its slot for ids
+// 1-696, 697-1543 and 10001-10434, else the first node of the list with that
+// id); null for id 0 or no header.
+const DescOptionNode* DescHeaderFindNode(const DescHeader* header, uint32_t optionId);
 // The first node of the list with that key-name symbol.
 const DescOptionNode* DescLookupNodeBySymbol(WORD symbol, const DriverContext* ctx);
 const DescOptionNode* OptGetDescNode(const DriverContext* ctx, WORD symbol);
@@ -73,6 +77,9 @@ WORD DescGetOptionTypeWord(WORD optionId, const DriverContext* ctx);
 // The description default: PickOne forms the value id at the default index,
 // Boolean, Numeric and String their default, PickMany and others 0.
 LONG DescGetDefaultValue(WORD optionId, const DriverContext* ctx);
+// The same for a node (0 for none); reads through unaligned-safe copies, so it
+// serves nodes of a compiled block and of a parse alike.
+LONG DescNodeDefaultValue(const DescOptionNode* node);
 // The head of the node's value records (first entry or data block), null
 // without a node; for PickOne forms the default index goes to defaultIndex.
 const void* DescGetValueList(WORD optionId, const DriverContext* ctx, WORD* defaultIndex);

@@ -49,6 +49,16 @@ bool LastWriteTime(LPCWSTR path, FILETIME* time) {
   return f.h != INVALID_HANDLE_VALUE && GetFileTime(f.h, nullptr, nullptr, time);
 }
 
+// Hands out a block only once the process-wide list holds it: a block the list
+// could not take (no memory for its entry) would never be freed, so it is
+// dropped and the load fails like any other allocation.
+const CompiledDescription* Listed(CompiledDescription* block, LPCWSTR dataFile) {
+  if (!block) return nullptr;
+  if (DescCacheAdd(block, dataFile)) return block;
+  DescFreeBlock(block);
+  return nullptr;
+}
+
 }  // namespace
 
 bool DescSameVersion(const WCHAR* a, const WCHAR* b) {
@@ -186,17 +196,12 @@ const CompiledDescription* DescLoadFile(LPCWSTR dataFile, const WCHAR* driverVer
     DescProbeFileVersion(dataFile, fileVersion);
     versionGood = DescSameVersion(fileVersion, driverVersion);
     if (versionGood && DescSameVersion(cached->header.version, fileVersion)) {
-      if (DescRelocate(cached, cached->header.size)) {
-        DescCacheAdd(cached, dataFile);
-        return cached;
-      }
+      if (DescRelocate(cached, cached->header.size)) return Listed(cached, dataFile);
       DescFreeBlock(cached);  // damaged: compiled again and written anew below
     } else {
       DescFreeBlock(cached);
       DescDeleteCacheFile(dataFile);
     }
   }
-  CompiledDescription* compiled = DescCompile(dataFile, versionGood, driverVersion);
-  if (compiled) DescCacheAdd(compiled, dataFile);
-  return compiled;
+  return Listed(DescCompile(dataFile, versionGood, driverVersion), dataFile);
 }

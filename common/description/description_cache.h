@@ -17,6 +17,15 @@
 // its new extension fit).
 constexpr int kDescCachePathChars = 264;
 
+struct DriverContext;
+
+// The compiled description of the context's printer: its data file (read with
+// the context's handle for driver queries) through DescLoadFile, under the
+// global mutex unless the context waives it. Null when the printer names no
+// data file, the mutex cannot be taken, or the description cannot be compiled.
+// The block belongs to the process-wide list; the context only refers to it.
+const CompiledDescription* DescLoad(DriverContext* ctx);
+
 // The compiled description of a data file, from the process-wide list, the
 // cache file or a fresh compile; null when the file cannot be parsed. The block
 // belongs to the process-wide list. The caller serialises (global mutex);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/description/desc_lookups.h"
 #include "common/description/desc_scan.h"
 #include "common/description/desc_symbols.h"
 #include "common/description/rule_reference.h"
@@ -259,16 +260,6 @@ void TakeToken(DescParseState* state, DescRuleKind kind, void* record, int posit
   }
 }
 
-const DescOptionNode* HeaderNode(const DescHeader* header, uint32_t optionId) {
-  if (!optionId) return nullptr;
-  if (optionId <= 696) return header->slotsLow[optionId - 1];
-  if (optionId >= 697 && optionId <= 1543) return header->slotsWork[optionId - 697];
-  if (optionId >= 10001 && optionId <= 10434) return header->slotsPrinter[optionId - 10001];
-  for (const DescOptionNode* n = header->firstNode; n; n = n->next)
-    if (n->optionId == optionId) return n;
-  return nullptr;
-}
-
 }  // namespace
 
 RuleInstr* RuleCompileExpr(DescParseState* state, DescTextBuffer* value, uint32_t* bytes) {
@@ -347,21 +338,5 @@ bool RuleCompileDefinition(DescParseState* state, DescRuleKind kind, DescRuleNod
 }
 
 int32_t DescGetDefaultValueInImage(uint32_t optionId, const DescHeader* header) {
-  const DescOptionNode* node = header ? HeaderNode(header, optionId) : nullptr;
-  if (!node || !node->data) return 0;
-  switch (node->flags & 0xFF) {
-    case kDescPickOne: {
-      const auto* e = static_cast<const DescValueEntry*>(node->data);
-      for (int i = 0; e && i < node->defaultIndex; ++i) e = e->next;
-      return e ? static_cast<int32_t>(e->value) : 0;
-    }
-    case kDescBoolean:
-      return static_cast<int32_t>(static_cast<const DescBooleanData*>(node->data)->defaultValue);
-    case kDescNumeric:
-      return static_cast<const DescNumericData*>(node->data)->defaultValue;
-    case kDescString:
-      return static_cast<const DescStringData*>(node->data)->defaultValue;
-    default:
-      return 0;
-  }
+  return DescNodeDefaultValue(DescHeaderFindNode(header, optionId));
 }

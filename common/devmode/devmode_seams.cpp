@@ -1,10 +1,18 @@
 #include "common/devmode/devmode_seams.h"
 
+#include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
+#include "common/context/printer_facts.h"
 #include "common/derived/auth_fields.h"
+#include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/valuemap/option_choices.h"
+#include "common/storage/printer_default_devmode.h"
+#include "common/storage/stored_options.h"
+#include "common/sys/administrator.h"
+#include "common/sys/os_version.h"
 #include "common/tables/symbol_tables.h"
+#include "common/valuemap/option_choices.h"
 
 namespace {
 
@@ -20,19 +28,9 @@ void ForEachKey(DriverContext* ctx, WORD fromPosition, void (*visit)(DriverConte
 
 void SetChoice(DriverContext* ctx, WORD id, DWORD choice) { OptSet(ctx, id, choice); }
 
-// A description default: a choice for a key with a value; a string key's
-// default names a user-interface string, which needs the resource library
-// (not in this build yet: the key keeps its value).
-void SetFromResource(DriverContext* ctx, WORD id, DWORD value) {
-  OptionKey* key = OptFindKey(ctx, id);
-  if (!key) return;
-  switch (OptValueType(key->typeCode)) {
-    case kVtAnsi: case kVtWide: case kVtAnsiField: case kVtWideField: case 13: case 14: case 15:
-      return;
-    default:
-      OptSetByKey(ctx, key, value);
-  }
-}
+void SetFromResource(DriverContext* ctx, WORD id, DWORD value) { OptSetFromResource(ctx, id, value); }
+
+DWORD DescriptionDefault(WORD id, DriverContext* ctx) { return static_cast<DWORD>(DescGetDefaultValue(id, ctx)); }
 
 // Both authentication charsets and kdmCharSet from the ANSI code page.
 void CharsetDefaults(DriverContext* ctx) {
@@ -50,8 +48,15 @@ WORD NameSymbol(const char* name) {
   return record ? record->symbol : 0;
 }
 
-// Every feature switch in use (0 to 5) is on.
-BOOL SwitchesInUseOn(const DriverContext*, WORD number) { return number <= 5 ? TRUE : FALSE; }
+BOOL FeatureEnabled(const DriverContext* ctx, WORD number) { return UcfFeatureEnabled(ctx, number, 0); }
+
+void LoadStoredKeys(DriverContext* ctx, int section) {
+  if (ctx) StoreLoadKeys(ctx->printer, ctx, section, 0);
+}
+
+BOOL CompanionInstalled(DriverContext*, int kind) { return StoreIsCompanionInstalled(kind); }
+BOOL TerminalServer(DriverContext* ctx) { return SysIsTerminalServerCached(ctx ? ctx->printer : nullptr); }
+BOOL Administrator(DriverContext* ctx) { return CtxIsAdministrator(ctx); }
 
 DevmodeSeams g_seams = DmDefaultSeams();
 
@@ -68,7 +73,18 @@ DevmodeSeams DmDefaultSeams() {
   s.forEachKey = ForEachKey;
   s.keySection = KeySection;
   s.nameSymbol = NameSymbol;
-  s.featureEnabled = SwitchesInUseOn;
+  s.descDefault = DescriptionDefault;
+  s.loadStoredKeys = LoadStoredKeys;
+  s.companionInstalled = CompanionInstalled;
+  s.loadPrinterDefaultDevmode = StoreLoadPrinterDefaultDevmodeTo;
+  s.printerInfoDevmode = StorePrinterInfoDevmode;
+  s.sendEvent = CtxSendEvent;
+  s.featureEnabled = FeatureEnabled;
+  s.isNt5OrLater = SysIsNt5OrLater;
+  s.isTerminalServer = TerminalServer;
+  s.isAdministrator = Administrator;
+  s.isBidiEnabled = CtxIsBidiEnabled;
+  s.isRemotePrinter = CtxIsRemotePrinter;
   return s;
 }
 

@@ -12,11 +12,13 @@
 #include "common/context/context_factory.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/description/description_cache.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/locks.h"
 #include "common/sys/os_version.h"
 #include "common/sys/spooler_info.h"
 #include "platform/sandbox.h"
+#include "tests/support/sample_driver.h"
 #include "tests/support/sandbox_test.h"
 
 namespace storagetest {
@@ -46,9 +48,7 @@ class StorageTest : public kelptest::SandboxTest {
     CtxSeams() = CtxDefaultSeams();
     CtxSeams().settings.loadStored = LoadStored;
     name_ = reinterpret_cast<const WCHAR*>(printerName_.c_str());
-    kelp::sandbox::DriverSetup driver;
-    driver.name = u"KELP 4520";
-    ASSERT_TRUE(kelp::sandbox::InstallDriver(driver));
+    ASSERT_TRUE(kelptest::InstallSampleDriver(u"KELP 4520"));
     Install(u"");
     ASSERT_TRUE(CreateDirectoryW(reinterpret_cast<const WCHAR*>(u"C:\\_kelp"), nullptr));
   }
@@ -56,6 +56,7 @@ class StorageTest : public kelptest::SandboxTest {
     if (printer_) ClosePrinter(printer_);
     printer_ = nullptr;
     CtxCacheExpire(TRUE);
+    DescCacheFreeAll();
     CtxSeams() = CtxDefaultSeams();
     SysDeleteLocks();
     SysResetCachedOsFacts();

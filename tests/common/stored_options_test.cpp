@@ -209,7 +209,11 @@ TEST_F(StorageTest, DamagedPrinterDataIsReadWithinItsFields) {
   OptionKey* duplex = nullptr;
   EXPECT_EQ(OptGetRaw(ctx, 10014, &duplex), 1u);
   EXPECT_EQ(duplex->state & kStateChangeMask, kStateChanged);
+  // The defaults mark every key they store; a load of a scalar adds no mark.
   OptionKey* ram = OptFindKey(ctx, 10012);
+  ram->state &= ~static_cast<UINT64>(kStateChangeMask);
+  StoreLoadSettings(ctx);
+  EXPECT_EQ(OptGetRaw(ctx, 10012), 0x7fu);
   EXPECT_EQ(ram->state & kStateChangeMask, 0u) << "a scalar loads without a change mark";
   EXPECT_EQ(OptGetRaw(ctx, 10386), 1u);
   EXPECT_EQ(OptGetRaw(ctx, 10387), 1u);
