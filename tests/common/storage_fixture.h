@@ -19,7 +19,6 @@
 #include "common/sys/spooler_info.h"
 #include "platform/sandbox.h"
 #include "tests/support/sample_driver.h"
-#include "tests/support/sandbox_test.h"
 
 namespace storagetest {
 
@@ -39,28 +38,19 @@ inline const char16_t* const kStoredValueNames[] = {
 
 inline int LoadStored(DriverContext* ctx) { return StoreLoadSettings(ctx); }
 
-class StorageTest : public kelptest::SandboxTest {
+class StorageTest : public kelptest::SampleDriverTest {
  protected:
   void SetUp() override {
-    SandboxTest::SetUp();
-    SysInitLocks();
-    SysResetCachedOsFacts();
-    CtxSeams() = CtxDefaultSeams();
+    SampleDriverTest::SetUp();
     CtxSeams().settings.loadStored = LoadStored;
     name_ = reinterpret_cast<const WCHAR*>(printerName_.c_str());
-    ASSERT_TRUE(kelptest::InstallSampleDriver(u"KELP 4520"));
     Install(u"");
     ASSERT_TRUE(CreateDirectoryW(reinterpret_cast<const WCHAR*>(u"C:\\_kelp"), nullptr));
   }
   void TearDown() override {
     if (printer_) ClosePrinter(printer_);
     printer_ = nullptr;
-    CtxCacheExpire(TRUE);
-    DescCacheFreeAll();
-    CtxSeams() = CtxDefaultSeams();
-    SysDeleteLocks();
-    SysResetCachedOsFacts();
-    SandboxTest::TearDown();
+    SampleDriverTest::TearDown();
   }
 
   void Install(const std::u16string& server) {
@@ -70,7 +60,7 @@ class StorageTest : public kelptest::SandboxTest {
     kelp::sandbox::PrinterSetup p;
     p.name = printerName_;
     p.server = server;
-    p.driver = u"KELP 4520";
+    p.driver = driver_;
     ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
     std::u16string open = server.empty() ? printerName_ : server + u"\\" + printerName_;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};

@@ -1,17 +1,25 @@
-// Installs a driver of the sample model family in the sandbox: the model
-// description of models/ copied into the driver directory as the driver's data
-// file, as an installation puts it there.
+// A sandbox machine as a loaded driver library sees it: the locks, the
+// context seams as the build fills them, and a driver of the sample model
+// family installed with the model description of models/ as its data file.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "common/context/context_cache.h"
+#include "common/context/context_seams.h"
+#include "common/description/description_cache.h"
+#include "common/sys/locks.h"
+#include "common/sys/os_version.h"
 #include "platform/sandbox.h"
+#include "tests/support/sandbox_test.h"
 
 namespace kelptest {
 
 inline constexpr char16_t kSampleDataFile[] = u"KC52M311.KDS";
 
+// Copies the sample description into the driver directory and installs a
+// driver of that name with it as its data file.
 inline bool InstallSampleDriver(const std::u16string& name) {
   namespace fs = std::filesystem;
   const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
@@ -25,5 +33,27 @@ inline bool InstallSampleDriver(const std::u16string& name) {
   driver.data_file = kSampleDataFile;
   return kelp::sandbox::InstallDriver(driver);
 }
+
+// A fresh machine per test with the sample driver installed under `driver_`.
+class SampleDriverTest : public SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    SysInitLocks();
+    SysResetCachedOsFacts();
+    CtxSeams() = CtxDefaultSeams();
+    ASSERT_TRUE(InstallSampleDriver(driver_));
+  }
+  void TearDown() override {
+    CtxCacheExpire(TRUE);
+    DescCacheFreeAll();
+    CtxSeams() = CtxDefaultSeams();
+    SysDeleteLocks();
+    SysResetCachedOsFacts();
+    SandboxTest::TearDown();
+  }
+
+  const std::u16string driver_ = u"KELP 4520";
+};
 
 }  // namespace kelptest
