@@ -8,6 +8,7 @@
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
+#include "common/devmode/devmode_seam_calls.h"
 #include "common/devmode/devmode_seams.h"
 
 #include <cstring>
@@ -34,17 +35,8 @@ constexpr DWORD kPresetValueBase = 119;
 constexpr WORD kWorkKeysFromPosition = 722;
 constexpr UINT kSettingsModeDescriptionOnly = 3;
 constexpr UINT kWorkSection = 3;
-constexpr int kCompanionJobWeaver = 2;
-constexpr int kCompanionVernolia = 8;
 constexpr DWORD kFaceChars = 32;
 
-DWORD Default(DriverContext* ctx, WORD id) {
-  const auto f = DmSeams().descDefault;
-  return f ? f(id, ctx) : 0;
-}
-void SetRaw(DriverContext* ctx, WORD id, DWORD value) {
-  if (const auto f = DmSeams().optSetRaw) f(ctx, id, value);
-}
 void SetFromResource(DriverContext* ctx, WORD id, DWORD value) {
   if (const auto f = DmSeams().optSetFromResource) f(ctx, id, value);
 }
@@ -152,8 +144,7 @@ void DmSetEnvironmentDefaults(DriverContext* ctx) {
   DmSetEnv(d, DmEnv::ServerClientMode, s.isRemotePrinter && s.isRemotePrinter(ctx) == 1 ? 1 : 0);
   DmSetEnv(d, DmEnv::UserCodeFIX, s.optGetRaw && s.optGetRaw(ctx, kOptLogCodeUse) != 0 ? 1 : 0);
   DmSetEnv(d, DmEnv::UserCodeGet, 0);
-  DmSetEnv(d, DmEnv::JWInstalled, s.companionInstalled && s.companionInstalled(ctx, kCompanionJobWeaver) ? 1 : 0);
-  DmSetEnv(d, DmEnv::VNInstalled, s.companionInstalled && s.companionInstalled(ctx, kCompanionVernolia) ? 1 : 0);
+  SetCompanionBytes(d, ctx);
   DmSetEnv(d, DmEnv::PropertyType, 0);
   DmSetEnv(d, DmEnv::UserCodeDLL, 0);
 }

@@ -6,6 +6,7 @@
 #include "common/devmode/private_fields.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/devmode/devmode_seam_calls.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/devmode_version.h"
 #include "common/optionkeys/option_ids.h"
@@ -36,8 +37,6 @@ enum : WORD {
 enum : DWORD { kEventMerged = 52, kEventLockedLoaded = 59, kEventServerLocks = 60 };
 
 constexpr WORD kSwitchLocks = 2;
-constexpr int kCompanionJobWeaver = 2;
-constexpr int kCompanionVernolia = 8;
 constexpr DWORD kJobControlMergeMask = 0x389F;
 
 // The environment bytes that belong to the receiving side.
@@ -52,19 +51,12 @@ DWORD Get(DriverContext* ctx, WORD id) {
   const auto f = DmSeams().optGetRaw;
   return f ? f(ctx, id) : 0;
 }
-void Set(DriverContext* ctx, WORD id, DWORD value) {
-  if (const auto f = DmSeams().optSetRaw) f(ctx, id, value);
-}
 void Event(DriverContext* ctx, DWORD event, void* params) {
   if (const auto f = DmSeams().sendEvent) f(ctx, event, params);
 }
 bool Switch(const DriverContext* ctx, WORD number) {
   const auto f = DmSeams().featureEnabled;
   return f && f(ctx, number);
-}
-DWORD Default(DriverContext* ctx, WORD id) {
-  const auto f = DmSeams().descDefault;
-  return f ? f(id, ctx) : 0;
 }
 template <typename F, typename... A>
 void Call(F f, A... args) {
@@ -141,7 +133,7 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
   BYTE* own = ctx->settings;
 
   ctx->work->mergeFlags = flags;
-  if (!(flags & kDmMergeSettingsFile)) Set(ctx, kOptCtrlWorkPrompt, (flags & kDmMergePrompt) ? 1 : 0);
+  if (!(flags & kDmMergeSettingsFile)) SetRaw(ctx, kOptCtrlWorkPrompt, (flags & kDmMergePrompt) ? 1 : 0);
 
   GlobalBlock copy(kDevmodeSize);
   if (!copy) return 0;
@@ -178,9 +170,9 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
   if (Default(ctx, kOptHidden2Func7Default)) Put32(own, kOffHidden2Func, DmGetHidden2Func(own) | kHidden2Func7);
 
   if ((flags & kDmMergeStartDoc) && Get(ctx, kOptImageFormJob) != 0) {
-    Set(ctx, kOptFuncSelectScale, 0);
-    Set(ctx, kOptOutPaperSize, 1024);
-    Set(ctx, kOptExtOutput2A4Fit, 0);
+    SetRaw(ctx, kOptFuncSelectScale, 0);
+    SetRaw(ctx, kOptOutPaperSize, 1024);
+    SetRaw(ctx, kOptExtOutput2A4Fit, 0);
   }
 
   if (Switch(ctx, kSwitchLocks) && (flags & kDmGroupLocking)) {
@@ -193,8 +185,7 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
 
   Call(s.mergePublicFields, own, static_cast<const BYTE*>(copy.get()), ctx);
 
-  DmSetEnv(own, DmEnv::JWInstalled, s.companionInstalled && s.companionInstalled(ctx, kCompanionJobWeaver) ? 1 : 0);
-  DmSetEnv(own, DmEnv::VNInstalled, s.companionInstalled && s.companionInstalled(ctx, kCompanionVernolia) ? 1 : 0);
+  SetCompanionBytes(own, ctx);
   Call(s.userCodeSetFlags, ctx);
 
   if (flags & kDmMergePrompt) Call(s.jobCtlReadMasked, ctx, kJobControlMergeMask);
@@ -209,8 +200,8 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
   UINT64 eventFlags = flags;
   Event(ctx, kEventMerged, &eventFlags);
 
-  Set(ctx, kOptExtOutputEmfSpool, 1);
-  Set(ctx, kOptUiStart, 0);
+  SetRaw(ctx, kOptExtOutputEmfSpool, 1);
+  SetRaw(ctx, kOptUiStart, 0);
 
   if (flags & kDmGroupTransact) Call(s.runAllOptionTransacts, ctx);
 

@@ -1,10 +1,11 @@
 #include "common/paths/folder_security.h"
 
-#include <initializer_list>
 #include <new>
+#include <type_traits>
 
 #include "common/paths/file_utils.h"
 #include "common/paths/path_join.h"
+#include "common/sys/three_sid_security.h"
 
 namespace {
 
@@ -12,47 +13,18 @@ namespace {
 constexpr DWORD kModifyAccess = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
 constexpr BYTE kInherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
-// The descriptor and everything it points at, in one allocation; the
-// descriptor comes first so that its address is the block's.
-struct FolderSecurity {
-  SECURITY_DESCRIPTOR sd;
-  PSID users = nullptr;
-  PSID admins = nullptr;
-  PSID system = nullptr;
-  PACL dacl = nullptr;
+// Users may modify, the others have full control; every entry is inherited
+// by files and subfolders.
+constexpr ThreeSidAccess kAccess = {kModifyAccess, FILE_ALL_ACCESS, FILE_ALL_ACCESS, kInherit};
 
-  ~FolderSecurity() {
-    if (dacl) GlobalFree(dacl);
-    if (users) FreeSid(users);
-    if (admins) FreeSid(admins);
-    if (system) FreeSid(system);
-  }
+// The descriptor is handed out by its address, which is its block's.
+static_assert(std::is_standard_layout_v<ThreeSidSecurity>);
 
-  bool Build(bool withDacl) {
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    if (!InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION)) return false;
-    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                  &admins))
-      return false;
-    if (!withDacl) return SetSecurityDescriptorOwner(&sd, admins, FALSE) != FALSE;
-    if (!AllocateAndInitializeSid(&nt, 1, SECURITY_AUTHENTICATED_USER_RID, 0, 0, 0, 0, 0, 0, 0, &users) ||
-        !AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system))
-      return false;
-    DWORD size = sizeof(ACL);
-    for (PSID sid : {users, admins, system}) size += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + GetLengthSid(sid);
-    dacl = static_cast<PACL>(GlobalAlloc(GPTR, size));
-    return dacl && InitializeAcl(dacl, size, ACL_REVISION) &&
-           AddAccessAllowedAceEx(dacl, ACL_REVISION, kInherit, kModifyAccess, users) &&
-           AddAccessAllowedAceEx(dacl, ACL_REVISION, kInherit, FILE_ALL_ACCESS, admins) &&
-           AddAccessAllowedAceEx(dacl, ACL_REVISION, kInherit, FILE_ALL_ACCESS, system) &&
-           SetSecurityDescriptorDacl(&sd, TRUE, dacl, FALSE);
-  }
-};
-
+// The access list alone, or the owner alone.
 PSECURITY_DESCRIPTOR Build(bool withDacl) {
-  auto* security = new (std::nothrow) FolderSecurity;
+  auto* security = new (std::nothrow) ThreeSidSecurity;
   if (!security) return nullptr;
-  if (!security->Build(withDacl)) {
+  if (!security->Build(!withDacl, withDacl ? &kAccess : nullptr)) {
     delete security;
     return nullptr;
   }
@@ -61,7 +33,7 @@ PSECURITY_DESCRIPTOR Build(bool withDacl) {
 
 void Free(PSECURITY_DESCRIPTOR descriptor) {
   // The descriptor is the first member of its block.
-  delete reinterpret_cast<FolderSecurity*>(descriptor);
+  delete reinterpret_cast<ThreeSidSecurity*>(descriptor);
 }
 
 bool IsDots(const WCHAR* name) {

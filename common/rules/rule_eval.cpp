@@ -83,6 +83,16 @@ LONG OperandValue(DriverContext* ctx, const OptionKey* key, bool* isSigned) {
 
 const void* Judge(const void* record, size_t offset) { return DescRef(record, offset); }
 
+// A judge of the display or lock kind: the rule set's own for value 0, else
+// the value rule's (0 for a value without a rule).
+LONG EvalSetOrValueJudge(const RuleSet* ruleSet, WORD valueId, size_t setOffset, size_t valueRuleOffset,
+                         DriverContext* ctx) {
+  if (!ruleSet) return 0;
+  if (valueId == 0) return RuleEvalProgram(Judge(ruleSet, setOffset), ctx);
+  const BYTE* rule = RuleFindValueRule(ruleSet, valueId);
+  return rule ? RuleEvalProgram(Judge(rule, valueRuleOffset), ctx) : 0;
+}
+
 // Whether the custom-media exception may apply at all (off in the shipped data).
 bool CustomMediaInForce(const DriverContext* ctx) {
   return RuleSeamsInUse().featureEnabled(ctx, 5) && CtxHasCapability(kCapDeviceCustomMedia) && ctx->work &&
@@ -255,10 +265,7 @@ LONG RuleIsValueDisabled(const DescOptionNode* node, WORD valueId, DriverContext
 }
 
 LONG RuleEvalDisplayJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx) {
-  if (!ruleSet) return 0;
-  if (valueId == 0) return RuleEvalProgram(Judge(ruleSet, kSetDisplay), ctx);
-  const BYTE* rule = RuleFindValueRule(ruleSet, valueId);
-  return rule ? RuleEvalProgram(Judge(rule, kValueRuleDisplay), ctx) : 0;
+  return EvalSetOrValueJudge(ruleSet, valueId, kSetDisplay, kValueRuleDisplay, ctx);
 }
 
 LONG RuleGetValueDisplayState(const DescOptionNode* node, WORD valueId, DriverContext* ctx) {
@@ -266,10 +273,7 @@ LONG RuleGetValueDisplayState(const DescOptionNode* node, WORD valueId, DriverCo
 }
 
 LONG RuleEvalLockJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx) {
-  if (!ruleSet) return 0;
-  if (valueId == 0) return RuleEvalProgram(Judge(ruleSet, kSetLock), ctx);
-  const BYTE* rule = RuleFindValueRule(ruleSet, valueId);
-  return rule ? RuleEvalProgram(Judge(rule, kValueRuleLock), ctx) : 0;
+  return EvalSetOrValueJudge(ruleSet, valueId, kSetLock, kValueRuleLock, ctx);
 }
 
 LONG RuleIsValueLocked(const DescOptionNode* node, WORD valueId, DriverContext* ctx) {

@@ -103,6 +103,16 @@ const WCHAR* IniSectionOf(DriverContext* ctx, const OptionKey* key) {
   return printer && printer[0] ? printer : nullptr;
 }
 
+// The section that the INI read and write of a key work under. Null when
+// they have nothing to do, with the answer they give in `answer`: 1 for a key
+// without a value name or a path without a drive, 0 for an empty section.
+const WCHAR* IniSectionFor(DriverContext* ctx, const OptionKey* key, const WCHAR* iniPath, int& answer) {
+  answer = 1;
+  if (!key || !key->valueName || !StrHasDrive(iniPath)) return nullptr;
+  answer = 0;
+  return IniSectionOf(ctx, key);
+}
+
 // Truncates a parsed number to the key's width: by value type, else by field size.
 UINT64 Truncate(const OptionKey* key, LONGLONG n) {
   switch (TypeOf(key)) {
@@ -257,9 +267,9 @@ int StoreReadKeyFromPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* k
 // ---- one key in an INI file
 
 int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
-  if (!key || !key->valueName || !StrHasDrive(iniPath)) return 1;
-  const WCHAR* section = IniSectionOf(ctx, key);
-  if (!section) return 0;
+  int answer = 0;
+  const WCHAR* section = IniSectionFor(ctx, key, iniPath, answer);
+  if (!section) return answer;
   UINT vt = TypeOf(key);
   UINT size = SizeOf(key);
   if (IsTextType(vt) || IsStringType(vt)) {
@@ -310,9 +320,9 @@ int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath
 }
 
 int StoreWriteKeyToIni(HANDLE, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
-  if (!key || !key->valueName || !StrHasDrive(iniPath)) return 1;
-  const WCHAR* section = IniSectionOf(ctx, key);
-  if (!section) return 0;
+  int answer = 0;
+  const WCHAR* section = IniSectionFor(ctx, key, iniPath, answer);
+  if (!section) return answer;
   UINT vt = TypeOf(key);
   UINT size = SizeOf(key);
   if (IsTextType(vt) || IsStringType(vt)) {

@@ -83,6 +83,34 @@ std::shared_ptr<FileObject> FileFromHandle(HANDLE h) {
   return f;
 }
 
+namespace {
+
+// The file of a ReadFile or WriteFile call after the checks both make: the
+// handle, a place for the count (cleared), and an open that allows the
+// transfer (`allowed` is Reads or Writes). Null, with the last error, when a
+// check fails.
+std::shared_ptr<FileObject> FileForTransfer(HANDLE h, LPDWORD done, LPOVERLAPPED ov, bool (*allowed)(DWORD)) {
+  auto f = FileFromHandle(h);
+  if (!f) return nullptr;
+  if (done) *done = 0;
+  if (!done && !ov) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!allowed(f->access) || f->is_dir) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return f;
+}
+
+// The offset an OVERLAPPED names; -1 (the file pointer) without one.
+off_t TransferOffset(const OVERLAPPED* ov) {
+  return ov ? static_cast<off_t>((static_cast<uint64_t>(ov->u.s.OffsetHigh) << 32) | ov->u.s.Offset) : -1;
+}
+
+}  // namespace
+
 }  // namespace kelpwin
 
 using namespace kelpwin;
@@ -210,18 +238,9 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATT
 }
 
 BOOL WINAPI ReadFile(HANDLE h, LPVOID buffer, DWORD n, LPDWORD done, LPOVERLAPPED ov) {
-  auto f = FileFromHandle(h);
+  auto f = FileForTransfer(h, done, ov, Reads);
   if (!f) return FALSE;
-  if (done) *done = 0;
-  if (!done && !ov) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!Reads(f->access) || f->is_dir) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  off_t at = ov ? static_cast<off_t>((static_cast<uint64_t>(ov->u.s.OffsetHigh) << 32) | ov->u.s.Offset) : -1;
+  off_t at = TransferOffset(ov);
   size_t total = 0;
   if (!Transfer(f->fd, static_cast<char*>(buffer), n, at, false, total)) return FALSE;
   if (done) *done = static_cast<DWORD>(total);
@@ -230,24 +249,15 @@ BOOL WINAPI ReadFile(HANDLE h, LPVOID buffer, DWORD n, LPDWORD done, LPOVERLAPPE
 }
 
 BOOL WINAPI WriteFile(HANDLE h, LPCVOID buffer, DWORD n, LPDWORD done, LPOVERLAPPED ov) {
-  auto f = FileFromHandle(h);
+  auto f = FileForTransfer(h, done, ov, Writes);
   if (!f) return FALSE;
-  if (done) *done = 0;
-  if (!done && !ov) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!Writes(f->access) || f->is_dir) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   if (!f->archived) {
     MarkArchive(f->rel);
     f->archived = true;
   }
   if (f->access & FILE_APPEND_DATA && !(f->access & (FILE_WRITE_DATA | GENERIC_WRITE | GENERIC_ALL)))
     ::lseek(f->fd, 0, SEEK_END);
-  off_t at = ov ? static_cast<off_t>((static_cast<uint64_t>(ov->u.s.OffsetHigh) << 32) | ov->u.s.Offset) : -1;
+  off_t at = TransferOffset(ov);
   size_t total = 0;
   if (!Transfer(f->fd, const_cast<char*>(static_cast<const char*>(buffer)), n, at, true, total)) {
     if (done) *done = static_cast<DWORD>(total);

@@ -98,6 +98,9 @@ void ForEachLine(const std::string& host, F f) {
     i = e + 1;
   }
 }
+// The tab-separated fields of a line of the layer's stores; a line without a
+// tab is one field.
+std::vector<std::string_view> TabFields(std::string_view line);
 // Writes a new file beside the old one and renames it over; the old file is
 // untouched when anything fails.
 bool WriteFileAtomic(const std::string& host, const std::string& bytes);

@@ -79,14 +79,7 @@ std::unique_ptr<RegKey> Parse(const std::string& file) {
   auto root = std::make_unique<RegKey>();
   RegKey* cur = root.get();
   ForEachLine(file, [&](std::string_view line) {
-    std::vector<std::string_view> f;
-    size_t i = 0;
-    while (i <= line.size()) {
-      size_t e = line.find('\t', i);
-      if (e == std::string_view::npos) e = line.size();
-      f.push_back(line.substr(i, e - i));
-      i = e + 1;
-    }
+    std::vector<std::string_view> f = TabFields(line);
     if (f[0] == "K" && f.size() == 2) {
       std::u16string p = BytesWide(Unhex(f[1]));
       Path parts;

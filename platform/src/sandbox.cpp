@@ -396,6 +396,18 @@ bool WriteFileAtomic(const std::string& host, const std::string& bytes) {
   return true;
 }
 
+std::vector<std::string_view> TabFields(std::string_view line) {
+  std::vector<std::string_view> f;
+  size_t i = 0;
+  while (i <= line.size()) {
+    size_t e = line.find('\t', i);
+    if (e == std::string_view::npos) e = line.size();
+    f.push_back(line.substr(i, e - i));
+    i = e + 1;
+  }
+  return f;
+}
+
 std::string HexKey(std::u16string_view s) {
   std::string out;
   static const char* hex = "0123456789abcdef";

@@ -57,22 +57,10 @@ std::u16string UnhexW(std::string_view h) {
   return std::u16string(reinterpret_cast<const char16_t*>(b.data()), b.size() / 2);
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> f;
-  size_t i = 0;
-  while (i <= line.size()) {
-    size_t e = line.find('\t', i);
-    if (e == std::string_view::npos) e = line.size();
-    f.push_back(line.substr(i, e - i));
-    i = e + 1;
-  }
-  return f;
-}
-
 Record Parse(const std::string& file) {
   Record r;
   ForEachLine(file, [&](std::string_view line) {
-    auto f = Fields(line);
+    auto f = TabFields(line);
     if (f[0] == "F" && f.size() == 3) r.text[std::string(f[1])] = UnhexW(f[2]);
     else if (f[0] == "N" && f.size() == 3) r.number[std::string(f[1])] = static_cast<DWORD>(std::stoul(std::string(f[2])));
     else if (f[0] == "M" && f.size() == 2) r.devmode = Unhex(f[1]);
