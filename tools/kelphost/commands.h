@@ -19,5 +19,7 @@ int RunDescribe(const Options& opt);
 // sandbox, install, printers, show, get-data, set-data
 int RunPrinterCommand(const std::string& command, const Options& opt);
 int RunSampleInstall(Options opt);
+// settings NAME: the defaults a driver context of the printer starts from
+int RunSettings(const Options& opt);
 
 }  // namespace kelphost

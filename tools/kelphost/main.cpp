@@ -19,6 +19,7 @@ void Usage() {
       "  show       NAME show a printer and its driver\n"
       "  get-data   NAME VALUE read printer data\n"
       "  set-data   NAME VALUE sz|dword|binary DATA write printer data\n"
+      "  settings   NAME build a driver context for the printer and show its defaults\n"
       "  main       the main job (what the README's first command runs)");
 }
 
@@ -55,12 +56,17 @@ int main(int argc, char** argv) {
   if (command == "main") {
     int rc = kelphost::RunSampleInstall(opt);
     std::puts("");
+    kelphost::Options settings = opt;
+    settings.args = {"KELP Sample"};
+    rc |= kelphost::RunSettings(settings);
+    std::puts("");
     return kelphost::RunExports(opt) | rc;
   }
   if (command == "exports") return kelphost::RunExports(opt);
   for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data"})
     if (command == c) return kelphost::RunPrinterCommand(command, opt);
   if (command == "describe") return kelphost::RunDescribe(opt);
+  if (command == "settings") return kelphost::RunSettings(opt);
   Usage();
   return 2;
 }
