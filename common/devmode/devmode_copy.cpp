@@ -15,16 +15,6 @@ namespace {
 constexpr DWORD kHeaderFieldsEnd = kOffFields;  // dmSize and dmDriverExtra are readable
 constexpr WORD kSpecVersion351 = 0x320;
 
-// The dmSpecVersion a device mode's size implies.
-WORD SpecVersionBySize(const BYTE* d) {
-  switch (Get16(d, kOffSize)) {
-    case 188: return 0x320;
-    case 212: return 0x400;
-    case 220: return 0x401;
-    default: return Get16(d, kOffSpecVersion);
-  }
-}
-
 }  // namespace
 
 int DmCopyIncomingFrom(const BYTE* src, SIZE_T srcSize, BYTE* dst, SIZE_T dstSize) {

@@ -109,4 +109,15 @@ inline DWORD ClaimedExtent(const BYTE* d) {
   return static_cast<DWORD>(Get16(d, kOffSize)) + Get16(d, kOffDriverExtra);
 }
 
+// The dmSpecVersion a device mode's public size implies: 188 bytes 0x320
+// (NT 3.51), 212 bytes 0x400, 220 bytes 0x401; any other size its own field.
+inline WORD SpecVersionBySize(const BYTE* d) {
+  switch (Get16(d, kOffSize)) {
+    case 188: return 0x320;
+    case 212: return 0x400;
+    case 220: return 0x401;
+    default: return Get16(d, kOffSpecVersion);
+  }
+}
+
 }  // namespace dm

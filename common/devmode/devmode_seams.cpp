@@ -5,6 +5,7 @@
 #include "common/context/feature_modules.h"
 #include "common/context/printer_facts.h"
 #include "common/derived/auth_fields.h"
+#include "common/devmode/devmode_convert.h"
 #include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/printer_default_devmode.h"
@@ -74,6 +75,7 @@ DevmodeSeams DmDefaultSeams() {
   s.keySection = KeySection;
   s.nameSymbol = NameSymbol;
   s.descDefault = DescriptionDefault;
+  s.copyConverted = DmCopyConvertedIn;
   s.loadStoredKeys = LoadStoredKeys;
   s.companionInstalled = CompanionInstalled;
   s.loadPrinterDefaultDevmode = StoreLoadPrinterDefaultDevmodeTo;

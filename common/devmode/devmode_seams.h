@@ -48,7 +48,7 @@ struct DevmodeSeams {
   void (*resetOption)(WORD id, DWORD value, int pass, DriverContext* ctx);
 
   // The copy of an incoming device mode of the NT 3.51 form (dmSpecVersion
-  // 0x320) into a working copy; bytes of the private part copied, or -1.
+  // 0x320) into a working copy; bytes copied, or -1.
   int (*copyConverted)(const BYTE* src, SIZE_T srcSize, BYTE* dst, SIZE_T dstSize);
 
   // Common section, public fields and option synchronisation.
