@@ -1,0 +1,187 @@
+#include "exclude/pjl/command_text.h"
+
+#include <cstring>
+
+#include "common/tables/pjl_variables.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+const char* SkipBlanks(const char* p) {
+  while (IsBlank(*p)) ++p;
+  return p;
+}
+
+// Calls `visit(name, value, offset, used)` for each line of a block until its
+// end or a syntax error; `visit` returns false to stop.
+template <typename Visit>
+void ForEachLine(const char* block, Visit visit) {
+  if (!block) return;
+  char name[kExcTokenSize];
+  char value[kExcTokenSize];
+  for (const char* p = block;;) {
+    const int used = ExcParseSetLine(p, name, value);
+    if (used <= 0 || !visit(name, value, static_cast<int>(p - block), used)) return;
+    p += used;
+  }
+}
+
+bool IsJobCommandVariable(const char* name) {
+  const TableDescriptor* table = TblGetPjlVarTable();
+  const PjlVariable* v = TblRecords<PjlVariable>(table);
+  for (UINT64 i = 0; i < table->count; ++i)
+    if (v[i].name && std::strcmp(v[i].name, name) == 0) return (v[i].access & kPjlJobCommand) != 0;
+  return false;
+}
+
+}  // namespace
+
+int ExcTextInit(ExcText* text) {
+  text->length = 0;
+  text->bytes = static_cast<char*>(GlobalAlloc(GPTR, kExcTextStep));
+  text->capacity = text->bytes ? kExcTextStep : 0;
+  return text->bytes ? 0 : -1;
+}
+
+int ExcTextReserve(ExcText* text, INT32 bytes) {
+  if (bytes < 0) return -1;
+  const INT64 needed = static_cast<INT64>(text->length) + bytes;
+  if (text->capacity >= needed) return 0;
+  INT64 capacity = text->capacity;
+  while (capacity < needed) capacity += kExcTextStep;
+  if (capacity > 0x7FFFFFFF) return -1;
+  char* grown = static_cast<char*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity)));
+  if (!grown) return -1;
+  if (text->bytes) {
+    std::memcpy(grown, text->bytes, static_cast<size_t>(text->length));
+    GlobalFree(text->bytes);
+  }
+  text->bytes = grown;
+  text->capacity = static_cast<INT32>(capacity);
+  return 0;
+}
+
+int ExcTextAppend(ExcText* text, const char* s) {
+  const size_t n = std::strlen(s);
+  if (n > 0x7FFFFFF0 || ExcTextReserve(text, static_cast<INT32>(n + 1)) != 0) return -1;
+  std::memcpy(text->bytes + text->length, s, n + 1);
+  text->length += static_cast<INT32>(n);
+  return 0;
+}
+
+int ExcTextAppendChar(ExcText* text, char c) {
+  if (ExcTextReserve(text, 1) != 0) return -1;
+  text->bytes[text->length++] = c;
+  return 0;
+}
+
+void ExcTextFree(ExcText* text) {
+  if (text->bytes) GlobalFree(text->bytes);
+  text->bytes = nullptr;
+  text->capacity = text->length = 0;
+}
+
+const char* ExcScanToken(char* dest, size_t capacity, const char* src) {
+  src = SkipBlanks(src);
+  size_t n = 0;
+  while (*src && !IsBlank(*src) && !IsLineEnd(*src)) {
+    if (n + 1 >= capacity) return nullptr;
+    dest[n++] = *src++;
+  }
+  if (capacity) dest[n] = 0;
+  return src;
+}
+
+int ExcParseSetLine(const char* text, char* name, char* value) {
+  if (!text || !name || !value) return 0;
+  name[0] = value[0] = 0;
+  const char* p = SkipBlanks(text);
+  if (!*p) return 0;
+  if (std::strncmp(p, "@PJL", 4) != 0) return -1;
+  p = SkipBlanks(p + 4);
+  if (std::strncmp(p, "SET", 3) != 0) return -1;
+  p = ExcScanToken(name, kExcTokenSize, p + 3);
+  if (!p) return -1;
+  p = SkipBlanks(p);
+  if (*p != '=') return -1;
+  p = ExcScanToken(value, kExcTokenSize, p + 1);
+  if (!p) return -1;
+  p = SkipBlanks(p);
+  if (p[0] != '\r' || p[1] != '\n') return -1;
+  return static_cast<int>(p + 2 - text);
+}
+
+int ExcFindSetLine(const char* block, const char* name, char* value, bool* found) {
+  value[0] = 0;
+  if (found) *found = false;
+  int before = 0;
+  bool hit = false;
+  ForEachLine(block, [&](const char* n, const char* v, int offset, int used) {
+    if (std::strcmp(n, name) != 0) {
+      before = offset + used;
+      return true;
+    }
+    before = offset;
+    std::memcpy(value, v, std::strlen(v) + 1);
+    hit = true;
+    return false;
+  });
+  if (found) *found = hit;
+  return before;
+}
+
+int ExcEmitSetLine(ExcText* text, const char* name, const char* value) {
+  const INT32 mark = text->length;
+  if (ExcTextAppend(text, "@PJL SET ") || ExcTextAppend(text, name) || ExcTextAppend(text, " = ") ||
+      ExcTextAppend(text, value) || ExcTextAppend(text, " \r\n")) {
+    // A line that could not be written whole is not written at all.
+    text->length = mark;
+    if (text->bytes) text->bytes[mark] = 0;
+    return -1;
+  }
+  return 0;
+}
+
+int ExcEmitLinkedLines(ExcText* text, const PjlLinkedLine* lines) {
+  int result = 0;
+  for (const PjlLinkedLine* l = lines; l; l = l->next)
+    if (l->name && l->value && ExcEmitSetLine(text, l->name, l->value) != 0) result = -1;
+  return result;
+}
+
+void ExcDiffLines(ExcText* text, const char* base, const char* newBlock, const char* requested) {
+  if (!base) return;
+  char requestedName[kExcTokenSize] = {};
+  char requestedValue[kExcTokenSize] = {};
+  const bool hasRequest = requested && ExcParseSetLine(requested, requestedName, requestedValue) > 0;
+  char baseValue[kExcTokenSize];
+  ForEachLine(newBlock, [&](const char* name, const char* value, int, int) {
+    bool inBase = false;
+    ExcFindSetLine(base, name, baseValue, &inBase);
+    if (!inBase) return true;
+    const bool forThis = hasRequest && std::strcmp(requestedName, name) == 0;
+    const bool requestDiffers = forThis && std::strcmp(requestedValue, value) != 0;
+    const bool changed = std::strcmp(value, baseValue) != 0;
+    if ((changed && (!forThis || requestDiffers)) || (!changed && requestDiffers))
+      ExcEmitSetLine(text, name, value);
+    return true;
+  });
+}
+
+void ExcMergeCommandBase(ExcText* text, const char* base, const char* newBlock, const char* requested) {
+  char requestedName[kExcTokenSize] = {};
+  char requestedValue[kExcTokenSize] = {};
+  const bool hasRequest = requested && ExcParseSetLine(requested, requestedName, requestedValue) > 0;
+  char newValue[kExcTokenSize];
+  ForEachLine(base, [&](const char* name, const char* old, int, int) {
+    bool inNew = false;
+    ExcFindSetLine(newBlock, name, newValue, &inNew);
+    if (inNew)
+      ExcEmitSetLine(text, name, newValue);
+    else if (hasRequest && IsJobCommandVariable(name))
+      ExcEmitSetLine(text, name, std::strcmp(requestedName, name) == 0 ? requestedValue : old);
+    return true;
+  });
+}
