@@ -36,6 +36,15 @@ bool IsJobCommandVariable(const char* name) {
   return false;
 }
 
+// The caller's requested line, when there is one that reads.
+struct Request {
+  char name[kExcTokenSize] = {};
+  char value[kExcTokenSize] = {};
+  bool given = false;
+  explicit Request(const char* line) { given = line && ExcParseSetLine(line, name, value) > 0; }
+  bool IsFor(const char* n) const { return given && std::strcmp(name, n) == 0; }
+};
+
 }  // namespace
 
 int ExcTextInit(ExcText* text) {
@@ -153,16 +162,14 @@ int ExcEmitLinkedLines(ExcText* text, const PjlLinkedLine* lines) {
 
 void ExcDiffLines(ExcText* text, const char* base, const char* newBlock, const char* requested) {
   if (!base) return;
-  char requestedName[kExcTokenSize] = {};
-  char requestedValue[kExcTokenSize] = {};
-  const bool hasRequest = requested && ExcParseSetLine(requested, requestedName, requestedValue) > 0;
+  const Request request(requested);
   char baseValue[kExcTokenSize];
   ForEachLine(newBlock, [&](const char* name, const char* value, int, int) {
     bool inBase = false;
     ExcFindSetLine(base, name, baseValue, &inBase);
     if (!inBase) return true;
-    const bool forThis = hasRequest && std::strcmp(requestedName, name) == 0;
-    const bool requestDiffers = forThis && std::strcmp(requestedValue, value) != 0;
+    const bool forThis = request.IsFor(name);
+    const bool requestDiffers = forThis && std::strcmp(request.value, value) != 0;
     const bool changed = std::strcmp(value, baseValue) != 0;
     if ((changed && (!forThis || requestDiffers)) || (!changed && requestDiffers))
       ExcEmitSetLine(text, name, value);
@@ -171,17 +178,15 @@ void ExcDiffLines(ExcText* text, const char* base, const char* newBlock, const c
 }
 
 void ExcMergeCommandBase(ExcText* text, const char* base, const char* newBlock, const char* requested) {
-  char requestedName[kExcTokenSize] = {};
-  char requestedValue[kExcTokenSize] = {};
-  const bool hasRequest = requested && ExcParseSetLine(requested, requestedName, requestedValue) > 0;
+  const Request request(requested);
   char newValue[kExcTokenSize];
   ForEachLine(base, [&](const char* name, const char* old, int, int) {
     bool inNew = false;
     ExcFindSetLine(newBlock, name, newValue, &inNew);
     if (inNew)
       ExcEmitSetLine(text, name, newValue);
-    else if (hasRequest && IsJobCommandVariable(name))
-      ExcEmitSetLine(text, name, std::strcmp(requestedName, name) == 0 ? requestedValue : old);
+    else if (request.given && IsJobCommandVariable(name))
+      ExcEmitSetLine(text, name, request.IsFor(name) ? request.value : old);
     return true;
   });
 }
