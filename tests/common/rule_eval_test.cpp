@@ -14,7 +14,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/valuemap/option_choices.h"
-#include "tests/support/rule_context.h"
+#include "tests/support/rule_settings.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "common/rules/rule_actions.h"
 #include "common/rules/rule_transacts.h"
 #include "common/tables/symbol_tables.h"
-#include "tests/support/rule_context.h"
+#include "tests/support/rule_settings.h"
 #include "tests/support/rule_records.h"
 
 namespace {
