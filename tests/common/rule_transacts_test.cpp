@@ -13,6 +13,7 @@
 #include "common/description/desc_lookups.h"
 #include "common/devmode/devmode_constants.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/devmode_version.h"
 #include "common/optionkeys/option_keys.h"
@@ -268,6 +269,21 @@ TEST(SampleTransacts, AllOptionsOnceInKeyTableOrder) {
   bare.get()->description = nullptr;
   RuleRunAllOptionTransacts(bare);
   RuleRunAllOptionTransacts(nullptr);
+}
+
+// A settings merge whose flags select the transact group runs every option's
+// first transact through the device-mode seams.
+TEST(SampleTransacts, SettingsMergeRunsEveryTransact) {
+  const DevmodeSeams saved = DmSeams();
+  DmSeams() = DmDefaultSeams();
+  for (const DWORD flags : {kDmMergeDocument | kDmMergeDeviceCaps, DWORD{kDmMergeDocument}}) {
+    RuleContext ctx;
+    ApplySettings(ctx, "KPD_kdmMachineTypeColor=0 KPD_dmColor=DMCOLOR_COLOR");
+    EXPECT_EQ(DmMergeIncoming(ctx, nullptr, flags), 1) << flags;
+    const bool transacts = (flags & kDmGroupTransact) != 0;
+    EXPECT_EQ(OptGet(ctx, opt::dmColor), ValueOf(transacts ? "DMCOLOR_MONOCHROME" : "DMCOLOR_COLOR")) << flags;
+  }
+  DmSeams() = saved;
 }
 
 // Device-mode migration runs the KPD_ConvertDevmode entry's transact once per
