@@ -78,6 +78,38 @@ enum : uint32_t {
   kDescRuleSetSize = 72,
 };
 
+// Field offsets of the rule records in the block (see the layouts above).
+enum : size_t {
+  kRuleSetNext = 0,
+  kRuleSetDisable = 8,
+  kRuleSetDisplay = 16,
+  kRuleSetFirstValueRule = 24,
+  kRuleSetFirstAlert = 32,
+  kRuleSetFirstTransact = 40,
+  kRuleSetSecondTransact = 48,
+  kRuleSetLock = 56,
+  kRuleSetSymbol = 64,
+  kValueRuleDisable = 8,
+  kValueRuleDisplay = 16,
+  kValueRuleLock = 24,
+  kValueRuleValue = 32,
+  kActionTarget = 8,
+  kActionTargetKind = 10,
+  kActionValue = 16,
+  kPairJudge = 8,
+  kPairFirstAction = 16,
+  kBranchButton = 8,
+  kBranchFirstPair = 16,
+  kBranchDialog = 24,
+  kBranchControl = 26,
+  kAlertJudge = 8,
+  kAlertMessage = 16,
+  kAlertIcon = 18,
+  kAlertButtons = 20,
+  kAlertTiming = 22,
+  kAlertFirstBranch = 24,
+};
+
 // A field of a record in the block, read or written through a byte copy.
 template <typename T>
 inline T DescField(const void* record, size_t offset) {

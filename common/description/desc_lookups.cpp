@@ -42,7 +42,6 @@ enum : size_t {
   kFontTblCount = 24,
   kFontTblFirst = 32,
   kFontTblSecond = 40,
-  kRuleSetSymbol = 64,
 };
 
 const DescValueEntry* FindEntry(const DescOptionNode* node, WORD valueId) {

@@ -8,6 +8,7 @@
 #include "common/devmode/devmode_convert.h"
 #include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_transacts.h"
 #include "common/storage/printer_default_devmode.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/administrator.h"
@@ -32,6 +33,12 @@ void SetChoice(DriverContext* ctx, WORD id, DWORD choice) { OptSet(ctx, id, choi
 void SetFromResource(DriverContext* ctx, WORD id, DWORD value) { OptSetFromResource(ctx, id, value); }
 
 DWORD DescriptionDefault(WORD id, DriverContext* ctx) { return static_cast<DWORD>(DescGetDefaultValue(id, ctx)); }
+
+// The first transact list of the symbol's Exclusive entry (the index the
+// device-mode code passes, 0); the second list is not run.
+WORD RunExclusiveTransact(WORD symbol, WORD index, DriverContext* ctx) {
+  return index == 0 ? RuleRunExclusiveTransact(symbol, ctx) : 0;
+}
 
 // Both authentication charsets and kdmCharSet from the ANSI code page.
 void CharsetDefaults(DriverContext* ctx) {
@@ -76,6 +83,8 @@ DevmodeSeams DmDefaultSeams() {
   s.nameSymbol = NameSymbol;
   s.descDefault = DescriptionDefault;
   s.copyConverted = DmCopyConvertedIn;
+  s.runExclusiveTransact = RunExclusiveTransact;
+  s.runAllOptionTransacts = RuleRunAllOptionTransacts;
   s.loadStoredKeys = LoadStoredKeys;
   s.companionInstalled = CompanionInstalled;
   s.loadPrinterDefaultDevmode = StoreLoadPrinterDefaultDevmodeTo;

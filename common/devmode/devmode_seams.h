@@ -37,7 +37,11 @@ struct DevmodeSeams {
 
   // Compiled description and rules.
   DWORD (*descDefault)(WORD id, DriverContext* ctx);
+  // The transact list `index` of the Exclusive entry of a key-name symbol
+  // (0: the first list, the only one that runs; any other index runs
+  // nothing); returns the dialog id a dialog action named, else 0.
   WORD (*runExclusiveTransact)(WORD symbol, WORD index, DriverContext* ctx);
+  // Every option's first transact, once, in key-table order.
   void (*runAllOptionTransacts)(DriverContext* ctx);
 
   // Validators: 1 valid or repaired, 2 key without a description symbol,

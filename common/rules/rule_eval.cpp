@@ -31,19 +31,6 @@ LONG NoAnswer(DriverContext*, WORD) { return 0; }
 BOOL SwitchesUpToFive(const DriverContext*, WORD number) { return number <= 5; }
 const DescOptionNode* NoDialogItem(DriverContext*, WORD) { return nullptr; }
 
-// RuleSet and ValueRule fields.
-enum : size_t {
-  kSetDisable = 8,
-  kSetDisplay = 16,
-  kSetFirstValueRule = 24,
-  kSetLock = 56,
-  kSetSymbol = 64,
-  kValueRuleDisable = 8,
-  kValueRuleDisplay = 16,
-  kValueRuleLock = 24,
-  kValueRuleValue = 32,
-};
-
 bool IsStringType(UINT valueType) {
   switch (valueType) {
     case 7: case 8: case 10: case 11: case 13: case 14: case 15:
@@ -231,14 +218,14 @@ LONG RuleEvalProgram(const void* program, DriverContext* ctx) {
 
 const BYTE* RuleFindValueRule(const RuleSet* ruleSet, WORD valueId) {
   if (!ruleSet) return nullptr;
-  for (const BYTE* r = DescRef(ruleSet, kSetFirstValueRule); r; r = DescRef(r, 0))
+  for (const BYTE* r = DescRef(ruleSet, kRuleSetFirstValueRule); r; r = DescRef(r, 0))
     if (static_cast<WORD>(DescField<int16_t>(r, kValueRuleValue)) == valueId) return r;
   return nullptr;
 }
 
 LONG RuleEvalDisableJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx) {
   if (!ruleSet) return 0;
-  if (valueId == 0) return RuleEvalProgram(Judge(ruleSet, kSetDisable), ctx);
+  if (valueId == 0) return RuleEvalProgram(Judge(ruleSet, kRuleSetDisable), ctx);
   const BYTE* rule = RuleFindValueRule(ruleSet, valueId);
   const void* judge = rule ? Judge(rule, kValueRuleDisable) : nullptr;
   const CustomMediaRow* media = CustomMediaInForce(ctx) ? TblFindCustomMediaByValue(valueId) : nullptr;
@@ -265,7 +252,7 @@ LONG RuleIsValueDisabled(const DescOptionNode* node, WORD valueId, DriverContext
 }
 
 LONG RuleEvalDisplayJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx) {
-  return EvalSetOrValueJudge(ruleSet, valueId, kSetDisplay, kValueRuleDisplay, ctx);
+  return EvalSetOrValueJudge(ruleSet, valueId, kRuleSetDisplay, kValueRuleDisplay, ctx);
 }
 
 LONG RuleGetValueDisplayState(const DescOptionNode* node, WORD valueId, DriverContext* ctx) {
@@ -273,7 +260,7 @@ LONG RuleGetValueDisplayState(const DescOptionNode* node, WORD valueId, DriverCo
 }
 
 LONG RuleEvalLockJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx) {
-  return EvalSetOrValueJudge(ruleSet, valueId, kSetLock, kValueRuleLock, ctx);
+  return EvalSetOrValueJudge(ruleSet, valueId, kRuleSetLock, kValueRuleLock, ctx);
 }
 
 LONG RuleIsValueLocked(const DescOptionNode* node, WORD valueId, DriverContext* ctx) {
@@ -314,7 +301,7 @@ WORD ValueIdOfStored(const TableDescriptor* table, WORD optionId, WORD optionSym
 
 const void* RuleGetCustomMediaJudge(DriverContext* ctx, const RuleSet* ruleSet, WORD quotKeyId) {
   if (!ruleSet) return nullptr;
-  const auto symbol = static_cast<WORD>(DescField<int16_t>(ruleSet, kSetSymbol));
+  const auto symbol = static_cast<WORD>(DescField<int16_t>(ruleSet, kRuleSetSymbol));
   const DescOptionNode* node = RuleSeamsInUse().dialogItemNode(ctx, symbol);
   if (!node || !DescNodeData(node)) return nullptr;
   const auto value = static_cast<DWORD>(OptGetRaw(ctx, quotKeyId));

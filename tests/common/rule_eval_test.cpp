@@ -14,11 +14,14 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/valuemap/option_choices.h"
-#include "tests/support/rule_context.h"
+#include "tests/support/rule_settings.h"
 
 namespace {
 
 using kelptest::RuleContext;
+using kelptest::ValueOf;
+
+void Apply(RuleContext& ctx, const std::string& settings) { kelptest::ApplySettings(ctx, settings); }
 using Program = std::vector<RuleInstr>;
 
 RuleInstr O(WORD id) { return {kRuleOpOption, id}; }
@@ -30,34 +33,6 @@ constexpr WORD kCondA = 758;  // built-in conditions, answered by the test
 constexpr WORD kCondB = 820;
 constexpr WORD kCondC = 827;
 constexpr WORD kNoKey = 5000;  // no option key has this id
-
-// Applies "KPD_name=value ..." to the context: a value is a number, a value
-// name or a quoted text; built-in conditions go to the condition table.
-void Apply(RuleContext& ctx, const std::string& settings) {
-  std::istringstream in(settings);
-  std::string item;
-  while (in >> item) {
-    const size_t eq = item.find('=');
-    ASSERT_NE(eq, std::string::npos) << item;
-    const std::string name = item.substr(0, eq), value = item.substr(eq + 1);
-    DescName n{};
-    ASSERT_TRUE(DescFindName(name.c_str(), &n)) << name;
-    if (value.size() >= 2 && value.front() == '"') {
-      std::u16string text(value.begin() + 1, value.end() - 1);
-      OptSetString(ctx, OptFindKey(ctx, n.optionId), reinterpret_cast<const WCHAR*>(text.c_str()));
-      continue;
-    }
-    uint16_t number = 0;
-    if (isdigit(static_cast<unsigned char>(value[0])))
-      number = static_cast<uint16_t>(std::stoi(value));
-    else
-      ASSERT_TRUE(DescFindValue(value.c_str(), &number)) << value;
-    if (n.optionId >= kCondFirst && n.optionId <= kCondLast)
-      ctx.conditions[n.optionId] = number;
-    else
-      OptSet(ctx, n.optionId, number);
-  }
-}
 
 TEST(RuleEval, OperandsAndOperators) {
   RuleContext ctx("");
@@ -329,12 +304,6 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
     covered[row.judge] = true;
   }
   for (int j = 1; j <= judges; ++j) EXPECT_TRUE(covered[j]) << "Judge " << j << " has no row";
-}
-
-WORD ValueOf(const char* name) {
-  uint16_t n = 0;
-  EXPECT_TRUE(DescFindValue(name, &n)) << name;
-  return n;
 }
 
 // Selectable, shown and locked answers per value of a few options of the sample.

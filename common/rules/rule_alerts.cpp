@@ -1,0 +1,62 @@
+#include "common/rules/rule_alerts.h"
+
+#include "common/description/compiled_image.h"
+#include "common/description/desc_lookups.h"
+#include "common/rules/rule_eval.h"
+#include "common/rules/rule_transacts.h"
+
+const BYTE* RuleAlertList(const RuleSet* ruleSet) {
+  return ruleSet ? DescRef(ruleSet, kRuleSetFirstAlert) : nullptr;
+}
+
+RuleAlertView RuleGetAlertView(const BYTE* alert) {
+  RuleAlertView v{};
+  if (!alert) return v;
+  v.messageId = static_cast<WORD>(DescField<int16_t>(alert, kAlertMessage));
+  v.icon = DescField<int16_t>(alert, kAlertIcon);
+  v.buttonSet = DescField<int16_t>(alert, kAlertButtons);
+  v.timing = DescField<int16_t>(alert, kAlertTiming);
+  return v;
+}
+
+const BYTE* RuleFindFiringAlertRec(const BYTE* firstAlert, DriverContext* ctx) {
+  for (const BYTE* alert = firstAlert; alert; alert = DescRef(alert, 0)) {
+    const void* judge = DescRef(alert, kAlertJudge);
+    if (judge && RuleEvalProgram(judge, ctx)) return alert;
+  }
+  return nullptr;
+}
+
+WORD RuleScanAlertList(const BYTE* firstAlert, DriverContext* ctx) {
+  return RuleGetAlertView(RuleFindFiringAlertRec(firstAlert, ctx)).messageId;
+}
+
+WORD RuleFindFiringAlert(const DescOptionNode* node, DriverContext* ctx) {
+  return node ? RuleScanAlertList(RuleAlertList(DescNodeRuleSet(node)), ctx) : 0;
+}
+
+WORD RuleRunAlertAction(const DescOptionNode*, const BYTE* alert, int button, DriverContext* ctx) {
+  if (!alert) return 0;
+  for (const BYTE* branch = DescRef(alert, kAlertFirstBranch); branch; branch = DescRef(branch, 0)) {
+    if (DescField<int16_t>(branch, kBranchButton) != button) continue;
+    const WORD result = RuleRunTransact(DescRef(branch, kBranchFirstPair), ctx);
+    const auto dialog = static_cast<WORD>(DescField<int16_t>(branch, kBranchDialog));
+    const auto control = static_cast<WORD>(DescField<int16_t>(branch, kBranchControl));
+    if (dialog) RuleUiSeamsInUse().focusControl(ctx, dialog, control);
+    return result;
+  }
+  return 0;
+}
+
+WORD RuleAnswerAlert(const DescOptionNode* node, DriverContext* ctx, WORD* dialogId) {
+  if (dialogId) *dialogId = 0;
+  if (!node) return 0;
+  const BYTE* alert = RuleFindFiringAlertRec(RuleAlertList(DescNodeRuleSet(node)), ctx);
+  if (!alert) return 0;
+  const RuleAlertView view = RuleGetAlertView(alert);
+  if (view.messageId == 0) return 0;  // no message to show: the alert does not fire
+  const WORD button = RuleUiSeamsInUse().showAlert(ctx, &view);
+  const WORD dialog = RuleRunAlertAction(node, alert, button, ctx);
+  if (dialogId) *dialogId = dialog;
+  return button;
+}
