@@ -1,11 +1,11 @@
-#include <cstddef>
-
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
 #include "common/description/desc_lookups.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/validators/option_validation.h"
+#include "common/validators/type_check.h"
+#include "common/validators/value_helpers.h"
 #include "common/valuemap/option_choices.h"
 
 namespace {
@@ -15,19 +15,18 @@ constexpr DWORD kPresetChoiceFirst = 119;
 constexpr DWORD kPresetChoiceLast = 134;
 constexpr DWORD kPresetChoiceNone = 118;
 constexpr DWORD kPresetNone = 255;
-constexpr DWORD kPresetLast = 127;
 
 DWORD MergeFlags(const DriverContext* ctx) { return ctx && ctx->work ? ctx->work->mergeFlags : 0; }
 
-// The key and node a check needs; the answer 2 or 3 when one is missing.
-int Find(WORD id, DriverContext* ctx, OptionKey** key, const DescOptionNode** node) {
+}  // namespace
+
+int ValFindKeyAndNode(WORD id, DriverContext* ctx, OptionKey** key, const DescOptionNode** node) {
   *key = OptFindKey(ctx, id);
+  *node = nullptr;
   if (!*key || (*key)->symbolId == 0) return kValNoSymbol;
   *node = DescFindOptionNodeVariant(id, ctx);
   return *node ? kValValid : kValNoNode;
 }
-
-}  // namespace
 
 void ValRepairPresetNo(DriverContext* ctx, DWORD value) {
   DWORD preset = value;
@@ -35,7 +34,7 @@ void ValRepairPresetNo(DriverContext* ctx, DWORD value) {
     preset = value - kPresetChoiceFirst;
   else if (value == kPresetChoiceNone)
     preset = kPresetNone;
-  if (preset <= kPresetLast || (preset & 0xFF) == kPresetNone) return;
+  if (ValIsPresetNumber(preset)) return;
   OptSet(ctx, opt::kdmPresetNo, 0);
 }
 
@@ -45,10 +44,12 @@ void ValClampScaleOrReset(DriverContext* ctx, OptionKey* key, WORD id, DWORD val
     const void* range = node && DescLayoutKind(DescNodeFlags(node)) == kDescNumeric ? DescNodeData(node) : nullptr;
     if (range) {
       const auto v = static_cast<LONG>(value);
-      const LONG minimum = DescField<int32_t>(range, offsetof(DescNumericData, minimum));
-      const LONG maximum = DescField<int32_t>(range, offsetof(DescNumericData, maximum));
-      if (v < minimum) return OptSetByKey(ctx, key, static_cast<DWORD>(minimum));
-      if (v > maximum) return OptSetByKey(ctx, key, static_cast<DWORD>(maximum));
+      LONG minimum = 0, maximum = 0;
+      ValNumericBounds(range, &minimum, &maximum);
+      if (v < minimum || v > maximum) {
+        OptSetByKey(ctx, key, static_cast<DWORD>(v < minimum ? minimum : maximum));
+        return;
+      }
     }
   }
   DmResetOptionToDefault(ctx, id);
@@ -57,7 +58,7 @@ void ValClampScaleOrReset(DriverContext* ctx, OptionKey* key, WORD id, DWORD val
 int ValValidateOption(WORD id, DWORD value, DriverContext* ctx) {
   OptionKey* key = nullptr;
   const DescOptionNode* node = nullptr;
-  if (const int found = Find(id, ctx, &key, &node); found != kValValid) return found;
+  if (const int found = ValFindKeyAndNode(id, ctx, &key, &node); found != kValValid) return found;
   const int d = ValCheckOptionValue(key, id, value, ctx, node);
   if (d == kValValid || d == kValDisplayed) return kValValid;
   if (id == opt::kdmPresetNo) {
@@ -76,7 +77,7 @@ int ValValidateOption(WORD id, DWORD value, DriverContext* ctx) {
 int ValIsValueAllowed(WORD id, DWORD value, DriverContext* ctx) {
   OptionKey* key = nullptr;
   const DescOptionNode* node = nullptr;
-  if (const int found = Find(id, ctx, &key, &node); found != kValValid) return found;
+  if (const int found = ValFindKeyAndNode(id, ctx, &key, &node); found != kValValid) return found;
   const int d = ValCheckOptionValueAs(key, id, value, ctx, node, false);
   return d == kValValid || d == kValDisplayed ? kValValid : kValInvalid;
 }

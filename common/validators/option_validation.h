@@ -31,6 +31,10 @@ int ValCheckOptionValue(OptionKey* key, WORD optionId, DWORD value, DriverContex
 // page order is then valid as it stands).
 int ValCheckOptionValueAs(OptionKey* key, WORD optionId, DWORD value, DriverContext* ctx, const DescOptionNode* node,
                           bool reconcile);
+// The option's key and its description node (the variant the rules allow):
+// 1 with both found, 2 without a key or its description symbol, 3 without a
+// node.
+int ValFindKeyAndNode(WORD optionId, DriverContext* ctx, OptionKey** key, const DescOptionNode** node);
 // Checks the value and repairs the option when it is invalid: 1, 2 or 3.
 int ValValidateOption(WORD optionId, DWORD value, DriverContext* ctx);
 // The check without repair or any other change of the settings: 2, 3, 1 when

@@ -38,7 +38,7 @@ int ValResetModelId(WORD, DWORD value, OptionKey* key, DWORD rowDefault, int mod
 }
 
 int ValResetPreset(WORD, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx) {
-  return KeepOrStore(ValInRange(value, 0, 127) || (value & 0xFF) == 255, mode, ctx, key, rowDefault);
+  return KeepOrStore(ValIsPresetNumber(value), mode, ctx, key, rowDefault);
 }
 
 int ValResetResolution(WORD id, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx) {

@@ -7,6 +7,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/validators/option_validation.h"
+#include "common/validators/value_helpers.h"
 #include "common/valuemap/option_choices.h"
 
 namespace {
@@ -57,12 +58,16 @@ int ValIsInValueList(const DescValueEntry* list, DWORD value) {
 
 int ValIsBoolean(DWORD value) { return value == 0 || value == 1 ? 1 : 0; }
 
+void ValNumericBounds(const void* record, LONG* minimum, LONG* maximum) {
+  *minimum = DescField<int32_t>(record, offsetof(DescNumericData, minimum));
+  *maximum = DescField<int32_t>(record, offsetof(DescNumericData, maximum));
+}
+
 int ValIsInNumericRange(const void* record, DWORD value) {
   if (!record) return 0;
-  const auto v = static_cast<LONG>(value);
-  const LONG minimum = DescField<int32_t>(record, offsetof(DescNumericData, minimum));
-  const LONG maximum = DescField<int32_t>(record, offsetof(DescNumericData, maximum));
-  return v >= minimum && v <= maximum ? 1 : 0;
+  LONG minimum = 0, maximum = 0;
+  ValNumericBounds(record, &minimum, &maximum);
+  return ValInRange(value, minimum, maximum) ? 1 : 0;
 }
 
 int ValCheckValueByType(OptionKey* key, WORD optionId, DWORD value, DriverContext* ctx) {
@@ -78,10 +83,10 @@ int ValCheckValueByType(OptionKey* key, WORD optionId, DWORD value, DriverContex
 }
 
 int ValIsPublicValueAllowed(WORD optionId, DWORD value, DriverContext* ctx) {
-  OptionKey* key = OptFindKey(ctx, optionId);
-  if (!key || key->symbolId == 0) return kValNoSymbol;
-  const DescOptionNode* node = DescFindOptionNodeVariant(optionId, ctx);
-  if (!node || DescNodeFlags(node) == kKindWordUnknownOnly) return kValNoNode;
+  OptionKey* key = nullptr;
+  const DescOptionNode* node = nullptr;
+  if (const int found = ValFindKeyAndNode(optionId, ctx, &key, &node); found != kValValid) return found;
+  if (DescNodeFlags(node) == kKindWordUnknownOnly) return kValNoNode;
   return ValCheckValueByType(key, optionId, value, ctx);
 }
 

@@ -41,6 +41,8 @@ int ValIsBoolean(DWORD value);
 // Whether the signed value lies within a Numeric node's minimum and maximum
 // (both included); 0 without a record.
 int ValIsInNumericRange(const void* numericRecord, DWORD value);
+// The minimum and maximum of a Numeric node's record (which must be given).
+void ValNumericBounds(const void* numericRecord, LONG* minimum, LONG* maximum);
 // 2 (no key or no description symbol), 3 (no node, or a node of unknown kind
 // only), else ValCheckValueByType.
 int ValIsPublicValueAllowed(WORD optionId, DWORD value, DriverContext* ctx);

@@ -16,6 +16,8 @@ bool ValIsKnownPaperSource(DWORD value) {
   return ValInRange(value, 1, 15) || ValInKeySet(opt::dmDefaultSource, value);
 }
 
+bool ValIsPresetNumber(DWORD value) { return ValInRange(value, 0, 127) || (value & 0xFF) == 255; }
+
 int ValIsPredefinedQuality(LONG value) { return value >= -4 && value <= -1 ? 1 : 0; }
 
 int ValAcceptAny(DWORD) { return 1; }

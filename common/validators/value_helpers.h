@@ -19,6 +19,9 @@ bool ValInKeySet(WORD optionId, DWORD value);
 // values of dmDefaultSource's static set.
 bool ValIsKnownPaperSource(DWORD value);
 
+// A preset number as kdmPresetNo keeps it: 0-127, or none (low byte 255).
+bool ValIsPresetNumber(DWORD value);
+
 // 1 for the predefined qualities -4 to -1.
 int ValIsPredefinedQuality(LONG value);
 // 1 for every value.
