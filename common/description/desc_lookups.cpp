@@ -9,6 +9,8 @@
 #include "common/rules/rule_eval.h"
 #include "common/text/text_convert.h"
 #include "common/units/length_units.h"
+#include "common/validators/option_validation.h"
+#include "common/validators/paper_codes.h"
 #include "common/valuemap/option_choices.h"
 
 namespace {
@@ -22,7 +24,7 @@ WORD LowKind(const DescOptionNode* n) { return DescNodeFlags(n) & 0xFF; }
 bool IsPick(const DescOptionNode* n) { return LowKind(n) == kDescPickOne || LowKind(n) == kDescPickMany; }
 
 void NoCustomSizeToLoad(DriverContext*, WORD) {}
-int EveryValueAllowed(DriverContext*, WORD, DWORD) { return 1; }
+int ValueAllowed(DriverContext* ctx, WORD optionId, DWORD value) { return ValIsValueAllowed(optionId, value, ctx); }
 
 // PickPage entry and page-record fields.
 enum : size_t {
@@ -54,10 +56,6 @@ const DescValueEntry* FindEntry(const DescOptionNode* node, WORD valueId) {
 const DescOptionNode* PaperNode(const DriverContext* ctx) { return DescFindOptionNode(opt::dmPaperSize, ctx); }
 
 bool Landscape(const DriverContext* ctx) { return OptGetRaw(ctx, opt::dmOrientation) == 2; }
-
-bool IsCustomPaperCode(DWORD code) {
-  return code == kPaperCustom || code == kPaperPrintFree || (code >= kPaperStoredFirst && code <= kPaperStoredLast);
-}
 
 // The context's custom-size slot of a paper code: 0-9 the stored sizes, 10 the
 // paper free size, 11 the print free size; -1 for other codes.
@@ -104,7 +102,7 @@ DescFontRecord* CopyFontList(const DriverContext* ctx, FontEntry* const* list, u
 
 }  // namespace
 
-DescLookupSeams DescDefaultLookupSeams() { return DescLookupSeams{NoCustomSizeToLoad, EveryValueAllowed}; }
+DescLookupSeams DescDefaultLookupSeams() { return DescLookupSeams{NoCustomSizeToLoad, ValueAllowed}; }
 
 DescLookupSeams& DescLookupSeamsInUse() {
   static DescLookupSeams seams = DescDefaultLookupSeams();
@@ -280,14 +278,14 @@ int DescGetCurrentPaperExtent(DriverContext* ctx, DescExtent* extent) {
   const DescOptionNode* paper = PaperNode(ctx);
   if (!paper) return 0;
   const auto code = static_cast<DWORD>(OptGetRaw(ctx, DescNodeOptionId(paper)));
-  if (IsCustomPaperCode(code)) return DescGetCustomSizeExtent(ctx, extent, static_cast<WORD>(code), TRUE);
+  if (ValIsCustomPaperCode(code)) return DescGetCustomSizeExtent(ctx, extent, static_cast<WORD>(code), TRUE);
   return DescGetPaperExtent(ctx, extent, 0);
 }
 
 int DescGetOutPaperExtent(DriverContext* ctx, DescExtent* extent) {
   const auto code = static_cast<DWORD>(OptGetRaw(ctx, opt::kdmOutPaperSize)) & 0xFFFF;
   if (code == 1024) return DescGetCurrentPaperExtent(ctx, extent);
-  if (IsCustomPaperCode(code)) return DescGetCustomSizeExtent(ctx, extent, static_cast<WORD>(code), FALSE);
+  if (ValIsCustomPaperCode(code)) return DescGetCustomSizeExtent(ctx, extent, static_cast<WORD>(code), FALSE);
   // The extent of that paper code as the current paper would have it.
   OptionKey* key = OptFindKey(ctx, opt::dmPaperSize);
   if (!key || !PaperNode(ctx)) return 0;

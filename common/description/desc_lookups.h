@@ -127,7 +127,7 @@ struct DescLookupSeams {
   // wdmFreeSizeWidth / wdmFreeSizeLength). Default: nothing to load.
   void (*loadCustomSize)(DriverContext* ctx, WORD paperCode);
   // Whether the value is allowed for the option: 1 allowed, 0, 2 or 3 not.
-  // Default: 1.
+  // Default: the option-value validators (ValIsValueAllowed).
   int (*valueAllowed)(DriverContext* ctx, WORD optionId, DWORD value);
 };
 DescLookupSeams& DescLookupSeamsInUse();

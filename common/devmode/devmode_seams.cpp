@@ -14,6 +14,8 @@
 #include "common/sys/administrator.h"
 #include "common/sys/os_version.h"
 #include "common/tables/symbol_tables.h"
+#include "common/validators/option_validation.h"
+#include "common/validators/reset_table.h"
 #include "common/valuemap/option_choices.h"
 
 namespace {
@@ -56,6 +58,8 @@ WORD NameSymbol(const char* name) {
   return record ? record->symbol : 0;
 }
 
+void ResetOption(WORD id, DWORD value, int pass, DriverContext* ctx) { ValResetOption(id, value, pass, ctx); }
+
 BOOL FeatureEnabled(const DriverContext* ctx, WORD number) { return UcfFeatureEnabled(ctx, number, 0); }
 
 void LoadStoredKeys(DriverContext* ctx, int section) {
@@ -85,6 +89,8 @@ DevmodeSeams DmDefaultSeams() {
   s.copyConverted = DmCopyConvertedIn;
   s.runExclusiveTransact = RunExclusiveTransact;
   s.runAllOptionTransacts = RuleRunAllOptionTransacts;
+  s.validateOption = ValValidateOption;
+  s.resetOption = ResetOption;
   s.loadStoredKeys = LoadStoredKeys;
   s.companionInstalled = CompanionInstalled;
   s.loadPrinterDefaultDevmode = StoreLoadPrinterDefaultDevmodeTo;

@@ -1,7 +1,7 @@
 // The static driver tables, built at compile time from the catalogue files of
-// this folder: the option keys (option_keys.def with option_key_attributes.def
-// and value_maps.def), the NAME table, the value-symbol and resource-symbol
-// tables, the message table, and the TableRoot that reaches them.
+// this folder: the option keys (option_keys.def with option_key_attributes.def,
+// undescribed_keys.def and value_maps.def), the NAME table, the value-symbol and
+// resource-symbol tables, the message table, and the TableRoot that reaches them.
 #include <array>
 
 #include "common/optionkeys/option_ids.h"
@@ -130,6 +130,10 @@ constexpr std::array<StaticOptionKey, kStaticKeyCount> BuildKeys() {
     if (!StaticKeyIdValid(r.optionId)) CatalogueError("a name names no key");
     if (at(r.optionId).symbolId == 0) at(r.optionId).symbolId = r.symbol;
   }
+  // Keys the description does not decide keep their name but carry no symbol.
+#define UNDESCRIBED(key) at(opt::key).symbolId = 0;
+#include "common/tables/undescribed_keys.def"
+#undef UNDESCRIBED
   return k;
 }
 

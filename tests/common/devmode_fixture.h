@@ -203,9 +203,12 @@ inline std::vector<BYTE> OwnDevmode() {
 
 class DevmodeTest : public ::testing::Test {
  protected:
+  // The seams in force before the test, put back however often a test calls
+  // SetUp and TearDown again.
+  DevmodeTest() : saved_(DmSeams()) {}
+  ~DevmodeTest() override { DmSeams() = saved_; }
   void SetUp() override {
     W() = World{};
-    saved_ = DmSeams();
     DmSeams() = FakeSeams();
     block_.reset(new BYTE[dm::kSettingsBlockSize]());
     const auto own = OwnDevmode();
@@ -220,7 +223,7 @@ class DevmodeTest : public ::testing::Test {
   DriverContext ctx_{};
   std::unique_ptr<BYTE[]> block_;
   std::unique_ptr<ContextWorkArea> work_;
-  DevmodeSeams saved_{};
+  const DevmodeSeams saved_;
 };
 
 }  // namespace devmode_test

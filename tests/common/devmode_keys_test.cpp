@@ -94,7 +94,9 @@ TEST_F(DevmodeKeys, MergeStoresLandInTheirFields) {
   dm::Put16(d, 400, 9);         // kdmOutPaperSize
   d[860] = 0xFF;                // kdmExtOutput2A4Fit is bit 2
   ASSERT_EQ(DmMergeIncoming(&ctx_, nullptr, kDmMergeInput | kDmMergeStartDoc | kDmMergePrompt), 1);
-  EXPECT_EQ(d[436], 0xFE);
+  // Scaling off; the validation pass at the end turns poster (bit 2) and
+  // booklet (bit 4) off as the driver always does.
+  EXPECT_EQ(d[436], 0xEA);
   EXPECT_EQ(dm::Get16(d, 400), 1024);
   EXPECT_EQ(d[860], 0xFB);
   EXPECT_EQ(dm::Get16(d, 592) & (1u << 10), 1u << 10) << "EMF spooling";

@@ -260,10 +260,20 @@ TEST(OptionKeyCatalogue, SymbolsComeFromTheNameTable) {
       firstSymbol.emplace(names[i].optionId, names[i].symbol);
     }
   }
+  // Keys the description does not decide keep their NAME record but carry no symbol.
+  const std::set<UINT64> undescribed = {
+#define UNDESCRIBED(key) opt::key,
+#include "common/tables/undescribed_keys.def"
+#undef UNDESCRIBED
+  };
   std::set<UINT64> keySymbols;
   for (UINT i = 0; i < KeyCount(); ++i) {
     const StaticOptionKey& k = Keys()[i];
-    const WORD expected = firstSymbol.count(k.id) ? firstSymbol[k.id] : 0;
+    WORD expected = firstSymbol.count(k.id) ? firstSymbol[k.id] : 0;
+    if (undescribed.count(k.id)) {
+      EXPECT_NE(expected, 0) << "id " << k.id << " has a NAME record";
+      expected = 0;
+    }
     EXPECT_EQ(k.symbolId, expected) << "id " << k.id;
     if (k.symbolId) {
       EXPECT_TRUE(keySymbols.insert(k.symbolId).second) << "two keys share symbol " << k.symbolId;

@@ -14,6 +14,7 @@
 #include "common/description/description_cache.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/devmode/devmode_merge.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/optionkeys/option_ids.h"
 #include "common/optionkeys/option_keys.h"
@@ -223,6 +224,63 @@ TEST_F(SamplePrinterTest, ThePrintersDefaultDevmodeIsTakenWhenItIsThisDriversOwn
     EXPECT_EQ(DmIsPrivateValidIn(ctx->settings, dm::kDevmodeSize), 1);
     Destroy(ctx);
   }
+}
+
+// The options the description does not decide take the driver's own values
+// from the validation pass that ends the defaults.
+TEST_F(SamplePrinterTest, DefaultsTakeTheDriversOwnValuesWhereTheDescriptionIsSilent) {
+  DriverContext* ctx = Build(Install(u"Office A"));
+  ASSERT_NE(ctx, nullptr);
+  struct Case {
+    WORD id;
+    UINT64 raw;
+  } const cases[] = {
+      {opt::kdmMachineID, 149},         {opt::kdmKELPVer, 16},          {opt::kdmSkipCount, 2},
+      {opt::kdmPrintSpeed, 3},          {opt::kdmPaperFitType, 1027},   {opt::kdmActionStoredPrn, 1},  // a bit: on
+      {opt::kdmSmoothing, 1},           {opt::kdmChapterMediaType, 1},  {opt::kdmGammaK, 5},
+      {opt::kdmSeparationSheetCycle, 1}, {opt::kdmCopyProtectDensity, 3}, {opt::kdmCopyProtectFontPoint, 100},
+      {opt::kdmRotationMode, 1},        {opt::kdmSpoolType, 1},         {opt::kdmFuncSelectPoster, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OptGetRaw(ctx, c.id), c.raw) << "option " << c.id;
+  EXPECT_EQ(ctx->settings[dm::kOffMachineId], 149);
+  Destroy(ctx);
+}
+
+// A device mode of this driver whose option values are damaged: the merge
+// takes its private part and its validation pass repairs each value, by the
+// description where it decides and by the driver's reset rows elsewhere.
+TEST_F(SamplePrinterTest, MergeRepairsDamagedValuesOfAnIncomingDevmode) {
+  HANDLE printer = Install(u"Office A");
+  DriverContext* source = Build(printer);
+  ASSERT_NE(source, nullptr);
+  const struct Damage {
+    WORD id;
+    DWORD stored;
+    DWORD repaired;
+  } damage[] = {
+      {opt::kdmScaleH, 450, 100},                 // beyond the description's range: its default
+      {opt::kdmPunchType, 4242, 3},               // no value of the option: its default (left two holes)
+      {opt::kdmOutPaperSize, 9999, 1024},         // the same, in the stored domain
+      {opt::kdmMarginOdd, 3000, 0},               // beyond the range
+      {opt::kdmSkipCount, 9, 2},                  // the driver's own values
+      {opt::kdmFuncSelectPoster, 1, 0},
+      {opt::kdmKELPVer, 3, 16},
+      {opt::kdmSmoothing, 77, 1},                 // not in its value set
+      {opt::kdmGammaC, 12, 5},                    // out of 1-9
+      {opt::kdmGammaM, 7, 7},                     // a valid gamma is kept at a merge
+      {opt::kdmSeparationSheetCycle, 50, 50},
+      {opt::kdmFuncSelectStaple, 1, 1},           // valid as it stands
+  };
+  for (const Damage& d : damage) OptSetRaw(source, d.id, d.stored);
+  const std::string incoming = DevmodeBytes(source);
+  Destroy(source);
+
+  DriverContext* ctx = Build(printer);
+  ASSERT_NE(ctx, nullptr);
+  ASSERT_EQ(DmMergeIncoming(ctx, reinterpret_cast<const DEVMODEW*>(incoming.data()), kDmMergeInput), 1);
+  for (const Damage& d : damage) EXPECT_EQ(OptGetRaw(ctx, d.id), d.repaired) << "option " << d.id;
+  EXPECT_EQ(DmIsPrivateValidIn(ctx->settings, dm::kDevmodeSize), 1);
+  Destroy(ctx);
 }
 
 }  // namespace

@@ -165,7 +165,10 @@ TEST_F(StorageTest, OlderPrinterActionKeysBuildThePackedWord) {
   EXPECT_EQ(OptGetRaw(ctx, 217), 1u);
   EXPECT_EQ(OptGetRaw(ctx, 212), 0u);
   EXPECT_EQ(OptGetRaw(ctx, 209), 3u);
-  EXPECT_EQ(SysIniReadInt(name_, W("kdmAction"), -1, ModelIni()), 1u | (1u << 6));
+  // kdmActionStoredPrn has no INI value of its own: it keeps the driver's
+  // default (on) that the defaults' validation pass gives it.
+  EXPECT_EQ(OptGetRaw(ctx, 214), 1u);
+  EXPECT_EQ(SysIniReadInt(name_, W("kdmAction"), -1, ModelIni()), 1u | (1u << 3) | (1u << 6));
   CtxReleaseAs(ctx, kCtxReleaseDestroy);
 }
 
