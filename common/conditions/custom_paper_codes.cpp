@@ -12,7 +12,8 @@ constexpr WORD kPaperCustomNoOptions = 449;
 constexpr WORD kStoredStride = 4;  // wdmFreeSize<n> keys: width, length, unit, orientation
 
 bool HasWidthOption(WORD code) {
-  return code == kPaperCustom || code == kPaperPrintFree || (code >= kPaperStoredFirst && code <= kPaperStoredLast);
+  return code == kPaperCustom || code == kPaperPrintFree ||
+         (code >= kPaperStoredFirst && code <= kPaperStoredLast);
 }
 
 // The custom width, read whole as a signed 32-bit value.
@@ -25,7 +26,9 @@ LONG CustomWidth(DriverContext* ctx, WORD code) {
 }
 
 // The 3-hole and 4-hole punch variants that need a wider custom size.
-bool ThreeHoleVariant(DriverContext* ctx) { return CondAnySet(ctx, {kCkFIN3NA, kCkFIN2NA, kCkFIN4NA2, kCkFin2FamEU}); }
+bool ThreeHoleVariant(DriverContext* ctx) {
+  return CondAnySet(ctx, {kCkFIN3NA, kCkFIN2NA, kCkFIN4NA2, kCkFin2FamEU});
+}
 bool FourHoleVariant(DriverContext* ctx) {
   return CondAnySet(ctx, {kCkFIN3EU, kCkFIN2EU, kCkFIN4EU, kCkFin2FamNoPunch});
 }
@@ -72,7 +75,8 @@ WORD CondGetCustomPaperFeed(DriverContext* ctx, DWORD code) {
   } else if (c == kPaperPrintFree) {
     orientation = OptGetRaw(ctx, opt::kdmPrintFreeSizeOrient);
   } else if (c >= kPaperStoredFirst && c <= kPaperStoredLast) {
-    orientation = OptGet(ctx, static_cast<WORD>(opt::wdmFreeSize1Orient + kStoredStride * (c - kPaperStoredFirst)));
+    orientation =
+        OptGet(ctx, static_cast<WORD>(opt::wdmFreeSize1Orient + kStoredStride * (c - kPaperStoredFirst)));
   }
   return orientation == 1 ? 0 : 1;
 }

@@ -59,11 +59,12 @@ bool CondIsScaledPageWithinDots(DriverContext* ctx) {
   const DWORD nupType = Raw32(ctx, opt::kdmNUPType);
   if (OptGetRaw(ctx, opt::kdmFuncSelectScale) != 0 && scaleType != kScaleFitToPaper) {
     const int64_t scaleH = static_cast<SHORT>(OptGetRaw(ctx, opt::kdmScaleH));
-    const int64_t scaleV = scaleType == kScaleUniform ? scaleH : static_cast<SHORT>(OptGetRaw(ctx, opt::kdmScaleV));
+    const int64_t scaleV =
+        scaleType == kScaleUniform ? scaleH : static_cast<SHORT>(OptGetRaw(ctx, opt::kdmScaleV));
     w = w * scaleH / 100;
     h = h * scaleV / 100;
-  } else if (OptGetRaw(ctx, opt::kdmFuncSelectNup) != 0 && OptGetRaw(ctx, opt::kdmNUPPOSTKind) == kNupPoster &&
-             nupType >= kPosterFirst) {
+  } else if (OptGetRaw(ctx, opt::kdmFuncSelectNup) != 0 &&
+             OptGetRaw(ctx, opt::kdmNUPPOSTKind) == kNupPoster && nupType >= kPosterFirst) {
     const int64_t k = nupType - 0x8000;
     if (k == 1) {
       (w < h ? w : h) *= 2;

@@ -38,7 +38,8 @@ bool CondIsFin100Family(DriverContext* ctx) {
 }
 
 bool CondIsTavelundFamily(DriverContext* ctx) {
-  return CondAnySet(ctx, {kCkTavFin1Dom, kCkTavFIN4NA2, kCkTavFIN4EU, kCkTavFIN4NE, kCkTavFIN4NoPunch, kCkTavFin2Dom});
+  return CondAnySet(
+      ctx, {kCkTavFin1Dom, kCkTavFIN4NA2, kCkTavFIN4EU, kCkTavFIN4NE, kCkTavFIN4NoPunch, kCkTavFin2Dom});
 }
 
 bool CondIsFin1DomFamily(DriverContext* ctx) {

@@ -12,17 +12,20 @@ constexpr int kFeedLong = 2;
 constexpr int kFeedEither = 3;
 
 // The order in which the installed family is looked for.
-constexpr FinFamily kFeedOrder[] = {FinFamily::Fin2250, FinFamily::Fin1000, FinFamily::FinBF11, FinFamily::Fin500,
-                                    FinFamily::FinRook, FinFamily::FIN1,    FinFamily::FIN2,    FinFamily::Fin50,
-                                    FinFamily::Fin100,  FinFamily::Tavelund, FinFamily::Fin1Dom};
+constexpr FinFamily kFeedOrder[] = {FinFamily::Fin2250,  FinFamily::Fin1000, FinFamily::FinBF11,
+                                    FinFamily::Fin500,   FinFamily::FinRook, FinFamily::FIN1,
+                                    FinFamily::FIN2,     FinFamily::Fin50,   FinFamily::Fin100,
+                                    FinFamily::Tavelund, FinFamily::Fin1Dom};
 
 bool SizeFits(DriverContext* ctx, FinFamily f, WORD p) {
   switch (f) {
     case FinFamily::Fin1000:
     case FinFamily::Fin500:
     case FinFamily::FinRook:
-    case FinFamily::FinBF11: return CondFinSizeT(ctx, f, p);  // T of FinBF11 is its list L2
-    default: return CondFinSizeTPlus(ctx, f, p);
+    case FinFamily::FinBF11:
+      return CondFinSizeT(ctx, f, p);  // T of FinBF11 is its list L2
+    default:
+      return CondFinSizeTPlus(ctx, f, p);
   }
 }
 
@@ -30,14 +33,20 @@ bool SizeFits(DriverContext* ctx, FinFamily f, WORD p) {
 // keys that skip the step are clear).
 bool PunchStepApplies(DriverContext* ctx, FinFamily f) {
   switch (f) {
-    case FinFamily::Fin2250: return !CondAnySet(ctx, {kCkFin2000NoPunch, kCkFin3000NoPunch});
-    case FinFamily::FIN1: return !CondIsSet(ctx, kCkFIN1NoPunch);
+    case FinFamily::Fin2250:
+      return !CondAnySet(ctx, {kCkFin2000NoPunch, kCkFin3000NoPunch});
+    case FinFamily::FIN1:
+      return !CondIsSet(ctx, kCkFIN1NoPunch);
     case FinFamily::FIN2:
-    case FinFamily::Fin100: return !CondIsSet(ctx, kCkFIN3NoPunch);
-    case FinFamily::Fin50: return !CondIsSet(ctx, kCkFIN2NoPunch);
+    case FinFamily::Fin100:
+      return !CondIsSet(ctx, kCkFIN3NoPunch);
+    case FinFamily::Fin50:
+      return !CondIsSet(ctx, kCkFIN2NoPunch);
     case FinFamily::Tavelund:
-    case FinFamily::Fin1Dom: return !CondIsSet(ctx, kCkFIN4NoPunch);
-    default: return false;
+    case FinFamily::Fin1Dom:
+      return !CondIsSet(ctx, kCkFIN4NoPunch);
+    default:
+      return false;
   }
 }
 
@@ -52,10 +61,13 @@ bool IsSidePunch(FinFamily f, WORD code) {
     case 18:
     case 19:
     case 34:
-    case 35: return true;
+    case 35:
+      return true;
     case 50:
-    case 51: return f != FinFamily::FIN2;
-    default: return false;
+    case 51:
+      return f != FinFamily::FIN2;
+    default:
+      return false;
   }
 }
 

@@ -49,17 +49,28 @@ bool CondFinInList(FinList list, WORD paper) {
 
 bool CondFinFamilyInstalled(DriverContext* ctx, FinFamily family) {
   switch (family) {
-    case FinFamily::Fin2250: return CondIsFin2250Family(ctx);
-    case FinFamily::Fin1Dom: return CondIsFin1DomFamily(ctx);
-    case FinFamily::Fin500: return CondIsFin500Family(ctx);
-    case FinFamily::Fin1000: return CondIsFin1000Family(ctx);
-    case FinFamily::Fin50: return CondIsFin50Family(ctx);
-    case FinFamily::FinRook: return CondIsFinRookFamily(ctx);
-    case FinFamily::Tavelund: return CondIsTavelundFamily(ctx);
-    case FinFamily::Fin100: return CondIsFin100Family(ctx);
-    case FinFamily::FIN1: return CondIsFIN1Family(ctx);
-    case FinFamily::FIN2: return CondIsFIN2Family(ctx);
-    case FinFamily::FinBF11: return CondIsFinBF11Family(ctx);
+    case FinFamily::Fin2250:
+      return CondIsFin2250Family(ctx);
+    case FinFamily::Fin1Dom:
+      return CondIsFin1DomFamily(ctx);
+    case FinFamily::Fin500:
+      return CondIsFin500Family(ctx);
+    case FinFamily::Fin1000:
+      return CondIsFin1000Family(ctx);
+    case FinFamily::Fin50:
+      return CondIsFin50Family(ctx);
+    case FinFamily::FinRook:
+      return CondIsFinRookFamily(ctx);
+    case FinFamily::Tavelund:
+      return CondIsTavelundFamily(ctx);
+    case FinFamily::Fin100:
+      return CondIsFin100Family(ctx);
+    case FinFamily::FIN1:
+      return CondIsFIN1Family(ctx);
+    case FinFamily::FIN2:
+      return CondIsFIN2Family(ctx);
+    case FinFamily::FinBF11:
+      return CondIsFinBF11Family(ctx);
   }
   return false;
 }
@@ -68,16 +79,24 @@ bool CondFinSizeT(DriverContext* ctx, FinFamily family, WORD p) {
   const DWORD model = CondModelId(ctx);
   switch (family) {
     case FinFamily::Fin2250:
-    case FinFamily::Fin1000: return In(FinList::L1, p);
-    case FinFamily::Fin1Dom: return In(FinList::L6, p);
-    case FinFamily::Fin500: return In(FinList::L3, p) && NotChineseOn146(model, p);
-    case FinFamily::FinRook: return In(FinList::L4, p) && NotChineseOn146(model, p);
-    case FinFamily::Tavelund: return In(FinList::L5, p);
+    case FinFamily::Fin1000:
+      return In(FinList::L1, p);
+    case FinFamily::Fin1Dom:
+      return In(FinList::L6, p);
+    case FinFamily::Fin500:
+      return In(FinList::L3, p) && NotChineseOn146(model, p);
+    case FinFamily::FinRook:
+      return In(FinList::L4, p) && NotChineseOn146(model, p);
+    case FinFamily::Tavelund:
+      return In(FinList::L5, p);
     case FinFamily::Fin50:
-    case FinFamily::FIN1: return In(FinList::L1, p) || (model == 162 && p == kA3Wide);
+    case FinFamily::FIN1:
+      return In(FinList::L1, p) || (model == 162 && p == kA3Wide);
     case FinFamily::Fin100:
-    case FinFamily::FIN2: return In(FinList::L1, p) || (model == 162 && CondIsCustomPaperCode(p));
-    case FinFamily::FinBF11: return In(FinList::L2, p);
+    case FinFamily::FIN2:
+      return In(FinList::L1, p) || (model == 162 && CondIsCustomPaperCode(p));
+    case FinFamily::FinBF11:
+      return In(FinList::L2, p);
   }
   return false;
 }
@@ -87,23 +106,33 @@ bool CondFinSizeTPlus(DriverContext* ctx, FinFamily family, WORD p) {
   const DWORD model = CondModelId(ctx);
   const bool custom162 = model == 162 && CondIsCustomPaperCode(p);
   switch (family) {
-    case FinFamily::Fin2250: return p == kA5 || (p == kHlt && CondIsFin2000Family(ctx));
-    case FinFamily::Fin1Dom: return p == kA5 || p == kHlt || custom162;
-    case FinFamily::Fin50: return p == kA5 || (p == kHlt && CondIsFin50Family(ctx)) || custom162;
-    case FinFamily::Tavelund: return p == kHlt && CondIsTavelundFamily(ctx);
+    case FinFamily::Fin2250:
+      return p == kA5 || (p == kHlt && CondIsFin2000Family(ctx));
+    case FinFamily::Fin1Dom:
+      return p == kA5 || p == kHlt || custom162;
+    case FinFamily::Fin50:
+      return p == kA5 || (p == kHlt && CondIsFin50Family(ctx)) || custom162;
+    case FinFamily::Tavelund:
+      return p == kHlt && CondIsTavelundFamily(ctx);
     case FinFamily::Fin100:
       return p == kA5 || (p == kHlt && CondIsFin100Family(ctx)) || (model == 162 && p == kA3Wide) ||
              (model == 165 && CondIsCustomPaperCode(p));
-    case FinFamily::FIN1: return p == kA5 || (p == kHlt && CondIsFIN1Family(ctx)) || custom162;
-    case FinFamily::FIN2: return p == kA5 || (p == kHlt && CondIsFIN2Family(ctx)) || (model == 162 && p == kA3Wide);
-    default: return false;
+    case FinFamily::FIN1:
+      return p == kA5 || (p == kHlt && CondIsFIN1Family(ctx)) || custom162;
+    case FinFamily::FIN2:
+      return p == kA5 || (p == kHlt && CondIsFIN2Family(ctx)) || (model == 162 && p == kA3Wide);
+    default:
+      return false;
   }
 }
 
 bool CondFinHoleSizeX(FinFamily family, WORD p) {
   switch (family) {
-    case FinFamily::Tavelund: return !In(FinList::X2, p);
-    case FinFamily::Fin1Dom: return !In(FinList::X3, p);
-    default: return !In(FinList::X1, p);
+    case FinFamily::Tavelund:
+      return !In(FinList::X2, p);
+    case FinFamily::Fin1Dom:
+      return !In(FinList::X3, p);
+    default:
+      return !In(FinList::X1, p);
   }
 }

@@ -6,7 +6,19 @@
 
 struct DriverContext;
 
-enum class FinFamily { Fin2250, Fin1Dom, Fin500, Fin1000, Fin50, FinRook, Tavelund, Fin100, FIN1, FIN2, FinBF11 };
+enum class FinFamily {
+  Fin2250,
+  Fin1Dom,
+  Fin500,
+  Fin1000,
+  Fin50,
+  FinRook,
+  Tavelund,
+  Fin100,
+  FIN1,
+  FIN2,
+  FinBF11
+};
 
 // The static paper lists, each ended by 0.
 enum class FinList {

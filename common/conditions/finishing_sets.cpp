@@ -1,7 +1,6 @@
 // Size and feed sets of the finisher families.
-#include "common/conditions/finishing_conditions.h"
-
 #include "common/conditions/condition_keys.h"
+#include "common/conditions/finishing_conditions.h"
 #include "common/conditions/finishing_facts.h"
 #include "common/conditions/paper_sources.h"
 #include "common/derived/paper_helpers.h"
@@ -24,8 +23,8 @@ bool Sef(DriverContext* ctx, WORD p) { return CondSelectedSourceHoldsPaper(ctx, 
 bool Lef(DriverContext* ctx, WORD p) { return CondSelectedSourceHoldsPaper(ctx, p, kFeedLongEdge); }
 
 bool UsesExtendedSizes(FinFamily f) {
-  return f == FinFamily::Fin2250 || f == FinFamily::Fin1Dom || f == FinFamily::Tavelund || f == FinFamily::Fin50 ||
-         f == FinFamily::Fin100 || f == FinFamily::FIN1 || f == FinFamily::FIN2;
+  return f == FinFamily::Fin2250 || f == FinFamily::Fin1Dom || f == FinFamily::Tavelund ||
+         f == FinFamily::Fin50 || f == FinFamily::Fin100 || f == FinFamily::FIN1 || f == FinFamily::FIN2;
 }
 
 bool IsFin50Like(FinFamily f) {
@@ -61,7 +60,8 @@ FinFacts CondFinFacts(DriverContext* ctx) {
 bool CondFinSefSet(DriverContext* ctx, FinFamily family) {
   if (family == FinFamily::FinBF11) return CondFinBF11SefSet(ctx);
   const WORD p = OutputPaper(ctx);
-  return CondFinFamilyInstalled(ctx, family) && SetSizes(ctx, family, CondModelId(ctx), p, false) && Sef(ctx, p);
+  return CondFinFamilyInstalled(ctx, family) && SetSizes(ctx, family, CondModelId(ctx), p, false) &&
+         Sef(ctx, p);
 }
 
 bool CondFinLefSet(DriverContext* ctx, FinFamily family) {
@@ -83,7 +83,9 @@ bool CondFinPunchSizes(DriverContext* ctx, FinFamily family) {
   return CondFinSizeTPlus(ctx, family, p);
 }
 
-bool CondFinHoleSizes(DriverContext* ctx, FinFamily family) { return CondFinHoleSizeX(family, OutputPaper(ctx)); }
+bool CondFinHoleSizes(DriverContext* ctx, FinFamily family) {
+  return CondFinHoleSizeX(family, OutputPaper(ctx));
+}
 
 bool CondFinBF11SefSet(DriverContext* ctx) {
   const WORD p = OutputPaper(ctx);
@@ -92,7 +94,8 @@ bool CondFinBF11SefSet(DriverContext* ctx) {
 
 bool CondFinBF11LefSet(DriverContext* ctx) {
   const WORD p = OutputPaper(ctx);
-  return CondFinFamilyInstalled(ctx, FinFamily::FinBF11) && (p == kLetter || p == kA4 || p == kB5) && Lef(ctx, p);
+  return CondFinFamilyInstalled(ctx, FinFamily::FinBF11) && (p == kLetter || p == kA4 || p == kB5) &&
+         Lef(ctx, p);
 }
 
 bool CondFinBF11A4LetterSet(DriverContext* ctx) {
@@ -116,11 +119,16 @@ bool CondFinBF11StapleTypeSupport(DriverContext* ctx) {
   const bool landscape = CondIsSheetLandscape(ctx);
   switch (CondGet16(ctx, kCkStapleType)) {
     case 33:
-    case 34: return CondFinBF11SefSet(ctx) || CondFinBF11LefSet(ctx) || CondFinBF11A4LetterSet(ctx);
-    case 65: return (CondFinBF11SefSet(ctx) && !landscape) || (CondFinBF11LefSet(ctx) && landscape);
+    case 34:
+      return CondFinBF11SefSet(ctx) || CondFinBF11LefSet(ctx) || CondFinBF11A4LetterSet(ctx);
+    case 65:
+      return (CondFinBF11SefSet(ctx) && !landscape) || (CondFinBF11LefSet(ctx) && landscape);
     case 66:
-    case 67: return (CondFinBF11SefSet(ctx) && landscape) || (CondFinBF11LefSet(ctx) && !landscape);
-    case 68: return CondFinBF11MiddleSet(ctx);
-    default: return false;
+    case 67:
+      return (CondFinBF11SefSet(ctx) && landscape) || (CondFinBF11LefSet(ctx) && !landscape);
+    case 68:
+      return CondFinBF11MiddleSet(ctx);
+    default:
+      return false;
   }
 }

@@ -6,27 +6,28 @@
 
 namespace {
 
-#define L(code) {code, kPaperClassLarge, 0}
-#define A(code) {code, kPaperClassA4, 0}
-#define O(code) {code, kPaperClassOther, 0}
+#define L(code) \
+  { code, kPaperClassLarge, 0 }
+#define A(code) \
+  { code, kPaperClassA4, 0 }
+#define O(code) \
+  { code, kPaperClassOther, 0 }
 #define STORED_CUSTOM O(384), O(385), O(386), O(387), O(388), O(389), O(390), O(391), O(392), O(393)
 
 // Machines 158 and 173 (table A) and 144 (table B) share their rows.
 constexpr PaperClassRow kClassesA[] = {
-    L(8),   L(12),  L(3),  L(5),  A(9),  A(1),   O(6),   O(11), O(13), O(70),  O(88),
-    O(43),  O(82),  O(7),  O(514), O(513), O(14), O(517), O(93), STORED_CUSTOM, O(256),
-    O(448), {0, 0, 0},
+    L(8),  L(12), L(3),   L(5),   A(9),  A(1),   O(6),  O(11),         O(13),  O(70),  O(88),     O(43),
+    O(82), O(7),  O(514), O(513), O(14), O(517), O(93), STORED_CUSTOM, O(256), O(448), {0, 0, 0},
 };
 constexpr PaperClassRow kClassesB[] = {
-    L(8),   L(12),  L(3),  L(5),  A(9),  A(1),   O(6),   O(11), O(13), O(70),  O(88),
-    O(43),  O(82),  O(7),  O(514), O(513), O(14), O(517), O(93), STORED_CUSTOM, O(256),
-    O(448), {0, 0, 0},
+    L(8),  L(12), L(3),   L(5),   A(9),  A(1),   O(6),  O(11),         O(13),  O(70),  O(88),     O(43),
+    O(82), O(7),  O(514), O(513), O(14), O(517), O(93), STORED_CUSTOM, O(256), O(448), {0, 0, 0},
 };
 // Machine 162: A3 wide is large; its second row is never reached.
 constexpr PaperClassRow kClassesC[] = {
-    L(512), L(8),   L(12),  L(3),  L(5),  A(9),  A(1),   O(6),  O(11), O(13), O(70),
-    O(88),  O(512), O(43),  O(82), O(7),  O(514), O(513), O(14), O(517), O(93), STORED_CUSTOM,
-    O(256), O(448), {0, 0, 0},
+    L(512), L(8),   L(12), L(3),          L(5),   A(9),   A(1),      O(6),   O(11),
+    O(13),  O(70),  O(88), O(512),        O(43),  O(82),  O(7),      O(514), O(513),
+    O(14),  O(517), O(93), STORED_CUSTOM, O(256), O(448), {0, 0, 0},
 };
 
 #undef L
@@ -47,24 +48,34 @@ DWORD MachineId(DriverContext* ctx) { return static_cast<DWORD>(OptGetRaw(ctx, o
 const PaperClassRow* CondPaperClassTableFor(DWORD machineId) {
   switch (machineId) {
     case 158:
-    case 173: return kClassesA;
-    case 144: return kClassesB;
-    case 162: return kClassesC;
-    default: return nullptr;
+    case 173:
+      return kClassesA;
+    case 144:
+      return kClassesB;
+    case 162:
+      return kClassesC;
+    default:
+      return nullptr;
   }
 }
 
 const WORD* CondModelTrayListFor(DWORD machineId) {
   switch (machineId) {
-    case 144: return kTrays144;
+    case 144:
+      return kTrays144;
     case 158:
-    case 173: return kTrays158;
-    case 162: return kTrays162;
-    default: return nullptr;
+    case 173:
+      return kTrays158;
+    case 162:
+      return kTrays162;
+    default:
+      return nullptr;
   }
 }
 
-const PaperClassRow* CondGetPaperClassTable(DriverContext* ctx) { return CondPaperClassTableFor(MachineId(ctx)); }
+const PaperClassRow* CondGetPaperClassTable(DriverContext* ctx) {
+  return CondPaperClassTableFor(MachineId(ctx));
+}
 const WORD* CondGetModelTrayList(DriverContext* ctx) { return CondModelTrayListFor(MachineId(ctx)); }
 
 BYTE CondGetPaperClass(DriverContext* ctx, WORD code) {

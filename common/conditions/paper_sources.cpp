@@ -30,22 +30,32 @@ constexpr Tray kExternal1{kCkExt1Paper, kCkExt1Feed, kCondKeyCount};
 // Trays 1 to 4.
 const Tray* MainTray(WORD source) {
   switch (source) {
-    case kSourceTray1: return &kTray1;
-    case kSourceTray2: return &kTray2;
-    case kSourceTray3: return &kTray3;
-    case kSourceTray4: return &kTray4;
-    default: return nullptr;
+    case kSourceTray1:
+      return &kTray1;
+    case kSourceTray2:
+      return &kTray2;
+    case kSourceTray3:
+      return &kTray3;
+    case kSourceTray4:
+      return &kTray4;
+    default:
+      return nullptr;
   }
 }
 
 // Trays 5, 6, 7 and the large-capacity tray.
 const Tray* FurtherTray(WORD source) {
   switch (source) {
-    case kSourceTray5: return &kTray5;
-    case kSourceTray6: return &kTray6;
-    case kSourceTray7: return &kTray7;
-    case kSourceLct: return &kLct;
-    default: return nullptr;
+    case kSourceTray5:
+      return &kTray5;
+    case kSourceTray6:
+      return &kTray6;
+    case kSourceTray7:
+      return &kTray7;
+    case kSourceLct:
+      return &kLct;
+    default:
+      return nullptr;
   }
 }
 
@@ -98,7 +108,8 @@ bool CondSourceHoldsPaper(DriverContext* ctx, WORD source, WORD paper, WORD feed
   const bool custom = CondIsCustomPaperCode(paper);
   if (model == 162 && custom) {
     const Tray* t = MainTray(source);
-    return t != nullptr && CondIsStoredCustomPaperCode(Paper(ctx, *t)) && feed == CondGetCustomPaperFeed(ctx, paper);
+    return t != nullptr && CondIsStoredCustomPaperCode(Paper(ctx, *t)) &&
+           feed == CondGetCustomPaperFeed(ctx, paper);
   }
   if (const Tray* t = MainTray(source)) {
     if (feed != Feed(ctx, *t)) return false;
@@ -141,12 +152,14 @@ WORD CondGetFeedFlags(DriverContext* ctx, WORD paper) {
     return CondGetCustomPaperFeed(ctx, paper) == 0 ? kFeedFlagShort : kFeedFlagLong;
   }
   if (const Tray* t = MainTray(source)) {
-    if (IsCustomOn(model, paper, true, true)) return CondIsStoredCustomPaperCode(Paper(ctx, *t)) ? Flag(ctx, *t) : 0;
+    if (IsCustomOn(model, paper, true, true))
+      return CondIsStoredCustomPaperCode(Paper(ctx, *t)) ? Flag(ctx, *t) : 0;
     return Paper(ctx, *t) == paper ? Flag(ctx, *t) : 0;
   }
   if (const Tray* t = FurtherTray(source)) return Paper(ctx, *t) == paper ? Flag(ctx, *t) : 0;
   if (source == kSourceManual) {
-    if (model == 165 && custom) return CondIsStoredCustomPaperCode(Paper(ctx, kManual)) ? Flag(ctx, kManual) : 0;
+    if (model == 165 && custom)
+      return CondIsStoredCustomPaperCode(Paper(ctx, kManual)) ? Flag(ctx, kManual) : 0;
     if (!IsManualModel(model) && model != 165 && !CondIsSet(ctx, kCkSourceManual))
       return CondIsSet(ctx, kCkSourceMulti) && Paper(ctx, kMulti) == paper ? Flag(ctx, kMulti) : 0;
     return Paper(ctx, kManual) == paper ? Flag(ctx, kManual) : 0;

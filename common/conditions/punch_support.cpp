@@ -92,10 +92,12 @@ bool CommonFamily(DriverContext* ctx, FinFamily family, FinFacts f, WORD code) {
                              {Is(ctx, kCkFIN1EU), kTwoHole | kFourHole},
                              {Is(ctx, kCkFIN1NE), kNeHole}});
       const bool naOrEu = Is(ctx, kCkFIN1NA) || Is(ctx, kCkFIN1EU);
-      excluded = (f.model == 144 && naOrEu && f.p == 6) || (f.model == 165 && naOrEu && (f.p == 11 || f.p == 6));
+      excluded =
+          (f.model == 144 && naOrEu && f.p == 6) || (f.model == 165 && naOrEu && (f.p == 11 || f.p == 6));
       break;
     }
-    default: return false;
+    default:
+      return false;
   }
   if (!Allowed(groups, code)) return false;
   if ((family == FinFamily::FIN1 || family == FinFamily::Fin50) && (f.model == 158 || f.model == 165) &&
@@ -118,19 +120,28 @@ bool Tavelund(DriverContext* ctx, const FinFacts& f, WORD code) {
   const bool a4OrLetter = f.p == 9 || f.p == 1;
   const bool x = CondFinHoleSizeX(FinFamily::Tavelund, f.p);
   switch (code) {
-    case 1: return f.E && f.L ? !(na2 && !a4OrLetter) : f.S && f.P && !(na2 && f.p == 12);
+    case 1:
+      return f.E && f.L ? !(na2 && !a4OrLetter) : f.S && f.P && !(na2 && f.p == 12);
     case 2:
-    case 3: return f.E && f.P ? !(na2 && !a4OrLetter) : f.S && f.L && !(na2 && f.p == 12);
-    case 17: return f.E && f.L ? a4OrLetter : f.S && f.P && x;
+    case 3:
+      return f.E && f.P ? !(na2 && !a4OrLetter) : f.S && f.L && !(na2 && f.p == 12);
+    case 17:
+      return f.E && f.L ? a4OrLetter : f.S && f.P && x;
     case 18:
-    case 19: return f.E && f.P ? a4OrLetter : f.S && f.L && x;
-    case 33: return f.E && f.L ? f.p == 9 : f.S && f.P && f.p == 8 && x;
+    case 19:
+      return f.E && f.P ? a4OrLetter : f.S && f.L && x;
+    case 33:
+      return f.E && f.L ? f.p == 9 : f.S && f.P && f.p == 8 && x;
     case 34:
-    case 35: return f.E && f.P ? f.p == 9 : f.S && f.L && f.p == 8 && x;
-    case 49: return f.A();
+    case 35:
+      return f.E && f.P ? f.p == 9 : f.S && f.L && f.p == 8 && x;
+    case 49:
+      return f.A();
     case 50:
-    case 51: return f.B();
-    default: return false;
+    case 51:
+      return f.B();
+    default:
+      return false;
   }
 }
 
@@ -143,31 +154,43 @@ bool Fin100(DriverContext* ctx, const FinFacts& f, WORD code) {
       {{Is(ctx, kCkFin100), own}, {na, kTwoHole | kThreeHole}, {eu, kTwoHole | kFourHole}, {ne, kNeHole}});
   if (!Allowed(groups, code)) return false;
   if ((f.model == 158 || f.model == 165) && (f.p == 517 || f.p == 93)) return false;
-  if (f.model == 162 && IsThreeOrFourHole(code) && !CondIsCustomWidthEnoughForPunch(ctx, 0, f.p)) return false;
+  if (f.model == 162 && IsThreeOrFourHole(code) && !CondIsCustomWidthEnoughForPunch(ctx, 0, f.p))
+    return false;
   const bool noHoleNe = f.model == 144 && ne && f.p == 6;  // N
-  const bool threeExcluded = (f.model == 144 && na && f.p == 6) || (f.model == 165 && na && (f.p == 11 || f.p == 6));
+  const bool threeExcluded =
+      (f.model == 144 && na && f.p == 6) || (f.model == 165 && na && (f.p == 11 || f.p == 6));
   const bool fourExcluded =
       (f.model == 144 && eu && (f.p == 6 || f.p == 13)) || (f.model == 165 && eu && (f.p == 11 || f.p == 6));
   const bool fourShortOk = (f.model != 144 || (eu && f.p != 12)) && CondFinHoleSizeX(FinFamily::Fin100, f.p);
   const bool x = CondFinHoleSizeX(FinFamily::Fin100, f.p);
   switch (code) {
-    case 1: return f.A();
+    case 1:
+      return f.A();
     case 2:
-    case 3: return f.B();
-    case 49: return (f.E && f.L) || (f.S && f.P && !noHoleNe);
+    case 3:
+      return f.B();
+    case 49:
+      return (f.E && f.L) || (f.S && f.P && !noHoleNe);
     case 50:
-    case 51: return (f.E && f.P) || (f.S && f.L && !noHoleNe);
-    case 17: return f.E && f.L ? !threeExcluded : f.S && f.P && x;
+    case 51:
+      return (f.E && f.P) || (f.S && f.L && !noHoleNe);
+    case 17:
+      return f.E && f.L ? !threeExcluded : f.S && f.P && x;
     case 18:
-    case 19: return f.E && f.P ? !threeExcluded : f.S && f.L && x;
-    case 33: return f.E && f.L ? !fourExcluded : f.S && f.P && fourShortOk;
+    case 19:
+      return f.E && f.P ? !threeExcluded : f.S && f.L && x;
+    case 33:
+      return f.E && f.L ? !fourExcluded : f.S && f.P && fourShortOk;
     case 34:
-    case 35: return f.E && f.P ? !fourExcluded : f.S && f.L && fourShortOk;
+    case 35:
+      return f.E && f.P ? !fourExcluded : f.S && f.L && fourShortOk;
     case 66: {
-      const bool a4OrCustom = f.p == 9 || f.p == 256 || (f.p >= 384 && f.p <= 393) || f.p == 448 || f.p == 449;
+      const bool a4OrCustom =
+          f.p == 9 || f.p == 256 || (f.p >= 384 && f.p <= 393) || f.p == 448 || f.p == 449;
       return a4OrCustom && f.S && f.P;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -179,20 +202,27 @@ bool Fin2(DriverContext* ctx, const FinFacts& f, WORD code) {
   const BYTE groups = FirstVariant(
       {{Is(ctx, kCkFin2FamNA) || Is(ctx, kCkFin2FamNE), kTwoHole}, {eu, kThreeHole}, {noPunch, kFourHole}});
   if (!Allowed(groups, code)) return false;
-  if (f.model == 162 && IsThreeOrFourHole(code) && !CondIsCustomWidthEnoughForPunch(ctx, 0, f.p)) return false;
+  if (f.model == 162 && IsThreeOrFourHole(code) && !CondIsCustomWidthEnoughForPunch(ctx, 0, f.p))
+    return false;
   const bool m165or162 = f.model == 165 || f.model == 162;
-  const bool threeExcluded = (f.model == 144 && eu && f.p == 6) || (m165or162 && eu && (f.p == 11 || f.p == 6));
-  const bool fourExcluded =
-      (f.model == 144 && noPunch && (f.p == 6 || f.p == 13)) || (m165or162 && noPunch && (f.p == 11 || f.p == 6));
-  const bool fourShortOk = (f.model != 144 || (noPunch && f.p != 12)) && CondFinHoleSizeX(FinFamily::FIN2, f.p);
+  const bool threeExcluded =
+      (f.model == 144 && eu && f.p == 6) || (m165or162 && eu && (f.p == 11 || f.p == 6));
+  const bool fourExcluded = (f.model == 144 && noPunch && (f.p == 6 || f.p == 13)) ||
+                            (m165or162 && noPunch && (f.p == 11 || f.p == 6));
+  const bool fourShortOk =
+      (f.model != 144 || (noPunch && f.p != 12)) && CondFinHoleSizeX(FinFamily::FIN2, f.p);
   const bool x = CondFinHoleSizeX(FinFamily::FIN2, f.p);
   switch (code) {
-    case 1: return f.A();
+    case 1:
+      return f.A();
     case 2:
-    case 3: return f.B();
-    case 17: return f.E && f.L ? !threeExcluded : f.S && f.P && x;
+    case 3:
+      return f.B();
+    case 17:
+      return f.E && f.L ? !threeExcluded : f.S && f.P && x;
     case 18:
-    case 19: return f.E && f.P ? !threeExcluded : f.S && f.L && x;
+    case 19:
+      return f.E && f.P ? !threeExcluded : f.S && f.L && x;
     case 33:
       if (f.E && f.L) return !fourExcluded;
       return f.S && f.P && fourShortOk;
@@ -200,20 +230,28 @@ bool Fin2(DriverContext* ctx, const FinFacts& f, WORD code) {
     case 35:
       if (f.E && f.P) return !fourExcluded;
       return f.S && f.L && fourShortOk;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 // The keys that say the family's finisher has no punch unit.
 bool NoPunchUnit(DriverContext* ctx, FinFamily family) {
   switch (family) {
-    case FinFamily::Fin2250: return Is(ctx, kCkFin2000NoPunch) || Is(ctx, kCkFin3000NoPunch);
-    case FinFamily::Fin1Dom: return Is(ctx, kCkFIN4NoPunch);
-    case FinFamily::Fin50: return Is(ctx, kCkFIN2NoPunch);
-    case FinFamily::FIN1: return Is(ctx, kCkFIN1NoPunch);
-    case FinFamily::Tavelund: return Is(ctx, kCkTavFIN4NoPunch);
-    case FinFamily::Fin100: return Is(ctx, kCkFIN3NoPunch);
-    default: return false;  // FIN2: no such step
+    case FinFamily::Fin2250:
+      return Is(ctx, kCkFin2000NoPunch) || Is(ctx, kCkFin3000NoPunch);
+    case FinFamily::Fin1Dom:
+      return Is(ctx, kCkFIN4NoPunch);
+    case FinFamily::Fin50:
+      return Is(ctx, kCkFIN2NoPunch);
+    case FinFamily::FIN1:
+      return Is(ctx, kCkFIN1NoPunch);
+    case FinFamily::Tavelund:
+      return Is(ctx, kCkTavFIN4NoPunch);
+    case FinFamily::Fin100:
+      return Is(ctx, kCkFIN3NoPunch);
+    default:
+      return false;  // FIN2: no such step
   }
 }
 
@@ -223,13 +261,18 @@ bool CondFinPunchTypeSupport(DriverContext* ctx, FinFamily family) {
   if (!CondFinFamilyInstalled(ctx, family) || NoPunchUnit(ctx, family)) return false;
   const FinFacts f = CondFinFacts(ctx);
   if (!CondFinSizeTPlus(ctx, family, f.p)) return false;
-  if ((family == FinFamily::Fin50 || family == FinFamily::Fin1Dom) && f.model == 162 && f.p == 512) return false;
+  if ((family == FinFamily::Fin50 || family == FinFamily::Fin1Dom) && f.model == 162 && f.p == 512)
+    return false;
   if (f.flags == 0) return false;
   const WORD code = CondGet16(ctx, kCkPunchType);
   switch (family) {
-    case FinFamily::Tavelund: return Tavelund(ctx, f, code);
-    case FinFamily::Fin100: return Fin100(ctx, f, code);
-    case FinFamily::FIN2: return Fin2(ctx, f, code);
-    default: return CommonFamily(ctx, family, f, code);
+    case FinFamily::Tavelund:
+      return Tavelund(ctx, f, code);
+    case FinFamily::Fin100:
+      return Fin100(ctx, f, code);
+    case FinFamily::FIN2:
+      return Fin2(ctx, f, code);
+    default:
+      return CommonFamily(ctx, family, f, code);
   }
 }

@@ -20,12 +20,16 @@ bool NotIn(WORD p, std::initializer_list<WORD> papers) {
 // Saddle-stitch sizes.
 bool D1(const FinFacts& f) {
   switch (f.model) {
-    case 144: return NotIn(f.p, {5, 7, 13, 14, 93, 513, 514, 517});
+    case 144:
+      return NotIn(f.p, {5, 7, 13, 14, 93, 513, 514, 517});
     case 158:
     case 173:
-    case 165: return NotIn(f.p, {7, 13, 14, 93, 513, 514, 517});
-    case 162: return NotIn(f.p, {13, 512});
-    default: return NotIn(f.p, {13, 5});
+    case 165:
+      return NotIn(f.p, {7, 13, 14, 93, 513, 514, 517});
+    case 162:
+      return NotIn(f.p, {13, 512});
+    default:
+      return NotIn(f.p, {13, 5});
   }
 }
 
@@ -41,13 +45,17 @@ template <typename Other>
 bool CommonRow(const FinFacts& f, WORD code, Other other) {
   switch (code) {
     case 33:
-    case 65: return f.A();
+    case 65:
+      return f.A();
     case 34:
     case 66:
-    case 67: return f.B();
+    case 67:
+      return f.B();
     case 49:
-    case 50: return true;
-    default: return other(code);
+    case 50:
+      return true;
+    default:
+      return other(code);
   }
 }
 
@@ -69,11 +77,15 @@ bool CondFinStapleTypeSupport(DriverContext* ctx, FinFamily family) {
         if (c == 1 || c == 2) return f.B();
         return false;
       });
-    case FinFamily::Fin1Dom: return CommonRow(f, code, [&](WORD c) { return c == 68 && f.S && D3(f); });
-    case FinFamily::Fin50: return CommonRow(f, code, [](WORD) { return false; });
+    case FinFamily::Fin1Dom:
+      return CommonRow(f, code, [&](WORD c) { return c == 68 && f.S && D3(f); });
+    case FinFamily::Fin50:
+      return CommonRow(f, code, [](WORD) { return false; });
     case FinFamily::Fin100:
-    case FinFamily::FIN2: return CommonRow(f, code, [&](WORD c) { return c == 68 && finBF && f.S && D2(f); });
-    case FinFamily::FIN1: return CommonRow(f, code, [&](WORD c) { return c == 68 && f.S && D1(f); });
+    case FinFamily::FIN2:
+      return CommonRow(f, code, [&](WORD c) { return c == 68 && finBF && f.S && D2(f); });
+    case FinFamily::FIN1:
+      return CommonRow(f, code, [&](WORD c) { return c == 68 && f.S && D1(f); });
     case FinFamily::Fin500: {
       FinFacts g = f;
       g.S = sNotB5;
@@ -94,16 +106,22 @@ bool CondFinStapleTypeSupport(DriverContext* ctx, FinFamily family) {
       g.S = sNotB5;
       switch (code) {
         case 33:
-        case 65: return g.A();
+        case 65:
+          return g.A();
         case 34:
         case 66:
-        case 67: return g.B();
+        case 67:
+          return g.B();
         case 49:
-        case 50: return f.E || sNotB5;
-        case 68: return sNotB5;
-        default: return false;
+        case 50:
+          return f.E || sNotB5;
+        case 68:
+          return sNotB5;
+        default:
+          return false;
       }
     }
-    default: return false;
+    default:
+      return false;
   }
 }

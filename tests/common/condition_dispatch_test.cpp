@@ -20,9 +20,9 @@ using kelptest::RuleContext;
 const std::set<WORD>& NamedConditions() {
   static const std::set<WORD> ids = [] {
     std::set<WORD> s;
-#define KEY_NAME(id, text) \
-  if ((id) >= kCondFirst && (id) <= kCondLast) {  \
-    s.insert(id);                                  \
+#define KEY_NAME(id, text)                       \
+  if ((id) >= kCondFirst && (id) <= kCondLast) { \
+    s.insert(id);                                \
   }
 #define NAME(id, symbol, text)
 #include "common/tables/names.def"

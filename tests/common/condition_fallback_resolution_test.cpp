@@ -1,9 +1,8 @@
 // The device's page-size limits and the resolution fallback.
-#include "common/conditions/fallback_resolution.h"
-
 #include <gtest/gtest.h>
 
 #include "common/conditions/condition_dispatch.h"
+#include "common/conditions/fallback_resolution.h"
 #include "common/derived/paper_helpers.h"
 #include "tests/support/condition_context.h"
 
@@ -58,23 +57,51 @@ TEST(FallbackResolution, ScaledAndPosterPages) {
     bool within;
   } rows[] = {
       {"plain", {}, 30708, 30708, true},
-      {"zoom 200", {{opt::kdmFuncSelectScale, 1}, {opt::kdmScaleType, 1}, {opt::kdmScaleH, 200}}, 15354, 15354, true},
-      {"zoom 201", {{opt::kdmFuncSelectScale, 1}, {opt::kdmScaleType, 1}, {opt::kdmScaleH, 201}}, 15354, 100, false},
+      {"zoom 200",
+       {{opt::kdmFuncSelectScale, 1}, {opt::kdmScaleType, 1}, {opt::kdmScaleH, 200}},
+       15354,
+       15354,
+       true},
+      {"zoom 201",
+       {{opt::kdmFuncSelectScale, 1}, {opt::kdmScaleType, 1}, {opt::kdmScaleH, 201}},
+       15354,
+       100,
+       false},
       {"independent scales",
        {{opt::kdmFuncSelectScale, 1}, {opt::kdmScaleType, 3}, {opt::kdmScaleH, 100}, {opt::kdmScaleV, 300}},
-       30000, 10237, false},
-      {"fit to paper is not scaled", {{opt::kdmFuncSelectScale, 1}, {opt::kdmScaleType, 2}, {opt::kdmScaleH, 400}},
-       30000, 30000, true},
+       30000,
+       10237,
+       false},
+      {"fit to paper is not scaled",
+       {{opt::kdmFuncSelectScale, 1}, {opt::kdmScaleType, 2}, {opt::kdmScaleH, 400}},
+       30000,
+       30000,
+       true},
       {"poster of two doubles the shorter side",
-       {{opt::kdmFuncSelectNup, 1}, {opt::kdmNUPPOSTKind, 9}, {opt::kdmNUPType, 0x8001}}, 15355, 30000, false},
-      {"poster of two, the longer side stays", {{opt::kdmFuncSelectNup, 1}, {opt::kdmNUPPOSTKind, 9}, {opt::kdmNUPType, 0x8001}},
-       30000, 15354, true},
-      {"poster of four doubles both", {{opt::kdmFuncSelectNup, 1}, {opt::kdmNUPPOSTKind, 9}, {opt::kdmNUPType, 0x8002}},
-       15354, 15355, false},
+       {{opt::kdmFuncSelectNup, 1}, {opt::kdmNUPPOSTKind, 9}, {opt::kdmNUPType, 0x8001}},
+       15355,
+       30000,
+       false},
+      {"poster of two, the longer side stays",
+       {{opt::kdmFuncSelectNup, 1}, {opt::kdmNUPPOSTKind, 9}, {opt::kdmNUPType, 0x8001}},
+       30000,
+       15354,
+       true},
+      {"poster of four doubles both",
+       {{opt::kdmFuncSelectNup, 1}, {opt::kdmNUPPOSTKind, 9}, {opt::kdmNUPType, 0x8002}},
+       15354,
+       15355,
+       false},
       {"huge scale does not overflow",
-       {{opt::kdmFuncSelectScale, 1}, {opt::kdmScaleType, 1}, {opt::kdmScaleH, 32767}}, 0x7FFFFFFF, 10, false},
-      {"negative scale", {{opt::kdmFuncSelectScale, 1}, {opt::kdmScaleType, 1}, {opt::kdmScaleH, 0xFFFF}},
-       90000, 90000, true},
+       {{opt::kdmFuncSelectScale, 1}, {opt::kdmScaleType, 1}, {opt::kdmScaleH, 32767}},
+       0x7FFFFFFF,
+       10,
+       false},
+      {"negative scale",
+       {{opt::kdmFuncSelectScale, 1}, {opt::kdmScaleType, 1}, {opt::kdmScaleH, 0xFFFF}},
+       90000,
+       90000,
+       true},
   };
   for (const auto& r : rows) {
     ConditionContext ctx;

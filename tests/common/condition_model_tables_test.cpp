@@ -48,7 +48,7 @@ TEST(ModelTables, ClassOfAPaperByMachine) {
     WORD paper;
     BYTE cls;
   } rows[] = {
-      {162, 512, 1}, {144, 512, 0}, {158, 512, 0}, {173, 8, 1}, {158, 9, 2}, {144, 1, 2},
+      {162, 512, 1}, {144, 512, 0}, {158, 512, 0}, {173, 8, 1}, {158, 9, 2},   {144, 1, 2},
       {162, 384, 3}, {162, 393, 3}, {158, 449, 0}, {149, 9, 0}, {162, 448, 3}, {144, 5, 1},
   };
   for (const auto& r : rows) {
@@ -72,7 +72,7 @@ TEST(ModelTables, ModelFamilyGroup) {
   const struct {
     DWORD model, type;
     bool in;
-  } rows[] = {{149, 1, true}, {142, 0, true}, {173, 0, true}, {145, 1, true},
+  } rows[] = {{149, 1, true},  {142, 0, true},  {173, 0, true},  {145, 1, true},
               {145, 0, false}, {148, 2, false}, {131, 1, false}, {143, 1, false}};
   for (const auto& r : rows) {
     ConditionContext ctx(r.model);
@@ -110,7 +110,8 @@ TEST(CustomPaperCodes, WidthLimits) {
       {"4-hole variant", 256, 12045, opt::kdmOutputOption2TypeFIN3EU, 0, 0, false, false},
       {"4-hole variant wide", 256, 12046, opt::kdmOutputOption2TypeFIN3EU, 0, 0, false, true},
       {"punch: 3-hole code", 384, 10865, opt::kdmOutputOption2TypeFIN3NA, 17, 0, true, false},
-      {"punch: 4-hole code under the 3-hole variant", 384, 100, opt::kdmOutputOption2TypeFIN3NA, 33, 0, true, true},
+      {"punch: 4-hole code under the 3-hole variant", 384, 100, opt::kdmOutputOption2TypeFIN3NA, 33, 0, true,
+       true},
       {"punch: 4-hole code", 384, 12045, opt::kdmOutputOption2TypeFIN4EU, 35, 0, true, false},
       {"punch: 2-hole code", 384, 100, opt::kdmOutputOption2TypeFIN4EU, 1, 0, true, true},
   };

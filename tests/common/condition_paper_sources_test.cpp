@@ -1,9 +1,8 @@
 // Trays, their papers and feed directions, and the tray conditions.
-#include "common/conditions/paper_sources.h"
-
 #include <gtest/gtest.h>
 
 #include "common/conditions/condition_dispatch.h"
+#include "common/conditions/paper_sources.h"
 #include "tests/support/condition_context.h"
 
 namespace {
@@ -15,8 +14,8 @@ TEST(PaperSources, SameSizeConditionsAskTheirTray) {
     WORD condition;
     WORD paperId;
   } rows[] = {
-      {821, opt::kdmTray1Paper}, {822, opt::kdmTray2Paper},      {823, opt::kdmTray3Paper},
-      {824, opt::kdmTray4Paper}, {829, opt::kdmTray4Paper},      {825, opt::kdmTray26PaperLCT1},
+      {821, opt::kdmTray1Paper},      {822, opt::kdmTray2Paper}, {823, opt::kdmTray3Paper},
+      {824, opt::kdmTray4Paper},      {829, opt::kdmTray4Paper}, {825, opt::kdmTray26PaperLCT1},
       {830, opt::kdmTray26PaperLCT1}, {832, opt::kdmTray6Paper}, {833, opt::kdmTray7Paper},
   };
   for (const auto& r : rows) {
@@ -24,7 +23,8 @@ TEST(PaperSources, SameSizeConditionsAskTheirTray) {
     ctx.Paper(9).Set(r.paperId, 9);
     EXPECT_EQ(CondEvalBuiltin(ctx, r.condition), 1) << r.condition;
     for (WORD other : {821, 822, 823, 824, 832, 833}) {
-      if (other == r.condition || (r.condition == 829 && other == 824) || (r.condition == 824 && other == 829))
+      if (other == r.condition || (r.condition == 829 && other == 824) ||
+          (r.condition == 824 && other == 829))
         continue;
       EXPECT_EQ(CondEvalBuiltin(ctx, other), 0) << r.condition << " vs " << other;
     }
