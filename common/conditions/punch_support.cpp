@@ -145,6 +145,41 @@ bool Tavelund(DriverContext* ctx, const FinFacts& f, WORD code) {
   }
 }
 
+// Codes 1-3, 17-19 and 33-35 as the Fin100 and FIN2 rules have them: on the
+// feed that needs no turn the paper counts unless a model excludes it for the
+// variant (threeKey / fourKey: the 3-hole / 4-hole variant key is set;
+// with162: model 162 shares the exclusions of model 165); otherwise
+// short-edge feed on the other sheet and a paper outside the exclusion list.
+bool Fin100LikeHoles(const FinFacts& f, FinFamily family, WORD code, bool threeKey, bool fourKey,
+                     bool with162) {
+  const bool m165 = f.model == 165 || (with162 && f.model == 162);
+  const bool a5OrHlt = f.p == 11 || f.p == 6;
+  const bool threeExcluded = (f.model == 144 && threeKey && f.p == 6) || (m165 && threeKey && a5OrHlt);
+  const bool fourExcluded =
+      (f.model == 144 && fourKey && (f.p == 6 || f.p == 13)) || (m165 && fourKey && a5OrHlt);
+  const bool x = CondFinHoleSizeX(family, f.p);
+  const bool fourShortOk = (f.model != 144 || (fourKey && f.p != 12)) && x;
+  switch (code) {
+    case 1:
+      return f.A();
+    case 2:
+    case 3:
+      return f.B();
+    case 17:
+      return f.E && f.L ? !threeExcluded : f.S && f.P && x;
+    case 18:
+    case 19:
+      return f.E && f.P ? !threeExcluded : f.S && f.L && x;
+    case 33:
+      return f.E && f.L ? !fourExcluded : f.S && f.P && fourShortOk;
+    case 34:
+    case 35:
+      return f.E && f.P ? !fourExcluded : f.S && f.L && fourShortOk;
+    default:
+      return false;
+  }
+}
+
 bool Fin100(DriverContext* ctx, const FinFacts& f, WORD code) {
   const BYTE own = f.model == 144 ? kTwoHole | kThreeHole : f.model == 165 ? kTwoHole | kCode66 : kTwoHole;
   const bool na = Is(ctx, kCkFIN3NA);
@@ -157,40 +192,19 @@ bool Fin100(DriverContext* ctx, const FinFacts& f, WORD code) {
   if (f.model == 162 && IsThreeOrFourHole(code) && !CondIsCustomWidthEnoughForPunch(ctx, 0, f.p))
     return false;
   const bool noHoleNe = f.model == 144 && ne && f.p == 6;  // N
-  const bool threeExcluded =
-      (f.model == 144 && na && f.p == 6) || (f.model == 165 && na && (f.p == 11 || f.p == 6));
-  const bool fourExcluded =
-      (f.model == 144 && eu && (f.p == 6 || f.p == 13)) || (f.model == 165 && eu && (f.p == 11 || f.p == 6));
-  const bool fourShortOk = (f.model != 144 || (eu && f.p != 12)) && CondFinHoleSizeX(FinFamily::Fin100, f.p);
-  const bool x = CondFinHoleSizeX(FinFamily::Fin100, f.p);
   switch (code) {
-    case 1:
-      return f.A();
-    case 2:
-    case 3:
-      return f.B();
     case 49:
       return (f.E && f.L) || (f.S && f.P && !noHoleNe);
     case 50:
     case 51:
       return (f.E && f.P) || (f.S && f.L && !noHoleNe);
-    case 17:
-      return f.E && f.L ? !threeExcluded : f.S && f.P && x;
-    case 18:
-    case 19:
-      return f.E && f.P ? !threeExcluded : f.S && f.L && x;
-    case 33:
-      return f.E && f.L ? !fourExcluded : f.S && f.P && fourShortOk;
-    case 34:
-    case 35:
-      return f.E && f.P ? !fourExcluded : f.S && f.L && fourShortOk;
     case 66: {
       const bool a4OrCustom =
           f.p == 9 || f.p == 256 || (f.p >= 384 && f.p <= 393) || f.p == 448 || f.p == 449;
       return a4OrCustom && f.S && f.P;
     }
     default:
-      return false;
+      return Fin100LikeHoles(f, FinFamily::Fin100, code, na, eu, false);
   }
 }
 
@@ -204,35 +218,7 @@ bool Fin2(DriverContext* ctx, const FinFacts& f, WORD code) {
   if (!Allowed(groups, code)) return false;
   if (f.model == 162 && IsThreeOrFourHole(code) && !CondIsCustomWidthEnoughForPunch(ctx, 0, f.p))
     return false;
-  const bool m165or162 = f.model == 165 || f.model == 162;
-  const bool threeExcluded =
-      (f.model == 144 && eu && f.p == 6) || (m165or162 && eu && (f.p == 11 || f.p == 6));
-  const bool fourExcluded = (f.model == 144 && noPunch && (f.p == 6 || f.p == 13)) ||
-                            (m165or162 && noPunch && (f.p == 11 || f.p == 6));
-  const bool fourShortOk =
-      (f.model != 144 || (noPunch && f.p != 12)) && CondFinHoleSizeX(FinFamily::FIN2, f.p);
-  const bool x = CondFinHoleSizeX(FinFamily::FIN2, f.p);
-  switch (code) {
-    case 1:
-      return f.A();
-    case 2:
-    case 3:
-      return f.B();
-    case 17:
-      return f.E && f.L ? !threeExcluded : f.S && f.P && x;
-    case 18:
-    case 19:
-      return f.E && f.P ? !threeExcluded : f.S && f.L && x;
-    case 33:
-      if (f.E && f.L) return !fourExcluded;
-      return f.S && f.P && fourShortOk;
-    case 34:
-    case 35:
-      if (f.E && f.P) return !fourExcluded;
-      return f.S && f.L && fourShortOk;
-    default:
-      return false;
-  }
+  return Fin100LikeHoles(f, FinFamily::FIN2, code, eu, noPunch, true);
 }
 
 // The keys that say the family's finisher has no punch unit.
