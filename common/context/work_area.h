@@ -8,6 +8,7 @@
 #include "platform/win32.h"
 
 struct UcfModuleList;
+struct OptionKey;
 
 // One custom paper size: slots 0-9 are the ten stored sizes (paper codes
 // 384-393), slot 10 the paper free size (256), slot 11 the print free size (448).
@@ -22,6 +23,8 @@ struct CustomPaperSlot {
 inline constexpr int kCustomPaperSlots = 12;
 inline constexpr int kSnapshotDepth = 3;
 inline constexpr int kPathChars = 261;
+// Key-record slots of the built-in conditions' option cache.
+inline constexpr int kCondKeySlots = 96;
 
 // Steps of context creation that a subsystem not yet present in this build
 // could not run; the factory records them in ContextWorkArea::missingSteps.
@@ -79,7 +82,10 @@ struct ContextWorkArea {
   WORD creationFlags;                  // the flags the context was built with
   DWORD missingSteps;                  // CtxMissingStep bits
   WCHAR callerName[257];               // the user the context was built for
-  BYTE reserve[9004];
+  // The built-in conditions' option cache: key records of the context's own
+  // key table, null until a condition first reads the option.
+  OptionKey* condKeys[kCondKeySlots];
+  BYTE reserve[9004 - 6 - kCondKeySlots * 8];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

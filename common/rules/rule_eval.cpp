@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/conditions/condition_dispatch.h"
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
 #include "common/description/compiled_image.h"
@@ -88,7 +89,7 @@ bool CustomMediaInForce(const DriverContext* ctx) {
 
 }  // namespace
 
-RuleSeams RuleDefaultSeams() { return RuleSeams{NoAnswer, NoAnswer, SwitchesUpToFive, NoDialogItem}; }
+RuleSeams RuleDefaultSeams() { return RuleSeams{CondEvalBuiltin, NoAnswer, SwitchesUpToFive, NoDialogItem}; }
 
 RuleSeams& RuleSeamsInUse() {
   static RuleSeams seams = RuleDefaultSeams();

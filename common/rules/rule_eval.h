@@ -36,7 +36,7 @@ inline constexpr WORD kCoreHookLast = 1451;
 // What the evaluator asks of the subsystems around it. Tests may swap entries
 // and put them back with RuleDefaultSeams().
 struct RuleSeams {
-  // The built-in condition of an option id 723-914 (default: 0).
+  // The built-in condition of an option id 723-914 (default: CondEvalBuiltin).
   LONG (*condition)(DriverContext* ctx, WORD optionId);
   // The feature-module judge hook of an option id 1260-1419 (default: 0).
   LONG (*moduleJudgeHook)(DriverContext* ctx, WORD optionId);

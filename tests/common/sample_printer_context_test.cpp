@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "common/conditions/condition_keys.h"
 #include "common/context/context_factory.h"
 #include "common/context/driver_context.h"
 #include "common/description/desc_lookups.h"
 #include "common/description/description_cache.h"
+#include "common/description/rule_compiler.h"
+#include "common/derived/paper_helpers.h"
+#include "common/rules/rule_eval.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
@@ -284,3 +288,24 @@ TEST_F(SamplePrinterTest, MergeRepairsDamagedValuesOfAnIncomingDevmode) {
 }
 
 }  // namespace
+
+// The rule evaluator of a real context answers the built-in conditions from
+// its settings, and the conditions' option cache points into the context's
+// own key table.
+TEST_F(SamplePrinterTest, ConditionsAreComputedFromTheContextsSettings) {
+  DriverContext* ctx = Build(Install(u"Office C"));
+  ASSERT_NE(ctx, nullptr);
+  const DWORD paper = static_cast<DWORD>(OptGetOutputPaperSize(ctx));
+  // KPD_SameSizeTray1 == 1, as a rule program.
+  const std::vector<uint16_t> program{kRuleOpOption,   821, kRuleOpConstant, 1,
+                                      kRuleOpOperator, kRuleEq, kRuleOpOperator, kRuleEnd};
+  OptSetRaw(ctx, opt::kdmTray1Paper, paper + 1);
+  EXPECT_EQ(RuleEvalProgram(program.data(), ctx), 0);
+  OptSetRaw(ctx, opt::kdmTray1Paper, paper);
+  EXPECT_EQ(RuleEvalProgram(program.data(), ctx), 1);
+  OptionKey* slot = ctx->work->condKeys[kCkTray1Paper];
+  ASSERT_NE(slot, nullptr);
+  EXPECT_GE(slot, ctx->keys->keys);
+  EXPECT_LT(slot, ctx->keys->keys + ctx->keys->count);
+  Destroy(ctx);
+}

@@ -55,6 +55,8 @@ class OptionContext {
   BYTE* baseline() { return baseline_.data(); }
   BYTE* lockDefaults() { return lockDefaults_.data(); }
   ContextWorkArea* work() { return work_.get(); }
+  // The context's own copy of the driver constants (model id in slot 36).
+  DriverConstants& constants() { return constants_; }
 
  private:
   std::vector<BYTE> settings_, baseline_, lockDefaults_;
