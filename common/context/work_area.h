@@ -79,7 +79,8 @@ struct ContextWorkArea {
   WORD creationFlags;                  // the flags the context was built with
   DWORD missingSteps;                  // CtxMissingStep bits
   WCHAR callerName[257];               // the user the context was built for
-  BYTE reserve[9004];
+  void* fontLists;                     // the font lists the settings blocks refer to (storage)
+  BYTE reserve[8988];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

@@ -46,6 +46,20 @@ BOOL StoreReadMachineValue(const WCHAR* key, const WCHAR* name, void* buffer, DW
   return result == ERROR_SUCCESS;
 }
 
+BOOL StoreWriteMachineValue(const WCHAR* key, const WCHAR* name, const void* data, DWORD size, DWORD type) {
+  HKEY h = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &h,
+                      nullptr) != ERROR_SUCCESS)
+    return FALSE;
+  LONG result = RegSetValueExW(h, name, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(h);
+  return result == ERROR_SUCCESS;
+}
+
+BOOL StoreWriteDriverRegistry(const WCHAR* name, const WCHAR* text, DWORD size) {
+  return StoreWriteMachineValue(TEXT("SOFTWARE\\ORLIX\\KelpDrv"), name, text, size, REG_SZ);
+}
+
 BOOL StoreReadDriverRegistry(const WCHAR* name, WCHAR* buffer, DWORD size) {
   if (!buffer || size == 0) return FALSE;
   std::memset(buffer, 0, size * sizeof(WCHAR));

@@ -19,9 +19,13 @@ BOOL StoreWritePrinterDataString(HANDLE printer, const WCHAR* text, DWORD size, 
 
 // A value of a key under HKEY_LOCAL_MACHINE into `buffer` of `size` bytes.
 BOOL StoreReadMachineValue(const WCHAR* key, const WCHAR* name, void* buffer, DWORD size);
+// Creates the key under HKEY_LOCAL_MACHINE when needed and sets the value.
+BOOL StoreWriteMachineValue(const WCHAR* key, const WCHAR* name, const void* data, DWORD size, DWORD type);
 // A text value under "SOFTWARE\ORLIX\KelpDrv" into `buffer` of `size`
 // characters, always terminated; FALSE when it cannot be read.
 BOOL StoreReadDriverRegistry(const WCHAR* name, WCHAR* buffer, DWORD size);
+// A REG_SZ of `size` bytes there (the terminator stored when the size has it).
+BOOL StoreWriteDriverRegistry(const WCHAR* name, const WCHAR* text, DWORD size);
 
 // The folder that the printer-data value `name` names for this machine:
 // "%SYSTEMROOT%\x" under the Windows folder, "%USERPROFILE%..." under the
