@@ -4,9 +4,6 @@
 // and the lists' lifetime across the baseline, snapshots and a replacement
 // table.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
@@ -127,21 +124,17 @@ TEST_F(FontListsTest, ReplacedTableSavedByOneProcessIsLoadedByAnother) {
   ASSERT_NE(Context(), nullptr);  // the first load writes the 6 entries
   CtxReleaseAs(ctx_, kCtxReleaseDestroy);
   ctx_ = nullptr;
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    int code = 1;
-    if (DriverContext* ctx = Build()) {
-      CtxSetFontSubstTable(ctx, 3, Table({{u"Arial", u"Courier"}, {u"Tahoma", u"KELP Sans"}, {u"Verdana", u"KELP Mono"}}));
-      code = StoreSaveFontLists(printer_, ctx) == 1 ? 0 : 2;
-      CtxReleaseAs(ctx, kCtxReleaseDestroy);
-    }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(storagetest::RunInOtherProcess([&] {
+              int code = 1;
+              if (DriverContext* ctx = Build()) {
+                CtxSetFontSubstTable(
+                    ctx, 3, Table({{u"Arial", u"Courier"}, {u"Tahoma", u"KELP Sans"}, {u"Verdana", u"KELP Mono"}}));
+                code = StoreSaveFontLists(printer_, ctx) == 1 ? 0 : 2;
+                CtxReleaseAs(ctx, kCtxReleaseDestroy);
+              }
+              return code;
+            }),
+            0);
 
   // Entries 1-6 went, 1-3 were written, and the next write knows of 3.
   EXPECT_EQ(PrinterValue(u"FontTableNum"), Count(3));
