@@ -96,6 +96,18 @@ bool Exists(const WCHAR* path) {
   return true;
 }
 
+// A ".." component: the part after a folder macro names a folder inside
+// that folder and may not climb out of it.
+bool ClimbsOut(const WCHAR* rest) {
+  for (const WCHAR* p = rest; *p;) {
+    while (*p == TEXT('\\') || *p == TEXT('/')) ++p;
+    const WCHAR* start = p;
+    while (*p && *p != TEXT('\\') && *p != TEXT('/')) ++p;
+    if (p - start == 2 && start[0] == TEXT('.') && start[1] == TEXT('.')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int StoreResolveFolderValue(HANDLE printer, const WCHAR* name, WCHAR* buffer, DWORD length) {
@@ -105,6 +117,10 @@ int StoreResolveFolderValue(HANDLE printer, const WCHAR* name, WCHAR* buffer, DW
   WCHAR path[kPathBuffer] = {};
   DWORD prefix = 0;
   bool appendLeaf = true;
+  if ((StartsWithNoCase(value, TEXT("%SYSTEMROOT%"), &prefix) ||
+       StartsWithNoCase(value, TEXT("%USERPROFILE%"), &prefix)) &&
+      ClimbsOut(value + prefix))
+    return 0;
   if (StartsWithNoCase(value, TEXT("%SYSTEMROOT%"), &prefix)) {
     UINT n = GetWindowsDirectoryW(path, kPathBuffer);
     if (n == 0 || n >= kPathBuffer || !StrAppendWhole(path, kPathBuffer, value + prefix)) return 0;

@@ -30,7 +30,8 @@ BOOL StoreWriteDriverRegistry(const WCHAR* name, const WCHAR* text, DWORD size);
 // The folder that the printer-data value `name` names for this machine:
 // "%SYSTEMROOT%\x" under the Windows folder, "%USERPROFILE%..." under the
 // user's data folder, or a path; the first and last must exist and get
-// "\_kelp" appended. 1 with the folder (copied when `buffer` is given and it
+// "\_kelp" appended; the part after a macro may not climb out of its folder
+// (".."). 1 with the folder (copied when `buffer` is given and it
 // fits `length` characters), 0 when the value is missing, empty, too long or
 // names no existing folder, -1 without memory.
 int StoreResolveFolderValue(HANDLE printer, const WCHAR* name, WCHAR* buffer, DWORD length);
