@@ -80,7 +80,9 @@ const WCHAR* CtxFontSubstitute(DriverContext* ctx, const WCHAR* face) {
   if (face)
     for (DWORD i = 0; i < count; ++i)
       if (lstrcmpW(table[i].first, face) == 0) return table[i].second;
-  return CtxFontName(ctx, 0);
+  DWORD devices = 0;
+  const DeviceFontEntry* device = Fonts(ctx, FontList::Device, &devices);
+  return devices ? device[0].name : kEmpty;
 }
 
 void CtxDefaultFontFace(DriverContext* ctx, WCHAR* out, DWORD capacity) {

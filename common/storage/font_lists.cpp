@@ -52,8 +52,9 @@ LONG BlockCount(const DriverContext* ctx, const BYTE* block, FontList list) {
 // The changed-only test: settings mode 0, the flag, and the baseline holding
 // the same number of equal records.
 bool SameAsBaseline(const DriverContext* ctx, FontList list, DWORD flags, const void* records, DWORD count) {
-  const BYTE* base = ctx->work ? ctx->work->baseline : nullptr;
-  if ((ctx->work->settingsMode & 0xFF) != 0 || !(flags & kFontChangedOnly) || !base) return false;
+  if (!ctx->work || (ctx->work->settingsMode & 0xFF) != 0 || !(flags & kFontChangedOnly)) return false;
+  const BYTE* base = ctx->work->baseline;
+  if (!base) return false;
   if (BlockCount(ctx, base, list) != static_cast<LONG>(count)) return false;
   if (count == 0) return true;
   DWORD held = 0;
