@@ -198,6 +198,7 @@ void CtxDestroy(DriverContext* ctx, bool freeFontLists) {
     }
     if (w->savedFontTableSet && seams.settings.settleSavedFontTable)
       seams.settings.settleSavedFontTable(ctx, nullptr, FALSE);
+    if (seams.settings.releaseFontLists) seams.settings.releaseFontLists(ctx);
     SysFree(w->valueCache);
     w->valueCache = nullptr;
     CtxUcfEnd(ctx);

@@ -1,10 +1,13 @@
 #include "common/context/context_seams.h"
 
+#include "common/context/context_fonts.h"
 #include "common/context/context_tables.h"
 #include "common/context/driver_context.h"
 #include "common/description/description_cache.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/rules/rule_eval.h"
+#include "common/storage/font_list_table.h"
+#include "common/storage/font_lists.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/memory.h"
 
@@ -43,8 +46,9 @@ ContextSeams CtxDefaultSeams() {
   // The compiled description (shared through the process-wide list) and the
   // rule evaluator's stack.
   s.description = {DescLoad, RuleInitEvalStack, RuleFreeEvalStack, DescCacheFreeAll};
-  // The default settings block; the stored settings; font lists not in this build yet.
-  s.settings = {DmBuildDefault, StoreLoadSettings, nullptr, nullptr, nullptr};
+  // The default settings block; the stored settings; the font lists.
+  s.settings = {DmBuildDefault, StoreLoadSettings, StoreFreeBlockFontLists, StoreCopyBlockFontLists,
+                CtxSettleSavedFontTable, StoreFontListReleaseAll};
   // Install markers: not in this build yet.
   s.install = {nullptr};
   // Feature modules: no module table yet.

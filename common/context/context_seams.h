@@ -47,6 +47,9 @@ struct SettingsSeam {
   // replacement table when `s0` still holds the saved one; without, frees the
   // saved table. Either way the saved mark is cleared.
   void (*settleSavedFontTable)(DriverContext* ctx, const BYTE* s0, BOOL restore);
+  // Frees whatever font lists the context still holds; the last step of
+  // destruction, after every settings block is gone.
+  void (*releaseFontLists)(DriverContext* ctx);
 };
 
 // The install-marker step of a full context.

@@ -85,7 +85,8 @@ struct ContextWorkArea {
   // The built-in conditions' option cache: key records of the context's own
   // key table, null until a condition first reads the option.
   OptionKey* condKeys[kCondKeySlots];
-  BYTE reserve[9004 - 6 - kCondKeySlots * 8];
+  void* fontLists;                     // the font lists the settings blocks refer to (storage)
+  BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

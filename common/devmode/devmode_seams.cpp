@@ -8,6 +8,8 @@
 #include "common/devmode/devmode_convert.h"
 #include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/context/context_fonts.h"
+#include "common/storage/lock_data.h"
 #include "common/rules/rule_transacts.h"
 #include "common/storage/printer_default_devmode.h"
 #include "common/storage/stored_options.h"
@@ -66,6 +68,10 @@ void LoadStoredKeys(DriverContext* ctx, int section) {
   if (ctx) StoreLoadKeys(ctx->printer, ctx, section, 0);
 }
 
+void LoadLockedValues(DriverContext* ctx) {
+  if (ctx) StoreLoadLockedValues(ctx->printer, ctx);
+}
+
 BOOL CompanionInstalled(DriverContext*, int kind) { return StoreIsCompanionInstalled(kind); }
 BOOL TerminalServer(DriverContext* ctx) { return SysIsTerminalServerCached(ctx ? ctx->printer : nullptr); }
 BOOL Administrator(DriverContext* ctx) { return CtxIsAdministrator(ctx); }
@@ -93,6 +99,8 @@ DevmodeSeams DmDefaultSeams() {
   s.resetOption = ResetOption;
   s.loadStoredKeys = LoadStoredKeys;
   s.companionInstalled = CompanionInstalled;
+  s.loadLockedValues = LoadLockedValues;
+  s.defaultFontFace = CtxDefaultFontFace;
   s.loadPrinterDefaultDevmode = StoreLoadPrinterDefaultDevmodeTo;
   s.printerInfoDevmode = StorePrinterInfoDevmode;
   s.sendEvent = CtxSendEvent;

@@ -66,6 +66,13 @@ const LockActionRow* TblGetLockActionMap() { return kLockActions.data(); }
 
 const ResolutionRow* TblGetResolutionTable() { return kResolutions; }
 
+const ResolutionRow* CapsFindResolution(uint16_t code) {
+  if (code == 0) return nullptr;
+  for (const ResolutionRow* r = kResolutions; r->code; ++r)
+    if (r->code == code) return r;
+  return nullptr;
+}
+
 const NupRow* TblGetNupList(int* count) {
   if (count != nullptr) *count = static_cast<int>(std::size(kNupList));
   return kNupList;

@@ -32,6 +32,8 @@ struct ResolutionRow {
 };
 // 15 rows and a zero row.
 const ResolutionRow* TblGetResolutionTable();
+// The row of a resolution code; null for code 0 or a code no row has.
+const ResolutionRow* CapsFindResolution(uint16_t code);
 
 // Pages per sheet of the N-up choices.
 struct NupRow {

@@ -4,6 +4,7 @@
 
 #include "common/context/driver_context.h"
 #include "common/context/printer_facts.h"
+#include "common/description/desc_lookups.h"
 #include "common/paths/data_folder.h"
 #include "common/paths/file_names.h"
 #include "common/paths/path_join.h"
@@ -11,6 +12,7 @@
 #include "common/sys/os_version.h"
 #include "common/sys/spooler_info.h"
 #include "common/tables/driver_constants.h"
+#include "common/text/ui_language.h"
 
 const WCHAR* CtxGetPrinterSection(DriverContext* ctx) { return CtxGetPrinterName(ctx); }
 const WCHAR* CtxGetPrinterSectionOf(const void*, DriverContext* ctx) { return CtxGetPrinterName(ctx); }
@@ -182,6 +184,14 @@ BOOL StrIsJapaneseResPath(const WCHAR* path) {
   WCHAR a = path[n - 6];
   WCHAR b = path[n - 5];
   return (a == TEXT('J') || a == TEXT('j')) && (b == TEXT('P') || b == TEXT('p'));
+}
+
+BOOL CtxIsJapaneseUiRes(DriverContext* ctx) {
+  if (!ctx || !ctx->work) return FALSE;
+  const WCHAR* name = DescGetUiResDllName(ctx);
+  WCHAR path[kPathBuffer];
+  return name && StrMakeUiResPath(path, CtxGetDriverDir(ctx), name, StrGetUiLangCode(ctx)) &&
+         StrIsJapaneseResPath(path);
 }
 
 BOOL StrMakeHelpFilePath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* helpName, const WCHAR* uiResPath) {

@@ -57,6 +57,9 @@ BOOL StrMakeUiResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resNam
 BOOL StrMakeNeutralResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resName);
 // The sixth and fifth characters from the end are "J" and "P" (any case).
 BOOL StrIsJapaneseResPath(const WCHAR* path);
+// The context's user-interface library (its description's UIResDLLName with
+// the context's language letters, in the driver directory) is the Japanese one.
+BOOL CtxIsJapaneseUiRes(DriverContext* ctx);
 // The help file: driver directory + the printer-data value "HelpFileName"
 // when it holds a bare file name; else the user-interface library's path with
 // "hlp" as its last three characters.

@@ -50,6 +50,12 @@ BYTE* OptGetValuePtr(const DriverContext* context, const OptionKey* key);
 BYTE* OptGetBaselineValuePtr(const DriverContext* context, const OptionKey* key);
 BYTE* OptGetLockDefaultValuePtr(const DriverContext* context, const OptionKey* key);
 
+// The same in any settings-block image given by its address (a snapshot, or a
+// block being built or read back); stores there set no marks.
+BYTE* OptGetBlockValuePtr(BYTE* block, const OptionKey* key);
+UINT64 OptLoadBlockRaw(const BYTE* block, const OptionKey* key);
+void OptStoreBlockRaw(BYTE* block, const OptionKey* key, UINT64 value);
+
 // Raw value of a key by its value type.
 UINT64 OptLoadRaw(const DriverContext* context, const OptionKey* key);
 UINT64 OptLoadBaselineRaw(const DriverContext* context, const OptionKey* key);

@@ -146,6 +146,17 @@ BYTE* OptGetLockDefaultValuePtr(const DriverContext* context, const OptionKey* k
   return FieldAddress(LockDefaults(context), key);
 }
 
+BYTE* OptGetBlockValuePtr(BYTE* block, const OptionKey* key) { return FieldAddress(block, key); }
+
+UINT64 OptLoadBlockRaw(const BYTE* block, const OptionKey* key) {
+  const BYTE* p = FieldAddress(const_cast<BYTE*>(block), key);
+  return p ? LoadField(p, key->typeCode) : 0;
+}
+
+void OptStoreBlockRaw(BYTE* block, const OptionKey* key, UINT64 value) {
+  if (BYTE* p = FieldAddress(block, key)) StoreField(p, key, value);
+}
+
 UINT64 OptLoadRaw(const DriverContext* context, const OptionKey* key) {
   const BYTE* p = OptGetValuePtr(context, key);
   return p ? LoadField(p, key->typeCode) : 0;
@@ -193,8 +204,7 @@ DWORD OptSetRaw(DriverContext* context, WORD id, UINT64 value) {
 }
 
 void OptStoreBaselineRaw(DriverContext* context, const OptionKey* key, UINT64 value) {
-  BYTE* p = OptGetBaselineValuePtr(context, key);
-  if (p) StoreField(p, key, value);
+  OptStoreBlockRaw(Baseline(context), key, value);
 }
 
 void OptSetBaselineRaw(DriverContext* context, WORD id, UINT64 value) {

@@ -46,6 +46,20 @@ BOOL StoreReadMachineValue(const WCHAR* key, const WCHAR* name, void* buffer, DW
   return result == ERROR_SUCCESS;
 }
 
+BOOL StoreWriteMachineValue(const WCHAR* key, const WCHAR* name, const void* data, DWORD size, DWORD type) {
+  HKEY h = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &h,
+                      nullptr) != ERROR_SUCCESS)
+    return FALSE;
+  LONG result = RegSetValueExW(h, name, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(h);
+  return result == ERROR_SUCCESS;
+}
+
+BOOL StoreWriteDriverRegistry(const WCHAR* name, const WCHAR* text, DWORD size) {
+  return StoreWriteMachineValue(TEXT("SOFTWARE\\ORLIX\\KelpDrv"), name, text, size, REG_SZ);
+}
+
 BOOL StoreReadDriverRegistry(const WCHAR* name, WCHAR* buffer, DWORD size) {
   if (!buffer || size == 0) return FALSE;
   std::memset(buffer, 0, size * sizeof(WCHAR));
@@ -82,6 +96,18 @@ bool Exists(const WCHAR* path) {
   return true;
 }
 
+// A ".." component: the part after a folder macro names a folder inside
+// that folder and may not climb out of it.
+bool ClimbsOut(const WCHAR* rest) {
+  for (const WCHAR* p = rest; *p;) {
+    while (*p == TEXT('\\') || *p == TEXT('/')) ++p;
+    const WCHAR* start = p;
+    while (*p && *p != TEXT('\\') && *p != TEXT('/')) ++p;
+    if (p - start == 2 && start[0] == TEXT('.') && start[1] == TEXT('.')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int StoreResolveFolderValue(HANDLE printer, const WCHAR* name, WCHAR* buffer, DWORD length) {
@@ -91,6 +117,10 @@ int StoreResolveFolderValue(HANDLE printer, const WCHAR* name, WCHAR* buffer, DW
   WCHAR path[kPathBuffer] = {};
   DWORD prefix = 0;
   bool appendLeaf = true;
+  if ((StartsWithNoCase(value, TEXT("%SYSTEMROOT%"), &prefix) ||
+       StartsWithNoCase(value, TEXT("%USERPROFILE%"), &prefix)) &&
+      ClimbsOut(value + prefix))
+    return 0;
   if (StartsWithNoCase(value, TEXT("%SYSTEMROOT%"), &prefix)) {
     UINT n = GetWindowsDirectoryW(path, kPathBuffer);
     if (n == 0 || n >= kPathBuffer || !StrAppendWhole(path, kPathBuffer, value + prefix)) return 0;

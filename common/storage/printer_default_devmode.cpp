@@ -68,7 +68,13 @@ BOOL StoreCopyPrinterDefaultDevmode(DriverContext* ctx) {
 }
 
 BOOL StoreLoadPrinterDefaultDevmodeTo(DriverContext* ctx, BYTE* out) {
-  return StoreCopyPrinterDefaultDevmodeTo(ctx, out) && DmIsPrivateSameSizeIn(out, dm::kDevmodeSize) ? TRUE : FALSE;
+  // Checked in a copy of its own: a device mode of another driver or model
+  // leaves `out` as it was.
+  if (!out) return FALSE;
+  BYTE copy[dm::kDevmodeSize];
+  if (!StoreCopyPrinterDefaultDevmodeTo(ctx, copy) || !DmIsPrivateSameSizeIn(copy, dm::kDevmodeSize)) return FALSE;
+  std::memcpy(out, copy, dm::kDevmodeSize);
+  return TRUE;
 }
 
 BOOL StoreLoadPrinterDefaultDevmode(DriverContext* ctx) {

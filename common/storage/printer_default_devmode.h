@@ -17,8 +17,8 @@ BOOL StoreHasPrinterDefaultDevmode(HANDLE printer);
 BOOL StoreCopyPrinterDefaultDevmodeTo(DriverContext* ctx, BYTE* out);
 // The same over the device-mode section of the context's settings block.
 BOOL StoreCopyPrinterDefaultDevmode(DriverContext* ctx);
-// StoreCopyPrinterDefaultDevmodeTo, and then the private part must carry the
-// driver's signature, private size and model.
+// StoreCopyPrinterDefaultDevmodeTo when the private part also carries the
+// driver's signature, private size and model; otherwise `out` is untouched.
 BOOL StoreLoadPrinterDefaultDevmodeTo(DriverContext* ctx, BYTE* out);
 // The same over the context's settings block.
 BOOL StoreLoadPrinterDefaultDevmode(DriverContext* ctx);

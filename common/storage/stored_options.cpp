@@ -10,7 +10,11 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/path_join.h"
+#include "common/storage/custom_media.h"
+#include "common/storage/font_lists.h"
+#include "common/storage/lock_data.h"
 #include "common/storage/printer_data.h"
+#include "common/storage/user_permissions.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/tables/capability_set.h"
@@ -58,7 +62,24 @@ constexpr PackedGroup kPackedGroups[] = {
 };
 constexpr const WCHAR* kActionPackedName = TEXT("kdmAction");
 
-StoreHooks g_hooks{};
+void LoadFontLists(HANDLE printer, DriverContext* ctx) { StoreLoadFontLists(printer, ctx); }
+void SaveFontLists(HANDLE printer, DriverContext* ctx, BOOL fromDescription) {
+  if (fromDescription)
+    StoreSaveDefaultFontLists(printer, ctx);
+  else
+    StoreSaveFontLists(printer, ctx);
+}
+void LoadLockDefaults(HANDLE printer, DriverContext* ctx) { StoreReadLockDefaults(printer, ctx); }
+void LoadPermissions(HANDLE, DriverContext* ctx) {
+  StoreLoadUserFunctionPermissions(ctx);
+  StoreLoadSettingsEnabledFlag(ctx);
+}
+
+// The server connection and the device-configuration client are not in this
+// build yet: their entries stay empty.
+StoreHooks g_hooks{LoadFontLists,   SaveFontLists,    StoreCustomMediaInUse, StoreLoadCustomMedia,
+                   StoreSaveCustomMedia, LoadLockDefaults, LoadPermissions,  nullptr,
+                   nullptr,         nullptr,          nullptr,               nullptr};
 
 WORD IdOf(const OptionKey* key) { return static_cast<WORD>(key->id); }
 UINT TypeOf(const OptionKey* key) { return OptValueType(key->typeCode); }

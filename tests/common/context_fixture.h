@@ -62,7 +62,7 @@ inline ContextSeams BareSeams() {
   ContextSeams s = CtxDefaultSeams();
   s.names = {};
   s.description = {};
-  s.settings = {CtxBareSettingsBlock, nullptr, nullptr, nullptr, nullptr};
+  s.settings = {CtxBareSettingsBlock, nullptr, nullptr, nullptr, nullptr, nullptr};
   s.install = {};
   s.modules.table = Lifecycle::Table;
   s.modules.presetSnapshot = nullptr;

@@ -66,6 +66,8 @@ TEST_F(DataFolderTest, RulesInOrder) {
       {"missing folder falls through", true, u"%SYSTEMROOT%\\none", u"E:\\data", u"E:\\data"},
       {"220 characters are too long", true, tooLong, u"", u"C:\\_kelp"},
       {"user profile macro", true, u"%USERPROFILE%\\sub", u"", u"C:\\Users\\KelpUser\\_kelp\\sub"},
+      {"climbing out of the system root", true, u"%SYSTEMROOT%\\..\\Windows\\shared", u"E:\\data", u"E:\\data"},
+      {"climbing out of the user's folder", true, u"%USERPROFILE%\\sub\\..\\..\\x", u"E:\\data", u"E:\\data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 #include <string>
 
 #include "common/context/context_cache.h"
@@ -21,6 +25,18 @@
 #include "tests/support/sample_driver.h"
 
 namespace storagetest {
+
+// Runs `body` in a child process (another process of the machine, as a
+// second spooler client would be) and answers its exit code: `body`'s
+// result, or -1 when the child did not end normally.
+inline int RunInOtherProcess(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 // Every value name the stored options may write to printer data.
 inline const char16_t* const kStoredValueNames[] = {

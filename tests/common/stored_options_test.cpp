@@ -3,9 +3,6 @@
 // only save, the packed values, the older one-key-per-action INI, and damaged
 // printer data.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -73,27 +70,22 @@ std::string IniFields(DriverContext* ctx) {
 
 TEST_F(StorageTest, PrinterSectionRoundTripsThroughTwoProcesses) {
   const std::string dump = root_ + "/child-section.bin";
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The first process stores every value and leaves what it held.
-    int code = 1;
-    if (DriverContext* ctx = Build()) {
-      FillStoredKeys(ctx);
-      StoreSaveKeys(printer_, ctx, kSectionPrinter, kStoreAllKeys);
-      StoreSaveKeys(printer_, ctx, kSectionDevmode, kStoreAllKeys);
-      StoreSaveKeys(printer_, ctx, kSectionWork, kStoreAllKeys);
-      std::ofstream out(dump, std::ios::binary);
-      out << Bytes(ctx->settings + kPrinterStart, kPrinterEnd - kPrinterStart) << IniFields(ctx);
-      code = out ? 0 : 2;
-      CtxReleaseAs(ctx, kCtxReleaseDestroy);
-    }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(storagetest::RunInOtherProcess([&] {
+              // The first process stores every value and leaves what it held.
+              int code = 1;
+              if (DriverContext* ctx = Build()) {
+                FillStoredKeys(ctx);
+                StoreSaveKeys(printer_, ctx, kSectionPrinter, kStoreAllKeys);
+                StoreSaveKeys(printer_, ctx, kSectionDevmode, kStoreAllKeys);
+                StoreSaveKeys(printer_, ctx, kSectionWork, kStoreAllKeys);
+                std::ofstream out(dump, std::ios::binary);
+                out << Bytes(ctx->settings + kPrinterStart, kPrinterEnd - kPrinterStart) << IniFields(ctx);
+                code = out ? 0 : 2;
+                CtxReleaseAs(ctx, kCtxReleaseDestroy);
+              }
+              return code;
+            }),
+            0);
 
   // The printer data holds one value per key in its documented form.
   EXPECT_EQ(PrinterValue(u"Tray1").size(), 17u);

@@ -1,0 +1,122 @@
+// Font lists, custom media and the lock-defaults image read back from a
+// printer's data, whatever the stored values hold: the input is a series of
+// values, each a 2-byte length and its bytes, stored under the names below in
+// turn. Every name the context hands out must end inside its record.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/context/context_fonts.h"
+#include "common/context/context_tables.h"
+#include "common/context/driver_context.h"
+#include "common/context/work_area.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/storage/custom_media.h"
+#include "common/storage/font_list_table.h"
+#include "common/storage/font_lists.h"
+#include "common/storage/lock_data.h"
+#include "common/tables/table_root.h"
+#include "platform/sandbox.h"
+#include "platform/win32.h"
+
+namespace {
+
+const char16_t* const kValues[] = {
+    u"DeviceFontNum",   u"DeviceFont",     u"OptionFontNum",     u"OptionFont",     u"FontTableNum",
+    u"TTFontTable1",    u"DevFontTable1",  u"TTFontTable2",      u"DevFontTable2",  u"DefFontTableNum",
+    u"TTFontDefTable1", u"DevFontDefTable1", u"CustomMediaDataNum", u"CustomMediaData", u"LockDefaultData"};
+
+// A sandbox with one printer for the whole run, removed at exit.
+struct Machine {
+  std::string root;
+  HANDLE printer = nullptr;
+  Machine() {
+    std::string t = "/tmp/kelp-printer-data-fuzz-XXXXXX";
+    if (!mkdtemp(t.data()) || !kelp::sandbox::SetRoot(t)) return;
+    root = kelp::sandbox::Root();
+    kelp::sandbox::DriverSetup d;
+    d.name = u"KELP Fuzz";
+    kelp::sandbox::PrinterSetup p;
+    p.name = u"Fuzz";
+    p.driver = d.name;
+    std::u16string name = p.name;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (kelp::sandbox::InstallDriver(d) && kelp::sandbox::InstallPrinter(p))
+      OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer, &defaults);
+  }
+  ~Machine() {
+    if (printer) ClosePrinter(printer);
+    std::error_code ec;
+    if (!root.empty()) std::filesystem::remove_all(root, ec);
+  }
+};
+
+Machine& TheMachine() {
+  static Machine machine;
+  return machine;
+}
+
+void Check(const WCHAR* name, size_t chars) {
+  for (size_t i = 0; i < chars; ++i)
+    if (!name[i]) return;
+  __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Machine& m = TheMachine();
+  if (!m.printer) return 0;
+  size_t at = 0;
+  for (const char16_t* value : kValues) {
+    LPWSTR name = const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(value));
+    DeletePrinterDataW(m.printer, name);
+    if (at + 2 > size) continue;
+    size_t n = data[at] | (data[at + 1] << 8);
+    at += 2;
+    if (n == 0xFFFF) continue;  // left missing
+    if (n > size - at) n = size - at;
+    SetPrinterDataW(m.printer, name, REG_BINARY, const_cast<LPBYTE>(data + at), static_cast<DWORD>(n));
+    at += n;
+  }
+
+  // A context of the shipped key table without a description.
+  OptionKeyTable* keys = OptCopyKeyTable(TblGetRoot());
+  std::vector<BYTE> settings(kSettingsBlockSize), baseline(kSettingsBlockSize), lockDefaults(kSettingsBlockSize);
+  for (BYTE* b : {settings.data(), baseline.data(), lockDefaults.data()}) CtxInitSectionStarts(b);
+  auto work = std::make_unique<ContextWorkArea>();
+  work->baseline = baseline.data();
+  work->lockDefaults = lockDefaults.data();
+  DriverContext ctx{};
+  ctx.printer = m.printer;
+  ctx.keys = keys;
+  ctx.settings = settings.data();
+  ctx.work = work.get();
+
+  StoreLoadFontLists(m.printer, &ctx);
+  StoreCopyBlockFontLists(&ctx, ctx.settings, baseline.data());
+  const DWORD fonts = CtxFontCount(&ctx);
+  for (DWORD i = 0; i <= fonts; ++i) Check(CtxFontName(&ctx, i), 32);
+  Check(CtxFontSubstitute(&ctx, TEXT("Arial")), 32);
+  CtxSetFontSubstTable(&ctx, 0, nullptr);
+  Check(CtxFontSubstitute(&ctx, TEXT("Arial")), 32);
+  StoreSaveFontLists(m.printer, &ctx);
+
+  OptSetRaw(&ctx, opt::wdmCustomMediaMaxNum, size ? data[0] : 16);
+  StoreLoadCustomMedia(m.printer, &ctx);
+  WCHAR text[300];
+  OptGetString(&ctx, OptFindKey(&ctx, opt::wdmCustomMedia1Name), text, 300);
+  Check(text, 257);
+  StoreReadLockDefaults(m.printer, &ctx);
+  if (OptGetLockDefaultRaw(&ctx, opt::kdmDeviceFont) != 0) __builtin_trap();
+
+  StoreFreeBlockFontLists(&ctx, baseline.data());
+  StoreFreeFontLists(&ctx);
+  StoreFontListReleaseAll(&ctx);
+  OptFreeKeyTable(keys);
+  return 0;
+}
