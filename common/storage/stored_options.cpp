@@ -10,9 +10,11 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/path_join.h"
+#include "common/settingsfiles/ini_text.h"
 #include "common/storage/printer_data.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
+#include "common/text/text_convert.h"
 #include "common/tables/capability_set.h"
 
 namespace {
@@ -130,19 +132,6 @@ UINT64 Truncate(const OptionKey* key, LONGLONG n) {
     case 4: return static_cast<UINT32>(n);
     default: return 0;
   }
-}
-
-// Decimal text as the C library's atol reads it: blanks, a sign, digits.
-LONGLONG ParseDecimal(const WCHAR* text) {
-  while (*text == TEXT(' ') || *text == TEXT('\t')) ++text;
-  bool negative = false;
-  if (*text == TEXT('-') || *text == TEXT('+')) negative = *text++ == TEXT('-');
-  LONGLONG n = 0;
-  for (; *text >= TEXT('0') && *text <= TEXT('9'); ++text) {
-    n = n * 10 + (*text - TEXT('0'));
-    if (n > 0xFFFFFFFFll) break;  // longer numbers are cut by the width anyway
-  }
-  return negative ? -n : n;
 }
 
 bool IsTextType(UINT vt) { return vt >= 7 && vt <= 12; }
@@ -264,12 +253,30 @@ int StoreReadKeyFromPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* k
   return result;
 }
 
-// ---- one key in an INI file
+// ---- one key in an INI file or a settings-file text
 
-int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
-  int answer = 0;
-  const WCHAR* section = IniSectionFor(ctx, key, iniPath, answer);
-  if (!section) return answer;
+namespace {
+
+// Where the INI read of a key takes its text from: the profile functions on a
+// file section, or a section text of a settings file with its cursor.
+struct IniSource {
+  const WCHAR* section;
+  const WCHAR* path;
+  bool inMemory;
+  const char* text;
+  DWORD* cursor;
+
+  DWORD Read(const WCHAR* name, const WCHAR* fallback, WCHAR* out, DWORD size) const {
+    if (!inMemory) return SysIniReadString(section, name, fallback, out, size, path);
+    WORD capacity = static_cast<WORD>(size > 0xFFFF ? 0xFFFF : size);
+    SetFileGetValue(name, fallback, out, capacity, text, cursor);
+    return StrLength(out);
+  }
+};
+
+// Reads one key; `taken` tells whether a value was stored.
+int ReadKeyFrom(DriverContext* ctx, OptionKey* key, const IniSource& source, bool& taken) {
+  taken = false;
   UINT vt = TypeOf(key);
   UINT size = SizeOf(key);
   if (IsTextType(vt) || IsStringType(vt)) {
@@ -287,13 +294,17 @@ int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath
     bool keepEmpty = IdOf(key) == kCopyProtectChar || IdOf(key) == kAuthUserName;
     if (keepEmpty)
       for (UINT i = 0; i < size + 9; ++i) fallback[i] = TEXT('*');
-    SysIniReadString(section, key->valueName, fallback, text, chars, iniPath);
+    source.Read(key->valueName, fallback, text, chars);
     int result = 1;
     if (keepEmpty) {
-      if (lstrcmpW(text, fallback) != 0) OptSetString(ctx, key, text);
+      if (lstrcmpW(text, fallback) != 0) {
+        OptSetString(ctx, key, text);
+        taken = true;
+      }
     } else if (text[0]) {
       if (IsTextType(vt)) {
         OptSetString(ctx, key, text);
+        taken = true;
       } else if (BYTE* field = OptGetValuePtr(ctx, key)) {
         std::memset(field, 0, size);
         if (vt == 14)
@@ -302,6 +313,7 @@ int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath
         else
           std::memcpy(field, text, (StrLength(text) * sizeof(WCHAR) < size ? StrLength(text) * sizeof(WCHAR) : size));
         TerminateText(field, size, vt);
+        taken = true;
       } else {
         result = 0;
       }
@@ -311,24 +323,24 @@ int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath
     return result;
   }
   WCHAR text[16] = {};
-  SysIniReadString(section, key->valueName, TEXT(""), text, 16, iniPath);
+  source.Read(key->valueName, TEXT(""), text, 16);
   if (!text[0]) return 1;
-  UINT64 value = Truncate(key, ParseDecimal(text));
+  UINT64 value = Truncate(key, StrParseDecimal(text));
   if (OptIsBitType(vt)) value = value ? 1 : 0;
   OptStoreRaw(ctx, key, value);
+  taken = true;
   return 1;
 }
 
-int StoreWriteKeyToIni(HANDLE, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
-  int answer = 0;
-  const WCHAR* section = IniSectionFor(ctx, key, iniPath, answer);
-  if (!section) return answer;
+// The INI text of a key: `small` for a number, an allocated block (which the
+// caller frees) for a text; null when memory runs out.
+WCHAR* KeyText(DriverContext* ctx, OptionKey* key, WCHAR (&small)[24]) {
   UINT vt = TypeOf(key);
   UINT size = SizeOf(key);
   if (IsTextType(vt) || IsStringType(vt)) {
     DWORD chars = size + 2;
     auto* text = static_cast<WCHAR*>(SysAllocZero(chars * sizeof(WCHAR)));
-    if (!text) return 0;
+    if (!text) return nullptr;
     if (IsTextType(vt)) {
       OptGetString(ctx, key, text, chars);
     } else if (const BYTE* field = OptGetValuePtr(ctx, key)) {
@@ -338,22 +350,61 @@ int StoreWriteKeyToIni(HANDLE, DriverContext* ctx, OptionKey* key, const WCHAR* 
       else
         std::memcpy(text, field, size);
     }
-    BOOL ok = SysIniWriteString(section, key->valueName, text, iniPath);
-    SysFree(text);
-    return ok ? 1 : 0;
+    return text;
   }
   UINT64 raw = OptLoadRaw(ctx, key);
-  WCHAR text[24];
   switch (vt) {
-    case kVtI32: wsprintfW(text, TEXT("%ld"), static_cast<INT32>(static_cast<UINT32>(raw))); break;
+    case kVtI32: wsprintfW(small, TEXT("%ld"), static_cast<INT32>(static_cast<UINT32>(raw))); break;
     case kVtU8:
-    case kVtU16: wsprintfW(text, TEXT("%u"), static_cast<UINT32>(raw)); break;
-    case kVtU32: wsprintfW(text, TEXT("%lu"), static_cast<UINT32>(raw)); break;
+    case kVtU16: wsprintfW(small, TEXT("%u"), static_cast<UINT32>(raw)); break;
+    case kVtU32: wsprintfW(small, TEXT("%lu"), static_cast<UINT32>(raw)); break;
     default:
-      wsprintfW(text, TEXT("%d"), OptIsBitType(vt) ? (raw ? 1 : 0) : static_cast<INT32>(static_cast<UINT32>(raw)));
+      wsprintfW(small, TEXT("%d"), OptIsBitType(vt) ? (raw ? 1 : 0) : static_cast<INT32>(static_cast<UINT32>(raw)));
       break;
   }
-  return SysIniWriteString(section, key->valueName, text, iniPath) ? 1 : 0;
+  return small;
+}
+
+}  // namespace
+
+int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
+  int answer = 0;
+  const WCHAR* section = IniSectionFor(ctx, key, iniPath, answer);
+  if (!section) return answer;
+  bool taken = false;
+  return ReadKeyFrom(ctx, key, IniSource{section, iniPath, false, nullptr, nullptr}, taken);
+}
+
+int StoreReadKeyFromIniText(DriverContext* ctx, OptionKey* key, const char* sectionText, DWORD* cursor,
+                            BOOL* taken) {
+  if (taken) *taken = FALSE;
+  if (!key || !key->valueName) return 1;
+  bool got = false;
+  int result = ReadKeyFrom(ctx, key, IniSource{nullptr, nullptr, true, sectionText, cursor}, got);
+  if (taken) *taken = got ? TRUE : FALSE;
+  return result;
+}
+
+int StoreWriteKeyToIni(HANDLE, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
+  int answer = 0;
+  const WCHAR* section = IniSectionFor(ctx, key, iniPath, answer);
+  if (!section) return answer;
+  WCHAR small[24];
+  WCHAR* text = KeyText(ctx, key, small);
+  if (!text) return 0;
+  BOOL ok = SysIniWriteString(section, key->valueName, text, iniPath);
+  if (text != small) SysFree(text);
+  return ok ? 1 : 0;
+}
+
+int StoreWriteKeyToIniText(DriverContext* ctx, OptionKey* key, IniOutBuffer* out) {
+  if (!key || !key->valueName) return 1;
+  WCHAR small[24];
+  WCHAR* text = KeyText(ctx, key, small);
+  if (!text) return 0;
+  int ok = SetFileAppendKey(out, key->valueName, text);
+  if (text != small) SysFree(text);
+  return ok;
 }
 
 int StoreSaveKey(HANDLE printer, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
