@@ -10,26 +10,15 @@
 
 #include "common/settingsfiles/ini_text.h"
 #include "common/settingsfiles/settings_file.h"
+#include "fuzz/fuzz_sandbox.h"
 #include "platform/sandbox.h"
 #include "platform/win32.h"
 #include "tests/support/option_context.h"
 
 namespace {
 
-// A sandbox of its own for the whole run, removed at exit.
-struct Sandbox {
-  std::string root;
-  Sandbox() {
-    std::string t = "/tmp/kelp-settings-fuzz-XXXXXX";
-    if (mkdtemp(t.data()) && kelp::sandbox::SetRoot(t)) root = kelp::sandbox::Root();
-  }
-  ~Sandbox() {
-    std::error_code ec;
-    if (!root.empty()) std::filesystem::remove_all(root, ec);
-  }
-};
 std::string Root() {
-  static Sandbox sandbox;
+  static kelpfuzz::Sandbox sandbox("/tmp/kelp-settings-fuzz-XXXXXX");
   return sandbox.root;
 }
 

@@ -48,17 +48,15 @@ BOOL CtxLoadDefaultSection(DriverContext* ctx) {
   SysIniReadString(section, OptGetKeyName(ctx, opt::kdmMachineID), TEXT(""), scratch, kPathChars,
                    CtxGetModelIniPath(ctx));
   if (!scratch[0]) return FALSE;
-  if (!SysLockGlobalMutex(ctx)) return FALSE;
-  int items = Transfer(ctx, section, kSfRead);
-  SysUnlockGlobalMutex(ctx);
-  return items ? TRUE : FALSE;
+  SysGlobalMutexScope lock(ctx);
+  return lock.held() && Transfer(ctx, section, kSfRead) ? TRUE : FALSE;
 }
 
 BOOL CtxSaveDefaultSection(DriverContext* ctx) {
   if (!ctx || !ctx->work) return TRUE;
   WCHAR section[kPathChars];
-  if (!SectionName(ctx, section) || !SysLockGlobalMutex(ctx)) return TRUE;
-  Transfer(ctx, section, kSfWrite);
-  SysUnlockGlobalMutex(ctx);
+  if (!SectionName(ctx, section)) return TRUE;
+  SysGlobalMutexScope lock(ctx);
+  if (lock.held()) Transfer(ctx, section, kSfWrite);
   return TRUE;
 }

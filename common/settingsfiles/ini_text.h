@@ -49,7 +49,8 @@ const char* SetFileFindSection(const WCHAR* name, const char* text);
 WORD SetFileGetValue(const WCHAR* key, const WCHAR* fallback, WCHAR* out, WORD capacity, const char* section,
                      DWORD* cursor);
 // The key's value as a decimal number (optional sign, digits up to the first
-// other character), or the default when the key is missing or empty.
+// other character), or the default when the key is missing or empty or the
+// number does not fit 32 bits.
 INT SetFileGetInt(const WCHAR* key, INT fallback, const char* section, DWORD* cursor);
 
 // The output buffer of a section text: a zero-filled block that grows as

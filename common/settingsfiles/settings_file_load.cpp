@@ -30,15 +30,6 @@ constexpr DWORD kMergeAfterLoad = 0x10000008;
 constexpr DWORD kIcmStateFlags = 0x01800000;      // bits 23 and 24 of the change word
 constexpr BYTE kPresetNone = 255;
 
-struct MutexScope {
-  explicit MutexScope(DriverContext* ctx) : ctx_(ctx), held_(SysLockGlobalMutex(ctx) != FALSE) {}
-  ~MutexScope() {
-    if (held_) SysUnlockGlobalMutex(ctx_);
-  }
-  DriverContext* ctx_;
-  bool held_;
-};
-
 // A foreign quality file is rebuilt from the data folder's default quality
 // file of the same name.
 void RebuildQualityFile(const WCHAR* path, DriverContext* ctx) {
@@ -90,8 +81,8 @@ int SetFileLoad(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     CtxSetLastError(ctx, kSfOk);
     return 0;
   }
-  MutexScope lock(ctx);
-  if (!lock.held_) return 0;
+  SysGlobalMutexScope lock(ctx);
+  if (!lock.held()) return 0;
   const bool plain = (mode & ~static_cast<DWORD>(kSfRead | kSfQuiet)) == 0;
 
   // The driver's section is taken when the file has one.

@@ -50,3 +50,6 @@ inline constexpr UINT kSfMessageLockConflict = 12041;
 
 // The mode without the given bits is exactly `bits`.
 constexpr bool SfModeIs(DWORD mode, DWORD bits, DWORD ignored = 0) { return (mode & ~ignored) == bits; }
+// A plain read or write: the direction bit alone (a quiet one included).
+constexpr bool SfPlainRead(DWORD mode) { return SfModeIs(mode, kSfRead, kSfQuiet); }
+constexpr bool SfPlainWrite(DWORD mode) { return SfModeIs(mode, kSfWrite, kSfQuiet); }

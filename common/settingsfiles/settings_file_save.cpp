@@ -76,7 +76,8 @@ int SetFileSave(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   } else if ((mode & ~static_cast<DWORD>(kSfWrite | kSfQuiet)) == 0) {
     section.emplace(ctx, CtxGetDriverName(ctx));
   }
-  if (!SysLockGlobalMutex(ctx)) return 0;
+  SysGlobalMutexScope lock(ctx);
+  if (!lock.held()) return 0;
   int result = 1;
   if (!RestrictedView(ctx, mode)) {
     mode |= kSfWrite;
@@ -105,6 +106,5 @@ int SetFileSave(const WCHAR* path, DWORD mode, DriverContext* ctx) {
       SysFree(copy);
     }
   }
-  SysUnlockGlobalMutex(ctx);
   return result;
 }

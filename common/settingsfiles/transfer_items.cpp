@@ -33,8 +33,6 @@ constexpr WORD kCustomSizeFirst = 915;
 constexpr WORD kSourceCustomSizeFirst = 920;
 constexpr WORD kCustomSizeItems = 5;
 
-bool PlainRead(DWORD mode) { return SfModeIs(mode, kSfRead, kSfQuiet); }
-bool PlainWrite(DWORD mode) { return SfModeIs(mode, kSfWrite, kSfQuiet); }
 
 // The settings block as it was before a read, kept with the values of the
 // locked options: a read that changed a locked option is undone (a file may
@@ -149,7 +147,7 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     CtxSetLastError(ctx, kSfHeaderMismatch);
     return 1;
   }
-  const bool lockCheck = PlainRead(mode) && OptAnyLockBitSet(ctx);
+  const bool lockCheck = SfPlainRead(mode) && OptAnyLockBitSet(ctx);
   if (lockCheck && !SetFileCheckLocks(path, section, ctx)) {
     CtxSetLastError(ctx, kSfLocked);
     return 0;
@@ -197,7 +195,7 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
         key->state = (key->state & ~static_cast<UINT64>(kStateChangeMask)) | kStateChanged;
         ctx->work->dirty = 1;
       }
-      if (PlainRead(mode) && id == opt::kdmPresetNo) OptStoreRaw(ctx, key, 255);
+      if (SfPlainRead(mode) && id == opt::kdmPresetNo) OptStoreRaw(ctx, key, 255);
     } else if (!StoreWriteKeyToIniText(ctx, key, &out)) {
       result = 0;
     }
@@ -209,7 +207,7 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     return 0;
   }
   if (write) {
-    if (PlainWrite(mode)) SetFileDumpPrinterSection(path, kSfInstall, ctx);
+    if (SfPlainWrite(mode)) SetFileDumpPrinterSection(path, kSfInstall, ctx);
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     if (out.failed)
       result = 0;

@@ -22,8 +22,6 @@ constexpr WORD kFontKeysLast = 10009;
 constexpr WORD kLogCodesFirst = 10001;
 constexpr WORD kLogCodesLast = 10003;
 
-bool PlainRead(DWORD mode) { return SfModeIs(mode, kSfRead, kSfQuiet); }
-bool PlainWrite(DWORD mode) { return SfModeIs(mode, kSfWrite, kSfQuiet); }
 
 const WCHAR* NameOf(const OptionKey* key) { return key->info && key->info->name ? key->info->name : nullptr; }
 
@@ -65,8 +63,8 @@ int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD
   if (!ctx || !ctx->keys || !StrHasDrive(path)) return 0;
   WCHAR section[MAX_PATH + 1];
   if (!SetFileChooseSection(mode, ctx, section)) return 0;
-  const bool read = PlainRead(mode);
-  const bool write = PlainWrite(mode);
+  const bool read = SfPlainRead(mode);
+  const bool write = SfPlainWrite(mode);
   if (!read && !write) return 1;
   const StoreHooks& hooks = StoreGetHooks();
   int result = 1;

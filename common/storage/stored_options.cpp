@@ -155,16 +155,6 @@ void TerminateText(BYTE* field, UINT size, UINT vt) {
   }
 }
 
-struct MutexScope {
-  explicit MutexScope(DriverContext* ctx) : ctx_(ctx), held_(SysLockGlobalMutex(ctx) != FALSE) {}
-  ~MutexScope() {
-    if (held_) SysUnlockGlobalMutex(ctx_);
-  }
-  bool held() const { return held_; }
-  DriverContext* ctx_;
-  bool held_;
-};
-
 const WCHAR* ModelIni(DriverContext* ctx, const WCHAR* iniPath) { return iniPath ? iniPath : CtxGetModelIniPath(ctx); }
 
 }  // namespace
@@ -477,7 +467,7 @@ int StoreLoadPackedKeys(HANDLE printer, DriverContext* ctx, OptionKey* first, in
 
 int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode, void* server) {
   if (!ctx || !ctx->keys || !ctx->settings) return 0;
-  MutexScope lock(ctx);
+  SysGlobalMutexScope lock(ctx);
   if (!lock.held()) return 0;
   const ContextWorkArea& w = *ctx->work;
   const bool iniAllowed = (w.settingsMode & 0xFF) != 1 && (w.kind & 0x3010000) == 0;
@@ -595,7 +585,7 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
   const DWORD mode = flags & ~kStoreAllKeys;
   int result = 1;
   {
-    MutexScope lock(ctx);
+    SysGlobalMutexScope lock(ctx);
     if (!lock.held()) return 0;
     const bool customMedia = CustomMediaInUse(ctx);
     const bool remoteWithoutServerCode =
