@@ -26,7 +26,7 @@ constexpr WORD kConfigFirst = 10001;
 constexpr WORD kConfigLast = 10434;
 constexpr WORD kSpecialFirst = opt::wdmSpecial1;  // wdmSpecial1..16: kept across a load
 constexpr WORD kSpecialCount = 16;
-constexpr DWORD kMergeAfterLoad = 0x10000008;
+constexpr DWORD kMergeAfterLoad = kDmMergeSettingsFile | kDmMergeInput;
 constexpr DWORD kIcmStateFlags = 0x01800000;      // bits 23 and 24 of the change word
 constexpr BYTE kPresetNone = 255;
 

@@ -16,6 +16,7 @@
 #include "common/settingsfiles/item_filters.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
+#include "common/text/ui_language.h"
 #include "tests/support/sample_driver.h"
 
 namespace {
@@ -396,6 +397,12 @@ TEST_F(SettingsFileTest, ListModesMoveOnlyTheirItems) {
   const std::vector<std::string> sizeNames = {"KstVersion", "wdmFreeSizeName", "wdmFreeSizeWidth", "wdmFreeSizeLength",
                                               "wdmFreeSizeTray", "wdmFreeSizeOrient"};
   EXPECT_EQ(size, sizeNames);
+  // Read back into the other context; a file without the section loads nothing.
+  EXPECT_EQ(SetFileLoad(TEXT("C:\\size.ini"), kSfCustomSize, a2), 1);
+  EXPECT_EQ(Field(a2, opt::wdmFreeSizeName), Field(a, opt::wdmFreeSizeName));
+  EXPECT_EQ(SetFileLoad(TEXT("C:\\stamp.ini"), kSfCustomSize | kSfQuiet, a2), 1) << "the stamp file has the section";
+  PutFile(u"C:\\nosection.ini", "[Other]\r\nKstVersion=322\r\n");
+  EXPECT_EQ(SetFileLoad(TEXT("C:\\nosection.ini"), kSfCustomSize, a2), 0);
   const std::vector<std::string> source = items(TEXT("C:\\src.ini"), kSfWrite | kSfSourceCustomSize);
   ASSERT_EQ(source.size(), 5u) << "no header";
   EXPECT_EQ(source[0], "wdmSrcFreeSizeName");
@@ -444,6 +451,45 @@ TEST_F(SettingsFileTest, TheDefaultSectionOfTheModelIniRoundTrips) {
   EXPECT_EQ(OptGetRaw(a, 10004), fonts) << "font-table keys are never loaded";
   EXPECT_EQ(Narrow(reinterpret_cast<const WCHAR*>(a->work->printerName)), "Office A");
   EXPECT_EQ(a->work->savedPrinterName[0], 0);
+}
+
+TEST_F(SettingsFileTest, TheDialogDumpAndTheDefaultSettingsFile) {
+  DriverContext* a = Build(Install(u"Office A"));
+  ASSERT_TRUE(a);
+  OptSetRaw(a, opt::dmCopies, 8);
+  // The dialog's section of the dump file: the header and the layout group.
+  ASSERT_EQ(SetFileTransferForDialog(0, a), 1);
+  WCHAR dump[MAX_PATH + 1];
+  ASSERT_TRUE(SetFileDumpPath(a, dump, MAX_PATH + 1));
+  const std::vector<std::string> lines =
+      SectionLines(FileText(std::u16string(reinterpret_cast<const char16_t*>(dump))), "KELPKsdSection");
+  ASSERT_GT(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "KstVersion=322");
+  EXPECT_EQ(lines[1], "KstMachine=149");
+  for (size_t i = 4; i < lines.size(); ++i) {
+    bool layout = false;
+    for (WORD p = 0; p < a->keys->count; ++p) {
+      const OptionKey& k = a->keys->keys[p];
+      if (k.info && k.info->name && Narrow(k.info->name) == KeyOf(lines[i])) layout = (k.state & kStateLayoutMask) != 0;
+    }
+    EXPECT_TRUE(layout) << lines[i];
+  }
+  EXPECT_EQ(Narrow(reinterpret_cast<const WCHAR*>(a->work->printerName)), "Office A");
+
+  // The default settings file named by the driver INI: a bare name lies in
+  // the driver directory; a name that climbs out of it is refused.
+  const std::u16string driverIni(reinterpret_cast<const char16_t*>(CtxGetDriverIniPath(a)));
+  const std::string language = Narrow(StrGetUiLangCode(a));
+  PutFile(driverIni, "[" + language + "]\r\nDefaultKst=def.kst\r\n");
+  EXPECT_TRUE(SetFileWriteDefaultKst(a));
+  const std::u16string def = kelp::sandbox::DriverDirectory() + u"\\def.kst";
+  const std::vector<std::string> written = SectionLines(FileText(def), language);
+  ASSERT_GT(written.size(), 4u);
+  EXPECT_EQ(written[0], "KstVersion=322");
+  PutFile(driverIni, "[" + language + "]\r\nDefaultKst=..\\..\\evil.kst\r\n");
+  EXPECT_TRUE(SetFileWriteDefaultKst(a));
+  const std::u16string dir = kelp::sandbox::DriverDirectory();
+  EXPECT_FALSE(Exists(dir.substr(0, dir.rfind(u'\\', dir.rfind(u'\\') - 1)) + u"\\evil.kst"));
 }
 
 }  // namespace
