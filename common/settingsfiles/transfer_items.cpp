@@ -60,10 +60,13 @@ class LockGuard {
     if (!copy_) return true;
     for (int i = 0; i < count_; ++i) {
       if (!locked_[i] || OptGetRaw(ctx_, options_[i]) == values_[i]) continue;
-      std::memcpy(ctx_->settings, copy_, kSettingsBlockSize);
+      Restore();
       return false;
     }
     return true;
+  }
+  void Restore() {
+    if (copy_) std::memcpy(ctx_->settings, copy_, kSettingsBlockSize);
   }
 
  private:
@@ -142,18 +145,21 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     }
   } cleanup{fileText, &out};
 
+  // Taken before the header check, whose migration of an older file already
+  // changes settings: a file the lock check refuses changes nothing.
+  const bool lockCheck = SfPlainRead(mode) && OptAnyLockBitSet(ctx);
+  LockGuard guard(ctx, lockCheck);
+  if (guard.failedToCopy(lockCheck)) return 0;
   if (!SetFileCheckHeader(path, section, mode, (mode & kSfQuiet) == 0, ctx, sectionText, write ? &out : nullptr,
                           TRUE)) {
     CtxSetLastError(ctx, kSfHeaderMismatch);
     return 1;
   }
-  const bool lockCheck = SfPlainRead(mode) && OptAnyLockBitSet(ctx);
   if (lockCheck && !SetFileCheckLocks(path, section, ctx)) {
+    guard.Restore();
     CtxSetLastError(ctx, kSfLocked);
     return 0;
   }
-  LockGuard guard(ctx, lockCheck);
-  if (guard.failedToCopy(lockCheck)) return 0;
 
   int result = 1;
   DWORD cursor = 0;
