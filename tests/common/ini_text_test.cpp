@@ -6,6 +6,7 @@
 
 #include "common/optionkeys/option_keys.h"
 #include "common/settingsfiles/ini_text.h"
+#include "common/storage/stored_options.h"
 #include "tests/support/option_context.h"
 #include "tests/support/sandbox_test.h"
 
@@ -213,6 +214,53 @@ TEST_F(IniTextTest, BracketsInSectionNamesBecomeCommasInBothRoads) {
   WCHAR out[16];
   GetPrivateProfileStringW(TEXT("Printer ,2,"), TEXT("k"), TEXT(""), out, 16, TEXT("C:\\s.kst"));
   EXPECT_EQ(Wide(out), u"v");
+}
+
+TEST_F(IniTextTest, KeysReadFromASectionTextKeepOrClearEmptyValuesAsStoredOptionsDo) {
+  kelptest::OptionContext ctx;
+  OptionKey* user = OptFindKey(ctx, opt::wdmAuthenticationUserName);
+  OptionKey* method = OptFindKey(ctx, opt::kdmPrnMethod);
+  OptionKey* copies = OptFindKey(ctx, opt::dmCopies);
+  ASSERT_TRUE(user && method && copies);
+  OptSetString(ctx, user, TEXT("alice"));
+  OptStoreRaw(ctx, method, 3);
+  OptStoreRaw(ctx, copies, 2);
+  // Under their key names, as the settings-file engine reads them.
+  const WCHAR* names[] = {TEXT("user"), TEXT("method"), TEXT("copies")};
+  OptionKey* keys[] = {user, method, copies};
+  const WCHAR* own[3];
+  for (int i = 0; i < 3; ++i) {
+    own[i] = keys[i]->valueName;
+    keys[i]->valueName = names[i];
+  }
+  const char* section = "user=\r\nmethod=\r\ncopies=-7\r\n";
+  DWORD cursor = 0;
+  BOOL taken = FALSE;
+  EXPECT_EQ(StoreReadKeyFromIniText(ctx, user, section, &cursor, &taken), 1);
+  EXPECT_TRUE(taken) << "an empty user name is a value: it clears the field";
+  WCHAR text[40];
+  OptGetString(ctx, user, text, 40);
+  EXPECT_EQ(Wide(text), u"");
+  EXPECT_EQ(StoreReadKeyFromIniText(ctx, method, section, &cursor, &taken), 1);
+  EXPECT_FALSE(taken) << "an empty number changes nothing";
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmPrnMethod), 3u);
+  EXPECT_EQ(StoreReadKeyFromIniText(ctx, copies, section, &cursor, &taken), 1);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(static_cast<SHORT>(OptGetRaw(ctx, opt::dmCopies)), -7);
+  // A missing user name keeps the field.
+  OptSetString(ctx, user, TEXT("bob"));
+  cursor = 0;
+  EXPECT_EQ(StoreReadKeyFromIniText(ctx, user, "copies=1\r\n", &cursor, &taken), 1);
+  EXPECT_FALSE(taken);
+  OptGetString(ctx, user, text, 40);
+  EXPECT_EQ(Wide(text), u"bob");
+  // The writer appends the same lines the reader takes.
+  IniOutBuffer out;
+  ASSERT_TRUE(SetFileOutInit(&out));
+  for (OptionKey* k : keys) EXPECT_EQ(StoreWriteKeyToIniText(ctx, k, &out), 1);
+  EXPECT_EQ(std::string(out.data, out.position), "user=bob\r\nmethod=3\r\ncopies=-7\r\n");
+  SetFileOutFree(&out);
+  for (int i = 0; i < 3; ++i) keys[i]->valueName = own[i];
 }
 
 }  // namespace
