@@ -2,10 +2,16 @@
 // writer and the rewrite of one section of a file on disk.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/optionkeys/option_keys.h"
+#include "common/context/feature_modules.h"
 #include "common/settingsfiles/ini_text.h"
+#include "common/settingsfiles/settings_file.h"
+#include "common/settingsfiles/settings_file_events.h"
 #include "common/storage/stored_options.h"
 #include "tests/support/option_context.h"
 #include "tests/support/sandbox_test.h"
@@ -261,6 +267,39 @@ TEST_F(IniTextTest, KeysReadFromASectionTextKeepOrClearEmptyValuesAsStoredOption
   EXPECT_EQ(std::string(out.data, out.position), "user=bob\r\nmethod=3\r\ncopies=-7\r\n");
   SetFileOutFree(&out);
   for (int i = 0; i < 3; ++i) keys[i]->valueName = own[i];
+}
+
+// A feature module that keeps dmCopies out of settings files and records the
+// transfers' end events.
+std::vector<std::pair<DWORD, std::u16string>> g_done;
+int VetoCopies(DriverContext*, DWORD event, void* params, void*) {
+  if (event == kEventSettingsFileKey) {
+    auto* block = static_cast<SetFileKeyEventBlock*>(params);
+    if (block->key->id == opt::dmCopies) block->answer = 1;
+  } else if (event == kEventSettingsFileDone) {
+    auto* block = static_cast<SetFileTransferEventBlock*>(params);
+    g_done.emplace_back(block->mode, Wide(block->path));
+  }
+  return 0;
+}
+
+TEST_F(IniTextTest, FeatureModulesMayKeepAKeyOutOfATransfer) {
+  kelptest::OptionContext ctx;
+  std::memcpy(ctx.work()->printerName, u"P", sizeof(u"P"));
+  UcfModule module{0, nullptr, nullptr, nullptr, VetoCopies};
+  UcfModuleList list{&module, 1};
+  ctx.work()->modules = &list;
+  g_done.clear();
+  OptSetRaw(ctx, opt::dmCopies, 3);
+  OptSetRaw(ctx, opt::dmDefaultSource, 7);
+  ASSERT_EQ(SetFileTransferItems(TEXT("C:\\v.kst"), kSfWrite | kSfPreset, ctx), 1);
+  const std::string text = FileText(u"C:\\v.kst");
+  EXPECT_EQ(text.find("dmCopies="), std::string::npos);
+  EXPECT_NE(text.find("dmDefaultSource=7\r\n"), std::string::npos);
+  ASSERT_EQ(g_done.size(), 1u);
+  EXPECT_EQ(g_done[0].first, static_cast<DWORD>(kSfWrite | kSfPreset));
+  EXPECT_EQ(g_done[0].second, u"C:\\v.kst");
+  ctx.work()->modules = nullptr;
 }
 
 }  // namespace
