@@ -6,24 +6,13 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_sandbox.h"
 #include "platform/sandbox.h"
 #include "platform/win32.h"
 
 namespace {
-// A sandbox of its own for the whole run, removed at exit.
-struct Sandbox {
-  std::string root;
-  Sandbox() {
-    std::string t = "/tmp/kelp-ini-fuzz-XXXXXX";
-    if (mkdtemp(t.data()) && kelp::sandbox::SetRoot(t)) root = kelp::sandbox::Root();
-  }
-  ~Sandbox() {
-    std::error_code ec;
-    if (!root.empty()) std::filesystem::remove_all(root, ec);
-  }
-};
 std::string Root() {
-  static Sandbox sandbox;
+  static kelpfuzz::Sandbox sandbox("/tmp/kelp-ini-fuzz-XXXXXX");
   return sandbox.root;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "common/description/description_cache.h"
 
 #include "common/description/desc_parse.h"
+#include "common/paths/file_utils.h"
 
 namespace {
 
@@ -125,21 +126,8 @@ void DescWriteCacheFile(const CompiledDescription* block, LPCWSTR dataFile) {
   if (!block || !DescCachePath(dataFile, cachePath)) return;
   // A new file beside the old one, which it then replaces: a reader never
   // sees a half-written file.
-  WCHAR temp[kDescCachePathChars + 1];
-  int n = WideLength(cachePath);
-  for (int i = 0; i < n; ++i) temp[i] = cachePath[i];
-  temp[n] = '~';
-  temp[n + 1] = 0;
-  uint32_t size = block->header.size;
-  DWORD written = 0;
-  BOOL ok;
-  {
-    FileHandle f;
-    f.h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f.h == INVALID_HANDLE_VALUE) return;
-    ok = WriteFile(f.h, block, size, &written, nullptr) && written == size;
-  }
-  if (!ok || !MoveFileExW(temp, cachePath, MOVEFILE_REPLACE_EXISTING)) DeleteFileW(temp);
+  const SysFilePart part{block, block->header.size};
+  SysReplaceFile(cachePath, &part, 1, nullptr);
 }
 
 void DescDeleteCacheFile(LPCWSTR dataFile) {

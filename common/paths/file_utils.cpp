@@ -88,3 +88,38 @@ BOOL SysCompareFileTimes(const WCHAR* first, const WCHAR* second, int mode) {
 }
 
 BOOL SysSamePath(const WCHAR* a, const WCHAR* b) { return a && b && lstrcmpiW(a, b) == 0; }
+
+BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWORD* error) {
+  DWORD code = ERROR_SUCCESS;
+  WCHAR temp[kPathBuffer + 4];
+  if (!path || !StrCopyWhole(temp, kPathBuffer + 4, path) || !StrAppendWhole(temp, kPathBuffer + 4, TEXT("~"))) {
+    if (error) *error = path ? ERROR_FILENAME_EXCED_RANGE : ERROR_INVALID_PARAMETER;
+    return FALSE;
+  }
+  HANDLE h = CreateFileW(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = GetLastError();
+    return FALSE;
+  }
+  bool ok = true;
+  for (int i = 0; ok && i < count; ++i) {
+    if (parts[i].size == 0) continue;
+    DWORD written = 0;
+    ok = parts[i].data && WriteFile(h, parts[i].data, parts[i].size, &written, nullptr) && written == parts[i].size;
+  }
+  if (ok) ok = FlushFileBuffers(h) != FALSE;
+  if (!ok) code = GetLastError();
+  CloseHandle(h);
+  if (ok && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    code = GetLastError();
+  }
+  if (!ok) {
+    DeleteFileW(temp);
+    if (error) *error = code ? code : ERROR_WRITE_FAULT;
+    return FALSE;
+  }
+  if (error) *error = ERROR_SUCCESS;
+  return TRUE;
+}

@@ -29,3 +29,15 @@ BOOL SysGetLastWriteTime(const WCHAR* path, FILETIME* time);
 
 // Two paths name the same file (compared without case).
 BOOL SysSamePath(const WCHAR* a, const WCHAR* b);
+
+// One piece of a file written by SysReplaceFile.
+struct SysFilePart {
+  const void* data;
+  DWORD size;
+};
+// Writes the parts one after another into a new file beside `path` (its name
+// with "~" appended), flushes it and renames it over `path`: a reader sees the
+// old file or the whole new one, never a half-written file. On failure the
+// new file is removed, `path` is left as it was, and *error (when given) holds
+// the system's error code.
+BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWORD* error);

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "common/paths/path_join.h"
+#include "common/settingsfiles/ini_text.h"
 
 BOOL SysIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section) {
   buffer[0] = 0;
   if (!section || !section[0] || !StrCopyWhole(buffer, MAX_PATH + 1, section)) return FALSE;
-  for (WCHAR* p = buffer; *p; ++p)
-    if (*p == TEXT('[') || *p == TEXT(']')) *p = TEXT(',');
+  SetFileSanitizeSection(buffer);
   return TRUE;
 }
 

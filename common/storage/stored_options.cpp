@@ -10,6 +10,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/path_join.h"
+#include "common/settingsfiles/ini_text.h"
 #include "common/storage/custom_media.h"
 #include "common/storage/font_lists.h"
 #include "common/storage/lock_data.h"
@@ -17,6 +18,7 @@
 #include "common/storage/user_permissions.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
+#include "common/text/text_convert.h"
 #include "common/tables/capability_set.h"
 
 namespace {
@@ -153,19 +155,6 @@ UINT64 Truncate(const OptionKey* key, LONGLONG n) {
   }
 }
 
-// Decimal text as the C library's atol reads it: blanks, a sign, digits.
-LONGLONG ParseDecimal(const WCHAR* text) {
-  while (*text == TEXT(' ') || *text == TEXT('\t')) ++text;
-  bool negative = false;
-  if (*text == TEXT('-') || *text == TEXT('+')) negative = *text++ == TEXT('-');
-  LONGLONG n = 0;
-  for (; *text >= TEXT('0') && *text <= TEXT('9'); ++text) {
-    n = n * 10 + (*text - TEXT('0'));
-    if (n > 0xFFFFFFFFll) break;  // longer numbers are cut by the width anyway
-  }
-  return negative ? -n : n;
-}
-
 bool IsTextType(UINT vt) { return vt >= 7 && vt <= 12; }
 bool IsStringType(UINT vt) { return vt >= 13 && vt <= 15; }
 
@@ -186,16 +175,6 @@ void TerminateText(BYTE* field, UINT size, UINT vt) {
     field[size - 1] = 0;
   }
 }
-
-struct MutexScope {
-  explicit MutexScope(DriverContext* ctx) : ctx_(ctx), held_(SysLockGlobalMutex(ctx) != FALSE) {}
-  ~MutexScope() {
-    if (held_) SysUnlockGlobalMutex(ctx_);
-  }
-  bool held() const { return held_; }
-  DriverContext* ctx_;
-  bool held_;
-};
 
 const WCHAR* ModelIni(DriverContext* ctx, const WCHAR* iniPath) { return iniPath ? iniPath : CtxGetModelIniPath(ctx); }
 
@@ -285,12 +264,30 @@ int StoreReadKeyFromPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* k
   return result;
 }
 
-// ---- one key in an INI file
+// ---- one key in an INI file or a settings-file text
 
-int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
-  int answer = 0;
-  const WCHAR* section = IniSectionFor(ctx, key, iniPath, answer);
-  if (!section) return answer;
+namespace {
+
+// Where the INI read of a key takes its text from: the profile functions on a
+// file section, or a section text of a settings file with its cursor.
+struct IniSource {
+  const WCHAR* section;
+  const WCHAR* path;
+  bool inMemory;
+  const char* text;
+  DWORD* cursor;
+
+  DWORD Read(const WCHAR* name, const WCHAR* fallback, WCHAR* out, DWORD size) const {
+    if (!inMemory) return SysIniReadString(section, name, fallback, out, size, path);
+    WORD capacity = static_cast<WORD>(size > 0xFFFF ? 0xFFFF : size);
+    SetFileGetValue(name, fallback, out, capacity, text, cursor);
+    return StrLength(out);
+  }
+};
+
+// Reads one key; `taken` tells whether a value was stored.
+int ReadKeyFrom(DriverContext* ctx, OptionKey* key, const IniSource& source, bool& taken) {
+  taken = false;
   UINT vt = TypeOf(key);
   UINT size = SizeOf(key);
   if (IsTextType(vt) || IsStringType(vt)) {
@@ -308,13 +305,17 @@ int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath
     bool keepEmpty = IdOf(key) == kCopyProtectChar || IdOf(key) == kAuthUserName;
     if (keepEmpty)
       for (UINT i = 0; i < size + 9; ++i) fallback[i] = TEXT('*');
-    SysIniReadString(section, key->valueName, fallback, text, chars, iniPath);
+    source.Read(key->valueName, fallback, text, chars);
     int result = 1;
     if (keepEmpty) {
-      if (lstrcmpW(text, fallback) != 0) OptSetString(ctx, key, text);
+      if (lstrcmpW(text, fallback) != 0) {
+        OptSetString(ctx, key, text);
+        taken = true;
+      }
     } else if (text[0]) {
       if (IsTextType(vt)) {
         OptSetString(ctx, key, text);
+        taken = true;
       } else if (BYTE* field = OptGetValuePtr(ctx, key)) {
         std::memset(field, 0, size);
         if (vt == 14)
@@ -323,6 +324,7 @@ int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath
         else
           std::memcpy(field, text, (StrLength(text) * sizeof(WCHAR) < size ? StrLength(text) * sizeof(WCHAR) : size));
         TerminateText(field, size, vt);
+        taken = true;
       } else {
         result = 0;
       }
@@ -332,24 +334,24 @@ int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath
     return result;
   }
   WCHAR text[16] = {};
-  SysIniReadString(section, key->valueName, TEXT(""), text, 16, iniPath);
+  source.Read(key->valueName, TEXT(""), text, 16);
   if (!text[0]) return 1;
-  UINT64 value = Truncate(key, ParseDecimal(text));
+  UINT64 value = Truncate(key, StrParseDecimal(text));
   if (OptIsBitType(vt)) value = value ? 1 : 0;
   OptStoreRaw(ctx, key, value);
+  taken = true;
   return 1;
 }
 
-int StoreWriteKeyToIni(HANDLE, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
-  int answer = 0;
-  const WCHAR* section = IniSectionFor(ctx, key, iniPath, answer);
-  if (!section) return answer;
+// The INI text of a key: `small` for a number, an allocated block (which the
+// caller frees) for a text; null when memory runs out.
+WCHAR* KeyText(DriverContext* ctx, OptionKey* key, WCHAR (&small)[24]) {
   UINT vt = TypeOf(key);
   UINT size = SizeOf(key);
   if (IsTextType(vt) || IsStringType(vt)) {
     DWORD chars = size + 2;
     auto* text = static_cast<WCHAR*>(SysAllocZero(chars * sizeof(WCHAR)));
-    if (!text) return 0;
+    if (!text) return nullptr;
     if (IsTextType(vt)) {
       OptGetString(ctx, key, text, chars);
     } else if (const BYTE* field = OptGetValuePtr(ctx, key)) {
@@ -359,22 +361,61 @@ int StoreWriteKeyToIni(HANDLE, DriverContext* ctx, OptionKey* key, const WCHAR* 
       else
         std::memcpy(text, field, size);
     }
-    BOOL ok = SysIniWriteString(section, key->valueName, text, iniPath);
-    SysFree(text);
-    return ok ? 1 : 0;
+    return text;
   }
   UINT64 raw = OptLoadRaw(ctx, key);
-  WCHAR text[24];
   switch (vt) {
-    case kVtI32: wsprintfW(text, TEXT("%ld"), static_cast<INT32>(static_cast<UINT32>(raw))); break;
+    case kVtI32: wsprintfW(small, TEXT("%ld"), static_cast<INT32>(static_cast<UINT32>(raw))); break;
     case kVtU8:
-    case kVtU16: wsprintfW(text, TEXT("%u"), static_cast<UINT32>(raw)); break;
-    case kVtU32: wsprintfW(text, TEXT("%lu"), static_cast<UINT32>(raw)); break;
+    case kVtU16: wsprintfW(small, TEXT("%u"), static_cast<UINT32>(raw)); break;
+    case kVtU32: wsprintfW(small, TEXT("%lu"), static_cast<UINT32>(raw)); break;
     default:
-      wsprintfW(text, TEXT("%d"), OptIsBitType(vt) ? (raw ? 1 : 0) : static_cast<INT32>(static_cast<UINT32>(raw)));
+      wsprintfW(small, TEXT("%d"), OptIsBitType(vt) ? (raw ? 1 : 0) : static_cast<INT32>(static_cast<UINT32>(raw)));
       break;
   }
-  return SysIniWriteString(section, key->valueName, text, iniPath) ? 1 : 0;
+  return small;
+}
+
+}  // namespace
+
+int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
+  int answer = 0;
+  const WCHAR* section = IniSectionFor(ctx, key, iniPath, answer);
+  if (!section) return answer;
+  bool taken = false;
+  return ReadKeyFrom(ctx, key, IniSource{section, iniPath, false, nullptr, nullptr}, taken);
+}
+
+int StoreReadKeyFromIniText(DriverContext* ctx, OptionKey* key, const char* sectionText, DWORD* cursor,
+                            BOOL* taken) {
+  if (taken) *taken = FALSE;
+  if (!key || !key->valueName) return 1;
+  bool got = false;
+  int result = ReadKeyFrom(ctx, key, IniSource{nullptr, nullptr, true, sectionText, cursor}, got);
+  if (taken) *taken = got ? TRUE : FALSE;
+  return result;
+}
+
+int StoreWriteKeyToIni(HANDLE, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
+  int answer = 0;
+  const WCHAR* section = IniSectionFor(ctx, key, iniPath, answer);
+  if (!section) return answer;
+  WCHAR small[24];
+  WCHAR* text = KeyText(ctx, key, small);
+  if (!text) return 0;
+  BOOL ok = SysIniWriteString(section, key->valueName, text, iniPath);
+  if (text != small) SysFree(text);
+  return ok ? 1 : 0;
+}
+
+int StoreWriteKeyToIniText(DriverContext* ctx, OptionKey* key, IniOutBuffer* out) {
+  if (!key || !key->valueName) return 1;
+  WCHAR small[24];
+  WCHAR* text = KeyText(ctx, key, small);
+  if (!text) return 0;
+  int ok = SetFileAppendKey(out, key->valueName, text);
+  if (text != small) SysFree(text);
+  return ok;
 }
 
 int StoreSaveKey(HANDLE printer, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
@@ -447,7 +488,7 @@ int StoreLoadPackedKeys(HANDLE printer, DriverContext* ctx, OptionKey* first, in
 
 int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode, void* server) {
   if (!ctx || !ctx->keys || !ctx->settings) return 0;
-  MutexScope lock(ctx);
+  SysGlobalMutexScope lock(ctx);
   if (!lock.held()) return 0;
   const ContextWorkArea& w = *ctx->work;
   const bool iniAllowed = (w.settingsMode & 0xFF) != 1 && (w.kind & 0x3010000) == 0;
@@ -565,7 +606,7 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
   const DWORD mode = flags & ~kStoreAllKeys;
   int result = 1;
   {
-    MutexScope lock(ctx);
+    SysGlobalMutexScope lock(ctx);
     if (!lock.held()) return 0;
     const bool customMedia = CustomMediaInUse(ctx);
     const bool remoteWithoutServerCode =

@@ -10,6 +10,7 @@
 
 struct DriverContext;
 struct OptionKey;
+struct IniOutBuffer;
 
 // Sections of StoreLoadSections.
 inline constexpr int kStoreAllSections = -1;
@@ -88,6 +89,16 @@ int StoreReadKeyFromPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* k
 int StoreWriteKeyToPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* key);
 int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath);
 int StoreWriteKeyToIni(HANDLE printer, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath);
+// The in-memory forms of settings files: the key, under its value name, is
+// read from a section text with the shared cursor (SetFileGetValue), or
+// appended as one line to an output buffer (SetFileAppendKey). The reader
+// answers 1, with *taken TRUE when the text held a value that was stored (a
+// missing or empty value changes nothing), and 0 when memory runs out; the
+// writer answers 1, or 0 when the line could not be appended. A key without a
+// value name gives 1 and moves nothing.
+int StoreReadKeyFromIniText(DriverContext* ctx, OptionKey* key, const char* sectionText, DWORD* cursor,
+                            BOOL* taken);
+int StoreWriteKeyToIniText(DriverContext* ctx, OptionKey* key, IniOutBuffer* out);
 // Under the key's name instead of its value name; 0 for a key without a name.
 int StoreReadKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key);
 int StoreWriteKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key);

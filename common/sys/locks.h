@@ -33,3 +33,20 @@ HANDLE SysCreateGlobalMutex();
 BOOL SysLockGlobalMutex(const DriverContext* ctx);
 // Releases what SysLockGlobalMutex took, under the same condition.
 void SysUnlockGlobalMutex(const DriverContext* ctx);
+
+// Holds the global mutex for a scope as SysLockGlobalMutex takes it; held()
+// tells whether the work may run.
+class SysGlobalMutexScope {
+ public:
+  explicit SysGlobalMutexScope(const DriverContext* ctx) : ctx_(ctx), held_(SysLockGlobalMutex(ctx) != FALSE) {}
+  ~SysGlobalMutexScope() {
+    if (held_) SysUnlockGlobalMutex(ctx_);
+  }
+  SysGlobalMutexScope(const SysGlobalMutexScope&) = delete;
+  SysGlobalMutexScope& operator=(const SysGlobalMutexScope&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  const DriverContext* ctx_;
+  bool held_;
+};

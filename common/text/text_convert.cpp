@@ -60,3 +60,16 @@ WCHAR* StrUseDecimalComma(WCHAR* text) {
   }
   return text;
 }
+
+LONGLONG StrParseDecimal(const WCHAR* text) {
+  if (!text) return 0;
+  while (*text == TEXT(' ') || *text == TEXT('\t')) ++text;
+  bool negative = false;
+  if (*text == TEXT('-') || *text == TEXT('+')) negative = *text++ == TEXT('-');
+  LONGLONG n = 0;
+  for (; *text >= TEXT('0') && *text <= TEXT('9'); ++text) {
+    n = n * 10 + (*text - TEXT('0'));
+    if (n > 0xFFFFFFFFll) break;
+  }
+  return negative ? -n : n;
+}

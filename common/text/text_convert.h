@@ -19,3 +19,8 @@ char* StrWideToAnsi(char* out, const WCHAR* text, int size);
 // Walks from the last character towards the first, turning every "." into ",",
 // and stops at the first "(" it meets: "1.5 (2.5)" becomes "1.5 (2,5)".
 WCHAR* StrUseDecimalComma(WCHAR* text);
+
+// Decimal text as the C library's atol reads it: leading blanks, an optional
+// sign, digits up to the first other character (none gives 0). Digits beyond
+// a 32-bit magnitude are not taken further.
+LONGLONG StrParseDecimal(const WCHAR* text);

@@ -1,0 +1,92 @@
+// The in-memory INI engine of settings files: a file is read once into
+// memory, its section found once, keys looked up with a moving cursor; a new
+// section text is built in a buffer and the file is rewritten once.
+//
+// File text: the file's bytes (8-bit, ANSI code page) and one zero byte. A
+// line ends with LF; a value also ends at CR. Section text: a pointer into a
+// file text at the line after a section's header; the section ends at the
+// next line that begins with "[" or at the end of the text. Keys and section
+// names are compared byte by byte without regard to case, without trimming:
+// "[ name]" and "key = value" match nothing.
+//
+// Settings files come from outside: every walk stays inside the text, a
+// cursor that does not lie inside its section is taken as 0, and a file
+// larger than kIniTextMaxBytes is not read.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+
+// Files larger than this are refused as unreadable.
+inline constexpr DWORD kIniTextMaxBytes = 16u * 1024 * 1024;
+// Name buffers (section and key names converted to ANSI).
+inline constexpr int kIniNameBytes = 522;
+
+// The whole file as a file text (free it with SetFileFreeText), or null. The
+// path must have ":" as its second character; any other path gives null
+// without touching the disk. A missing file is created empty (its text is
+// empty). Null when the file cannot be opened or read whole.
+char* SetFileReadWhole(const WCHAR* path);
+// Frees a file text; 1.
+int SetFileFreeText(char* text);
+
+// In place: every "[" and "]" of a section name becomes ","; returns the name.
+WCHAR* SetFileSanitizeSection(WCHAR* name);
+
+// The section text of the first section whose header is "[" name "]"
+// (whatever follows "]" on the header line is skipped), or null.
+const char* SetFileFindSection(const WCHAR* name, const char* text);
+
+// Looks a key up in a section text from the cursor on, wrapping once around
+// the section. On a match the value (up to CR, LF or the end, at most
+// capacity - 1 bytes, cut after a whole character) goes into `out` as UTF-16,
+// the cursor moves to the line after the match and the number of bytes copied
+// is returned (0 for an empty value). Otherwise `out` receives the default (at
+// most capacity - 1 characters) and its length is returned; the cursor becomes
+// 0 when the search ran off the section's end twice (or the section text is
+// null) and keeps its value when the search came back to its starting line.
+WORD SetFileGetValue(const WCHAR* key, const WCHAR* fallback, WCHAR* out, WORD capacity, const char* section,
+                     DWORD* cursor);
+// The key's value as a decimal number (optional sign, digits up to the first
+// other character), or the default when the key is missing or empty or the
+// number does not fit 32 bits.
+INT SetFileGetInt(const WCHAR* key, INT fallback, const char* section, DWORD* cursor);
+
+// The output buffer of a section text: a zero-filled block that grows as
+// text is appended (up to kIniOutMaxBytes), and the write position. A buffer
+// that could not grow is marked failed and takes no further text.
+inline constexpr DWORD kIniOutInitialBytes = 32768;
+inline constexpr DWORD kIniOutMaxBytes = 4u * 1024 * 1024;
+struct IniOutBuffer {
+  char* data;
+  DWORD capacity;
+  DWORD position;
+  BOOL failed;
+};
+// FALSE when the first block cannot be allocated.
+BOOL SetFileOutInit(IniOutBuffer* out);
+void SetFileOutFree(IniOutBuffer* out);
+
+// Appends "[" name "]" CR LF (nothing for an empty name). 1, or 0 when an
+// argument is null or the buffer failed.
+int SetFileBeginSection(IniOutBuffer* out, const WCHAR* name);
+// Appends key "=" value CR LF (nothing for an empty key; a null value is
+// empty). 1, or 0 when the buffer or key is null or the buffer failed.
+int SetFileAppendKey(IniOutBuffer* out, const WCHAR* key, const WCHAR* value);
+
+// The start of the header line of section `name` (ANSI) inside a text of
+// `length` bytes, or null. `extent` (when given) receives the section's
+// length from its header line to the next line that begins with "[" (or the
+// end of the text).
+const char* SetFileLocateSection(const char* name, const char* text, DWORD length, DWORD* extent);
+
+// Replaces section `name` of the file (or adds it) by `length` bytes of
+// prepared section text: the file becomes the new section followed by the old
+// file without its old section (other sections keep their order and bytes;
+// only the first of two same-named sections is replaced). The new file is
+// written beside the old one and renamed over it. FALSE when an argument is
+// null, the old file exists but cannot be read whole, or the new file cannot
+// be written; then the context's last error holds the system's error code
+// and the old file is unchanged.
+BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* name, const char* text, DWORD length);

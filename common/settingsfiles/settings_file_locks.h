@@ -1,0 +1,13 @@
+// The options that the setting locks protect against a settings-file load.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+
+// dmDefaultSource, kdmMediaType, kdmFuncSelectNup, kdmNUPPOSTKind,
+// kdmPrnMethod, kdmFuncSelectDuplex, dmColor, kdmDstResolutionBoth,
+// kdmDstResolutionW, kdmDstResolutionH, in the order of the check.
+const WORD* SetFileLockedOptions(int* count);
+// Whether the option is locked now (a failing resolution kind counts as locked).
+BOOL SetFileOptionLocked(WORD id, DriverContext* ctx);

@@ -1,0 +1,50 @@
+// What the settings-file load and save need of areas that join later: the
+// message boxes of the property-sheet framework, the stored lists (custom
+// sizes, stamps, quality entries), the resolution kind of the setting locks,
+// the locale code, the job control and the conversion of default files. Each
+// entry is filled by its area in SetFileDefaultSeams; a null entry is a
+// service not in this build: its step is left out, with the default written
+// beside each entry. Tests may swap entries and put them back.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+
+struct SetFileSeams {
+  // A warning message box from a user-interface string with the file path as
+  // insert (10023 foreign file, 12041 conflict with locked settings).
+  // Null: no message is shown (the refusal itself still happens).
+  void (*showMessage)(DriverContext* ctx, UINT stringId, const WCHAR* path);
+
+  // The resolution option kind of the setting locks: 1 the resolution keys are
+  // locked, 0 not locked, -1 the check fails. Null: 1 (the lock bit decides).
+  int (*resolutionLockKind)(DriverContext* ctx);
+
+  // After a plain load: the loaded custom sizes (items 915-919 for a custom
+  // kdmOutPaperSize, 920-924 for a custom dmPaperSize) and the loaded stamp
+  // items go into their stored lists. Null: the lists keep what they hold.
+  void (*storeLoadedSizesAndStamp)(DriverContext* ctx);
+  // After a plain load: the loaded quality items become the selected user
+  // print macro's entry. Null: the quality list keeps what it holds.
+  void (*storeLoadedQuality)(DriverContext* ctx);
+  // Before a plain or preset save: the list items are filled from the stored
+  // lists (source and output custom size, selected stamp, selected quality
+  // entry) so that the file carries them. Null: the items are written as the
+  // settings hold them.
+  void (*fillListItems)(DriverContext* ctx);
+
+  // Refreshes the cached locale code and kdmLocaleID. Null: left as it is.
+  void (*applyLocaleCode)(DriverContext* ctx);
+  // The job-control exchange after a plain load (open, read the items of mask
+  // 1, write the items of mask 0x389E, close). Null: no exchange.
+  void (*jobControlExchange)(DriverContext* ctx);
+
+  // Converts the default file `source` into the settings file `target` with
+  // the mode (a foreign quality file is rebuilt from the data folder's
+  // default this way). Null: the file is left as it is.
+  void (*copySections)(const WCHAR* target, const WCHAR* source, DWORD mode, DriverContext* ctx);
+};
+
+SetFileSeams& SetFileSeamsInUse();
+SetFileSeams SetFileDefaultSeams();
