@@ -1,6 +1,7 @@
 // The 5 x 5 neighbourhood filters: averaging and MTF sharpening. Rows beyond
 // the work image and columns beyond the line repeat the border pixels.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -65,25 +66,31 @@ struct Tap {
 };
 
 // One plane of one output line. `rows` are the five source lines of the
-// plane; columns are clamped to the line only near its ends.
+// plane. Each tap is added along the whole line into `acc`, which keeps the
+// inner loop free of border logic; columns are clamped only within two pixels
+// of the line's ends.
 template <typename Acc>
-void RunLine(const BYTE* const rows[5], BYTE* out, DWORD width, const std::vector<Tap>& taps, Acc divisor) {
-  const long long last = static_cast<long long>(width) - 1;
-  auto pixel = [&](DWORD x, bool clamp) {
-    Acc sum = 0;
-    for (const Tap& t : taps) {
-      long long c = static_cast<long long>(x) + t.column;
-      if (clamp) c = std::clamp<long long>(c, 0, last);
-      sum += static_cast<Acc>(t.weight) * rows[t.row][c];
+void RunLine(const BYTE* const rows[5], BYTE* out, DWORD width, const std::vector<Tap>& taps, Acc divisor,
+             std::vector<Acc>& acc) {
+  const ptrdiff_t n = static_cast<ptrdiff_t>(width);
+  const ptrdiff_t inner_begin = n > 4 ? 2 : n, inner_end = n > 4 ? n - 2 : n;
+  std::fill(acc.begin(), acc.end(), Acc{0});
+  for (const Tap& t : taps) {
+    const Acc w = static_cast<Acc>(t.weight);
+    const BYTE* row = rows[t.row];
+    const ptrdiff_t c = t.column;
+    Acc* a = acc.data();
+    for (ptrdiff_t x = inner_begin; x < inner_end; ++x) a[x] += w * row[x + c];
+    for (ptrdiff_t x = 0; x < n; ++x) {
+      if (x == inner_begin) x = inner_end;
+      if (x >= n) break;
+      a[x] += w * row[std::clamp<ptrdiff_t>(x + c, 0, n - 1)];
     }
-    const Acc v = sum / divisor;
-    return static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
-  };
-  const DWORD inner_end = width > 2 ? width - 2 : 0;
-  DWORD x = 0;
-  for (; x < width && x < 2; ++x) out[x] = pixel(x, true);
-  for (; x < inner_end; ++x) out[x] = pixel(x, false);
-  for (; x < width; ++x) out[x] = pixel(x, true);
+  }
+  for (ptrdiff_t x = 0; x < n; ++x) {
+    const Acc v = acc[x] / divisor;
+    out[x] = static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
 }
 
 }  // namespace
@@ -101,6 +108,8 @@ DWORD ScnNeighbourFilter::Run(ScnImageInfo* image, const long long weights[25], 
   const DWORD width = work_.width;
   const DWORD planes = ScnImagePlanes(work_.type);
   const long long f = work_.first_line, n = work_.lines, d = lines_output_;
+  std::vector<int> acc32(narrow ? width : 0);
+  std::vector<long long> acc64(narrow ? 0 : width);
   for (DWORD y = 0; y < output_.lines; ++y) {
     const BYTE* src[5];
     for (int k = 0; k < 5; ++k) {
@@ -112,9 +121,9 @@ DWORD ScnNeighbourFilter::Run(ScnImageInfo* image, const long long weights[25], 
       const size_t off = static_cast<size_t>(p) * width;
       const BYTE* rows[5] = {src[0] + off, src[1] + off, src[2] + off, src[3] + off, src[4] + off};
       if (narrow)
-        RunLine<int>(rows, out + off, width, taps, static_cast<int>(divisor));
+        RunLine<int>(rows, out + off, width, taps, static_cast<int>(divisor), acc32);
       else
-        RunLine<long long>(rows, out + off, width, taps, divisor);
+        RunLine<long long>(rows, out + off, width, taps, divisor, acc64);
     }
   }
   return Finish(image);
