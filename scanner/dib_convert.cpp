@@ -135,7 +135,7 @@ KELP_API DWORD WINAPI sipLine2DIB(ScnImageInfo* image, HGLOBAL* dib) {
       break;
     case kScnImageBitColour:
     case kScnImageBitColourHalftone:
-      bits = 4, entries = 8, row = (uint64_t(in.width) + 1) / 2;
+      bits = 4, entries = 8, row = ScnBytesPerLineEx(in.width, 4, 32, FALSE);
       break;
     default:
       bits = 24, entries = 0, row = in.bytes_per_line;

@@ -2,31 +2,28 @@
 
 #include <cstdint>
 
+#include "scanner/line_geometry.h"
+
 DWORD ScnImagePlanes(DWORD type) {
   return type == kScnImageColour || type == kScnImageBitColour || type == kScnImageBitColourHalftone ? 3 : 1;
 }
 
+// Lines of the filters' images are byte-aligned.
 DWORD ScnImageLineBytes(DWORD type, DWORD width) {
-  uint64_t bytes = 0;
   switch (type) {
     case kScnImageBitGray:
     case kScnImageBitGrayHalftone:
-      bytes = (uint64_t{width} + 7) / 8;
-      break;
+      return ScnBytesPerLine(width, 1, 8, FALSE);
     case kScnImageBitColour:
     case kScnImageBitColourHalftone:
-      bytes = 3 * ((uint64_t{width} + 7) / 8);
-      break;
+      return ScnBytesPerLine(width, 3, 8, FALSE);
     case kScnImageGray:
-      bytes = width;
-      break;
+      return ScnBytesPerLine(width, 8, 8, FALSE);
     case kScnImageColour:
-      bytes = 3 * uint64_t{width};
-      break;
+      return ScnBytesPerLine(width, 24, 8, FALSE);
     default:
       return 0;
   }
-  return bytes > 0xFFFFFFFFull ? 0 : static_cast<DWORD>(bytes);
 }
 
 bool ScnImageFitsBlock(const ScnImageInfo& image) {
