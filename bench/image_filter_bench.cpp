@@ -45,8 +45,9 @@ void Filter(benchmark::State& state, DWORD type, Run run) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 
-void BM_MemcpyGrayPage(benchmark::State& state) {
-  const std::vector<BYTE> page = Page(kScnImageGray);
+// The baseline: a plain copy of a gray page (argument 2) or a colour page (7).
+void BM_MemcpyPage(benchmark::State& state) {
+  const std::vector<BYTE> page = Page(static_cast<DWORD>(state.range(0)));
   std::vector<BYTE> copy(page.size());
   for (auto _ : state) {
     std::memcpy(copy.data(), page.data(), page.size());
@@ -54,18 +55,7 @@ void BM_MemcpyGrayPage(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
-BENCHMARK(BM_MemcpyGrayPage)->Unit(benchmark::kMillisecond);
-
-void BM_MemcpyColourPage(benchmark::State& state) {
-  const std::vector<BYTE> page = Page(kScnImageColour);
-  std::vector<BYTE> copy(page.size());
-  for (auto _ : state) {
-    std::memcpy(copy.data(), page.data(), page.size());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
-}
-BENCHMARK(BM_MemcpyColourPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyPage)->Arg(kScnImageGray)->Arg(kScnImageColour)->Unit(benchmark::kMillisecond);
 
 void BM_GrayConversion(benchmark::State& state) {
   const SipGrayParam p{{30, 59, 11}};

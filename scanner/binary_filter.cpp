@@ -8,13 +8,7 @@
 #include "scanner/global_block.h"
 #include "scanner/image_filter.h"
 
-DWORD ScnBinaryFilter::EndStep() {
-  FreeWork();
-  const bool last = output_.flags & kScnStripLast;
-  HandOverOutput();
-  if (last) Release();
-  return kSipOk;
-}
+DWORD ScnBinaryFilter::EndStep() { return EndWithNewOutput(); }
 
 DWORD ScnBinaryFilter::PrepareBitOutput() { return kSipNotOffered; }
 

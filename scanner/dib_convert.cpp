@@ -69,20 +69,14 @@ KELP_API DWORD WINAPI sipDIB2Line(HGLOBAL dib, ScnImageInfo* result) {
       rc = kSipBadParameter;
       break;
     }
-    HGLOBAL h = GlobalAlloc(GHND, static_cast<SIZE_T>(line * height));
-    result->block = h;
-    if (!h) {
+    const ScnLockedBlock b = ScnAllocLocked(line * height);
+    result->block = b.handle;
+    if (!b.handle) {
       rc = kSipNoMemory;
       break;
     }
-    dst = static_cast<BYTE*>(GlobalLock(h));
-    if (!dst) {
-      GlobalFree(h);
-      result->block = nullptr;
-      rc = kSipNoMemory;
-      break;
-    }
-    out = h;
+    dst = b.data;
+    out = b.handle;
     const BYTE* pixels = src + kHeaderSize;
     const size_t w = static_cast<size_t>(width);
     for (int32_t y = 0; y < height; ++y) {
@@ -144,15 +138,11 @@ KELP_API DWORD WINAPI sipLine2DIB(ScnImageInfo* image, HGLOBAL* dib) {
   row = RoundUp4(row);
   const uint64_t total = kHeaderSize + 4ull * entries + uint64_t(in.lines) * row;
   if (total > 0xFFFFFFFFull) return kSipNoMemory;
-  HGLOBAL h = GlobalAlloc(GHND, static_cast<SIZE_T>(total));
-  *dib = h;
-  if (!h) return kSipNoMemory;
-  auto* d = static_cast<BYTE*>(GlobalLock(h));
-  if (!d) {
-    GlobalFree(h);
-    *dib = nullptr;
-    return kSipNoMemory;
-  }
+  const ScnLockedBlock b = ScnAllocLocked(total);
+  *dib = b.handle;
+  if (!b.handle) return kSipNoMemory;
+  HGLOBAL h = b.handle;
+  BYTE* d = b.data;
   Put32(d, kOffSize, kHeaderSize);
   Put32(d, kOffWidth, in.width);
   Put32(d, kOffHeight, in.lines);

@@ -14,13 +14,7 @@ DWORD ScnGrayFilter::PrepareOutput() {
   return AllocOutput();
 }
 
-DWORD ScnGrayFilter::EndStep() {
-  FreeWork();
-  const bool last = output_.flags & kScnStripLast;
-  HandOverOutput();
-  if (last) Release();
-  return kSipOk;
-}
+DWORD ScnGrayFilter::EndStep() { return EndWithNewOutput(); }
 
 DWORD ScnGrayFilter::Apply(const SipGrayParam* param, ScnImageInfo* image) {
   if (!param || !image) return Fail(image, kSipNullArgument);

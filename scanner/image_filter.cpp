@@ -176,6 +176,14 @@ void ScnFilter::FreeWork() {
   work_data_ = nullptr;
 }
 
+DWORD ScnFilter::EndWithNewOutput() {
+  FreeWork();
+  const bool last = output_.flags & kScnStripLast;
+  HandOverOutput();
+  if (last) Release();
+  return kSipOk;
+}
+
 void ScnFilter::HandOverOutput() {
   if (output_.block) GlobalUnlock(output_.block);
   output_.block = nullptr;

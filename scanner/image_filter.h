@@ -45,6 +45,9 @@ class ScnFilter {
   DWORD AllocOutput();
   void FreeWork();
   void HandOverOutput();
+  // The end of a step of a kind that made a new output block: the work block
+  // is freed, the output handed over, and the last output ends the image.
+  DWORD EndWithNewOutput();
 
   DWORD context_lines_;
   bool strip_mode_;
@@ -94,6 +97,9 @@ class ScnNeighbourFilter : public ScnFilter {
   DWORD EndStep() override;
 
  protected:
+  // Null arguments and PrepareOutput: kSipOk to go on, else the call's result
+  // (a filter that needs more lines keeps them and answers with a zero descriptor).
+  DWORD BeginApply(const void* param, ScnImageInfo* image);
   // One 5 x 5 pass with integer taps: out = clamp(trunc(sum / divisor)).
   DWORD Run(ScnImageInfo* image, const long long weights[25], long long divisor);
 };

@@ -129,14 +129,18 @@ DWORD ScnNeighbourFilter::Run(ScnImageInfo* image, const long long weights[25], 
   return Finish(image);
 }
 
-DWORD ScnAverageFilter::Apply(const SipAverageParam* param, ScnImageInfo* image) {
+DWORD ScnNeighbourFilter::BeginApply(const void* param, ScnImageInfo* image) {
   if (!param || !image) return Fail(image, kSipNullArgument);
-  if (DWORD rc = PrepareOutput()) {
-    if (rc != kSipNeedMoreLines) return Fail(image, rc);
-    EndStep();
-    *image = ScnImageInfo{};
-    return rc;
-  }
+  const DWORD rc = PrepareOutput();
+  if (rc == kSipOk) return rc;
+  if (rc != kSipNeedMoreLines) return Fail(image, rc);
+  EndStep();
+  *image = ScnImageInfo{};
+  return rc;
+}
+
+DWORD ScnAverageFilter::Apply(const SipAverageParam* param, ScnImageInfo* image) {
+  if (DWORD rc = BeginApply(param, image)) return rc;
   if (param->kernel >= kScnAverageKernels) return Fail(image, kSipBadParameter);
   const ScnKernel& k = kScnAverageKernelTable[param->kernel];
   long long w[25];
@@ -145,13 +149,7 @@ DWORD ScnAverageFilter::Apply(const SipAverageParam* param, ScnImageInfo* image)
 }
 
 DWORD ScnMtfFilter::Apply(const SipMtfParam* param, ScnImageInfo* image) {
-  if (!param || !image) return Fail(image, kSipNullArgument);
-  if (DWORD rc = PrepareOutput()) {
-    if (rc != kSipNeedMoreLines) return Fail(image, rc);
-    EndStep();
-    *image = ScnImageInfo{};
-    return rc;
-  }
+  if (DWORD rc = BeginApply(param, image)) return rc;
   if (param->first_kernel >= kScnMtfFirstKernels || param->second_kernel >= kScnMtfSecondKernels)
     return Fail(image, kSipBadParameter);
   const ScnKernel& a = kScnMtfFirstKernelTable[param->first_kernel];
