@@ -67,6 +67,8 @@ KELP_SANDBOX_API void SetProcessImagePath(const std::u16string& windows_path);
 // `count` allocations of the global/local heap fail (count -1: all of them).
 KELP_SANDBOX_API void FailAllocations(int after, int count = 1);
 KELP_SANDBOX_API void StopFailingAllocations();
+// Blocks of the global/local heap that are allocated and not yet freed.
+KELP_SANDBOX_API size_t LiveGlobalBlocks();
 
 // Call failure: the named Win32 function (for example "GetPrinterDataW") fails
 // with `error` after `after` more successful calls, `count` times (-1: always).

@@ -57,6 +57,10 @@ void FailAllocations(int after, int count) {
   g_fail_after = after < 0 ? 0 : after;
 }
 void StopFailingAllocations() { g_fail_after = -1; }
+size_t LiveGlobalBlocks() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_fixed.size() + g_movable.size();
+}
 }  // namespace kelp::sandbox
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
