@@ -1,0 +1,55 @@
+// Exports that build PJL queries and parse the replies.
+#include "statusdata/library_state.h"
+#include "statusdata/pjl_reply.h"
+#include "statusdata/status_errors.h"
+
+using namespace quodat;
+
+namespace {
+constexpr BYTE kQueryInterface = 2;
+constexpr DWORD kEmulUniqQuery = 15;
+}  // namespace
+
+KELP_API LPVOID WINAPI PatCreateQueryInfo(LPVOID prninfoex, BYTE version, DWORD flags) {
+  auto* info = static_cast<const PrnInfoEx*>(prninfoex);
+  if (!info || version != kQueryInterface || info->version < kMinRecordVersion) {
+    Finish(kErrParam);
+    return nullptr;
+  }
+  PatQueryNode* root = NodeCreate(kTagQuery, nullptr, 0);
+  if (!root) {
+    Finish(kErrMemory);
+    return nullptr;
+  }
+  if (DWORD e = ResBuildQueryText(flags, info, root)) {
+    NodeFreeTree(root);
+    Finish(e);
+    return nullptr;
+  }
+  Finish(kOk);
+  return root;
+}
+
+KELP_API LPVOID WINAPI PatCreateEmulUniqQueryInfo(LPVOID reference, BYTE version, DWORD query, DWORD reserved) {
+  if (!reference || version != kQueryInterface || query != kEmulUniqQuery) {
+    Finish(kErrParam);
+    return nullptr;
+  }
+  PatQueryNode* root = NodeCreate(kTagQuery, nullptr, 0);
+  if (!root) {
+    Finish(kErrMemory);
+    return nullptr;
+  }
+  if (DWORD e = ResBuildEmulUniqQuery(root)) {
+    NodeFreeTree(root);
+    Finish(e);
+    return nullptr;
+  }
+  Finish(kOk);
+  return root;
+}
+
+KELP_API BOOL WINAPI PatSetCentroDataTo(LPVOID replies, DWORD reserved, LPVOID prninfoex, BYTE version) {
+  if (!replies || !prninfoex || version != kQueryInterface) return Finish(kErrParam);
+  return Finish(ResParseCentroData(static_cast<const PatQueryNode*>(replies), static_cast<PrnInfoEx*>(prninfoex)));
+}
