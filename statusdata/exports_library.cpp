@@ -20,13 +20,6 @@ constexpr LocaleRow kLocales[] = {
     {"PT", 0x0416}, {"PL", 0x0415}, {"FI", 0x040B}, {"ZH_TW", 0x0404},
 };
 
-bool KnownKind(DWORD kind) {
-  switch (kind & 0xFFFF) {
-    case 1: case 2: case 4: case 8: case 0x8000: return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 KELP_API BOOL WINAPI PatSetLocale(LPCSTR name) {
@@ -65,6 +58,7 @@ KELP_API BOOL WINAPI PatGetDllVersion(LPVOID record) {
   std::memcpy(words, record, 4);
   if (words[0] < 32) return Finish(kErrParam);
   std::memset(words + 1, 0, 28);
+  std::memcpy(record, words, sizeof words);
   char path[MAX_PATH] = {};
   DWORD got = GetModuleFileNameA(ModuleHandle, path, MAX_PATH);
   SetLastError(0);

@@ -8,6 +8,20 @@ using namespace quodat;
 namespace {
 constexpr BYTE kQueryInterface = 2;
 constexpr DWORD kEmulUniqQuery = 15;
+
+// A new query root filled by `build`; null with the error when it fails.
+template <class Build>
+LPVOID NewQuery(Build build) {
+  PatQueryNode* root = NodeCreate(kTagQuery, nullptr, 0);
+  DWORD e = root ? build(root) : kErrMemory;
+  if (e) {
+    NodeFreeTree(root);
+    Finish(e);
+    return nullptr;
+  }
+  Finish(kOk);
+  return root;
+}
 }  // namespace
 
 KELP_API LPVOID WINAPI PatCreateQueryInfo(LPVOID prninfoex, BYTE version, DWORD flags) {
@@ -16,18 +30,7 @@ KELP_API LPVOID WINAPI PatCreateQueryInfo(LPVOID prninfoex, BYTE version, DWORD 
     Finish(kErrParam);
     return nullptr;
   }
-  PatQueryNode* root = NodeCreate(kTagQuery, nullptr, 0);
-  if (!root) {
-    Finish(kErrMemory);
-    return nullptr;
-  }
-  if (DWORD e = ResBuildQueryText(flags, info, root)) {
-    NodeFreeTree(root);
-    Finish(e);
-    return nullptr;
-  }
-  Finish(kOk);
-  return root;
+  return NewQuery([&](PatQueryNode* root) { return ResBuildQueryText(flags, info, root); });
 }
 
 KELP_API LPVOID WINAPI PatCreateEmulUniqQueryInfo(LPVOID reference, BYTE version, DWORD query, DWORD reserved) {
@@ -35,18 +38,7 @@ KELP_API LPVOID WINAPI PatCreateEmulUniqQueryInfo(LPVOID reference, BYTE version
     Finish(kErrParam);
     return nullptr;
   }
-  PatQueryNode* root = NodeCreate(kTagQuery, nullptr, 0);
-  if (!root) {
-    Finish(kErrMemory);
-    return nullptr;
-  }
-  if (DWORD e = ResBuildEmulUniqQuery(root)) {
-    NodeFreeTree(root);
-    Finish(e);
-    return nullptr;
-  }
-  Finish(kOk);
-  return root;
+  return NewQuery([](PatQueryNode* root) { return ResBuildEmulUniqQuery(root); });
 }
 
 KELP_API BOOL WINAPI PatSetCentroDataTo(LPVOID replies, DWORD reserved, LPVOID prninfoex, BYTE version) {

@@ -14,13 +14,6 @@ constexpr BYTE kStatusInterface = 3;
 constexpr BYTE kFormTrayName = 0x97;
 constexpr BYTE kFormOptionName = 0x96;
 
-bool KnownKind(DWORD kind) {
-  switch (kind & 0xFFFF) {
-    case 1: case 2: case 4: case 8: case 0x8000: return true;
-    default: return false;
-  }
-}
-
 // The size protocol of the text exports: the needed size (length + 1) is
 // always written; the text is copied only when it fits.
 BOOL CopyText(const char* text, LPSTR buffer, LPDWORD size) {

@@ -10,6 +10,14 @@ extern HINSTANCE ModuleHandle;
 LANGID SelectedLanguage();
 void SelectLanguage(LANGID lang);
 
+// The peripheral kinds (low 16 bits): printer, scanner, fax, copier, machine.
+inline bool KnownKind(DWORD kind) {
+  switch (kind & 0xFFFF) {
+    case 1: case 2: case 4: case 8: case 0x8000: return true;
+    default: return false;
+  }
+}
+
 // Ends an export: the thread's last error := code; TRUE when it is 0.
 inline BOOL Finish(DWORD code) {
   SetLastError(code);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "statusdata/pminfo.h"
 #include "statusdata/prninfo_convert.h"
 #include "statusdata/status_errors.h"
 #include "tests/statusdata/status_library.h"
@@ -27,42 +28,6 @@ std::vector<uint8_t> Convert(const PrnInfoEx* info, DWORD flags) {
   return rec;
 }
 
-struct PmList {
-  uint32_t count;
-  uint32_t reserved;
-  void** items;
-};
-struct PmStatus {
-  uint32_t reserved;
-  uint32_t code;
-  const char* text;
-  uint32_t state;
-};
-struct PmPrinter {
-  const uint32_t* status;
-  const PmList* fonts;
-  const PmList* emulations;
-  uint8_t reserved[24];
-  const PmList* engine;
-};
-struct PmTray {
-  const char* name;
-  uint32_t level;
-  uint8_t reserved[20];
-  uint32_t width, height;
-  const char* media_name;
-  uint8_t reserved2[12];
-  uint32_t media_bit, reserved3, flags;
-};
-struct PmMachine {
-  const void* system;
-  const PmList* trays;
-  const PmList* bins;
-  uint8_t reserved[24];
-  const PmList* options;
-  uint8_t reserved2[24];
-  const PmList* trays2;
-};
 }  // namespace
 
 TEST_F(StatusLibraryTest, FixedRecordFromExtended) {
@@ -132,7 +97,7 @@ TEST(PaperSizes, ByDimensions) {
 TEST_F(StatusLibraryTest, PrinterManagementRecord) {
   PrnInfoEx* r = Record();
   uint32_t word = 0x1 | 0x80 | 0x400000 | 0x8000000;
-  PmStatus s1{0, 40012, "cover", 3};
+  PmEngineStatus s1{0, 40012, "cover", 3};
   void* engine_items[] = {&s1};
   PmList engine{1, 0, engine_items};
   PmPrinter pm{&word, nullptr, nullptr, {}, &engine};
