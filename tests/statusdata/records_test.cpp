@@ -159,3 +159,28 @@ TEST_F(StatusLibraryTest, MachineManagementRecord) {
   for (auto* d : Items<DeviceItem>(r->pDeviceInfo)) ids.push_back(d->option);
   EXPECT_EQ(ids, (std::vector<uint16_t>{101, 33, 0}));
 }
+
+// Scanner, fax and copier records: the status bits of the kind, and a record
+// converted again keeps only the statuses the device reports now.
+TEST_F(StatusLibraryTest, PeripheralManagementRecords) {
+  PrnInfoEx* r = Record();
+  uint32_t word = 0x8 | 0x200000;
+  PmEngineStatus jam{0, 42000, "jam", 0};
+  void* items[] = {&jam};
+  PmList engine{1, 0, items};
+  PmPeripheral pm{&word, &engine};
+  auto codes = [&] {
+    std::vector<uint32_t> out;
+    for (auto* s : Items<EngineStatusItem>(r->pEngineStatus)) out.push_back(s->code);
+    return out;
+  };
+  ASSERT_TRUE(PatPMInfoToPrnInfoEx(8, &pm, 'f', 1 | 2, r));
+  EXPECT_EQ(codes(), (std::vector<uint32_t>{42000, 10003, 510023}));
+  ASSERT_TRUE(PatPMInfoToPrnInfoEx(8, &pm, 'f', 1 | 2, r));
+  EXPECT_EQ(codes(), (std::vector<uint32_t>{42000, 10003, 510023})) << "rebuilt, not appended";
+  ASSERT_TRUE(PatPMInfoToPrnInfoEx(4, &pm, 'g', 1, r));
+  EXPECT_EQ(codes(), (std::vector<uint32_t>{10003, 610023}));
+  word = 0x8000000 | 0x100;
+  ASSERT_TRUE(PatPMInfoToPrnInfoEx(0x80000002, &pm, 'e', 1, r));
+  EXPECT_EQ(codes(), (std::vector<uint32_t>{static_cast<uint32_t>(-254)})) << "410023 is suppressed";
+}
