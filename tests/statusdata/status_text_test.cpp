@@ -155,8 +155,22 @@ TEST_F(StatusLibraryTest, MessagesWithPartLists) {
 
 TEST_F(StatusLibraryTest, LocalesAndErrors) {
   auto* c = Container(Printer({10001}));
-  ASSERT_TRUE(PatSetLocale("de"));
-  EXPECT_EQ(StatusText(c, 1, 1), "Betriebsbereit");
+  struct Lang {
+    const char* name;
+    const char* ready;
+  } langs[] = {{"de", "Betriebsbereit"}, {"FR", "Opérationnel"}, {"it", "Operativa"}, {"ES", "Operativa"},
+               {"NL", "Operationeel"},   {"SV", "I drift"},      {"DA", "Driftsklar"}, {"NO", "I drift"},
+               {"CS", "V provozu"},      {"PT", "Operacional"},  {"PL", "Gotowe do pracy"}};
+  for (const Lang& l : langs) {
+    ASSERT_TRUE(PatSetLocale(l.name));
+    std::string text = StatusText(c, 1, 1);
+    // The texts come in the language's ANSI code page (1252 or 1250).
+    std::string ready = l.ready;
+    if (ready == "Opérationnel") ready = "Op\xE9rationnel";
+    EXPECT_EQ(text, ready) << l.name;
+  }
+  ASSERT_TRUE(PatSetLocale("ZH_TW"));
+  EXPECT_EQ(StatusText(c, 1, 1).size(), 8u) << "four double-byte characters of code page 950";
   ASSERT_TRUE(PatSetLocale("JP"));
   std::string ja = StatusText(c, 1, 1);
   EXPECT_EQ(ja.size(), 8u) << "four double-byte characters of code page 932";
