@@ -36,6 +36,7 @@
 #include "platform/include/win_profile.h"
 #include "platform/include/win_registry.h"
 #include "platform/include/win_module.h"
+#include "platform/include/win_resource.h"
 #include "platform/include/win_devmode.h"
 #include "platform/include/win_spool.h"
 #define KELP_API extern "C" __attribute__((visibility("default")))

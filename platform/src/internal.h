@@ -164,3 +164,11 @@ void RecordSecurityFromDescriptor(const std::string& rel, const void* descriptor
 // Forgets (to == null) or moves the security recorded for a path and below it.
 void MoveSecurity(const std::string& from, const std::string* to);
 }  // namespace kelpwin
+
+namespace kelpwin {
+// The compiled resources a loaded module carries (the process image for its
+// handle or null); false with ERROR_RESOURCE_DATA_NOT_FOUND when it has none.
+bool ModuleResourceImage(HMODULE h, const unsigned char*& data, size_t& size);
+// The module loaded from that path, or null.
+HMODULE LoadedModuleByPath(const std::u16string& path);
+}  // namespace kelpwin

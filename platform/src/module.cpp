@@ -2,6 +2,7 @@
 // stored there under its Windows name; the system libraries the driver loads
 // by name are this layer itself; tests may register in-process modules.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
 #include <map>
@@ -178,7 +179,83 @@ HMODULE Load(const std::u16string& name, DWORD flags) {
   return reinterpret_cast<HMODULE>(raw);
 }
 
+// The resources a module carries: a note of owner "KELP", type 1, whose
+// contents are the module's compiled resource file (the .res stream).
+struct NoteSearch {
+  ElfW(Addr) base;
+  bool main_program;
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+};
+
+int ScanNotes(struct dl_phdr_info* info, size_t, void* arg) {
+  auto* s = static_cast<NoteSearch*>(arg);
+  bool match = s->main_program ? (info->dlpi_name == nullptr || info->dlpi_name[0] == 0) : info->dlpi_addr == s->base;
+  if (!match) return 0;
+  for (int i = 0; i < info->dlpi_phnum && !s->data; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_NOTE) continue;
+    auto* p = reinterpret_cast<const unsigned char*>(info->dlpi_addr + ph.p_vaddr);
+    size_t left = ph.p_memsz;
+    while (left >= 12) {
+      uint32_t namesz, descsz, type;
+      std::memcpy(&namesz, p, 4);
+      std::memcpy(&descsz, p + 4, 4);
+      std::memcpy(&type, p + 8, 4);
+      size_t name_pad = (static_cast<size_t>(namesz) + 3) & ~static_cast<size_t>(3);
+      size_t desc_pad = (static_cast<size_t>(descsz) + 3) & ~static_cast<size_t>(3);
+      if (12 + name_pad > left || desc_pad > left - 12 - name_pad) break;
+      if (namesz == 5 && type == 1 && std::memcmp(p + 12, "KELP", 5) == 0) {
+        s->data = p + 12 + name_pad;
+        s->size = descsz;
+        break;
+      }
+      p += 12 + name_pad + desc_pad;
+      left -= 12 + name_pad + desc_pad;
+    }
+  }
+  return s->main_program ? 1 : (s->data ? 1 : 0);
+}
+
 }  // namespace
+
+bool ModuleResourceImage(HMODULE h, const unsigned char*& data, size_t& size) {
+  NoteSearch s{};
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (!h || h == reinterpret_cast<HMODULE>(&g_process_image)) {
+      s.main_program = true;
+    } else {
+      Module* m = Known(h);
+      if (!m) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+      }
+      struct link_map* lm = nullptr;
+      if (!m->dl || dlinfo(m->dl, RTLD_DI_LINKMAP, &lm) != 0 || !lm) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return false;
+      }
+      s.base = lm->l_addr;
+    }
+  }
+  dl_iterate_phdr(ScanNotes, &s);
+  if (!s.data) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return false;
+  }
+  data = s.data;
+  size = s.size;
+  return true;
+}
+
+HMODULE LoadedModuleByPath(const std::u16string& path) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::u16string full;
+  if (!FullPathName(path, full)) return nullptr;
+  return reinterpret_cast<HMODULE>(FindLoaded(full));
+}
+
 }  // namespace kelpwin
 
 namespace kelp::sandbox {

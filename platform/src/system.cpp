@@ -174,6 +174,7 @@ const LocaleRow kLocales[] = {
     {0x040C, u"33", 1252, u"fr", u"FR", u"French", u","},
     {0x0410, u"39", 1252, u"it", u"IT", u"Italian", u","},
     {0x0C0A, u"34", 1252, u"es", u"ES", u"Spanish", u","},
+    {0x040A, u"34", 1252, u"es", u"ES", u"Spanish", u","},  // traditional sort
     {0x0413, u"31", 1252, u"nl", u"NL", u"Dutch", u","},
     {0x0416, u"55", 1252, u"pt", u"BR", u"Portuguese", u","},
     {0x0816, u"351", 1252, u"pt", u"PT", u"Portuguese", u","},
