@@ -37,3 +37,21 @@ DWORD ScnBytesPerLineEx(DWORD pixels, DWORD bits, DWORD alignment, BOOL round_do
   const uint64_t bytes = round_down ? half : half + (alignment - 1) / 8;
   return Fit(bytes / unit * unit);
 }
+
+namespace {
+
+DWORD PixelsOf(DWORD bytes, DWORD bits) { return bits < 1 ? 0 : Fit(uint64_t{bytes} * 8 / bits); }
+
+}  // namespace
+
+DWORD ScnPixelsPerLine(DWORD pixels, DWORD bits, DWORD alignment, BOOL round_down) {
+  return bits < 1 ? 0 : PixelsOf(ScnBytesPerLine(pixels, bits, alignment, round_down), bits);
+}
+
+DWORD ScnPixelsPerLineEx(DWORD pixels, DWORD bits, DWORD alignment, BOOL round_down) {
+  return bits < 1 ? 0 : PixelsOf(ScnBytesPerLineEx(pixels, bits, alignment, round_down), bits);
+}
+
+DWORD ScnImageBytes(DWORD pixels, DWORD lines, DWORD bits, DWORD alignment, BOOL round_down) {
+  return Fit(uint64_t{ScnBytesPerLine(pixels, bits, alignment, round_down)} * lines);
+}

@@ -32,3 +32,102 @@ TEST(LineGeometry, ExtendedFormAddsFourBits) {
 }
 
 }  // namespace
+
+#include <cstring>
+
+#include "platform/sandbox.h"
+#include "scanner/big_endian.h"
+#include "scanner/code_table.h"
+#include "scanner/memory_probe.h"
+#include "scanner/scan_units.h"
+#include "scanner/status_holder.h"
+
+namespace {
+
+TEST(LineGeometry, PixelsAndImageBytes) {
+  EXPECT_EQ(ScnPixelsPerLine(100, 1, 32, FALSE), 128u);
+  EXPECT_EQ(ScnPixelsPerLine(100, 24, 32, FALSE), 100u);
+  EXPECT_EQ(ScnPixelsPerLine(100, 0, 32, FALSE), 0u);
+  EXPECT_EQ(ScnPixelsPerLineEx(101, 4, 32, FALSE), 104u);
+  EXPECT_EQ(ScnImageBytes(100, 10, 1, 32, FALSE), 160u);
+  EXPECT_EQ(ScnImageBytes(0xFFFF, 0xFFFFFF, 24, 32, FALSE), 0u);  // beyond 32 bits
+  const ScnLineGeometry plain;
+  const ScnLineGeometryEx ext;
+  const ScnLineGeometry& as_base = ext;
+  EXPECT_EQ(plain.BytesPerLine(101, 4, 32, FALSE), 0u);
+  EXPECT_EQ(as_base.BytesPerLine(101, 4, 32, FALSE), 52u);
+  EXPECT_EQ(as_base.PixelsPerLine(101, 4, 32, FALSE), 104u);
+}
+
+TEST(ScanHelpers, MillimetresToDots) {
+  EXPECT_EQ(ScnMmToDots(297, 600), 7015u);
+  EXPECT_EQ(ScnMmToDots(432, 600), 10204u);
+  EXPECT_EQ(ScnMmToDots(0, 600), 0u);
+}
+
+TEST(ScanHelpers, BigEndianFieldsOfEveryWidth) {
+  const DWORD value = 0x12345678;
+  BYTE host[4];
+  std::memcpy(host, &value, 4);
+  BYTE two[2], six[6];
+  EXPECT_EQ(ScnPackBigEndian(host, 4, two, 2), 0);
+  EXPECT_EQ(two[0], 0x56);
+  EXPECT_EQ(two[1], 0x78);
+  std::memset(six, 0xAA, 6);
+  ScnPackBigEndian(host, 4, six, 6);
+  const BYTE want6[6] = {0, 0, 0x12, 0x34, 0x56, 0x78};
+  EXPECT_EQ(std::memcmp(six, want6, 6), 0);
+
+  const BYTE field[3] = {1, 2, 3};
+  DWORD out = 0xFFFFFFFF;
+  ScnUnpackBigEndian(field, 3, &out, 4);
+  EXPECT_EQ(out, 0x00010203u);
+  WORD narrow = 0;
+  ScnUnpackBigEndian(field, 3, &narrow, 2);  // the field's low-order bytes
+  EXPECT_EQ(narrow, 0x0203);
+  ScnUnpackBigEndian(six, 6, &out, 4);
+  EXPECT_EQ(out, value);
+
+  BYTE three[3];
+  ScnPutBE(three, 3, 0xABCDEF);
+  EXPECT_EQ(three[0], 0xAB);
+  EXPECT_EQ(three[2], 0xEF);
+  EXPECT_EQ(ScnGetBE(three, 3), 0xABCDEFu);
+}
+
+TEST(ScanHelpers, CodeTableAndPendingStatus) {
+  const ScnCodePair table[] = {{1, 10}, {2, 20}, {1, 11}, {-1, 99}};
+  EXPECT_EQ(ScnLookupCodeTable(table, 1), 10);
+  EXPECT_EQ(ScnLookupCodeTable(table, 2), 20);
+  EXPECT_EQ(ScnLookupCodeTable(table, 3), 0);
+  EXPECT_EQ(ScnLookupCodeTable(table, -1), 0);  // the end mark is not a pair
+  EXPECT_EQ(ScnLookupCodeTable(nullptr, 1), 0);
+
+  ScnStatusHolder holder;
+  EXPECT_EQ(holder.TakePending(), 0u);
+  holder.SetPending(0x8041);
+  EXPECT_EQ(holder.TakePending(), 0x8041u);
+  EXPECT_EQ(holder.TakePending(), 0u);
+}
+
+TEST(ScanHelpers, MemoryProbeStepsDownInTwoMegabytes) {
+  const DWORD mib = 1u << 20;
+  const size_t live = kelp::sandbox::LiveGlobalBlocks();
+  EXPECT_EQ(ScnProbeMemory(10 * mib), 10 * mib);
+  EXPECT_EQ(ScnProbeMemory(0), 0u);
+  // Two refusals: 10 MiB and 8 MiB fail, 6 MiB is granted.
+  kelp::sandbox::FailAllocations(0, 2);
+  EXPECT_EQ(ScnProbeMemory(10 * mib), 6 * mib);
+  // Below 4 MiB nothing smaller is tried.
+  kelp::sandbox::FailAllocations(0, 1);
+  EXPECT_EQ(ScnProbeMemory(3 * mib), 0u);
+  kelp::sandbox::StopFailingAllocations();
+  EXPECT_EQ(ScnProbeMemory(3 * mib), 3 * mib);
+  // Nothing can be had: n - 1 smaller sizes tried, then 0.
+  kelp::sandbox::FailAllocations(0, -1);
+  EXPECT_EQ(ScnProbeMemory(10 * mib), 0u);
+  kelp::sandbox::StopFailingAllocations();
+  EXPECT_EQ(kelp::sandbox::LiveGlobalBlocks(), live);
+}
+
+}  // namespace
