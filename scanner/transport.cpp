@@ -32,6 +32,15 @@ constexpr LanguageRow kLanguages[] = {
     {"pt", 0x16}, {"cs", 0x05}, {"hu", 0x0E}, {"pl", 0x15}, {"zh", 0x0804}, {"zh", 0x0404},
 };
 
+// READ and SEND: operation, data type, qualifier in bytes 4-5, 24-bit length.
+void DataCdb(BYTE (&cdb)[10], BYTE op, BYTE type, WORD qualifier, DWORD length) {
+  std::memset(cdb, 0, sizeof(cdb));
+  cdb[0] = op;
+  cdb[2] = type;
+  ScnPutBE(cdb + 4, 2, qualifier);
+  ScnPutBE(cdb + 6, 3, length);
+}
+
 }  // namespace
 
 DWORD ScnMapVendorStatus(BYTE request_status) {
@@ -219,28 +228,25 @@ DWORD ScnTransport::SendDiagnostic(DWORD length, BYTE* buffer) {
                  length & 0xFFFF, buffer);
 }
 
-DWORD ScnTransport::SetWindow(DWORD length, BYTE* buffer) {
+DWORD ScnTransport::Window(BYTE op, BYTE single, DWORD length, BYTE* buffer) {
   if (!buffer) return kScnMissing;
-  BYTE cdb[10] = {0x24};
+  BYTE cdb[10] = {op};
+  cdb[5] = single;
   ScnPutBE(cdb + 6, 3, length);
-  Prepare(cdb, 10, kDirOut, length & 0xFFFFFF, buffer);
+  Prepare(cdb, 10, op == 0x24 ? kDirOut : kDirIn, length & 0xFFFFFF, buffer);
   return Execute();
 }
 
+DWORD ScnTransport::SetWindow(DWORD length, BYTE* buffer) { return Window(0x24, 0, length, buffer); }
+
 DWORD ScnTransport::GetWindow(BYTE single, DWORD length, BYTE* buffer) {
-  if (!buffer) return kScnMissing;
-  BYTE cdb[10] = {0x25};
-  cdb[5] = single;
-  ScnPutBE(cdb + 6, 3, length);
-  Prepare(cdb, 10, kDirIn, length & 0xFFFFFF, buffer);
-  return Execute();
+  return Window(0x25, single, length, buffer);
 }
 
 DWORD ScnTransport::Send(BYTE type, WORD qualifier, DWORD length, BYTE* buffer) {
   if (!buffer) return kScnMissing;
-  BYTE cdb[10] = {0x2A, 0, type};
-  ScnPutBE(cdb + 4, 2, qualifier);
-  ScnPutBE(cdb + 6, 3, length);
+  BYTE cdb[10];
+  DataCdb(cdb, 0x2A, type, qualifier, length);
   Prepare(cdb, 10, kDirOut, length & 0xFFFFFF, buffer);
   return Execute();
 }
@@ -278,9 +284,8 @@ DWORD ScnTransport::Read(BYTE type, WORD qualifier, DWORD size, DWORD line_bytes
   const auto whole = static_cast<DWORD>(total);
   for (DWORD done = 0; done < whole;) {
     const DWORD piece = whole - done < kPieceBytes ? whole - done : kPieceBytes;
-    BYTE cdb[10] = {0x28, 0, type};
-    ScnPutBE(cdb + 4, 2, qualifier);
-    ScnPutBE(cdb + 6, 3, piece);
+    BYTE cdb[10];
+    DataCdb(cdb, 0x28, type, qualifier, piece);
     Prepare(cdb, 10, kDirIn, piece, mem.data + done);
     residue_ = 0;
     status = Execute();
@@ -387,9 +392,8 @@ DWORD ScnTransport::ReadStream(BYTE type, WORD qualifier, DWORD size, DWORD, HGL
   while (done < size) {
     // One request reaches at most what the 24-bit length field can say.
     const DWORD want = size - done < 0xFFFFFF ? size - done : 0xFFFFFF;
-    BYTE cdb[10] = {0x28, 0, type};
-    ScnPutBE(cdb + 4, 2, qualifier);
-    ScnPutBE(cdb + 6, 3, want);
+    BYTE cdb[10];
+    DataCdb(cdb, 0x28, type, qualifier, want);
     Prepare(cdb, 10, wait ? kDirInWait : kDirIn, want, mem.data + done);
     status = Execute();
     // The count moved is the module's answer: it may not exceed the request.

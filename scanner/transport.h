@@ -74,6 +74,7 @@ class ScnTransport {
   DWORD MapStatus();
   void SendNow();
   DWORD Simple6(BYTE op, BYTE b1, BYTE b2, BYTE b3, BYTE b4, DWORD direction, DWORD length, void* data);
+  DWORD Window(BYTE op, BYTE single, DWORD length, BYTE* buffer);  // SET/GET WINDOW
   DWORD Vendor(const BYTE* command, BYTE command_length, DWORD direction, DWORD length, void* data);
 
   BYTE open_block_[kScnOpenBlockSize] = {};

@@ -73,27 +73,27 @@ TEST(LibParamTables, DirectoriesAndRowsHoldTheirInvariants) {
           << v.name << " " << i;
 }
 
+template <size_t N>
+void ExpectRows(const ScnParamDirEntry& e, const DWORD (&want)[N][5]) {
+  ASSERT_EQ(e.row_count, N);
+  for (DWORD r = 0; r < N; ++r) {
+    const ScnStepRow& row = e.rows[r];
+    EXPECT_EQ((std::vector<DWORD>{row.id, row.advance, row.phase, row.low, row.high}),
+              (std::vector<DWORD>(want[r], want[r] + 5)));
+  }
+}
+
 TEST(LibParamTables, PublishedTablesAsListed) {
   const ScnParamDirEntry& s = ScnSimpleDirectory().entries[0];
   const DWORD simple[][5] = {{1, 0, 0, 1, 2},    {2, 0, 0, 3, 4},       {3, 0, 0, 5, 6},
                              {4, 0, 0, 7, 8},    {1536, 0, 0, 9, 10},   {1537, 3, 3, 11, 1000}};
-  ASSERT_EQ(s.row_count, 6u);
-  for (DWORD r = 0; r < 6; ++r) {
-    const ScnStepRow& row = s.rows[r];
-    EXPECT_EQ((std::vector<DWORD>{row.id, row.advance, row.phase, row.low, row.high}),
-              (std::vector<DWORD>(simple[r], simple[r] + 5)));
-  }
+  ExpectRows(s, simple);
   const ScnParamDirEntry& f = ScnFeederDirectory().entries[0];
   const DWORD feeder[][5] = {{1, 0, 0, 1, 2},       {2, 0, 0, 3, 4},       {3, 0, 0, 5, 6},
                              {4, 0, 0, 7, 8},       {513, 0, 2, 9, 10},    {514, 3, 2, 11, 680},
                              {519, 0, 2, 681, 682}, {769, 0, 3, 683, 684}, {770, 3, 3, 685, 694},
                              {777, 0, 4, 695, 697}, {1025, 0, 4, 697, 698}, {1030, 0, 4, 699, 700}};
-  ASSERT_EQ(f.row_count, 12u);
-  for (DWORD r = 0; r < 12; ++r) {
-    const ScnStepRow& row = f.rows[r];
-    EXPECT_EQ((std::vector<DWORD>{row.id, row.advance, row.phase, row.low, row.high}),
-              (std::vector<DWORD>(feeder[r], feeder[r] + 5)));
-  }
+  ExpectRows(f, feeder);
 }
 
 TEST(LibParamTable, SelectorsChooseTheirTable) {
