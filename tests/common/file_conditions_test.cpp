@@ -5,6 +5,7 @@
 // a settings file of the printer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/text/ui_language.h"
-#include "tests/support/sample_driver.h"
+#include "tests/support/sample_printers.h"
 
 namespace {
 
@@ -30,12 +31,19 @@ std::string Narrow(const WCHAR* s) {
 }
 std::u16string Wide(const WCHAR* s) { return s ? std::u16string(reinterpret_cast<const char16_t*>(s)) : u""; }
 const WCHAR* W(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
-std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-class FileConditionsTest : public kelptest::SampleDriverTest {
+// A path buffer of the driver's size holding `text`.
+struct PathBuffer {
+  WCHAR chars[MAX_PATH + 1] = {};
+  explicit PathBuffer(const std::u16string& text) {
+    std::copy(text.begin(), text.begin() + std::min<size_t>(text.size(), MAX_PATH), reinterpret_cast<char16_t*>(chars));
+  }
+};
+
+class FileConditionsTest : public kelptest::SamplePrintersTest {
  protected:
   void SetUp() override {
-    SampleDriverTest::SetUp();
+    SamplePrintersTest::SetUp();
     SetFileSeamsInUse() = SetFileDefaultSeams();
     printer_ = Install(u"Office A");
     ctx_ = Build(printer_);
@@ -43,29 +51,8 @@ class FileConditionsTest : public kelptest::SampleDriverTest {
     language_ = Narrow(StrGetUiLangCode(ctx_));
   }
   void TearDown() override {
-    for (DriverContext* c : built_) CtxReleaseAs(c, kCtxReleaseDestroy);
-    for (HANDLE h : open_) ClosePrinter(h);
+    SamplePrintersTest::TearDown();
     SetFileSeamsInUse() = SetFileDefaultSeams();
-    SampleDriverTest::TearDown();
-  }
-
-  HANDLE Install(const std::u16string& name) {
-    kelp::sandbox::PrinterSetup p;
-    p.name = name;
-    p.driver = driver_;
-    EXPECT_TRUE(kelp::sandbox::InstallPrinter(p));
-    HANDLE h = nullptr;
-    std::u16string n = name;
-    EXPECT_TRUE(OpenPrinterW(reinterpret_cast<LPWSTR>(n.data()), &h, nullptr));
-    if (h) open_.push_back(h);
-    return h;
-  }
-  DriverContext* Build(HANDLE printer) {
-    DriverContext* c = CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr);
-    EXPECT_NE(c, nullptr);
-    if (c) built_.push_back(c);
-    if (c) CtxCreateDataFolder(c);
-    return c;
   }
   std::string Block(DriverContext* c) { return std::string(reinterpret_cast<const char*>(c->settings), kSettingsBlockSize); }
   std::u16string DataFolder() {
@@ -77,8 +64,6 @@ class FileConditionsTest : public kelptest::SampleDriverTest {
   HANDLE printer_ = nullptr;
   DriverContext* ctx_ = nullptr;
   std::string language_;
-  std::vector<DriverContext*> built_;
-  std::vector<HANDLE> open_;
 };
 
 // The sample printer (KELP 4520) is a monochrome model (its configuration
@@ -250,11 +235,10 @@ TEST_F(FileConditionsTest, PathVariablesExpandPerFormAndMode) {
       {u"sub\\..", 0, false, u""},
   };
   for (const Case& c : cases) {
-    WCHAR path[MAX_PATH + 1] = {};
     ASSERT_LT(c.path.size(), MAX_PATH + 1u);
-    std::copy(c.path.begin(), c.path.end(), reinterpret_cast<char16_t*>(path));
-    EXPECT_EQ(SetFileExpandVariables(path, MAX_PATH + 1, c.mode, ctx_) != FALSE, c.ok) << Narrow(W(c.path));
-    EXPECT_EQ(Wide(path), c.expected) << Narrow(W(c.path)) << " -> " << Narrow(path);
+    PathBuffer path(c.path);
+    EXPECT_EQ(SetFileExpandVariables(path.chars, MAX_PATH + 1, c.mode, ctx_) != FALSE, c.ok) << Narrow(W(c.path));
+    EXPECT_EQ(Wide(path.chars), c.expected) << Narrow(W(c.path)) << " -> " << Narrow(path.chars);
   }
   // A small buffer takes no cut path.
   WCHAR small[12] = {'a', '.', 'k', 's', 'd', 0};
@@ -266,9 +250,9 @@ TEST_F(FileConditionsTest, PathVariablesExpandPerFormAndMode) {
   nt4.major = 4;
   kelp::sandbox::SetOsVersion(nt4);
   SysResetCachedOsFacts();
-  WCHAR path[MAX_PATH + 1] = {'%', 'S', 'Y', 'S', 'D', 'I', 'R', '%', '\\', 'a', '.', 'k', 's', 'd', 0};
-  EXPECT_TRUE(SetFileExpandVariables(path, MAX_PATH + 1, 1, ctx_));
-  EXPECT_EQ(Narrow(path), "C:\\Windows\\system32\\a.ksd");
+  PathBuffer path(u"%SYSDIR%\\a.ksd");
+  EXPECT_TRUE(SetFileExpandVariables(path.chars, MAX_PATH + 1, 1, ctx_));
+  EXPECT_EQ(Narrow(path.chars), "C:\\Windows\\system32\\a.ksd");
 }
 
 TEST_F(FileConditionsTest, CheckedExpansionAndDerivedNames) {
@@ -282,16 +266,15 @@ TEST_F(FileConditionsTest, CheckedExpansionAndDerivedNames) {
       {u"a.ksd", true}, {u"a.k", true}, {u"a.ksdx", false}, {u"a", false}, {u".ksd", false}, {u"%windir%\\", false},
   };
   for (const Case& c : checked) {
-    WCHAR path[MAX_PATH + 1] = {};
-    std::copy(c.path.begin(), c.path.end(), reinterpret_cast<char16_t*>(path));
-    EXPECT_EQ(SetFileExpandAndCheck(path, MAX_PATH + 1, ctx_) != FALSE, c.ok) << Narrow(W(c.path));
+    PathBuffer path(c.path);
+    EXPECT_EQ(SetFileExpandAndCheck(path.chars, MAX_PATH + 1, ctx_) != FALSE, c.ok) << Narrow(W(c.path));
   }
 
-  WCHAR path[MAX_PATH + 1] = {'s', 'u', 'b', '\\', 'a', '.', 'k', 's', 'd', 0};
-  SetFileResolveDriverRelative(path, MAX_PATH + 1, ctx_);
-  EXPECT_EQ(Wide(path), driverDir + u"\\sub\\a.ksd");
-  SetFileResolveDriverRelative(path, MAX_PATH + 1, ctx_);
-  EXPECT_EQ(Wide(path), driverDir + u"\\sub\\a.ksd");
+  PathBuffer path(u"sub\\a.ksd");
+  SetFileResolveDriverRelative(path.chars, MAX_PATH + 1, ctx_);
+  EXPECT_EQ(Wide(path.chars), driverDir + u"\\sub\\a.ksd");
+  SetFileResolveDriverRelative(path.chars, MAX_PATH + 1, ctx_);
+  EXPECT_EQ(Wide(path.chars), driverDir + u"\\sub\\a.ksd");
 
   WCHAR out[MAX_PATH + 1];
   EXPECT_TRUE(SetFileMakeDataFolderName(out, TEXT("D:\\x\\Office.kst"), MAX_PATH + 1, kSfCopyPreset, ctx_));
