@@ -14,6 +14,7 @@
 #include "common/paths/file_names.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/path_join.h"
+#include "common/settingsfiles/file_path_variables.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_events.h"
@@ -35,11 +36,8 @@ constexpr BYTE kPresetNone = 255;
 void RebuildQualityFile(const WCHAR* path, DriverContext* ctx) {
   const SetFileSeams& seams = SetFileSeamsInUse();
   if (!seams.copySections) return;
-  WCHAR name[kPathBuffer];
   WCHAR source[kPathBuffer];
-  if (!SysQualityFileName(name, StrFileNamePart(path))) return;
-  SysJoinDataFolder(source, kPathBuffer, name, ctx);
-  if (source[0]) seams.copySections(path, source, kSfQuality, ctx);
+  if (SetFileGetQualityPath(source, path, kPathBuffer, ctx)) seams.copySections(path, source, kSfQuality, ctx);
 }
 
 void AfterPlainLoad(DriverContext* ctx, DWORD osKind, const UINT64 (&specials)[kSpecialCount]) {

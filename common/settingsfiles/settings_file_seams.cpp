@@ -1,5 +1,7 @@
 #include "common/settingsfiles/settings_file_seams.h"
 
+#include "common/settingsfiles/default_file_conversion.h"
+
 namespace {
 SetFileSeams g_seams = SetFileDefaultSeams();
 }  // namespace
@@ -8,5 +10,6 @@ SetFileSeams& SetFileSeamsInUse() { return g_seams; }
 
 SetFileSeams SetFileDefaultSeams() {
   SetFileSeams s{};
+  s.copySections = SetFileCopySections;
   return s;
 }

@@ -146,6 +146,9 @@ constexpr SymbolRecord Symbol(UINT option, UINT choice, DWORD value, const char*
           static_cast<WORD>(choice), 0, 1, 0, name, value, 0};
 }
 
+// The NAME-table symbol of the pseudo option KPD_ConditionOption.
+constexpr WORD kConditionOptionSymbol = 30;
+
 constexpr SymbolRecord kListedSymbols[] = {
 #define VALUE_MAP(key)
 #define PAIR(key, value, choice, symbol) Symbol(opt::key, choice, value, #symbol),
@@ -155,8 +158,10 @@ constexpr SymbolRecord kListedSymbols[] = {
 #include "common/tables/value_maps.def"
 #include "common/tables/value_map_rows_end.h"
 #define VALUE(key, value, symbol) Symbol(opt::key, value, value, #symbol),
+#define CONDITION_VALUE(choice, symbol) {0, kConditionOptionSymbol, choice, 0, 1, 0, #symbol, choice, 0},
 #include "common/tables/value_symbols.def"
 #undef VALUE
+#undef CONDITION_VALUE
 };
 
 // The action kinds "BF_" + key name (bits: + "_" + bit number) of the built-in

@@ -311,6 +311,14 @@ TEST(OptionKeyCatalogue, SymbolRecordsNameExistingKeysOnce) {
     const SymbolRecord* r = TblRecords<SymbolRecord>(t);
     for (UINT64 i = 0; i < t->count; ++i) {
       EXPECT_TRUE(seen.insert(r[i].name).second) << "duplicate symbol name " << r[i].name;
+      if (r[i].optionId == 0 && r[i].optionSymbol != 0) {
+        // A value of a pseudo option: the NAME table knows the option, which is no key.
+        const NameRecord* option = TblFindNameBySymbol(nullptr, r[i].optionSymbol);
+        ASSERT_NE(option, nullptr) << r[i].name;
+        EXPECT_EQ(option->optionId, 0u) << r[i].name;
+        EXPECT_EQ(r[i].flag, 1u) << r[i].name;
+        continue;
+      }
       if (r[i].optionId == 0) {
         EXPECT_EQ(r[i].flag, 0u) << r[i].name;
         continue;

@@ -286,6 +286,10 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
       {55, "KPD_kdmFuncSelectMargin=1", 1},
       {56, "KPD_dmPaperSize=DMPAPER_CUSTOM", 1},
       {56, "KPD_dmPaperSize=DMPAPER_A4", 0},
+      {57, "KPD_kdmSourceOptionTypeDuplex=1", 1},
+      {57, "KPD_kdmSourceOptionTypeDuplex=0", 0},
+      {58, "KPD_kdmOutputOptionTypeFin1000=0 KPD_kdmOutputOptionTypeFin2000=1", 1},
+      {58, "KPD_kdmOutputOptionTypeFin1000=0 KPD_kdmOutputOptionTypeFin2000=0", 0},
   };
   int judges = 0;
   {

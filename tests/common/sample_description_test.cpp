@@ -46,7 +46,7 @@ TEST(SampleDescription, EveryStatementIsTaken) {
       refused += std::string(st.keyword.bytes) + " " + st.option.bytes + " " + st.qualifier.bytes + "\n";
   }
   EXPECT_EQ(refused, "");
-  EXPECT_EQ(statements, 527);
+  EXPECT_EQ(statements, 531);
   DescFreeParseState(state);
   DescStatementFree(&st);
 }
@@ -71,13 +71,13 @@ TEST_F(Sample, HeaderAndCounts) {
     return n;
   };
   EXPECT_EQ(count(s->commandStrings), 11);
-  EXPECT_EQ(count(s->judges), 56);
-  EXPECT_EQ(count(s->definitions[kRuleItem]), 8);
+  EXPECT_EQ(count(s->judges), 58);
+  EXPECT_EQ(count(s->definitions[kRuleItem]), 9);
   EXPECT_EQ(count(s->definitions[kRuleAction]), 16);
   EXPECT_EQ(count(s->definitions[kRuleTransact]), 13);
   EXPECT_EQ(count(s->definitions[kRuleAlertAction]), 3);
   EXPECT_EQ(count(s->definitions[kRuleAlert]), 6);
-  EXPECT_EQ(count(s->ruleSets), 29);
+  EXPECT_EQ(count(s->ruleSets), 30);
   EXPECT_EQ(h->deviceFontCount, 10u);
   EXPECT_EQ(h->fontCartridgeCount, 3u);
 }
@@ -185,7 +185,11 @@ TEST_F(Sample, ReferencesResolve) {
             "S20 G" + std::to_string(SymbolOf("KPD_dmOrientation")) + ".1");
 
   for (RuleSet* r = s->ruleSets; r; r = r->next) {
-    EXPECT_TRUE(hasNode(r->symbol, 0) || r->symbol == SymbolOf("KPD_ConvertDevmode")) << r->symbol;
+    // Besides the options, the pseudo options of the device-mode migration and
+    // of the settings-file conditions have rule sets.
+    EXPECT_TRUE(hasNode(r->symbol, 0) || r->symbol == SymbolOf("KPD_ConvertDevmode") ||
+                r->symbol == SymbolOf("KPD_ConditionOption"))
+        << r->symbol;
     for (uint64_t j : {r->disableJudge, r->displayJudge, r->lockJudge})
       if (j) EXPECT_TRUE(judges.count(static_cast<int>(j))) << r->symbol;
     for (uint64_t t : {r->transact1, r->transact2})

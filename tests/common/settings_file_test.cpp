@@ -17,7 +17,7 @@
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/text/ui_language.h"
-#include "tests/support/sample_driver.h"
+#include "tests/support/sample_printers.h"
 
 namespace {
 
@@ -64,10 +64,10 @@ std::vector<std::string> SectionLines(const std::string& text, const std::string
 
 std::string KeyOf(const std::string& line) { return line.substr(0, line.find('=')); }
 
-class SettingsFileTest : public kelptest::SampleDriverTest {
+class SettingsFileTest : public kelptest::SamplePrintersTest {
  protected:
   void SetUp() override {
-    SampleDriverTest::SetUp();
+    SamplePrintersTest::SetUp();
     g_shown.clear();
     g_copied.clear();
     SetFileSeamsInUse() = SetFileDefaultSeams();
@@ -75,30 +75,10 @@ class SettingsFileTest : public kelptest::SampleDriverTest {
     SetFileSeamsInUse().copySections = RecordCopy;
   }
   void TearDown() override {
-    for (DriverContext* c : built_) CtxReleaseAs(c, kCtxReleaseDestroy);
-    for (HANDLE h : open_) ClosePrinter(h);
+    SamplePrintersTest::TearDown();
     SetFileSeamsInUse() = SetFileDefaultSeams();
-    SampleDriverTest::TearDown();
   }
 
-  HANDLE Install(const std::u16string& name) {
-    kelp::sandbox::PrinterSetup p;
-    p.name = name;
-    p.driver = driver_;
-    EXPECT_TRUE(kelp::sandbox::InstallPrinter(p));
-    HANDLE h = nullptr;
-    std::u16string n = name;
-    EXPECT_TRUE(OpenPrinterW(reinterpret_cast<LPWSTR>(n.data()), &h, nullptr));
-    if (h) open_.push_back(h);
-    return h;
-  }
-  DriverContext* Build(HANDLE printer) {
-    DriverContext* c = CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr);
-    EXPECT_NE(c, nullptr);
-    if (c) built_.push_back(c);
-    if (c) CtxCreateDataFolder(c);  // made by the install on a real machine
-    return c;
-  }
   std::string Block(DriverContext* c) { return std::string(reinterpret_cast<const char*>(c->settings), kSettingsBlockSize); }
 
   // The field of a key as bytes (a bit key as its bit).
@@ -139,9 +119,6 @@ class SettingsFileTest : public kelptest::SampleDriverTest {
     }
     return ids;
   }
-
-  std::vector<HANDLE> open_;
-  std::vector<DriverContext*> built_;
 };
 
 TEST_F(SettingsFileTest, ItemsSavedFromOneContextLoadIntoAnotherItemByItem) {
