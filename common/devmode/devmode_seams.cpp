@@ -6,6 +6,7 @@
 #include "common/context/printer_facts.h"
 #include "common/derived/auth_fields.h"
 #include "common/devmode/devmode_convert.h"
+#include "common/devmode/public_fields.h"
 #include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/context/context_fonts.h"
@@ -93,6 +94,8 @@ DevmodeSeams DmDefaultSeams() {
   s.nameSymbol = NameSymbol;
   s.descDefault = DescriptionDefault;
   s.copyConverted = DmCopyConvertedIn;
+  s.mergePublicFields = DmMergePublicFields;
+  s.checkPublicFields = DmCheckPublicFieldsOf;
   s.runExclusiveTransact = RunExclusiveTransact;
   s.runAllOptionTransacts = RuleRunAllOptionTransacts;
   s.validateOption = ValValidateOption;

@@ -61,6 +61,10 @@ struct DevmodeSeams {
   // Ends with the validation pass 2 (DmValidateOptions).
   void (*applyPublicToOptions)(BYTE* ctxDevmode, const BYTE* copy, DriverContext* ctx);
   void (*checkPublicFields)(BYTE* devmode, DriverContext* ctx);
+  // Loads entry `index` of the stored quality settings into the context's
+  // settings (the quality list). Null: the quality-macro probe of the print
+  // quality is left out and the merged quality stands.
+  void (*loadQualitySlot)(DriverContext* ctx, int index);
   void (*syncPublicFromOptions)(BYTE* settings, DriverContext* ctx, int mode);
   void (*syncPaperFromOptions)(BYTE* devmode, DriverContext* ctx, int mode);
   // The paper step at the end of a merge without a public re-sync: a

@@ -73,6 +73,20 @@ const ResolutionRow* CapsFindResolution(uint16_t code) {
   return nullptr;
 }
 
+uint16_t CapsResolutionByXDpi(uint16_t xDpi) {
+  for (const ResolutionRow* r = kResolutions; r->code; ++r)
+    if (r->xDpi == xDpi) return r->code;
+  return 0;
+}
+
+uint16_t CapsResolutionByXDpiAfter(uint16_t xDpi, uint16_t code) {
+  const ResolutionRow* from = CapsFindResolution(code);
+  if (!from) return 0;
+  for (const ResolutionRow* r = from + 1; r->code; ++r)
+    if (r->xDpi == xDpi) return r->code;
+  return 0;
+}
+
 const NupRow* TblGetNupList(int* count) {
   if (count != nullptr) *count = static_cast<int>(std::size(kNupList));
   return kNupList;

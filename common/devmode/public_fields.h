@@ -1,0 +1,82 @@
+// The public fields of the device mode (orientation, paper, scale, copies,
+// source, resolution, colour, duplex ...): what an application hands in is
+// taken field by field only where dmFields selects it and the model accepts
+// it; everything else gets the description default or the driver constant.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+
+namespace dm {
+
+// dmFields bits the public-field code reads and writes.
+inline constexpr DWORD kFieldOrientation = 0x1;
+inline constexpr DWORD kFieldPaperSize = 0x2;
+inline constexpr DWORD kFieldPaperLength = 0x4;
+inline constexpr DWORD kFieldPaperWidth = 0x8;
+inline constexpr DWORD kFieldScale = 0x10;
+inline constexpr DWORD kFieldCopies = 0x100;
+inline constexpr DWORD kFieldDefaultSource = 0x200;
+inline constexpr DWORD kFieldPrintQuality = 0x400;
+inline constexpr DWORD kFieldColor = 0x800;
+inline constexpr DWORD kFieldDuplex = 0x1000;
+inline constexpr DWORD kFieldYResolution = 0x2000;
+inline constexpr DWORD kFieldTTOption = 0x4000;
+inline constexpr DWORD kFieldCollate = 0x8000;
+inline constexpr DWORD kFieldFormName = 0x10000;
+inline constexpr DWORD kFieldIcmMethod = 0x800000;
+inline constexpr DWORD kFieldIcmIntent = 0x1000000;
+inline constexpr DWORD kFieldMediaType = 0x2000000;
+inline constexpr DWORD kFieldDitherType = 0x4000000;
+
+// Public field offsets in the device mode (DEVMODEW).
+inline constexpr DWORD kOffDeviceName = 0;
+inline constexpr DWORD kOffOrientation = 76;
+inline constexpr DWORD kOffPaperSize = 78;
+inline constexpr DWORD kOffPaperLength = 80;
+inline constexpr DWORD kOffPaperWidth = 82;
+inline constexpr DWORD kOffScale = 84;
+inline constexpr DWORD kOffCopies = 86;
+inline constexpr DWORD kOffDefaultSource = 88;
+inline constexpr DWORD kOffPrintQuality = 90;
+inline constexpr DWORD kOffDuplex = 94;
+inline constexpr DWORD kOffYResolution = 96;
+inline constexpr DWORD kOffTTOption = 98;
+inline constexpr DWORD kOffCollate = 100;
+inline constexpr DWORD kOffFormName = 102;
+inline constexpr DWORD kNameChars = 32;  // dmDeviceName and dmFormName, terminator included
+inline constexpr DWORD kOffIcmMethod = 188;
+inline constexpr DWORD kOffIcmIntent = 192;
+inline constexpr DWORD kOffMediaType = 196;
+inline constexpr DWORD kOffDitherType = 200;
+
+}  // namespace dm
+
+// Feature-module events of the public fields.
+inline constexpr DWORD kEventOptionDefault = 32;  // block DmOptionDefaultEvent
+inline constexpr DWORD kEventFreeSizeTaken = 44;  // block: the working device mode
+
+// The block of event 32: a module may replace the value by the option's
+// description default (in the key's stored form).
+struct OptionKey;
+struct DmOptionDefaultEvent {
+  BYTE* devmode;
+  OptionKey* key;
+  DWORD value;
+};
+
+// Brings the public fields of the incoming device mode `in` (its public part
+// and dmFields came from outside) into the working device mode `w`, the
+// context's own. Nothing for a null `w` or `in`.
+void DmMergePublicFields(BYTE* w, const BYTE* in, DriverContext* ctx);
+// The print-quality step of the merge, with the destination resolution.
+void DmApplyPrintQuality(BYTE* w, const BYTE* in, DriverContext* ctx);
+// Checks every public field of the context's device mode against the
+// description, in field order, and replaces what it does not support.
+void DmCheckPublicFields(DriverContext* ctx);
+// The same checks on a device mode of the context (its options are read from
+// the context).
+void DmCheckPublicFieldsOf(BYTE* devmode, DriverContext* ctx);
+// True unless the only selectable value of kdmSortType is 0.
+bool DmIsSortSelectable(DriverContext* ctx);
