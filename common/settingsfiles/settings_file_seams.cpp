@@ -1,5 +1,7 @@
 #include "common/settingsfiles/settings_file_seams.h"
 
+#include "common/lists/quality_list.h"
+
 namespace {
 SetFileSeams g_seams = SetFileDefaultSeams();
 }  // namespace
@@ -8,5 +10,9 @@ SetFileSeams& SetFileSeamsInUse() { return g_seams; }
 
 SetFileSeams SetFileDefaultSeams() {
   SetFileSeams s{};
+  s.storeLoadedQuality = ListStoreLoadedQuality;
+  // The stored custom sizes and stamps join later; until then only the
+  // selected quality entry is filled in.
+  s.fillListItems = ListFillQualityItems;
   return s;
 }
