@@ -1,9 +1,9 @@
 #include "common/lists/list_keys.h"
 
 #include "common/context/driver_context.h"
-#include "common/context/printer_facts.h"
 #include "common/names/driver_files.h"
 #include "common/paths/ini_profile.h"
+#include "common/settingsfiles/printer_name_swap.h"
 #include "common/text/ui_language.h"
 
 namespace {
@@ -33,7 +33,7 @@ const WCHAR* SuffixOf(int kind) {
 }
 
 int ReadCount(DriverContext* ctx, const WCHAR* key) {
-  const INT value = static_cast<INT>(SysIniReadInt(CtxGetPrinterName(ctx), key, 0, CtxGetModelIniPath(ctx)));
+  const INT value = static_cast<INT>(SysIniReadInt(SetFileOwnPrinterName(ctx), key, 0, CtxGetModelIniPath(ctx)));
   return value < 0 ? 0 : value;
 }
 
@@ -72,13 +72,13 @@ void ListReadValue(DriverContext* ctx, const WCHAR* key, WCHAR* buffer, DWORD si
   if (!buffer || size == 0) return;
   buffer[0] = 0;
   if (!ctx || !key) return;
-  SysIniReadString(CtxGetPrinterName(ctx), key, TEXT(""), buffer, size, CtxGetModelIniPath(ctx));
+  SysIniReadString(SetFileOwnPrinterName(ctx), key, TEXT(""), buffer, size, CtxGetModelIniPath(ctx));
   buffer[size - 1] = 0;
 }
 
 BOOL ListWriteValue(DriverContext* ctx, const WCHAR* key, const WCHAR* value) {
   if (!ctx || !key) return FALSE;
-  return SysIniWriteString(CtxGetPrinterName(ctx), key, value, CtxGetModelIniPath(ctx));
+  return SysIniWriteString(SetFileOwnPrinterName(ctx), key, value, CtxGetModelIniPath(ctx));
 }
 
 void ListReadPath(DriverContext* ctx, const WCHAR* key, WCHAR* buffer, DWORD size) {

@@ -46,7 +46,8 @@ int ListPresetSlotOfKey(const WCHAR* key);
 int ListGetPresetCount(DriverContext* ctx);
 int ListGetQualityCount(DriverContext* ctx);
 
-// A value of the printer's section of the model INI (empty when absent).
+// A value of the printer's section of the model INI (empty when absent);
+// the printer's own section also while a settings file swaps the name.
 void ListReadValue(DriverContext* ctx, const WCHAR* key, WCHAR* buffer, DWORD size);
 BOOL ListWriteValue(DriverContext* ctx, const WCHAR* key, const WCHAR* value);
 // The path of list entry `key` (kListPathChars characters).

@@ -8,6 +8,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/path_join.h"
+#include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/validators/value_helpers.h"
 
@@ -153,7 +154,10 @@ void ListRefreshQualityFromDefaults(DriverContext* ctx) {
 void ListStoreLoadedQuality(DriverContext* ctx) {
   if (!Usable(ctx)) return;
   const LONG n = ValGetUserMacroIndex(ctx);
-  if (n >= 0) ListSaveQualityFile(ctx, n);
+  if (n < 0) return;
+  // Entry files are kept under the printer's own section.
+  PrinterNameSwap own(ctx, SetFileOwnPrinterName(ctx));
+  ListSaveQualityFile(ctx, n);
 }
 
 void ListFillQualityItems(DriverContext* ctx) {
@@ -163,6 +167,7 @@ void ListFillQualityItems(DriverContext* ctx) {
   WCHAR path[kListPathChars + 1];
   EntryPath(ctx, n, path);
   const INT error = CtxGetLastError(ctx);
+  PrinterNameSwap own(ctx, SetFileOwnPrinterName(ctx));
   SetFileLoad(path, kSfQuality, ctx);
   CtxSetLastError(ctx, error);
 }

@@ -388,12 +388,14 @@ TEST_F(ListsTest, QualityDefaultsComeFromTheDataFolder) {
   WCHAR folder[kPathBuffer];
   ASSERT_GT(SysGetDataFolder(folder, kPathBuffer, ctx_), 0u);
   const std::u16string dir(reinterpret_cast<const char16_t*>(folder));
-  ListAppendQuality(ctx_, TEXT("C:\\lists\\q0.kst"), TEXT("Photo"));
+  ListAppendQuality(ctx_, TEXT("C:\\q0.kst"), TEXT("Photo"));
   OptSetRaw(ctx_, opt::kdmBrightness, 5);
   ASSERT_EQ(SetFileSave(TEXT("C:\\tmp.ksq"), kSfQuality | kSfLanguageSection, ctx_), 1);
   const std::string lang = Narrow(ListGetLanguageSection(ctx_));
   ASSERT_FALSE(lang.empty());
-  PutFile(dir + u"\\q0.ksq", FileText(u"C:\\tmp.ksq") + "[" + lang + "]\r\nqualityname=Photo default\r\n");
+  PutFile(dir + u"\\q0.ksq", FileText(u"C:\\tmp.ksq"));
+  const std::u16string def = dir + u"\\q0.ksq";
+  SysIniWriteString(ListGetLanguageSection(ctx_), kListQualityNameKey, TEXT("Photo default"), W(def));
 
   ListReadQualityFileName(ctx_, 0);
   EXPECT_EQ(Text(opt::wdmUserSetName), "Photo default");
@@ -408,7 +410,7 @@ TEST_F(ListsTest, QualityDefaultsComeFromTheDataFolder) {
   OptSetRaw(ctx_, opt::kdmBrightness, 1);
   ListRefreshQualityFromDefaults(ctx_);
   EXPECT_EQ(Raw(opt::kdmBrightness), 1u);
-  EXPECT_NE(FileText(u"C:\\lists\\q0.kst").find("kdmBrightness=5"), std::string::npos);
+  EXPECT_NE(FileText(u"C:\\q0.kst").find("kdmBrightness=5"), std::string::npos);
   EXPECT_EQ(Value(TEXT("QualityList1Name")), "");
 }
 
@@ -424,6 +426,7 @@ TEST_F(ListsTest, SettingsFilesCarryTheSelectedQualityEntry) {
   OptSetRaw(ctx_, opt::kdmBrightness, 2);
   ASSERT_EQ(SetFileSave(TEXT("C:\\plain.kst"), 0, ctx_), 1);
   EXPECT_EQ(Raw(opt::kdmBrightness), 2u);
+
   EXPECT_NE(FileText(u"C:\\plain.kst").find("kdmBrightness=6"), std::string::npos);
 
   // A plain load makes the loaded items the entry's.
@@ -433,9 +436,8 @@ TEST_F(ListsTest, SettingsFilesCarryTheSelectedQualityEntry) {
     return t;
   }());
   ASSERT_EQ(SetFileLoad(TEXT("C:\\plain.kst"), 0, ctx_), 1);
-  if (ValGetUserMacroIndex(ctx_) == 0) {
-    EXPECT_NE(FileText(u"C:\\q0.kst").find("kdmBrightness=3"), std::string::npos);
-  }
+  ASSERT_EQ(ValGetUserMacroIndex(ctx_), 0);
+  EXPECT_NE(FileText(u"C:\\q0.kst").find("kdmBrightness=3"), std::string::npos);
 }
 
 }  // namespace
