@@ -167,7 +167,15 @@ void ListFillQualityItems(DriverContext* ctx) {
   WCHAR path[kListPathChars + 1];
   EntryPath(ctx, n, path);
   const INT error = CtxGetLastError(ctx);
-  PrinterNameSwap own(ctx, SetFileOwnPrinterName(ctx));
-  SetFileLoad(path, kSfQuality, ctx);
+  // The entry's file carries the selection as it was when the entry was
+  // saved; the selection stays the one that chose the entry.
+  const UINT64 use = OptGetRaw(ctx, opt::kdmUseUserMacro);
+  const UINT64 macro = OptGetRaw(ctx, opt::kdmUserPrintMacro);
+  {
+    PrinterNameSwap own(ctx, SetFileOwnPrinterName(ctx));
+    SetFileLoad(path, kSfQuality, ctx);
+  }
+  OptSetRaw(ctx, opt::kdmUseUserMacro, use);
+  OptSetRaw(ctx, opt::kdmUserPrintMacro, macro);
   CtxSetLastError(ctx, error);
 }
