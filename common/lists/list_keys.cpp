@@ -47,6 +47,14 @@ void ListMakeQualityKeyEx(WCHAR* buffer, int n, int kind) {
   MakeKey(buffer, kListQualityPrefix, n, kind == kListKeyName ? kListNameSuffix : nullptr);
 }
 
+void ListKeyWithSuffix(WCHAR* buffer, const WCHAR* key, const WCHAR* suffix) {
+  if (!buffer) return;
+  int at = 0;
+  for (const WCHAR* p = key; p && *p && at < kListKeyChars - 1; ++p) buffer[at++] = *p;
+  for (const WCHAR* p = suffix; p && *p && at < kListKeyChars - 1; ++p) buffer[at++] = *p;
+  buffer[at] = 0;
+}
+
 void ListFormatNumber(WCHAR* buffer, int n) { MakeKey(buffer, TEXT(""), n, nullptr); }
 
 int ListPresetSlotOfKey(const WCHAR* key) {

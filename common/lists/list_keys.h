@@ -36,6 +36,8 @@ void ListMakePresetKey(WCHAR* buffer, int n, int kind);
 // "QualityList<n>", and with kind 1 "Name" appended.
 void ListMakeQualityKey(WCHAR* buffer, int n);
 void ListMakeQualityKeyEx(WCHAR* buffer, int n, int kind);
+// `key` with `suffix` appended (a kListKeyChars buffer).
+void ListKeyWithSuffix(WCHAR* buffer, const WCHAR* key, const WCHAR* suffix);
 // The decimal digits of n (a kListKeyChars buffer).
 void ListFormatNumber(WCHAR* buffer, int n);
 // The slot a "PresetList<n>" key names (0-15), else -1 (any other key, a

@@ -25,21 +25,14 @@ constexpr DWORD kReadonlyChars = 16;
 
 bool Usable(DriverContext* ctx) { return ctx && ctx->keys && ctx->settings && ctx->work; }
 
-void MakeKey(WCHAR* out, const WCHAR* key, const WCHAR* suffix) {
-  int at = 0;
-  for (const WCHAR* p = key; p && *p && at < kListKeyChars - 1; ++p) out[at++] = *p;
-  for (const WCHAR* p = suffix; *p && at < kListKeyChars - 1; ++p) out[at++] = *p;
-  out[at] = 0;
-}
-
 // Name and comment of the list entry into wdmPresetName and wdmPresetComment.
 void ReadNameAndComment(DriverContext* ctx, const WCHAR* key) {
   WCHAR entry[kListKeyChars];
   WCHAR text[kTextChars];
-  MakeKey(entry, key, kListNameSuffix);
+  ListKeyWithSuffix(entry, key, kListNameSuffix);
   ListReadValue(ctx, entry, text, kTextChars);
   OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetName), text);
-  MakeKey(entry, key, kListCommentSuffix);
+  ListKeyWithSuffix(entry, key, kListCommentSuffix);
   ListReadValue(ctx, entry, text, kTextChars);
   OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetComment), text);
 }
@@ -160,10 +153,10 @@ void ListSavePreset(DriverContext* ctx, const WCHAR* key) {
   WCHAR entry[kListKeyChars];
   WCHAR text[kTextChars];
   OptGetString(ctx, OptFindKey(ctx, opt::wdmPresetName), text, kTextChars);
-  MakeKey(entry, key, kListNameSuffix);
+  ListKeyWithSuffix(entry, key, kListNameSuffix);
   ListWriteValue(ctx, entry, text);
   OptGetString(ctx, OptFindKey(ctx, opt::wdmPresetComment), text, kTextChars);
-  MakeKey(entry, key, kListCommentSuffix);
+  ListKeyWithSuffix(entry, key, kListCommentSuffix);
   ListWriteValue(ctx, entry, text);
   ListFreePresetSnapshots(ctx);
 }

@@ -16,13 +16,6 @@ namespace {
 
 bool Usable(DriverContext* ctx) { return ctx && ctx->keys && ctx->settings && ctx->work; }
 
-void NameKey(WCHAR* out, const WCHAR* key) {
-  int at = 0;
-  for (const WCHAR* p = key; p && *p && at < kListKeyChars - 1; ++p) out[at++] = *p;
-  for (const WCHAR* p = kListNameSuffix; *p && at < kListKeyChars - 1; ++p) out[at++] = *p;
-  out[at] = 0;
-}
-
 void SetUserSetName(DriverContext* ctx, const WCHAR* text) {
   OptSetString(ctx, OptFindKey(ctx, opt::wdmUserSetName), text);
 }
@@ -60,7 +53,7 @@ void ListReadQualityName(DriverContext* ctx, const WCHAR* key) {
   if (!Usable(ctx) || !key) return;
   WCHAR entry[kListKeyChars];
   WCHAR name[kListPathChars + 1];
-  NameKey(entry, key);
+  ListKeyWithSuffix(entry, key, kListNameSuffix);
   ListReadValue(ctx, entry, name, kListPathChars + 1);
   SetUserSetName(ctx, name);
 }
@@ -73,7 +66,7 @@ void ListSaveQuality(DriverContext* ctx, const WCHAR* key) {
   WCHAR entry[kListKeyChars];
   WCHAR name[kListPathChars + 1];
   OptGetString(ctx, OptFindKey(ctx, opt::wdmUserSetName), name, kListPathChars + 1);
-  NameKey(entry, key);
+  ListKeyWithSuffix(entry, key, kListNameSuffix);
   ListWriteValue(ctx, entry, name);
 }
 
