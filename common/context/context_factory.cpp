@@ -196,6 +196,10 @@ void CtxDestroy(DriverContext* ctx, bool freeFontLists) {
       SysFree(block);
       block = nullptr;
     }
+    for (BYTE*& block : w->presetSnapshots) {
+      SysFree(block);
+      block = nullptr;
+    }
     if (w->savedFontTableSet && seams.settings.settleSavedFontTable)
       seams.settings.settleSavedFontTable(ctx, nullptr, FALSE);
     if (seams.settings.releaseFontLists) seams.settings.releaseFontLists(ctx);

@@ -25,6 +25,8 @@ inline constexpr int kSnapshotDepth = 3;
 inline constexpr int kPathChars = 261;
 // Key-record slots of the built-in conditions' option cache.
 inline constexpr int kCondKeySlots = 96;
+// Preset slots whose settings a context can keep ready to reapply.
+inline constexpr int kPresetSnapshotSlots = 16;
 
 // Steps of context creation that a subsystem not yet present in this build
 // could not run; the factory records them in ContextWorkArea::missingSteps.
@@ -86,7 +88,10 @@ struct ContextWorkArea {
   // key table, null until a condition first reads the option.
   OptionKey* condKeys[kCondKeySlots];
   void* fontLists;                     // the font lists the settings blocks refer to (storage)
-  BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8];
+  // The raw fields of the layout and watermark keys as each preset slot last
+  // applied them (null: not taken); freed at destruction.
+  BYTE* presetSnapshots[kPresetSnapshotSlots];
+  BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

@@ -1,0 +1,33 @@
+#include "common/lists/list_files.h"
+
+#include "common/context/driver_context.h"
+#include "common/paths/file_names.h"
+#include "common/paths/path_join.h"
+#include "common/sys/os_version.h"
+
+BOOL ListDefaultFilePath(DriverContext* ctx, const WCHAR* path, const WCHAR* extension, BOOL userFolderOnServer,
+                         WCHAR* buffer) {
+  if (!buffer) return FALSE;
+  buffer[0] = 0;
+  if (!ctx || !ctx->work || !path || !path[0]) return FALSE;
+  // The file part is joined onto a folder: it must stay a plain name there.
+  const WCHAR* file = StrFileNamePart(path);
+  if (!StrIsBareFileName(file)) return FALSE;
+  WCHAR name[kPathBuffer];
+  if (!SysReplaceExtension(name, file, extension)) return FALSE;
+  const bool perUser = userFolderOnServer && SysIsTerminalServerCached(ctx->printer) &&
+                       !(ctx->work->kind & kCtxKindInstalling);
+  if (perUser)
+    SysJoinUserDataFolder(buffer, kPathBuffer, name, ctx->printer);
+  else
+    SysJoinDataFolder(buffer, kPathBuffer, name, ctx);
+  return buffer[0] != 0;
+}
+
+BOOL ListIsPerUserCopy(const WCHAR* path) {
+  DWORD length = 0;
+  const WCHAR* ext = StrFindExtension(path, &length);
+  if (!ext || length != 3) return FALSE;
+  auto lower = [](WCHAR c) { return c >= TEXT('A') && c <= TEXT('Z') ? static_cast<WCHAR>(c + 32) : c; };
+  return lower(ext[0]) == TEXT('k') && lower(ext[1]) == TEXT('s') && lower(ext[2]) == TEXT('r');
+}

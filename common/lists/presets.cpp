@@ -1,0 +1,216 @@
+#include "common/lists/presets.h"
+
+#include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
+#include "common/context/printer_facts.h"
+#include "common/context/snapshots.h"
+#include "common/context/user_settings_files.h"
+#include "common/lists/list_files.h"
+#include "common/lists/list_keys.h"
+#include "common/lists/list_seams.h"
+#include "common/lists/preset_snapshots.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/paths/file_utils.h"
+#include "common/paths/ini_profile.h"
+#include "common/paths/path_join.h"
+#include "common/settingsfiles/printer_name_swap.h"
+#include "common/settingsfiles/settings_file.h"
+#include "common/settingsfiles/settings_file_events.h"
+#include "common/settingsfiles/settings_file_seams.h"
+
+namespace {
+
+constexpr DWORD kTextChars = 1025;
+constexpr DWORD kReadonlyChars = 16;
+
+bool Usable(DriverContext* ctx) { return ctx && ctx->keys && ctx->settings && ctx->work; }
+
+// Name and comment of the list entry into wdmPresetName and wdmPresetComment.
+void ReadNameAndComment(DriverContext* ctx, const WCHAR* key) {
+  WCHAR entry[kListKeyChars];
+  WCHAR text[kTextChars];
+  ListKeyWithSuffix(entry, key, kListNameSuffix);
+  ListReadValue(ctx, entry, text, kTextChars);
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetName), text);
+  ListKeyWithSuffix(entry, key, kListCommentSuffix);
+  ListReadValue(ctx, entry, text, kTextChars);
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetComment), text);
+}
+
+// A preset's stamp must be one of the stored stamps: it is loaded from the
+// list, or the watermark is turned off.
+void CheckStamp(DriverContext* ctx) {
+  const ListSeams& seams = ListSeamsInUse();
+  if (!seams.stampCount) return;
+  const UINT64 on = OptGetRaw(ctx, opt::kdmFuncSelectWaterMark);
+  const UINT64 id = OptGetRaw(ctx, opt::kdmWmID);
+  const int count = seams.stampCount(ctx);
+  if (on && count > 0 && id < static_cast<UINT64>(count)) {
+    const UINT64 kind = OptGetRaw(ctx, opt::kdmWmKind);
+    if (kind >= 1 && kind <= 3 && seams.loadStamp) {
+      seams.loadStamp(ctx, static_cast<int>(id));
+      OptSetRaw(ctx, opt::kdmWmID, id);
+    }
+  } else {
+    OptSetRaw(ctx, opt::kdmFuncSelectWaterMark, 0);
+    OptSetRaw(ctx, opt::kdmWmID, 0);
+  }
+}
+
+// The steps after the settings of a preset are in place.
+void FinishApply(DriverContext* ctx, const WCHAR* key) {
+  ReadNameAndComment(ctx, key);
+  CheckStamp(ctx);
+  ListPresetSnapshot(ctx, key, kListSnapshotTake);
+}
+
+void PresetPath(DriverContext* ctx, int n, WCHAR (&path)[kListPathChars + 1]) {
+  WCHAR key[kListKeyChars];
+  ListMakePresetKey(key, n, kListKeyPath);
+  ListReadPath(ctx, key, path, kListPathChars + 1);
+}
+
+}  // namespace
+
+BYTE* ListGetPresetNameItem(DriverContext* ctx) {
+  return Usable(ctx) ? OptGetValuePtr(ctx, OptFindKey(ctx, opt::wdmPresetName)) : nullptr;
+}
+
+BYTE* ListGetPresetCommentItem(DriverContext* ctx) {
+  return Usable(ctx) ? OptGetValuePtr(ctx, OptFindKey(ctx, opt::wdmPresetComment)) : nullptr;
+}
+
+void ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
+  if (!Usable(ctx) || !key) return;
+  if (ListPresetSnapshot(ctx, key, kListSnapshotRestore)) return;
+
+  WCHAR path[kListPathChars + 1];
+  ListReadPath(ctx, key, path, kListPathChars + 1);
+  CtxSetLastError(ctx, kSfOk);
+  if (!path[0]) PresetPath(ctx, 0, path);
+  SetFileLoad(path, kSfPreset | kSfQuiet, ctx);
+
+  const INT error = CtxGetLastError(ctx);
+  bool warn = false;
+  if (error != kSfOk) {
+    warn = true;
+    // A foreign file (a missing one reads as an empty, foreign file) loses its
+    // place in the list; a file that could not be read this time, or that
+    // conflicts with the locks, keeps it.
+    if (error == kSfHeaderMismatch) ListWriteValue(ctx, key, TEXT(""));
+    CtxSetLastError(ctx, kSfOk);
+    WCHAR first[kListPathChars + 1];
+    PresetPath(ctx, 0, first);
+    SetFileLoad(first, kSfPreset, ctx);
+  }
+  FinishApply(ctx, key);
+  if (warn) {
+    const SetFileSeams& seams = SetFileSeamsInUse();
+    if (seams.showMessage) seams.showMessage(ctx, kListMessagePresetRefused, path);
+  }
+  CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
+}
+
+void ListLoadPresetSlot(DriverContext* ctx, int n) {
+  if (!Usable(ctx)) return;
+  if (n < 0 || n >= kListPresetSlots) {
+    OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetName), TEXT(""));
+    OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetComment), TEXT(""));
+    return;
+  }
+  WCHAR key[kListKeyChars];
+  ListMakePresetKey(key, n, kListKeyPath);
+  ListLoadPreset(ctx, key);
+}
+
+void ListLoadPresetDefault(DriverContext* ctx, int n) {
+  if (!Usable(ctx) || n < 0 || n >= kListPresetSlots) return;
+  WCHAR key[kListKeyChars];
+  ListMakePresetKey(key, n, kListKeyPath);
+  WCHAR path[kListPathChars + 1];
+  ListReadPath(ctx, key, path, kListPathChars + 1);
+  if (!path[0]) return;
+  WCHAR defaults[kPathBuffer];
+  if (!ListDefaultFilePath(ctx, path, kListPresetDefaultExtension, FALSE, defaults)) return;
+  if (!SysFileExists(defaults)) return;
+  if (ListPresetSnapshot(ctx, key, kListSnapshotRestore)) return;
+  {
+    // The package's defaults are kept under the UI-language section.
+    PrinterNameSwap language(ctx, ListGetLanguageSection(ctx));
+    if (!language.ok()) return;
+    SetFileLoad(defaults, kSfPreset | kSfQuiet, ctx);
+  }
+  CtxSetLastError(ctx, kSfOk);
+  FinishApply(ctx, key);
+  CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
+}
+
+void ListSavePreset(DriverContext* ctx, const WCHAR* key) {
+  if (!Usable(ctx) || !key) return;
+  WCHAR path[kListPathChars + 1];
+  ListReadPath(ctx, key, path, kListPathChars + 1);
+  SetFileSave(path, kSfPreset, ctx);
+  WCHAR entry[kListKeyChars];
+  WCHAR text[kTextChars];
+  OptGetString(ctx, OptFindKey(ctx, opt::wdmPresetName), text, kTextChars);
+  ListKeyWithSuffix(entry, key, kListNameSuffix);
+  ListWriteValue(ctx, entry, text);
+  OptGetString(ctx, OptFindKey(ctx, opt::wdmPresetComment), text, kTextChars);
+  ListKeyWithSuffix(entry, key, kListCommentSuffix);
+  ListWriteValue(ctx, entry, text);
+  ListFreePresetSnapshots(ctx);
+}
+
+void ListSavePresetSlot(DriverContext* ctx, int n) {
+  if (n < 0) return;
+  WCHAR key[kListKeyChars];
+  ListMakePresetKey(key, n, kListKeyPath);
+  ListSavePreset(ctx, key);
+}
+
+void ListSavePresetFile(DriverContext* ctx, int n) {
+  if (!Usable(ctx) || n < 0) return;
+  WCHAR path[kListPathChars + 1];
+  PresetPath(ctx, n, path);
+  SetFileSave(path, kSfPreset, ctx);
+  ListFreePresetSnapshots(ctx);
+}
+
+int ListIsPresetWritable(DriverContext* ctx, int n) {
+  if (!Usable(ctx) || n < 0 || n >= kListPresetSlots) return 0;
+  WCHAR path[kListPathChars + 1];
+  PresetPath(ctx, n, path);
+  return CtxListFileWritable(ctx, path) ? 1 : 0;
+}
+
+BOOL ListEnsurePresetFileName(DriverContext* ctx, int n) {
+  if (!Usable(ctx) || n < 0) return FALSE;
+  WCHAR key[kListKeyChars];
+  ListMakePresetKey(key, n, kListKeyPath);
+  WCHAR* path = ctx->work->scratch;
+  const DWORD size = sizeof(ctx->work->scratch) / sizeof(WCHAR);
+  ListReadPath(ctx, key, path, size);
+  if (path[0] && !ListIsPerUserCopy(path)) return TRUE;
+  if (!CtxNextUserSettingsFile(ctx, path, size)) return FALSE;
+  return ListWriteValue(ctx, key, path);
+}
+
+void ListRefreshPresetsFromDefaults(DriverContext* ctx) {
+  if (!Usable(ctx)) return;
+  CtxSnapshotPush(ctx);
+  const int count = ListGetPresetCount(ctx);
+  for (int n = 0; n < count; ++n) {
+    WCHAR path[kListPathChars + 1];
+    PresetPath(ctx, n, path);
+    if (!path[0]) continue;
+    WCHAR readonly[kReadonlyChars] = {};
+    SysIniReadString(CtxGetPrinterName(ctx), kListReadonlyKey, TEXT(""), readonly, kReadonlyChars, path);
+    WCHAR key[kListKeyChars];
+    ListMakePresetKey(key, n, kListKeyPath);
+    ListLoadPresetDefault(ctx, n);
+    ListLoadPreset(ctx, key);
+    ListSavePresetSlot(ctx, n);
+    if (readonly[0]) SysIniWriteString(CtxGetPrinterName(ctx), kListReadonlyKey, readonly, path);
+  }
+  CtxSnapshotPop(ctx, TRUE);
+}

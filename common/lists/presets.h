@@ -1,0 +1,48 @@
+// Presets: named, commented sets of layout settings that the user picks from
+// a list. Entry n of the printer's list ("PresetList<n>") names a settings
+// file written with every transferable option and read back with the layout
+// items only. Applied presets of slots 0-15 are kept as snapshots, so that a
+// second apply does not read the file again; any save frees them.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+
+// Warning shown when a preset's file cannot be applied.
+inline constexpr UINT kListMessagePresetRefused = 10023;
+// The key of a preset file's printer section that makes it read-only.
+inline constexpr WCHAR kListReadonlyKey[] = TEXT("Readonly");
+// The extension of the package's preset defaults in the data folder.
+inline constexpr WCHAR kListPresetDefaultExtension[] = TEXT("ksd");
+
+// The text fields of wdmPresetName and wdmPresetComment.
+BYTE* ListGetPresetNameItem(DriverContext* ctx);
+BYTE* ListGetPresetCommentItem(DriverContext* ctx);
+
+// Applies the preset of `key`: its snapshot when there is one, else its file
+// (a file that cannot be applied falls back to preset 0's file and shows the
+// warning; a foreign or missing file also loses its place in the list). Then
+// name and comment, the stamp check, a snapshot and the settings-loaded event.
+void ListLoadPreset(DriverContext* ctx, const WCHAR* key);
+// The same by slot; a slot outside 0-15 clears the name and comment instead.
+void ListLoadPresetSlot(DriverContext* ctx, int n);
+// Applies the data-folder default of slot n (0-15) when it exists.
+void ListLoadPresetDefault(DriverContext* ctx, int n);
+
+// Saves the current settings into the preset's file, with its name and
+// comment, and frees every snapshot.
+void ListSavePreset(DriverContext* ctx, const WCHAR* key);
+void ListSavePresetSlot(DriverContext* ctx, int n);
+// Saves into preset n's file only (no name or comment); frees every snapshot.
+void ListSavePresetFile(DriverContext* ctx, int n);
+
+// 1 unless preset n's file is marked read-only; 0 outside 0-15.
+int ListIsPresetWritable(DriverContext* ctx, int n);
+// Gives preset n a settings file of its own: a list entry without a file,
+// or one that names a per-user copy, gets the first free user settings file.
+// TRUE when the entry names a file of its own afterwards.
+BOOL ListEnsurePresetFileName(DriverContext* ctx, int n);
+// Rebuilds every preset file from the package defaults, keeping the
+// read-only marks; the settings are as before afterwards.
+void ListRefreshPresetsFromDefaults(DriverContext* ctx);

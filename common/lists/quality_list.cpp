@@ -1,0 +1,174 @@
+#include "common/lists/quality_list.h"
+
+#include "common/context/driver_context.h"
+#include "common/context/snapshots.h"
+#include "common/lists/list_files.h"
+#include "common/lists/list_keys.h"
+#include "common/lists/preset_snapshots.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
+#include "common/paths/path_join.h"
+#include "common/settingsfiles/printer_name_swap.h"
+#include "common/settingsfiles/settings_file.h"
+#include "common/validators/value_helpers.h"
+
+namespace {
+
+bool Usable(DriverContext* ctx) { return ctx && ctx->keys && ctx->settings && ctx->work; }
+
+void SetUserSetName(DriverContext* ctx, const WCHAR* text) {
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmUserSetName), text);
+}
+
+void EntryPath(DriverContext* ctx, int n, WCHAR (&path)[kListPathChars + 1]) {
+  WCHAR key[kListKeyChars];
+  ListMakeQualityKey(key, n);
+  ListReadPath(ctx, key, path, kListPathChars + 1);
+}
+
+bool DefaultPath(DriverContext* ctx, int n, WCHAR (&defaults)[kPathBuffer]) {
+  WCHAR path[kListPathChars + 1];
+  EntryPath(ctx, n, path);
+  return ListDefaultFilePath(ctx, path, kListQualityDefaultExtension, TRUE, defaults) != FALSE;
+}
+
+}  // namespace
+
+void ListLoadQuality(DriverContext* ctx, const WCHAR* key) {
+  if (!Usable(ctx) || !key) return;
+  WCHAR path[kListPathChars + 1];
+  ListReadPath(ctx, key, path, kListPathChars + 1);
+  SetFileLoad(path, kSfQuality, ctx);
+  ListReadQualityName(ctx, key);
+}
+
+void ListLoadQualitySlot(DriverContext* ctx, int n) {
+  if (n < 0) return;
+  WCHAR key[kListKeyChars];
+  ListMakeQualityKey(key, n);
+  ListLoadQuality(ctx, key);
+}
+
+void ListReadQualityName(DriverContext* ctx, const WCHAR* key) {
+  if (!Usable(ctx) || !key) return;
+  WCHAR entry[kListKeyChars];
+  WCHAR name[kListPathChars + 1];
+  ListKeyWithSuffix(entry, key, kListNameSuffix);
+  ListReadValue(ctx, entry, name, kListPathChars + 1);
+  SetUserSetName(ctx, name);
+}
+
+void ListSaveQuality(DriverContext* ctx, const WCHAR* key) {
+  if (!Usable(ctx) || !key) return;
+  WCHAR path[kListPathChars + 1];
+  ListReadPath(ctx, key, path, kListPathChars + 1);
+  SetFileSave(path, kSfQuality, ctx);
+  WCHAR entry[kListKeyChars];
+  WCHAR name[kListPathChars + 1];
+  OptGetString(ctx, OptFindKey(ctx, opt::wdmUserSetName), name, kListPathChars + 1);
+  ListKeyWithSuffix(entry, key, kListNameSuffix);
+  ListWriteValue(ctx, entry, name);
+}
+
+void ListSaveQualitySlot(DriverContext* ctx, int n) {
+  if (n < 0) return;
+  WCHAR key[kListKeyChars];
+  ListMakeQualityKey(key, n);
+  ListSaveQuality(ctx, key);
+}
+
+void ListSaveQualityFile(DriverContext* ctx, int n) {
+  if (!Usable(ctx) || n < 0) return;
+  WCHAR path[kListPathChars + 1];
+  EntryPath(ctx, n, path);
+  SetFileSave(path, kSfQuality, ctx);
+}
+
+void ListLoadQualityCopySlot(DriverContext* ctx, int n) {
+  if (!Usable(ctx) || n < 0) return;
+  WCHAR defaults[kPathBuffer];
+  if (DefaultPath(ctx, n, defaults)) SetFileLoad(defaults, kSfConvert | kSfQuality, ctx);
+  WCHAR key[kListKeyChars];
+  ListMakeQualityKey(key, n);
+  ListReadQualityName(ctx, key);
+}
+
+void ListReadQualityFileName(DriverContext* ctx, int n) {
+  if (!Usable(ctx) || n < 0) return;
+  WCHAR defaults[kPathBuffer];
+  WCHAR name[kListPathChars + 1] = {};
+  if (DefaultPath(ctx, n, defaults)) ListReadQualityDefaultName(defaults, ListGetLanguageSection(ctx), name);
+  SetUserSetName(ctx, name);
+}
+
+void ListAppendQuality(DriverContext* ctx, const WCHAR* file, const WCHAR* name) {
+  if (!Usable(ctx)) return;
+  const int at = ListGetQualityCount(ctx);
+  WCHAR key[kListKeyChars];
+  ListMakeQualityKey(key, at);
+  ListWriteValue(ctx, key, file ? file : TEXT(""));
+  ListMakeQualityKeyEx(key, at, kListKeyName);
+  ListWriteValue(ctx, key, name && name[0] ? name : kListNoName);
+  WCHAR count[kListKeyChars];
+  ListFormatNumber(count, at + 1);
+  ListWriteValue(ctx, kListQualityCount, count);
+}
+
+void ListReadQualityDefaultName(const WCHAR* file, const WCHAR* section, WCHAR* buffer) {
+  if (!buffer) return;
+  buffer[0] = 0;
+  if (!file || !section) return;
+  SysIniReadString(section, kListQualityNameKey, TEXT(""), buffer, kListPathChars + 1, file);
+  buffer[kListPathChars] = 0;
+}
+
+void ListClearQuality(DriverContext* ctx) {
+  if (!Usable(ctx)) return;
+  ListWriteValue(ctx, kListQualityCount, TEXT("0"));
+  ListFreePresetSnapshots(ctx);
+}
+
+void ListRefreshQualityFromDefaults(DriverContext* ctx) {
+  if (!Usable(ctx)) return;
+  CtxSnapshotPush(ctx);
+  const int count = ListGetQualityCount(ctx);
+  for (int n = 0; n < count; ++n) {
+    // An entry without a file has nothing to rebuild.
+    WCHAR path[kListPathChars + 1];
+    EntryPath(ctx, n, path);
+    if (!path[0]) continue;
+    ListLoadQualityCopySlot(ctx, n);
+    ListLoadQualitySlot(ctx, n);
+    ListSaveQualitySlot(ctx, n);
+  }
+  CtxSnapshotPop(ctx, TRUE);
+}
+
+void ListStoreLoadedQuality(DriverContext* ctx) {
+  if (!Usable(ctx)) return;
+  const LONG n = ValGetUserMacroIndex(ctx);
+  if (n < 0) return;
+  // Entry files are kept under the printer's own section.
+  PrinterNameSwap own(ctx, SetFileOwnPrinterName(ctx));
+  ListSaveQualityFile(ctx, n);
+}
+
+void ListFillQualityItems(DriverContext* ctx) {
+  if (!Usable(ctx)) return;
+  const LONG n = ValGetUserMacroIndex(ctx);
+  if (n < 0) return;
+  WCHAR path[kListPathChars + 1];
+  EntryPath(ctx, n, path);
+  const INT error = CtxGetLastError(ctx);
+  // The entry's file carries the selection as it was when the entry was
+  // saved; the selection stays the one that chose the entry.
+  const UINT64 use = OptGetRaw(ctx, opt::kdmUseUserMacro);
+  const UINT64 macro = OptGetRaw(ctx, opt::kdmUserPrintMacro);
+  {
+    PrinterNameSwap own(ctx, SetFileOwnPrinterName(ctx));
+    SetFileLoad(path, kSfQuality, ctx);
+  }
+  OptSetRaw(ctx, opt::kdmUseUserMacro, use);
+  OptSetRaw(ctx, opt::kdmUserPrintMacro, macro);
+  CtxSetLastError(ctx, error);
+}
