@@ -46,8 +46,6 @@ int Read(PjlTokenizer& t, int expected, std::string& out, size_t max_chars) {
   return expected;
 }
 
-bool IsWord(int kind) { return kind != kTokEnd && kind != kTokTab && kind != kTokLineEnd && kind != kTokFormFeed; }
-
 }  // namespace
 
 DWORD ResPjlNextToken(PjlTokenizer& t, std::string& token, int& kind, size_t max_chars) {

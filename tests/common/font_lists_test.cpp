@@ -26,18 +26,6 @@ using storagetest::StorageTest;
 
 std::u16string S(const WCHAR* text) { return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u""; }
 
-// The UTF-16 text at the start of stored bytes, up to its terminator.
-std::u16string TextAt(const std::string& bytes, size_t offset, size_t maxChars) {
-  std::u16string out;
-  for (size_t i = 0; i < maxChars && offset + 2 * i + 1 < bytes.size(); ++i) {
-    char16_t c = static_cast<char16_t>(static_cast<BYTE>(bytes[offset + 2 * i]) |
-                                       (static_cast<BYTE>(bytes[offset + 2 * i + 1]) << 8));
-    if (!c) break;
-    out += c;
-  }
-  return out;
-}
-
 std::string Count(int n) { return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)}; }
 
 std::string Half(const std::u16string& name, size_t bytes = 64) {

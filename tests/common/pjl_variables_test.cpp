@@ -88,8 +88,9 @@ TEST(PjlVariables, EveryRowAsWritten) {
     EXPECT_EQ((v.flags & kPjlFromList) != 0, r.values != 0);
     EXPECT_EQ((v.flags & kPjlFromDescription) != 0, r.values == 0);
     // Every option is a key of the driver, but the two session-only ones.
-    if (v.optionId != kPjlSessionPunchHole && v.optionId != kPjlSessionBooklet)
+    if (v.optionId != kPjlSessionPunchHole && v.optionId != kPjlSessionBooklet) {
       EXPECT_NE(OptFindKey(keys.get(), static_cast<WORD>(v.optionId)), nullptr);
+    }
   }
   EXPECT_EQ(TblPjlValueCount(nullptr), 0u);
   // Couplings and shared list objects.
@@ -121,13 +122,16 @@ TEST(PjlVariables, ValueListsKeepTheirRules) {
       if (v.flags & kPjlValueDefault) ++defaults;
       // An alias names a word an earlier record already names, but for the one
       // output bin that is written for 0 and never offered.
-      if ((v.flags & kPjlValueAlias) && std::strcmp(v.word, "OPTIONALOUTPUTBIN1") != 0)
+      if ((v.flags & kPjlValueAlias) && std::strcmp(v.word, "OPTIONALOUTPUTBIN1") != 0) {
         EXPECT_TRUE(named.count(v.word)) << v.word;
+      }
       named.insert(v.word);
       // Every condition ends its last clause.
       const CondTerm* t = v.condition;
       while (t && t->next) t = t->next;
-      if (t) EXPECT_EQ(t->flags, kCondEndClause);
+      if (t) {
+        EXPECT_EQ(t->flags, kCondEndClause);
+      }
     }
     EXPECT_LE(defaults, 1);
   }
@@ -223,7 +227,9 @@ TEST(PjlVariables, SmallTables) {
   EXPECT_EQ(ExcBookletBaseCode(2), 20u);
   for (UINT i = 0; i < ExcGetWaterMarkOrderCount(); ++i) {
     const DWORD id = ExcGetWaterMarkOrder(i)->optionId;
-    if (id) EXPECT_NE(OptFindKey(keys.get(), static_cast<WORD>(id)), nullptr) << id;
+    if (id) {
+      EXPECT_NE(OptFindKey(keys.get(), static_cast<WORD>(id)), nullptr) << id;
+    }
   }
 }
 
