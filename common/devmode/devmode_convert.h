@@ -20,7 +20,7 @@ inline constexpr DWORD kCdmDriverDefault = 0x4;  // the printer's default settin
 inline constexpr LONG kCdm351Size = 188 + 1016;
 inline constexpr LONG kCdmDefaultSize = 220 + 1016;
 
-// The specification version a device mode's size implies; 0 for none.
+// The dmSpecVersion a device mode's public size implies; 0 for a null device mode.
 WORD DmGetSpecVersion(const DEVMODEW* devmode);
 
 // Copies `src` into `dst` keeping dst's shape: as many public bytes as the

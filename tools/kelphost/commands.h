@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
+
 namespace kelphost {
 
 struct Options {
@@ -13,6 +15,9 @@ struct Options {
   bool sandbox_is_default = true;   // not chosen on the command line
   std::string models_dir;           // the sample model family's files
 };
+
+// UTF-16 text for the console: ASCII as it stands, anything else as '?'.
+std::string Narrow(const WCHAR* text);
 
 int RunExports(const Options& opt);
 int RunDescribe(const Options& opt);

@@ -43,12 +43,6 @@ std::string Shown(const char* text) {
   return s + "\"";
 }
 
-std::string Wide(const WCHAR* text) {
-  std::string s;
-  for (; text && *text; ++text) s += *text < 0x80 ? static_cast<char>(*text) : '?';
-  return s;
-}
-
 std::string KindName(uint16_t flags) {
   std::string s;
   switch (DescLayoutKind(flags)) {
@@ -201,7 +195,7 @@ int RunDescribe(const Options& opt) {
   }
   const DescHeader* h = state->header;
   std::printf("%s\n  version %s, resource library %s, query-library dependency %s\n", path.c_str(),
-              Wide(h->version).c_str(), Wide(h->uiResDllName).c_str(), Wide(h->excDepDllName).c_str());
+              Narrow(h->version).c_str(), Narrow(h->uiResDllName).c_str(), Narrow(h->excDepDllName).c_str());
 
   int nodes = 0, variants = 0, identities = 0;
   for (const DescOptionNode* n = h->firstNode; n; n = n->next) {

@@ -24,12 +24,6 @@
 namespace kelphost {
 namespace {
 
-std::string Narrow(const WCHAR* text) {
-  std::string s;
-  for (; text && *text; ++text) s += *text < 0x80 ? static_cast<char>(*text) : '?';
-  return s;
-}
-
 std::u16string Wide16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 const char* const kEnvNames[kEnvCount] = {"VNInstalled", "CallSrc",         "OSKind",     "BatchInst",
@@ -98,6 +92,12 @@ void PrintEnvironment(const DriverContext* ctx) {
 }
 
 }  // namespace
+
+std::string Narrow(const WCHAR* text) {
+  std::string s;
+  for (; text && *text; ++text) s += *text < 0x80 ? static_cast<char>(*text) : '?';
+  return s;
+}
 
 int RunSettings(const Options& opt) {
   if (opt.args.empty()) {
