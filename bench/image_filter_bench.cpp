@@ -23,7 +23,8 @@ std::vector<BYTE> Page(DWORD type) {
 
 ScnImageInfo Hand(const std::vector<BYTE>& page, DWORD type) {
   const DWORD bpl = ScnImageLineBytes(type, kWidth);
-  ScnImageInfo img{kScnStripWhole, 0, type, 300, 300, kWidth, kLines, bpl, static_cast<DWORD>(page.size()), nullptr};
+  ScnImageInfo img{kScnStripWhole, 0, type, 300, 300, kWidth, kLines, bpl, static_cast<DWORD>(page.size()),
+                   nullptr};
   img.block = GlobalAlloc(GHND, page.size());
   std::memcpy(GlobalLock(img.block), page.data(), page.size());
   GlobalUnlock(img.block);

@@ -11,8 +11,8 @@ namespace {
 
 // A mix of keys from the three sections and of the common value types.
 const WORD kIds[] = {
-    opt::dmPaperSize,      opt::kdmDuplexType,  opt::kdmFuncSelectStaple, opt::kdmScaleV,
-    opt::wdmFreeSizeWidth, opt::wdmWmPosiTile,  opt::kdmTray1Paper,       opt::kdmLockInfoLockSmallPaperTray,
+    opt::dmPaperSize,      opt::kdmDuplexType, opt::kdmFuncSelectStaple, opt::kdmScaleV,
+    opt::wdmFreeSizeWidth, opt::wdmWmPosiTile, opt::kdmTray1Paper,       opt::kdmLockInfoLockSmallPaperTray,
 };
 constexpr size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 

@@ -35,7 +35,8 @@ void BM_ReadTheSameOptions(benchmark::State& state) {
   std::vector<std::vector<WORD>> operands;
   for (const void* p : judges) {
     std::vector<WORD> ids;
-    for (auto* r = static_cast<const RuleInstr*>(p); !(r->kind == kRuleOpOperator && r->value == kRuleEnd); ++r)
+    for (auto* r = static_cast<const RuleInstr*>(p); !(r->kind == kRuleOpOperator && r->value == kRuleEnd);
+         ++r)
       if (r->kind == kRuleOpOption && OptFindKey(ctx, r->value)) ids.push_back(r->value);
     operands.push_back(ids);
   }

@@ -26,8 +26,8 @@
 namespace {
 
 const char16_t* const kValues[] = {
-    u"DeviceFontNum",   u"DeviceFont",     u"OptionFontNum",     u"OptionFont",     u"FontTableNum",
-    u"TTFontTable1",    u"DevFontTable1",  u"TTFontTable2",      u"DevFontTable2",  u"DefFontTableNum",
+    u"DeviceFontNum",   u"DeviceFont",       u"OptionFontNum",      u"OptionFont",      u"FontTableNum",
+    u"TTFontTable1",    u"DevFontTable1",    u"TTFontTable2",       u"DevFontTable2",   u"DefFontTableNum",
     u"TTFontDefTable1", u"DevFontDefTable1", u"CustomMediaDataNum", u"CustomMediaData", u"LockDefaultData"};
 
 // A sandbox with one printer for the whole run, removed at exit.
@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A context of the shipped key table without a description.
   OptionKeyTable* keys = OptCopyKeyTable(TblGetRoot());
-  std::vector<BYTE> settings(kSettingsBlockSize), baseline(kSettingsBlockSize), lockDefaults(kSettingsBlockSize);
+  std::vector<BYTE> settings(kSettingsBlockSize), baseline(kSettingsBlockSize),
+      lockDefaults(kSettingsBlockSize);
   for (BYTE* b : {settings.data(), baseline.data(), lockDefaults.data()}) CtxInitSectionStarts(b);
   auto work = std::make_unique<ContextWorkArea>();
   work->baseline = baseline.data();

@@ -72,8 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Several commands per input, picked by the first byte, until the input is used up.
   for (int round = 0; round < 8 && g_left; ++round) {
     switch ((choice + round) % 8) {
-      case 0: t.Inquiry(0, 0, sizeof(buf), buf); break;
-      case 1: t.TestUnitReady(); break;
+      case 0:
+        t.Inquiry(0, 0, sizeof(buf), buf);
+        break;
+      case 1:
+        t.TestUnitReady();
+        break;
       case 2:
         t.Read(0, 0, 1000 + (choice & 0x3F) * 700, (choice & 1) ? 100 : 0, &h, &got);
         if (h && got > GlobalSize(h)) __builtin_trap();
@@ -86,10 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GlobalFree(h);
         h = nullptr;
         break;
-      case 4: t.GetPanelStatus(); break;
-      case 5: t.GetPanelStatusData(buf); break;
-      case 6: t.ReadPanelLanguage(&lang); break;
-      default: t.ReadDeviceTable(buf); break;
+      case 4:
+        t.GetPanelStatus();
+        break;
+      case 5:
+        t.GetPanelStatusData(buf);
+        break;
+      case 6:
+        t.ReadPanelLanguage(&lang);
+        break;
+      default:
+        t.ReadDeviceTable(buf);
+        break;
     }
   }
   return 0;

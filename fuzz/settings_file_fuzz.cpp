@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const char* section = SetFileFindSection(name, text);
       DWORD cursor = static_cast<DWORD>(size);  // any cursor is checked
       WCHAR out[32];
-      for (const WCHAR* key : {TEXT("KstVersion"), TEXT("dmCopies"), TEXT("a"), TEXT("="), TEXT("KstMachine")}) {
+      for (const WCHAR* key :
+           {TEXT("KstVersion"), TEXT("dmCopies"), TEXT("a"), TEXT("="), TEXT("KstMachine")}) {
         SetFileGetValue(key, TEXT("d"), out, 32, section, &cursor);
         SetFileGetValue(key, TEXT("default"), out, 3, section, &cursor);
         SetFileGetInt(key, -1, section, &cursor);
@@ -68,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The reader of a context in each mode; the settings are reset afterwards.
   kelptest::OptionContext& ctx = Context();
-  for (DWORD mode : {static_cast<DWORD>(kSfRead), kSfRead | kSfPreset, kSfRead | kSfQuality, kSfRead | kSfStamp, kSfRead | kSfCustomSize,
-                     kSfRead | kSfSourceCustomSize, kSfRead | kSfAllKeys, kSfRead | kSfInstall}) {
+  for (DWORD mode :
+       {static_cast<DWORD>(kSfRead), kSfRead | kSfPreset, kSfRead | kSfQuality, kSfRead | kSfStamp,
+        kSfRead | kSfCustomSize, kSfRead | kSfSourceCustomSize, kSfRead | kSfAllKeys, kSfRead | kSfInstall}) {
     SetFileTransferItems(file, mode, ctx);
     std::memset(ctx.settings(), 0, kSettingsBlockSize);
     kelptest::WriteSectionStarts(ctx.settings());

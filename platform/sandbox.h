@@ -40,7 +40,7 @@ KELP_SANDBOX_API bool SetAnsiCodePage(UINT code_page);
 
 struct OsVersion {
   DWORD major = 10, minor = 0, build = 19045;
-  DWORD platform_id = 2;    // VER_PLATFORM_WIN32_NT
+  DWORD platform_id = 2;  // VER_PLATFORM_WIN32_NT
   WORD sp_major = 0, sp_minor = 0;
   WORD suite_mask = 0x100;  // VER_SUITE_SINGLEUSERTS
   BYTE product_type = 1;    // VER_NT_WORKSTATION

@@ -11,13 +11,13 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-#include <winspool.h>
-#include <shlobj.h>
+#include <aclapi.h>
 #include <knownfolders.h>
 #include <sddl.h>
-#include <aclapi.h>
+#include <shlobj.h>
 #include <userenv.h>
+#include <windows.h>
+#include <winspool.h>
 #if defined(__MINGW32__)
 #include "platform/include/win_ddi.h"
 #endif
@@ -25,19 +25,19 @@
 // what is exported.
 #define KELP_API extern "C"
 #else
-#include "platform/include/win_types.h"
 #include "platform/include/win_base.h"
-#include "platform/include/win_text.h"
-#include "platform/include/win_memory.h"
+#include "platform/include/win_devmode.h"
 #include "platform/include/win_file.h"
-#include "platform/include/win_system.h"
-#include "platform/include/win_security.h"
-#include "platform/include/win_sync.h"
+#include "platform/include/win_memory.h"
+#include "platform/include/win_module.h"
 #include "platform/include/win_profile.h"
 #include "platform/include/win_registry.h"
-#include "platform/include/win_module.h"
 #include "platform/include/win_resource.h"
-#include "platform/include/win_devmode.h"
+#include "platform/include/win_security.h"
 #include "platform/include/win_spool.h"
+#include "platform/include/win_sync.h"
+#include "platform/include/win_system.h"
+#include "platform/include/win_text.h"
+#include "platform/include/win_types.h"
 #define KELP_API extern "C" __attribute__((visibility("default")))
 #endif

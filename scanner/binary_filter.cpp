@@ -18,9 +18,15 @@ DWORD ScnBinaryFilter::PrepareBits(DWORD gray_type, DWORD colour_type) {
   if (work_.width == 0) return kSipZeroWidth;
   const bool colour = work_.type == kScnImageColour;
   const DWORD bytes = ScnImageLineBytes(colour ? kScnImageBitColour : kScnImageBitGray, work_.width);
-  output_ = ScnImageInfo{work_.flags,        work_.first_line, colour ? colour_type : gray_type,
-                         work_.x_resolution, work_.y_resolution, work_.width,
-                         work_.lines,        bytes,            0,
+  output_ = ScnImageInfo{work_.flags,
+                         work_.first_line,
+                         colour ? colour_type : gray_type,
+                         work_.x_resolution,
+                         work_.y_resolution,
+                         work_.width,
+                         work_.lines,
+                         bytes,
+                         0,
                          nullptr};
   return AllocOutput();
 }
@@ -28,8 +34,12 @@ DWORD ScnBinaryFilter::PrepareBits(DWORD gray_type, DWORD colour_type) {
 namespace {
 
 // Plane p of an 8-bit work line, and of a 1-bit output line.
-inline const BYTE* PlaneOf(const BYTE* line, DWORD p, DWORD width) { return line + static_cast<size_t>(p) * width; }
-inline BYTE* BitPlaneOf(BYTE* line, DWORD p, DWORD width) { return line + static_cast<size_t>(p) * ((width + 7) / 8); }
+inline const BYTE* PlaneOf(const BYTE* line, DWORD p, DWORD width) {
+  return line + static_cast<size_t>(p) * width;
+}
+inline BYTE* BitPlaneOf(BYTE* line, DWORD p, DWORD width) {
+  return line + static_cast<size_t>(p) * ((width + 7) / 8);
+}
 
 }  // namespace
 
@@ -57,7 +67,9 @@ DWORD ScnThresholdFilter::Apply(const SipThresholdParam* param, ScnImageInfo* im
 
 // ---- ordered dither
 
-DWORD ScnDitherFilter::PrepareBitOutput() { return PrepareBits(kScnImageBitGrayHalftone, kScnImageBitColourHalftone); }
+DWORD ScnDitherFilter::PrepareBitOutput() {
+  return PrepareBits(kScnImageBitGrayHalftone, kScnImageBitColourHalftone);
+}
 
 DWORD ScnDitherFilter::Apply(const SipDitherParam* param, ScnImageInfo* image) {
   if (!param || !image) return Fail(image, kSipNullArgument);
@@ -130,7 +142,8 @@ DWORD ScnErrorDiffusionFilter::Apply(const SipDiffusionParam* param, ScnImageInf
   SHORT* e0 = rows_data_;
   SHORT* e1 = rows_data_ + row_entries_;
   for (DWORD y = 0; y < work_.lines; ++y) {
-    const BYTE* thresholds = m.values + ((static_cast<unsigned long long>(work_.first_line) + y) % m.rows) * m.columns;
+    const BYTE* thresholds =
+        m.values + ((static_cast<unsigned long long>(work_.first_line) + y) % m.rows) * m.columns;
     for (DWORD p = 0; p < planes; ++p) {
       const BYTE* in = PlaneOf(WorkLine(y), p, width);
       BYTE* out = BitPlaneOf(OutputLine(y), p, width);

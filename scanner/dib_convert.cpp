@@ -14,8 +14,8 @@ namespace {
 constexpr DWORD kHeaderSize = 40;
 // Offsets of the header's fields.
 constexpr size_t kOffSize = 0, kOffWidth = 4, kOffHeight = 8, kOffPlanes = 12, kOffBitCount = 14,
-                 kOffCompression = 16, kOffImageSize = 20, kOffXPels = 24, kOffYPels = 28, kOffColoursUsed = 32,
-                 kOffColoursImportant = 36;
+                 kOffCompression = 16, kOffImageSize = 20, kOffXPels = 24, kOffYPels = 28,
+                 kOffColoursUsed = 32, kOffColoursImportant = 36;
 
 uint32_t Get32(const BYTE* p, size_t off) {
   uint32_t v;
@@ -31,8 +31,12 @@ void Put32(BYTE* p, size_t off, uint32_t v) { std::memcpy(p + off, &v, 4); }
 void Put16(BYTE* p, size_t off, uint16_t v) { std::memcpy(p + off, &v, 2); }
 
 // Resolutions: pels per metre <-> dots per inch, signed 32-bit, truncated toward zero.
-LONG DotsPerInch(int32_t pels_per_metre) { return static_cast<LONG>(static_cast<int64_t>(pels_per_metre) * 254 / 10000); }
-int32_t PelsPerMetre(LONG dpi) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(dpi) * 10000 / 254)); }
+LONG DotsPerInch(int32_t pels_per_metre) {
+  return static_cast<LONG>(static_cast<int64_t>(pels_per_metre) * 254 / 10000);
+}
+int32_t PelsPerMetre(LONG dpi) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(dpi) * 10000 / 254));
+}
 
 uint64_t RoundUp4(uint64_t n) { return (n + 3) / 4 * 4; }
 
@@ -112,8 +116,9 @@ KELP_API DWORD WINAPI sipLine2DIB(ScnImageInfo* image, HGLOBAL* dib) {
   // The descriptor is the caller's: its lines must hold the width and lie
   // within the block before anything is read.
   const uint64_t source_bytes = uint64_t(in.lines) * in.bytes_per_line;
-  if (in.bytes_per_line < ScnImageLineBytes(in.type, in.width) || (in.width && !ScnImageLineBytes(in.type, in.width)) ||
-      in.width > 0x7FFFFFFF || in.lines > 0x7FFFFFFF || (source_bytes && GlobalSize(in.block) < source_bytes))
+  if (in.bytes_per_line < ScnImageLineBytes(in.type, in.width) ||
+      (in.width && !ScnImageLineBytes(in.type, in.width)) || in.width > 0x7FFFFFFF || in.lines > 0x7FFFFFFF ||
+      (source_bytes && GlobalSize(in.block) < source_bytes))
     return kSipBadParameter;
 
   WORD bits;

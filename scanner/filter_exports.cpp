@@ -32,7 +32,8 @@ DWORD Begin(ScnFilter& f, const void* param, bool in_range) {
 KELP_API DWORD WINAPI sipConvGrayScale(ScnImageInfo* image, const SipGrayParam* param) {
   ScnGrayFilter& f = ScnGrayObject();
   if (DWORD rc = f.TakeImage(image)) return rc;
-  const bool ok = param && static_cast<long long>(param->weight[0]) + param->weight[1] + param->weight[2] != 0;
+  const bool ok =
+      param && static_cast<long long>(param->weight[0]) + param->weight[1] + param->weight[2] != 0;
   if (DWORD rc = Begin(f, param, ok)) return rc;
   return f.Apply(param, image);
 }
@@ -45,7 +46,8 @@ KELP_API DWORD WINAPI sipConvGamma(ScnImageInfo* image, const SipGammaParam* par
   const ScnCurveRecord* curves[3] = {};
   if (ok) {
     for (DWORD p = 0; p < 3; ++p)
-      curves[p] = colour ? &kScnCurveRecordTable[3 * param->curve_set + p] : &kScnCurveRecordTable[12 + param->curve_set];
+      curves[p] = colour ? &kScnCurveRecordTable[3 * param->curve_set + p]
+                         : &kScnCurveRecordTable[12 + param->curve_set];
   }
   if (DWORD rc = Begin(f, param, ok)) return rc;
   return f.Apply(param, image, curves);
@@ -61,7 +63,8 @@ KELP_API DWORD WINAPI sipAverage(ScnImageInfo* image, const SipAverageParam* par
 KELP_API DWORD WINAPI sipMTF(ScnImageInfo* image, const SipMtfParam* param) {
   ScnMtfFilter& f = ScnMtfObject();
   if (DWORD rc = f.TakeImage(image)) return rc;
-  const bool ok = param && param->first_kernel < kScnMtfFirstKernels && param->second_kernel < kScnMtfSecondKernels;
+  const bool ok =
+      param && param->first_kernel < kScnMtfFirstKernels && param->second_kernel < kScnMtfSecondKernels;
   if (DWORD rc = Begin(f, param, ok)) return rc;
   return f.Apply(param, image);
 }
@@ -76,7 +79,8 @@ KELP_API DWORD WINAPI sipErrorDiffusion(ScnImageInfo* image, const SipDiffusionP
 KELP_API DWORD WINAPI sipDither(ScnImageInfo* image, const SipDitherParam* param) {
   ScnDitherFilter& f = ScnDitherObject();
   if (DWORD rc = f.TakeImage(image)) return rc;
-  if (DWORD rc = Begin(f, param, param && param->matrix >= 1 && param->matrix < kScnDitherMatrices)) return rc;
+  if (DWORD rc = Begin(f, param, param && param->matrix >= 1 && param->matrix < kScnDitherMatrices))
+    return rc;
   return f.Apply(param, image);
 }
 

@@ -12,7 +12,8 @@ ScnErrorDiffusionFilter g_diffusion;
 ScnDitherFilter g_dither;
 ScnThresholdFilter g_threshold;
 
-ScnFilter* const g_list[kScnFilterKinds] = {&g_gray, &g_gamma, &g_average, &g_mtf, &g_diffusion, &g_dither, &g_threshold};
+ScnFilter* const g_list[kScnFilterKinds] = {&g_gray,      &g_gamma,  &g_average,  &g_mtf,
+                                            &g_diffusion, &g_dither, &g_threshold};
 
 }  // namespace
 

@@ -20,7 +20,7 @@ struct ScnCurveRecord {
   DWORD reserved2;
 };
 constexpr int kScnCurveSets = 4;
-constexpr int kScnCurveRecords = 16;     // 12 colour (3 x set + plane), then 4 gray (12 + set)
+constexpr int kScnCurveRecords = 16;  // 12 colour (3 x set + plane), then 4 gray (12 + set)
 extern const ScnCurveRecord kScnCurveRecordTable[kScnCurveRecords];
 extern const DWORD kScnCurves[kScnCurveRecords][256];
 
@@ -45,6 +45,6 @@ struct ScnMatrixRecord {
   const BYTE* values;
 };
 constexpr int kScnDiffusionTables = 1;
-constexpr int kScnDitherMatrices = 11;   // record 0 is empty and never chosen
+constexpr int kScnDitherMatrices = 11;  // record 0 is empty and never chosen
 extern const ScnMatrixRecord kScnDiffusionTable[kScnDiffusionTables];
 extern const ScnMatrixRecord kScnDitherTable[kScnDitherMatrices];

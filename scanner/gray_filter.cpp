@@ -8,9 +8,16 @@
 DWORD ScnGrayFilter::PrepareOutput() {
   if (!work_.block || work_.type != kScnImageColour) return kSipBadParameter;
   if (work_.lines == 0) return kSipNoLines;
-  output_ = ScnImageInfo{work_.flags,        work_.first_line, kScnImageGray, work_.x_resolution,
-                         work_.y_resolution, work_.width,      work_.lines,   work_.width,
-                         0,                  nullptr};
+  output_ = ScnImageInfo{work_.flags,
+                         work_.first_line,
+                         kScnImageGray,
+                         work_.x_resolution,
+                         work_.y_resolution,
+                         work_.width,
+                         work_.lines,
+                         work_.width,
+                         0,
+                         nullptr};
   return AllocOutput();
 }
 

@@ -80,8 +80,9 @@ DWORD ScnFilter::PrepareStrip() {
       // A new image: whatever an abandoned image left behind goes.
       ScnFreeHandle(&keep_.block);
       keep_data_ = nullptr;
-      keep_ = ScnImageInfo{kScnStripFirst, 0, input_.type, input_.x_resolution, input_.y_resolution,
-                           input_.width, 0, input_.bytes_per_line, 0, nullptr};
+      keep_ = ScnImageInfo{
+          kScnStripFirst,        0, input_.type, input_.x_resolution, input_.y_resolution, input_.width, 0,
+          input_.bytes_per_line, 0, nullptr};
       work_ = keep_;
       break;
     case kScnStripMiddle:

@@ -13,25 +13,25 @@ enum : DWORD {
 };
 
 enum : DWORD {
-  kScnImageBitGray = 0,       // 1-bit gray, threshold output
+  kScnImageBitGray = 0,  // 1-bit gray, threshold output
   kScnImageBitGrayHalftone = 1,
-  kScnImageGray = 2,          // one byte per pixel
-  kScnImageBitColour = 3,     // three 1-bit planes, threshold output
+  kScnImageGray = 2,       // one byte per pixel
+  kScnImageBitColour = 3,  // three 1-bit planes, threshold output
   kScnImageBitColourHalftone = 4,
-  kScnImageColour = 7,        // three 8-bit planes: red, green, blue
+  kScnImageColour = 7,  // three 8-bit planes: red, green, blue
 };
 
 struct ScnImageInfo {
-  DWORD flags;           // strip flags: bit 0 first strip, bit 1 last strip
-  DWORD first_line;      // number of the strip's first line within the image
-  DWORD type;            // kScnImage...
-  LONG x_resolution;     // dots per inch
+  DWORD flags;        // strip flags: bit 0 first strip, bit 1 last strip
+  DWORD first_line;   // number of the strip's first line within the image
+  DWORD type;         // kScnImage...
+  LONG x_resolution;  // dots per inch
   LONG y_resolution;
-  DWORD width;           // pixels
+  DWORD width;  // pixels
   DWORD lines;
   DWORD bytes_per_line;
-  DWORD size;            // bytes of line data in the block
-  HGLOBAL block;         // movable global block, top line first
+  DWORD size;     // bytes of line data in the block
+  HGLOBAL block;  // movable global block, top line first
 };
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(ScnImageInfo) == 40, "ten 32-bit words");

@@ -12,7 +12,9 @@ constexpr ScnOutcomePair kPairsRepeatNoStop[] = {{3, -2}, {2, -2}, {-1, 12287}};
 
 #define SCN_PARAM_TABLE(name) constexpr ScnStepRow kRows##name[] = {
 #define SCN_PARAM_STEP(id, adv, phase, low, high, pairs) {id, adv, phase, low, high, 0xFFFFFFFFu},
-#define SCN_PARAM_TABLE_END(name) };
+#define SCN_PARAM_TABLE_END(name) \
+  }                               \
+  ;
 #include "scanner/lib_param_tables.def"
 #undef SCN_PARAM_TABLE
 #undef SCN_PARAM_STEP
@@ -21,15 +23,19 @@ constexpr ScnOutcomePair kPairsRepeatNoStop[] = {{3, -2}, {2, -2}, {-1, 12287}};
 #define SCN_PARAM_TABLE(name) constexpr ScnResultList kLists##name[] = {
 #define SCN_PARAM_STEP(id, adv, phase, low, high, pairs) \
   {id, sizeof(kPairs##pairs) / sizeof(ScnOutcomePair), kPairs##pairs},
-#define SCN_PARAM_TABLE_END(name) };
+#define SCN_PARAM_TABLE_END(name) \
+  }                               \
+  ;
 #include "scanner/lib_param_tables.def"
 #undef SCN_PARAM_TABLE
 #undef SCN_PARAM_STEP
 #undef SCN_PARAM_TABLE_END
 
-#define ENTRY(name)                                                                                   \
-  {sizeof(kRows##name) / sizeof(ScnStepRow), kRows##name, sizeof(kLists##name) / sizeof(ScnResultList), \
-   kLists##name}
+#define ENTRY(name)                                                                                      \
+  {                                                                                                      \
+    sizeof(kRows##name) / sizeof(ScnStepRow), kRows##name, sizeof(kLists##name) / sizeof(ScnResultList), \
+        kLists##name                                                                                     \
+  }
 
 constexpr ScnParamDirEntry kSimple[] = {ENTRY(Simple0), ENTRY(Simple1), ENTRY(Simple2), ENTRY(Simple3),
                                         ENTRY(Simple4), ENTRY(Simple5), ENTRY(Simple6), ENTRY(Simple7),

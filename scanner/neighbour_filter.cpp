@@ -60,7 +60,7 @@ DWORD ScnNeighbourFilter::EndStep() {
 namespace {
 
 struct Tap {
-  int row;  // 0-4: two lines above to two below
+  int row;     // 0-4: two lines above to two below
   int column;  // -2..+2
   long long weight;
 };

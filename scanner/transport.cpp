@@ -27,8 +27,8 @@ struct LanguageRow {
 };
 // First match wins; the second Chinese entry is never reached.
 constexpr LanguageRow kLanguages[] = {
-    {"  ", 0},    {"ja", 0x11}, {"en", 0x09}, {"fr", 0x0C}, {"de", 0x07}, {"it", 0x10},
-    {"es", 0x0A}, {"nl", 0x13}, {"no", 0x14}, {"da", 0x06}, {"sv", 0x1D}, {"fi", 0x0B},
+    {"  ", 0},    {"ja", 0x11}, {"en", 0x09}, {"fr", 0x0C}, {"de", 0x07},   {"it", 0x10},
+    {"es", 0x0A}, {"nl", 0x13}, {"no", 0x14}, {"da", 0x06}, {"sv", 0x1D},   {"fi", 0x0B},
     {"pt", 0x16}, {"cs", 0x05}, {"hu", 0x0E}, {"pl", 0x15}, {"zh", 0x0804}, {"zh", 0x0404},
 };
 
@@ -45,29 +45,56 @@ void DataCdb(BYTE (&cdb)[10], BYTE op, BYTE type, WORD qualifier, DWORD length) 
 
 DWORD ScnMapVendorStatus(BYTE request_status) {
   switch (request_status) {
-    case 0: return kScnRequestPending;
-    case 2: return kScnAborted;
-    case 0xE0: case 0xF2: case 0xF5: case 0xFD: case 0xFE: case 0xFF: return kScnRequestFailed;
-    case 0xF0: return 0x8FF9;
-    case 0xF1: return 0x8FF5;
-    case 0xF3: return 0x8FF7;
-    case 0xF6: return 0x8FF6;
-    case 0xF7: return 0x8FF4;
-    case 0xFC: return 0x8FF8;
-    default: return kScnOk;
+    case 0:
+      return kScnRequestPending;
+    case 2:
+      return kScnAborted;
+    case 0xE0:
+    case 0xF2:
+    case 0xF5:
+    case 0xFD:
+    case 0xFE:
+    case 0xFF:
+      return kScnRequestFailed;
+    case 0xF0:
+      return 0x8FF9;
+    case 0xF1:
+      return 0x8FF5;
+    case 0xF3:
+      return 0x8FF7;
+    case 0xF6:
+      return 0x8FF6;
+    case 0xF7:
+      return 0x8FF4;
+    case 0xFC:
+      return 0x8FF8;
+    default:
+      return kScnOk;
   }
 }
 
 DWORD ScnMapPanelStatus(BYTE state) {
   switch (state) {
-    case 0: case 5: case 6: case 8: case 10: return kScnOk;
-    case 1: return 0x8894;
-    case 2: return 0x8891;
-    case 3: return 0x8892;
-    case 4: return 0x8890;
-    case 7: return kScnPanelState7;
-    case 9: return 0x8FF7;
-    default: return kScnRequestFailed;
+    case 0:
+    case 5:
+    case 6:
+    case 8:
+    case 10:
+      return kScnOk;
+    case 1:
+      return 0x8894;
+    case 2:
+      return 0x8891;
+    case 3:
+      return 0x8892;
+    case 4:
+      return 0x8890;
+    case 7:
+      return kScnPanelState7;
+    case 9:
+      return 0x8FF7;
+    default:
+      return kScnRequestFailed;
   }
 }
 
@@ -112,7 +139,8 @@ DWORD ScnTransport::Clear() {
   return kScnOk;
 }
 
-void ScnTransport::Prepare(const BYTE* command, BYTE command_length, DWORD direction, DWORD length, void* data) {
+void ScnTransport::Prepare(const BYTE* command, BYTE command_length, DWORD direction, DWORD length,
+                           void* data) {
   Reset(block_);
   PutU32(block_, kOffDirection, direction);
   PutU32(block_, kOffDataLength, length);
@@ -125,7 +153,8 @@ void ScnTransport::SendNow() { send_(open_block_, block_); }
 
 DWORD ScnTransport::MapStatus() {
   switch (block_[kOffRequestStatus]) {
-    case kReqPending: return kScnRequestPending;
+    case kReqPending:
+      return kScnRequestPending;
     case kReqDone:
     case kReqError: {
       const BYTE adapter = block_[kOffAdapterStatus];
@@ -140,16 +169,26 @@ DWORD ScnTransport::MapStatus() {
       residue_ = ScnGetBE(sense + 3, 4);
       return ScnLookupSense(sense_rows_, sense_count_, sense[12], sense[13]);
     }
-    case kReqAborted: return kScnAborted;
-    case 0xF0: return 0x8FF9;
-    case 0xF1: return 0x8FF5;
-    case 0xF3: return 0x8FF7;
-    case 0xF4: return kScnOk;
-    case 0xF6: return 0x8FF6;
-    case 0xF7: return 0x8FF4;
-    case 0xFC: return 0x8FF8;
-    case 0xFD: return kScnNoMemory;
-    default: return kScnRequestFailed;
+    case kReqAborted:
+      return kScnAborted;
+    case 0xF0:
+      return 0x8FF9;
+    case 0xF1:
+      return 0x8FF5;
+    case 0xF3:
+      return 0x8FF7;
+    case 0xF4:
+      return kScnOk;
+    case 0xF6:
+      return 0x8FF6;
+    case 0xF7:
+      return 0x8FF4;
+    case 0xFC:
+      return 0x8FF8;
+    case 0xFD:
+      return kScnNoMemory;
+    default:
+      return kScnRequestFailed;
   }
 }
 
@@ -218,8 +257,8 @@ DWORD ScnTransport::Scan(DWORD length, BYTE* buffer) {
 
 DWORD ScnTransport::ReceiveDiagnostic(DWORD length, BYTE* buffer) {
   if (!buffer) return kScnMissing;
-  return Simple6(0x1C, 0, 0, static_cast<BYTE>(length >> 8), static_cast<BYTE>(length), kDirIn, length & 0xFFFF,
-                 buffer);
+  return Simple6(0x1C, 0, 0, static_cast<BYTE>(length >> 8), static_cast<BYTE>(length), kDirIn,
+                 length & 0xFFFF, buffer);
 }
 
 DWORD ScnTransport::SendDiagnostic(DWORD length, BYTE* buffer) {
@@ -306,7 +345,8 @@ DWORD ScnTransport::Read(BYTE type, WORD qualifier, DWORD size, DWORD line_bytes
 
 // ---- vendor requests
 
-DWORD ScnTransport::Vendor(const BYTE* command, BYTE command_length, DWORD direction, DWORD length, void* data) {
+DWORD ScnTransport::Vendor(const BYTE* command, BYTE command_length, DWORD direction, DWORD length,
+                           void* data) {
   Prepare(command, command_length, direction, length, data);
   return ExecuteOnce();
 }
@@ -360,7 +400,8 @@ DWORD ScnTransport::ReadVendorWord(BYTE* buffer, BYTE selector) {
 DWORD ScnTransport::GetPanelStatus() {
   const BYTE c[] = {0xF4};
   const DWORD status = Vendor(c, 1, kDirVendor, 0, nullptr);
-  if (status == kScnOk && block_[kOffAdapterStatus] == kAdapterGood && block_[kOffTargetStatus] == kTargetVendor)
+  if (status == kScnOk && block_[kOffAdapterStatus] == kAdapterGood &&
+      block_[kOffTargetStatus] == kTargetVendor)
     return ScnMapPanelStatus(block_[kOffSense]);
   return status;
 }
@@ -369,7 +410,8 @@ DWORD ScnTransport::GetPanelStatusData(BYTE* buffer) {
   if (!buffer) return kScnMissing;
   const BYTE c[] = {0xF4, 0x00};
   const DWORD status = Vendor(c, 2, kDirVendor, 4, buffer);
-  if (status == kScnOk && block_[kOffAdapterStatus] == kAdapterGood && block_[kOffTargetStatus] == kTargetVendor)
+  if (status == kScnOk && block_[kOffAdapterStatus] == kAdapterGood &&
+      block_[kOffTargetStatus] == kTargetVendor)
     return ScnMapPanelStatus(block_[kOffSense]);
   return status;
 }

@@ -23,7 +23,8 @@ class ScnTransport {
   ScnTransport& operator=(const ScnTransport&) = delete;
   virtual ~ScnTransport() = default;
 
-  virtual DWORD Init(const BYTE* open_block, HMODULE module, DWORD sense_count, const ScnSenseRow* sense_rows);
+  virtual DWORD Init(const BYTE* open_block, HMODULE module, DWORD sense_count,
+                     const ScnSenseRow* sense_rows);
   virtual DWORD TestUnitReady();
   virtual DWORD Inquiry(BYTE evpd, BYTE page, DWORD length, BYTE* buffer);
   virtual DWORD RequestSense(DWORD length, BYTE* buffer);
@@ -36,7 +37,8 @@ class ScnTransport {
   virtual DWORD SendDiagnostic(DWORD length, BYTE* buffer);
   virtual DWORD SetWindow(DWORD length, BYTE* buffer);
   virtual DWORD GetWindow(BYTE single, DWORD length, BYTE* buffer);
-  virtual DWORD Read(BYTE type, WORD qualifier, DWORD size, DWORD line_bytes, HGLOBAL* out, DWORD* out_length);
+  virtual DWORD Read(BYTE type, WORD qualifier, DWORD size, DWORD line_bytes, HGLOBAL* out,
+                     DWORD* out_length);
   virtual DWORD Send(BYTE type, WORD qualifier, DWORD length, BYTE* buffer);
   virtual DWORD ObjectPosition(BYTE function, DWORD count);
   virtual DWORD GetBufferStatus(DWORD length, BYTE* buffer);

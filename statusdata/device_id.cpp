@@ -76,8 +76,8 @@ DWORD ResParseDeviceId(std::string_view id, PrnInfoEx* info) {
     if (colon == std::string_view::npos) break;
     std::string_view key = id.substr(0, colon);
     size_t semi = id.find(';', colon + 1);
-    std::string_view value = id.substr(colon + 1, semi == std::string_view::npos ? std::string_view::npos
-                                                                                  : semi - colon - 1);
+    std::string_view value =
+        id.substr(colon + 1, semi == std::string_view::npos ? std::string_view::npos : semi - colon - 1);
     id = semi == std::string_view::npos ? std::string_view() : id.substr(semi + 1);
     if (value.size() > kMaxValue) value = value.substr(0, kMaxValue);
     std::string v(value);

@@ -15,8 +15,8 @@ struct LocaleRow {
   LANGID lang;
 };
 constexpr LocaleRow kLocales[] = {
-    {"JP", 0x0411}, {"EN", 0x0409}, {"DE", 0x0407}, {"FR", 0x040C}, {"IT", 0x0410}, {"ES", 0x040A},
-    {"NL", 0x0413}, {"SV", 0x041D}, {"DA", 0x0406}, {"NO", 0x0414}, {"CS", 0x0405}, {"HU", 0x040E},
+    {"JP", 0x0411}, {"EN", 0x0409}, {"DE", 0x0407}, {"FR", 0x040C},    {"IT", 0x0410}, {"ES", 0x040A},
+    {"NL", 0x0413}, {"SV", 0x041D}, {"DA", 0x0406}, {"NO", 0x0414},    {"CS", 0x0405}, {"HU", 0x040E},
     {"PT", 0x0416}, {"PL", 0x0415}, {"FI", 0x040B}, {"ZH_TW", 0x0404},
 };
 
@@ -25,7 +25,8 @@ constexpr LocaleRow kLocales[] = {
 KELP_API BOOL WINAPI PatSetLocale(LPCSTR name) {
   if (!name) return Finish(kErrParam);
   char upper[10] = {};
-  for (int i = 0; i < 9 && name[i]; ++i) upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  for (int i = 0; i < 9 && name[i]; ++i)
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
   for (const LocaleRow& row : kLocales)
     if (std::strcmp(upper, row.name) == 0) {
       SelectLanguage(row.lang);
@@ -41,7 +42,8 @@ KELP_API BOOL WINAPI PatGetPeripheralProfile(DWORD kind, LPVOID record, LPDWORD 
     return Finish(kErrBuffer);
   }
   if (!KnownKind(kind)) return Finish(kErrParam);
-  const DWORD words[5] = {0x20000, 1, (kind & 0xFFFF) == 0x8000 ? 64u : 3u, (kind & 0xFFFF) == 1 ? 2u : 0u, 0};
+  const DWORD words[5] = {0x20000, 1, (kind & 0xFFFF) == 0x8000 ? 64u : 3u, (kind & 0xFFFF) == 1 ? 2u : 0u,
+                          0};
   std::memcpy(record, words, sizeof words);
   *size = 20;
   return Finish(kOk);
@@ -69,9 +71,11 @@ KELP_API BOOL WINAPI PatGetDllVersion(LPVOID record) {
     if (need && need <= sizeof block && GetFileVersionInfoA(path, 0, sizeof block, block)) {
       VS_FIXEDFILEINFO* fixed = nullptr;
       UINT len = 0;
-      if (VerQueryValueA(block, "\\", reinterpret_cast<LPVOID*>(&fixed), &len) && fixed && len >= sizeof *fixed) {
+      if (VerQueryValueA(block, "\\", reinterpret_cast<LPVOID*>(&fixed), &len) && fixed &&
+          len >= sizeof *fixed) {
         DWORD ms = fixed->dwFileVersionMS, ls = fixed->dwFileVersionLS;
-        words[1] = (HIWORD(ms) & 0xFF) << 24 | (LOWORD(ms) & 0xFF) << 16 | (HIWORD(ls) & 0xFF) << 8 | (LOWORD(ls) & 0xFF);
+        words[1] = (HIWORD(ms) & 0xFF) << 24 | (LOWORD(ms) & 0xFF) << 16 | (HIWORD(ls) & 0xFF) << 8 |
+                   (LOWORD(ls) & 0xFF);
       }
     }
   }

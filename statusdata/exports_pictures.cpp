@@ -8,7 +8,8 @@ using namespace quodat;
 KELP_API LPVOID WINAPI PatCreateBitmapInfo(DWORD kind, LPVOID container, BYTE version) {
   StatusSource src{};
   DWORD e = kErrParam;
-  if (container && version == 3) e = ResGetPrinterInfo(kind, static_cast<const PatQueryNode*>(container), src);
+  if (container && version == 3)
+    e = ResGetPrinterInfo(kind, static_cast<const PatQueryNode*>(container), src);
   if (e) {
     Finish(e);
     return nullptr;

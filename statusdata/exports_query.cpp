@@ -33,7 +33,8 @@ KELP_API LPVOID WINAPI PatCreateQueryInfo(LPVOID prninfoex, BYTE version, DWORD 
   return NewQuery([&](PatQueryNode* root) { return ResBuildQueryText(flags, info, root); });
 }
 
-KELP_API LPVOID WINAPI PatCreateEmulUniqQueryInfo(LPVOID reference, BYTE version, DWORD query, DWORD reserved) {
+KELP_API LPVOID WINAPI PatCreateEmulUniqQueryInfo(LPVOID reference, BYTE version, DWORD query,
+                                                  DWORD reserved) {
   if (!reference || version != kQueryInterface || query != kEmulUniqQuery) {
     Finish(kErrParam);
     return nullptr;
@@ -43,5 +44,6 @@ KELP_API LPVOID WINAPI PatCreateEmulUniqQueryInfo(LPVOID reference, BYTE version
 
 KELP_API BOOL WINAPI PatSetCentroDataTo(LPVOID replies, DWORD reserved, LPVOID prninfoex, BYTE version) {
   if (!replies || !prninfoex || version != kQueryInterface) return Finish(kErrParam);
-  return Finish(ResParseCentroData(static_cast<const PatQueryNode*>(replies), static_cast<PrnInfoEx*>(prninfoex)));
+  return Finish(
+      ResParseCentroData(static_cast<const PatQueryNode*>(replies), static_cast<PrnInfoEx*>(prninfoex)));
 }

@@ -5,7 +5,8 @@
 
 using namespace quodat;
 
-KELP_API BOOL WINAPI PatPMInfoToPrnInfoEx(DWORD kind, LPVOID pminfo, CHAR letter, DWORD flags, LPVOID prninfoex) {
+KELP_API BOOL WINAPI PatPMInfoToPrnInfoEx(DWORD kind, LPVOID pminfo, CHAR letter, DWORD flags,
+                                          LPVOID prninfoex) {
   return Finish(ResPMInfoToPrnInfoEx(kind, pminfo, letter, flags, static_cast<PrnInfoEx*>(prninfoex)));
 }
 

@@ -28,14 +28,25 @@ BOOL CopyText(const char* text, LPSTR buffer, LPDWORD size) {
 // English display names of the input trays (strings 5000-5005) and of the
 // output bins (strings 5006-5013).
 const char* const kDeviceKeys[] = {
-    "Tray 1", "Tray 2", "Tray 3", "Tray 4", "Tray 3 (LCT)", "Bypass Tray", "Internal Tray", "External Tray",
-    "Finisher Shift Tray 1", "Finisher Shift Tray 2", "Left Tray 1", "Left Tray 2", "Finisher Shift Tray",
+    "Tray 1",
+    "Tray 2",
+    "Tray 3",
+    "Tray 4",
+    "Tray 3 (LCT)",
+    "Bypass Tray",
+    "Internal Tray",
+    "External Tray",
+    "Finisher Shift Tray 1",
+    "Finisher Shift Tray 2",
+    "Left Tray 1",
+    "Left Tray 2",
+    "Finisher Shift Tray",
     "Finisher Booklet Tray",
 };
 constexpr CodeMap kOptionNames[] = {
-    {458, 0},  {459, 1},  {460, 2},  {462, 3},  {464, 4},  {465, 5},  {466, 6},  {467, 7},
-    {468, 8},  {469, 9},  {470, 10}, {471, 11}, {474, 12}, {476, 13}, {477, 14}, {478, 15},
-    {479, 16}, {480, 17}, {537, 18},
+    {458, 0},  {459, 1},  {460, 2},  {462, 3},  {464, 4},  {465, 5},  {466, 6},
+    {467, 7},  {468, 8},  {469, 9},  {470, 10}, {471, 11}, {474, 12}, {476, 13},
+    {477, 14}, {478, 15}, {479, 16}, {480, 17}, {537, 18},
 };
 
 }  // namespace

@@ -13,8 +13,14 @@ void SelectLanguage(LANGID lang);
 // The peripheral kinds (low 16 bits): printer, scanner, fax, copier, machine.
 inline bool KnownKind(DWORD kind) {
   switch (kind & 0xFFFF) {
-    case 1: case 2: case 4: case 8: case 0x8000: return true;
-    default: return false;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 0x8000:
+      return true;
+    default:
+      return false;
   }
 }
 

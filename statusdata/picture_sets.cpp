@@ -98,8 +98,8 @@ constexpr PictureSet Set(uint16_t option, const PictureRecord (&r)[N]) {
 }
 
 const PictureSet kSets[] = {
-    Set(0, kBase),        Set(101, kBank1),     Set(102, kBank2),  Set(104, kLct),
-    Set(4, kAdf),         Set(33, kFinisher1),  Set(204, kLeftTrays), Set(26, kFinisher2),
+    Set(0, kBase), Set(101, kBank1),    Set(102, kBank2),     Set(104, kLct),
+    Set(4, kAdf),  Set(33, kFinisher1), Set(204, kLeftTrays), Set(26, kFinisher2),
 };
 
 }  // namespace

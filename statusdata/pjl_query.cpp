@@ -14,14 +14,25 @@ constexpr char kHead[] = "\x1b%-12345X@PJL\r\n";
 std::string TrayBlock(uint16_t tray) {
   const char* name = nullptr;
   switch (tray) {
-    case 3: name = "INTRAY1"; break;
-    case 4: name = "INTRAY2"; break;
-    case 5: name = "INTRAY3"; break;
-    case 6: name = "INTRAY4"; break;
-    case 11: name = "INTRAYLCT"; break;
+    case 3:
+      name = "INTRAY1";
+      break;
+    case 4:
+      name = "INTRAY2";
+      break;
+    case 5:
+      name = "INTRAY3";
+      break;
+    case 6:
+      name = "INTRAY4";
+      break;
+    case 11:
+      name = "INTRAYLCT";
+      break;
     case 1:
       return "@PJL INQUIRE INTRAYMSIZE\r\n@PJL INQUIRE INTRAYMMEDIA\r\n@PJL INQUIRE INTRAYMULTI\r\n";
-    default: return {};
+    default:
+      return {};
   }
   std::string n = name, b;
   for (const char* part : {"SIZE", "QUANT", "MEDIA", ""}) b += "@PJL INQUIRE " + n + part + "\r\n";
@@ -50,8 +61,9 @@ DWORD ResBuildQueryText(uint32_t flags, const PrnInfoEx* info, PatQueryNode* roo
   // Room kept for the bin line and the closing sequence.
   const size_t tail = sizeof("@PJL INFO OUTBINSTATUS\r\n") - 1 + sizeof(kUel) - 1;
   if (flags & 8) {
-    text += "@PJL INQUIRE FRONTCOVERPRINTTRAY\r\n@PJL INQUIRE SLIPSHEETPRINTTRAY\r\n"
-            "@PJL INQUIRE BACKCOVERPRINTTRAY\r\n";
+    text +=
+        "@PJL INQUIRE FRONTCOVERPRINTTRAY\r\n@PJL INQUIRE SLIPSHEETPRINTTRAY\r\n"
+        "@PJL INQUIRE BACKCOVERPRINTTRAY\r\n";
     lines = true;
     auto add = [&](uint16_t tray) {
       std::string b = TrayBlock(tray);

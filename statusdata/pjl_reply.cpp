@@ -65,8 +65,10 @@ DWORD TrayLock(Parse& p, int tray) {
   if (!item) return kErrMemory;
   std::string answer;
   if (DWORD e = ReadAnswer(p, answer)) return e;
-  if (answer == "LOCKED") item->flags |= 1;
-  else item->flags &= ~1u;
+  if (answer == "LOCKED")
+    item->flags |= 1;
+  else
+    item->flags &= ~1u;
   return kOk;
 }
 
@@ -117,7 +119,8 @@ DWORD EmulUnique(Parse& p, int) {
        e = reinterpret_cast<EmulUniqItem*>(e->next))
     if (e->id == 15) item = e;
   if (!item) {
-    item = static_cast<EmulUniqItem*>(ResInfoAppendItem(p.info, InfoList::EmulUniqInfo, sizeof(EmulUniqItem)));
+    item =
+        static_cast<EmulUniqItem*>(ResInfoAppendItem(p.info, InfoList::EmulUniqInfo, sizeof(EmulUniqItem)));
     if (!item) return kErrMemory;
     item->id = 15;
   }
@@ -128,9 +131,12 @@ DWORD EmulUnique(Parse& p, int) {
     if (kind == kTokEnd || kind == kTokFormFeed) return kOk;
     if (kind == kTokReplyName) name = tok;
     if (kind != kTokValue) continue;
-    if (name == "MEMORYUSAGE") item->memory_usage = Lookup(kMemoryUsage, tok);
-    else if (name == "OTHER") CopyBounded(item->other, tok.c_str(), 32);
-    else if (name == "IMAGEROTATION") item->rotation = Lookup(kImageRotation, tok);
+    if (name == "MEMORYUSAGE")
+      item->memory_usage = Lookup(kMemoryUsage, tok);
+    else if (name == "OTHER")
+      CopyBounded(item->other, tok.c_str(), 32);
+    else if (name == "IMAGEROTATION")
+      item->rotation = Lookup(kImageRotation, tok);
   }
 }
 
@@ -312,20 +318,30 @@ DWORD ResParsePjlReply(std::string_view reply, PrnInfoEx* info) {
     if (DWORD e = Next(p, tok, kind)) return e;
     int key = -1;
     switch (kind) {
-      case kTokEnd: return kOk;
+      case kTokEnd:
+        return kOk;
       case kTokCommand:
         for (auto& k : p.keys) k.clear();
         key = 0;
         break;
-      case kTokArgument: key = 1; break;
-      case kTokReplyName: key = 2; break;
-      case kTokEntryName: key = 3; break;
-      case kTokEntryValue: key = 4; break;
+      case kTokArgument:
+        key = 1;
+        break;
+      case kTokReplyName:
+        key = 2;
+        break;
+      case kTokEntryName:
+        key = 3;
+        break;
+      case kTokEntryValue:
+        key = 4;
+        break;
       case kTokLineEnd:
         p.keys[3].clear();
         p.keys[4].clear();
         break;
-      default: break;
+      default:
+        break;
     }
     if (key < 0) continue;
     p.keys[key] = tok;

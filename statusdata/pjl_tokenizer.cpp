@@ -18,11 +18,19 @@ int Read(PjlTokenizer& t, int expected, std::string& out, size_t max_chars) {
   out.clear();
   char c = Peek(t);
   switch (c) {
-    case 0: return kTokEnd;
-    case '\t': ++t.pos; return kTokTab;
-    case '\n': ++t.pos; return kTokLineEnd;
-    case '\f': ++t.pos; return kTokFormFeed;
-    default: break;
+    case 0:
+      return kTokEnd;
+    case '\t':
+      ++t.pos;
+      return kTokTab;
+    case '\n':
+      ++t.pos;
+      return kTokLineEnd;
+    case '\f':
+      ++t.pos;
+      return kTokFormFeed;
+    default:
+      break;
   }
   if (c == '"') {
     ++t.pos;
@@ -73,9 +81,12 @@ DWORD ResPjlNextToken(PjlTokenizer& t, std::string& token, int& kind, size_t max
     }
     case 2:
       kind = Read(t, kTokCommand, token, max_chars);
-      if (kind == kTokLineEnd) t.state = 1;
-      else if (kind == kTokCommand && !token.empty()) t.state = 3;
-      else return fail();
+      if (kind == kTokLineEnd)
+        t.state = 1;
+      else if (kind == kTokCommand && !token.empty())
+        t.state = 3;
+      else
+        return fail();
       return kOk;
     case 3:
       kind = Read(t, kTokArgument, token, max_chars);
@@ -107,9 +118,12 @@ DWORD ResPjlNextToken(PjlTokenizer& t, std::string& token, int& kind, size_t max
       return t.pos == start ? fail() : kOk;
     case 5:
       kind = Read(t, kTokArgumentValue, token, max_chars);
-      if (kind == kTokLineEnd) t.state = 1;
-      else if (kind == kTokArgumentValue) t.state = 6;
-      else return fail();
+      if (kind == kTokLineEnd)
+        t.state = 1;
+      else if (kind == kTokArgumentValue)
+        t.state = 6;
+      else
+        return fail();
       return kOk;
     case 6: {
       kind = Read(t, kTokLineEnd, token, max_chars);
@@ -122,17 +136,23 @@ DWORD ResPjlNextToken(PjlTokenizer& t, std::string& token, int& kind, size_t max
       kind = Read(t, kTokReplyName, token, max_chars);
       if (kind != kTokReplyName) return fail();
       char c = Peek(t);
-      if (c == '\n') t.state = 11;
-      else if (c == '[') ++t.pos, SkipBlanks(t), t.state = 9;
-      else if (c == '=') ++t.pos, SkipBlanks(t), t.state = 8;
-      else return fail();
+      if (c == '\n')
+        t.state = 11;
+      else if (c == '[')
+        ++t.pos, SkipBlanks(t), t.state = 9;
+      else if (c == '=')
+        ++t.pos, SkipBlanks(t), t.state = 8;
+      else
+        return fail();
       return kOk;
     }
     case 8:
       kind = Read(t, kTokValue, token, max_chars);
       if (kind != kTokValue) return fail();
-      if (Peek(t) == '[') ++t.pos, SkipBlanks(t), t.state = 9;
-      else t.state = 11;
+      if (Peek(t) == '[')
+        ++t.pos, SkipBlanks(t), t.state = 9;
+      else
+        t.state = 11;
       return kOk;
     case 9:
       kind = Read(t, kTokCount, token, max_chars);
@@ -142,32 +162,44 @@ DWORD ResPjlNextToken(PjlTokenizer& t, std::string& token, int& kind, size_t max
     case 10:
       kind = Read(t, kTokBracketWord, token, max_chars);
       if (kind != kTokBracketWord) return fail();
-      if (Peek(t) == ']') ++t.pos, SkipBlanks(t), t.state = 11;
-      else if (t.pos == start) return fail();
+      if (Peek(t) == ']')
+        ++t.pos, SkipBlanks(t), t.state = 11;
+      else if (t.pos == start)
+        return fail();
       return kOk;
     case 11: {
       kind = Read(t, kTokLineEnd, token, max_chars);
       if (kind != kTokLineEnd || t.pos == start) return fail();
       char c = Peek(t);
-      if (c == '\t' || c == '\f') t.state = 12;
-      else if (c == '@') t.state = 1;
-      else t.state = 7;
+      if (c == '\t' || c == '\f')
+        t.state = 12;
+      else if (c == '@')
+        t.state = 1;
+      else
+        t.state = 7;
       return kOk;
     }
     case 12:
       kind = Read(t, kTokFormFeed, token, max_chars);
-      if (kind == kTokFormFeed) t.state = 1;
-      else if (kind == kTokTab) t.state = 13;
-      else return fail();
+      if (kind == kTokFormFeed)
+        t.state = 1;
+      else if (kind == kTokTab)
+        t.state = 13;
+      else
+        return fail();
       return kOk;
     case 13: {
       kind = Read(t, kTokEntryName, token, max_chars);
       if (kind != kTokEntryName) return fail();
       char c = Peek(t);
-      if (c == '=') ++t.pos, SkipBlanks(t), t.state = 14;
-      else if (c == '\n') t.state = 11;
-      else if (t.pos == start) return fail();
-      else t.state = 14;
+      if (c == '=')
+        ++t.pos, SkipBlanks(t), t.state = 14;
+      else if (c == '\n')
+        t.state = 11;
+      else if (t.pos == start)
+        return fail();
+      else
+        t.state = 14;
       return kOk;
     }
     case 14:

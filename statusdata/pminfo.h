@@ -69,7 +69,8 @@ struct PmBin {
 };
 static_assert(offsetof(PmPrinter, engine) == 48 && offsetof(PmMachine, options) == 48 &&
               offsetof(PmMachine, trays2) == 80);
-static_assert(offsetof(PmTray, width) == 32 && offsetof(PmTray, media_bit) == 60 && offsetof(PmTray, flags) == 68);
+static_assert(offsetof(PmTray, width) == 32 && offsetof(PmTray, media_bit) == 60 &&
+              offsetof(PmTray, flags) == 68);
 static_assert(offsetof(PmEngineStatus, state) == 16 && offsetof(PmSystem, maker) == 24);
 
 }  // namespace quodat

@@ -74,9 +74,12 @@ DWORD AddTrays(PrnInfoEx* info, const PmList* trays) {
     auto* item = static_cast<TrayItem*>(ResInfoAppendItem(info, InfoList::TrayInfo, sizeof(TrayItem)));
     if (!item) return kErrMemory;
     item->tray = static_cast<uint16_t>(ByName(kTrayNames, t->name, 0));
-    if (t->flags & 0x100) item->paper = 2;
-    else if (t->height == kNotGiven) item->paper = 41;
-    else item->paper = PaperSizeByDimensions(t->width, t->height);
+    if (t->flags & 0x100)
+      item->paper = 2;
+    else if (t->height == kNotGiven)
+      item->paper = 41;
+    else
+      item->paper = PaperSizeByDimensions(t->width, t->height);
     item->remaining = RemainingPercent(t->level);
     int16_t media = 0;  // without a media bit the media name decides; its table is empty
     for (const CodeMap& m : kMediaBits)
@@ -109,7 +112,8 @@ DWORD ConvertPrinter(uint32_t kind, const PmPrinter* pm, uint32_t flags, PrnInfo
       if (!item) return kErrMemory;
       item->id = static_cast<uint16_t>(ByName(kEmulationNames, e->name, 0));
       CopyBounded(item->version, Present(e->version), 15);
-      if (item->id == 1 && !ResInfoSetString(info, InfoText::MainProgVersion, item->version)) return kErrMemory;
+      if (item->id == 1 && !ResInfoSetString(info, InfoText::MainProgVersion, item->version))
+        return kErrMemory;
       if (item->id == 2 && !ResInfoSetString(info, InfoText::KPSVersion, item->version)) return kErrMemory;
     }
     info->emulation_word = 0;
@@ -149,7 +153,8 @@ DWORD ConvertMachine(const PmMachine* pm, uint32_t flags, PrnInfoEx* info) {
     for (uint32_t i = 0; i < n; ++i) {
       auto* b = Item<PmBin>(pm->bins, i);
       if (!b) continue;
-      auto* item = static_cast<OutBinItem*>(ResInfoAppendItem(info, InfoList::OutBinInfo, sizeof(OutBinItem)));
+      auto* item =
+          static_cast<OutBinItem*>(ResInfoAppendItem(info, InfoList::OutBinInfo, sizeof(OutBinItem)));
       if (!item) return kErrMemory;
       item->bin = static_cast<uint16_t>(ByName(kBinNames, b->name, 255));
       item->state = (b->flags & 1) ? 2 : 0;
@@ -194,12 +199,23 @@ DWORD ResPMInfoToPrnInfoEx(uint32_t kind, const void* pminfo, char letter, uint3
   if (!pminfo || !info || info->version < kMinRecordVersion) return kErrParam;
   char want = 0;
   switch (kind & 0xFFFF) {
-    case 1: want = 'd'; break;
-    case 2: want = 'e'; break;
-    case 4: want = 'g'; break;
-    case 8: want = 'f'; break;
-    case 0x8000: want = 'h'; break;
-    default: return kErrParam;
+    case 1:
+      want = 'd';
+      break;
+    case 2:
+      want = 'e';
+      break;
+    case 4:
+      want = 'g';
+      break;
+    case 8:
+      want = 'f';
+      break;
+    case 0x8000:
+      want = 'h';
+      break;
+    default:
+      return kErrParam;
   }
   if (letter != want) return kErrParam;
   DWORD err = kOk;

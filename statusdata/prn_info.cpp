@@ -8,17 +8,28 @@ namespace quodat {
 
 ListField ResInfoListField(PrnInfoEx* info, InfoList list) {
   switch (list) {
-    case InfoList::EngineStatus: return {&info->pEngineStatus, &info->engine_count};
-    case InfoList::LoadedEmul: return {&info->pLoadedEmul, &info->emul_count};
-    case InfoList::LoadedFont: return {&info->pLoadedFont, &info->font_count};
-    case InfoList::TrayInfo: return {&info->pTrayInfo, &info->tray_count};
-    case InfoList::OutBinInfo: return {&info->pOutBinInfo, &info->bin_count};
-    case InfoList::DeviceInfo: return {&info->pDeviceInfo, &info->device_count};
-    case InfoList::EmulUniqInfo: return {&info->pEmulUniqInfo, &info->emuluniq_count};
-    case InfoList::CounterInfo: return {&info->pCounterInfo, &info->counter_count};
-    case InfoList::SupplyInfo: return {&info->pSupplyInfo, &info->supply_count};
-    case InfoList::ColorCorrection: return {&info->pColorCorrection, &info->colorcorr_count};
-    case InfoList::CustomMediaInfo: return {&info->pCustomMediaInfo, &info->custommedia_count};
+    case InfoList::EngineStatus:
+      return {&info->pEngineStatus, &info->engine_count};
+    case InfoList::LoadedEmul:
+      return {&info->pLoadedEmul, &info->emul_count};
+    case InfoList::LoadedFont:
+      return {&info->pLoadedFont, &info->font_count};
+    case InfoList::TrayInfo:
+      return {&info->pTrayInfo, &info->tray_count};
+    case InfoList::OutBinInfo:
+      return {&info->pOutBinInfo, &info->bin_count};
+    case InfoList::DeviceInfo:
+      return {&info->pDeviceInfo, &info->device_count};
+    case InfoList::EmulUniqInfo:
+      return {&info->pEmulUniqInfo, &info->emuluniq_count};
+    case InfoList::CounterInfo:
+      return {&info->pCounterInfo, &info->counter_count};
+    case InfoList::SupplyInfo:
+      return {&info->pSupplyInfo, &info->supply_count};
+    case InfoList::ColorCorrection:
+      return {&info->pColorCorrection, &info->colorcorr_count};
+    case InfoList::CustomMediaInfo:
+      return {&info->pCustomMediaInfo, &info->custommedia_count};
   }
   return {nullptr, nullptr};
 }
@@ -62,12 +73,24 @@ void CopyBounded(char* out, const char* text, size_t max_chars) {
 int ResInfoSetString(PrnInfoEx* info, InfoText field, const char* text, size_t max_chars) {
   char** slot = nullptr;
   switch (field) {
-    case InfoText::ModelName: slot = &info->pModelName; break;
-    case InfoText::MakerName: slot = &info->pMakerName; break;
-    case InfoText::Description: slot = &info->pDescription; break;
-    case InfoText::SYSVersion: slot = &info->pSYSVersion; break;
-    case InfoText::MainProgVersion: slot = &info->pMainProgVersion; break;
-    case InfoText::KPSVersion: slot = &info->pKPSVersion; break;
+    case InfoText::ModelName:
+      slot = &info->pModelName;
+      break;
+    case InfoText::MakerName:
+      slot = &info->pMakerName;
+      break;
+    case InfoText::Description:
+      slot = &info->pDescription;
+      break;
+    case InfoText::SYSVersion:
+      slot = &info->pSYSVersion;
+      break;
+    case InfoText::MainProgVersion:
+      slot = &info->pMainProgVersion;
+      break;
+    case InfoText::KPSVersion:
+      slot = &info->pKPSVersion;
+      break;
   }
   if (!slot) return 0;
   if (*slot) GlobalFree(*slot);
@@ -120,8 +143,8 @@ TrayItem* ResInfoEnsureTray(PrnInfoEx* info, uint16_t tray) {
 }
 
 EngineStatusItem* ResInfoAddEngineStatus(PrnInfoEx* info, uint32_t code, const char* text) {
-  auto* item =
-      static_cast<EngineStatusItem*>(ResInfoAppendItem(info, InfoList::EngineStatus, sizeof(EngineStatusItem)));
+  auto* item = static_cast<EngineStatusItem*>(
+      ResInfoAppendItem(info, InfoList::EngineStatus, sizeof(EngineStatusItem)));
   if (!item) return nullptr;
   item->code16 = static_cast<uint16_t>(code);
   item->code = code;

@@ -101,7 +101,8 @@ DWORD ResPrnInfoExToPrnInfo(const PrnInfoEx* info, void* prninfo, uint32_t flags
   }
   if ((flags & 0x20000) && ResInfoHasDeviceItem(info, 1)) Put32(rec, 1688, 1);
   if (ResInfoHasDeviceItem(info, 3)) Put32(rec, 1692, 0x10003);
-  uint32_t finisher = (ResInfoHasDeviceItem(info, 33) ? 0x800 : 0) | (ResInfoHasDeviceItem(info, 26) ? 0x40 : 0);
+  uint32_t finisher =
+      (ResInfoHasDeviceItem(info, 33) ? 0x800 : 0) | (ResInfoHasDeviceItem(info, 26) ? 0x40 : 0);
   Put32(rec, 1704, finisher);
   if (ResInfoHasDeviceItem(info, 204)) Put32(rec, 1708, 0x100);
   for (uint16_t punch : {12, 132, 133, 134, 142})

@@ -17,15 +17,18 @@ PatQueryNode* NodeCreate(uint32_t tag, const void* data, uint32_t length) {
 bool NodeLink(PatQueryNode* parent, PatQueryNode* child) {
   if (!parent || !child || child->parent || child->next_sibling) return false;
   child->parent = parent;
-  if (parent->last_child) parent->last_child->next_sibling = child;
-  else parent->first_child = child;
+  if (parent->last_child)
+    parent->last_child->next_sibling = child;
+  else
+    parent->first_child = child;
   parent->last_child = child;
   return true;
 }
 
 const PatQueryNode* NodeChild(const PatQueryNode* node, uint32_t tag) {
   int n = 0;
-  for (const PatQueryNode* c = node ? node->first_child : nullptr; c && n < kMaxChildren; c = c->next_sibling, ++n)
+  for (const PatQueryNode* c = node ? node->first_child : nullptr; c && n < kMaxChildren;
+       c = c->next_sibling, ++n)
     if (c->tag == tag) return c;
   return nullptr;
 }

@@ -14,12 +14,18 @@ namespace {
 // machine kind uses the machine-wide record.
 uint32_t ChildOf(uint32_t kind) {
   switch (kind & 0xFFFF) {
-    case 1: return 1;
-    case 2: return 3;
-    case 4: return 5;
-    case 8: return 4;
-    case 0x8000: return 2;
-    default: return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 3;
+    case 4:
+      return 5;
+    case 8:
+      return 4;
+    case 0x8000:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -124,10 +130,18 @@ void ResMapStatusCode(const StatusSource& src, uint32_t code, StatusEntries& out
   int32_t c = static_cast<int32_t>(code);
   switch (code) {
     case 30341:
-    case 40341: AddEntry(out, c, two_tray ? 3 : 4); return;
-    case 40243: AddEntry(out, c, two_tray ? 23 : 24); return;
-    case 40392: two_tray ? AddEntry(out, 40392, 17) : AddEntry(out, 1040392, 18); return;
-    case 40540: two_tray ? AddEntry(out, 40540, 17) : AddEntry(out, 1040540, 4); return;
+    case 40341:
+      AddEntry(out, c, two_tray ? 3 : 4);
+      return;
+    case 40243:
+      AddEntry(out, c, two_tray ? 23 : 24);
+      return;
+    case 40392:
+      two_tray ? AddEntry(out, 40392, 17) : AddEntry(out, 1040392, 18);
+      return;
+    case 40540:
+      two_tray ? AddEntry(out, 40540, 17) : AddEntry(out, 1040540, 4);
+      return;
     case 40800: {
       std::string sc;
       for (auto* s = static_cast<const EngineStatusItem*>(src.record.pEngineStatus); s;
@@ -145,7 +159,8 @@ void ResMapStatusCode(const StatusSource& src, uint32_t code, StatusEntries& out
       AddEntry(out, 42005, 17);
       if (ResInfoHasDeviceItem(&src.record, 26)) AddEntry(out, 42005, 24), AddEntry(out, 42005, 30);
       return;
-    default: break;
+    default:
+      break;
   }
   Table<CodeMapRow> map = ResCodeMapTable(src.kind);
   std::string text = std::to_string(code);

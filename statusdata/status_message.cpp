@@ -23,7 +23,8 @@ constexpr PartGroup kPartGroups[] = {
 
 UINT CodePageOf(LANGID lang) {
   char digits[8] = {};
-  if (GetLocaleInfoA(MAKELCID(lang, 0), LOCALE_IDEFAULTANSICODEPAGE, digits, sizeof digits - 1) <= 0) return 0;
+  if (GetLocaleInfoA(MAKELCID(lang, 0), LOCALE_IDEFAULTANSICODEPAGE, digits, sizeof digits - 1) <= 0)
+    return 0;
   return static_cast<UINT>(std::strtoul(digits, nullptr, 10));
 }
 
@@ -112,7 +113,8 @@ DWORD ResJoinPartNames(const StatusEntries& entries, int n, std::string& out) {
   return kOk;
 }
 
-DWORD ResFormatStatusText(const StatusSource& src, const StatusEntries& entries, int form, char* out, size_t size) {
+DWORD ResFormatStatusText(const StatusSource& src, const StatusEntries& entries, int form, char* out,
+                          size_t size) {
   if (size) out[0] = 0;
   if (entries.empty() || size == 0) return kErrMissing;
   int32_t message = entries.front().message;

@@ -25,7 +25,9 @@ bool AnyCode(const char* codes, F f) {
 
 bool Matches(const PictureRecord& r, const std::string& code, bool exact) {
   if (std::strcmp(r.codes, "STATUS_DEFAULT_BMP") == 0) return false;
-  return AnyCode(r.codes, [&](const std::string& c) { return exact ? c == code : ResMatchCodePattern(c.c_str(), code); });
+  return AnyCode(r.codes, [&](const std::string& c) {
+    return exact ? c == code : ResMatchCodePattern(c.c_str(), code);
+  });
 }
 
 void Add(Placements& list, const char* name, int32_t x, int32_t y, uint8_t layer) {
@@ -96,7 +98,8 @@ DWORD ResAddFinisherPictures(const StatusSource& src, const std::vector<uint32_t
   if (has(33) && bank) {
     RemoveLayer(list, 50);
     Add(list, "BM_FIN1B", 0, 0, 50);
-    const std::pair<uint8_t, int32_t> moves[] = {{130, 13}, {132, 14}, {134, 12}, {128, 13}, {126, 13}, {142, 13}};
+    const std::pair<uint8_t, int32_t> moves[] = {{130, 13}, {132, 14}, {134, 12},
+                                                 {128, 13}, {126, 13}, {142, 13}};
     for (auto [layer, dy] : moves) MoveLayer(list, layer, dy);
   } else if (has(26) && bank) {
     RemoveLayer(list, 70);

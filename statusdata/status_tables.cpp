@@ -86,16 +86,26 @@ Table<Row> Of(const Row (&rows)[N]) {
 Table<PriorityRow> ResFindPriorityTable(uint32_t kind) {
   if (kind & 0x80000000u) {
     switch (kind & 0x7FFFFFFFu) {
-      case 1: case 2: case 4: case 8: return Of(kPrinterPriorities);
-      default: return {nullptr, 0};
+      case 1:
+      case 2:
+      case 4:
+      case 8:
+        return Of(kPrinterPriorities);
+      default:
+        return {nullptr, 0};
     }
   }
   switch (kind) {
-    case 1: return Of(kPrinterPriorities);
-    case 8: return Of(kCopierPriorities);
-    case 4: return Of(kFaxPriorities);
-    case 2: return Of(kScannerPriorities);
-    default: return {nullptr, 0};
+    case 1:
+      return Of(kPrinterPriorities);
+    case 8:
+      return Of(kCopierPriorities);
+    case 4:
+      return Of(kFaxPriorities);
+    case 2:
+      return Of(kScannerPriorities);
+    default:
+      return {nullptr, 0};
   }
 }
 

@@ -183,7 +183,8 @@ void CtxDestroy(DriverContext* ctx, bool freeFontLists) {
     SysFree(w->lockDefaults);
     w->lockDefaults = nullptr;
   }
-  if (freeFontLists && ctx->settings && seams.settings.freeFontLists) seams.settings.freeFontLists(ctx, ctx->settings);
+  if (freeFontLists && ctx->settings && seams.settings.freeFontLists)
+    seams.settings.freeFontLists(ctx, ctx->settings);
   UiResFree(ctx);
   if (ctx->description && seams.description.freeEvalStack) seams.description.freeEvalStack(ctx);
   CtxFreeKeys(ctx);

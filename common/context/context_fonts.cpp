@@ -16,11 +16,13 @@ const WCHAR kArial[] = TEXT("Arial");
 const WCHAR kJapaneseFace[] = {0xFF2D, 0xFF33, 0x0020, 0xFF30, 0x30B4, 0x30B7, 0x30C3, 0x30AF, 0};
 
 const DeviceFontEntry* Fonts(DriverContext* ctx, FontList list, DWORD* count) {
-  return static_cast<const DeviceFontEntry*>(StoreFontListOf(ctx, ctx ? ctx->settings : nullptr, list, count));
+  return static_cast<const DeviceFontEntry*>(
+      StoreFontListOf(ctx, ctx ? ctx->settings : nullptr, list, count));
 }
 
 DWORD SubstHandle(const DriverContext* ctx, const BYTE* block) {
-  return static_cast<DWORD>(OptLoadBlockRaw(block, OptFindKey(ctx, StoreFontListKeys(FontList::Subst).refId)));
+  return static_cast<DWORD>(
+      OptLoadBlockRaw(block, OptFindKey(ctx, StoreFontListKeys(FontList::Subst).refId)));
 }
 
 }  // namespace
@@ -75,8 +77,8 @@ void CtxSetFontSubstTable(DriverContext* ctx, LONG count, void* table) {
 
 const WCHAR* CtxFontSubstitute(DriverContext* ctx, const WCHAR* face) {
   DWORD count = 0;
-  const auto* table =
-      static_cast<const FontSubstEntry*>(StoreFontListOf(ctx, ctx ? ctx->settings : nullptr, FontList::Subst, &count));
+  const auto* table = static_cast<const FontSubstEntry*>(
+      StoreFontListOf(ctx, ctx ? ctx->settings : nullptr, FontList::Subst, &count));
   if (face)
     for (DWORD i = 0; i < count; ++i)
       if (lstrcmpW(table[i].first, face) == 0) return table[i].second;

@@ -3,8 +3,8 @@
 // with CtxRelease (the short-lived ones are kept for reuse, see context_cache.h).
 #pragma once
 
-#include "platform/win32.h"
 #include "common/context/work_area.h"
+#include "platform/win32.h"
 
 struct OptionKeyTable;
 struct DialogTable;
@@ -16,9 +16,9 @@ struct CompiledDescription;
 // copies; 6-9 point at the shared static tables; 12 at the shared compiled
 // description of the printer's model.
 struct DriverContext {
-  HANDLE printer;                          // the spooler handle it was created for
-  HANDLE printer2;                         // the handle for driver queries
-  ULONG_PTR dialogId;                      // property page or sub-dialog in use
+  HANDLE printer;      // the spooler handle it was created for
+  HANDLE printer2;     // the handle for driver queries
+  ULONG_PTR dialogId;  // property page or sub-dialog in use
   OptionKeyTable* keys;
   DialogTable* dialogs;
   const TableDescriptor* names;
@@ -29,19 +29,19 @@ struct DriverContext {
   BYTE* settings;                          // the SettingsBlock; null in settings modes 4-255
   const CompiledDescription* description;  // null in settings modes 4-255
   ContextWorkArea* work;
-  HMODULE uiRes;                           // user-interface resource library
-  HMODULE uiResNeutral;                    // its language-neutral companion
+  HMODULE uiRes;         // user-interface resource library
+  HMODULE uiResNeutral;  // its language-neutral companion
 };
 
 // Creation kinds (the cache keeps contexts of different kinds apart).
 inline constexpr LONG kCtxKindUi = static_cast<LONG>(0x80000000u);
 inline constexpr LONG kCtxKindDeviceCaps = 0x1000000;
-inline constexpr LONG kCtxKindDocument = 0x2000000;     // document properties without a sheet
+inline constexpr LONG kCtxKindDocument = 0x2000000;  // document properties without a sheet
 inline constexpr LONG kCtxKindRendering = 0x20000000;
 inline constexpr LONG kCtxKindRenderingRequest = 0x10000;  // what the rendering library asks for
 inline constexpr LONG kCtxKindConstraints = 0x100000;
 inline constexpr LONG kCtxKindDriverQuery = 0x200000;
-inline constexpr LONG kCtxKindInstalling = 0x40000;     // added while an install runs
+inline constexpr LONG kCtxKindInstalling = 0x40000;  // added while an install runs
 
 // Creation flags.
 inline constexpr WORD kCtxSettingsModeMask = 0xFF;

@@ -78,8 +78,8 @@ void CtxUcfAction(DriverContext* ctx, WORD action) {
   }
 }
 
-INT_PTR CtxUcfUiMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wparam,
-                        LPARAM lparam) {
+INT_PTR CtxUcfUiMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message,
+                        WPARAM wparam, LPARAM lparam) {
   auto hook = CtxSeams().sheets.commonInitHook;
   INT_PTR result = hook ? hook(ctx, dialog, item, message) : 0;
   UcfModuleList* list = ListOf(ctx);

@@ -10,8 +10,8 @@ struct DialogDesc;
 struct DialogItem;
 
 using UcfActionHandler = int (*)(DriverContext* ctx, WORD action, void* privateBlock);
-using UcfUiHandler = int (*)(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wparam,
-                             LPARAM lparam, void* privateBlock);
+using UcfUiHandler = int (*)(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message,
+                             WPARAM wparam, LPARAM lparam, void* privateBlock);
 using UcfEventHandler = int (*)(DriverContext* ctx, DWORD event, void* params, void* privateBlock);
 
 // One feature module: the size of its private block, the block (in a
@@ -48,8 +48,8 @@ BOOL CtxUcfStart(DriverContext* ctx);
 void CtxUcfEnd(DriverContext* ctx);
 
 void CtxUcfAction(DriverContext* ctx, WORD action);
-INT_PTR CtxUcfUiMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wparam,
-                        LPARAM lparam);
+INT_PTR CtxUcfUiMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message,
+                        WPARAM wparam, LPARAM lparam);
 void CtxSendEvent(DriverContext* ctx, DWORD event, void* params);
 // Event 12 with a block whose first word is preset to 1; returns that word.
 DWORD CtxRaiseLoadStored(DriverContext* ctx);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/context/driver_context.h"
 #include "common/context/context_tables.h"
+#include "common/context/driver_context.h"
 #include "common/sys/memory.h"
 #include "common/sys/spooler_info.h"
 

@@ -31,23 +31,23 @@ inline constexpr int kPresetSnapshotSlots = 16;
 // Steps of context creation that a subsystem not yet present in this build
 // could not run; the factory records them in ContextWorkArea::missingSteps.
 enum CtxMissingStep : DWORD {
-  kCtxMissingDescription = 0x1,      // no compiled description
-  kCtxMissingDefaults = 0x2,         // settings are a bare block, not built from defaults
-  kCtxMissingStoredSettings = 0x4,   // stored settings were not loaded
-  kCtxMissingInstallMarkers = 0x8,   // install-marker step not run
+  kCtxMissingDescription = 0x1,     // no compiled description
+  kCtxMissingDefaults = 0x2,        // settings are a bare block, not built from defaults
+  kCtxMissingStoredSettings = 0x4,  // stored settings were not loaded
+  kCtxMissingInstallMarkers = 0x8,  // install-marker step not run
 };
 
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
-  BYTE* snapshot[kSnapshotDepth];      // S0 newest, S1, S2: settings-block copies
-  LONG documentMode;                   // DM_* mode of the last no-interface document call
-  SHORT evalDepth;                     // rule evaluator stack
+  BYTE* snapshot[kSnapshotDepth];  // S0 newest, S1, S2: settings-block copies
+  LONG documentMode;               // DM_* mode of the last no-interface document call
+  SHORT evalDepth;                 // rule evaluator stack
   void* evalStack;
   LONG sheetChanged;
-  LONG dirty;                          // set by every raw store
-  WORD settingsMode;                   // bits 0-7 of the creation flags
+  LONG dirty;         // set by every raw store
+  WORD settingsMode;  // bits 0-7 of the creation flags
   WCHAR uiLang[3];
-  WCHAR driverName[kPathChars];       // kept whole, however long
+  WCHAR driverName[kPathChars];  // kept whole, however long
   WCHAR modelCode[33];
   WCHAR scratch[1025];
   WCHAR printerName[kPathChars];
@@ -55,39 +55,39 @@ struct ContextWorkArea {
   CustomPaperSlot customSizes[kCustomPaperSlots];
   DWORD snapshotChange[kSnapshotDepth];
   DWORD changeWord;
-  LONG savedFontCount;                 // font-substitution table saved before a replacement
+  LONG savedFontCount;  // font-substitution table saved before a replacement
   void* savedFontTable;
-  LONG savedFontTableSet;              // 1 while savedFontCount/savedFontTable hold the original
+  LONG savedFontTableSet;  // 1 while savedFontCount/savedFontTable hold the original
   LONG lastError;
   WCHAR driverIniPath[kPathChars];
   WCHAR driverDir[kPathChars];
   WCHAR familyIniPath[kPathChars];
   WCHAR installIniPath[kPathChars];
-  void* valueCache;                    // never allocated
+  void* valueCache;  // never allocated
   DWORD mergeFlags;
-  HGDIOBJ drawing[2];                  // deleted at destruction
-  BYTE* baseline;                      // settings as built (or as last re-based)
+  HGDIOBJ drawing[2];  // deleted at destruction
+  BYTE* baseline;      // settings as built (or as last re-based)
   BYTE jobControl[48];
-  void* moduleShared;                  // block the feature modules share
+  void* moduleShared;  // block the feature modules share
   DWORD moduleSharedWord;
-  LONG takeMutex;                      // 1 unless created with 0x100
-  LONG checkAdmin;                     // 1 unless created with 0x200
-  LONG kind;                           // creation kind
+  LONG takeMutex;   // 1 unless created with 0x100
+  LONG checkAdmin;  // 1 unless created with 0x200
+  LONG kind;        // creation kind
   UcfModuleList* modules;
   SHORT pictureTextId;
-  BYTE* lockDefaults;                  // lock-default copy of the settings block
+  BYTE* lockDefaults;  // lock-default copy of the settings block
   DWORD modelFlags;
-  LONG remoteState;                    // 0 unknown, 1 connection to a server printer, 2 local
+  LONG remoteState;  // 0 unknown, 1 connection to a server printer, 2 local
   LONG attributesKnown;
   DWORD attributes;
   // Kept by the factory and the cache.
-  WORD creationFlags;                  // the flags the context was built with
-  DWORD missingSteps;                  // CtxMissingStep bits
-  WCHAR callerName[257];               // the user the context was built for
+  WORD creationFlags;     // the flags the context was built with
+  DWORD missingSteps;     // CtxMissingStep bits
+  WCHAR callerName[257];  // the user the context was built for
   // The built-in conditions' option cache: key records of the context's own
   // key table, null until a condition first reads the option.
   OptionKey* condKeys[kCondKeySlots];
-  void* fontLists;                     // the font lists the settings blocks refer to (storage)
+  void* fontLists;  // the font lists the settings blocks refer to (storage)
   // The raw fields of the layout and watermark keys as each preset slot last
   // applied them (null: not taken); freed at destruction.
   BYTE* presetSnapshots[kPresetSnapshotSlots];

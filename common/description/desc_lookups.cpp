@@ -24,7 +24,9 @@ WORD LowKind(const DescOptionNode* n) { return DescNodeFlags(n) & 0xFF; }
 bool IsPick(const DescOptionNode* n) { return LowKind(n) == kDescPickOne || LowKind(n) == kDescPickMany; }
 
 void NoCustomSizeToLoad(DriverContext*, WORD) {}
-int ValueAllowed(DriverContext* ctx, WORD optionId, DWORD value) { return ValIsValueAllowed(optionId, value, ctx); }
+int ValueAllowed(DriverContext* ctx, WORD optionId, DWORD value) {
+  return ValIsValueAllowed(optionId, value, ctx);
+}
 
 // PickPage entry and page-record fields.
 enum : size_t {
@@ -53,7 +55,9 @@ const DescValueEntry* FindEntry(const DescOptionNode* node, WORD valueId) {
   return nullptr;
 }
 
-const DescOptionNode* PaperNode(const DriverContext* ctx) { return DescFindOptionNode(opt::dmPaperSize, ctx); }
+const DescOptionNode* PaperNode(const DriverContext* ctx) {
+  return DescFindOptionNode(opt::dmPaperSize, ctx);
+}
 
 bool Landscape(const DriverContext* ctx) { return OptGetRaw(ctx, opt::dmOrientation) == 2; }
 
@@ -346,7 +350,8 @@ WORD DescFindPaperBySize(DriverContext* ctx, LONG width, LONG height, BOOL toler
     const LONG ew = DescField<int32_t>(e, kPagePaperWidth), eh = DescField<int32_t>(e, kPagePaperHeight);
     const bool fits = (within(width, ew) && within(height, eh)) || (within(height, ew) && within(width, eh));
     if (!fits) continue;
-    const DWORD code = key ? OptMapChoiceToValue(ctx, key, DescEntryValueId(e)) & 0xFFFF : DescEntryValueId(e);
+    const DWORD code =
+        key ? OptMapChoiceToValue(ctx, key, DescEntryValueId(e)) & 0xFFFF : DescEntryValueId(e);
     const int allowed = DescLookupSeamsInUse().valueAllowed(ctx, opt::kdmOutPaperSize, code);
     if (allowed == 0 || allowed == 2 || allowed == 3) continue;
     if (code == kPaperCustom || (code >= kPaperStoredFirst && code <= kPaperStoredLast)) continue;
@@ -399,6 +404,7 @@ const RuleSet* DescFindExclusive(WORD symbol, const DriverContext* ctx) {
   const DescHeader* h = HeaderOf(ctx);
   if (!h) return nullptr;
   for (const BYTE* r = reinterpret_cast<const BYTE*>(h->firstRuleSet); r; r = DescRef(r, 0))
-    if (static_cast<WORD>(DescField<int16_t>(r, kRuleSetSymbol)) == symbol) return reinterpret_cast<const RuleSet*>(r);
+    if (static_cast<WORD>(DescField<int16_t>(r, kRuleSetSymbol)) == symbol)
+      return reinterpret_cast<const RuleSet*>(r);
   return nullptr;
 }

@@ -25,12 +25,18 @@ inline const RuleSet* DescNodeRuleSet(const DescOptionNode* n) {
 inline const void* DescNodeData(const DescOptionNode* n) {
   return DescField<const void*>(n, offsetof(DescOptionNode, data));
 }
-inline int16_t DescNodeSymbol(const DescOptionNode* n) { return DescField<int16_t>(n, offsetof(DescOptionNode, symbol)); }
+inline int16_t DescNodeSymbol(const DescOptionNode* n) {
+  return DescField<int16_t>(n, offsetof(DescOptionNode, symbol));
+}
 inline int16_t DescNodeSubIndex(const DescOptionNode* n) {
   return DescField<int16_t>(n, offsetof(DescOptionNode, subIndex));
 }
-inline WORD DescNodeOptionId(const DescOptionNode* n) { return DescField<uint16_t>(n, offsetof(DescOptionNode, optionId)); }
-inline WORD DescNodeFlags(const DescOptionNode* n) { return DescField<uint16_t>(n, offsetof(DescOptionNode, flags)); }
+inline WORD DescNodeOptionId(const DescOptionNode* n) {
+  return DescField<uint16_t>(n, offsetof(DescOptionNode, optionId));
+}
+inline WORD DescNodeFlags(const DescOptionNode* n) {
+  return DescField<uint16_t>(n, offsetof(DescOptionNode, flags));
+}
 inline WORD DescNodeDefaultIndex(const DescOptionNode* n) {
   return DescField<uint16_t>(n, offsetof(DescOptionNode, defaultIndex));
 }

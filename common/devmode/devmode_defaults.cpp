@@ -2,14 +2,14 @@
 
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_constants.h"
-#include "common/devmode/environment_bytes.h"
-#include "common/devmode/private_fields.h"
-#include "common/optionkeys/option_ids.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_seam_calls.h"
 #include "common/devmode/devmode_seams.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/devmode/private_fields.h"
+#include "common/optionkeys/option_ids.h"
 
 #include <cstring>
 #include <memory>

@@ -26,7 +26,8 @@ bool ModelMatches(const BYTE* d) {
 int Passes(const BYTE* d, SIZE_T size, unsigned checks) {
   if (!d || size < kOffSize + 4) return 0;
   if (ClaimedExtent(d) < kIdentityExtent || size < kIdentityExtent) return 0;
-  if ((checks & kSignature) && Get32(d, kOffPrivateSignature) != StaticConstant(kDcPrivateSignature)) return 0;
+  if ((checks & kSignature) && Get32(d, kOffPrivateSignature) != StaticConstant(kDcPrivateSignature))
+    return 0;
   if ((checks & kSize) && Get32(d, kOffPrivateSize) != kPrivateSize) return 0;
   if ((checks & kVersion) && Get32(d, kOffPrivateVersion) != StaticConstant(kDcPrivateVersion)) return 0;
   if ((checks & kModel) && !ModelMatches(d)) return 0;

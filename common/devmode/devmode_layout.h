@@ -63,9 +63,9 @@ inline constexpr DWORD kOffNupPostKind = 446;
 inline constexpr DWORD kOffQualityFunc = 576;  // u16 bit word
 inline constexpr DWORD kOffMachineType = 810;  // u8 bit byte
 inline constexpr DWORD kOffDriverType = 811;
-inline constexpr DWORD kOffFrontFunc = 852;     // u32
-inline constexpr DWORD kOffHidden2Func = 896;   // u32 bit word
-inline constexpr DWORD kOffSupportFunc2 = 1020; // u32 bit word
+inline constexpr DWORD kOffFrontFunc = 852;      // u32
+inline constexpr DWORD kOffHidden2Func = 896;    // u32 bit word
+inline constexpr DWORD kOffSupportFunc2 = 1020;  // u32 bit word
 inline constexpr DWORD kOffLockPrnMethod = 1178;
 
 // The identity test reads up to and including the driver-type byte.
@@ -82,9 +82,7 @@ inline constexpr DWORD kSupportJobComplete = 1u << 0;        // kdmSupportFunc2S
 inline constexpr DWORD kSupportJobErr = 1u << 1;             // kdmSupportFunc2SelectJobErr
 
 // Little-endian field access through byte copies.
-inline WORD Get16(const BYTE* p, DWORD off) {
-  return static_cast<WORD>(p[off] | (p[off + 1] << 8));
-}
+inline WORD Get16(const BYTE* p, DWORD off) { return static_cast<WORD>(p[off] | (p[off + 1] << 8)); }
 inline DWORD Get32(const BYTE* p, DWORD off) {
   return static_cast<DWORD>(p[off]) | (static_cast<DWORD>(p[off + 1]) << 8) |
          (static_cast<DWORD>(p[off + 2]) << 16) | (static_cast<DWORD>(p[off + 3]) << 24);
@@ -113,10 +111,14 @@ inline DWORD ClaimedExtent(const BYTE* d) {
 // (NT 3.51), 212 bytes 0x400, 220 bytes 0x401; any other size its own field.
 inline WORD SpecVersionBySize(const BYTE* d) {
   switch (Get16(d, kOffSize)) {
-    case 188: return 0x320;
-    case 212: return 0x400;
-    case 220: return 0x401;
-    default: return Get16(d, kOffSpecVersion);
+    case 188:
+      return 0x320;
+    case 212:
+      return 0x400;
+    case 220:
+      return 0x401;
+    default:
+      return Get16(d, kOffSpecVersion);
   }
 }
 

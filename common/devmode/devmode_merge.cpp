@@ -2,13 +2,13 @@
 
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
-#include "common/devmode/environment_bytes.h"
-#include "common/devmode/private_fields.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seam_calls.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/devmode_version.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/devmode/private_fields.h"
 #include "common/optionkeys/option_ids.h"
 
 #include <cstring>
@@ -40,9 +40,10 @@ constexpr WORD kSwitchLocks = 2;
 constexpr DWORD kJobControlMergeMask = 0x389F;
 
 // The environment bytes that belong to the receiving side.
-constexpr DmEnv kReceiverEnv[] = {DmEnv::CallSrc,          DmEnv::OSKind,       DmEnv::BatchInst, DmEnv::PrintLog,
-                                  DmEnv::BiDirect,         DmEnv::NoPermission, DmEnv::ServerClientMode,
-                                  DmEnv::PropertyType,     DmEnv::TSE,          DmEnv::Admin,     DmEnv::BidiFunc};
+constexpr DmEnv kReceiverEnv[] = {
+    DmEnv::CallSrc,  DmEnv::OSKind,       DmEnv::BatchInst,        DmEnv::PrintLog,
+    DmEnv::BiDirect, DmEnv::NoPermission, DmEnv::ServerClientMode, DmEnv::PropertyType,
+    DmEnv::TSE,      DmEnv::Admin,        DmEnv::BidiFunc};
 
 constexpr WORD kValidateFirstId = 35;
 constexpr WORD kValidateCount = 600;
@@ -82,8 +83,8 @@ Kept Keep(const BYTE* own, const DriverContext* ctx) {
 
 void PutBack(const Kept& k, BYTE* own, DriverContext* ctx, DWORD flags) {
   for (size_t i = 0; i < std::size(kReceiverEnv); ++i) DmSetEnv(own, kReceiverEnv[i], k.env[i]);
-  if (Switch(ctx, kSwitchLocks) && Get(ctx, kOptLock000PrintType) != 0 && Get(ctx, kOptFunc2SelectPreviewFlag) == 0 &&
-      !(flags & kDmMergeEnableDc))
+  if (Switch(ctx, kSwitchLocks) && Get(ctx, kOptLock000PrintType) != 0 &&
+      Get(ctx, kOptFunc2SelectPreviewFlag) == 0 && !(flags & kDmMergeEnableDc))
     DmSetLockPrnMethod(own, k.lockPrnMethod);
   DmSetFrontFunc(own, k.frontFunc);
   if (flags & kDmMergeNotifyProbe) {
@@ -164,10 +165,11 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
 
   WORD quality = static_cast<WORD>(DmGetQualityFunc(own));
   quality = Default(ctx, kOptQualityTextBitmapSupport) ? (quality | kQualityTextBitmapSupport)
-                                                        : (quality & ~kQualityTextBitmapSupport);
+                                                       : (quality & ~kQualityTextBitmapSupport);
   DmSetQualityFunc(own, quality);
   // Only bit 7 of the hidden word changes; the whole 32-bit word is kept.
-  if (Default(ctx, kOptHidden2Func7Default)) Put32(own, kOffHidden2Func, DmGetHidden2Func(own) | kHidden2Func7);
+  if (Default(ctx, kOptHidden2Func7Default))
+    Put32(own, kOffHidden2Func, DmGetHidden2Func(own) | kHidden2Func7);
 
   if ((flags & kDmMergeStartDoc) && Get(ctx, kOptImageFormJob) != 0) {
     SetRaw(ctx, kOptFuncSelectScale, 0);
@@ -233,4 +235,6 @@ void DmValidateOptionRange(BYTE*, DriverContext* ctx, int pass) {
   }
 }
 
-void DmValidateOptions(BYTE* devmode, DriverContext* ctx, int pass) { DmValidateOptionRange(devmode, ctx, pass); }
+void DmValidateOptions(BYTE* devmode, DriverContext* ctx, int pass) {
+  DmValidateOptionRange(devmode, ctx, pass);
+}

@@ -15,15 +15,15 @@ struct DriverContext;
 
 // Merge flags: who is merging and which steps run.
 enum DmMergeFlag : DWORD {
-  kDmMergePrompt = 0x4,                // the caller shows a user interface
-  kDmMergeInput = 0x8,                 // an input device mode is given
-  kDmMergeEnableDc = 0x10000,          // rendering library: enable a device context
-  kDmMergeStartDoc = 0x20000,          // rendering library: start of a document
+  kDmMergePrompt = 0x4,        // the caller shows a user interface
+  kDmMergeInput = 0x8,         // an input device mode is given
+  kDmMergeEnableDc = 0x10000,  // rendering library: enable a device context
+  kDmMergeStartDoc = 0x20000,  // rendering library: start of a document
   kDmMergeNameQuality = 0x80000,
   kDmMergeReserved200000 = 0x200000,
-  kDmMergeNotifyProbe = 0x400000,      // the print-notification probe answered
+  kDmMergeNotifyProbe = 0x400000,  // the print-notification probe answered
   kDmMergeDeviceCaps = 0x1000000,
-  kDmMergeDocument = 0x2000000,        // document properties
+  kDmMergeDocument = 0x2000000,  // document properties
   kDmMergePrinterLevel = 0x4000000,
   kDmMergeFormMatch = 0x8000000,
   kDmMergeSettingsFile = 0x10000000,

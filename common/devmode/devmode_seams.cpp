@@ -1,17 +1,17 @@
 #include "common/devmode/devmode_seams.h"
 
+#include "common/context/context_fonts.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/context/printer_facts.h"
 #include "common/derived/auth_fields.h"
+#include "common/description/desc_lookups.h"
 #include "common/devmode/devmode_convert.h"
 #include "common/devmode/public_fields.h"
-#include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/context/context_fonts.h"
-#include "common/storage/lock_data.h"
 #include "common/rules/rule_transacts.h"
+#include "common/storage/lock_data.h"
 #include "common/storage/printer_default_devmode.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/administrator.h"
@@ -25,9 +25,12 @@ namespace {
 
 DWORD GetRaw(DriverContext* ctx, WORD id) { return static_cast<DWORD>(OptGetRaw(ctx, id)); }
 void SetRaw(DriverContext* ctx, WORD id, DWORD value) { OptSetRaw(ctx, id, value); }
-void SetString(DriverContext* ctx, WORD id, const WCHAR* text) { OptSetString(ctx, OptFindKey(ctx, id), text); }
+void SetString(DriverContext* ctx, WORD id, const WCHAR* text) {
+  OptSetString(ctx, OptFindKey(ctx, id), text);
+}
 
-void ForEachKey(DriverContext* ctx, WORD fromPosition, void (*visit)(DriverContext*, WORD, void*), void* arg) {
+void ForEachKey(DriverContext* ctx, WORD fromPosition, void (*visit)(DriverContext*, WORD, void*),
+                void* arg) {
   const OptionKeyTable* table = ctx ? ctx->keys : nullptr;
   if (!table) return;
   for (UINT i = fromPosition; i < table->count; ++i) visit(ctx, static_cast<WORD>(table->keys[i].id), arg);
@@ -37,7 +40,9 @@ void SetChoice(DriverContext* ctx, WORD id, DWORD choice) { OptSet(ctx, id, choi
 
 void SetFromResource(DriverContext* ctx, WORD id, DWORD value) { OptSetFromResource(ctx, id, value); }
 
-DWORD DescriptionDefault(WORD id, DriverContext* ctx) { return static_cast<DWORD>(DescGetDefaultValue(id, ctx)); }
+DWORD DescriptionDefault(WORD id, DriverContext* ctx) {
+  return static_cast<DWORD>(DescGetDefaultValue(id, ctx));
+}
 
 // The first transact list of the symbol's Exclusive entry (the index the
 // device-mode code passes, 0); the second list is not run.

@@ -26,8 +26,8 @@ struct DevmodeSeams {
   // A text stored into a string key (converted to the key's character width).
   void (*optSetString)(DriverContext* ctx, WORD id, const WCHAR* text);
   // Visits the context's keys in table order from a table position on.
-  void (*forEachKey)(DriverContext* ctx, WORD fromPosition, void (*visit)(DriverContext* ctx, WORD id, void* arg),
-                     void* arg);
+  void (*forEachKey)(DriverContext* ctx, WORD fromPosition,
+                     void (*visit)(DriverContext* ctx, WORD id, void* arg), void* arg);
   // Section of a key (1 device mode, 2 printer, 3 work; 0 when missing).
   UINT (*keySection)(DriverContext* ctx, WORD id);
 

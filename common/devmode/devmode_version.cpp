@@ -1,10 +1,10 @@
 #include "common/devmode/devmode_version.h"
 
 #include "common/devmode/devmode_constants.h"
-#include "common/devmode/private_fields.h"
-#include "common/optionkeys/option_ids.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
+#include "common/devmode/private_fields.h"
+#include "common/optionkeys/option_ids.h"
 
 namespace {
 

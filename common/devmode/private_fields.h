@@ -128,8 +128,8 @@ UINT DmGetNUPPOSTKind(const BYTE* dm);
 INT DmGetColor(const BYTE* dm);
 
 // Addresses.
-BYTE* CtxGetSettingsBlock(const DriverContext* context);       // device mode first
-BYTE* CtxGetDmPrivatePart(const DriverContext* context);       // device mode + dmSize
-BYTE* CtxGetDmPrivate(const DriverContext* context);           // the same
-BYTE* CtxGetConfigArea(const DriverContext* context);          // the printer section
-BYTE* OptDmPrivateHeader(BYTE* dm);                            // device mode + 220
+BYTE* CtxGetSettingsBlock(const DriverContext* context);  // device mode first
+BYTE* CtxGetDmPrivatePart(const DriverContext* context);  // device mode + dmSize
+BYTE* CtxGetDmPrivate(const DriverContext* context);      // the same
+BYTE* CtxGetConfigArea(const DriverContext* context);     // the printer section
+BYTE* OptDmPrivateHeader(BYTE* dm);                       // device mode + 220

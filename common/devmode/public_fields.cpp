@@ -2,9 +2,9 @@
 
 #include "common/conditions/fallback_resolution.h"
 #include "common/context/custom_paper.h"
-#include "common/context/snapshots.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/context/snapshots.h"
 #include "common/description/desc_lookups.h"
 #include "common/description/desc_records.h"
 #include "common/devmode/devmode_defaults.h"
@@ -37,7 +37,9 @@ constexpr UINT kDcCopiesMax = 32;
 constexpr int kUnitMm = 1;          // 0.1 mm
 constexpr DWORD kDeviceDpi = 1200;  // 1/1200 inch
 
-DWORD Slot(const DriverContext* ctx, UINT slot) { return static_cast<DWORD>(CtxGetConstantNumber(ctx, slot)); }
+DWORD Slot(const DriverContext* ctx, UINT slot) {
+  return static_cast<DWORD>(CtxGetConstantNumber(ctx, slot));
+}
 SHORT S16(const BYTE* d, DWORD off) { return static_cast<SHORT>(Get16(d, off)); }
 void PutS16(BYTE* d, DWORD off, LONG v) { Put16(d, off, static_cast<WORD>(v)); }
 
@@ -96,8 +98,8 @@ void PutName(BYTE* d, DWORD off, const WCHAR* text) {
 // A size by length and width: both extents given and no paper code selected.
 bool IsSizeByExtent(const BYTE* d) {
   const DWORD f = Fields(d);
-  return (f & kFieldPaperLength) && (f & kFieldPaperWidth) && !(f & kFieldPaperSize) && S16(d, kOffPaperLength) > 0 &&
-         S16(d, kOffPaperWidth) > 0;
+  return (f & kFieldPaperLength) && (f & kFieldPaperWidth) && !(f & kFieldPaperSize) &&
+         S16(d, kOffPaperLength) > 0 && S16(d, kOffPaperWidth) > 0;
 }
 
 // The description's extent of the working paper (turned in landscape) into
@@ -120,15 +122,18 @@ void MergePaper(BYTE* w, const BYTE* in, DriverContext* ctx) {
 
   const SHORT length = S16(in, kOffPaperLength);
   const SHORT width = S16(in, kOffPaperWidth);
-  if ((g & kFieldPaperLength) && (g & kFieldPaperWidth) && width > 0 && length > 0 && !(g & kFieldPaperSize)) {
+  if ((g & kFieldPaperLength) && (g & kFieldPaperWidth) && width > 0 && length > 0 &&
+      !(g & kFieldPaperSize)) {
     PutS16(w, kOffPaperSize, code);
     PutS16(w, kOffPaperLength, length);
     PutS16(w, kOffPaperWidth, width);
     SetBits(w, kFieldPaperLength | kFieldPaperWidth);
     SetBitsIf(w, kFieldPaperSize, Raw(ctx, opt::kdmHidden2Func24) != 0);
     CtxSendEvent(ctx, kEventFreeSizeTaken, w);
-    OptSetRaw(ctx, opt::kdmPaperFreeSizeLength, OptUserToDevice(kUnitMm, static_cast<DWORD>(length), kDeviceDpi));
-    OptSetRaw(ctx, opt::kdmPaperFreeSizeWidth, OptUserToDevice(kUnitMm, static_cast<DWORD>(width), kDeviceDpi));
+    OptSetRaw(ctx, opt::kdmPaperFreeSizeLength,
+              OptUserToDevice(kUnitMm, static_cast<DWORD>(length), kDeviceDpi));
+    OptSetRaw(ctx, opt::kdmPaperFreeSizeWidth,
+              OptUserToDevice(kUnitMm, static_cast<DWORD>(width), kDeviceDpi));
   } else if (g & kFieldPaperSize) {
     const DWORD unsignedCode = static_cast<WORD>(code);
     if (ValIsUserPaperCode(unsignedCode, ctx)) {
@@ -136,12 +141,15 @@ void MergePaper(BYTE* w, const BYTE* in, DriverContext* ctx) {
         PutS16(w, kOffPaperSize, code);
         ClearBits(w, kFieldPaperLength | kFieldPaperWidth);
       } else {
-        if (const auto load = DescLookupSeamsInUse().loadCustomSize) load(ctx, static_cast<WORD>(unsignedCode));
+        if (const auto load = DescLookupSeamsInUse().loadCustomSize)
+          load(ctx, static_cast<WORD>(unsignedCode));
         const int slot = OptCustomPaperSlot(unsignedCode, ctx);
         if (ctx->work && slot >= 0 && slot < kCustomPaperSlots) {
           const CustomPaperSlot& s = ctx->work->customSizes[slot];
-          PutS16(w, kOffPaperLength, static_cast<LONG>(OptDeviceToUser(kUnitMm, static_cast<DWORD>(s.length), kDeviceDpi)));
-          PutS16(w, kOffPaperWidth, static_cast<LONG>(OptDeviceToUser(kUnitMm, static_cast<DWORD>(s.width), kDeviceDpi)));
+          PutS16(w, kOffPaperLength,
+                 static_cast<LONG>(OptDeviceToUser(kUnitMm, static_cast<DWORD>(s.length), kDeviceDpi)));
+          PutS16(w, kOffPaperWidth,
+                 static_cast<LONG>(OptDeviceToUser(kUnitMm, static_cast<DWORD>(s.width), kDeviceDpi)));
         }
         PutS16(w, kOffPaperSize, code);
         SetBits(w, kFieldPaperLength | kFieldPaperWidth);
@@ -208,7 +216,9 @@ WORD XDpiOf(DWORD code) {
 
 bool Accepted(int check) { return check == 1 || check == 5; }
 
-void StoreQuality(BYTE* w, DriverContext* ctx, LONG v) { StoreS16(w, ctx, opt::dmPrintQuality, kOffPrintQuality, v); }
+void StoreQuality(BYTE* w, DriverContext* ctx, LONG v) {
+  StoreS16(w, ctx, opt::dmPrintQuality, kOffPrintQuality, v);
+}
 
 }  // namespace
 
@@ -256,7 +266,8 @@ void DmApplyPrintQuality(BYTE* w, const BYTE* in, DriverContext* ctx) {
     if (Raw(ctx, opt::kdmUseUserMacro) != 1 || XDpiOf(candidate) == 0 || XDpiOf(candidate) != quality) {
       candidate = static_cast<DWORD>(static_cast<LONG>(quality));
       const uint16_t dpi = static_cast<uint16_t>(quality);
-      for (uint16_t code = CapsResolutionByXDpi(dpi); code != 0; code = CapsResolutionByXDpiAfter(dpi, code)) {
+      for (uint16_t code = CapsResolutionByXDpi(dpi); code != 0;
+           code = CapsResolutionByXDpiAfter(dpi, code)) {
         if (Accepted(ValCheckValueByType(tested, opt::kdmDstResolutionBoth, code, ctx))) {
           candidate = code;
           break;
@@ -308,14 +319,22 @@ void DmMergePublicFields(BYTE* w, const BYTE* in, DriverContext* ctx) {
     DWORD bit, off, size;
   };
   static constexpr Copied kCopied[] = {
-      {kFieldOrientation, kOffOrientation, 2}, {kFieldPaperSize, kOffPaperSize, 2},
-      {kFieldPaperLength, kOffPaperLength, 2}, {kFieldPaperWidth, kOffPaperWidth, 2},
-      {kFieldScale, kOffScale, 2},             {kFieldCopies, kOffCopies, 2},
-      {kFieldDefaultSource, kOffDefaultSource, 2}, {kFieldPrintQuality, kOffPrintQuality, 2},
-      {kFieldColor, kOffColor, 2},             {kFieldDuplex, kOffDuplex, 2},
-      {kFieldYResolution, kOffYResolution, 2}, {kFieldTTOption, kOffTTOption, 2},
-      {kFieldCollate, kOffCollate, 2},         {kFieldIcmMethod, kOffIcmMethod, 4},
-      {kFieldIcmIntent, kOffIcmIntent, 4},     {kFieldMediaType, kOffMediaType, 4},
+      {kFieldOrientation, kOffOrientation, 2},
+      {kFieldPaperSize, kOffPaperSize, 2},
+      {kFieldPaperLength, kOffPaperLength, 2},
+      {kFieldPaperWidth, kOffPaperWidth, 2},
+      {kFieldScale, kOffScale, 2},
+      {kFieldCopies, kOffCopies, 2},
+      {kFieldDefaultSource, kOffDefaultSource, 2},
+      {kFieldPrintQuality, kOffPrintQuality, 2},
+      {kFieldColor, kOffColor, 2},
+      {kFieldDuplex, kOffDuplex, 2},
+      {kFieldYResolution, kOffYResolution, 2},
+      {kFieldTTOption, kOffTTOption, 2},
+      {kFieldCollate, kOffCollate, 2},
+      {kFieldIcmMethod, kOffIcmMethod, 4},
+      {kFieldIcmIntent, kOffIcmIntent, 4},
+      {kFieldMediaType, kOffMediaType, 4},
       {kFieldDitherType, kOffDitherType, 4},
   };
   for (const Copied& c : kCopied)
@@ -334,7 +353,8 @@ void DmMergePublicFields(BYTE* w, const BYTE* in, DriverContext* ctx) {
 
   MergePaper(w, in, ctx);
 
-  if (f & kFieldScale) MergeRanged(w, in, ctx, opt::dmScale, kOffScale, kDcScaleMin, kDcScaleMax, kDcDefaultScale);
+  if (f & kFieldScale)
+    MergeRanged(w, in, ctx, opt::dmScale, kOffScale, kDcScaleMin, kDcScaleMax, kDcDefaultScale);
   ClearBits(w, kFieldScale);
   if (f & kFieldCopies) {
     MergeRanged(w, in, ctx, opt::dmCopies, kOffCopies, kDcCopiesMin, kDcCopiesMax, kDcDefaultCopies);
@@ -368,7 +388,8 @@ void DmMergePublicFields(BYTE* w, const BYTE* in, DriverContext* ctx) {
   PutS16(w, kOffCollate, 0);
   if (DmIsSortSelectable(ctx)) {
     SetBits(w, kFieldCollate);
-    const bool collate = (f & kFieldCollate) ? S16(in, kOffCollate) == 1 : Raw(ctx, opt::kdmFuncSelectSort) != 0;
+    const bool collate =
+        (f & kFieldCollate) ? S16(in, kOffCollate) == 1 : Raw(ctx, opt::kdmFuncSelectSort) != 0;
     PutS16(w, kOffCollate, collate ? 1 : 0);
   }
 
@@ -422,7 +443,8 @@ void DmCheckPublicFields(DriverContext* ctx) {
 void DmCheckPublicFieldsOf(BYTE* d, DriverContext* ctx) {
   if (!ctx || !d) return;
 
-  if (!Described(opt::dmSpecVersion, ctx)) Put16(d, kOffSpecVersion, static_cast<WORD>(Slot(ctx, kDcSpecVersion)));
+  if (!Described(opt::dmSpecVersion, ctx))
+    Put16(d, kOffSpecVersion, static_cast<WORD>(Slot(ctx, kDcSpecVersion)));
   if (!Described(opt::dmDriverVersion, ctx))
     Put16(d, kOffDriverVersion, static_cast<WORD>(Slot(ctx, kDcDriverVersion)));
   if (!Described(opt::dmSize, ctx)) Put16(d, kOffSize, kPublicSize);
@@ -439,8 +461,10 @@ void DmCheckPublicFieldsOf(BYTE* d, DriverContext* ctx) {
     PutS16(d, kOffPaperSize, static_cast<LONG>(Slot(ctx, kDcDefaultPaperSize)));
   SetBits(d, kFieldPaperSize);
 
-  CheckExtent(d, ctx, opt::dmPaperLength, kOffPaperLength, kOffPaperWidth, kFieldPaperLength, kDcDefaultPaperLength);
-  CheckExtent(d, ctx, opt::dmPaperWidth, kOffPaperWidth, kOffPaperLength, kFieldPaperWidth, kDcDefaultPaperWidth);
+  CheckExtent(d, ctx, opt::dmPaperLength, kOffPaperLength, kOffPaperWidth, kFieldPaperLength,
+              kDcDefaultPaperLength);
+  CheckExtent(d, ctx, opt::dmPaperWidth, kOffPaperWidth, kOffPaperLength, kFieldPaperWidth,
+              kDcDefaultPaperWidth);
 
   const SHORT scale = S16(d, kOffScale);
   const WORD scaleKind = Kind(opt::dmScale, ctx);
@@ -470,7 +494,8 @@ void DmCheckPublicFieldsOf(BYTE* d, DriverContext* ctx) {
   SetBits(d, kFieldDuplex);
 
   const SHORT y = S16(d, kOffYResolution);
-  if ((Kind(opt::dmYResolution, ctx) == kDescPickOne && y > 0) || InNumericRange(opt::dmYResolution, ctx, y)) {
+  if ((Kind(opt::dmYResolution, ctx) == kDescPickOne && y > 0) ||
+      InNumericRange(opt::dmYResolution, ctx, y)) {
     SetBits(d, kFieldYResolution);
   } else if (!Described(opt::dmPrintQuality, ctx)) {
     PutS16(d, kOffYResolution, static_cast<LONG>(Slot(ctx, kDcDefaultYResolution)));

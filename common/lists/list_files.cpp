@@ -5,8 +5,8 @@
 #include "common/paths/path_join.h"
 #include "common/sys/os_version.h"
 
-BOOL ListDefaultFilePath(DriverContext* ctx, const WCHAR* path, const WCHAR* extension, BOOL userFolderOnServer,
-                         WCHAR* buffer) {
+BOOL ListDefaultFilePath(DriverContext* ctx, const WCHAR* path, const WCHAR* extension,
+                         BOOL userFolderOnServer, WCHAR* buffer) {
   if (!buffer) return FALSE;
   buffer[0] = 0;
   if (!ctx || !ctx->work || !path || !path[0]) return FALSE;

@@ -11,7 +11,7 @@ struct DriverContext;
 // `userFolderOnServer` on a terminal server outside an install, the user's).
 // FALSE, with an empty buffer (kPathBuffer characters), when the entry has no
 // plain file name or the path does not fit.
-BOOL ListDefaultFilePath(DriverContext* ctx, const WCHAR* path, const WCHAR* extension, BOOL userFolderOnServer,
-                         WCHAR* buffer);
+BOOL ListDefaultFilePath(DriverContext* ctx, const WCHAR* path, const WCHAR* extension,
+                         BOOL userFolderOnServer, WCHAR* buffer);
 // The path names a per-user copy (extension "ksr", any case).
 BOOL ListIsPerUserCopy(const WCHAR* path);

@@ -33,13 +33,16 @@ const WCHAR* SuffixOf(int kind) {
 }
 
 int ReadCount(DriverContext* ctx, const WCHAR* key) {
-  const INT value = static_cast<INT>(SysIniReadInt(SetFileOwnPrinterName(ctx), key, 0, CtxGetModelIniPath(ctx)));
+  const INT value =
+      static_cast<INT>(SysIniReadInt(SetFileOwnPrinterName(ctx), key, 0, CtxGetModelIniPath(ctx)));
   return value < 0 ? 0 : value;
 }
 
 }  // namespace
 
-void ListMakePresetKey(WCHAR* buffer, int n, int kind) { MakeKey(buffer, kListPresetPrefix, n, SuffixOf(kind)); }
+void ListMakePresetKey(WCHAR* buffer, int n, int kind) {
+  MakeKey(buffer, kListPresetPrefix, n, SuffixOf(kind));
+}
 
 void ListMakeQualityKey(WCHAR* buffer, int n) { MakeKey(buffer, kListQualityPrefix, n, nullptr); }
 

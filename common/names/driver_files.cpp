@@ -110,7 +110,8 @@ const WCHAR* CtxGetModelIniPath(DriverContext* ctx) {
   return field;
 }
 
-int SysBuildModelIniPathFromInfo(WCHAR* buffer, const void*, int mode, HANDLE printer, const PRINTER_INFO_2W* info) {
+int SysBuildModelIniPathFromInfo(WCHAR* buffer, const void*, int mode, HANDLE printer,
+                                 const PRINTER_INFO_2W* info) {
   if (!buffer) return 0;
   UINT n = mode == 1 ? SysGetUserDataFolder(buffer, kPathBuffer, printer)
                      : (info ? SysGetDataFolderOfInfo(buffer, kPathBuffer, printer, info)
@@ -152,7 +153,8 @@ BOOL StrMakeUiResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resNam
   DWORD length = 0;
   const WCHAR* base = StrFindBaseName(resName, &length);
   if (!StrIsBareFileName(resName) || base != resName || length < 2 || StrLength(langCode) < 2) return FALSE;
-  if (!StrCopyWhole(buffer, kPathBuffer, driverDir) || !StrAppendWhole(buffer, kPathBuffer, resName)) return FALSE;
+  if (!StrCopyWhole(buffer, kPathBuffer, driverDir) || !StrAppendWhole(buffer, kPathBuffer, resName))
+    return FALSE;
   // The language letters are the two characters before the extension's dot.
   DWORD ext = 0;
   const WCHAR* dot = StrFindExtension(buffer, &ext);
@@ -170,7 +172,8 @@ BOOL StrMakeNeutralResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* r
   if (!buffer) return FALSE;
   buffer[0] = 0;
   if (!StrIsBareFileName(resName) || StrLength(resName) < 8) return FALSE;
-  if (!StrCopyWhole(buffer, kPathBuffer, driverDir) || !StrAppendWhole(buffer, kPathBuffer, resName)) return FALSE;
+  if (!StrCopyWhole(buffer, kPathBuffer, driverDir) || !StrAppendWhole(buffer, kPathBuffer, resName))
+    return FALSE;
   DWORD n = StrLength(buffer);
   buffer[n - 8] = TEXT('C');
   buffer[n - 6] = TEXT('X');
@@ -194,7 +197,8 @@ BOOL CtxIsJapaneseUiRes(DriverContext* ctx) {
          StrIsJapaneseResPath(path);
 }
 
-BOOL StrMakeHelpFilePath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* helpName, const WCHAR* uiResPath) {
+BOOL StrMakeHelpFilePath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* helpName,
+                         const WCHAR* uiResPath) {
   if (!buffer) return FALSE;
   buffer[0] = 0;
   // The stored name is used inside the driver directory only: a path in it is

@@ -63,4 +63,5 @@ BOOL CtxIsJapaneseUiRes(DriverContext* ctx);
 // The help file: driver directory + the printer-data value "HelpFileName"
 // when it holds a bare file name; else the user-interface library's path with
 // "hlp" as its last three characters.
-BOOL StrMakeHelpFilePath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* helpName, const WCHAR* uiResPath);
+BOOL StrMakeHelpFilePath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* helpName,
+                         const WCHAR* uiResPath);

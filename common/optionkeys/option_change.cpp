@@ -1,6 +1,6 @@
 // The context's change word and last-error code.
-#include "common/context/work_area.h"
 #include "common/context/driver_context.h"
+#include "common/context/work_area.h"
 #include "common/optionkeys/option_keys.h"
 
 DWORD OptRaiseChangeFlags(DriverContext* context, DWORD flags) {

@@ -13,6 +13,7 @@ enum OptionId : WORD {
 #define KEY_UNNAMED(id, section, offset, type)
 #define BIT_UNNAMED(id, section, offset, width, bit)
 #include "common/tables/option_keys.def"
+// the row macros are undefined here
 #include "common/tables/catalogue_rows_end.h"
 };
 }  // namespace opt

@@ -28,17 +28,17 @@ static_assert(sizeof(void*) != 8 || sizeof(OptionKeyInfo) == 16, "OptionKeyInfo 
 
 // A context's key record: eleven 64-bit words.
 struct OptionKey {
-  UINT64 id;            // option id
-  UINT64 symbolId;      // symbol number of the key's NAME-table record, 0 when none
-  UINT64 typeCode;      // size (bits 0-15), value type (bits 24-29), section (bits 30-31)
-  UINT64 offset;        // byte offset of the field from its section's start
-  UINT64 storageKind;   // 0 never stored, 1 its section's normal place, 2 the model INI
+  UINT64 id;                // option id
+  UINT64 symbolId;          // symbol number of the key's NAME-table record, 0 when none
+  UINT64 typeCode;          // size (bits 0-15), value type (bits 24-29), section (bits 30-31)
+  UINT64 offset;            // byte offset of the field from its section's start
+  UINT64 storageKind;       // 0 never stored, 1 its section's normal place, 2 the model INI
   const WCHAR* iniSection;  // INI section, null: the printer's own section
   const WCHAR* valueName;   // printer-data value name or INI key, or null
-  UINT64 specialCode;   // read by the job-command builders and the constraint engine
-  UINT64 state;         // change mark and group marks (kState...)
-  OptionKeyInfo* info;  // owned by the context's copy
-  UINT64 uiFlags;       // set by the property-sheet framework when it binds its pages
+  UINT64 specialCode;       // read by the job-command builders and the constraint engine
+  UINT64 state;             // change mark and group marks (kState...)
+  OptionKeyInfo* info;      // owned by the context's copy
+  UINT64 uiFlags;           // set by the property-sheet framework when it binds its pages
 };
 static_assert(sizeof(void*) != 8 || sizeof(OptionKey) == 88, "OptionKey is eleven words");
 
@@ -87,7 +87,7 @@ enum : UINT {
   kVtBlock = 9,
   kVtAnsiField = 10,
   kVtWideField = 11,
-  kVtBit0 = 16,   // 16-23 bit n of byte 0, 24-31 of byte 1, 32-39 of byte 2, 40-47 of byte 3
+  kVtBit0 = 16,  // 16-23 bit n of byte 0, 24-31 of byte 1, 32-39 of byte 2, 40-47 of byte 3
   kVtBitLast = 47,
 };
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/context/work_area.h"
 #include "common/context/driver_context.h"
+#include "common/context/work_area.h"
 #include "common/optionkeys/option_keys.h"
 
 namespace {

@@ -10,8 +10,8 @@ namespace {
 
 // Copies source over target under the mode; `replace` says whether an
 // existing target is out of date (other modes).
-int Install(const WCHAR* source, const WCHAR* target, int mode, bool (*replace)(const WCHAR*, const WCHAR*, int),
-            int timeMode) {
+int Install(const WCHAR* source, const WCHAR* target, int mode,
+            bool (*replace)(const WCHAR*, const WCHAR*, int), int timeMode) {
   if (!source[0] || !target[0]) return 0;
   if (SysSamePath(source, target)) return 1;
   bool targetThere = SysFileExists(target) != FALSE;
@@ -25,11 +25,15 @@ int Install(const WCHAR* source, const WCHAR* target, int mode, bool (*replace)(
   return SysCopyFile(source, target, FALSE) ? 1 : 0;
 }
 
-bool TargetOlder(const WCHAR* source, const WCHAR* target, int) { return !SysCompareFileTimes(source, target, 1); }
+bool TargetOlder(const WCHAR* source, const WCHAR* target, int) {
+  return !SysCompareFileTimes(source, target, 1);
+}
 bool TimesSayReplace(const WCHAR* source, const WCHAR* target, int timeMode) {
   return !SysCompareFileTimes(source, target, timeMode);
 }
-bool TimesDiffer(const WCHAR* source, const WCHAR* target, int) { return !SysCompareFileTimes(source, target, 0); }
+bool TimesDiffer(const WCHAR* source, const WCHAR* target, int) {
+  return !SysCompareFileTimes(source, target, 0);
+}
 
 }  // namespace
 
@@ -45,7 +49,8 @@ int SysInstallToSystemDir(DriverContext* ctx, const WCHAR* name, const WCHAR* so
   return Install(source, target, mode, TargetOlder, 1);
 }
 
-int SysInstallFileEx(DriverContext* ctx, const WCHAR* target, const WCHAR* sourceName, int mode, int timeMode) {
+int SysInstallFileEx(DriverContext* ctx, const WCHAR* target, const WCHAR* sourceName, int mode,
+                     int timeMode) {
   if (!ctx || !target) return 0;
   if (!StrHasDrive(target)) return SysInstallToSystemDir(ctx, target, sourceName, mode);
   const WCHAR* from = sourceName && sourceName[0] ? sourceName : StrFileNamePart(target);

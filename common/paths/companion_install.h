@@ -16,7 +16,8 @@ int SysInstallToSystemDir(DriverContext* ctx, const WCHAR* name, const WCHAR* so
 // takes its source from the driver directory (the source name, else the
 // target's file part) and is replaced unless SysCompareFileTimes(source,
 // target, timeMode) holds.
-int SysInstallFileEx(DriverContext* ctx, const WCHAR* target, const WCHAR* sourceName, int mode, int timeMode);
+int SysInstallFileEx(DriverContext* ctx, const WCHAR* target, const WCHAR* sourceName, int mode,
+                     int timeMode);
 int SysInstallFile(DriverContext* ctx, const WCHAR* target, const WCHAR* sourceName, int mode);
 // Both paths absolute (else 0); other modes copy when the last-write times differ.
 int SysCopyBetweenPaths(const WCHAR* target, const WCHAR* source, int mode);

@@ -50,7 +50,8 @@ UINT SysGetDefaultDataFolder(WCHAR* buffer, DWORD size) {
   UINT n = GetSystemDirectoryW(system, kPathBuffer);
   if (n < 3 || n >= kPathBuffer) return Fail(buffer, size);
   system[3] = 0;
-  if (!StrCopyWhole(buffer, size, system) || !StrAppendWhole(buffer, size, kFolderName)) return Fail(buffer, size);
+  if (!StrCopyWhole(buffer, size, system) || !StrAppendWhole(buffer, size, kFolderName))
+    return Fail(buffer, size);
   return Result(buffer);
 }
 
@@ -76,7 +77,8 @@ UINT SysGetDataFolderOfPrinter(WCHAR* buffer, DWORD size, HANDLE printer) {
 }
 
 UINT SysGetDataFolderOfInfo(WCHAR* buffer, DWORD size, HANDLE printer, const PRINTER_INFO_2W* info) {
-  return SysIsNt5OrLater() ? SysGetDataFolderForInfo(buffer, size, printer, info) : SystemFolder(buffer, size);
+  return SysIsNt5OrLater() ? SysGetDataFolderForInfo(buffer, size, printer, info)
+                           : SystemFolder(buffer, size);
 }
 
 UINT SysGetUserProfileDirStrict(WCHAR* buffer, DWORD size, HANDLE) {
@@ -118,7 +120,8 @@ UINT SysGetUserDataFolder(WCHAR* buffer, DWORD size, HANDLE printer) {
     SysJoinAfter(buffer, size, StrLength(buffer), kFolderName);
     return Result(buffer);
   }
-  if (!SysGetUserProfileDir(profile, kPathBuffer, printer) || !SystemFolder(buffer, size)) return Fail(buffer, size);
+  if (!SysGetUserProfileDir(profile, kPathBuffer, printer) || !SystemFolder(buffer, size))
+    return Fail(buffer, size);
   SysJoinAfter(buffer, size, StrLength(buffer), TEXT("orlix"));
   SysJoinAfter(buffer, size, StrLength(buffer), kFolderName);
   SysJoinAfter(buffer, size, StrLength(buffer), profile + StrAfterLastBackslash(profile));
@@ -141,16 +144,18 @@ UINT SysGetUserDataFolderOfCtx(WCHAR* buffer, DWORD size, DriverContext* ctx) {
 int SysGetLocalAppDataLow(WCHAR* buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
   // FOLDERID_LocalAppDataLow.
-  static const GUID kLocalAppDataLow = {0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}};
+  static const GUID kLocalAppDataLow = {
+      0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}};
   using KnownFolderPath = HRESULT(WINAPI*)(const GUID*, DWORD, HANDLE, PWSTR*);
   using TaskMemFree = void(WINAPI*)(LPVOID);
   int copied = 0;
   HMODULE shell = LoadLibraryW(TEXT("shell32.dll"));
   HMODULE ole = LoadLibraryW(TEXT("ole32.dll"));
   if (shell && ole) {
-    auto query =
-        reinterpret_cast<KnownFolderPath>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetKnownFolderPath")));
-    auto release = reinterpret_cast<TaskMemFree>(reinterpret_cast<void*>(GetProcAddress(ole, "CoTaskMemFree")));
+    auto query = reinterpret_cast<KnownFolderPath>(
+        reinterpret_cast<void*>(GetProcAddress(shell, "SHGetKnownFolderPath")));
+    auto release =
+        reinterpret_cast<TaskMemFree>(reinterpret_cast<void*>(GetProcAddress(ole, "CoTaskMemFree")));
     PWSTR path = nullptr;
     if (query && release && query(&kLocalAppDataLow, 0, nullptr, &path) >= 0 && path) {
       if (StrLength(path) < size) copied = StrCopyWhole(buffer, size, path) ? 1 : 0;

@@ -47,7 +47,9 @@ BOOL SysReplaceExtension(WCHAR* buffer, const WCHAR* name, const WCHAR* extensio
   return StrAppendWhole(buffer, kPathBuffer, extension);
 }
 
-BOOL SysQualityFileName(WCHAR* buffer, const WCHAR* name) { return SysReplaceExtension(buffer, name, TEXT("ksq")); }
+BOOL SysQualityFileName(WCHAR* buffer, const WCHAR* name) {
+  return SysReplaceExtension(buffer, name, TEXT("ksq"));
+}
 
 BOOL StrIsBareFileName(const WCHAR* name) {
   if (!name || !name[0]) return FALSE;

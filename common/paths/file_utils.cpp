@@ -6,7 +6,8 @@
 
 BOOL SysFileExists(const WCHAR* path) {
   if (!path) return FALSE;
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) return FALSE;
   CloseHandle(h);
   return TRUE;
@@ -40,7 +41,8 @@ int SysDeleteMatchingFiles(const WCHAR* pattern) {
 
 BOOL SysCopyFile(const WCHAR* source, const WCHAR* target, BOOL failIfExists) {
   if (!CopyFileW(source, target, failIfExists)) return FALSE;
-  return SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL) && SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE);
+  return SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL) &&
+         SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE);
 }
 
 int SysClearReadOnly(const WCHAR* path) {
@@ -92,7 +94,8 @@ BOOL SysSamePath(const WCHAR* a, const WCHAR* b) { return a && b && lstrcmpiW(a,
 BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWORD* error) {
   DWORD code = ERROR_SUCCESS;
   WCHAR temp[kPathBuffer + 4];
-  if (!path || !StrCopyWhole(temp, kPathBuffer + 4, path) || !StrAppendWhole(temp, kPathBuffer + 4, TEXT("~"))) {
+  if (!path || !StrCopyWhole(temp, kPathBuffer + 4, path) ||
+      !StrAppendWhole(temp, kPathBuffer + 4, TEXT("~"))) {
     if (error) *error = path ? ERROR_FILENAME_EXCED_RANGE : ERROR_INVALID_PARAMETER;
     return FALSE;
   }
@@ -106,7 +109,8 @@ BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWOR
   for (int i = 0; ok && i < count; ++i) {
     if (parts[i].size == 0) continue;
     DWORD written = 0;
-    ok = parts[i].data && WriteFile(h, parts[i].data, parts[i].size, &written, nullptr) && written == parts[i].size;
+    ok = parts[i].data && WriteFile(h, parts[i].data, parts[i].size, &written, nullptr) &&
+         written == parts[i].size;
   }
   if (ok) ok = FlushFileBuffers(h) != FALSE;
   if (!ok) code = GetLastError();

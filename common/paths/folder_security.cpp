@@ -72,7 +72,8 @@ BOOL SysIsLinkAttributes(DWORD attributes) {
 
 BOOL SysIsLink(const WCHAR* path) { return path && SysIsLinkAttributes(GetFileAttributesW(path)); }
 
-void SysApplyToEntries(const WCHAR* folder, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR descriptor, DWORD flags) {
+void SysApplyToEntries(const WCHAR* folder, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR descriptor,
+                       DWORD flags) {
   WCHAR pattern[kPathBuffer];
   if (!Child(pattern, folder, TEXT("*"))) return;
   WIN32_FIND_DATAW found;
@@ -98,7 +99,9 @@ BOOL SysSetFolderOwnerAdmins(const WCHAR* path, DWORD flags) {
   return Apply(path, flags, OWNER_SECURITY_INFORMATION, false);
 }
 
-BOOL SysSetFolderDacl(const WCHAR* path, DWORD flags) { return Apply(path, flags, DACL_SECURITY_INFORMATION, true); }
+BOOL SysSetFolderDacl(const WCHAR* path, DWORD flags) {
+  return Apply(path, flags, DACL_SECURITY_INFORMATION, true);
+}
 
 BOOL SysRemoveTree(const WCHAR* path) {
   DWORD attributes = GetFileAttributesW(path);

@@ -27,7 +27,8 @@ inline constexpr DWORD kApplyRecurse = 0x4;
 BOOL SysSetFolderOwnerAdmins(const WCHAR* path, DWORD flags);
 BOOL SysSetFolderDacl(const WCHAR* path, DWORD flags);
 // Applies `info` of `descriptor` to the entries of the folder.
-void SysApplyToEntries(const WCHAR* folder, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR descriptor, DWORD flags);
+void SysApplyToEntries(const WCHAR* folder, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR descriptor,
+                       DWORD flags);
 
 // A link or junction (a reparse point); FALSE for a missing path.
 BOOL SysIsLink(const WCHAR* path);

@@ -43,14 +43,16 @@ BOOL SysIniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* valu
 BOOL SysIniWriteKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
   FILETIME written{};
   bool known = false;
-  HANDLE h = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     known = GetFileTime(h, nullptr, nullptr, &written) != FALSE;
     CloseHandle(h);
   }
   BOOL ok = SysIniWriteString(section, key, value, file);
   if (known) {
-    h = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    h = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       SetFileTime(h, nullptr, nullptr, &written);
       CloseHandle(h);

@@ -100,4 +100,6 @@ int SysGetSystemWindowsDir(WCHAR* buffer, DWORD size) {
   return 1;
 }
 
-UINT SysGetSystemDir(WCHAR* buffer, DWORD size, const DriverContext*) { return GetSystemDirectoryW(buffer, size); }
+UINT SysGetSystemDir(WCHAR* buffer, DWORD size, const DriverContext*) {
+  return GetSystemDirectoryW(buffer, size);
+}

@@ -17,10 +17,10 @@ inline constexpr SHORT kActionOnOption = 0;
 inline constexpr SHORT kActionOnDialog = 1;
 
 // Action kinds that the built-in function handler takes itself.
-inline constexpr WORD kBuiltInPaperRate = 1;         // BUILT_IN_FUNC_RATE: paper follow-up
-inline constexpr WORD kBuiltInClearDialog = 2;       // BUILT_IN_FUNC_CLEAR_DIALOG: change flag
-inline constexpr WORD kBuiltInPaperFreeSize = 3;     // BUILT_IN_FUNC_PAPER_FREESIZEX
-inline constexpr WORD kBuiltInPrintFreeSize = 4;     // BUILT_IN_FUNC_PRINT_FREESIZEX
+inline constexpr WORD kBuiltInPaperRate = 1;      // BUILT_IN_FUNC_RATE: paper follow-up
+inline constexpr WORD kBuiltInClearDialog = 2;    // BUILT_IN_FUNC_CLEAR_DIALOG: change flag
+inline constexpr WORD kBuiltInPaperFreeSize = 3;  // BUILT_IN_FUNC_PAPER_FREESIZEX
+inline constexpr WORD kBuiltInPrintFreeSize = 4;  // BUILT_IN_FUNC_PRINT_FREESIZEX
 // The change flag that BUILT_IN_FUNC_CLEAR_DIALOG raises.
 inline constexpr DWORD kChangeDialogCleared = 0x10000000;
 

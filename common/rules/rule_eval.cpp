@@ -34,7 +34,13 @@ const DescOptionNode* NoDialogItem(DriverContext*, WORD) { return nullptr; }
 
 bool IsStringType(UINT valueType) {
   switch (valueType) {
-    case 7: case 8: case 10: case 11: case 13: case 14: case 15:
+    case 7:
+    case 8:
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+    case 15:
       return true;
     default:
       return false;
@@ -184,14 +190,30 @@ LONG RuleEvalProgramBounded(const void* program, size_t maxRecords, DriverContex
       const auto ul = static_cast<DWORD>(left), ur = static_cast<DWORD>(right);
       bool r = false;
       switch (item.value) {
-        case kRuleEq: r = left == right; break;
-        case kRuleNe: r = left != right; break;
-        case kRuleAnd: r = left != 0 && right != 0; break;
-        case kRuleOr: r = left != 0 || right != 0; break;
-        case kRuleGt: r = isSigned ? left > right : ul > ur; break;
-        case kRuleLt: r = isSigned ? left < right : ul < ur; break;
-        case kRuleGe: r = isSigned ? left >= right : ul >= ur; break;
-        case kRuleLe: r = isSigned ? left <= right : ul <= ur; break;
+        case kRuleEq:
+          r = left == right;
+          break;
+        case kRuleNe:
+          r = left != right;
+          break;
+        case kRuleAnd:
+          r = left != 0 && right != 0;
+          break;
+        case kRuleOr:
+          r = left != 0 || right != 0;
+          break;
+        case kRuleGt:
+          r = isSigned ? left > right : ul > ur;
+          break;
+        case kRuleLt:
+          r = isSigned ? left < right : ul < ur;
+          break;
+        case kRuleGe:
+          r = isSigned ? left >= right : ul >= ur;
+          break;
+        case kRuleLe:
+          r = isSigned ? left <= right : ul <= ur;
+          break;
       }
       depth -= 1;
       s->entries[depth - 1] = r ? 1 : 0;
@@ -272,7 +294,8 @@ LONG CondCoreJudgeHook(DriverContext* ctx, WORD optionId) {
   if (optionId != opt::wdmJudgeHookCore00) return 0;
   const auto front = static_cast<DWORD>(OptGetRaw(ctx, opt::kdmFrontFunc));
   return (front & 0xFFFF & 0x100) != 0 && OptGetRaw(ctx, opt::kdmAPIUseFlag) == 0 &&
-                 (OptGetRaw(ctx, opt::kdmJobWeaver) & 1) == 0 && (OptGetRaw(ctx, opt::kdmPreviewPrint) & 0xFF) != 0 &&
+                 (OptGetRaw(ctx, opt::kdmJobWeaver) & 1) == 0 &&
+                 (OptGetRaw(ctx, opt::kdmPreviewPrint) & 0xFF) != 0 &&
                  (OptGetRaw(ctx, opt::kdmVNInstalled) & 0xFF) != 0
              ? 1
              : 0;

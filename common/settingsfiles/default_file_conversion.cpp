@@ -100,7 +100,8 @@ void SetFileCopySections(const WCHAR* target, const WCHAR* source, DWORD mode, D
   if (!SetFileChooseSection(kSfRead | kSfConvert, ctx, language) ||
       !SetFileChooseSection(kSfWrite | kSfConvert, ctx, printer))
     return;
-  if (!CopySection(target, text, kSfConditionSection, ctx) || !CopySection(target, text, kSfDisableSection, ctx))
+  if (!CopySection(target, text, kSfConditionSection, ctx) ||
+      !CopySection(target, text, kSfDisableSection, ctx))
     return;
 
   CtxSnapshotPush(ctx);

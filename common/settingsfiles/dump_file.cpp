@@ -34,7 +34,8 @@ BOOL SetFileDumpPath(DriverContext* ctx, WCHAR* path, DWORD size) {
 
 int SetFileWriteDumpRanges(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   if (!ctx) return 0;
-  const WCHAR* section = (mode & kSfRead) && (mode & kSfInstall) ? StrGetUiLangCode(ctx) : kSfPrinterDumpSection;
+  const WCHAR* section =
+      (mode & kSfRead) && (mode & kSfInstall) ? StrGetUiLangCode(ctx) : kSfPrinterDumpSection;
   return WriteRanges(path, mode, ctx, section);
 }
 

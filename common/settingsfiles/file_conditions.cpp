@@ -153,7 +153,8 @@ BOOL SetFileIsConverted(const WCHAR* path, DriverContext* ctx) {
   if (!path || !ctx) return FALSE;
   WCHAR section[MAX_PATH + 1];
   if (!SetFileChooseSection(kSfWrite | kSfConvert, ctx, section)) return FALSE;
-  return static_cast<INT>(SysIniReadInt(section, kSfKeyVersion, kSfMissing, path)) != kSfMissing ? TRUE : FALSE;
+  return static_cast<INT>(SysIniReadInt(section, kSfKeyVersion, kSfMissing, path)) != kSfMissing ? TRUE
+                                                                                                 : FALSE;
 }
 
 BOOL SetFileIniFlagSet(const WCHAR* path, const WCHAR* section, const WCHAR* key) {

@@ -97,7 +97,8 @@ BOOL SetFileExpandVariables(WCHAR* path, DWORD capacity, int mode, DriverContext
 }
 
 BOOL SetFileExpandAndCheck(WCHAR* path, DWORD capacity, DriverContext* ctx) {
-  return SetFileExpandVariables(path, capacity, kSfExpandDriver, ctx) && StrHasShortExtension(StrFileNamePart(path));
+  return SetFileExpandVariables(path, capacity, kSfExpandDriver, ctx) &&
+         StrHasShortExtension(StrFileNamePart(path));
 }
 
 BOOL SetFileExpandPath(WCHAR* path, DWORD capacity, DriverContext* ctx) {
@@ -111,10 +112,13 @@ void SetFileResolveDriverRelative(WCHAR* path, DWORD capacity, DriverContext* ct
   if (out[0] && StrLength(out) < capacity) StrCopyWhole(path, capacity, out);
 }
 
-BOOL SetFileMakeDataFolderName(WCHAR* out, const WCHAR* path, DWORD capacity, DWORD kind, DriverContext* ctx) {
+BOOL SetFileMakeDataFolderName(WCHAR* out, const WCHAR* path, DWORD capacity, DWORD kind,
+                               DriverContext* ctx) {
   if (!out || capacity == 0) return FALSE;
   out[0] = 0;
-  const WCHAR* extension = kind == kSfCopyPreset ? TEXT("ksd") : kind == kSfCopyQuality ? TEXT("ksq") : nullptr;
+  const WCHAR* extension = kind == kSfCopyPreset    ? TEXT("ksd")
+                           : kind == kSfCopyQuality ? TEXT("ksq")
+                                                    : nullptr;
   if (!path || !ctx || !extension) return FALSE;
   WCHAR name[kPathBuffer];
   if (!SysReplaceExtension(name, StrFileNamePart(path), extension)) return FALSE;

@@ -32,7 +32,8 @@ DWORD LineBytes(const char* line, DWORD rest) {
 bool ReadOld(const WCHAR* path, char** text, DWORD* length, DWORD* error) {
   *text = nullptr;
   *length = 0;
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
     if (e == ERROR_FILE_NOT_FOUND) return true;
@@ -77,7 +78,8 @@ const char* SetFileLocateSection(const char* name, const char* text, DWORD lengt
   return nullptr;
 }
 
-BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* name, const char* text, DWORD length) {
+BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* name, const char* text,
+                         DWORD length) {
   if (!path || !name || !text) return FALSE;
   WCHAR section[MAX_PATH + 1];
   if (!SysIniSectionName(section, name)) return FALSE;

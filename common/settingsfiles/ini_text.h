@@ -89,4 +89,5 @@ const char* SetFileLocateSection(const char* name, const char* text, DWORD lengt
 // null, the old file exists but cannot be read whole, or the new file cannot
 // be written; then the context's last error holds the system's error code
 // and the old file is unchanged.
-BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* name, const char* text, DWORD length);
+BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* name, const char* text,
+                         DWORD length);

@@ -61,7 +61,8 @@ WORD GiveDefault(const WCHAR* fallback, WCHAR* out, WORD capacity) {
 
 char* SetFileReadWhole(const WCHAR* path) {
   if (!StrHasDrive(path)) return nullptr;
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   char* text = nullptr;
   LARGE_INTEGER size{};
@@ -95,7 +96,8 @@ const char* SetFileFindSection(const WCHAR* name, const char* text) {
   if (!text || !AnsiName(ansi, name)) return nullptr;
   const DWORD n = static_cast<DWORD>(std::strlen(ansi));
   for (const char* line = text; *line; line = StrNextLine(line, nullptr))
-    if (line[0] == '[' && SameBytes(line + 1, ansi, n) && line[1 + n] == ']') return StrNextLine(line, nullptr);
+    if (line[0] == '[' && SameBytes(line + 1, ansi, n) && line[1 + n] == ']')
+      return StrNextLine(line, nullptr);
   return nullptr;
 }
 

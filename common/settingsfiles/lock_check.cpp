@@ -13,21 +13,30 @@ namespace {
 // 1 locked, 0 not locked, -1 the check fails.
 int LockState(WORD id, DriverContext* ctx) {
   switch (id) {
-    case opt::dmDefaultSource: return OptIsTrayLocked(ctx) ? 1 : 0;
-    case opt::kdmMediaType: return OptIsMediaLocked(ctx) ? 1 : 0;
-    case opt::kdmFuncSelectNup: return OptIsNupLocked(ctx) ? 1 : 0;
-    case opt::kdmNUPPOSTKind: return OptIsNupLocked(ctx) || OptIsNupAllLocked(ctx) ? 1 : 0;
-    case opt::kdmPrnMethod: return OptIsPrintTypeLocked(ctx) ? 1 : 0;
-    case opt::kdmFuncSelectDuplex: return OptIsDuplexLocked(ctx) ? 1 : 0;
-    case opt::dmColor: return OptIsColorLocked(ctx) ? 1 : 0;
+    case opt::dmDefaultSource:
+      return OptIsTrayLocked(ctx) ? 1 : 0;
+    case opt::kdmMediaType:
+      return OptIsMediaLocked(ctx) ? 1 : 0;
+    case opt::kdmFuncSelectNup:
+      return OptIsNupLocked(ctx) ? 1 : 0;
+    case opt::kdmNUPPOSTKind:
+      return OptIsNupLocked(ctx) || OptIsNupAllLocked(ctx) ? 1 : 0;
+    case opt::kdmPrnMethod:
+      return OptIsPrintTypeLocked(ctx) ? 1 : 0;
+    case opt::kdmFuncSelectDuplex:
+      return OptIsDuplexLocked(ctx) ? 1 : 0;
+    case opt::dmColor:
+      return OptIsColorLocked(ctx) ? 1 : 0;
     case opt::kdmDstResolutionW:
-    case opt::kdmDstResolutionH: return OptIsResolutionLocked(ctx) ? 1 : 0;
+    case opt::kdmDstResolutionH:
+      return OptIsResolutionLocked(ctx) ? 1 : 0;
     case opt::kdmDstResolutionBoth: {
       if (!OptIsResolutionLocked(ctx)) return 0;
       const SetFileSeams& seams = SetFileSeamsInUse();
       return seams.resolutionLockKind ? seams.resolutionLockKind(ctx) : 1;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -45,9 +54,9 @@ LONGLONG CurrentValue(WORD id, DriverContext* ctx) {
 
 const WORD* SetFileLockedOptions(int* count) {
   static constexpr WORD kOptions[] = {
-      opt::dmDefaultSource,     opt::kdmMediaType, opt::kdmFuncSelectNup,     opt::kdmNUPPOSTKind,
-      opt::kdmPrnMethod,        opt::kdmFuncSelectDuplex, opt::dmColor,       opt::kdmDstResolutionBoth,
-      opt::kdmDstResolutionW,   opt::kdmDstResolutionH,
+      opt::dmDefaultSource,   opt::kdmMediaType,        opt::kdmFuncSelectNup, opt::kdmNUPPOSTKind,
+      opt::kdmPrnMethod,      opt::kdmFuncSelectDuplex, opt::dmColor,          opt::kdmDstResolutionBoth,
+      opt::kdmDstResolutionW, opt::kdmDstResolutionH,
   };
   *count = static_cast<int>(sizeof(kOptions) / sizeof(kOptions[0]));
   return kOptions;

@@ -6,7 +6,8 @@
 #include "common/context/printer_facts.h"
 #include "common/paths/path_join.h"
 
-PrinterNameSwap::PrinterNameSwap(DriverContext* ctx, const WCHAR* name) : ctx_(ctx), ok_(false), outermost_(false) {
+PrinterNameSwap::PrinterNameSwap(DriverContext* ctx, const WCHAR* name)
+    : ctx_(ctx), ok_(false), outermost_(false) {
   replaced_[0] = 0;
   if (!ctx || !name) return;
   ContextWorkArea& w = *ctx->work;

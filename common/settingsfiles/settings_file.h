@@ -35,8 +35,8 @@ int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD
 // Every named key of first..last through the profile functions in `section`;
 // the font-table keys 10004-10009 are written as 0 and never loaded; with
 // kSfInstall the log codes 10001-10003 are left out.
-int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section, WORD first,
-                             WORD last);
+int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
+                             WORD first, WORD last);
 
 // 1 when a / 100 equals b / 100 (16-bit values).
 int SetFileSameMajor(WORD a, WORD b);

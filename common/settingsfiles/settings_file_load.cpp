@@ -28,7 +28,7 @@ constexpr WORD kConfigLast = 10434;
 constexpr WORD kSpecialFirst = opt::wdmSpecial1;  // wdmSpecial1..16: kept across a load
 constexpr WORD kSpecialCount = 16;
 constexpr DWORD kMergeAfterLoad = kDmMergeSettingsFile | kDmMergeInput;
-constexpr DWORD kIcmStateFlags = 0x01800000;      // bits 23 and 24 of the change word
+constexpr DWORD kIcmStateFlags = 0x01800000;  // bits 23 and 24 of the change word
 constexpr BYTE kPresetNone = 255;
 
 // A foreign quality file is rebuilt from the data folder's default quality
@@ -37,7 +37,8 @@ void RebuildQualityFile(const WCHAR* path, DriverContext* ctx) {
   const SetFileSeams& seams = SetFileSeamsInUse();
   if (!seams.copySections) return;
   WCHAR source[kPathBuffer];
-  if (SetFileGetQualityPath(source, path, kPathBuffer, ctx)) seams.copySections(path, source, kSfQuality, ctx);
+  if (SetFileGetQualityPath(source, path, kPathBuffer, ctx))
+    seams.copySections(path, source, kSfQuality, ctx);
 }
 
 void AfterPlainLoad(DriverContext* ctx, DWORD osKind, const UINT64 (&specials)[kSpecialCount]) {
@@ -96,7 +97,8 @@ int SetFileLoad(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   UINT64 specials[kSpecialCount] = {};
   if (plain) {
     osKind = static_cast<DWORD>(OptGetRaw(ctx, opt::kdmOSKind));
-    for (WORD i = 0; i < kSpecialCount; ++i) specials[i] = OptGetRaw(ctx, static_cast<WORD>(kSpecialFirst + i));
+    for (WORD i = 0; i < kSpecialCount; ++i)
+      specials[i] = OptGetRaw(ctx, static_cast<WORD>(kSpecialFirst + i));
   }
 
   int result = SetFileTransferItems(path, mode | kSfRead, ctx);

@@ -6,20 +6,20 @@
 
 // Transfer mode (the flag word of SetFileLoad, SetFileSave and the engine).
 enum SetFileMode : DWORD {
-  kSfRead = 0x1,               // set by SetFileLoad
-  kSfWrite = 0x2,              // set by SetFileSave
-  kSfPreset = 0x4,             // layout-group items (on write only with kSfPresetFilterOnWrite)
-  kSfInstall = 0x8,            // install default file: UI-language section, no header check
-  kSfQuality = 0x10,           // quality-group items; no message on a header mismatch
-  kSfStamp = 0x20,             // watermark-group items; header "KstVersion" only
-  kSfCustomSize = 0x80,        // exactly the items 915-919; header "KstVersion" only
-  kSfAllKeys = 0x100,          // every key of the table, filtered by F3 and F4
-  kSfSourceCustomSize = 0x200, // exactly the items 920-924
-  kSfDump = 0x800,             // section "KELPKsdSection", layout-group items
-  kSfWorkSection = 0x1000,     // only keys of the work section
-  kSfConvert = 0x2000,         // read from the UI-language section, write to the printer's
-  kSfQuiet = 0x8000,           // no message on a header mismatch
-  kSfLanguageSection = 0x10000,    // SetFileSave: the UI-language code is the section
+  kSfRead = 0x1,                     // set by SetFileLoad
+  kSfWrite = 0x2,                    // set by SetFileSave
+  kSfPreset = 0x4,                   // layout-group items (on write only with kSfPresetFilterOnWrite)
+  kSfInstall = 0x8,                  // install default file: UI-language section, no header check
+  kSfQuality = 0x10,                 // quality-group items; no message on a header mismatch
+  kSfStamp = 0x20,                   // watermark-group items; header "KstVersion" only
+  kSfCustomSize = 0x80,              // exactly the items 915-919; header "KstVersion" only
+  kSfAllKeys = 0x100,                // every key of the table, filtered by F3 and F4
+  kSfSourceCustomSize = 0x200,       // exactly the items 920-924
+  kSfDump = 0x800,                   // section "KELPKsdSection", layout-group items
+  kSfWorkSection = 0x1000,           // only keys of the work section
+  kSfConvert = 0x2000,               // read from the UI-language section, write to the printer's
+  kSfQuiet = 0x8000,                 // no message on a header mismatch
+  kSfLanguageSection = 0x10000,      // SetFileSave: the UI-language code is the section
   kSfPresetFilterOnWrite = 0x20000,  // load: driver-name section too; engine: preset filter on write
 };
 
@@ -28,7 +28,7 @@ enum SetFileError : INT {
   kSfOk = 0,
   kSfHeaderMismatch = 1,  // foreign or missing section
   kSfUnreadable = 2,
-  kSfLocked = 3,          // a locked setting differs
+  kSfLocked = 3,  // a locked setting differs
 };
 
 // Header keys.

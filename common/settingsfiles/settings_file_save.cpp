@@ -30,8 +30,13 @@ constexpr DWORD kCustomMediaReplacement = 1;
 
 // The media options that may hold a custom media code.
 constexpr WORD kMediaOptions[] = {
-    opt::dmMediaType,         opt::kdmMediaType,        opt::kdmCoverMediaType,        opt::kdmBackCoverMediaType,
-    opt::kdmMPInputMediaType, opt::kdmChapterMediaType, opt::kdmReverseCoverMediaType,
+    opt::dmMediaType,
+    opt::kdmMediaType,
+    opt::kdmCoverMediaType,
+    opt::kdmBackCoverMediaType,
+    opt::kdmMPInputMediaType,
+    opt::kdmChapterMediaType,
+    opt::kdmReverseCoverMediaType,
 };
 
 // Custom media codes are this printer's own: a file carries the plain media
@@ -41,7 +46,8 @@ class CustomMediaAsPlain {
   CustomMediaAsPlain(DriverContext* ctx, DWORD mode) : ctx_(ctx) {
     const StoreHooks& hooks = StoreGetHooks();
     const bool inUse = hooks.customMediaInUse && hooks.customMediaInUse(ctx);
-    if (!inUse || !(mode == 0 || (mode & kSfLanguageSection)) || OptGetRaw(ctx, opt::kdmHidden2Func21) != 0) return;
+    if (!inUse || !(mode == 0 || (mode & kSfLanguageSection)) || OptGetRaw(ctx, opt::kdmHidden2Func21) != 0)
+      return;
     for (size_t i = 0; i < std::size(kMediaOptions); ++i) {
       saved_[i] = static_cast<DWORD>(OptGetRaw(ctx, kMediaOptions[i]));
       replaced_[i] = saved_[i] >= kCustomMediaFirst && saved_[i] <= kCustomMediaLast;

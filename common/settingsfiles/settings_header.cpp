@@ -60,7 +60,8 @@ int SetFileWriteHeader(const WCHAR* path, IniOutBuffer* out, DriverContext* ctx,
   for (const Item& item : items) {
     WCHAR text[16];
     wsprintfW(text, TEXT("%u"), item.value);
-    int ok = out ? SetFileAppendKey(out, item.key, text) : (SysIniWriteString(section, item.key, text, path) ? 1 : 0);
+    int ok = out ? SetFileAppendKey(out, item.key, text)
+                 : (SysIniWriteString(section, item.key, text, path) ? 1 : 0);
     if (!ok) result = 0;
     if (versionOnly) break;
   }

@@ -23,16 +23,15 @@
 
 namespace {
 
-constexpr WORD kPlainWalkEnd = 1249;      // positions 0-1248: ids 1-1249
-constexpr WORD kSkippedFirst = 696;       // positions 696-913: environment bytes and conditions
+constexpr WORD kPlainWalkEnd = 1249;  // positions 0-1248: ids 1-1249
+constexpr WORD kSkippedFirst = 696;   // positions 696-913: environment bytes and conditions
 constexpr WORD kSkippedLast = 913;
-constexpr WORD kNamedByIdPositions = 34;  // a nameless key here would go under its decimal id
+constexpr WORD kNamedByIdPositions = 34;    // a nameless key here would go under its decimal id
 constexpr WORD kWatermarkTileFirst = 1022;  // wdmWmLinePitch .. the tile and pattern items
 constexpr WORD kWatermarkTileLast = 1032;
 constexpr WORD kCustomSizeFirst = 915;
 constexpr WORD kSourceCustomSizeFirst = 920;
 constexpr WORD kCustomSizeItems = 5;
-
 
 // The settings block as it was before a read, kept with the values of the
 // locked options: a read that changed a locked option is undone (a file may
@@ -150,8 +149,8 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   const bool lockCheck = SfPlainRead(mode) && OptAnyLockBitSet(ctx);
   LockGuard guard(ctx, lockCheck);
   if (guard.failedToCopy(lockCheck)) return 0;
-  if (!SetFileCheckHeader(path, section, mode, (mode & kSfQuiet) == 0, ctx, sectionText, write ? &out : nullptr,
-                          TRUE)) {
+  if (!SetFileCheckHeader(path, section, mode, (mode & kSfQuiet) == 0, ctx, sectionText,
+                          write ? &out : nullptr, TRUE)) {
     CtxSetLastError(ctx, kSfHeaderMismatch);
     return 1;
   }
@@ -164,7 +163,8 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   int result = 1;
   DWORD cursor = 0;
   OptionKeyTable& table = *ctx->keys;
-  const WORD end = (mode & kSfAllKeys) ? table.count : (table.count < kPlainWalkEnd ? table.count : kPlainWalkEnd);
+  const WORD end =
+      (mode & kSfAllKeys) ? table.count : (table.count < kPlainWalkEnd ? table.count : kPlainWalkEnd);
   for (WORD position = 0; position < end; ++position) {
     if (position >= kSkippedFirst && position <= kSkippedLast) continue;
     OptionKey* key = &table.keys[position];

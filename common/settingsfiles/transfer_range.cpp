@@ -17,11 +17,10 @@ constexpr WORD kAuthSecureMode = 10355;  // kdmPrnFuncAuthenticationSecureMode
 constexpr WORD kLockInfo = 10386;        // kdmLockInfoLockInfo: written as "any lock bit set"
 constexpr WORD kLockBitsFirst = 10418;
 constexpr WORD kLockBitsLast = 10434;
-constexpr WORD kFontKeysFirst = 10004;   // font-table counts and handles: never from a file
+constexpr WORD kFontKeysFirst = 10004;  // font-table counts and handles: never from a file
 constexpr WORD kFontKeysLast = 10009;
 constexpr WORD kLogCodesFirst = 10001;
 constexpr WORD kLogCodesLast = 10003;
-
 
 const WCHAR* NameOf(const OptionKey* key) { return key->info && key->info->name ? key->info->name : nullptr; }
 
@@ -93,8 +92,8 @@ int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD
   return result;
 }
 
-int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section, WORD first,
-                             WORD last) {
+int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
+                             WORD first, WORD last) {
   if (!ctx || !ctx->keys || !StrHasDrive(path) || !section) return 0;
   const bool read = (mode & kSfRead) != 0;
   const bool write = !read && (mode & kSfWrite) != 0;

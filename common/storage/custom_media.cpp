@@ -39,7 +39,8 @@ void OptResetCustomMedia(DriverContext* ctx) {
 int StoreSaveCustomMedia(HANDLE printer, DriverContext* ctx) {
   if (!ctx) return 0;
   const DWORD slots = SlotCount(ctx);
-  auto* records = static_cast<CustomMediaRecord*>(SysAllocZero(slots ? slots * sizeof(CustomMediaRecord) : 1));
+  auto* records =
+      static_cast<CustomMediaRecord*>(SysAllocZero(slots ? slots * sizeof(CustomMediaRecord) : 1));
   if (!records) return 0;
   const CustomMediaRow* r = TblGetCustomMediaTable();
   for (DWORD i = 0; i < slots; ++i, ++r) {
@@ -52,9 +53,10 @@ int StoreSaveCustomMedia(HANDLE printer, DriverContext* ctx) {
   }
   const WORD count = static_cast<WORD>(OptGetRaw(ctx, opt::wdmCustomMediaDataNum));
   const BYTE countBytes[2] = {static_cast<BYTE>(count & 0xFF), static_cast<BYTE>(count >> 8)};
-  const BOOL ok = StoreWritePrinterDataBinary(printer, countBytes, sizeof countBytes, TEXT("CustomMediaDataNum")) &&
-                  StoreWritePrinterDataBinary(printer, records, slots * sizeof(CustomMediaRecord),
-                                              TEXT("CustomMediaData"));
+  const BOOL ok =
+      StoreWritePrinterDataBinary(printer, countBytes, sizeof countBytes, TEXT("CustomMediaDataNum")) &&
+      StoreWritePrinterDataBinary(printer, records, slots * sizeof(CustomMediaRecord),
+                                  TEXT("CustomMediaData"));
   SysFree(records);
   return ok ? 1 : 0;
 }
@@ -64,7 +66,8 @@ int StoreLoadCustomMedia(HANDLE printer, DriverContext* ctx) {
   OptResetCustomMedia(ctx);
   BYTE countBytes[2] = {};
   DWORD got = 0;
-  if (!StoreReadPrinterDataSized(printer, countBytes, sizeof countBytes, TEXT("CustomMediaDataNum"), &got)) return 0;
+  if (!StoreReadPrinterDataSized(printer, countBytes, sizeof countBytes, TEXT("CustomMediaDataNum"), &got))
+    return 0;
   const DWORD n = static_cast<DWORD>(countBytes[0] | (countBytes[1] << 8));
   const DWORD slots = SlotCount(ctx);
   if (n == 0 || slots == 0) return 0;

@@ -49,7 +49,8 @@ BOOL FileNameOf(HANDLE printer, LPWSTR DRIVER_INFO_3W::*field, WCHAR* buffer, DW
 
 BOOL WriteRenderFileName(HANDLE printer) {
   WCHAR name[kPathBuffer];
-  return SysGetDriverFileName(printer, name, kPathBuffer) && WriteText(printer, name, TEXT("DriverGRFileName"));
+  return SysGetDriverFileName(printer, name, kPathBuffer) &&
+         WriteText(printer, name, TEXT("DriverGRFileName"));
 }
 
 BOOL WriteEdFileName(HANDLE printer) {
@@ -63,7 +64,8 @@ BOOL WriteEdFileName(HANDLE printer) {
 BOOL ReadMark(HANDLE printer, WCHAR* buffer) {
   std::memset(buffer, 0, kPrinterNameMarkChars * sizeof(WCHAR));
   // The last unit stays zero, whatever the stored value holds.
-  if (StoreReadPrinterData(printer, buffer, (kPrinterNameMarkChars - 1) * sizeof(WCHAR), TEXT("KELPPrinterName")))
+  if (StoreReadPrinterData(printer, buffer, (kPrinterNameMarkChars - 1) * sizeof(WCHAR),
+                           TEXT("KELPPrinterName")))
     return TRUE;
   buffer[0] = 0;
   return FALSE;
@@ -107,7 +109,9 @@ BOOL StoreWriteDriverNameValue(HANDLE printer) {
   return WriteInfoText(printer, &PRINTER_INFO_2W::pDriverName, TEXT("DriverName"));
 }
 
-BOOL StoreReadPrinterNameMark(HANDLE printer, WCHAR* buffer) { return buffer ? ReadMark(printer, buffer) : FALSE; }
+BOOL StoreReadPrinterNameMark(HANDLE printer, WCHAR* buffer) {
+  return buffer ? ReadMark(printer, buffer) : FALSE;
+}
 
 BOOL StoreLoadPrinterNameMark(HANDLE printer, WCHAR* buffer, DriverContext* ctx) {
   if (buffer) return ReadMark(printer, buffer);
@@ -132,5 +136,6 @@ BOOL StoreWriteLogFileName(BOOL write, DriverContext* ctx) {
   if (!SysGetDriverFileName(ctx->printer, name, kPathBuffer)) return FALSE;
   DWORD ext = 0;
   if (const WCHAR* ext_ = StrFindExtension(name, &ext)) name[ext_ - name - 1] = 0;  // the dot goes too
-  return StrAppendWhole(name, kPathBuffer, TEXT(".log")) && WriteText(ctx->printer, name, TEXT("LogFileName"));
+  return StrAppendWhole(name, kPathBuffer, TEXT(".log")) &&
+         WriteText(ctx->printer, name, TEXT("LogFileName"));
 }

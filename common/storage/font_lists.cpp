@@ -126,7 +126,9 @@ BOOL LoadRecords(HANDLE printer, DriverContext* ctx, const RecordValues& v) {
 
 void HalfName(WCHAR* out, const WCHAR* format, DWORD i) { wsprintfW(out, format, static_cast<int>(i)); }
 
-const WCHAR* FaceFormat(DWORD flags) { return flags & kFontDefaultTable ? TEXT("TTFontDefTable%d") : TEXT("TTFontTable%d"); }
+const WCHAR* FaceFormat(DWORD flags) {
+  return flags & kFontDefaultTable ? TEXT("TTFontDefTable%d") : TEXT("TTFontTable%d");
+}
 const WCHAR* DeviceFormat(DWORD flags) {
   return flags & kFontDefaultTable ? TEXT("DevFontDefTable%d") : TEXT("DevFontTable%d");
 }
@@ -154,9 +156,10 @@ BOOL LoadSubstTable(HANDLE printer, DriverContext* ctx, bool defaultTable) {
   }
   BOOL result = n >= 0;
   if (n > 0) {
-    auto* entries = static_cast<FontSubstEntry*>(SysAllocZero(static_cast<DWORD>(n) * sizeof(FontSubstEntry)));
-    const DWORD error =
-        StoreReadFontSubstEntries(printer, entries, static_cast<DWORD>(n), defaultTable ? kFontDefaultTable : 0);
+    auto* entries =
+        static_cast<FontSubstEntry*>(SysAllocZero(static_cast<DWORD>(n) * sizeof(FontSubstEntry)));
+    const DWORD error = StoreReadFontSubstEntries(printer, entries, static_cast<DWORD>(n),
+                                                  defaultTable ? kFontDefaultTable : 0);
     result = FALSE;
     if (error == 0) {
       const DWORD handle = StoreFontListAdopt(ctx, FontList::Subst, entries, static_cast<DWORD>(n));
@@ -174,9 +177,15 @@ BOOL LoadSubstTable(HANDLE printer, DriverContext* ctx, bool defaultTable) {
 
 }  // namespace
 
-BOOL StoreLoadDeviceFonts(HANDLE printer, DriverContext* ctx) { return LoadRecords(printer, ctx, kDeviceFonts); }
-BOOL StoreLoadOptionFonts(HANDLE printer, DriverContext* ctx) { return LoadRecords(printer, ctx, kOptionFonts); }
-BOOL StoreLoadFontSubstTable(HANDLE printer, DriverContext* ctx) { return LoadSubstTable(printer, ctx, false); }
+BOOL StoreLoadDeviceFonts(HANDLE printer, DriverContext* ctx) {
+  return LoadRecords(printer, ctx, kDeviceFonts);
+}
+BOOL StoreLoadOptionFonts(HANDLE printer, DriverContext* ctx) {
+  return LoadRecords(printer, ctx, kOptionFonts);
+}
+BOOL StoreLoadFontSubstTable(HANDLE printer, DriverContext* ctx) {
+  return LoadSubstTable(printer, ctx, false);
+}
 BOOL StoreLoadDefaultFontSubstTable(HANDLE printer, DriverContext* ctx) {
   return LoadSubstTable(printer, ctx, true);
 }
@@ -279,7 +288,8 @@ int StoreWriteFontSubstEntries(HANDLE printer, const FontSubstEntry* entries, DW
       WCHAR name[32];
       for (DWORD i = 1; i <= count; ++i) {
         HalfName(name, FaceFormat(flags), i);
-        if (!StoreWritePrinterDataBinary(printer, faces + (i - 1) * kFontHalfBytes, kFontHalfBytes, name)) result = 0;
+        if (!StoreWritePrinterDataBinary(printer, faces + (i - 1) * kFontHalfBytes, kFontHalfBytes, name))
+          result = 0;
         HalfName(name, DeviceFormat(flags), i);
         if (!StoreWritePrinterDataBinary(printer, devices + (i - 1) * kFontHalfBytes, kFontHalfBytes, name))
           result = 0;
@@ -290,7 +300,8 @@ int StoreWriteFontSubstEntries(HANDLE printer, const FontSubstEntry* entries, DW
     SysFree(faces);
     SysFree(devices);
   }
-  if (!WriteCount(printer, flags & kFontDefaultTable ? TEXT("DefFontTableNum") : TEXT("LastFontTableNum"), count))
+  if (!WriteCount(printer, flags & kFontDefaultTable ? TEXT("DefFontTableNum") : TEXT("LastFontTableNum"),
+                  count))
     result = 0;
   return result;
 }
@@ -329,8 +340,7 @@ DWORD StoreReadFontSubstEntries(HANDLE printer, FontSubstEntry* entries, DWORD c
 
 void StoreFreeBlockFontLists(DriverContext* ctx, BYTE* block) {
   if (!ctx || !block) return;
-  for (FontList list : kFontLists)
-    StoreFontListSetRef(ctx, block, list, 0, 0);
+  for (FontList list : kFontLists) StoreFontListSetRef(ctx, block, list, 0, 0);
   StoreFontListCollect(ctx);
 }
 

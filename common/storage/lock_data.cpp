@@ -71,7 +71,8 @@ BOOL StoreReadLockDefaults(HANDLE printer, DriverContext* ctx) {
   if (!copy) return FALSE;
   auto* image = static_cast<BYTE*>(SysAllocZero(kSettingsBlockSize));
   DWORD got = 0;
-  BOOL ok = image && StoreReadPrinterDataSized(printer, image, kSettingsBlockSize, TEXT("LockDefaultData"), &got) &&
+  BOOL ok = image &&
+            StoreReadPrinterDataSized(printer, image, kSettingsBlockSize, TEXT("LockDefaultData"), &got) &&
             got == kSettingsBlockSize;
   if (ok) {
     // The stored image's section starts are the fixed layout, and its font
@@ -104,8 +105,10 @@ BOOL StoreWriteLockDefaults(HANDLE printer, DriverContext* ctx) {
 
 BOOL StoreReadLockBits(HANDLE printer, BYTE* buffer, WORD id) {
   if (!buffer) return FALSE;
-  if (id == opt::kdmLock000InfoBitDefault) return StoreReadPrinterData(printer, buffer, 1, TEXT("kdmLock000InfoBit"));
-  if (id == opt::kdmLock001InfoBitColor) return StoreReadPrinterData(printer, buffer, 1, TEXT("kdmLock001InfoBit"));
+  if (id == opt::kdmLock000InfoBitDefault)
+    return StoreReadPrinterData(printer, buffer, 1, TEXT("kdmLock000InfoBit"));
+  if (id == opt::kdmLock001InfoBitColor)
+    return StoreReadPrinterData(printer, buffer, 1, TEXT("kdmLock001InfoBit"));
   return FALSE;
 }
 

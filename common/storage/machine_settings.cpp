@@ -18,8 +18,8 @@ void StoreInitPrintLogRegistry(DriverContext*) {
     const UINT n = GetWindowsDirectoryW(path, kPathBuffer);
     if (n > 0 && n < kPathBuffer && StrAppendWhole(path, kPathBuffer, TEXT("\\")) &&
         StrAppendWhole(path, kPathBuffer, TEXT("temp\\PrintLog")))
-      StoreWriteMachineValue(kPrintLogKey, TEXT("LogFileDirectory"), path, (StrLength(path) + 1) * sizeof(WCHAR),
-                             REG_SZ);
+      StoreWriteMachineValue(kPrintLogKey, TEXT("LogFileDirectory"), path,
+                             (StrLength(path) + 1) * sizeof(WCHAR), REG_SZ);
   }
   BYTE size[kValueBytes];
   if (!StoreReadMachineValue(kPrintLogKey, TEXT("MaxLogFileSize"), size, kValueBytes)) {

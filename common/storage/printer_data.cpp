@@ -64,7 +64,8 @@ BOOL StoreReadDriverRegistry(const WCHAR* name, WCHAR* buffer, DWORD size) {
   if (!buffer || size == 0) return FALSE;
   std::memset(buffer, 0, size * sizeof(WCHAR));
   // A REG_SZ need not hold its terminator: the last unit stays zero.
-  if (StoreReadMachineValue(TEXT("SOFTWARE\\ORLIX\\KelpDrv"), name, buffer, (size - 1) * sizeof(WCHAR))) return TRUE;
+  if (StoreReadMachineValue(TEXT("SOFTWARE\\ORLIX\\KelpDrv"), name, buffer, (size - 1) * sizeof(WCHAR)))
+    return TRUE;
   buffer[0] = 0;
   return FALSE;
 }
@@ -125,7 +126,8 @@ int StoreResolveFolderValue(HANDLE printer, const WCHAR* name, WCHAR* buffer, DW
     UINT n = GetWindowsDirectoryW(path, kPathBuffer);
     if (n == 0 || n >= kPathBuffer || !StrAppendWhole(path, kPathBuffer, value + prefix)) return 0;
   } else if (StartsWithNoCase(value, TEXT("%USERPROFILE%"), &prefix)) {
-    if (SysGetUserDataFolder(path, kPathBuffer, printer) == 0 || !StrAppendWhole(path, kPathBuffer, value + prefix))
+    if (SysGetUserDataFolder(path, kPathBuffer, printer) == 0 ||
+        !StrAppendWhole(path, kPathBuffer, value + prefix))
       return 0;
     if (StrLength(path) + 41 >= MAX_PATH) return 0;
     appendLeaf = false;

@@ -53,7 +53,9 @@ HANDLE PrinterOf(const DriverContext* ctx) { return ctx ? ctx->printer : nullptr
 
 }  // namespace
 
-BOOL StoreHasPrinterDefaultDevmode(HANDLE printer) { return PrinterDevmode(printer).present() ? TRUE : FALSE; }
+BOOL StoreHasPrinterDefaultDevmode(HANDLE printer) {
+  return PrinterDevmode(printer).present() ? TRUE : FALSE;
+}
 
 BOOL StoreCopyPrinterDefaultDevmodeTo(DriverContext* ctx, BYTE* out) {
   if (!out) return FALSE;
@@ -72,7 +74,8 @@ BOOL StoreLoadPrinterDefaultDevmodeTo(DriverContext* ctx, BYTE* out) {
   // leaves `out` as it was.
   if (!out) return FALSE;
   BYTE copy[dm::kDevmodeSize];
-  if (!StoreCopyPrinterDefaultDevmodeTo(ctx, copy) || !DmIsPrivateSameSizeIn(copy, dm::kDevmodeSize)) return FALSE;
+  if (!StoreCopyPrinterDefaultDevmodeTo(ctx, copy) || !DmIsPrivateSameSizeIn(copy, dm::kDevmodeSize))
+    return FALSE;
   std::memcpy(out, copy, dm::kDevmodeSize);
   return TRUE;
 }

@@ -18,8 +18,8 @@
 #include "common/storage/user_permissions.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
-#include "common/text/text_convert.h"
 #include "common/tables/capability_set.h"
+#include "common/text/text_convert.h"
 
 namespace {
 
@@ -79,9 +79,18 @@ void LoadPermissions(HANDLE, DriverContext* ctx) {
 
 // The server connection and the device-configuration client are not in this
 // build yet: their entries stay empty.
-StoreHooks g_hooks{LoadFontLists,   SaveFontLists,    StoreCustomMediaInUse, StoreLoadCustomMedia,
-                   StoreSaveCustomMedia, LoadLockDefaults, LoadPermissions,  nullptr,
-                   nullptr,         nullptr,          nullptr,               nullptr};
+StoreHooks g_hooks{LoadFontLists,
+                   SaveFontLists,
+                   StoreCustomMediaInUse,
+                   StoreLoadCustomMedia,
+                   StoreSaveCustomMedia,
+                   LoadLockDefaults,
+                   LoadPermissions,
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   nullptr};
 
 WORD IdOf(const OptionKey* key) { return static_cast<WORD>(key->id); }
 UINT TypeOf(const OptionKey* key) { return OptValueType(key->typeCode); }
@@ -100,7 +109,9 @@ class PackedView {
  public:
   PackedView(OptionKey* key, const WCHAR* name, UINT valueType)
       : key_(key), name_(key->valueName), typeCode_(key->typeCode) {
-    UINT size = valueType == kVtU32 || valueType == kVtI32 ? 4 : valueType == kVtU16 || valueType == kVtS16 ? 2 : 1;
+    UINT size = valueType == kVtU32 || valueType == kVtI32   ? 4
+                : valueType == kVtU16 || valueType == kVtS16 ? 2
+                                                             : 1;
     key->valueName = name;
     key->typeCode = OptMakeTypeCode(SectionOf(key), valueType, size);
   }
@@ -116,7 +127,9 @@ class PackedView {
   UINT64 typeCode_;
 };
 
-bool CustomMediaInUse(DriverContext* ctx) { return g_hooks.customMediaInUse && g_hooks.customMediaInUse(ctx); }
+bool CustomMediaInUse(DriverContext* ctx) {
+  return g_hooks.customMediaInUse && g_hooks.customMediaInUse(ctx);
+}
 
 // The INI section of a key: its own, or the printer's name. Null when that
 // name is empty: nothing is read or written under an empty section.
@@ -139,19 +152,29 @@ const WCHAR* IniSectionFor(DriverContext* ctx, const OptionKey* key, const WCHAR
 // Truncates a parsed number to the key's width: by value type, else by field size.
 UINT64 Truncate(const OptionKey* key, LONGLONG n) {
   switch (TypeOf(key)) {
-    case kVtS8: return static_cast<UINT32>(static_cast<INT32>(static_cast<signed char>(n)));
-    case kVtS16: return static_cast<UINT32>(static_cast<INT32>(static_cast<SHORT>(n)));
-    case kVtU8: return static_cast<BYTE>(n);
-    case kVtU16: return static_cast<WORD>(n);
+    case kVtS8:
+      return static_cast<UINT32>(static_cast<INT32>(static_cast<signed char>(n)));
+    case kVtS16:
+      return static_cast<UINT32>(static_cast<INT32>(static_cast<SHORT>(n)));
+    case kVtU8:
+      return static_cast<BYTE>(n);
+    case kVtU16:
+      return static_cast<WORD>(n);
     case kVtI32:
-    case kVtU32: return static_cast<UINT32>(n);
-    default: break;
+    case kVtU32:
+      return static_cast<UINT32>(n);
+    default:
+      break;
   }
   switch (SizeOf(key)) {
-    case 1: return static_cast<BYTE>(n);
-    case 2: return static_cast<WORD>(n);
-    case 4: return static_cast<UINT32>(n);
-    default: return 0;
+    case 1:
+      return static_cast<BYTE>(n);
+    case 2:
+      return static_cast<WORD>(n);
+    case 4:
+      return static_cast<UINT32>(n);
+    default:
+      return 0;
   }
 }
 
@@ -176,7 +199,9 @@ void TerminateText(BYTE* field, UINT size, UINT vt) {
   }
 }
 
-const WCHAR* ModelIni(DriverContext* ctx, const WCHAR* iniPath) { return iniPath ? iniPath : CtxGetModelIniPath(ctx); }
+const WCHAR* ModelIni(DriverContext* ctx, const WCHAR* iniPath) {
+  return iniPath ? iniPath : CtxGetModelIniPath(ctx);
+}
 
 }  // namespace
 
@@ -223,7 +248,8 @@ int StoreWriteKeyToPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* ke
 
 namespace {
 
-BOOL ReadValue(HANDLE printer, OptionKey* key, void* buffer, DWORD size, DWORD* got, DWORD mode, void* server) {
+BOOL ReadValue(HANDLE printer, OptionKey* key, void* buffer, DWORD size, DWORD* got, DWORD mode,
+               void* server) {
   if (mode & kStoreModeServer) {
     if (!g_hooks.serverRead) return FALSE;
     DWORD type = IdOf(key) == kLogging ? REG_DWORD : REG_BINARY;
@@ -234,7 +260,8 @@ BOOL ReadValue(HANDLE printer, OptionKey* key, void* buffer, DWORD size, DWORD* 
 
 }  // namespace
 
-int StoreReadKeyFromPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* key, DWORD mode, void* server) {
+int StoreReadKeyFromPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* key, DWORD mode,
+                                void* server) {
   if (!key || !key->valueName) return 1;
   UINT vt = TypeOf(key);
   if (OptIsBitType(vt)) {
@@ -319,10 +346,11 @@ int ReadKeyFrom(DriverContext* ctx, OptionKey* key, const IniSource& source, boo
       } else if (BYTE* field = OptGetValuePtr(ctx, key)) {
         std::memset(field, 0, size);
         if (vt == 14)
-          WideCharToMultiByte(CP_ACP, 0, text, -1, reinterpret_cast<char*>(field), static_cast<int>(size), nullptr,
-                              nullptr);
+          WideCharToMultiByte(CP_ACP, 0, text, -1, reinterpret_cast<char*>(field), static_cast<int>(size),
+                              nullptr, nullptr);
         else
-          std::memcpy(field, text, (StrLength(text) * sizeof(WCHAR) < size ? StrLength(text) * sizeof(WCHAR) : size));
+          std::memcpy(field, text,
+                      (StrLength(text) * sizeof(WCHAR) < size ? StrLength(text) * sizeof(WCHAR) : size));
         TerminateText(field, size, vt);
         taken = true;
       } else {
@@ -365,12 +393,19 @@ WCHAR* KeyText(DriverContext* ctx, OptionKey* key, WCHAR (&small)[24]) {
   }
   UINT64 raw = OptLoadRaw(ctx, key);
   switch (vt) {
-    case kVtI32: wsprintfW(small, TEXT("%ld"), static_cast<INT32>(static_cast<UINT32>(raw))); break;
+    case kVtI32:
+      wsprintfW(small, TEXT("%ld"), static_cast<INT32>(static_cast<UINT32>(raw)));
+      break;
     case kVtU8:
-    case kVtU16: wsprintfW(small, TEXT("%u"), static_cast<UINT32>(raw)); break;
-    case kVtU32: wsprintfW(small, TEXT("%lu"), static_cast<UINT32>(raw)); break;
+    case kVtU16:
+      wsprintfW(small, TEXT("%u"), static_cast<UINT32>(raw));
+      break;
+    case kVtU32:
+      wsprintfW(small, TEXT("%lu"), static_cast<UINT32>(raw));
+      break;
     default:
-      wsprintfW(small, TEXT("%d"), OptIsBitType(vt) ? (raw ? 1 : 0) : static_cast<INT32>(static_cast<UINT32>(raw)));
+      wsprintfW(small, TEXT("%d"),
+                OptIsBitType(vt) ? (raw ? 1 : 0) : static_cast<INT32>(static_cast<UINT32>(raw)));
       break;
   }
   return small;
@@ -422,7 +457,8 @@ int StoreSaveKey(HANDLE printer, DriverContext* ctx, OptionKey* key, const WCHAR
   if (!key) return 1;
   if (key->storageKind == kStorageNormal && SectionOf(key) == kSectionPrinter)
     return StoreWriteKeyToPrinterData(printer, ctx, key);
-  if (key->storageKind == kStorageModelIni) return StoreWriteKeyToIni(printer, ctx, key, ModelIni(ctx, iniPath));
+  if (key->storageKind == kStorageModelIni)
+    return StoreWriteKeyToIni(printer, ctx, key, ModelIni(ctx, iniPath));
   return 1;
 }
 
@@ -441,8 +477,12 @@ int ByName(HANDLE printer, DriverContext* ctx, OptionKey* key, bool write) {
 
 }  // namespace
 
-int StoreReadKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key) { return ByName(printer, ctx, key, false); }
-int StoreWriteKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key) { return ByName(printer, ctx, key, true); }
+int StoreReadKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key) {
+  return ByName(printer, ctx, key, false);
+}
+int StoreWriteKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key) {
+  return ByName(printer, ctx, key, true);
+}
 
 // ---- packed values
 
@@ -522,7 +562,8 @@ int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode,
     }
     if (SectionOf(key) == kSectionPrinter && key->storageKind == kStorageNormal) {
       if (const PackedGroup* g = PackedGroupOf(id)) {
-        if (id == g->first) StoreLoadPackedKeys(printer, ctx, key, 2, g->valueType, g->name, g->first, g->last);
+        if (id == g->first)
+          StoreLoadPackedKeys(printer, ctx, key, 2, g->valueType, g->name, g->first, g->last);
         continue;
       }
       if (customMedia && id >= kCustomMediaFirst && id <= kCustomMediaLast) {
@@ -588,7 +629,8 @@ int StoreLoadSettings(DriverContext* ctx) {
   StoreLoadSections(ctx->printer, kStoreAllSections, ctx);
   // Device-configuration results that a client left for this printer are
   // merged once by a caller who may write the printer's data.
-  if (OptGetRaw(ctx, kServerClientMode) != 1 && g_hooks.clientResultsPending && g_hooks.clientResultsPending(ctx)) {
+  if (OptGetRaw(ctx, kServerClientMode) != 1 && g_hooks.clientResultsPending &&
+      g_hooks.clientResultsPending(ctx)) {
     if (g_hooks.loadClientResults) g_hooks.loadClientResults(ctx);
     if (g_hooks.mayWritePrinterData && g_hooks.mayWritePrinterData(ctx)) {
       StoreSaveKeys(ctx->printer, ctx, kSectionPrinter, 0x80000001u);
@@ -609,8 +651,7 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
     SysGlobalMutexScope lock(ctx);
     if (!lock.held()) return 0;
     const bool customMedia = CustomMediaInUse(ctx);
-    const bool remoteWithoutServerCode =
-        CtxIsRemotePrinter(ctx) == 1 && OptGetRaw(ctx, kServerLogCode) == 0;
+    const bool remoteWithoutServerCode = CtxIsRemotePrinter(ctx) == 1 && OptGetRaw(ctx, kServerLogCode) == 0;
     const bool changedOnly =
         (ctx->work->settingsMode & 0xFF) == 0 && section == kSectionPrinter && ctx->work->baseline && !all;
     OptionKey* actionKey = nullptr;

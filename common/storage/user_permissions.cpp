@@ -59,7 +59,8 @@ void StoreLoadUserFunctionPermissions(DriverContext* ctx) {
     }
     if (!usable) {
       // Nothing is permitted beyond the defaults from here on.
-      for (int m = n; m <= kFunctionCount; ++m) OptSetRaw(ctx, static_cast<WORD>(opt::wdmSpecial1 + m - 1), 0);
+      for (int m = n; m <= kFunctionCount; ++m)
+        OptSetRaw(ctx, static_cast<WORD>(opt::wdmSpecial1 + m - 1), 0);
       return;
     }
     WCHAR key[16];
@@ -77,7 +78,8 @@ BOOL StoreReadUserSettingsEnabled(DWORD* value) {
   DWORD stored = 0;
   DWORD type = 0;
   DWORD size = sizeof stored;
-  const LONG r = RegQueryValueExW(key, TEXT("Enabled"), nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size);
+  const LONG r =
+      RegQueryValueExW(key, TEXT("Enabled"), nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size);
   RegCloseKey(key);
   if (r != ERROR_SUCCESS) return FALSE;
   if (value) *value = stored == 1 ? 2 : stored == 0 ? 1 : 0;

@@ -10,8 +10,8 @@ constexpr DWORD kAccessWrite = 2;
 bool CheckToken(HANDLE token) {
   SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
   PSID admins = nullptr;
-  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                &admins))
+  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                0, &admins))
     return false;
   bool answer = false;
   DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + GetLengthSid(admins);
@@ -19,8 +19,9 @@ bool CheckToken(HANDLE token) {
   SECURITY_DESCRIPTOR sd;
   if (acl && InitializeAcl(acl, aclSize, ACL_REVISION) &&
       AddAccessAllowedAce(acl, ACL_REVISION, kAccessRead | kAccessWrite, admins) &&
-      InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) && SetSecurityDescriptorOwner(&sd, admins, FALSE) &&
-      SetSecurityDescriptorGroup(&sd, admins, FALSE) && SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE)) {
+      InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) &&
+      SetSecurityDescriptorOwner(&sd, admins, FALSE) && SetSecurityDescriptorGroup(&sd, admins, FALSE) &&
+      SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE)) {
     GENERIC_MAPPING mapping{kAccessRead, kAccessWrite, 0, kAccessRead | kAccessWrite};
     PRIVILEGE_SET privileges{};
     DWORD privilegesSize = sizeof(privileges);

@@ -38,7 +38,8 @@ void SysUnlockGlobalMutex(const DriverContext* ctx);
 // tells whether the work may run.
 class SysGlobalMutexScope {
  public:
-  explicit SysGlobalMutexScope(const DriverContext* ctx) : ctx_(ctx), held_(SysLockGlobalMutex(ctx) != FALSE) {}
+  explicit SysGlobalMutexScope(const DriverContext* ctx)
+      : ctx_(ctx), held_(SysLockGlobalMutex(ctx) != FALSE) {}
   ~SysGlobalMutexScope() {
     if (held_) SysUnlockGlobalMutex(ctx_);
   }

@@ -6,8 +6,8 @@
 
 // GetVersionExW into a record whose size field is set here.
 BOOL SysGetOsVersion(OSVERSIONINFOW* info);
-BOOL SysIsNt5OrLater();       // major 5 or more; cached; a failing query counts as older
-BOOL SysIsVistaOrLater();     // major above 5
+BOOL SysIsNt5OrLater();    // major 5 or more; cached; a failing query counts as older
+BOOL SysIsVistaOrLater();  // major above 5
 BOOL SysIsWin9x();
 BOOL SysIsTsCapableOs();
 BOOL SysIsWin2000BeforeSp4();

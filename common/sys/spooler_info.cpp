@@ -11,7 +11,8 @@ namespace {
 template <typename Query>
 BYTE* FetchBlock(Query query) {
   DWORD needed = 0;
-  if (query(nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return nullptr;
+  if (query(nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0)
+    return nullptr;
   BYTE* block = static_cast<BYTE*>(SysAllocZero(needed));
   if (!block) return nullptr;
   if (!query(block, needed, &needed)) {
@@ -69,8 +70,8 @@ BOOL SysIsLocalPrinter(HANDLE printer) { return !SysIsRemotePrinter(printer); }
 
 int StoreReadAdminChange(HANDLE printer, DWORD* value) {
   DWORD type = 0, read = 0, v = 0;
-  DWORD r = GetPrinterDataW(printer, const_cast<LPWSTR>(TEXT("AdminChange")), &type, reinterpret_cast<BYTE*>(&v),
-                            sizeof(v), &read);
+  DWORD r = GetPrinterDataW(printer, const_cast<LPWSTR>(TEXT("AdminChange")), &type,
+                            reinterpret_cast<BYTE*>(&v), sizeof(v), &read);
   if (r != ERROR_SUCCESS || read != sizeof(v)) return 0;
   if (value) *value = v;
   return v != 0 ? 1 : 0;

@@ -16,7 +16,7 @@ enum CapabilityBit : UINT {
   kCapEightBitText = 2,         // text fields accept 8-bit characters and the colon
   kCapCustomSizeFromDevmode = 4,
   kCapExtraFixedText = 6,
-  kCapServerSyncQmbidi = 7,     // print-server sync through QMBIDISS.dll
+  kCapServerSyncQmbidi = 7,  // print-server sync through QMBIDISS.dll
   kCapPropertyPagePlugin = 8,
   kCapWarningText = 9,
   kCapControlPlugins = 10,
@@ -35,7 +35,7 @@ bool CtxHasCapability(UINT bit);
 bool CtxHasCapability15();
 
 // Constant build switches.
-BOOL CtxJobControlEnabled();         // 1: job-control plug-in support is on
-BOOL CtxUserCodeProviderEnabled();   // 0: the user-code provider is off
+BOOL CtxJobControlEnabled();        // 1: job-control plug-in support is on
+BOOL CtxUserCodeProviderEnabled();  // 0: the user-code provider is off
 // Switch n (1-8) of the static switch table; other numbers give false.
 BOOL CtxIsStaticSwitchOn(UINT n);

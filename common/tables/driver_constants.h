@@ -36,11 +36,11 @@ struct DriverConstants {
 
 // Slots that code reads by number.
 enum DriverConstantId : UINT {
-  kDcSpecVersion = 0,          // dmSpecVersion of a new device mode
-  kDcDriverVersion = 1,        // dmDriverVersion of a new device mode
-  kDcModelIni = 2,             // file name of the model INI
-  kDcSpoolLibrary = 3,         // file name of the spool output library
-  kDcFields = 4,               // dmFields of a new device mode
+  kDcSpecVersion = 0,    // dmSpecVersion of a new device mode
+  kDcDriverVersion = 1,  // dmDriverVersion of a new device mode
+  kDcModelIni = 2,       // file name of the model INI
+  kDcSpoolLibrary = 3,   // file name of the spool output library
+  kDcFields = 4,         // dmFields of a new device mode
   kDcMaxCopies = 5,
   kDcLandscapeRotation = 8,
   kDcDefaultResolution = 9,
@@ -62,7 +62,7 @@ enum DriverConstantId : UINT {
   kDcDefaultICMIntent = 26,
   kDcDefaultMediaType = 27,
   kDcDefaultDitherType = 28,
-  kDcPrivateSignature = 33,    // the bytes "priv"
+  kDcPrivateSignature = 33,  // the bytes "priv"
   kDcPrivateVersion = 35,
   kDcMachineId = 36,
   kDcDriverType = 37,
@@ -82,7 +82,7 @@ enum DriverConstantId : UINT {
   kDcStatusLibrary = 55,
   kDcDriverVersionText = 57,
   kDcSettingsFileVersion = 58,
-  kDcCustomWidthMin = 59,      // 1/1200 inch
+  kDcCustomWidthMin = 59,  // 1/1200 inch
   kDcCustomWidthMax = 60,
   kDcCustomLengthMin = 61,
   kDcCustomLengthMax = 62,

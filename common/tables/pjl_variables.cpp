@@ -23,7 +23,8 @@ struct Chain {
   CondTerm terms[N];
   constexpr Chain(const TermSpec (&spec)[N]) : terms{} {
     for (size_t i = 0; i < N; ++i)
-      terms[i] = CondTerm{i + 1 < N ? &terms[i + 1] : nullptr, spec[i].flags, spec[i].optionId, spec[i].value};
+      terms[i] =
+          CondTerm{i + 1 < N ? &terms[i + 1] : nullptr, spec[i].flags, spec[i].optionId, spec[i].value};
   }
   constexpr const CondTerm* head() const { return terms; }
 };
@@ -33,17 +34,21 @@ Chain(const TermSpec (&)[N]) -> Chain<N>;
 constexpr DWORD A = kCondAnd, O = kCondOr, E = kCondEndClause;
 
 // Option groups of the conditions, spelled out where they are used.
-#define MEM_TERMS(last)                                                                              \
-  {kdmOutputOptionTypeHDD, 1, O}, {kdmPrinterMemory, 128, A}, {kdmOutputOptionTypeCFTray, 0, O},     \
-      {kdmPrinterMemory, 192, O}, {kdmPrinterMemory, 256, O}, {kdmPrinterMemory, 320, O},            \
-      {kdmPrinterMemory, 384, last}
-#define F2000_TERMS(last)                                                                            \
-  {kdmOutputOptionTypeFin2000NA, 1, O}, {kdmOutputOptionTypeFin2000EU, 1, O},                        \
-      {kdmOutputOptionTypeFin2000NE, 1, O}, {kdmOutputOptionTypeFin2000NoPunch, 1, last}
-#define F4_TERMS(last)                                                                               \
-  {kdmOutputOption2TypeFIN4NA2, 1, O}, {kdmOutputOption2TypeFIN4EU, 1, O},                           \
-      {kdmOutputOption2TypeFIN4NE, 1, O}, {kdmOutputOption2TypeFIN4NoPunch, 1, O},                   \
-      {kdmOutputOption2TypeFin2Dom, 1, last}
+#define MEM_TERMS(last)                                                                          \
+  {kdmOutputOptionTypeHDD, 1, O}, {kdmPrinterMemory, 128, A}, {kdmOutputOptionTypeCFTray, 0, O}, \
+      {kdmPrinterMemory, 192, O}, {kdmPrinterMemory, 256, O}, {kdmPrinterMemory, 320, O}, {      \
+    kdmPrinterMemory, 384, last                                                                  \
+  }
+#define F2000_TERMS(last)                                                     \
+  {kdmOutputOptionTypeFin2000NA, 1, O}, {kdmOutputOptionTypeFin2000EU, 1, O}, \
+      {kdmOutputOptionTypeFin2000NE, 1, O}, {                                 \
+    kdmOutputOptionTypeFin2000NoPunch, 1, last                                \
+  }
+#define F4_TERMS(last)                                                               \
+  {kdmOutputOption2TypeFIN4NA2, 1, O}, {kdmOutputOption2TypeFIN4EU, 1, O},           \
+      {kdmOutputOption2TypeFIN4NE, 1, O}, {kdmOutputOption2TypeFIN4NoPunch, 1, O}, { \
+    kdmOutputOption2TypeFin2Dom, 1, last                                             \
+  }
 
 // Conditions.
 constexpr Chain kMem({MEM_TERMS(E)});
@@ -165,15 +170,15 @@ constexpr PjlValue kPunch[] = {
     V("OFF", 0, nullptr, kPunchOff.head(), D),
 };
 constexpr PjlValue kTrayPaper[] = {
-    V("NONE", 0),     V("A3", 8),         V("A4", 9),     V("A5", 11),      V("JISB4", 12),   V("JISB5", 13),
-    V("LETTER", 1),   V("LEGAL", 5),      V("LEDGER", 3), V("EXECUTIVE", 7), V("FGL", 514),   V("FOLIO", 513),
-    V("FOOLSCAP", 14), V("K8", 517),      V("K16", 93),   V("CUSTOM", 256),
+    V("NONE", 0),      V("A3", 8),    V("A4", 9),     V("A5", 11),       V("JISB4", 12), V("JISB5", 13),
+    V("LETTER", 1),    V("LEGAL", 5), V("LEDGER", 3), V("EXECUTIVE", 7), V("FGL", 514),  V("FOLIO", 513),
+    V("FOOLSCAP", 14), V("K8", 517),  V("K16", 93),   V("CUSTOM", 256),
 };
 // The manual tray's papers; the page sizes are the same without NONE.
-#define MANUAL_PAPERS                                                                                     \
+#define MANUAL_PAPERS                                                                                      \
   V("A3WIDE", 512), V("A3", 8), V("A4", 9), V("A5", 11), V("A6", 70), V("JISB4", 12), V("JISB5", 13),      \
       V("LETTER", 1), V("LEGAL", 5), V("HALFLETTER", 6), V("LEDGER", 3), V("EXECUTIVE", 7), V("FGL", 514), \
-      V("FOLIO", 513), V("FOOLSCAP", 14), V("COM10", 20), V("MONARCH", 37), V("DL", 27), V("C6", 31),       \
+      V("FOLIO", 513), V("FOOLSCAP", 14), V("COM10", 20), V("MONARCH", 37), V("DL", 27), V("C6", 31),      \
       V("C5", 28), V("K8", 517), V("K16", 93), V("CUSTOM", 256)
 constexpr PjlValue kManualPaper[] = {V("NONE", 0), MANUAL_PAPERS};
 constexpr PjlValue kAplPageSize[] = {MANUAL_PAPERS};
@@ -193,9 +198,16 @@ constexpr PjlValue kPaper[] = {
 #undef MANUAL_PAPERS
 constexpr PjlValue kOrient[] = {V("PORTRAIT", 0), V("LANDSCAPE", 1)};
 constexpr PjlValue kMedia[] = {
-    V("PLAINORRECYCLED", 300), V("PLAIN", 1),         V("RECYCLED", 260),   V("COLOR", 264),
-    V("SPECIAL", 258),         V("LETTERHEAD", 265),  V("PREPRINTED", 266), V("TRANSPARENCY", 2),
-    V("THICK", 257),           V("PLAINDUPLEXBACKSIDE", 513, kManual.head()),
+    V("PLAINORRECYCLED", 300),
+    V("PLAIN", 1),
+    V("RECYCLED", 260),
+    V("COLOR", 264),
+    V("SPECIAL", 258),
+    V("LETTERHEAD", 265),
+    V("PREPRINTED", 266),
+    V("TRANSPARENCY", 2),
+    V("THICK", 257),
+    V("PLAINDUPLEXBACKSIDE", 513, kManual.head()),
     V("THICKDUPLEXBACKSIDE", 515, kManual.head()),
 };
 constexpr PjlValue kAplPageLayout[] = {V("PORTRAIT", 1), V("LANDSCAPE", 2)};
@@ -205,25 +217,29 @@ constexpr PjlValue kScaleType[] = {
     V("OFF", 0, nullptr, kScaleOff.head(), D),
 };
 constexpr PjlValue kBinding[] = {
-    V("LEFT", 3, kDuplexOn.head()),           V("RIGHT", 2, kDuplexOn.head()),
-    V("TOP", 1, kDuplexOn.head()),            V("LEFT", 19, kDuplexOn.head(), nullptr, AL),
-    V("RIGHT", 18, kDuplexOn.head(), nullptr, AL), V("TOP", 17, kDuplexOn.head(), nullptr, AL),
-    V("LEFT", 22, kDuplexOn.head(), nullptr, AL), V("RIGHT", 21, kDuplexOn.head(), nullptr, AL),
+    V("LEFT", 3, kDuplexOn.head()),
+    V("RIGHT", 2, kDuplexOn.head()),
+    V("TOP", 1, kDuplexOn.head()),
+    V("LEFT", 19, kDuplexOn.head(), nullptr, AL),
+    V("RIGHT", 18, kDuplexOn.head(), nullptr, AL),
+    V("TOP", 17, kDuplexOn.head(), nullptr, AL),
+    V("LEFT", 22, kDuplexOn.head(), nullptr, AL),
+    V("RIGHT", 21, kDuplexOn.head(), nullptr, AL),
     V("TOP", 20, kDuplexOn.head(), nullptr, AL),
 };
 constexpr PjlValue kNup[] = {
-    V("2IN1P1", 1, nullptr, kNup2.head()),   V("2IN1P2", 2, nullptr, kNup2.head()),
-    V("2IN1P1", 3, nullptr, kNup2.head(), AL),
-    V("4IN1P1", 33, nullptr, kNup4.head()),  V("4IN1P2", 37, nullptr, kNup4.head()),
-    V("4IN1P3", 34, nullptr, kNup4.head()),  V("4IN1P4", 38, nullptr, kNup4.head()),
-    V("9IN1P1", 65, nullptr, kNup9.head()),  V("9IN1P2", 69, nullptr, kNup9.head()),
-    V("9IN1P3", 66, nullptr, kNup9.head()),  V("9IN1P4", 70, nullptr, kNup9.head()),
-    V("16IN1P1", 97, nullptr, kNup16.head()), V("16IN1P2", 101, nullptr, kNup16.head()),
-    V("16IN1P3", 98, nullptr, kNup16.head()), V("16IN1P4", 102, nullptr, kNup16.head()),
-    V("OFF", 0, nullptr, kNupOff.head(), D),
+    V("2IN1P1", 1, nullptr, kNup2.head()),     V("2IN1P2", 2, nullptr, kNup2.head()),
+    V("2IN1P1", 3, nullptr, kNup2.head(), AL), V("4IN1P1", 33, nullptr, kNup4.head()),
+    V("4IN1P2", 37, nullptr, kNup4.head()),    V("4IN1P3", 34, nullptr, kNup4.head()),
+    V("4IN1P4", 38, nullptr, kNup4.head()),    V("9IN1P1", 65, nullptr, kNup9.head()),
+    V("9IN1P2", 69, nullptr, kNup9.head()),    V("9IN1P3", 66, nullptr, kNup9.head()),
+    V("9IN1P4", 70, nullptr, kNup9.head()),    V("16IN1P1", 97, nullptr, kNup16.head()),
+    V("16IN1P2", 101, nullptr, kNup16.head()), V("16IN1P3", 98, nullptr, kNup16.head()),
+    V("16IN1P4", 102, nullptr, kNup16.head()), V("OFF", 0, nullptr, kNupOff.head(), D),
 };
 constexpr PjlValue kNupEnclosure[] = {V("CHAINSTITCH", 1, kNupOn.head()), V("OFF", 0, kNupOn.head())};
-constexpr PjlValue kResolution[] = {V("600", 600, nullptr, kRes600.head()), V("1200", 1200, nullptr, kRes1200.head())};
+constexpr PjlValue kResolution[] = {V("600", 600, nullptr, kRes600.head()),
+                                    V("1200", 1200, nullptr, kRes1200.head())};
 constexpr PjlValue kDstResolutionW[] = {V("600", 600, nullptr, kRes600.head()),
                                         V("1200", 1200, nullptr, kRes1200.head())};
 constexpr PjlValue kColorSelect[] = {V("MONO", 1), V("COLOR", 2)};
@@ -234,7 +250,7 @@ constexpr PjlValue kSimplexBinding[] = {
     V("BOTTOM", 4, kDuplexOff.head()),
 };
 constexpr PjlValue kPunchHole[] = {
-    V("JP2", 1, kJp.head()), V("US2", 2, kNa.head()), V("US3", 3, kNa.head()),
+    V("JP2", 1, kJp.head()), V("US2", 2, kNa.head()),  V("US3", 3, kNa.head()),
     V("EU4", 4, kEu.head()), V("NEU4", 5, kNe.head()),
 };
 constexpr PjlValue kBooklet[] = {
@@ -268,11 +284,12 @@ constexpr PjlValueList kPunchHoleList = ListOf(kPunchHole);
 constexpr PjlValueList kBookletList = ListOf(kBooklet);
 
 constexpr const PjlValueList* kAllLists[] = {
-    &kCollateList,     &kOutbinList,         &kTrayList,         &kDuplexList,        &kStapleList,
-    &kPunchList,       &kTrayPaperList,      &kManualPaperList,  &kOrientList,        &kMediaList,
-    &kAplPageSizeList, &kAplPageLayoutList,  &kPaperList,        &kScaleTypeList,     &kBindingList,
-    &kNupList,         &kNupEnclosureList,   &kResolutionList,   &kDstResolutionWList, &kColorSelectList,
-    &kSimplexBindingList, &kPunchHoleList,   &kBookletList,
+    &kCollateList,        &kOutbinList,     &kTrayList,           &kDuplexList,
+    &kStapleList,         &kPunchList,      &kTrayPaperList,      &kManualPaperList,
+    &kOrientList,         &kMediaList,      &kAplPageSizeList,    &kAplPageLayoutList,
+    &kPaperList,          &kScaleTypeList,  &kBindingList,        &kNupList,
+    &kNupEnclosureList,   &kResolutionList, &kDstResolutionWList, &kColorSelectList,
+    &kSimplexBindingList, &kPunchHoleList,  &kBookletList,
 };
 
 // Both scale variables take their values from the description; only the
@@ -350,15 +367,15 @@ constexpr TableDescriptor kVariableTable = {sizeof(kVariables) / sizeof(kVariabl
 constexpr DWORD kRequired[] = {dmPaperSize, dmOrientation, kdmOutPaperSize, dmDefaultSource};
 constexpr PjlAlias kAliases[] = {{kdmFuncSelectSort, kdmSortType}};
 constexpr PjlWatermarkEntry kWatermarkOrder[] = {
-    {kPjlWmText, 0, kPjlString, wdmWmChar},        {kPjlWmImage, 0, kPjlString, wdmWmImage},
-    {kPjlWmBoth, 2, kPjlTwoState, wdmWmPage},      {kPjlWmBoth, 0, kPjlNumeric, wdmWmStartPage},
-    {kPjlWmBoth, 0, kPjlNumeric, wdmWmEndPage},    {kPjlWmBoth, 0, kPjlWmFixedLine, 0},
-    {kPjlWmBoth, 0, kPjlEnumerated, wdmWmPosi},    {kPjlWmBoth, 0, kPjlTwoState, wdmWmOpaque},
-    {kPjlWmText, 0, kPjlNumeric, wdmWmDensity},    {kPjlWmImage, 0, kPjlNumeric, wdmWmFontScale},
-    {kPjlWmText, 0, kPjlEnumerated, wdmWmEffect},  {kPjlWmText, 0, kPjlNumeric, wdmWmAngle},
-    {kPjlWmText, 0, kPjlString, wdmWmFontName},    {kPjlWmText, 0, kPjlNumeric, wdmWmFontPoint},
+    {kPjlWmText, 0, kPjlString, wdmWmChar},          {kPjlWmImage, 0, kPjlString, wdmWmImage},
+    {kPjlWmBoth, 2, kPjlTwoState, wdmWmPage},        {kPjlWmBoth, 0, kPjlNumeric, wdmWmStartPage},
+    {kPjlWmBoth, 0, kPjlNumeric, wdmWmEndPage},      {kPjlWmBoth, 0, kPjlWmFixedLine, 0},
+    {kPjlWmBoth, 0, kPjlEnumerated, wdmWmPosi},      {kPjlWmBoth, 0, kPjlTwoState, wdmWmOpaque},
+    {kPjlWmText, 0, kPjlNumeric, wdmWmDensity},      {kPjlWmImage, 0, kPjlNumeric, wdmWmFontScale},
+    {kPjlWmText, 0, kPjlEnumerated, wdmWmEffect},    {kPjlWmText, 0, kPjlNumeric, wdmWmAngle},
+    {kPjlWmText, 0, kPjlString, wdmWmFontName},      {kPjlWmText, 0, kPjlNumeric, wdmWmFontPoint},
     {kPjlWmText, 0, kPjlEnumerated, wdmWmFontStyle}, {kPjlWmText, 0, kPjlNumeric, wdmWmColorR},
-    {kPjlWmText, 0, kPjlNumeric, wdmWmColorG},     {kPjlWmText, 0, kPjlNumeric, wdmWmColorB},
+    {kPjlWmText, 0, kPjlNumeric, wdmWmColorG},       {kPjlWmText, 0, kPjlNumeric, wdmWmColorB},
 };
 constexpr const char* kWatermarkWords[] = {"WMKORDER", "PAPER"};
 constexpr const char* kFeedWords[] = {"SEF", "LEF", "ALL"};

@@ -33,17 +33,17 @@ struct PjlLinkedLine {
 };
 
 // Value record flags.
-inline constexpr UINT64 kPjlValueDefault = 0x1;   // matches any value when formatting; sets nothing
-inline constexpr UINT64 kPjlValueAlias = 0x10;    // a further driver value behind an earlier word
-inline constexpr UINT64 kPjlValueNever = 0x100;   // never selectable
+inline constexpr UINT64 kPjlValueDefault = 0x1;  // matches any value when formatting; sets nothing
+inline constexpr UINT64 kPjlValueAlias = 0x10;   // a further driver value behind an earlier word
+inline constexpr UINT64 kPjlValueNever = 0x100;  // never selectable
 
 struct PjlValue {
   UINT64 flags;
   INT32 driverValue;
   const char* word;
-  const char* name;          // only for unnamed variables (none in this table)
-  const CondTerm* linked;    // settings applied together with this value
-  const CondTerm* condition; // null: always available
+  const char* name;           // only for unnamed variables (none in this table)
+  const CondTerm* linked;     // settings applied together with this value
+  const CondTerm* condition;  // null: always available
   const PjlLinkedLine* lines;
 };
 

@@ -20,4 +20,6 @@ UINT OptDmSize() { return OptSettingsSizes(kRunsOnWin9x).dm; }
 UINT OptConfigAreaSize() { return OptSettingsSizes(kRunsOnWin9x).configArea; }
 UINT OptSettingsBlockSize() { return OptSettingsSizes(kRunsOnWin9x).settingsBlock; }
 
-bool OptKeepsEmptyString(UINT id) { return id == opt::kdmCopyProtectChar || id == opt::wdmAuthenticationUserName; }
+bool OptKeepsEmptyString(UINT id) {
+  return id == opt::kdmCopyProtectChar || id == opt::wdmAuthenticationUserName;
+}

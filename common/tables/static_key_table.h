@@ -5,8 +5,8 @@
 #include "platform/win32.h"
 
 constexpr UINT kStaticKeyCount = 1994;
-constexpr UINT kDenseKeyCount = 1560;         // ids 1-1560
-constexpr UINT kFirstConfigKeyId = 10001;     // printer configuration
+constexpr UINT kDenseKeyCount = 1560;      // ids 1-1560
+constexpr UINT kFirstConfigKeyId = 10001;  // printer configuration
 constexpr UINT kLastConfigKeyId = 10434;
 
 constexpr bool StaticKeyIdValid(UINT id) {

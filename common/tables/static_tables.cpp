@@ -33,12 +33,30 @@ constexpr UINT PRN = kSectionPrinter;
 constexpr UINT WORK = kSectionWork;
 
 constexpr StaticOptionKey Field(UINT id, const WCHAR* name, UINT section, UINT offset, FieldType t) {
-  return {id, 0, OptMakeTypeCode(section, t.valueType, t.size), offset, kStorageNormal, nullptr, nullptr,
-          nullptr, 0, 0, name};
+  return {id,
+          0,
+          OptMakeTypeCode(section, t.valueType, t.size),
+          offset,
+          kStorageNormal,
+          nullptr,
+          nullptr,
+          nullptr,
+          0,
+          0,
+          name};
 }
 constexpr StaticOptionKey Bit(UINT id, const WCHAR* name, UINT section, UINT offset, UINT width, UINT bit) {
-  return {id, 0, OptMakeTypeCode(section, OptBitType(bit), width), offset, kStorageNormal, nullptr, nullptr,
-          nullptr, 0, 0, name};
+  return {id,
+          0,
+          OptMakeTypeCode(section, OptBitType(bit), width),
+          offset,
+          kStorageNormal,
+          nullptr,
+          nullptr,
+          nullptr,
+          0,
+          0,
+          name};
 }
 
 // ---------------------------------------------------------------- value maps
@@ -47,8 +65,12 @@ constexpr StaticOptionKey Bit(UINT id, const WCHAR* name, UINT section, UINT off
 #define PAIR(key, value, choice, symbol) {value, choice},
 #define HIDDEN(key, value) {value, kChoiceHidden},
 #define LANDSCAPE(key) {0, 0},
-#define END_VALUE_MAP(key) {0, 0}};
+#define END_VALUE_MAP(key) \
+  { 0, 0 }                 \
+  }                        \
+  ;
 #include "common/tables/value_maps.def"
+// the row macros are undefined here
 #include "common/tables/value_map_rows_end.h"
 
 // ---------------------------------------------------------------- NAME table
@@ -61,6 +83,7 @@ constexpr NameRecord kNames[] = {
 #define KEY_UNNAMED(id, section, offset, type)
 #define BIT_UNNAMED(id, section, offset, width, bit)
 #include "common/tables/option_keys.def"
+// the row macros are undefined here
 #include "common/tables/catalogue_rows_end.h"
 #define KEY_NAME(id, text) {id, TblOptionSymbol(id), 0, text},
 #define NAME(id, symbol, text) {id, symbol, 0, text},
@@ -85,10 +108,12 @@ constexpr std::array<StaticOptionKey, kStaticKeyCount> BuildKeys() {
 #define KEY(id, name, section, offset, type) place(Field(id, TEXT(#name), section, offset, type));
 #define BIT(id, name, section, offset, width, bit) place(Bit(id, TEXT(#name), section, offset, width, bit));
 #define KEY_SYMBOLIC(id, name, section, offset, type) place(Field(id, nullptr, section, offset, type));
-#define BIT_SYMBOLIC(id, name, section, offset, width, bit) place(Bit(id, nullptr, section, offset, width, bit));
+#define BIT_SYMBOLIC(id, name, section, offset, width, bit) \
+  place(Bit(id, nullptr, section, offset, width, bit));
 #define KEY_UNNAMED(id, section, offset, type) place(Field(id, nullptr, section, offset, type));
 #define BIT_UNNAMED(id, section, offset, width, bit) place(Bit(id, nullptr, section, offset, width, bit));
 #include "common/tables/option_keys.def"
+// the row macros are undefined here
 #include "common/tables/catalogue_rows_end.h"
   for (UINT i = 0; i < kStaticKeyCount; ++i) {
     if (k[i].id == 0) CatalogueError("a key is missing");
@@ -122,6 +147,7 @@ constexpr std::array<StaticOptionKey, kStaticKeyCount> BuildKeys() {
 #define LANDSCAPE(key)
 #define END_VALUE_MAP(key)
 #include "common/tables/value_maps.def"
+// the row macros are undefined here
 #include "common/tables/value_map_rows_end.h"
 
   // A key's symbol is the symbol of the first NAME record that names its id.
@@ -142,8 +168,15 @@ constexpr std::array<StaticOptionKey, kStaticKeyCount> kKeys = BuildKeys();
 // ---------------------------------------------------------------- symbols
 
 constexpr SymbolRecord Symbol(UINT option, UINT choice, DWORD value, const char* name) {
-  return {static_cast<WORD>(option), static_cast<WORD>(kKeys[StaticKeyPosition(option)].symbolId),
-          static_cast<WORD>(choice), 0, 1, 0, name, value, 0};
+  return {static_cast<WORD>(option),
+          static_cast<WORD>(kKeys[StaticKeyPosition(option)].symbolId),
+          static_cast<WORD>(choice),
+          0,
+          1,
+          0,
+          name,
+          value,
+          0};
 }
 
 // The NAME-table symbol of the pseudo option KPD_ConditionOption.
@@ -156,6 +189,7 @@ constexpr SymbolRecord kListedSymbols[] = {
 #define LANDSCAPE(key)
 #define END_VALUE_MAP(key)
 #include "common/tables/value_maps.def"
+// the row macros are undefined here
 #include "common/tables/value_map_rows_end.h"
 #define VALUE(key, value, symbol) Symbol(opt::key, value, value, #symbol),
 #define CONDITION_VALUE(choice, symbol) {0, kConditionOptionSymbol, choice, 0, 1, 0, #symbol, choice, 0},
@@ -175,6 +209,7 @@ constexpr const char* kBuiltInFuncNames[] = {
 #define KEY_UNNAMED(id, section, offset, type) nullptr,
 #define BIT_UNNAMED(id, section, offset, width, bit) nullptr,
 #include "common/tables/option_keys.def"
+// the row macros are undefined here
 #include "common/tables/catalogue_rows_end.h"
 };
 static_assert(sizeof(kBuiltInFuncNames) / sizeof(kBuiltInFuncNames[0]) == kStaticKeyCount);
@@ -233,11 +268,21 @@ alignas(8) constinit const BYTE kSettingsStandIn[kRootSettingsStandInSize] = {};
 alignas(8) constinit const BYTE kWorkAreaTemplate[kWorkAreaSize] = {};
 
 constinit const TableRoot kRoot = {
-    nullptr,        nullptr,          0,
-    &kKeyTable,     &kDialogTable,    &kNameTable,
-    &kValueSymbolTable, &kResourceSymbolTable, &kMessageTable,
-    &kStaticDriverConstants, kSettingsStandIn, nullptr,
-    kWorkAreaTemplate, nullptr,       nullptr,
+    nullptr,
+    nullptr,
+    0,
+    &kKeyTable,
+    &kDialogTable,
+    &kNameTable,
+    &kValueSymbolTable,
+    &kResourceSymbolTable,
+    &kMessageTable,
+    &kStaticDriverConstants,
+    kSettingsStandIn,
+    nullptr,
+    kWorkAreaTemplate,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

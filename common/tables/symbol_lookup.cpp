@@ -31,7 +31,8 @@ const Record* FindFirst(const TableDescriptor* t, Match match) {
 }
 
 const SymbolRecord* ByChoice(const TableDescriptor* t, WORD option, WORD choice) {
-  return FindFirst<SymbolRecord>(t, [&](const SymbolRecord& r) { return r.optionId == option && r.choice == choice; });
+  return FindFirst<SymbolRecord>(
+      t, [&](const SymbolRecord& r) { return r.optionId == option && r.choice == choice; });
 }
 
 const SymbolRecord* ByName(const TableDescriptor* t, const char* name) {
@@ -73,5 +74,6 @@ const MessageRecord* TblFindMessage(const DriverContext* context, WORD id) {
 
 const MessageRecord* TblFindMessageByName(const DriverContext* context, const char* name) {
   if (!name) return nullptr;
-  return FindFirst<MessageRecord>(Messages(context), [&](const MessageRecord& r) { return SameName(r.name, name); });
+  return FindFirst<MessageRecord>(Messages(context),
+                                  [&](const MessageRecord& r) { return SameName(r.name, name); });
 }

@@ -30,23 +30,23 @@ struct SymbolRecord {
   WORD optionSymbol;  // symbol number of the option
   WORD choice;        // the value's number: its user-interface choice
   WORD zero;
-  DWORD flag;         // 1 in every value-symbol record
+  DWORD flag;  // 1 in every value-symbol record
   DWORD zero2;
   const char* name;
-  DWORD value;        // the stored value
+  DWORD value;  // the stored value
   DWORD zero3;
 };
 
 struct MessageRecord {
   WORD id;
-  WORD textId;     // string id of the message text in the user-interface resource library
-  DWORD captionId; // 0: the printer's name is the caption
+  WORD textId;      // string id of the message text in the user-interface resource library
+  DWORD captionId;  // 0: the printer's name is the caption
   const char* name;
   UINT64 zero;
 };
 
-static_assert(sizeof(void*) != 8 || (sizeof(NameRecord) == 16 && sizeof(SymbolRecord) == 32 &&
-                                     sizeof(MessageRecord) == 24),
+static_assert(sizeof(void*) != 8 ||
+                  (sizeof(NameRecord) == 16 && sizeof(SymbolRecord) == 32 && sizeof(MessageRecord) == 24),
               "record layouts of the shared tables");
 
 // The four tables as the root reaches them.

@@ -23,21 +23,21 @@ inline const Record* TblRecords(const TableDescriptor* table) {
 }
 
 struct TableRoot {
-  HANDLE printer;                         // null
-  HANDLE secondPrinter;                   // null
-  UINT_PTR dialogId;                      // 0
-  const TableDescriptor* keys;            // StaticOptionKey records
-  const TableDescriptor* dialogs;         // dialog descriptors (property-sheet framework)
-  const TableDescriptor* names;           // NameRecord
-  const TableDescriptor* valueSymbols;    // SymbolRecord
-  const TableDescriptor* resourceSymbols; // SymbolRecord
-  const TableDescriptor* messages;        // MessageRecord
+  HANDLE printer;                          // null
+  HANDLE secondPrinter;                    // null
+  UINT_PTR dialogId;                       // 0
+  const TableDescriptor* keys;             // StaticOptionKey records
+  const TableDescriptor* dialogs;          // dialog descriptors (property-sheet framework)
+  const TableDescriptor* names;            // NameRecord
+  const TableDescriptor* valueSymbols;     // SymbolRecord
+  const TableDescriptor* resourceSymbols;  // SymbolRecord
+  const TableDescriptor* messages;         // MessageRecord
   const DriverConstants* constants;
-  const BYTE* settings;                   // zero-filled stand-in, kRootSettingsStandInSize bytes
-  const void* description;                // null
-  const BYTE* workArea;                   // zero-filled template, kWorkAreaSize bytes
-  HMODULE uiResource;                     // null
-  HMODULE uiResourceNeutral;              // null
+  const BYTE* settings;       // zero-filled stand-in, kRootSettingsStandInSize bytes
+  const void* description;    // null
+  const BYTE* workArea;       // zero-filled template, kWorkAreaSize bytes
+  HMODULE uiResource;         // null
+  HMODULE uiResourceNeutral;  // null
 };
 
 // The static settings stand-in is larger than any SettingsBlock (10,732 bytes)

@@ -28,14 +28,14 @@ constexpr SwitchedOption kSwitchedOptions[] = {
 constexpr DWORD kProfileFirst = 200;
 constexpr DWORD kProfileLast = 215;
 bool IsColorMatchingOption(WORD id) {
-  return id == opt::kdmColorMatchingMode || id == opt::wdmColorMatchingText || id == opt::wdmColorMatchingLine ||
-         id == opt::wdmColorMatchingImage;
+  return id == opt::kdmColorMatchingMode || id == opt::wdmColorMatchingText ||
+         id == opt::wdmColorMatchingLine || id == opt::wdmColorMatchingImage;
 }
 
 }  // namespace
 
-int ValCheckOptionValueAs(OptionKey* key, WORD id, DWORD value, DriverContext* ctx, const DescOptionNode* node,
-                          bool reconcile) {
+int ValCheckOptionValueAs(OptionKey* key, WORD id, DWORD value, DriverContext* ctx,
+                          const DescOptionNode* node, bool reconcile) {
   const WORD kind = node ? DescLayoutKind(DescNodeFlags(node)) : 0;
   if (!ValIsListKind(kind)) return ValCheckScalarKind(node, value);
   if (IsColorMatchingOption(id) && value >= kProfileFirst && value <= kProfileLast) return kValValid;
@@ -51,12 +51,13 @@ int ValCheckOptionValueAs(OptionKey* key, WORD id, DWORD value, DriverContext* c
   for (const SwitchedOption& s : kSwitchedOptions) {
     if (s.optionId != id) continue;
     return ValFunctionSwitchOn(s.switchId, ctx) && RuleIsValueDisabled(node, valueId, ctx) ? kValRefused
-                                                                                            : kValValid;
+                                                                                           : kValValid;
   }
   if (RuleIsValueDisabled(node, valueId, ctx)) return kValRefused;
   return RuleGetValueDisplayState(node, valueId, ctx) != 0 ? kValDisplayed : kValValid;
 }
 
-int ValCheckOptionValue(OptionKey* key, WORD id, DWORD value, DriverContext* ctx, const DescOptionNode* node) {
+int ValCheckOptionValue(OptionKey* key, WORD id, DWORD value, DriverContext* ctx,
+                        const DescOptionNode* node) {
   return ValCheckOptionValueAs(key, id, value, ctx, node, true);
 }

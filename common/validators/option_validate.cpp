@@ -41,7 +41,8 @@ void ValRepairPresetNo(DriverContext* ctx, DWORD value) {
 void ValClampScaleOrReset(DriverContext* ctx, OptionKey* key, WORD id, DWORD value) {
   if (id == opt::kdmScaleH || id == opt::kdmScaleV) {
     const DescOptionNode* node = DescFindOptionNodeVariant(id, ctx);
-    const void* range = node && DescLayoutKind(DescNodeFlags(node)) == kDescNumeric ? DescNodeData(node) : nullptr;
+    const void* range =
+        node && DescLayoutKind(DescNodeFlags(node)) == kDescNumeric ? DescNodeData(node) : nullptr;
     if (range) {
       const auto v = static_cast<LONG>(value);
       LONG minimum = 0, maximum = 0;

@@ -20,17 +20,18 @@ enum ValResult : int {
 };
 
 // Bits of the merge-flags word that change how a value is repaired.
-inline constexpr DWORD kValMergeKeepRefused = 0x80000;     // keep a value refused only by its rule
+inline constexpr DWORD kValMergeKeepRefused = 0x80000;    // keep a value refused only by its rule
 inline constexpr DWORD kValMergeClampScale = 0x40000000;  // clamp the scale keys into range
 
 // The rule-aware check of a value against an option's node: 0, 1, 4 or 5.
 // While the N-up function is on, a kdmNUPType value brings kdmNUPPOSTKind
 // (and a refused page order) into line with it.
-int ValCheckOptionValue(OptionKey* key, WORD optionId, DWORD value, DriverContext* ctx, const DescOptionNode* node);
+int ValCheckOptionValue(OptionKey* key, WORD optionId, DWORD value, DriverContext* ctx,
+                        const DescOptionNode* node);
 // The same check; with `reconcile` false it changes nothing (a listed N-up
 // page order is then valid as it stands).
-int ValCheckOptionValueAs(OptionKey* key, WORD optionId, DWORD value, DriverContext* ctx, const DescOptionNode* node,
-                          bool reconcile);
+int ValCheckOptionValueAs(OptionKey* key, WORD optionId, DWORD value, DriverContext* ctx,
+                          const DescOptionNode* node, bool reconcile);
 // The option's key and its description node (the variant the rules allow):
 // 1 with both found, 2 without a key or its description symbol, 3 without a
 // node.

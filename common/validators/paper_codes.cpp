@@ -26,7 +26,9 @@ int ValIsCustomPaperCode(DWORD code) {
   return code == kPaperCustom || code == kPaperPrintFree || OptIsStoredPaperCode(code) ? 1 : 0;
 }
 
-int ValGetPaperSizeUserIndex(const DriverContext* ctx) { return StoredSizeIndex(OptGetRaw(ctx, opt::dmPaperSize)); }
+int ValGetPaperSizeUserIndex(const DriverContext* ctx) {
+  return StoredSizeIndex(OptGetRaw(ctx, opt::dmPaperSize));
+}
 
 int ValGetOutPaperUserIndex(const DriverContext* ctx) {
   return StoredSizeIndex(OptGetRaw(ctx, opt::kdmOutPaperSize));

@@ -26,7 +26,9 @@ int ValIsOrientationValid(DWORD value, DriverContext* ctx) {
   return Decide(ValValidatePublicField(opt::dmOrientation, value, ctx), ValInRange(value, 1, 2));
 }
 
-int ValIsPaperSizeValid(DWORD value, DriverContext* ctx) { return Check(opt::dmPaperSize, value, ctx, false); }
+int ValIsPaperSizeValid(DWORD value, DriverContext* ctx) {
+  return Check(opt::dmPaperSize, value, ctx, false);
+}
 
 int ValIsPrintQualityValid(DWORD value, DriverContext* ctx) {
   return Check(opt::dmPrintQuality, value, ctx, ValInKeySet(opt::dmPrintQuality, value));
@@ -36,7 +38,9 @@ int ValIsDuplexValid(DWORD value, DriverContext* ctx) {
   return Check(opt::dmDuplex, value, ctx, ValInRange(value, 1, 3));
 }
 
-int ValIsColorValid(DWORD value, DriverContext* ctx) { return Check(opt::dmColor, value, ctx, ValInRange(value, 1, 2)); }
+int ValIsColorValid(DWORD value, DriverContext* ctx) {
+  return Check(opt::dmColor, value, ctx, ValInRange(value, 1, 2));
+}
 
 int ValIsTTOptionValid(DWORD value, DriverContext* ctx) {
   return Check(opt::dmTTOption, value, ctx, ValInRange(value, 1, 4));

@@ -48,7 +48,8 @@ int ValResetResolution(WORD id, DWORD value, OptionKey* key, DWORD rowDefault, i
 }
 
 int ValResetOutputPaper(WORD, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx) {
-  const bool keep = ValInRange(value, 1, kLastStandardPaper) || ValInKeySet(opt::dmPaperSize, value) || ValIsFollowPaperSize(value);
+  const bool keep = ValInRange(value, 1, kLastStandardPaper) || ValInKeySet(opt::dmPaperSize, value) ||
+                    ValIsFollowPaperSize(value);
   return KeepOrStore(keep, mode, ctx, key, rowDefault);
 }
 

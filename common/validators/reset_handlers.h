@@ -16,32 +16,44 @@ using ValResetHandler = int (*)(WORD optionId, DWORD value, OptionKey* key, DWOR
                                 DriverContext* ctx);
 
 // Keeps a value of the key's own static value set.
-int ValResetStaticSet(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetStaticSet(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                      DriverContext* ctx);
 // Stores the default in every mode.
-int ValResetAlways(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetAlways(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                   DriverContext* ctx);
 // Keeps the family's machine id (the default).
-int ValResetModelId(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetModelId(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                    DriverContext* ctx);
 // Keeps a preset 0-127 or none (low byte 255).
-int ValResetPreset(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetPreset(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                   DriverContext* ctx);
 // Keeps a value of the key's static set; else stores dmPrintQuality when it
 // is a valid print quality, otherwise the default (in every mode).
-int ValResetResolution(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetResolution(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                       DriverContext* ctx);
 // Keeps 1-118, a value of dmPaperSize's static set, or 1024.
-int ValResetOutputPaper(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetOutputPaper(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                        DriverContext* ctx);
 // Keeps every value.
-int ValResetTrayId(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetTrayId(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                   DriverContext* ctx);
 // Keeps 20-400.
 int ValResetScale(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
 // Keeps a margin of at most 50 mm in dots of kdmDstResolutionW.
-int ValResetMargin(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetMargin(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                   DriverContext* ctx);
 // Keeps 6-100.
-int ValResetFontPoint(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetFontPoint(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                      DriverContext* ctx);
 // Keeps 1-15 or a value of dmDefaultSource's static set.
-int ValResetPaperSource(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetPaperSource(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                        DriverContext* ctx);
 // Keeps -50 to 50.
-int ValResetAdjustment(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetAdjustment(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                       DriverContext* ctx);
 // Keeps a known user-interface language index.
-int ValResetLanguage(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
+int ValResetLanguage(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode,
+                     DriverContext* ctx);
 // Keeps 1-9.
 int ValResetGamma(WORD optionId, DWORD value, OptionKey* key, DWORD rowDefault, int mode, DriverContext* ctx);
 // Keeps 1-99.

@@ -72,7 +72,8 @@ const ValResetRow* ValFindResetRow(WORD optionId) {
 
 DWORD ValResetRowDefault(const ValResetRow* row, const DriverContext* ctx) {
   if (!row) return 0;
-  return row->defaultSlot ? static_cast<DWORD>(CtxGetConstantNumber(ctx, row->defaultSlot)) : row->defaultValue;
+  return row->defaultSlot ? static_cast<DWORD>(CtxGetConstantNumber(ctx, row->defaultSlot))
+                          : row->defaultValue;
 }
 
 int ValResetOption(WORD optionId, DWORD value, int mode, DriverContext* ctx) {

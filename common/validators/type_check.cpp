@@ -40,7 +40,8 @@ bool ValListValueOf(DriverContext* ctx, OptionKey* key, DWORD value, DWORD* list
   return true;
 }
 
-ValListed ValFindListed(DriverContext* ctx, OptionKey* key, const DescOptionNode* node, DWORD value, WORD* valueId) {
+ValListed ValFindListed(DriverContext* ctx, OptionKey* key, const DescOptionNode* node, DWORD value,
+                        WORD* valueId) {
   DWORD listed = 0;
   if (!ValListValueOf(ctx, key, value, &listed)) return ValListed::kNo;
   const auto* list = node ? static_cast<const DescValueEntry*>(DescNodeData(node)) : nullptr;

@@ -29,12 +29,13 @@ bool ValKeyHasValueMap(const OptionKey* key);
 bool ValListValueOf(DriverContext* ctx, OptionKey* key, DWORD value, DWORD* listValue);
 // Where a value stands in a Pick-kind node's list.
 enum class ValListed {
-  kNo,          // not a value of the list (or of the key's map)
-  kMapOnly,     // the node has no list; the key's map gives the value a non-zero choice
-  kYes,         // in the list: its rules decide
+  kNo,       // not a value of the list (or of the key's map)
+  kMapOnly,  // the node has no list; the key's map gives the value a non-zero choice
+  kYes,      // in the list: its rules decide
 };
 // valueId receives the value's id in the list when the answer is kYes.
-ValListed ValFindListed(DriverContext* ctx, OptionKey* key, const DescOptionNode* node, DWORD value, WORD* valueId);
+ValListed ValFindListed(DriverContext* ctx, OptionKey* key, const DescOptionNode* node, DWORD value,
+                        WORD* valueId);
 // Whether an entry of the value list has that value id.
 int ValIsInValueList(const DescValueEntry* list, DWORD value);
 int ValIsBoolean(DWORD value);

@@ -25,19 +25,36 @@ int ValAcceptAny(DWORD) { return 1; }
 int ValGetNupClass(DWORD type, int* variant) {
   if (variant) *variant = type == 3 ? 2 : 1;
   switch (type) {
-    case 1: case 2: case 3:
+    case 1:
+    case 2:
+    case 3:
       return 1;
-    case 33: case 34: case 37: case 38:
+    case 33:
+    case 34:
+    case 37:
+    case 38:
       return 2;
-    case 65: case 66: case 69: case 70:
+    case 65:
+    case 66:
+    case 69:
+    case 70:
       return 3;
-    case 97: case 98: case 101: case 102:
+    case 97:
+    case 98:
+    case 101:
+    case 102:
       return 4;
-    case 129: case 130:
+    case 129:
+    case 130:
       return 11;
-    case 161: case 162: case 163: case 164:
+    case 161:
+    case 162:
+    case 163:
+    case 164:
       return 10;
-    case 32769: case 32770: case 32771:
+    case 32769:
+    case 32770:
+    case 32771:
       return 9;
     default:
       return 0;

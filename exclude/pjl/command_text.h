@@ -21,10 +21,10 @@ inline constexpr INT32 kExcTextStep = 4096;
 // Name and value buffers of the line reader: 271 characters and a NUL.
 inline constexpr int kExcTokenSize = 272;
 
-int ExcTextInit(ExcText* text);                 // 0, or -1 (capacity 0) without memory
-int ExcTextReserve(ExcText* text, INT32 bytes);  // room for `bytes` more after length; 0 / -1
-int ExcTextAppend(ExcText* text, const char* s); // with its NUL after length; 0 / -1
-int ExcTextAppendChar(ExcText* text, char c);    // 0 / -1
+int ExcTextInit(ExcText* text);                   // 0, or -1 (capacity 0) without memory
+int ExcTextReserve(ExcText* text, INT32 bytes);   // room for `bytes` more after length; 0 / -1
+int ExcTextAppend(ExcText* text, const char* s);  // with its NUL after length; 0 / -1
+int ExcTextAppendChar(ExcText* text, char c);     // 0 / -1
 void ExcTextFree(ExcText* text);
 
 // Skips blanks (space, tab), copies one token (up to a blank, a line end or the

@@ -121,7 +121,8 @@ WINBASEAPI const GUID FOLDERID_LocalAppDataLow;
 WINBASEAPI const GUID FOLDERID_LocalAppData;
 WINBASEAPI const GUID FOLDERID_RoamingAppData;
 WINBASEAPI const GUID FOLDERID_ProgramData;
-WINBASEAPI HRESULT WINAPI SHGetKnownFolderPath(REFKNOWNFOLDERID rfid, DWORD dwFlags, HANDLE hToken, PWSTR* ppszPath);
+WINBASEAPI HRESULT WINAPI SHGetKnownFolderPath(REFKNOWNFOLDERID rfid, DWORD dwFlags, HANDLE hToken,
+                                               PWSTR* ppszPath);
 
 WINBASEAPI void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
 WINBASEAPI void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);

@@ -103,10 +103,17 @@ const CodePageTable* Table(UINT cp) {
 
 UINT OemFor(UINT acp) {
   switch (acp) {
-    case 932: case 936: case 949: case 950: return acp;
-    case 1250: return 852;
-    case 1251: return 866;
-    default: return 437;
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+      return acp;
+    case 1250:
+      return 852;
+    case 1251:
+      return 866;
+    default:
+      return 437;
   }
 }
 
@@ -124,10 +131,14 @@ void DecodeUtf8(const unsigned char* s, size_t n, std::u16string& out, bool& inv
     unsigned char b = s[i];
     uint32_t c;
     int extra;
-    if (b < 0x80) c = b, extra = 0;
-    else if ((b & 0xE0) == 0xC0 && b >= 0xC2) c = b & 0x1F, extra = 1;
-    else if ((b & 0xF0) == 0xE0) c = b & 0x0F, extra = 2;
-    else if ((b & 0xF8) == 0xF0 && b <= 0xF4) c = b & 0x07, extra = 3;
+    if (b < 0x80)
+      c = b, extra = 0;
+    else if ((b & 0xE0) == 0xC0 && b >= 0xC2)
+      c = b & 0x1F, extra = 1;
+    else if ((b & 0xF0) == 0xE0)
+      c = b & 0x0F, extra = 2;
+    else if ((b & 0xF8) == 0xF0 && b <= 0xF4)
+      c = b & 0x07, extra = 3;
     else {
       invalid = true;
       out += u'\xFFFD';
@@ -136,7 +147,8 @@ void DecodeUtf8(const unsigned char* s, size_t n, std::u16string& out, bool& inv
     }
     int k = 1;
     for (; k <= extra && i + k < n && (s[i + k] & 0xC0) == 0x80; ++k) c = (c << 6) | (s[i + k] & 0x3F);
-    if (k <= extra || (extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF))) {
+    if (k <= extra || (extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+        (extra == 3 && (c < 0x10000 || c > 0x10FFFF))) {
       invalid = true;
       out += u'\xFFFD';
       i += k;
@@ -155,7 +167,8 @@ void DecodeUtf8(const unsigned char* s, size_t n, std::u16string& out, bool& inv
 
 namespace {
 
-void DecodeTable(const CodePageTable& t, const unsigned char* s, size_t n, std::u16string& out, bool& invalid) {
+void DecodeTable(const CodePageTable& t, const unsigned char* s, size_t n, std::u16string& out,
+                 bool& invalid) {
   for (size_t i = 0; i < n; ++i) {
     unsigned char b = s[i];
     if (t.lead[b]) {
@@ -266,8 +279,8 @@ int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH src, int cb, L
   return static_cast<int>(out.size());
 }
 
-int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH src, int cch, LPSTR dst, int cb, LPCCH def_char,
-                               LPBOOL used_default) {
+int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH src, int cch, LPSTR dst, int cb,
+                               LPCCH def_char, LPBOOL used_default) {
   if (!src || cch == 0 || cch < -1 || cb < 0 || (cb && !dst) ||
       (dst && static_cast<const void*>(src) == static_cast<const void*>(dst))) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -290,7 +303,8 @@ int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH src, int cch,
     for (size_t i = 0; i < v.size(); ++i) {
       bool high = v[i] >= 0xD800 && v[i] <= 0xDBFF;
       bool low = v[i] >= 0xDC00 && v[i] <= 0xDFFF;
-      if ((high && !(i + 1 < v.size() && v[i + 1] >= 0xDC00 && v[i + 1] <= 0xDFFF)) || (low && !(i > 0 && v[i - 1] >= 0xD800 && v[i - 1] <= 0xDBFF))) {
+      if ((high && !(i + 1 < v.size() && v[i + 1] >= 0xDC00 && v[i + 1] <= 0xDFFF)) ||
+          (low && !(i > 0 && v[i - 1] >= 0xD800 && v[i - 1] <= 0xDBFF))) {
         if (flags & WC_ERR_INVALID_CHARS) {
           SetLastError(ERROR_NO_UNICODE_TRANSLATION);
           return 0;
@@ -338,11 +352,11 @@ struct CharsetRow {
   int csb_bit;
 };
 const CharsetRow kCharsets[] = {
-    {ANSI_CHARSET, 1252, 0},          {EASTEUROPE_CHARSET, 1250, 1}, {RUSSIAN_CHARSET, 1251, 2},
-    {GREEK_CHARSET, 1253, 3},         {TURKISH_CHARSET, 1254, 4},    {HEBREW_CHARSET, 1255, 5},
-    {ARABIC_CHARSET, 1256, 6},        {BALTIC_CHARSET, 1257, 7},     {VIETNAMESE_CHARSET, 1258, 8},
-    {THAI_CHARSET, 874, 16},          {SHIFTJIS_CHARSET, 932, 17},   {GB2312_CHARSET, 936, 18},
-    {HANGUL_CHARSET, 949, 19},        {CHINESEBIG5_CHARSET, 950, 20}, {JOHAB_CHARSET, 1361, 21},
+    {ANSI_CHARSET, 1252, 0},   {EASTEUROPE_CHARSET, 1250, 1},  {RUSSIAN_CHARSET, 1251, 2},
+    {GREEK_CHARSET, 1253, 3},  {TURKISH_CHARSET, 1254, 4},     {HEBREW_CHARSET, 1255, 5},
+    {ARABIC_CHARSET, 1256, 6}, {BALTIC_CHARSET, 1257, 7},      {VIETNAMESE_CHARSET, 1258, 8},
+    {THAI_CHARSET, 874, 16},   {SHIFTJIS_CHARSET, 932, 17},    {GB2312_CHARSET, 936, 18},
+    {HANGUL_CHARSET, 949, 19}, {CHINESEBIG5_CHARSET, 950, 20}, {JOHAB_CHARSET, 1361, 21},
     {SYMBOL_CHARSET, 42, 31},
 };
 }  // namespace
@@ -354,10 +368,17 @@ BOOL WINAPI TranslateCharsetInfo(DWORD* src, LPCHARSETINFO cs, DWORD flags) {
   for (const auto& row : kCharsets) {
     bool hit = false;
     switch (flags) {
-      case TCI_SRCCODEPAGE: hit = value == row.acp; break;
-      case TCI_SRCCHARSET: hit = value == row.charset; break;
-      case TCI_SRCFONTSIG: hit = src && (src[0] & (1u << row.csb_bit)); break;
-      default: return FALSE;
+      case TCI_SRCCODEPAGE:
+        hit = value == row.acp;
+        break;
+      case TCI_SRCCHARSET:
+        hit = value == row.charset;
+        break;
+      case TCI_SRCFONTSIG:
+        hit = src && (src[0] & (1u << row.csb_bit));
+        break;
+      default:
+        return FALSE;
     }
     if (hit) {
       std::memset(cs, 0, sizeof *cs);

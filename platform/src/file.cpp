@@ -17,7 +17,9 @@ namespace {
 std::mutex g_open_mutex;
 std::vector<std::weak_ptr<FileObject>> g_open;
 
-bool Reads(DWORD a) { return a & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA | FILE_EXECUTE | GENERIC_EXECUTE); }
+bool Reads(DWORD a) {
+  return a & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA | FILE_EXECUTE | GENERIC_EXECUTE);
+}
 bool Writes(DWORD a) { return a & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA); }
 bool Deletes(DWORD a) { return a & (DELETE | GENERIC_ALL); }
 
@@ -52,7 +54,8 @@ bool SharingAllows(const std::string& host, DWORD access, DWORD share) {
       it = g_open.erase(it);
       continue;
     }
-    if (f->dev == st.st_dev && f->ino == st.st_ino && Conflicts(f->access, f->share, access, share)) return false;
+    if (f->dev == st.st_dev && f->ino == st.st_ino && Conflicts(f->access, f->share, access, share))
+      return false;
     ++it;
   }
   return true;
@@ -64,8 +67,9 @@ bool Transfer(int fd, char* buf, size_t n, off_t at, bool write, size_t& total) 
   total = 0;
   while (total < n) {
     off_t pos = at + static_cast<off_t>(total);
-    ssize_t k = write ? (at >= 0 ? ::pwrite(fd, buf + total, n - total, pos) : ::write(fd, buf + total, n - total))
-                      : (at >= 0 ? ::pread(fd, buf + total, n - total, pos) : ::read(fd, buf + total, n - total));
+    ssize_t k =
+        write ? (at >= 0 ? ::pwrite(fd, buf + total, n - total, pos) : ::write(fd, buf + total, n - total))
+              : (at >= 0 ? ::pread(fd, buf + total, n - total, pos) : ::read(fd, buf + total, n - total));
     if (k < 0 && errno == EINTR) continue;
     if (k < 0 || (k == 0 && write)) {
       SetLastError(k < 0 ? ErrorFromErrno(errno) : ERROR_DISK_FULL);
@@ -115,8 +119,8 @@ off_t TransferOffset(const OVERLAPPED* ov) {
 
 using namespace kelpwin;
 
-HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
-                          DWORD flags, HANDLE tmpl) {
+HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                          DWORD disposition, DWORD flags, HANDLE tmpl) {
   if (Injected("CreateFileW")) return INVALID_HANDLE_VALUE;
   Resolved r;
   if (!ResolvePath(name, r)) return INVALID_HANDLE_VALUE;
@@ -197,10 +201,13 @@ HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
     return INVALID_HANDLE_VALUE;
   }
   if (create || truncate) {
-    DWORD keep = flags & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                          FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE);
-    if (keep || truncate) SetFileAttributesOf(r.rel, keep | FILE_ATTRIBUTE_ARCHIVE);  // an overwrite keeps its security
-    else ForgetAttributes(r.rel);
+    DWORD keep =
+        flags & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                 FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE);
+    if (keep || truncate)
+      SetFileAttributesOf(r.rel, keep | FILE_ATTRIBUTE_ARCHIVE);  // an overwrite keeps its security
+    else
+      ForgetAttributes(r.rel);
   }
   auto obj = std::make_shared<FileObject>();
   obj->fd = fd;
@@ -223,7 +230,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
   }
   if (sa && sa->lpSecurityDescriptor && create) RecordSecurityFromDescriptor(r.rel, sa->lpSecurityDescriptor);
   SetLastError(r.exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                          : ERROR_SUCCESS);
+                                                                                        : ERROR_SUCCESS);
   return AddHandle(obj);
 }
 
@@ -291,7 +298,10 @@ BOOL WINAPI GetFileSizeEx(HANDLE h, PLARGE_INTEGER size) {
 BOOL WINAPI SetFilePointerEx(HANDLE h, LARGE_INTEGER distance, PLARGE_INTEGER new_pos, DWORD method) {
   auto f = FileFromHandle(h);
   if (!f) return FALSE;
-  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+  int whence = method == FILE_BEGIN     ? SEEK_SET
+               : method == FILE_CURRENT ? SEEK_CUR
+               : method == FILE_END     ? SEEK_END
+                                        : -1;
   if (whence < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -313,10 +323,11 @@ BOOL WINAPI SetFilePointerEx(HANDLE h, LARGE_INTEGER distance, PLARGE_INTEGER ne
 
 DWORD WINAPI SetFilePointer(HANDLE h, LONG distance, PLONG distance_high, DWORD method) {
   LARGE_INTEGER d, pos;
-  d.QuadPart = distance_high
-                   ? static_cast<LONGLONG>((static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
-                                           static_cast<uint32_t>(distance))
-                   : static_cast<LONGLONG>(distance);
+  d.QuadPart =
+      distance_high
+          ? static_cast<LONGLONG>((static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
+                                  static_cast<uint32_t>(distance))
+          : static_cast<LONGLONG>(distance);
   if (!SetFilePointerEx(h, d, &pos, method)) return INVALID_SET_FILE_POINTER;
   if (distance_high) *distance_high = static_cast<LONG>(static_cast<uint64_t>(pos.QuadPart) >> 32);
   SetLastError(NO_ERROR);
@@ -358,7 +369,9 @@ BOOL WINAPI GetFileTime(HANDLE h, LPFILETIME creation, LPFILETIME access, LPFILE
     return FALSE;
   }
   auto conv = [](const struct statx_timestamp& t) {
-    struct timespec ts{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
+    struct timespec ts {
+      static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)
+    };
     return ToFileTime(ts);
   };
   if (creation) *creation = conv((stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_mtime);

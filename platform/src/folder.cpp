@@ -83,7 +83,8 @@ BOOL WINAPI CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
     if (fail_if_exists) return Fail(ERROR_FILE_EXISTS);
     if (d.host == s.host) return Fail(ERROR_SHARING_VIOLATION);
     if (d.is_dir) return Fail(ERROR_ACCESS_DENIED);
-    if (FileAttributesOf(d.rel, false) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) return Fail(ERROR_ACCESS_DENIED);
+    if (FileAttributesOf(d.rel, false) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))
+      return Fail(ERROR_ACCESS_DENIED);
     if (!SharingAllows(d.host, GENERIC_WRITE, 0)) return Fail(ERROR_SHARING_VIOLATION);
   }
   if (!SharingAllows(s.host, GENERIC_READ, FILE_SHARE_READ)) return Fail(ERROR_SHARING_VIOLATION);
@@ -129,7 +130,8 @@ BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
     if (FileAttributesOf(d.rel, false) & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
     if (!SharingAllows(d.host, DELETE, 0)) return Fail(ERROR_SHARING_VIOLATION);
   }
-  if (s.full[0] != d.full[0] && (s.is_dir || !(flags & MOVEFILE_COPY_ALLOWED))) return Fail(ERROR_NOT_SAME_DEVICE);
+  if (s.full[0] != d.full[0] && (s.is_dir || !(flags & MOVEFILE_COPY_ALLOWED)))
+    return Fail(ERROR_NOT_SAME_DEVICE);
   if (!SharingAllows(s.host, DELETE, 0)) return Fail(ERROR_SHARING_VIOLATION);
   if (::rename(s.host.c_str(), target.c_str()) != 0) return Fail(ErrorFromErrno(errno));
   MoveAttributes(s.rel, target_rel);
@@ -167,7 +169,8 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
     ForgetAttributes(r.rel);
     return TRUE;
   }
-  if (::rmdir(r.host.c_str()) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
+  if (::rmdir(r.host.c_str()) != 0)
+    return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
   ForgetAttributes(r.rel);
   return TRUE;
 }
@@ -225,7 +228,8 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  bool at_root = (dir.size() == 3 && dir[1] == u':') || (dir[0] == u'\\' && std::count(dir.begin(), dir.end(), u'\\') == 4);
+  bool at_root = (dir.size() == 3 && dir[1] == u':') ||
+                 (dir[0] == u'\\' && std::count(dir.begin(), dir.end(), u'\\') == 4);
   std::vector<std::pair<std::u16string, std::string>> names;
   if (DIR* d = ::opendir(r.host.c_str())) {
     while (struct dirent* e = ::readdir(d)) {

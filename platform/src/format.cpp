@@ -39,10 +39,14 @@ int Format(Ch* out_buf, const Ch* fmt, va_list ap) {
     }
     bool left = false, alt = false, zero = false;
     for (;; ++p) {
-      if (*p == '-') left = true;
-      else if (*p == '#') alt = true;
-      else if (*p == '0') zero = true;
-      else break;
+      if (*p == '-')
+        left = true;
+      else if (*p == '#')
+        alt = true;
+      else if (*p == '0')
+        zero = true;
+      else
+        break;
     }
     int width = 0;
     while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
@@ -53,9 +57,12 @@ int Format(Ch* out_buf, const Ch* fmt, va_list ap) {
       while (*p >= '0' && *p <= '9') precision = precision * 10 + (*p++ - '0');
     }
     enum { kDefault, kShort, kLong, kWide64 } size = kDefault;
-    if (*p == 'h') size = kShort, ++p;
-    else if (*p == 'l') size = kLong, ++p;
-    else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') size = kWide64, p += 3;
+    if (*p == 'h')
+      size = kShort, ++p;
+    else if (*p == 'l')
+      size = kLong, ++p;
+    else if (p[0] == 'I' && p[1] == '6' && p[2] == '4')
+      size = kWide64, p += 3;
     Ch type = *p;
     if (!type) break;
     ++p;
@@ -82,7 +89,8 @@ int Format(Ch* out_buf, const Ch* fmt, va_list ap) {
           int v = va_arg(ap, int);
           if (size == kShort) v = is_signed ? static_cast<int16_t>(v) : static_cast<uint16_t>(v);
           neg = is_signed && v < 0;
-          mag = is_signed ? (neg ? 0 - static_cast<int64_t>(v) : static_cast<uint64_t>(v)) : static_cast<uint32_t>(v);
+          mag = is_signed ? (neg ? 0 - static_cast<int64_t>(v) : static_cast<uint64_t>(v))
+                          : static_cast<uint32_t>(v);
         }
         char digits[32];
         const char* set = type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -115,15 +123,20 @@ int Format(Ch* out_buf, const Ch* fmt, va_list ap) {
         // 's' is a string of the function's own width; 'S' or 'hs' the other;
         // 'ls' always wide.
         bool wide_arg;
-        if (size == kShort) wide_arg = false;
-        else if (size == kLong) wide_arg = true;
-        else wide_arg = (type == 's') == (sizeof(Ch) == 2);
+        if (size == kShort)
+          wide_arg = false;
+        else if (size == kLong)
+          wide_arg = true;
+        else
+          wide_arg = (type == 's') == (sizeof(Ch) == 2);
         if (wide_arg) {
           const WCHAR* s = va_arg(ap, const WCHAR*);
           std::u16string v = s ? std::u16string(s) : std::u16string(u"(null)");
           if (precision >= 0 && v.size() > static_cast<size_t>(precision)) v.resize(precision);
-          if constexpr (sizeof(Ch) == 2) body.assign(v.begin(), v.end());
-          else body = kelpwin::WideToAnsi(v);
+          if constexpr (sizeof(Ch) == 2)
+            body.assign(v.begin(), v.end());
+          else
+            body = kelpwin::WideToAnsi(v);
         } else {
           const char* s = va_arg(ap, const char*);
           std::string v = s ? std::string(s) : std::string("(null)");

@@ -42,7 +42,7 @@ struct Identity {
   std::u16string user;
   bool admin = true;
 };
-Identity EffectiveIdentity();   // the thread's impersonation, else the process user
+Identity EffectiveIdentity();  // the thread's impersonation, else the process user
 Identity ProcessIdentity();
 bool ThreadImpersonating();
 void SetThreadIdentity(const Identity* id);  // null: revert

@@ -29,8 +29,8 @@ constexpr uint64_t kGranularity = 65536;
 
 }  // namespace
 
-HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES sa, DWORD protect, DWORD max_high, DWORD max_low,
-                                 LPCWSTR name) {
+HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES sa, DWORD protect, DWORD max_high,
+                                 DWORD max_low, LPCWSTR name) {
   uint64_t want = (static_cast<uint64_t>(max_high) << 32) | max_low;
   DWORD page = protect & 0xFF;
   if (page != PAGE_READONLY && page != PAGE_READWRITE && page != PAGE_WRITECOPY) {
@@ -103,7 +103,8 @@ LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD access, DWORD off_high, DWORD 
     return nullptr;
   }
   int prot = PROT_READ | (write ? PROT_WRITE : 0);
-  int flags = m->fd < 0 ? (MAP_SHARED | MAP_ANONYMOUS) : ((access & FILE_MAP_COPY) ? MAP_PRIVATE : MAP_SHARED);
+  int flags =
+      m->fd < 0 ? (MAP_SHARED | MAP_ANONYMOUS) : ((access & FILE_MAP_COPY) ? MAP_PRIVATE : MAP_SHARED);
   void* p = ::mmap(nullptr, len ? len : 1, prot, flags, m->fd, static_cast<off_t>(offset));
   if (p == MAP_FAILED) {
     SetLastError(ErrorFromErrno(errno));

@@ -31,9 +31,9 @@ std::set<Module*> g_modules;
 std::map<std::u16string, kelp::sandbox::ProcTable> g_registered;  // by upper-cased name or path
 
 const char16_t* const kSystemLibraries[] = {
-    u"kernel32.dll", u"advapi32.dll", u"user32.dll",  u"gdi32.dll",   u"shell32.dll",  u"ole32.dll",
+    u"kernel32.dll", u"advapi32.dll", u"user32.dll",   u"gdi32.dll",    u"shell32.dll",  u"ole32.dll",
     u"userenv.dll",  u"winspool.drv", u"compstui.dll", u"comctl32.dll", u"comdlg32.dll", u"version.dll",
-    u"uxtheme.dll",  u"mscms.dll",    u"ntdll.dll",   u"shlwapi.dll", u"oleaut32.dll",
+    u"uxtheme.dll",  u"mscms.dll",    u"ntdll.dll",    u"shlwapi.dll",  u"oleaut32.dll",
 };
 
 std::u16string FilePart(const std::u16string& p) {
@@ -100,8 +100,8 @@ HMODULE Load(const std::u16string& name, DWORD flags) {
   std::u16string file = FilePart(n);
   if (file.find(u'.') == std::u16string::npos) n += u".dll", file += u".dll";
   bool bare = file.size() == n.size();
-  bool entry = !(flags & (LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_IMAGE_RESOURCE |
-                          LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE));
+  bool entry = !(flags & (LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES |
+                          LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE));
   if (bare) {
     for (const char16_t* s : kSystemLibraries) {
       if (!EqualNoCase(file, s)) continue;
@@ -144,8 +144,11 @@ HMODULE Load(const std::u16string& name, DWORD flags) {
   Resolved r;
   bool found = false;
   std::vector<std::u16string> candidates;
-  if (bare) candidates = {u"C:\\Windows\\system32\\" + file, u"C:\\Windows\\" + file, CurrentDirectory() + u"\\" + file};
-  else candidates = {n};
+  if (bare)
+    candidates = {u"C:\\Windows\\system32\\" + file, u"C:\\Windows\\" + file,
+                  CurrentDirectory() + u"\\" + file};
+  else
+    candidates = {n};
   for (const auto& c : candidates)
     if (ResolvePath(c, r) && r.exists && !r.is_dir) {
       found = true;
@@ -190,7 +193,8 @@ struct NoteSearch {
 
 int ScanNotes(struct dl_phdr_info* info, size_t, void* arg) {
   auto* s = static_cast<NoteSearch*>(arg);
-  bool match = s->main_program ? (info->dlpi_name == nullptr || info->dlpi_name[0] == 0) : info->dlpi_addr == s->base;
+  bool match =
+      s->main_program ? (info->dlpi_name == nullptr || info->dlpi_name[0] == 0) : info->dlpi_addr == s->base;
   if (!match) return 0;
   for (int i = 0; i < info->dlpi_phnum && !s->data; ++i) {
     const ElfW(Phdr)& ph = info->dlpi_phdr[i];

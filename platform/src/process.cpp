@@ -120,11 +120,13 @@ BOOL WINAPI CreateProcessW(LPCWSTR app, LPWSTR cmdline, LPSECURITY_ATTRIBUTES ps
     SetLastError(ERROR_DIRECTORY);
     return FALSE;
   }
-  std::u16string file = program.substr(program.find_last_of(u"\\/") == std::u16string::npos ? 0 : program.find_last_of(u"\\/") + 1);
+  std::u16string file = program.substr(
+      program.find_last_of(u"\\/") == std::u16string::npos ? 0 : program.find_last_of(u"\\/") + 1);
   std::vector<std::u16string> candidates;
   auto with_ext = [&](std::u16string p) { return file.find(u'.') == std::u16string::npos ? p + u".exe" : p; };
   if (file.size() == program.size() && !app) {
-    for (const std::u16string& d : {dir, std::u16string(u"C:\\Windows\\system32"), std::u16string(u"C:\\Windows")})
+    for (const std::u16string& d :
+         {dir, std::u16string(u"C:\\Windows\\system32"), std::u16string(u"C:\\Windows")})
       candidates.push_back(with_ext(d + u"\\" + program));
   } else {
     candidates.push_back(app ? program : with_ext(program));
@@ -149,7 +151,8 @@ BOOL WINAPI CreateProcessW(LPCWSTR app, LPWSTR cmdline, LPSECURITY_ATTRIBUTES ps
   argv.push_back(nullptr);
   std::vector<std::string> env_s;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "KELP_SANDBOX_ROOT=", 18) != 0 && std::strncmp(*e, "KELP_WIN_CWD=", 13) != 0) env_s.push_back(*e);
+    if (std::strncmp(*e, "KELP_SANDBOX_ROOT=", 18) != 0 && std::strncmp(*e, "KELP_WIN_CWD=", 13) != 0)
+      env_s.push_back(*e);
   env_s.push_back("KELP_SANDBOX_ROOT=" + RootDir());
   env_s.push_back("KELP_WIN_CWD=" + ToUtf8(cwd.full));
   std::vector<char*> envp;

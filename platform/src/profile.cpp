@@ -51,7 +51,8 @@ Line ParseLine(std::u16string raw) {
   } else if (t[0] == u'[') {
     l.kind = Kind::kSection;
     size_t close = t.find(u']');
-    l.name = Trim(std::u16string_view(t).substr(1, close == std::u16string::npos ? std::u16string::npos : close - 1));
+    l.name = Trim(
+        std::u16string_view(t).substr(1, close == std::u16string::npos ? std::u16string::npos : close - 1));
   } else {
     l.kind = Kind::kEntry;
     size_t eq = t.find(u'=');
@@ -65,10 +66,12 @@ Line ParseLine(std::u16string raw) {
 Doc Parse(const std::string& bytes) {
   Doc d;
   std::u16string text;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
     d.enc = Encoding::kUtf16;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
   } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     d.enc = Encoding::kUtf8;
     text = FromUtf8(std::string_view(bytes).substr(3));
@@ -101,8 +104,10 @@ std::string Serialize(const Doc& d) {
       }
       return out;
     }
-    case Encoding::kUtf8: return "\xEF\xBB\xBF" + ToUtf8(text);
-    default: return WideToAnsi(text);
+    case Encoding::kUtf8:
+      return "\xEF\xBB\xBF" + ToUtf8(text);
+    default:
+      return WideToAnsi(text);
   }
 }
 
@@ -139,7 +144,8 @@ std::shared_ptr<const Doc> Load(const std::string& host) {
 
 // A name without a full path is a file of the Windows folder.
 std::u16string ProfilePath(const std::u16string& file) {
-  bool full = (file.size() >= 2 && file[1] == u':') || (!file.empty() && (file[0] == u'\\' || file[0] == u'/'));
+  bool full =
+      (file.size() >= 2 && file[1] == u':') || (!file.empty() && (file[0] == u'\\' || file[0] == u'/'));
   return full ? file : u"C:\\Windows\\" + file;
 }
 
@@ -302,7 +308,8 @@ bool ApplySection(Doc& d, const void* p) {
     return true;
   }
   std::vector<Line> body;
-  for (const char16_t* s = a.data; *s; s += std::char_traits<char16_t>::length(s) + 1) body.push_back(ParseLine(s));
+  for (const char16_t* s = a.data; *s; s += std::char_traits<char16_t>::length(s) + 1)
+    body.push_back(ParseLine(s));
   if (!found) {
     d.lines.push_back(ParseLine(u"[" + a.section + u"]"));
     d.lines.insert(d.lines.end(), body.begin(), body.end());
@@ -377,8 +384,10 @@ UINT WINAPI GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPCWSTR
   uint32_t v = 0;
   if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X')) {
     for (p += 2;; ++p) {
-      int d = (*p >= u'0' && *p <= u'9') ? *p - u'0' : (*p >= u'a' && *p <= u'f') ? *p - u'a' + 10
-              : (*p >= u'A' && *p <= u'F') ? *p - u'A' + 10 : -1;
+      int d = (*p >= u'0' && *p <= u'9')   ? *p - u'0'
+              : (*p >= u'a' && *p <= u'f') ? *p - u'a' + 10
+              : (*p >= u'A' && *p <= u'F') ? *p - u'A' + 10
+                                           : -1;
       if (d < 0) break;
       v = v * 16 + static_cast<uint32_t>(d);
     }
@@ -441,11 +450,13 @@ struct WideArg {
 };
 }  // namespace
 
-DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size, LPCSTR file) {
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size,
+                                      LPCSTR file) {
   if (!out || size == 0) return 0;
   WideArg ws(section), wk(key), wd(def), wf(file);
   std::vector<WCHAR> buf(65536);
-  DWORD n = GetPrivateProfileStringW(ws.get(), wk.get(), wd.get(), buf.data(), static_cast<DWORD>(buf.size()), wf.get());
+  DWORD n = GetPrivateProfileStringW(ws.get(), wk.get(), wd.get(), buf.data(), static_cast<DWORD>(buf.size()),
+                                     wf.get());
   DWORD err = GetLastError();
   bool list = !section || !key;
   std::u16string result(buf.data(), n);

@@ -47,15 +47,19 @@ struct KeyObject : KObject {
 std::string Hex(std::string_view bytes) { return HexBytes(bytes); }
 std::string Unhex(std::string_view hex) { return UnhexBytes(hex); }
 
-std::string WideBytes(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
+std::string WideBytes(const std::u16string& s) {
+  return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2);
+}
 std::u16string BytesWide(const std::string& b) {
   return std::u16string(reinterpret_cast<const char16_t*>(b.data()), b.size() / 2);
 }
 
 void Serialize(const RegKey& k, const std::u16string& path, std::string& out) {
   out += "K\t" + Hex(WideBytes(path)) + "\n";
-  for (const auto& v : k.values) out += "V\t" + Hex(WideBytes(v.name)) + "\t" + std::to_string(v.type) + "\t" + Hex(v.data) + "\n";
-  for (const auto& [upper, child] : k.subkeys) Serialize(*child, path.empty() ? child->name : path + u"\\" + child->name, out);
+  for (const auto& v : k.values)
+    out += "V\t" + Hex(WideBytes(v.name)) + "\t" + std::to_string(v.type) + "\t" + Hex(v.data) + "\n";
+  for (const auto& [upper, child] : k.subkeys)
+    Serialize(*child, path.empty() ? child->name : path + u"\\" + child->name, out);
 }
 
 RegKey* Walk(RegKey& root, const Path& path, bool create, bool* created = nullptr) {
@@ -92,7 +96,8 @@ std::unique_ptr<RegKey> Parse(const std::string& file) {
       }
       cur = Walk(*root, parts, true);
     } else if (f[0] == "V" && f.size() == 4) {
-      cur->values.push_back(RegValue{BytesWide(Unhex(f[1])), static_cast<DWORD>(std::stoul(std::string(f[2]))), Unhex(f[3])});
+      cur->values.push_back(
+          RegValue{BytesWide(Unhex(f[1])), static_cast<DWORD>(std::stoul(std::string(f[2]))), Unhex(f[3])});
     }
   });
   return root;
@@ -191,7 +196,8 @@ Path Split(LPCWSTR sub) {
   return p;
 }
 
-constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+constexpr REGSAM kWriteRights =
+    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
 
 // The machine hive is writable by administrators only.
 bool Allowed(const KeyObject& k, REGSAM want) {
@@ -295,7 +301,8 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY h, LPCWSTR sub, DWORD reserved, LPWSTR cls, 
   return ERROR_SUCCESS;
 }
 
-LSTATUS WINAPI RegQueryValueExW(HKEY h, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+LSTATUS WINAPI RegQueryValueExW(HKEY h, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                LPDWORD size) {
   if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
   KeyObject k;
   std::shared_ptr<RegKey> root;
@@ -307,7 +314,8 @@ LSTATUS WINAPI RegQueryValueExW(HKEY h, LPCWSTR name, LPDWORD reserved, LPDWORD 
   return CopyData(v->data, data, size);
 }
 
-LSTATUS WINAPI RegSetValueExW(HKEY h, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+LSTATUS WINAPI RegSetValueExW(HKEY h, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                              DWORD size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
   if (Injected("RegSetValueExW")) return static_cast<LSTATUS>(GetLastError());
   KeyObject k;
@@ -447,10 +455,12 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY h, LPCSTR sub, DWORD options, REGSAM sam, PHKE
 LSTATUS WINAPI RegCreateKeyExA(HKEY h, LPCSTR sub, DWORD reserved, LPSTR cls, DWORD options, REGSAM sam,
                                const LPSECURITY_ATTRIBUTES sa, PHKEY result, LPDWORD disposition) {
   std::u16string s = W(sub);
-  return RegCreateKeyExW(h, sub ? s.c_str() : nullptr, reserved, nullptr, options, sam, sa, result, disposition);
+  return RegCreateKeyExW(h, sub ? s.c_str() : nullptr, reserved, nullptr, options, sam, sa, result,
+                         disposition);
 }
 
-LSTATUS WINAPI RegQueryValueExA(HKEY h, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+LSTATUS WINAPI RegQueryValueExA(HKEY h, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                LPDWORD size) {
   if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
   std::u16string n = W(name);
   KeyObject k;
@@ -466,9 +476,11 @@ LSTATUS WINAPI RegQueryValueExA(HKEY h, LPCSTR name, LPDWORD reserved, LPDWORD t
 
 LSTATUS WINAPI RegSetValueExA(HKEY h, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
   std::u16string n = W(name);
-  if (!IsText(type) || !data) return RegSetValueExW(h, name ? n.c_str() : nullptr, reserved, type, data, size);
+  if (!IsText(type) || !data)
+    return RegSetValueExW(h, name ? n.c_str() : nullptr, reserved, type, data, size);
   std::u16string text = AnsiToWide(std::string_view(reinterpret_cast<const char*>(data), size));
-  return RegSetValueExW(h, name ? n.c_str() : nullptr, reserved, type, reinterpret_cast<const BYTE*>(text.data()),
+  return RegSetValueExW(h, name ? n.c_str() : nullptr, reserved, type,
+                        reinterpret_cast<const BYTE*>(text.data()),
                         static_cast<DWORD>(text.size() * sizeof(WCHAR)));
 }
 
@@ -490,6 +502,6 @@ LSTATUS WINAPI RegQueryInfoKeyA(HKEY h, LPSTR cls, LPDWORD cls_count, LPDWORD re
                                 LPDWORD max_subkey, LPDWORD max_class, LPDWORD values, LPDWORD max_value_name,
                                 LPDWORD max_value, LPDWORD sd_size, PFILETIME last_write) {
   if (cls && cls_count && *cls_count) *cls = 0;
-  return RegQueryInfoKeyW(h, nullptr, cls_count, reserved, subkeys, max_subkey, max_class, values, max_value_name,
-                          max_value, sd_size, last_write);
+  return RegQueryInfoKeyW(h, nullptr, cls_count, reserved, subkeys, max_subkey, max_class, values,
+                          max_value_name, max_value, sd_size, last_write);
 }

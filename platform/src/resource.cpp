@@ -126,7 +126,9 @@ ResId IdOfA(LPCSTR r) {
   return IdOf(w.c_str());
 }
 
-bool Same(const ResId& a, const ResId& b) { return a.is_id == b.is_id && (a.is_id ? a.id == b.id : a.name == b.name); }
+bool Same(const ResId& a, const ResId& b) {
+  return a.is_id == b.is_id && (a.is_id ? a.id == b.id : a.name == b.name);
+}
 
 // Exact language, or (language neutral) the search order of FindResource:
 // neutral, the user's UI language, its primary language, English, any.
@@ -274,7 +276,9 @@ HRSRC WINAPI FindResourceExA(HMODULE h, LPCSTR type, LPCSTR name, WORD lang) {
   return Find(h, IdOfA(type), IdOfA(name), lang, lang != 0);
 }
 
-HRSRC WINAPI FindResourceW(HMODULE h, LPCWSTR name, LPCWSTR type) { return FindResourceExW(h, type, name, 0); }
+HRSRC WINAPI FindResourceW(HMODULE h, LPCWSTR name, LPCWSTR type) {
+  return FindResourceExW(h, type, name, 0);
+}
 HRSRC WINAPI FindResourceA(HMODULE h, LPCSTR name, LPCSTR type) { return FindResourceExA(h, type, name, 0); }
 
 HGLOBAL WINAPI LoadResource(HMODULE h, HRSRC r) {

@@ -121,8 +121,10 @@ Identity EffectiveIdentity() {
 bool ThreadImpersonating() { return t_impersonation.has_value(); }
 
 void SetThreadIdentity(const Identity* id) {
-  if (id) t_impersonation = *id;
-  else t_impersonation.reset();
+  if (id)
+    t_impersonation = *id;
+  else
+    t_impersonation.reset();
 }
 
 Identity PrinterClientIdentity() {
@@ -147,7 +149,8 @@ std::u16string UserProfileDir() {
 DWORD TickNow() {
   if (g_tick_frozen) return g_tick.load();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now().time_since_epoch()).count();
+                std::chrono::steady_clock::now().time_since_epoch())
+                .count();
   return static_cast<DWORD>(ms);
 }
 
@@ -187,7 +190,8 @@ bool FullPathName(std::u16string_view in, std::u16string& out) {
     cwd = g_cwd;
   }
   std::u16string root, rest;
-  bool alpha = s.size() >= 2 && s[1] == u':' && ((s[0] >= u'a' && s[0] <= u'z') || (s[0] >= u'A' && s[0] <= u'Z'));
+  bool alpha =
+      s.size() >= 2 && s[1] == u':' && ((s[0] >= u'a' && s[0] <= u'z') || (s[0] >= u'A' && s[0] <= u'Z'));
   if (alpha) {
     root = std::u16string(1, Upcase(s[0])) + u":\\";
     rest = s.substr(2);
@@ -314,11 +318,14 @@ bool ResolvePath(LPCWSTR path, Resolved& r) {
   return ResolvePath(std::u16string(path), r);
 }
 
-DWORD NotFoundError(const Resolved& r) { return r.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND; }
+DWORD NotFoundError(const Resolved& r) {
+  return r.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
 
 bool WildcardMatch(std::u16string_view pattern, std::u16string_view name) {
   if (pattern == u"*.*" || pattern == u"*") return true;
-  if (!pattern.empty() && pattern.back() == u'.' && pattern.find_first_of(u"*?") != std::u16string_view::npos) {
+  if (!pattern.empty() && pattern.back() == u'.' &&
+      pattern.find_first_of(u"*?") != std::u16string_view::npos) {
     // "name." matches names without an extension.
     if (name.find(u'.') != std::u16string_view::npos) return false;
     pattern.remove_suffix(1);
@@ -446,7 +453,8 @@ std::map<std::string, DWORD> LoadAttributes(const std::string& file) {
   std::map<std::string, DWORD> m;
   ForEachLine(file, [&](std::string_view line) {
     if (line.size() > 9)
-      m[std::string(line.substr(9))] = static_cast<DWORD>(std::strtoul(std::string(line.substr(0, 8)).c_str(), nullptr, 16));
+      m[std::string(line.substr(9))] =
+          static_cast<DWORD>(std::strtoul(std::string(line.substr(0, 8)).c_str(), nullptr, 16));
   });
   return m;
 }
@@ -574,30 +582,45 @@ bool RemoveHandle(HANDLE h) {
 
 DWORD ErrorFromErrno(int e) {
   switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+      return ERROR_DISK_FULL;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EXDEV: return ERROR_NOT_SAME_DEVICE;
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    default: return ERROR_GEN_FAILURE;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case EXDEV:
+      return ERROR_NOT_SAME_DEVICE;
+    case EISDIR:
+      return ERROR_ACCESS_DENIED;
+    default:
+      return ERROR_GEN_FAILURE;
   }
 }
 
 constexpr int64_t kEpochDiff = 11644473600LL;  // seconds from 1601 to 1970
 
 FILETIME ToFileTime(const struct timespec& ts) {
-  uint64_t v = static_cast<uint64_t>(ts.tv_sec + kEpochDiff) * 10000000ULL + static_cast<uint64_t>(ts.tv_nsec) / 100;
+  uint64_t v =
+      static_cast<uint64_t>(ts.tv_sec + kEpochDiff) * 10000000ULL + static_cast<uint64_t>(ts.tv_nsec) / 100;
   return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
 }
 
@@ -632,8 +655,8 @@ bool SetRoot(const std::string& host_folder) {
   char real[PATH_MAX];
   if (!::realpath(host_folder.c_str(), real)) return false;
   std::string root = real;
-  for (const char* sub : {"/C/Windows/system32/spool/drivers/x64/3", "/C/Windows/Temp", "/C/Program Files",
-                          "/.kelp/locks"})
+  for (const char* sub :
+       {"/C/Windows/system32/spool/drivers/x64/3", "/C/Windows/Temp", "/C/Program Files", "/.kelp/locks"})
     if (!MakeDirs(root + sub)) return false;
   {
     std::lock_guard<std::mutex> lock(g_state);

@@ -1,10 +1,10 @@
 // Security as data: SIDs, access lists and descriptors in their Windows
 // layouts; what a caller sets on a file or object is recorded in the sandbox
 // so that tests can read it back; the caller's identity is a fact a test sets.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <array>
 #include <map>
 
 #include "platform/src/security_object.h"
@@ -41,12 +41,15 @@ void MakeSid(std::vector<BYTE>& out, BYTE authority, std::initializer_list<DWORD
 std::string AceText(const ACE_HEADER* h) {
   const auto* ace = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(h);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "(%s;0x%x;0x%x;", h->AceType == ACCESS_DENIED_ACE_TYPE ? "D" : "A", h->AceFlags,
-                ace->Mask);
+  std::snprintf(buf, sizeof buf, "(%s;0x%x;0x%x;", h->AceType == ACCESS_DENIED_ACE_TYPE ? "D" : "A",
+                h->AceFlags, ace->Mask);
   return buf + SidText(&ace->SidStart) + ")";
 }
 
-bool AclOk(const ACL* acl) { return acl && (acl->AclRevision == ACL_REVISION || acl->AclRevision == ACL_REVISION_DS) && acl->AclSize >= sizeof(ACL); }
+bool AclOk(const ACL* acl) {
+  return acl && (acl->AclRevision == ACL_REVISION || acl->AclRevision == ACL_REVISION_DS) &&
+         acl->AclSize >= sizeof(ACL);
+}
 
 // The first free byte after the access list's entries.
 BYTE* AclEnd(ACL* acl) {
@@ -97,7 +100,8 @@ std::map<std::string, std::array<std::string, 3>> LoadStore(const std::string& f
     size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
     if (c == std::string::npos) return;
     m[std::string(line.substr(0, a))] = {std::string(line.substr(a + 1, b - a - 1)),
-                                          std::string(line.substr(b + 1, c - b - 1)), std::string(line.substr(c + 1))};
+                                         std::string(line.substr(b + 1, c - b - 1)),
+                                         std::string(line.substr(c + 1))};
   });
   return m;
 }
@@ -200,8 +204,8 @@ void RecordSecurityFromDescriptor(const std::string& rel, const void* descriptor
   std::string owner, group, dacl;
   bool has_dacl = false;
   DescriptorParts(descriptor, owner, group, dacl, has_dacl);
-  DWORD info = (owner.empty() ? 0 : OWNER_SECURITY_INFORMATION) | (group.empty() ? 0 : GROUP_SECURITY_INFORMATION) |
-               (has_dacl ? DACL_SECURITY_INFORMATION : 0);
+  DWORD info = (owner.empty() ? 0 : OWNER_SECURITY_INFORMATION) |
+               (group.empty() ? 0 : GROUP_SECURITY_INFORMATION) | (has_dacl ? DACL_SECURITY_INFORMATION : 0);
   RecordSecurity(rel, info, owner, group, dacl);
 }
 
@@ -209,8 +213,9 @@ void RecordObjectSecurity(const std::u16string& name, const void* descriptor) {
   std::string owner, group, dacl;
   bool has_dacl = false;
   DescriptorParts(descriptor, owner, group, dacl, has_dacl);
-  RecordSecurity(ObjectKey(name), OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                 owner, group, dacl);
+  RecordSecurity(ObjectKey(name),
+                 OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, owner,
+                 group, dacl);
 }
 
 }  // namespace kelpwin
@@ -230,8 +235,8 @@ using namespace kelpwin;
 
 // ---- SIDs
 
-BOOL WINAPI AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD s0, DWORD s1, DWORD s2,
-                                     DWORD s3, DWORD s4, DWORD s5, DWORD s6, DWORD s7, PSID* sid) {
+BOOL WINAPI AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD s0, DWORD s1,
+                                     DWORD s2, DWORD s3, DWORD s4, DWORD s5, DWORD s6, DWORD s7, PSID* sid) {
   if (!authority || !sid || count == 0 || count > 8) return Fail(ERROR_INVALID_PARAMETER);
   auto* p = static_cast<BYTE*>(std::calloc(1, 8 + 4 * count));
   if (!p) return Fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -253,21 +258,50 @@ BOOL WINAPI CreateWellKnownSid(WELL_KNOWN_SID_TYPE type, PSID domain, PSID sid, 
   if (!size) return Fail(ERROR_INVALID_PARAMETER);
   std::vector<BYTE> s;
   switch (type) {
-    case WinNullSid: MakeSid(s, 0, {0}); break;
-    case WinWorldSid: MakeSid(s, 1, {0}); break;
-    case WinLocalSid: MakeSid(s, 2, {0}); break;
-    case WinCreatorOwnerSid: MakeSid(s, 3, {0}); break;
-    case WinCreatorGroupSid: MakeSid(s, 3, {1}); break;
-    case WinNetworkSid: MakeSid(s, 5, {2}); break;
-    case WinInteractiveSid: MakeSid(s, 5, {4}); break;
-    case WinAuthenticatedUserSid: MakeSid(s, 5, {11}); break;
-    case WinLocalSystemSid: MakeSid(s, 5, {18}); break;
-    case WinLocalServiceSid: MakeSid(s, 5, {19}); break;
-    case WinNetworkServiceSid: MakeSid(s, 5, {20}); break;
-    case WinBuiltinDomainSid: MakeSid(s, 5, {32}); break;
-    case WinBuiltinAdministratorsSid: MakeSid(s, 5, {32, 544}); break;
-    case WinBuiltinUsersSid: MakeSid(s, 5, {32, 545}); break;
-    default: return Fail(ERROR_INVALID_PARAMETER);
+    case WinNullSid:
+      MakeSid(s, 0, {0});
+      break;
+    case WinWorldSid:
+      MakeSid(s, 1, {0});
+      break;
+    case WinLocalSid:
+      MakeSid(s, 2, {0});
+      break;
+    case WinCreatorOwnerSid:
+      MakeSid(s, 3, {0});
+      break;
+    case WinCreatorGroupSid:
+      MakeSid(s, 3, {1});
+      break;
+    case WinNetworkSid:
+      MakeSid(s, 5, {2});
+      break;
+    case WinInteractiveSid:
+      MakeSid(s, 5, {4});
+      break;
+    case WinAuthenticatedUserSid:
+      MakeSid(s, 5, {11});
+      break;
+    case WinLocalSystemSid:
+      MakeSid(s, 5, {18});
+      break;
+    case WinLocalServiceSid:
+      MakeSid(s, 5, {19});
+      break;
+    case WinNetworkServiceSid:
+      MakeSid(s, 5, {20});
+      break;
+    case WinBuiltinDomainSid:
+      MakeSid(s, 5, {32});
+      break;
+    case WinBuiltinAdministratorsSid:
+      MakeSid(s, 5, {32, 544});
+      break;
+    case WinBuiltinUsersSid:
+      MakeSid(s, 5, {32, 545});
+      break;
+    default:
+      return Fail(ERROR_INVALID_PARAMETER);
   }
   if (!sid || *size < s.size()) {
     *size = static_cast<DWORD>(s.size());
@@ -428,7 +462,8 @@ DWORD ApplyFileSecurity(LPCWSTR path, SECURITY_INFORMATION info, PSID owner, PSI
 BOOL WINAPI SetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd) {
   if (!IsValidSecurityDescriptor(sd)) return Fail(ERROR_INVALID_SECURITY_DESCR);
   auto* d = static_cast<SECURITY_DESCRIPTOR*>(sd);
-  if (DWORD e = ApplyFileSecurity(path, info, d->Owner, d->Group, (d->Control & SE_DACL_PRESENT) ? d->Dacl : nullptr))
+  if (DWORD e = ApplyFileSecurity(path, info, d->Owner, d->Group,
+                                  (d->Control & SE_DACL_PRESENT) ? d->Dacl : nullptr))
     return Fail(e);
   return TRUE;
 }
@@ -474,7 +509,8 @@ BOOL WINAPI RevertToSelf(void) {
 }
 
 BOOL WINAPI AccessCheck(PSECURITY_DESCRIPTOR sd, HANDLE client, DWORD desired, PGENERIC_MAPPING mapping,
-                        PPRIVILEGE_SET privileges, LPDWORD privileges_length, LPDWORD granted, LPBOOL status) {
+                        PPRIVILEGE_SET privileges, LPDWORD privileges_length, LPDWORD granted,
+                        LPBOOL status) {
   if (!IsValidSecurityDescriptor(sd)) return Fail(ERROR_INVALID_SECURITY_DESCR);
   auto t = HandleAs<TokenObject>(client);
   if (!t) return Fail(ERROR_INVALID_HANDLE);
@@ -513,8 +549,10 @@ BOOL WINAPI AccessCheck(PSECURITY_DESCRIPTOR sd, HANDLE client, DWORD desired, P
       for (const auto& s : sids) mine = mine || s == who;
       if (!mine) continue;
       DWORD m = map(ace->Mask);
-      if (ace->Header.AceType == ACCESS_DENIED_ACE_TYPE) denied |= m & ~allowed;
-      else allowed |= m & ~denied;
+      if (ace->Header.AceType == ACCESS_DENIED_ACE_TYPE)
+        denied |= m & ~allowed;
+      else
+        allowed |= m & ~denied;
     }
   }
   bool ok = want && (want & allowed) == want;

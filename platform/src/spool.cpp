@@ -50,7 +50,9 @@ struct Record {
 };
 
 std::string Hex(std::string_view b) { return HexBytes(b); }
-std::string HexW(const std::u16string& s) { return Hex(std::string_view(reinterpret_cast<const char*>(s.data()), s.size() * 2)); }
+std::string HexW(const std::u16string& s) {
+  return Hex(std::string_view(reinterpret_cast<const char*>(s.data()), s.size() * 2));
+}
 std::string Unhex(std::string_view h) { return UnhexBytes(h); }
 std::u16string UnhexW(std::string_view h) {
   std::string b = Unhex(h);
@@ -61,12 +63,17 @@ Record Parse(const std::string& file) {
   Record r;
   ForEachLine(file, [&](std::string_view line) {
     auto f = TabFields(line);
-    if (f[0] == "F" && f.size() == 3) r.text[std::string(f[1])] = UnhexW(f[2]);
-    else if (f[0] == "N" && f.size() == 3) r.number[std::string(f[1])] = static_cast<DWORD>(std::stoul(std::string(f[2])));
-    else if (f[0] == "M" && f.size() == 2) r.devmode = Unhex(f[1]);
-    else if (f[0] == "L" && f.size() == 2) r.list.push_back(UnhexW(f[1]));
+    if (f[0] == "F" && f.size() == 3)
+      r.text[std::string(f[1])] = UnhexW(f[2]);
+    else if (f[0] == "N" && f.size() == 3)
+      r.number[std::string(f[1])] = static_cast<DWORD>(std::stoul(std::string(f[2])));
+    else if (f[0] == "M" && f.size() == 2)
+      r.devmode = Unhex(f[1]);
+    else if (f[0] == "L" && f.size() == 2)
+      r.list.push_back(UnhexW(f[1]));
     else if (f[0] == "D" && f.size() == 5)
-      r.data.push_back(DataValue{UnhexW(f[1]), UnhexW(f[2]), static_cast<DWORD>(std::stoul(std::string(f[3]))), Unhex(f[4])});
+      r.data.push_back(DataValue{UnhexW(f[1]), UnhexW(f[2]),
+                                 static_cast<DWORD>(std::stoul(std::string(f[3]))), Unhex(f[4])});
     else if (f[0] == "J" && f.size() == 5)
       r.jobs.push_back(Job{static_cast<DWORD>(std::stoul(std::string(f[1]))), UnhexW(f[2]), UnhexW(f[3]),
                            static_cast<DWORD>(std::stoul(std::string(f[4])))});
@@ -81,9 +88,11 @@ std::string Serialize(const Record& r) {
   if (!r.devmode.empty()) out += "M\t" + Hex(r.devmode) + "\n";
   for (const auto& s : r.list) out += "L\t" + HexW(s) + "\n";
   for (const auto& d : r.data)
-    out += "D\t" + HexW(d.key) + "\t" + HexW(d.name) + "\t" + std::to_string(d.type) + "\t" + Hex(d.data) + "\n";
+    out +=
+        "D\t" + HexW(d.key) + "\t" + HexW(d.name) + "\t" + std::to_string(d.type) + "\t" + Hex(d.data) + "\n";
   for (const auto& j : r.jobs)
-    out += "J\t" + std::to_string(j.id) + "\t" + HexW(j.document) + "\t" + HexW(j.user) + "\t" + std::to_string(j.pages) + "\n";
+    out += "J\t" + std::to_string(j.id) + "\t" + HexW(j.document) + "\t" + HexW(j.user) + "\t" +
+           std::to_string(j.pages) + "\n";
   return out;
 }
 
@@ -201,12 +210,23 @@ struct Form {
   LONG cx, cy;  // thousandths of a millimetre
 };
 const Form kForms[] = {
-    {u"Letter", 215900, 279400},         {u"Tabloid", 279400, 431800},      {u"Legal", 215900, 355600},
-    {u"Statement", 139700, 215900},      {u"Executive", 184150, 266700},    {u"A3", 297000, 420000},
-    {u"A4", 210000, 297000},             {u"A5", 148000, 210000},           {u"B4 (JIS)", 257000, 364000},
-    {u"B5 (JIS)", 182000, 257000},       {u"Folio", 215900, 330200},        {u"Envelope #10", 104775, 241300},
-    {u"Envelope DL", 110000, 220000},    {u"Japanese Postcard", 100000, 148000}, {u"A6", 105000, 148000},
-    {u"B6 (JIS)", 128000, 182000},       {u"16K 197 x 273 mm", 197000, 273000},
+    {u"Letter", 215900, 279400},
+    {u"Tabloid", 279400, 431800},
+    {u"Legal", 215900, 355600},
+    {u"Statement", 139700, 215900},
+    {u"Executive", 184150, 266700},
+    {u"A3", 297000, 420000},
+    {u"A4", 210000, 297000},
+    {u"A5", 148000, 210000},
+    {u"B4 (JIS)", 257000, 364000},
+    {u"B5 (JIS)", 182000, 257000},
+    {u"Folio", 215900, 330200},
+    {u"Envelope #10", 104775, 241300},
+    {u"Envelope DL", 110000, 220000},
+    {u"Japanese Postcard", 100000, 148000},
+    {u"A6", 105000, 148000},
+    {u"B6 (JIS)", 128000, 182000},
+    {u"16K 197 x 273 mm", 197000, 273000},
 };
 
 }  // namespace
@@ -252,7 +272,8 @@ bool InstallPrinter(const PrinterSetup& p) {
   r.text["PrintProcessor"] = u"winprint";
   r.text["Datatype"] = u"RAW";
   DWORD attrs = p.attributes;
-  if (!p.server.empty()) attrs = (attrs & ~static_cast<DWORD>(PRINTER_ATTRIBUTE_LOCAL)) | PRINTER_ATTRIBUTE_NETWORK;
+  if (!p.server.empty())
+    attrs = (attrs & ~static_cast<DWORD>(PRINTER_ATTRIBUTE_LOCAL)) | PRINTER_ATTRIBUTE_NETWORK;
   r.number["Attributes"] = attrs;
   r.number["Priority"] = 1;
   r.number["DefaultPriority"] = 0;
@@ -275,7 +296,8 @@ std::vector<std::u16string> Printers() {
   if (DIR* d = ::opendir(dir.c_str())) {
     while (struct dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
-      if (n.size() > 8 && n.compare(n.size() - 8, 8, ".printer") == 0) names.push_back(Parse(dir + "/" + n).Text("Name"));
+      if (n.size() > 8 && n.compare(n.size() - 8, 8, ".printer") == 0)
+        names.push_back(Parse(dir + "/" + n).Text("Name"));
     }
     ::closedir(d);
   }
@@ -318,7 +340,9 @@ bool LoadDriver(const std::u16string& name, Record& d) {
   return true;
 }
 
-std::u16string InDriverDir(const std::u16string& file) { return file.empty() ? file : DriverDir() + u"\\" + file; }
+std::u16string InDriverDir(const std::u16string& file) {
+  return file.empty() ? file : DriverDir() + u"\\" + file;
+}
 
 }  // namespace
 
@@ -329,7 +353,8 @@ BOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE out, LPPRINTER_DEFAULTSW defaults
   if (!name || !*name) return Fail(ERROR_INVALID_PRINTER_NAME);
   std::string file = PrinterFile(name);
   if (!Exists(file)) return Fail(ERROR_INVALID_PRINTER_NAME);
-  ACCESS_MASK want = MapPrinterAccess(defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE);
+  ACCESS_MASK want =
+      MapPrinterAccess(defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE);
   if ((want & (PRINTER_ACCESS_ADMINISTER | WRITE_DAC | WRITE_OWNER | DELETE)) && !EffectiveIdentity().admin)
     return Fail(ERROR_ACCESS_DENIED);
   auto p = std::make_shared<PrinterObject>();
@@ -456,14 +481,17 @@ BOOL WINAPI SetPrinterW(HANDLE h, DWORD level, LPBYTE info, DWORD command) {
   return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
 }
 
-BOOL WINAPI GetPrinterDriverW(HANDLE h, LPWSTR environment, DWORD level, LPBYTE out, DWORD size, LPDWORD needed) {
+BOOL WINAPI GetPrinterDriverW(HANDLE h, LPWSTR environment, DWORD level, LPBYTE out, DWORD size,
+                              LPDWORD needed) {
   if (Injected("GetPrinterDriverW")) return FALSE;
   std::shared_ptr<PrinterObject> p;
   Record r, d;
   if (!Load(h, p, r) || !LoadDriver(r.Text("Driver"), d)) return FALSE;
   if (environment && !EqualNoCase(environment, kEnvironment)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
   if (level < 1 || level > 3) return Fail(ERROR_INVALID_LEVEL);
-  size_t fixed = level == 1 ? sizeof(DRIVER_INFO_1W) : level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
+  size_t fixed = level == 1   ? sizeof(DRIVER_INFO_1W)
+                 : level == 2 ? sizeof(DRIVER_INFO_2W)
+                              : sizeof(DRIVER_INFO_3W);
   return Pack(fixed, out, size, needed, [&](Packer& k) {
     DRIVER_INFO_3W i{};
     i.cVersion = d.Number("Version");
@@ -483,9 +511,12 @@ BOOL WINAPI GetPrinterDriverW(HANDLE h, LPWSTR environment, DWORD level, LPBYTE 
       i.pDefaultDataType = k.Str(d.Text("DefaultDataType"), true);
     }
     if (!k.write) return;
-    if (level == 1) reinterpret_cast<DRIVER_INFO_1W*>(k.base)->pName = i.pName;
-    else if (level == 2) std::memcpy(k.base, &i, sizeof(DRIVER_INFO_2W));
-    else std::memcpy(k.base, &i, sizeof i);
+    if (level == 1)
+      reinterpret_cast<DRIVER_INFO_1W*>(k.base)->pName = i.pName;
+    else if (level == 2)
+      std::memcpy(k.base, &i, sizeof(DRIVER_INFO_2W));
+    else
+      std::memcpy(k.base, &i, sizeof i);
   });
 }
 
@@ -647,7 +678,8 @@ BOOL WINAPI GetJobW(HANDLE h, DWORD id, DWORD level, LPBYTE out, DWORD size, LPD
 namespace {
 
 using DocumentPropertySheetsFn = LONG(WINAPI*)(void* info, LPARAM param);
-using DeviceCapabilitiesFn = DWORD(WINAPI*)(HANDLE printer, LPWSTR device, WORD cap, void* output, DEVMODEW* devmode);
+using DeviceCapabilitiesFn = DWORD(WINAPI*)(HANDLE printer, LPWSTR device, WORD cap, void* output,
+                                            DEVMODEW* devmode);
 
 // Loads the printer's user-interface library from the driver directory.
 HMODULE LoadUiLibrary(HANDLE printer) {
@@ -662,7 +694,8 @@ HMODULE LoadUiLibrary(HANDLE printer) {
 
 // Without a sheet: fMode 0 asks for the size of the device mode; otherwise the
 // driver merges the input and copies the result, and IDOK (1) comes back.
-LONG WINAPI DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, PDEVMODEW out, PDEVMODEW in, DWORD mode) {
+LONG WINAPI DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, PDEVMODEW out, PDEVMODEW in,
+                                DWORD mode) {
   if (Injected("DocumentPropertiesW")) return -1;
   HANDLE own = nullptr;
   if (!printer) {
@@ -672,7 +705,8 @@ LONG WINAPI DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, PDEV
   }
   LONG result = -1;
   if (HMODULE ui = LoadUiLibrary(printer)) {
-    if (auto entry = reinterpret_cast<DocumentPropertySheetsFn>(GetProcAddress(ui, "DrvDocumentPropertySheets"))) {
+    if (auto entry =
+            reinterpret_cast<DocumentPropertySheetsFn>(GetProcAddress(ui, "DrvDocumentPropertySheets"))) {
       DOCUMENTPROPERTYHEADER header{};
       header.cbSize = sizeof header;
       header.hPrinter = printer;
@@ -696,7 +730,8 @@ LONG WINAPI DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, PDEV
   return result;
 }
 
-int WINAPI DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output, const DEVMODEW* devmode) {
+int WINAPI DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output,
+                               const DEVMODEW* devmode) {
   if (Injected("DeviceCapabilitiesW")) return -1;
   std::u16string name = device ? device : u"";
   HANDLE printer = nullptr;
@@ -705,7 +740,8 @@ int WINAPI DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LP
   int result = -1;
   if (HMODULE ui = LoadUiLibrary(printer)) {
     if (auto entry = reinterpret_cast<DeviceCapabilitiesFn>(GetProcAddress(ui, "DrvDeviceCapabilities")))
-      result = static_cast<int>(entry(printer, name.data(), capability, output, const_cast<DEVMODEW*>(devmode)));
+      result =
+          static_cast<int>(entry(printer, name.data(), capability, output, const_cast<DEVMODEW*>(devmode)));
     else
       SetLastError(ERROR_PROC_NOT_FOUND);
     FreeLibrary(ui);

@@ -31,7 +31,8 @@ std::string ObjectsDir() {
 std::string NameKey(const std::u16string& name) {
   std::u16string n = name;
   for (std::u16string prefix : {u"Global\\", u"Local\\"})
-    if (n.size() > prefix.size() && EqualNoCase(n.substr(0, prefix.size()), prefix)) n = n.substr(prefix.size());
+    if (n.size() > prefix.size() && EqualNoCase(n.substr(0, prefix.size()), prefix))
+      n = n.substr(prefix.size());
   return HexKey(n);
 }
 
@@ -154,7 +155,9 @@ using namespace kelpwin;
 // ---- critical sections
 
 namespace {
-std::recursive_mutex* Lock(LPCRITICAL_SECTION cs) { return static_cast<std::recursive_mutex*>(cs->DebugInfo); }
+std::recursive_mutex* Lock(LPCRITICAL_SECTION cs) {
+  return static_cast<std::recursive_mutex*>(cs->DebugInfo);
+}
 }  // namespace
 
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION cs) {

@@ -35,7 +35,9 @@ const std::u16string kSystemDir = u"C:\\Windows\\system32";
 }  // namespace
 
 UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size) { return CopyDir(kWindowsDir, buffer, size); }
-UINT WINAPI GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size) { return CopyDir(kWindowsDir, buffer, size); }
+UINT WINAPI GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size) {
+  return CopyDir(kWindowsDir, buffer, size);
+}
 UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size) { return CopyDir(kSystemDir, buffer, size); }
 UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) { return CopyDirA(kWindowsDir, buffer, size); }
 UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size) { return CopyDirA(kSystemDir, buffer, size); }
@@ -45,8 +47,10 @@ UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size) { return CopyDirA(kSyst
 namespace {
 WORD SuiteMask(const MachineFacts& f) {
   WORD m = f.os.suite_mask;
-  if (f.terminal_server) m |= VER_SUITE_TERMINAL;
-  else m &= static_cast<WORD>(~VER_SUITE_TERMINAL);
+  if (f.terminal_server)
+    m |= VER_SUITE_TERMINAL;
+  else
+    m &= static_cast<WORD>(~VER_SUITE_TERMINAL);
   return m;
 }
 }  // namespace
@@ -91,12 +95,18 @@ BYTE ConditionOf(ULONGLONG mask, DWORD type) {
 }
 bool Compare(uint64_t have, uint64_t want, BYTE cond) {
   switch (cond) {
-    case VER_EQUAL: return have == want;
-    case VER_GREATER: return have > want;
-    case VER_GREATER_EQUAL: return have >= want;
-    case VER_LESS: return have < want;
-    case VER_LESS_EQUAL: return have <= want;
-    default: return false;
+    case VER_EQUAL:
+      return have == want;
+    case VER_GREATER:
+      return have > want;
+    case VER_GREATER_EQUAL:
+      return have >= want;
+    case VER_LESS:
+      return have < want;
+    case VER_LESS_EQUAL:
+      return have <= want;
+    default:
+      return false;
   }
 }
 }  // namespace
@@ -120,7 +130,8 @@ BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW want, DWORD type_mask, DWORDLO
   }
   MachineFacts f = Facts();
   bool ok = true;
-  const DWORD version_bits = VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR | VER_SERVICEPACKMINOR;
+  const DWORD version_bits =
+      VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR | VER_SERVICEPACKMINOR;
   if (type_mask & version_bits) {
     BYTE cond = 0;
     uint64_t have = 0, need = 0;
@@ -142,14 +153,17 @@ BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW want, DWORD type_mask, DWORDLO
     }
     ok = ok && Compare(have, need, cond);
   }
-  if (type_mask & VER_BUILDNUMBER) ok = ok && Compare(f.os.build, want->dwBuildNumber, ConditionOf(cond_mask, VER_BUILDNUMBER));
-  if (type_mask & VER_PLATFORMID) ok = ok && Compare(f.os.platform_id, want->dwPlatformId, ConditionOf(cond_mask, VER_PLATFORMID));
+  if (type_mask & VER_BUILDNUMBER)
+    ok = ok && Compare(f.os.build, want->dwBuildNumber, ConditionOf(cond_mask, VER_BUILDNUMBER));
+  if (type_mask & VER_PLATFORMID)
+    ok = ok && Compare(f.os.platform_id, want->dwPlatformId, ConditionOf(cond_mask, VER_PLATFORMID));
   if (type_mask & VER_PRODUCT_TYPE)
     ok = ok && Compare(f.os.product_type, want->wProductType, ConditionOf(cond_mask, VER_PRODUCT_TYPE));
   if (type_mask & VER_SUITENAME) {
     WORD have = SuiteMask(f);
     BYTE cond = ConditionOf(cond_mask, VER_SUITENAME);
-    ok = ok && (cond == VER_OR ? (have & want->wSuiteMask) != 0 : (have & want->wSuiteMask) == want->wSuiteMask);
+    ok = ok &&
+         (cond == VER_OR ? (have & want->wSuiteMask) != 0 : (have & want->wSuiteMask) == want->wSuiteMask);
   }
   if (!ok) SetLastError(ERROR_OLD_WIN_VERSION);
   return ok ? TRUE : FALSE;
@@ -193,7 +207,8 @@ const LocaleRow kLocales[] = {
 };
 
 LCID Resolve(LCID lcid) {
-  if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT || lcid == LOCALE_NEUTRAL) return Facts().locale;
+  if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT || lcid == LOCALE_NEUTRAL)
+    return Facts().locale;
   return lcid;
 }
 
@@ -229,17 +244,35 @@ int WINAPI GetLocaleInfoW(LCID lcid, LCTYPE type, LPWSTR data, int size) {
       break;
     }
     case LOCALE_ICOUNTRY:
-    case LOCALE_IDEFAULTCOUNTRY: v = row->country_code; break;
-    case LOCALE_IDEFAULTANSICODEPAGE: v = FromUtf8(std::to_string(row->acp)); break;
-    case LOCALE_SISO639LANGNAME: v = row->iso_lang; break;
+    case LOCALE_IDEFAULTCOUNTRY:
+      v = row->country_code;
+      break;
+    case LOCALE_IDEFAULTANSICODEPAGE:
+      v = FromUtf8(std::to_string(row->acp));
+      break;
+    case LOCALE_SISO639LANGNAME:
+      v = row->iso_lang;
+      break;
     case LOCALE_SISO3166CTRYNAME:
-    case LOCALE_SABBREVCTRYNAME: v = row->iso_country; break;
+    case LOCALE_SABBREVCTRYNAME:
+      v = row->iso_country;
+      break;
     case LOCALE_SENGLANGUAGE:
-    case LOCALE_SLANGUAGE: v = row->english; break;
-    case LOCALE_SDECIMAL: v = row->decimal; break;
-    case LOCALE_STHOUSAND: v = row->decimal[0] == u',' ? u"." : u","; break;
-    case LOCALE_IMEASURE: v = row->lang == 0x0409 ? u"1" : u"0"; break;
-    default: SetLastError(ERROR_INVALID_FLAGS); return 0;
+    case LOCALE_SLANGUAGE:
+      v = row->english;
+      break;
+    case LOCALE_SDECIMAL:
+      v = row->decimal;
+      break;
+    case LOCALE_STHOUSAND:
+      v = row->decimal[0] == u',' ? u"." : u",";
+      break;
+    case LOCALE_IMEASURE:
+      v = row->lang == 0x0409 ? u"1" : u"0";
+      break;
+    default:
+      SetLastError(ERROR_INVALID_FLAGS);
+      return 0;
   }
   if (number) {
     DWORD n = static_cast<DWORD>(std::stoul(ToUtf8(v), nullptr, type == LOCALE_ILANGUAGE ? 16 : 10));
@@ -312,10 +345,14 @@ BOOL WINAPI GetUserProfileDirectoryW(HANDLE token, LPWSTR dir, LPDWORD size) {
 }
 
 extern "C" {
-const GUID FOLDERID_LocalAppDataLow = {0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}};
-const GUID FOLDERID_LocalAppData = {0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
-const GUID FOLDERID_RoamingAppData = {0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3E, 0xE3, 0xEF, 0x65, 0x72, 0x9F, 0x3D}};
-const GUID FOLDERID_ProgramData = {0x62AB5D82, 0xFDC1, 0x4DC3, {0xA9, 0xDD, 0x07, 0x0D, 0x1D, 0x49, 0x5D, 0x97}};
+const GUID FOLDERID_LocalAppDataLow = {
+    0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}};
+const GUID FOLDERID_LocalAppData = {
+    0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
+const GUID FOLDERID_RoamingAppData = {
+    0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3E, 0xE3, 0xEF, 0x65, 0x72, 0x9F, 0x3D}};
+const GUID FOLDERID_ProgramData = {
+    0x62AB5D82, 0xFDC1, 0x4DC3, {0xA9, 0xDD, 0x07, 0x0D, 0x1D, 0x49, 0x5D, 0x97}};
 }
 
 HRESULT WINAPI SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR* path) {
@@ -326,11 +363,16 @@ HRESULT WINAPI SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE tok
     if (auto t = HandleAs<TokenObject>(token)) base = u"C:\\Users\\" + t->identity.user;
   }
   std::u16string p;
-  if (std::memcmp(&id, &FOLDERID_LocalAppDataLow, sizeof(GUID)) == 0) p = base + u"\\AppData\\LocalLow";
-  else if (std::memcmp(&id, &FOLDERID_LocalAppData, sizeof(GUID)) == 0) p = base + u"\\AppData\\Local";
-  else if (std::memcmp(&id, &FOLDERID_RoamingAppData, sizeof(GUID)) == 0) p = base + u"\\AppData\\Roaming";
-  else if (std::memcmp(&id, &FOLDERID_ProgramData, sizeof(GUID)) == 0) p = u"C:\\ProgramData";
-  else return E_INVALIDARG;
+  if (std::memcmp(&id, &FOLDERID_LocalAppDataLow, sizeof(GUID)) == 0)
+    p = base + u"\\AppData\\LocalLow";
+  else if (std::memcmp(&id, &FOLDERID_LocalAppData, sizeof(GUID)) == 0)
+    p = base + u"\\AppData\\Local";
+  else if (std::memcmp(&id, &FOLDERID_RoamingAppData, sizeof(GUID)) == 0)
+    p = base + u"\\AppData\\Roaming";
+  else if (std::memcmp(&id, &FOLDERID_ProgramData, sizeof(GUID)) == 0)
+    p = u"C:\\ProgramData";
+  else
+    return E_INVALIDARG;
   if (flags & KF_FLAG_CREATE) CreateDirectoryW(p.c_str(), nullptr);
   auto* out = static_cast<PWSTR>(CoTaskMemAlloc((p.size() + 1) * sizeof(WCHAR)));
   if (!out) return E_OUTOFMEMORY;
@@ -369,8 +411,10 @@ void Now(LPSYSTEMTIME out, bool local) {
   ::gettimeofday(&tv, nullptr);
   std::tm tm;
   time_t t = tv.tv_sec;
-  if (local) ::localtime_r(&t, &tm);
-  else ::gmtime_r(&t, &tm);
+  if (local)
+    ::localtime_r(&t, &tm);
+  else
+    ::gmtime_r(&t, &tm);
   *out = FromTm(tm, static_cast<int>(tv.tv_usec / 1000));
 }
 }  // namespace
@@ -416,8 +460,8 @@ BOOL WINAPI FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st) {
 }
 
 BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME ft) {
-  if (st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 || st->wDay > 31 || st->wHour > 23 || st->wMinute > 59 ||
-      st->wSecond > 59 || st->wMilliseconds > 999 || st->wYear < 1601) {
+  if (st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 || st->wDay > 31 || st->wHour > 23 ||
+      st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999 || st->wYear < 1601) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -428,8 +472,8 @@ BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME ft) {
   int64_t doy = (153 * mp + 2) / 5 + st->wDay - 1;
   int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   int64_t days = era * 146097 + doe - 719468 + 134774;
-  uint64_t v = static_cast<uint64_t>(days) * kTicksPerDay + st->wHour * 36000000000ULL + st->wMinute * 600000000ULL +
-               st->wSecond * 10000000ULL + st->wMilliseconds * 10000ULL;
+  uint64_t v = static_cast<uint64_t>(days) * kTicksPerDay + st->wHour * 36000000000ULL +
+               st->wMinute * 600000000ULL + st->wSecond * 10000000ULL + st->wMilliseconds * 10000ULL;
   ft->dwLowDateTime = static_cast<DWORD>(v);
   ft->dwHighDateTime = static_cast<DWORD>(v >> 32);
   return TRUE;
@@ -508,8 +552,10 @@ BOOL WINAPI SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
   }
   std::lock_guard<std::mutex> lock(g_env_mutex);
   std::u16string key = Upper(name);
-  if (!value) Env().erase(key);
-  else Env()[key] = {name, value};
+  if (!value)
+    Env().erase(key);
+  else
+    Env()[key] = {name, value};
   return TRUE;
 }
 

@@ -194,7 +194,8 @@ namespace {
 // A pointer whose high bits are zero is a single character (MAKEINTRESOURCE style).
 LPWSTR MapCase(LPWSTR s, char16_t (*map)(char16_t)) {
   auto value = reinterpret_cast<ULONG_PTR>(s);
-  if (value < 0x10000) return reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(map(static_cast<char16_t>(value))));
+  if (value < 0x10000)
+    return reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(map(static_cast<char16_t>(value))));
   for (LPWSTR p = s; *p; ++p) *p = map(*p);
   return s;
 }

@@ -214,8 +214,9 @@ KTW_EXPORT DWORD WINAPI SendCommand(BYTE* open_block, BYTE* request) {
   SetSense(request, a.asc, a.ascq, a.information);
   request[kOffSense] = a.sense0;
   request[kOffSenseLength] = a.sense_length;
-  PutU32(request, kOffDataLength, a.moved < 0 ? (a.run_command ? GetU32(request, kOffDataLength) : asked)
-                                              : static_cast<DWORD>(a.moved));
+  PutU32(
+      request, kOffDataLength,
+      a.moved < 0 ? (a.run_command ? GetU32(request, kOffDataLength) : asked) : static_cast<DWORD>(a.moved));
   if (a.repeat <= 1)
     sim.queue.pop_front();
   else

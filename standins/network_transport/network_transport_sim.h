@@ -10,12 +10,12 @@ struct KtwSimAnswer {
   BYTE request_status;  // written to byte 9
   BYTE adapter_status;
   BYTE target_status;
-  BYTE sense_length;    // written to byte 41
-  BYTE sense0;          // response code, or the device state with target 0xF2
+  BYTE sense_length;  // written to byte 41
+  BYTE sense0;        // response code, or the device state with target 0xF2
   BYTE asc, ascq;
-  DWORD information;    // sense bytes 3-6
-  INT moved;            // the data length written back; -1 leaves what was asked
-  BOOL run_command;     // also carry out the command (data moved) before answering
+  DWORD information;  // sense bytes 3-6
+  INT moved;          // the data length written back; -1 leaves what was asked
+  BOOL run_command;   // also carry out the command (data moved) before answering
   DWORD repeat;
 };
 

@@ -36,8 +36,8 @@ void Count(const WCHAR* key) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) DWORD WINAPI QMGetPrintNotificationCapability(
-    const char* printerName, DWORD* word) {
+extern "C" __attribute__((visibility("default"))) DWORD WINAPI
+QMGetPrintNotificationCapability(const char* printerName, DWORD* word) {
   WCHAR path[MAX_PATH + 1];
   IniPath(path);
   if (path[0] && printerName) {

@@ -28,7 +28,8 @@ std::vector<BYTE> Unrelocated(const std::string& text) {
   DescFreeParseState(state);
   EXPECT_NE(block, nullptr);
   if (!block) return {};
-  std::vector<BYTE> bytes(reinterpret_cast<BYTE*>(block), reinterpret_cast<BYTE*>(block) + block->header.size);
+  std::vector<BYTE> bytes(reinterpret_cast<BYTE*>(block),
+                          reinterpret_cast<BYTE*>(block) + block->header.size);
   DescFreeBlock(block);
   return bytes;
 }
@@ -79,9 +80,10 @@ TEST(CompiledImage, FixtureLaysOutEveryKindAndRelocatesToTheSameContent) {
   EXPECT_EQ(dump, DescDumpImage(b.block));
   // What the fixture states, decoded from the block.
   for (const char* expected :
-       {"version 1.00 ", "uires \"KELPRES.DLL\" excdep \"KELPDEP.DLL\"", "devicefonts 1=\"Courier\" 2=\"Letter Gothic\"",
-        "cartridges 7=\"Barcode\"", "\"Arial\"=\"Helvetica\" \"Times New Roman\"=\"Times\"", "paper 2100x2970",
-        "page 600 ", "numeric 3 1 5 6 7 8 100 25 400", "commands \"@PJL SET DUPLEX=\" \"\r\n\"",
+       {"version 1.00 ", "uires \"KELPRES.DLL\" excdep \"KELPDEP.DLL\"",
+        "devicefonts 1=\"Courier\" 2=\"Letter Gothic\"", "cartridges 7=\"Barcode\"",
+        "\"Arial\"=\"Helvetica\" \"Times New Roman\"=\"Times\"", "paper 2100x2970", "page 600 ",
+        "numeric 3 1 5 6 7 8 100 25 400", "commands \"@PJL SET DUPLEX=\" \"\r\n\"",
         "bool 1 \"@PJL SET QTY=ON\" \"@PJL SET QTY=OFF\"", "transact2\n"}) {
     EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
   }
@@ -144,8 +146,9 @@ TEST(CompiledImage, RuleSetsResolveReferencesAndShareDefinitions) {
   EXPECT_EQ(DescField<int16_t>(action, 8), static_cast<int16_t>(Id("KPD_dmDuplex")));
   EXPECT_EQ(DescField<int32_t>(action, 16), 1);
   // Judge 4 inlines Judge 3 (named Big); the judge pointers reach the programs.
-  EXPECT_EQ(DescDumpProgram(DescRef(r1, 56)), "1:" + std::to_string(Id("KPD_dmCopies")) + " 2:9 3:6 1:" +
-                                                  std::to_string(Id("KPD_dmCollate")) + " 2:0 3:1 3:5 3:4 3:10");
+  EXPECT_EQ(DescDumpProgram(DescRef(r1, 56)), "1:" + std::to_string(Id("KPD_dmCopies")) +
+                                                  " 2:9 3:6 1:" + std::to_string(Id("KPD_dmCollate")) +
+                                                  " 2:0 3:1 3:5 3:4 3:10");
 }
 
 TEST(CompiledImage, SmallDescriptions) {
@@ -171,11 +174,12 @@ TEST(CompiledImage, SmallDescriptions) {
 }
 
 TEST(CompiledImage, OddSlotArrayLeavesLaterRecordsUnaligned) {
-  Block b{Relocated(Unrelocated(
-      "*OpenUI *KPD_dmDefaultSource: PickSlot\n"
-      "*KPD_dmDefaultSource KDMJOBWEAVER_OFF: \"@PJL SET TRAY=1\"\n"
-      "*SlotPaper Papers KDMJOBWEAVER_OFF: { KDMJOBWEAVER_OFF KDMJOBWEAVER_PASSTHROUGH KDMJOBWEAVER_JOBWEAVER }\n"
-      "*CloseUI: *KPD_dmDefaultSource\n"))};
+  Block b{
+      Relocated(Unrelocated("*OpenUI *KPD_dmDefaultSource: PickSlot\n"
+                            "*KPD_dmDefaultSource KDMJOBWEAVER_OFF: \"@PJL SET TRAY=1\"\n"
+                            "*SlotPaper Papers KDMJOBWEAVER_OFF: { KDMJOBWEAVER_OFF KDMJOBWEAVER_PASSTHROUGH "
+                            "KDMJOBWEAVER_JOBWEAVER }\n"
+                            "*CloseUI: *KPD_dmDefaultSource\n"))};
   ASSERT_NE(b.block, nullptr);
   const BYTE* entry = DescRef(SlotOf(b.block, Id("KPD_dmDefaultSource")), 24);
   ASSERT_NE(entry, nullptr);
@@ -197,37 +201,45 @@ TEST(CompiledImage, DamagedBlocksAreRefused) {
     const char* what;
     void (*apply)(std::vector<BYTE>&, uint64_t node, uint64_t ruleSet);
   } damages[] = {
-      {"size field", [](std::vector<BYTE>& b, uint64_t, uint64_t) { DescSetField<uint32_t>(b.data(), 32, 16000); }},
-      {"truncated", [](std::vector<BYTE>& b, uint64_t, uint64_t) {
+      {"size field",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t) { DescSetField<uint32_t>(b.data(), 32, 16000); }},
+      {"truncated",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t) {
          b.resize(b.size() - 8);
          DescSetField<uint32_t>(b.data(), 32, static_cast<uint32_t>(b.size()));
        }},
-      {"version without end", [](std::vector<BYTE>& b, uint64_t, uint64_t) { std::memset(b.data(), 'A', 32); }},
+      {"version without end",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t) { std::memset(b.data(), 'A', 32); }},
       {"node beyond the end",
        [](std::vector<BYTE>& b, uint64_t, uint64_t) { DescSetField<uint64_t>(b.data(), 40, b.size() - 8); }},
-      {"node list into the header", [](std::vector<BYTE>& b, uint64_t, uint64_t) { DescSetField<uint64_t>(b.data(), 40, 48); }},
-      {"node list loop", [](std::vector<BYTE>& b, uint64_t n, uint64_t) { DescSetField<uint64_t>(b.data() + n, 0, n); }},
-      {"huge reference",
-       [](std::vector<BYTE>& b, uint64_t n, uint64_t) { DescSetField<uint64_t>(b.data() + n, 8, ~0ull - 4); }},
-      {"overlapping node", [](std::vector<BYTE>& b, uint64_t n, uint64_t) {
-         DescSetField<uint64_t>(b.data() + n, 0, n + 8);
-       }},
-      {"slot to no node", [](std::vector<BYTE>& b, uint64_t n, uint64_t) { DescSetField<uint64_t>(b.data(), 48, n + 8); }},
-      {"untagged rule reference", [](std::vector<BYTE>& b, uint64_t, uint64_t r) {
+      {"node list into the header",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t) { DescSetField<uint64_t>(b.data(), 40, 48); }},
+      {"node list loop",
+       [](std::vector<BYTE>& b, uint64_t n, uint64_t) { DescSetField<uint64_t>(b.data() + n, 0, n); }},
+      {"huge reference", [](std::vector<BYTE>& b, uint64_t n,
+                            uint64_t) { DescSetField<uint64_t>(b.data() + n, 8, ~0ull - 4); }},
+      {"overlapping node",
+       [](std::vector<BYTE>& b, uint64_t n, uint64_t) { DescSetField<uint64_t>(b.data() + n, 0, n + 8); }},
+      {"slot to no node",
+       [](std::vector<BYTE>& b, uint64_t n, uint64_t) { DescSetField<uint64_t>(b.data(), 48, n + 8); }},
+      {"untagged rule reference",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t r) {
          DescSetField<uint64_t>(b.data() + r, 8, DescField<uint64_t>(b.data() + r, 8) - 1);
        }},
-      {"rule set chain broken", [](std::vector<BYTE>& b, uint64_t, uint64_t r) {
-         DescSetField<uint64_t>(b.data() + r, 0, r + 8);
-       }},
-      {"program without end", [](std::vector<BYTE>& b, uint64_t, uint64_t) {
+      {"rule set chain broken",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t r) { DescSetField<uint64_t>(b.data() + r, 0, r + 8); }},
+      {"program without end",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t) {
          // Every record from the first program to the end of the block made an operand.
-         for (size_t i = kDescHeaderSize; i + 4 <= b.size(); i += 4) DescSetField<uint16_t>(b.data() + i, 0, 1);
+         for (size_t i = kDescHeaderSize; i + 4 <= b.size(); i += 4)
+           DescSetField<uint16_t>(b.data() + i, 0, 1);
        }},
-      {"text without end", [](std::vector<BYTE>& b, uint64_t, uint64_t) {
-         std::memset(b.data() + b.size() - 64, 'x', 64);
-       }},
-      {"unknown kind", [](std::vector<BYTE>& b, uint64_t n, uint64_t) { DescSetField<uint16_t>(b.data() + n, 38, 0x0003); }},
-      {"font count too large", [](std::vector<BYTE>& b, uint64_t, uint64_t) { DescSetField<uint32_t>(b.data(), 15944, 1u << 30); }},
+      {"text without end",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t) { std::memset(b.data() + b.size() - 64, 'x', 64); }},
+      {"unknown kind",
+       [](std::vector<BYTE>& b, uint64_t n, uint64_t) { DescSetField<uint16_t>(b.data() + n, 38, 0x0003); }},
+      {"font count too large",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t) { DescSetField<uint32_t>(b.data(), 15944, 1u << 30); }},
   };
   for (const Damage& d : damages) {
     std::vector<BYTE> bad = good;

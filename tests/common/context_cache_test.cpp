@@ -100,7 +100,8 @@ TEST_F(CacheTest, WhichRequestsReuseACachedContext) {
 }
 
 TEST_F(CacheTest, KindNameAndDocumentModeMustMatch) {
-  auto reused = [&](Printer& built, LONG builtKind, LONG docMode, Printer& asked, LONG askedKind, LONG subKind) {
+  auto reused = [&](Printer& built, LONG builtKind, LONG docMode, Printer& asked, LONG askedKind,
+                    LONG subKind) {
     DriverContext* ctx = Build(built, 0, builtKind);
     ctx->work->documentMode = docMode;
     Tag(ctx, 7);
@@ -118,7 +119,8 @@ TEST_F(CacheTest, KindNameAndDocumentModeMustMatch) {
   EXPECT_FALSE(reused(a_, kCtxKindUi, 0, b_, kCtxKindUi, 0));
   EXPECT_FALSE(reused(a_, kCtxKindDocument, 0, a_, kCtxKindDocument, 2)) << "last used with another mode";
   EXPECT_TRUE(reused(a_, kCtxKindDocument, 2, a_, kCtxKindDocument, 2));
-  EXPECT_TRUE(reused(a_, kCtxKindDocument, 0, a_, kCtxKindDocument, 1)) << "only sub-kind 2 compares the mode";
+  EXPECT_TRUE(reused(a_, kCtxKindDocument, 0, a_, kCtxKindDocument, 1))
+      << "only sub-kind 2 compares the mode";
 }
 
 TEST_F(CacheTest, DeviceCapabilityContextsHaveTheirOwnTable) {

@@ -115,12 +115,13 @@ TEST_F(ServicesTest, SnapshotHistory) {
     BYTE set;  // value set before the op (0: leave)
     BYTE mark;
     DWORD change;
-  } const steps[] = {
-      {'p', 1, 1, 0x11}, {'p', 2, 2, 0x12}, {'p', 3, 3, 0x13},
-      {'r', 4, 3, 0x13},  // back to the newest push
-      {'r', 0, 2, 0x12}, {'r', 0, 1, 0x11},
-      {'r', 0, 1, 0x11},  // S2 is never cleared: the oldest comes back again
-  };
+  } const steps[] =
+      {
+          {'p', 1, 1, 0x11}, {'p', 2, 2, 0x12},
+          {'p', 3, 3, 0x13}, {'r', 4, 3, 0x13},  // back to the newest push
+          {'r', 0, 2, 0x12}, {'r', 0, 1, 0x11},
+          {'r', 0, 1, 0x11},  // S2 is never cleared: the oldest comes back again
+      };
   for (const Step& s : steps) {
     if (s.set) set(s.set, 0x10 + (s.set < 4 ? s.set : 9));
     Modules::log.clear();

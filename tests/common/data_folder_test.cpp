@@ -24,8 +24,8 @@ std::string Utf16Bytes(const std::u16string& text) {
 
 void SetMachineFolder(const std::u16string& folder) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, W("SOFTWARE\\ORLIX\\KelpDrv"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, W("SOFTWARE\\ORLIX\\KelpDrv"), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
             ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(key, W("_KELPDirectory"), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                            static_cast<DWORD>((folder.size() + 1) * 2)),
@@ -66,7 +66,8 @@ TEST_F(DataFolderTest, RulesInOrder) {
       {"missing folder falls through", true, u"%SYSTEMROOT%\\none", u"E:\\data", u"E:\\data"},
       {"220 characters are too long", true, tooLong, u"", u"C:\\_kelp"},
       {"user profile macro", true, u"%USERPROFILE%\\sub", u"", u"C:\\Users\\KelpUser\\_kelp\\sub"},
-      {"climbing out of the system root", true, u"%SYSTEMROOT%\\..\\Windows\\shared", u"E:\\data", u"E:\\data"},
+      {"climbing out of the system root", true, u"%SYSTEMROOT%\\..\\Windows\\shared", u"E:\\data",
+       u"E:\\data"},
       {"climbing out of the user's folder", true, u"%USERPROFILE%\\sub\\..\\..\\x", u"E:\\data", u"E:\\data"},
   };
   for (const Case& c : cases) {
@@ -90,8 +91,9 @@ TEST_F(DataFolderTest, CreatedHiddenWithOwnerAndAccessList) {
   DWORD attributes = GetFileAttributesW(W("C:\\_kelp"));
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
-  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\_kelp"),
-            "O:S-1-5-32-544D:(A;0x3;0x1301bf;S-1-5-11)(A;0x3;0x1f01ff;S-1-5-32-544)(A;0x3;0x1f01ff;S-1-5-18)");
+  EXPECT_EQ(
+      kelp::sandbox::RecordedSecurity(u"C:\\_kelp"),
+      "O:S-1-5-32-544D:(A;0x3;0x1301bf;S-1-5-11)(A;0x3;0x1f01ff;S-1-5-32-544)(A;0x3;0x1f01ff;S-1-5-18)");
   // An existing folder counts as created.
   EXPECT_EQ(SysCreateDataFolder(printer_), 1);
   EXPECT_EQ(SysRemoveDefaultDataFolder(), 1);

@@ -82,7 +82,8 @@ TEST(DescLookups, NodesKindsDefaultsAndValues) {
   // The paper node's per-value rule comes with its entry (none for value id 0).
   auto* paperFirst = static_cast<const DescValueEntry*>(DescNodeData(paper));
   ASSERT_EQ(Val("KDMJOBWEAVER_OFF"), 0);
-  EXPECT_EQ(OptGetEntryValueId(paper, OptNextValueEntry(paper, paperFirst), &rule), Val("KDMJOBWEAVER_PASSTHROUGH"));
+  EXPECT_EQ(OptGetEntryValueId(paper, OptNextValueEntry(paper, paperFirst), &rule),
+            Val("KDMJOBWEAVER_PASSTHROUGH"));
   EXPECT_NE(rule, nullptr);
   OptGetEntryValueId(paper, paperFirst, &rule);
   EXPECT_EQ(rule, nullptr);
@@ -152,7 +153,6 @@ TEST(DescLookups, ImageableAreaAndPaperExtents) {
   OptSet(ctx, opt::dmOrientation, Val("KDMJOBWEAVER_OFF"));
   EXPECT_EQ(DescGetImageableArea(ctx, &area, &extent, a4), 0);
   EXPECT_EQ(DescGetImageableArea(ctx, &area, &extent, letter), 0);  // no records
-
 }
 
 TEST(DescLookups, PaperExtents) {
@@ -198,8 +198,8 @@ TEST(DescLookups, PaperBySizeToleranceIsOneSided) {
     BOOL tolerant;
     WORD expected;
   } rows[] = {
-      {2100, 2970, FALSE, 9},  {2117, 2987, TRUE, 9}, {2118, 2970, TRUE, 0},
-      {2099, 2970, TRUE, 0},   {2970, 2100, FALSE, 9}, {2101, 2970, FALSE, 0},
+      {2100, 2970, FALSE, 9}, {2117, 2987, TRUE, 9},  {2118, 2970, TRUE, 0},
+      {2099, 2970, TRUE, 0},  {2970, 2100, FALSE, 9}, {2101, 2970, FALSE, 0},
   };
   for (const auto& r : rows)
     EXPECT_EQ(DescFindPaperBySize(ctx, r.width, r.height, r.tolerant), r.expected)

@@ -108,7 +108,8 @@ TEST(DevmodeConvert, ConversionRequest) {
   };
   const Case cases[] = {
       {"current into current", kPublicSize, kCdmConvert, kDevmodeSize, false, 1, kDevmodeSize, 0},
-      {"output larger than the caller says", kPublicSize, kCdmConvert, 1000, false, 0, 1000, ERROR_INVALID_PARAMETER},
+      {"output larger than the caller says", kPublicSize, kCdmConvert, 1000, false, 0, 1000,
+       ERROR_INVALID_PARAMETER},
       {"212-byte source", 212, kCdmConvert, kDevmodeSize, false, 0, kDevmodeSize, ERROR_INVALID_PARAMETER},
       {"into NT 3.51", kPublicSize, kCdmConvert351, 1300, false, 1, kCdm351Size, 0},
       {"NT 3.51 buffer too small", kPublicSize, kCdmConvert351, 1000, false, 0, kCdm351Size,

@@ -19,8 +19,8 @@ class DevmodeDefaults : public DevmodeTest {
     DevmodeTest::SetUp();
     // Stand-in key table: device-mode keys, the preset key, font-table
     // keys, a printer-section key and two work keys (one before position 722).
-    W().sections = {{36, 1}, {37, 1}, {115, 1}, {600, 1}, {10004, 2}, {10009, 2},
-                    {10010, 2}, {700, 3}, {1159, 3}, {1250, 3}};
+    W().sections = {{36, 1},    {37, 1},    {115, 1}, {600, 1},  {10004, 2},
+                    {10009, 2}, {10010, 2}, {700, 3}, {1159, 3}, {1250, 3}};
     W().defaults = {{36, 1}, {37, 121}, {600, 7}, {10004, 5}, {10009, 5}, {10010, 8}, {700, 4}, {1159, 6}};
   }
   static std::vector<BYTE> PrinterDefault(DWORD version) {

@@ -6,11 +6,11 @@
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
 #include "common/devmode/devmode_constants.h"
-#include "common/devmode/environment_bytes.h"
-#include "common/tables/driver_constants.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/tables/driver_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -30,20 +30,20 @@ struct GlobalBlockFree {
 using SettingsBlockPtr = std::unique_ptr<BYTE, GlobalBlockFree>;
 
 struct World {
-  std::map<WORD, DWORD> options;      // raw values by id
-  std::map<WORD, DWORD> choices;      // values stored as user-interface choices
+  std::map<WORD, DWORD> options;  // raw values by id
+  std::map<WORD, DWORD> choices;  // values stored as user-interface choices
   std::map<WORD, std::u16string> strings;
-  std::map<WORD, DWORD> defaults;     // description defaults
-  std::map<WORD, UINT> sections;      // keys that exist, with their section
-  std::vector<std::string> steps;     // services called, in order
-  std::vector<DWORD> convertVersions; // wdmConvertVersion at each conversion step
-  WORD convertSymbol = 29;            // 0: the description has no conversion entry
-  DWORD convertJumpTo = 0;            // a step sets wdmConvertVersion to this when non-zero
+  std::map<WORD, DWORD> defaults;      // description defaults
+  std::map<WORD, UINT> sections;       // keys that exist, with their section
+  std::vector<std::string> steps;      // services called, in order
+  std::vector<DWORD> convertVersions;  // wdmConvertVersion at each conversion step
+  WORD convertSymbol = 29;             // 0: the description has no conversion entry
+  DWORD convertJumpTo = 0;             // a step sets wdmConvertVersion to this when non-zero
   LONG remote = 2;
   bool companions = false;
-  std::vector<BYTE> printerDefault;   // the printer's default device mode, empty for none
-  int publicOrientation = -1;         // dmOrientation of the copy the public-field step saw
-  BYTE convertSawMarker = 0;          // a byte of the context's device mode while converting
+  std::vector<BYTE> printerDefault;  // the printer's default device mode, empty for none
+  int publicOrientation = -1;        // dmOrientation of the copy the public-field step saw
+  BYTE convertSawMarker = 0;         // a byte of the context's device mode while converting
 };
 
 inline World& W() {
@@ -58,7 +58,6 @@ inline bool Ran(const char* name) {
   return false;
 }
 
-
 namespace {
 
 DWORD GetRaw(DriverContext*, WORD id) {
@@ -68,7 +67,9 @@ DWORD GetRaw(DriverContext*, WORD id) {
 void SetRaw(DriverContext*, WORD id, DWORD v) { W().options[id] = v; }
 void SetChoice(DriverContext*, WORD id, DWORD v) { W().choices[id] = v; }
 void SetFromResource(DriverContext*, WORD id, DWORD v) { W().options[id] = v; }
-void SetString(DriverContext*, WORD id, const WCHAR* text) { W().strings[id] = reinterpret_cast<const char16_t*>(text); }
+void SetString(DriverContext*, WORD id, const WCHAR* text) {
+  W().strings[id] = reinterpret_cast<const char16_t*>(text);
+}
 void ForEachKey(DriverContext* ctx, WORD from, void (*visit)(DriverContext*, WORD, void*), void* arg) {
   // Table position n holds id n + 1 in the stand-in key table.
   for (const auto& [id, section] : W().sections)

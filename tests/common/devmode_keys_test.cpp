@@ -90,9 +90,9 @@ TEST_F(DevmodeKeys, DirectPlacesAgreeWithTheCatalogue) {
 TEST_F(DevmodeKeys, MergeStoresLandInTheirFields) {
   OptSetRaw(&ctx_, opt::wdmImageFormJob, 1);
   BYTE* d = block_.get();
-  d[436] = 0xFF;                // kdmFuncSelectScale is bit 0
-  dm::Put16(d, 400, 9);         // kdmOutPaperSize
-  d[860] = 0xFF;                // kdmExtOutput2A4Fit is bit 2
+  d[436] = 0xFF;         // kdmFuncSelectScale is bit 0
+  dm::Put16(d, 400, 9);  // kdmOutPaperSize
+  d[860] = 0xFF;         // kdmExtOutput2A4Fit is bit 2
   ASSERT_EQ(DmMergeIncoming(&ctx_, nullptr, kDmMergeInput | kDmMergeStartDoc | kDmMergePrompt), 1);
   // Scaling off; the validation pass at the end turns poster (bit 2) and
   // booklet (bit 4) off as the driver always does.
@@ -126,11 +126,16 @@ namespace {
 
 DWORD DescriptionStandIn(WORD id, DriverContext*) {
   switch (id) {
-    case opt::kdmPresetNo: return 121;
-    case opt::kdmFuncSelectScale: return 1;
-    case opt::kdmUIModeChange: return 1;
-    case opt::kdmFontTableNum: return 5;
-    default: return 0;
+    case opt::kdmPresetNo:
+      return 121;
+    case opt::kdmFuncSelectScale:
+      return 1;
+    case opt::kdmUIModeChange:
+      return 1;
+    case opt::kdmFontTableNum:
+      return 5;
+    default:
+      return 0;
   }
 }
 

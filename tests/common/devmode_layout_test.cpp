@@ -1,9 +1,9 @@
 // The byte map of the device mode: public fields, private header, check
 // words, section offsets and environment bytes, offset by offset.
-#include "common/devmode/devmode_defaults.h"
-#include "common/devmode/environment_bytes.h"
-#include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/devmode/devmode_defaults.h"
+#include "common/devmode/devmode_identity.h"
+#include "common/devmode/environment_bytes.h"
 #include "devmode_fixture.h"
 
 #include <cstddef>
@@ -61,7 +61,9 @@ TEST(DevmodeLayout, PublicFieldsSitAtTheirWindowsOffsets) {
 }
 
 // Decodes the header bytes independently of the writer.
-DWORD Le32(const BYTE* p, int off) { return p[off] | p[off + 1] << 8 | p[off + 2] << 16 | DWORD(p[off + 3]) << 24; }
+DWORD Le32(const BYTE* p, int off) {
+  return p[off] | p[off + 1] << 8 | p[off + 2] << 16 | DWORD(p[off + 3]) << 24;
+}
 WORD Le16(const BYTE* p, int off) { return static_cast<WORD>(p[off] | p[off + 1] << 8); }
 
 TEST(DevmodeLayout, PrivateHeaderTouchesOnlyItsFields) {
@@ -77,9 +79,7 @@ TEST(DevmodeLayout, PrivateHeaderTouchesOnlyItsFields) {
   EXPECT_EQ(Le16(d.data(), 363), 1236u);
   EXPECT_EQ(Le16(d.data(), 365), 6500u);
   // Every byte outside those fields is as it was.
-  auto written = [](size_t i) {
-    return (i >= 220 && i < 228) || (i >= 349 && i < 367);
-  };
+  auto written = [](size_t i) { return (i >= 220 && i < 228) || (i >= 349 && i < 367); };
   for (size_t i = 0; i < d.size(); ++i)
     if (!written(i)) {
       ASSERT_EQ(d[i], 0xEE) << "byte " << i;
@@ -113,18 +113,19 @@ TEST_F(DevmodeTest, EnvironmentSettersWriteTheirByte) {
     int offset;
     BYTE value;
   } const cases[] = {
-      {DmSetVNInstalled1, 1218, 1}, {DmSetCallSrc1, 1219, 1},     {DmSetOSKind2, 1220, 2},
-      {DmSetOSKind1, 1220, 1},      {DmSetBatchInst1, 1221, 1},   {DmSetPrintLog1, 1222, 1},
-      {DmSetBiDirect1, 1223, 1},    {DmSetNoPermission1, 1224, 1}, {DmSetPresentUIMode1, 1225, 1},
+      {DmSetVNInstalled1, 1218, 1}, {DmSetCallSrc1, 1219, 1},          {DmSetOSKind2, 1220, 2},
+      {DmSetOSKind1, 1220, 1},      {DmSetBatchInst1, 1221, 1},        {DmSetPrintLog1, 1222, 1},
+      {DmSetBiDirect1, 1223, 1},    {DmSetNoPermission1, 1224, 1},     {DmSetPresentUIMode1, 1225, 1},
       {DmSetBidiSupport1, 1226, 1}, {DmSetServerClientMode1, 1227, 1}, {DmSetUserCodeFIX1, 1228, 1},
-      {DmSetUserCodeGet1, 1229, 1}, {DmSetJWInstalled1, 1230, 1}, {DmSetPropertyType1, 1231, 1},
-      {DmSetUserCodeDLL1, 1232, 1}, {DmSetCallSrc0, 1219, 0},     {DmSetUserCodeDLL0, 1232, 0},
+      {DmSetUserCodeGet1, 1229, 1}, {DmSetJWInstalled1, 1230, 1},      {DmSetPropertyType1, 1231, 1},
+      {DmSetUserCodeDLL1, 1232, 1}, {DmSetCallSrc0, 1219, 0},          {DmSetUserCodeDLL0, 1232, 0},
   };
   for (const Case& c : cases) {
     std::memset(Dm() + 1218, 0x77, 18);
     c.set(&ctx_);
     for (int off = 1218; off < 1236; ++off)
-      EXPECT_EQ(Dm()[off], off == c.offset ? c.value : 0x77) << "setter of byte " << c.offset << ", byte " << off;
+      EXPECT_EQ(Dm()[off], off == c.offset ? c.value : 0x77)
+          << "setter of byte " << c.offset << ", byte " << off;
   }
   // The generic accessors reach the same bytes, in option-id order 705-722.
   for (int i = 0; i < 18; ++i) {
@@ -155,13 +156,26 @@ TEST(DevmodeIdentity, ChecksByField) {
     auto d = OwnDevmode();
     BYTE* p = d.data();
     switch (c.change) {
-      case kVersion321: dm::Put32(p, 357, 321); break;
-      case kMachine150: p[368] = 150; break;
-      case kSize1024: dm::Put32(p, 353, 1024); break;
-      case kSignature: p[349] ^= 1; break;
-      case kKelpText: std::memcpy(p + 220, "XXXX", 4); break;
-      case kDriverType0: p[811] = 0; break;
-      case kNone: break;
+      case kVersion321:
+        dm::Put32(p, 357, 321);
+        break;
+      case kMachine150:
+        p[368] = 150;
+        break;
+      case kSize1024:
+        dm::Put32(p, 353, 1024);
+        break;
+      case kSignature:
+        p[349] ^= 1;
+        break;
+      case kKelpText:
+        std::memcpy(p + 220, "XXXX", 4);
+        break;
+      case kDriverType0:
+        p[811] = 0;
+        break;
+      case kNone:
+        break;
     }
     const auto* dmw = reinterpret_cast<const DEVMODEW*>(p);
     EXPECT_EQ(DmIsPrivateValid(dmw), c.valid) << c.what;

@@ -1,6 +1,6 @@
 // Merging a device mode from outside into a context.
-#include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_merge.h"
+#include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_version.h"
 #include "devmode_fixture.h"
 
@@ -43,21 +43,50 @@ TEST_F(DevmodeMerge, WhichPrivatePartSurvives) {
       {"another model", [](std::vector<BYTE>& d) { d[368] = 150; }, kKept, true, {}},
       {"another driver type", [](std::vector<BYTE>& d) { d[811] = 0; }, kKept, true, {}},
       {"wrong signature word", [](std::vector<BYTE>& d) { d[350] = 'X'; }, kKept, true, {}},
-      {"older minor version", [](std::vector<BYTE>& d) { dm::Put32(d.data(), 357, 321); }, kTaken, true, {322}},
-      {"newer version: used unchanged", [](std::vector<BYTE>& d) { dm::Put32(d.data(), 357, 325); }, kTaken, true, {}, 325},
-      {"incompatible older generation", [](std::vector<BYTE>& d) { dm::Put32(d.data(), 357, 250); }, kKept, true, {}},
+      {"older minor version",
+       [](std::vector<BYTE>& d) { dm::Put32(d.data(), 357, 321); },
+       kTaken,
+       true,
+       {322}},
+      {"newer version: used unchanged",
+       [](std::vector<BYTE>& d) { dm::Put32(d.data(), 357, 325); },
+       kTaken,
+       true,
+       {},
+       325},
+      {"incompatible older generation",
+       [](std::vector<BYTE>& d) { dm::Put32(d.data(), 357, 250); },
+       kKept,
+       true,
+       {}},
       // Its bytes are a whole 1,016-byte part of the same model and version: taken.
-      {"private size word 1,024", [](std::vector<BYTE>& d) { dm::Put32(d.data(), 353, 1024); }, kTaken, true, {}},
-      {"dmDriverExtra 1,024", [](std::vector<BYTE>& d) {
+      {"private size word 1,024",
+       [](std::vector<BYTE>& d) { dm::Put32(d.data(), 353, 1024); },
+       kTaken,
+       true,
+       {}},
+      {"dmDriverExtra 1,024",
+       [](std::vector<BYTE>& d) {
          dm::Put16(d.data(), 70, 1024);
          d.resize(220 + 1024);
-       }, kKept, true, {}},
-      {"another driver version", [](std::vector<BYTE>& d) { dm::Put16(d.data(), 66, 0x300); }, kKept, true, {}},
+       },
+       kKept,
+       true,
+       {}},
+      {"another driver version",
+       [](std::vector<BYTE>& d) { dm::Put16(d.data(), 66, 0x300); },
+       kKept,
+       true,
+       {}},
       {"private part cut short", [](std::vector<BYTE>& d) { d.resize(900); }, kKept, true, {}},
-      {"public part longer than the buffer", [](std::vector<BYTE>& d) {
+      {"public part longer than the buffer",
+       [](std::vector<BYTE>& d) {
          dm::Put16(d.data(), 68, 220);
          d.resize(200);
-       }, kKept, false, {}},
+       },
+       kKept,
+       false,
+       {}},
       {"too short to hold its sizes", [](std::vector<BYTE>& d) { d.resize(60); }, kKept, false, {}},
   };
   for (const Case& c : cases) {
@@ -79,7 +108,8 @@ TEST_F(DevmodeMerge, MigrationRunsOnTheIncomingSettingsAndLeavesNoTrace) {
   auto in = Incoming();
   dm::Put32(in.data(), 357, 321);
   DmMergeIncomingFrom(&ctx_, in.data(), in.size(), kDmMergeInput);
-  EXPECT_EQ(W().convertSawMarker, kIncomingMarker) << "the conversion sees the incoming settings in the context";
+  EXPECT_EQ(W().convertSawMarker, kIncomingMarker)
+      << "the conversion sees the incoming settings in the context";
   EXPECT_EQ(Dm()[kMarker], kIncomingMarker);
   EXPECT_EQ(dm::Get32(Dm(), 357), 322u);
 }
@@ -108,8 +138,8 @@ TEST_F(DevmodeMerge, ReceivingSideKeepsItsEnvironmentAndFrontWord) {
   W().companions = true;
 
   DmMergeIncomingFrom(&ctx_, in.data(), in.size(), kDmMergeInput | kDmMergeNotifyProbe);
-  const bool receiving[18] = {false, true, true, true, true, true, true, false, false,
-                              true,  false, false, false, true, false, true, true, true};
+  const bool receiving[18] = {false, true,  true,  true,  true, true,  true, false, false,
+                              true,  false, false, false, true, false, true, true,  true};
   for (int i = 0; i < 18; ++i) {
     const BYTE expected = receiving[i] ? 0x10 + i : (i == 0 || i == 12) ? 1 : 0x55;
     EXPECT_EQ(Dm()[1218 + i], expected) << "environment byte " << 1218 + i;
@@ -137,20 +167,37 @@ TEST_F(DevmodeMerge, StepsByFlags) {
     DWORD prompt;  // wdmCtrlWorkPrompt afterwards
     std::vector<const char*> ran, skipped;
   } const cases[] = {
-      {"prompt alone does nothing", kDmMergePrompt, kUntouched, {}, {"common section", "public fields", "event 52"}},
-      {"input device mode", kDmMergeInput, 0,
+      {"prompt alone does nothing",
+       kDmMergePrompt,
+       kUntouched,
+       {},
+       {"common section", "public fields", "event 52"}},
+      {"input device mode",
+       kDmMergeInput,
+       0,
        {"common section", "public fields", "public to options", "event 52", "paper after merge"},
        {"locked values", "stored keys", "job control", "transacts", "sync public"}},
-      {"input with a user interface", kDmMergeInput | kDmMergePrompt, 1,
-       {"locked values", "stored keys", "job control", "transacts", "sync public"}, {"paper after merge"}},
+      {"input with a user interface",
+       kDmMergeInput | kDmMergePrompt,
+       1,
+       {"locked values", "stored keys", "job control", "transacts", "sync public"},
+       {"paper after merge"}},
       {"document properties without 0x8", kDmMergeDocument, 0, {"public fields", "event 52"}, {"transacts"}},
-      {"settings-file load", 0x10000008, kUntouched, {"transacts"}, {"stored keys", "locked values", "job control"}},
+      {"settings-file load",
+       0x10000008,
+       kUntouched,
+       {"transacts"},
+       {"stored keys", "locked values", "job control"}},
       {"printer-level caller", 0x4000008, 0, {"locked values", "stored keys", "transacts"}, {"job control"}},
       {"form matching", 0x8000008, 0, {"locked values", "stored keys", "transacts"}, {}},
       {"device capabilities", 0x1000008, 0, {"transacts"}, {"locked values", "stored keys"}},
       {"rendering: enable", 0x10008, 0, {}, {"locked values", "transacts"}},
       {"rendering: start of document", 0x20008, 0, {"locked values", "stored keys", "transacts"}, {}},
-      {"feature module re-merge", 0x408000C, 1, {"locked values", "job control", "transacts", "sync public"}, {}},
+      {"feature module re-merge",
+       0x408000C,
+       1,
+       {"locked values", "job control", "transacts", "sync public"},
+       {}},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -45,8 +45,8 @@ TEST_F(DriverFilesTest, DriverDirectoryAndIniPaths) {
 TEST_F(DriverFilesTest, TerminalServerPutsTheModelIniInTheUsersFolder) {
   DriverContext* ctx = Build();
   ASSERT_NE(ctx, nullptr);
-  kelp::sandbox::RegisterModule(u"KC10T520.dll",
-                                {{"_IsTSE_WMICOM_KELP_Printer_Driver", reinterpret_cast<void*>(TerminalServerYes)}});
+  kelp::sandbox::RegisterModule(
+      u"KC10T520.dll", {{"_IsTSE_WMICOM_KELP_Printer_Driver", reinterpret_cast<void*>(TerminalServerYes)}});
   SysResetCachedOsFacts();
   EXPECT_EQ(S(CtxGetModelIniPath(ctx)), u"C:\\Users\\KelpUser\\_kelp\\KC52M310.ini");
   // An install works on the machine's copy.
@@ -71,7 +71,8 @@ TEST(ResourceNames, LanguageAndNeutralLibraries) {
   EXPECT_EQ(path[0], 0);
   ASSERT_TRUE(StrMakeHelpFilePath(path, W("C:\\drv\\"), W("KC52H1EN.HLP"), W("C:\\drv\\KC52U1fr.DLL")));
   EXPECT_EQ(S(path), u"C:\\drv\\KC52H1EN.HLP");
-  for (const WCHAR* stored : {W("C:\\evil\\x.hlp"), W("..\\x.hlp"), W(""), static_cast<const WCHAR*>(nullptr)}) {
+  for (const WCHAR* stored :
+       {W("C:\\evil\\x.hlp"), W("..\\x.hlp"), W(""), static_cast<const WCHAR*>(nullptr)}) {
     ASSERT_TRUE(StrMakeHelpFilePath(path, W("C:\\drv\\"), stored, W("C:\\drv\\KC52U1fr.DLL")));
     EXPECT_EQ(S(path), u"C:\\drv\\KC52U1fr.hlp");
   }
@@ -81,7 +82,8 @@ TEST(ResourceNames, LanguageAndNeutralLibraries) {
 class ProbeTest : public StorageTest {
  protected:
   void InstallModule() {
-    std::filesystem::copy_file(KELP_BINARY_DIR "/standins/QMPNInf.so", Host(u"C:\\Windows\\system32") + "/QMPNInf.dll");
+    std::filesystem::copy_file(KELP_BINARY_DIR "/standins/QMPNInf.so",
+                               Host(u"C:\\Windows\\system32") + "/QMPNInf.dll");
   }
   void Answer(const char* text) { PutFile(u"C:\\Windows\\system32\\QMPNInf.ini", text); }
 };
@@ -117,7 +119,9 @@ TEST_F(ProbeTest, SupportAndSwitchBits) {
     EXPECT_EQ(OptGetRaw(ctx, 563), c.support[1]);
     EXPECT_EQ(OptGetRaw(ctx, 530), c.value[0]);
     EXPECT_EQ(OptGetRaw(ctx, 531), c.value[1]);
-    if (c.module) EXPECT_NE(FileText(u"C:\\Windows\\system32\\QMPNInf.ini").find("Printer=Office [A]"), std::string::npos);
+    if (c.module)
+      EXPECT_NE(FileText(u"C:\\Windows\\system32\\QMPNInf.ini").find("Printer=Office [A]"),
+                std::string::npos);
     CtxReleaseAs(ctx, kCtxReleaseDestroy);
     TearDown();
     SetUp();

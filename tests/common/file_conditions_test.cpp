@@ -36,7 +36,8 @@ const WCHAR* W(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(
 struct PathBuffer {
   WCHAR chars[MAX_PATH + 1] = {};
   explicit PathBuffer(const std::u16string& text) {
-    std::copy(text.begin(), text.begin() + std::min<size_t>(text.size(), MAX_PATH), reinterpret_cast<char16_t*>(chars));
+    std::copy(text.begin(), text.begin() + std::min<size_t>(text.size(), MAX_PATH),
+              reinterpret_cast<char16_t*>(chars));
   }
 };
 
@@ -54,7 +55,9 @@ class FileConditionsTest : public kelptest::SamplePrintersTest {
     SamplePrintersTest::TearDown();
     SetFileSeamsInUse() = SetFileDefaultSeams();
   }
-  std::string Block(DriverContext* c) { return std::string(reinterpret_cast<const char*>(c->settings), kSettingsBlockSize); }
+  std::string Block(DriverContext* c) {
+    return std::string(reinterpret_cast<const char*>(c->settings), kSettingsBlockSize);
+  }
   std::u16string DataFolder() {
     WCHAR folder[MAX_PATH + 1];
     EXPECT_GT(SysGetDataFolder(folder, MAX_PATH + 1, ctx_), 0u);
@@ -187,9 +190,11 @@ TEST_F(FileConditionsTest, TintBlockPrinterTakesOnlyFilesWithoutWatermark) {
 }
 
 TEST_F(FileConditionsTest, ConvertedMarkAndFlags) {
-  PutFile(u"C:\\c.kst", "[" + language_ + "]\r\nKstVersion=322\r\n[flags]\r\nOn=1\r\nOff=0\r\nMissing=32767\r\nText=x\r\n");
+  PutFile(u"C:\\c.kst",
+          "[" + language_ + "]\r\nKstVersion=322\r\n[flags]\r\nOn=1\r\nOff=0\r\nMissing=32767\r\nText=x\r\n");
   EXPECT_FALSE(SetFileIsConverted(TEXT("C:\\c.kst"), ctx_));
-  PutFile(u"C:\\c.kst", "[Office A]\r\nKstVersion=322\r\n[flags]\r\nOn=1\r\nOff=0\r\nMissing=32767\r\nText=x\r\n");
+  PutFile(u"C:\\c.kst",
+          "[Office A]\r\nKstVersion=322\r\n[flags]\r\nOn=1\r\nOff=0\r\nMissing=32767\r\nText=x\r\n");
   EXPECT_TRUE(SetFileIsConverted(TEXT("C:\\c.kst"), ctx_));
   EXPECT_TRUE(SetFileIniFlagSet(TEXT("C:\\c.kst"), TEXT("flags"), TEXT("On")));
   EXPECT_FALSE(SetFileIniFlagSet(TEXT("C:\\c.kst"), TEXT("flags"), TEXT("Off")));
@@ -237,7 +242,8 @@ TEST_F(FileConditionsTest, PathVariablesExpandPerFormAndMode) {
   for (const Case& c : cases) {
     ASSERT_LT(c.path.size(), MAX_PATH + 1u);
     PathBuffer path(c.path);
-    EXPECT_EQ(SetFileExpandVariables(path.chars, MAX_PATH + 1, c.mode, ctx_) != FALSE, c.ok) << Narrow(W(c.path));
+    EXPECT_EQ(SetFileExpandVariables(path.chars, MAX_PATH + 1, c.mode, ctx_) != FALSE, c.ok)
+        << Narrow(W(c.path));
     EXPECT_EQ(Wide(path.chars), c.expected) << Narrow(W(c.path)) << " -> " << Narrow(path.chars);
   }
   // A small buffer takes no cut path.
@@ -263,7 +269,8 @@ TEST_F(FileConditionsTest, CheckedExpansionAndDerivedNames) {
     bool ok;
   };
   const Case checked[] = {
-      {u"a.ksd", true}, {u"a.k", true}, {u"a.ksdx", false}, {u"a", false}, {u".ksd", false}, {u"%windir%\\", false},
+      {u"a.ksd", true}, {u"a.k", true},   {u"a.ksdx", false},
+      {u"a", false},    {u".ksd", false}, {u"%windir%\\", false},
   };
   for (const Case& c : checked) {
     PathBuffer path(c.path);
@@ -325,7 +332,8 @@ TEST_F(DefaultFileConversionTest, ConvertsRulesSettingsAndReadonly) {
   SetFileCopySections(TEXT("C:\\out.kst"), TEXT("C:\\def.ksd"), kSfPreset, ctx_);
   EXPECT_EQ(Block(ctx_), before);
   const std::string once = FileText(u"C:\\out.kst");
-  EXPECT_NE(once.find("[condition]\r\nConditionOption0_0=KPD_COND_DUPLEXUNIT\r\n"), std::string::npos) << once;
+  EXPECT_NE(once.find("[condition]\r\nConditionOption0_0=KPD_COND_DUPLEXUNIT\r\n"), std::string::npos)
+      << once;
   EXPECT_EQ(once.find("ConditionOption5_5"), std::string::npos) << once;
   EXPECT_NE(once.find("[disable]\r\nKELP 3510=1\r\n"), std::string::npos) << once;
   EXPECT_NE(once.find("[keep]\r\nA=1\r\n"), std::string::npos) << once;
@@ -367,8 +375,10 @@ TEST_F(DefaultFileConversionTest, DamagedOrMissingSourcesChangeNothingUnsafe) {
   // A condition section larger than the bound is cut at a whole line; a last
   // line without its line end gets one; the settings stay as they were.
   std::string big = "[condition]\r\n";
-  for (int i = 0; big.size() < 40000; ++i) big += "ConditionOption0_0=KPD_COND_MONOMODEL" + std::to_string(i) + "\r\n";
-  PutFile(u"C:\\big.ksd", "[disable]\r\nKELP 3510=1\r\n" + big + "[" + language_ + "]\r\ndmCopies=9\r\nReadonly=1");
+  for (int i = 0; big.size() < 40000; ++i)
+    big += "ConditionOption0_0=KPD_COND_MONOMODEL" + std::to_string(i) + "\r\n";
+  PutFile(u"C:\\big.ksd",
+          "[disable]\r\nKELP 3510=1\r\n" + big + "[" + language_ + "]\r\ndmCopies=9\r\nReadonly=1");
   const std::string before = Block(ctx_);
   SetFileCopySections(TEXT("C:\\out.kst"), TEXT("C:\\big.ksd"), kSfPreset, ctx_);
   EXPECT_EQ(Block(ctx_), before);

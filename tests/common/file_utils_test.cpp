@@ -12,7 +12,8 @@ using FileUtilsTest = SandboxTest;
 #define W(x) reinterpret_cast<const WCHAR*>(u##x)
 
 void SetWriteTime(const WCHAR* path, ULONGLONG ticks) {
-  HANDLE h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   FILETIME t{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &t));

@@ -58,7 +58,8 @@ class FixedValuesTest : public StorageTest {
 
 TEST_F(FixedValuesTest, DriverFileNamesKeepTheirTerminatorsAsStored) {
   WithHelpFile();
-  PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M312.ini", "[DriversFileName]\r\nDriverEDFileName=KC52X1US.DLL\r\n");
+  PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M312.ini",
+          "[DriversFileName]\r\nDriverEDFileName=KC52X1US.DLL\r\n");
   DriverContext* ctx = Build();
   ASSERT_NE(ctx, nullptr);
   EXPECT_TRUE(StoreWriteDriverFileNames(printer_, ctx));
@@ -138,14 +139,17 @@ TEST_F(FixedValuesTest, PrintLogDefaultsFillOnlyWhatIsMissingOrEmpty) {
   const std::string own = Utf16(u"D:\\logs", true);
   const Case cases[] = {
       {"both missing", "-", "-", fallback, std::string("\x40\0\0\0", 4)},
-      {"directory empty", Utf16(u"", true), std::string("\x10\0\0\0", 4), fallback, std::string("\x10\0\0\0", 4)},
+      {"directory empty", Utf16(u"", true), std::string("\x10\0\0\0", 4), fallback,
+       std::string("\x10\0\0\0", 4)},
       {"both present", own, std::string("\x05\0", 2), own, std::string("\x05\0", 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
-    if (c.directory != "-") StoreWriteMachineValue(key, W("LogFileDirectory"), c.directory.data(), c.directory.size(), REG_SZ);
-    if (c.size != "-") StoreWriteMachineValue(key, W("MaxLogFileSize"), c.size.data(), c.size.size(), REG_DWORD);
+    if (c.directory != "-")
+      StoreWriteMachineValue(key, W("LogFileDirectory"), c.directory.data(), c.directory.size(), REG_SZ);
+    if (c.size != "-")
+      StoreWriteMachineValue(key, W("MaxLogFileSize"), c.size.data(), c.size.size(), REG_DWORD);
     StoreInitPrintLogRegistry(nullptr);
     DWORD type = 0;
     EXPECT_EQ(MachineValue(key, W("LogFileDirectory"), &type), c.expectedDirectory);

@@ -46,10 +46,8 @@ TEST_F(FolderTree, FlagsChooseWhatGetsTheAccessList) {
     bool deep;
   };
   const Case cases[] = {
-      {kApplyPathOnly, false, false, false},
-      {0, true, false, false},
-      {kApplySubfolders, true, true, false},
-      {kApplySubfolders | kApplyRecurse, true, true, true},
+      {kApplyPathOnly, false, false, false}, {0, true, false, false},
+      {kApplySubfolders, true, true, false}, {kApplySubfolders | kApplyRecurse, true, true, true},
       {kApplyRecurse, true, false, true},
   };
   for (const Case& c : cases) {
@@ -73,7 +71,8 @@ TEST_F(FolderTree, LinksPlantedInTheFolderAreNotFollowed) {
   PutFile(u"C:\\Windows\\system32\\victim.dll", "v");
   PutFile(u"C:\\Windows\\victims\\keep.txt", "k");
   ASSERT_EQ(::symlink(Host(u"C:\\Windows\\system32\\victim.dll").c_str(),
-                      (Host(u"C:\\_kelp") + "/planted.ini").c_str()), 0);
+                      (Host(u"C:\\_kelp") + "/planted.ini").c_str()),
+            0);
   ASSERT_EQ(::symlink(Host(u"C:\\Windows\\victims").c_str(), (Host(u"C:\\_kelp") + "/junction").c_str()), 0);
   EXPECT_TRUE(SysIsLink(W("C:\\_kelp\\planted.ini")));
   EXPECT_TRUE(SysIsLink(W("C:\\_kelp\\junction")));
@@ -81,9 +80,11 @@ TEST_F(FolderTree, LinksPlantedInTheFolderAreNotFollowed) {
   ASSERT_TRUE(SysSetFolderDacl(W("C:\\_kelp"), kApplySubfolders | kApplyRecurse));
   ASSERT_TRUE(SysSetFolderOwnerAdmins(W("C:\\_kelp"), kApplySubfolders | kApplyRecurse));
   EXPECT_TRUE(HasDacl(u"C:\\_kelp\\a.ini"));
-  for (const char16_t* p : {u"C:\\_kelp\\planted.ini", u"C:\\Windows\\system32\\victim.dll", u"C:\\_kelp\\junction",
-                            u"C:\\Windows\\victims", u"C:\\Windows\\victims\\keep.txt"})
-    EXPECT_EQ(kelp::sandbox::RecordedSecurity(p), "") << std::string(p, p + std::char_traits<char16_t>::length(p));
+  for (const char16_t* p :
+       {u"C:\\_kelp\\planted.ini", u"C:\\Windows\\system32\\victim.dll", u"C:\\_kelp\\junction",
+        u"C:\\Windows\\victims", u"C:\\Windows\\victims\\keep.txt"})
+    EXPECT_EQ(kelp::sandbox::RecordedSecurity(p), "")
+        << std::string(p, p + std::char_traits<char16_t>::length(p));
 
   // Removing the tree removes the links, not what they point at.
   ASSERT_TRUE(SysRemoveTree(W("C:\\_kelp")));

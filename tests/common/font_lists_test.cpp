@@ -24,9 +24,13 @@ using storagetest::StorageTest;
 
 #define W(x) reinterpret_cast<const WCHAR*>(u##x)
 
-std::u16string S(const WCHAR* text) { return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u""; }
+std::u16string S(const WCHAR* text) {
+  return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u"";
+}
 
-std::string Count(int n) { return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)}; }
+std::string Count(int n) {
+  return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
+}
 
 std::string Half(const std::u16string& name, size_t bytes = 64) {
   std::string out(bytes, '\0');
@@ -116,7 +120,8 @@ TEST_F(FontListsTest, ReplacedTableSavedByOneProcessIsLoadedByAnother) {
               int code = 1;
               if (DriverContext* ctx = Build()) {
                 CtxSetFontSubstTable(
-                    ctx, 3, Table({{u"Arial", u"Courier"}, {u"Tahoma", u"KELP Sans"}, {u"Verdana", u"KELP Mono"}}));
+                    ctx, 3,
+                    Table({{u"Arial", u"Courier"}, {u"Tahoma", u"KELP Sans"}, {u"Verdana", u"KELP Mono"}}));
                 code = StoreSaveFontLists(printer_, ctx) == 1 ? 0 : 2;
                 CtxReleaseAs(ctx, kCtxReleaseDestroy);
               }
@@ -141,8 +146,8 @@ TEST_F(FontListsTest, ReplacedTableSavedByOneProcessIsLoadedByAnother) {
 TEST_F(FontListsTest, ChangedOnlySaveWritesNothingWhileTheListsEqualTheBaseline) {
   DriverContext* ctx = Context();
   ASSERT_NE(ctx, nullptr);
-  for (const char16_t* name : {u"DeviceFontNum", u"DeviceFont", u"OptionFontNum", u"OptionFont", u"FontTableNum",
-                               u"TTFontTable1", u"LastFontTableNum"})
+  for (const char16_t* name : {u"DeviceFontNum", u"DeviceFont", u"OptionFontNum", u"OptionFont",
+                               u"FontTableNum", u"TTFontTable1", u"LastFontTableNum"})
     DeleteValue(name);
   EXPECT_EQ(StoreSaveFontLists(printer_, ctx), 1);
   for (const char16_t* name : {u"DeviceFontNum", u"DeviceFont", u"OptionFontNum", u"FontTableNum",
@@ -262,8 +267,8 @@ TEST_F(FontListsTest, ListsOutliveNoBlockAndNoBlockOutlivesItsLists) {
   StoreFreeFontLists(ctx);
   EXPECT_EQ(CtxFontCount(ctx), 0u);
   DWORD held = 0;
-  const auto* base = static_cast<const DeviceFontEntry*>(
-      StoreFontListOf(ctx, ctx->work->baseline, FontList::Device, &held));
+  const auto* base =
+      static_cast<const DeviceFontEntry*>(StoreFontListOf(ctx, ctx->work->baseline, FontList::Device, &held));
   ASSERT_EQ(held, 10u);
   EXPECT_EQ(S(base[3].name), u"KELP Roman");
   StoreLoadFontLists(printer_, ctx);

@@ -28,7 +28,8 @@ TEST_F(GlobalMutexTest, SecurityGivesUsersWaitAndReleaseAndAdministratorsAll) {
   // Each entry reads "(A;<flags>;<mask>;<sid>)".
   std::map<std::string, unsigned long> access;
   for (size_t at = sd.find("(A;"); at != std::string::npos; at = sd.find("(A;", at + 1)) {
-    size_t flags = at + 3, mask = sd.find(';', flags) + 1, sid = sd.find(';', mask) + 1, end = sd.find(')', sid);
+    size_t flags = at + 3, mask = sd.find(';', flags) + 1, sid = sd.find(';', mask) + 1,
+           end = sd.find(')', sid);
     access[sd.substr(sid, end - sid)] = std::strtoul(sd.substr(mask, sid - 1 - mask).c_str(), nullptr, 16);
   }
   EXPECT_EQ(access["S-1-5-11"], static_cast<unsigned long>(SYNCHRONIZE | MUTEX_MODIFY_STATE)) << sd;

@@ -42,7 +42,8 @@ TEST_F(IniProfileTest, EmptyAndOverlongSectionsAreRefused) {
   const WCHAR* ini = W("C:\\_kelp\\KC52M310.ini");
   PutFile(u"C:\\_kelp\\KC52M310.ini", "[]\r\nCount=5\r\n");
   std::u16string longName(MAX_PATH + 1, u'p');
-  for (const WCHAR* section : {W(""), reinterpret_cast<const WCHAR*>(longName.c_str()), static_cast<const WCHAR*>(nullptr)}) {
+  for (const WCHAR* section :
+       {W(""), reinterpret_cast<const WCHAR*>(longName.c_str()), static_cast<const WCHAR*>(nullptr)}) {
     EXPECT_FALSE(SysIniWriteString(section, W("Count"), W("1"), ini));
     EXPECT_EQ(SysIniReadInt(section, W("Count"), 9, ini), 9u);
     WCHAR out[4] = {'x', 'x', 'x', 'x'};

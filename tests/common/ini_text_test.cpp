@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/optionkeys/option_keys.h"
 #include "common/context/feature_modules.h"
+#include "common/optionkeys/option_keys.h"
 #include "common/settingsfiles/ini_text.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_events.h"
@@ -111,7 +111,8 @@ TEST_F(IniTextTest, ValuesAreCutAndIntegersParsed) {
   EXPECT_EQ(Get(section, TEXT("missing"), &cursor, 4, TEXT("default")), u"def");
   EXPECT_EQ(last_, 3);
   WCHAR none[1];
-  EXPECT_EQ(SetFileGetValue(TEXT("long"), TEXT("x"), none, 0, section, &cursor), 0) << "capacity 0 writes nothing";
+  EXPECT_EQ(SetFileGetValue(TEXT("long"), TEXT("x"), none, 0, section, &cursor), 0)
+      << "capacity 0 writes nothing";
   cursor = 0;
   EXPECT_EQ(SetFileGetInt(TEXT("n"), 9, section, &cursor), -42);
   EXPECT_EQ(SetFileGetInt(TEXT("plus"), 9, section, &cursor), 7);
@@ -144,7 +145,8 @@ TEST_F(IniTextTest, TheWriterAppendsLinesAndGrowsPastItsFirstBlock) {
   EXPECT_EQ(std::string(out.data, out.position), "[KELP 4520]\r\nKstVersion=322\r\nempty=\r\n");
   // Far more than the first 32,768 bytes: the block grows, nothing is lost.
   std::u16string value(1000, u'v');
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(SetFileAppendKey(&out, TEXT("k"), reinterpret_cast<const WCHAR*>(value.c_str())), 1);
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(SetFileAppendKey(&out, TEXT("k"), reinterpret_cast<const WCHAR*>(value.c_str())), 1);
   EXPECT_EQ(out.position, 37u + 100u * 1004u);
   EXPECT_GT(out.capacity, out.position);
   EXPECT_FALSE(out.failed);
@@ -175,19 +177,20 @@ TEST_F(IniTextTest, RewritingASectionPutsItFirstAndKeepsTheRest) {
     const char* after;
   };
   const Case cases[] = {
-      {nullptr, "[B]\r\nnew=1\r\n"},                                           // no file: only the section
+      {nullptr, "[B]\r\nnew=1\r\n"},  // no file: only the section
       {"[A]\na=1\n[B]\nold=1\n[C]\nc=1\n", "[B]\r\nnew=1\r\n[A]\na=1\n[C]\nc=1\n"},  // middle of three
-      {"[b]\nold=1\n[A]\na=1\n", "[B]\r\nnew=1\r\n[A]\na=1\n"},                   // first, header in lower case
-      {"[A]\na=1\n", "[B]\r\nnew=1\r\n[A]\na=1\n"},                              // added
-      {"[B]\nold=1\n[B]\nsecond=1\n", "[B]\r\nnew=1\r\n[B]\nsecond=1\n"},        // only the first is replaced
-      {"[A]\na=1\n[B]\nold=1", "[B]\r\nnew=1\r\n[A]\na=1\n"},                    // last line without LF
+      {"[b]\nold=1\n[A]\na=1\n", "[B]\r\nnew=1\r\n[A]\na=1\n"},            // first, header in lower case
+      {"[A]\na=1\n", "[B]\r\nnew=1\r\n[A]\na=1\n"},                        // added
+      {"[B]\nold=1\n[B]\nsecond=1\n", "[B]\r\nnew=1\r\n[B]\nsecond=1\n"},  // only the first is replaced
+      {"[A]\na=1\n[B]\nold=1", "[B]\r\nnew=1\r\n[A]\na=1\n"},              // last line without LF
   };
   for (const Case& c : cases) {
     if (c.before)
       PutFile(u"C:\\s.kst", c.before);
     else
       DeleteFileW(TEXT("C:\\s.kst"));
-    ASSERT_TRUE(SetFileWriteSection(ctx, TEXT("C:\\s.kst"), TEXT("B"), section, n)) << (c.before ? c.before : "");
+    ASSERT_TRUE(SetFileWriteSection(ctx, TEXT("C:\\s.kst"), TEXT("B"), section, n))
+        << (c.before ? c.before : "");
     EXPECT_EQ(FileText(u"C:\\s.kst"), c.after) << (c.before ? c.before : "");
     EXPECT_FALSE(Exists(u"C:\\s.kst~")) << "the new file was renamed over the old one";
   }
@@ -216,7 +219,8 @@ TEST_F(IniTextTest, BracketsInSectionNamesBecomeCommasInBothRoads) {
   WCHAR name[] = TEXT("Printer [2]");
   EXPECT_EQ(Wide(SetFileSanitizeSection(name)), u"Printer ,2,");
   EXPECT_EQ(SetFileSanitizeSection(nullptr), nullptr);
-  ASSERT_TRUE(SetFileWriteSection(ctx, TEXT("C:\\s.kst"), TEXT("Printer [2]"), "[Printer ,2,]\r\nk=v\r\n", 20));
+  ASSERT_TRUE(
+      SetFileWriteSection(ctx, TEXT("C:\\s.kst"), TEXT("Printer [2]"), "[Printer ,2,]\r\nk=v\r\n", 20));
   WCHAR out[16];
   GetPrivateProfileStringW(TEXT("Printer ,2,"), TEXT("k"), TEXT(""), out, 16, TEXT("C:\\s.kst"));
   EXPECT_EQ(Wide(out), u"v");

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
 #include "common/context/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/context/printer_facts.h"
 #include "common/lists/list_files.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/list_seams.h"
@@ -18,10 +20,8 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/data_folder.h"
 #include "common/paths/file_utils.h"
-#include "common/paths/path_join.h"
-#include "common/context/printer_facts.h"
-#include <cstdio>
 #include "common/paths/ini_profile.h"
+#include "common/paths/path_join.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/validators/value_helpers.h"
@@ -117,8 +117,8 @@ TEST(ListKeysTest, KeysAndTheSlotsTheyName) {
   }
   EXPECT_EQ(ListPresetSlotOfKey(TEXT("PresetList0")), 0);
   EXPECT_EQ(ListPresetSlotOfKey(TEXT("PresetList15")), 15);
-  for (const WCHAR* other : {TEXT("PresetList16"), TEXT("PresetList"), TEXT("PresetList1Name"), TEXT("PresetList001"),
-                             TEXT("QualityList0"), TEXT("presetlist0"), TEXT("")})
+  for (const WCHAR* other : {TEXT("PresetList16"), TEXT("PresetList"), TEXT("PresetList1Name"),
+                             TEXT("PresetList001"), TEXT("QualityList0"), TEXT("presetlist0"), TEXT("")})
     EXPECT_EQ(ListPresetSlotOfKey(other), -1) << Narrow(other);
   EXPECT_EQ(ListPresetSlotOfKey(nullptr), -1);
   // Per-user copies are told by their extension.
@@ -333,8 +333,11 @@ TEST_F(ListsTest, APresetEditedByTheUserGetsAFileOfItsOwn) {
   struct Case {
     const char16_t* path;
     bool fresh;
-  } cases[] = {{u"", true}, {u"C:\\data\\shared.ksr", true}, {u"C:\\data\\shared.KSR", true},
-               {u"C:\\data\\mine.kst", false}, {u"C:\\data\\ender.kstr", false}};
+  } cases[] = {{u"", true},
+               {u"C:\\data\\shared.ksr", true},
+               {u"C:\\data\\shared.KSR", true},
+               {u"C:\\data\\mine.kst", false},
+               {u"C:\\data\\ender.kstr", false}};
   for (const Case& c : cases) {
     Put(TEXT("PresetList0"), c.path);
     EXPECT_TRUE(ListEnsurePresetFileName(ctx_, 0));

@@ -37,13 +37,14 @@ class LockDataTest : public StorageTest {
     return ctx_;
   }
   void Lock(std::initializer_list<WORD> bits) {
-    for (WORD id = opt::kdmLock000InfoBitDefault; id <= opt::kdmLock001InfoBitColor; ++id) OptSetRaw(ctx_, id, 0);
+    for (WORD id = opt::kdmLock000InfoBitDefault; id <= opt::kdmLock001InfoBitColor; ++id)
+      OptSetRaw(ctx_, id, 0);
     for (WORD id : bits) OptSetRaw(ctx_, id, 1);
   }
   void SetEnabled(const std::string& bytes, DWORD type) {
     HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, W("SOFTWARE\\ORLIX\\DRIVER\\SETTINGS"), 0, nullptr, 0, KEY_WRITE,
-                              nullptr, &h, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, W("SOFTWARE\\ORLIX\\DRIVER\\SETTINGS"), 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &h, nullptr),
               ERROR_SUCCESS);
     RegSetValueExW(h, W("Enabled"), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
                    static_cast<DWORD>(bytes.size()));
@@ -75,12 +76,14 @@ TEST_F(LockDataTest, PermissionsComeFromTheSectionTheUserFileNames) {
     const char* sectionName;  // null: no "SectionName"
     DWORD expected;           // wdmSpecial8
   };
-  const Case cases[] = {{"printer", 5}, {"PRINTER", 5}, {"USER", 6}, {"Driver", 7}, {"Group", 0}, {nullptr, 0}};
+  const Case cases[] = {{"printer", 5}, {"PRINTER", 5}, {"USER", 6},
+                        {"Driver", 7},  {"Group", 0},   {nullptr, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sectionName ? c.sectionName : "(none)");
-    PutFile(u"C:\\Windows\\users.ini",
-            (c.sectionName ? std::string("[Common]\r\nSectionName=") + c.sectionName + "\r\n" : std::string()) +
-                sections);
+    PutFile(
+        u"C:\\Windows\\users.ini",
+        (c.sectionName ? std::string("[Common]\r\nSectionName=") + c.sectionName + "\r\n" : std::string()) +
+            sections);
     DriverContext* ctx = Context();
     ASSERT_NE(ctx, nullptr);
     OptSetRaw(ctx, opt::wdmSpecial8, 99);
@@ -91,8 +94,10 @@ TEST_F(LockDataTest, PermissionsComeFromTheSectionTheUserFileNames) {
     EXPECT_EQ(OptGetRaw(ctx, opt::wdmSpecial1), 0u);
   }
   // A path the macros cannot make absolute is not used.
-  PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M312.ini", "[Office ,A,]\r\nUserInfomationFile=users.ini\r\n");
-  PutFile(kelp::sandbox::DriverDirectory() + u"\\users.ini", "[Common]\r\nSectionName=Printer\r\n" + sections);
+  PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M312.ini",
+          "[Office ,A,]\r\nUserInfomationFile=users.ini\r\n");
+  PutFile(kelp::sandbox::DriverDirectory() + u"\\users.ini",
+          "[Common]\r\nSectionName=Printer\r\n" + sections);
   StoreLoadUserFunctionPermissions(ctx_);
   EXPECT_EQ(OptGetRaw(ctx_, opt::wdmSpecial8), 0u);
 }
@@ -169,7 +174,8 @@ TEST_F(LockDataTest, LockedValuesSaveAsFourBytesAndStopAtTheFirstFailedWrite) {
   EXPECT_FALSE(HasPrinterValue(u"LockMediaData"));
   EXPECT_FALSE(HasPrinterValue(u"LockColorData"));
   // The second write fails: nothing after it is written.
-  for (const char16_t* name : {u"LockTrayData", u"LockPrnMethodData", u"LockNUPPOSTKindData", u"LockNUPTypeData"})
+  for (const char16_t* name :
+       {u"LockTrayData", u"LockPrnMethodData", u"LockNUPPOSTKindData", u"LockNUPTypeData"})
     DeletePrinterDataW(printer_, const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(name)));
   kelp::sandbox::FailCall("SetPrinterDataW", ERROR_ACCESS_DENIED, 1);
   EXPECT_EQ(StoreSaveLockedValues(printer_, ctx_), 0);
@@ -184,10 +190,14 @@ TEST_F(LockDataTest, LockDefaultsAreStoredWithoutPasswordsAndReadBackWhole) {
   BYTE* copy = ctx_->work->lockDefaults;
   ASSERT_NE(copy, nullptr);
   std::memcpy(copy, ctx_->settings, kSettingsBlockSize);
-  const WORD secrets[] = {opt::kdmJOBPassword,           opt::kdmStoredPassword,
-                          opt::kdmSavePrintPassword,     opt::kdmPrintAndSavePassword,
-                          opt::wdmAuthenticationPassword, opt::wdmAuthenticationNetworkKey,
-                          opt::wdmChkAuthenticationPassword, opt::wdmChkAuthenticationNetworkKey};
+  const WORD secrets[] = {opt::kdmJOBPassword,
+                          opt::kdmStoredPassword,
+                          opt::kdmSavePrintPassword,
+                          opt::kdmPrintAndSavePassword,
+                          opt::wdmAuthenticationPassword,
+                          opt::wdmAuthenticationNetworkKey,
+                          opt::wdmChkAuthenticationPassword,
+                          opt::wdmChkAuthenticationNetworkKey};
   for (WORD id : secrets) {
     const OptionKey* key = OptFindKey(ctx_, id);
     std::memset(OptGetBlockValuePtr(copy, key), 'S', OptTypeSize(key->typeCode));
@@ -244,9 +254,9 @@ TEST(LockedResolution, TakesTheTableRowByTheOptionsKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<kelptest::RuleContext> ctx =
-        c.description.empty() ? std::make_unique<kelptest::RuleContext>()
-                              : std::make_unique<kelptest::RuleContext>(c.description);
+    std::unique_ptr<kelptest::RuleContext> ctx = c.description.empty()
+                                                     ? std::make_unique<kelptest::RuleContext>()
+                                                     : std::make_unique<kelptest::RuleContext>(c.description);
     OptSetRaw(*ctx, opt::kdmDstResolutionW, c.widthBefore);
     OptSetRaw(*ctx, opt::kdmDstResolutionBoth, 9);
     OptSetRaw(*ctx, opt::kdmLock000InfoBitResolution, 1);

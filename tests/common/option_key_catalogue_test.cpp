@@ -55,7 +55,8 @@ TEST(OptionKeyCatalogue, EveryKeyLiesInsideItsSection) {
     const UINT vt = OptValueType(k.typeCode);
     const UINT size = OptTypeSize(k.typeCode);
     EXPECT_LE(k.offset + size, kSectionSize[section]) << "id " << k.id;
-    const bool known = (vt >= kVtS8 && vt <= kVtU32) || vt == kVtAnsiField || vt == kVtWideField || OptIsBitType(vt);
+    const bool known =
+        (vt >= kVtS8 && vt <= kVtU32) || vt == kVtAnsiField || vt == kVtWideField || OptIsBitType(vt);
     EXPECT_TRUE(known) << "id " << k.id << " value type " << vt;
     if (OptIsBitType(vt)) {
       EXPECT_TRUE(size == 1 || size == 2 || size == 4) << "id " << k.id;
@@ -73,10 +74,10 @@ TEST(OptionKeyCatalogue, DevmodeKeysKeepTheirRegions) {
     UINT64 from, to;  // byte range of the device mode
   };
   const Region regions[] = {
-      {1, 34, 0, 220},        // public DEVMODEW
-      {35, 696, 368, 1188},   // private option fields
-      {697, 704, 220, 361},   // private header, in front of the check words
-      {705, 722, 1218, 1236}, // environment bytes
+      {1, 34, 0, 220},         // public DEVMODEW
+      {35, 696, 368, 1188},    // private option fields
+      {697, 704, 220, 361},    // private header, in front of the check words
+      {705, 722, 1218, 1236},  // environment bytes
   };
   for (const Region& r : regions) {
     for (UINT id = r.first; id <= r.last; ++id) {
@@ -125,8 +126,10 @@ TEST(OptionKeyCatalogue, FieldsDoNotOverlapButTheDocumentedOnes) {
     }
     // Bit words of different widths never overlap either.
     std::vector<std::pair<UINT64, UINT64>> words;
-    for (const auto& entry : bitsOfWord) words.push_back({entry.first.first, entry.first.first + entry.first.second});
-    for (size_t a = 0; a + 1 < words.size(); ++a) EXPECT_LE(words[a].second, words[a + 1].first) << "section " << section;
+    for (const auto& entry : bitsOfWord)
+      words.push_back({entry.first.first, entry.first.first + entry.first.second});
+    for (size_t a = 0; a + 1 < words.size(); ++a)
+      EXPECT_LE(words[a].second, words[a + 1].first) << "section " << section;
   }
 }
 
@@ -140,24 +143,26 @@ TEST(OptionKeyCatalogue, BitKeysOnlyInTheListedWords) {
     UINT bits;  // number of bit keys, from bit 0 (the tile bit is bit 6 alone)
   };
   const Word listed[] = {
-      {1, 436, 4, 32}, {1, 441, 1, 1},  {1, 462, 1, 8},  {1, 563, 1, 1},  {1, 574, 1, 8},  {1, 576, 2, 16},
-      {1, 585, 1, 1},  {1, 592, 2, 16}, {1, 734, 2, 16}, {1, 810, 1, 8},  {1, 816, 4, 32}, {1, 820, 4, 32},
-      {1, 824, 4, 32}, {1, 856, 4, 32}, {1, 860, 2, 16}, {1, 888, 4, 32}, {1, 896, 4, 32}, {1, 900, 4, 32},
-      {1, 907, 1, 8},  {1, 1016, 4, 32}, {1, 1020, 4, 32}, {1, 1128, 4, 32}, {1, 1132, 4, 32},
-      {2, 52, 4, 32},  {2, 56, 4, 32},  {2, 60, 4, 32},  {2, 68, 4, 32},  {2, 72, 4, 32},  {2, 204, 4, 32},
-      {2, 324, 4, 32}, {2, 328, 4, 32}, {2, 332, 4, 32}, {2, 336, 4, 32}, {2, 340, 1, 8},  {2, 341, 1, 8},
-      {2, 1016, 4, 32},
-      {3, 0, 4, 32},    {3, 4, 4, 32},    {3, 8, 4, 32},    {3, 12, 4, 32},   {3, 16, 4, 32},   {3, 20, 4, 32},
-      {3, 1329, 1, 1},  {3, 1333, 1, 0},  {3, 2504, 1, 8},  {3, 2526, 2, 16}, {3, 2528, 2, 16}, {3, 2530, 2, 16},
-      {3, 2532, 2, 16}, {3, 2535, 1, 8},  {3, 3400, 1, 8},  {3, 3401, 1, 8},  {3, 3472, 4, 32}, {3, 3486, 1, 8},
-      {3, 3488, 2, 16}, {3, 3490, 2, 16}, {3, 3492, 2, 16}, {3, 3494, 2, 16}, {3, 3496, 2, 16}, {3, 3498, 2, 16},
+      {1, 436, 4, 32},  {1, 441, 1, 1},   {1, 462, 1, 8},   {1, 563, 1, 1},   {1, 574, 1, 8},
+      {1, 576, 2, 16},  {1, 585, 1, 1},   {1, 592, 2, 16},  {1, 734, 2, 16},  {1, 810, 1, 8},
+      {1, 816, 4, 32},  {1, 820, 4, 32},  {1, 824, 4, 32},  {1, 856, 4, 32},  {1, 860, 2, 16},
+      {1, 888, 4, 32},  {1, 896, 4, 32},  {1, 900, 4, 32},  {1, 907, 1, 8},   {1, 1016, 4, 32},
+      {1, 1020, 4, 32}, {1, 1128, 4, 32}, {1, 1132, 4, 32}, {2, 52, 4, 32},   {2, 56, 4, 32},
+      {2, 60, 4, 32},   {2, 68, 4, 32},   {2, 72, 4, 32},   {2, 204, 4, 32},  {2, 324, 4, 32},
+      {2, 328, 4, 32},  {2, 332, 4, 32},  {2, 336, 4, 32},  {2, 340, 1, 8},   {2, 341, 1, 8},
+      {2, 1016, 4, 32}, {3, 0, 4, 32},    {3, 4, 4, 32},    {3, 8, 4, 32},    {3, 12, 4, 32},
+      {3, 16, 4, 32},   {3, 20, 4, 32},   {3, 1329, 1, 1},  {3, 1333, 1, 0},  {3, 2504, 1, 8},
+      {3, 2526, 2, 16}, {3, 2528, 2, 16}, {3, 2530, 2, 16}, {3, 2532, 2, 16}, {3, 2535, 1, 8},
+      {3, 3400, 1, 8},  {3, 3401, 1, 8},  {3, 3472, 4, 32}, {3, 3486, 1, 8},  {3, 3488, 2, 16},
+      {3, 3490, 2, 16}, {3, 3492, 2, 16}, {3, 3494, 2, 16}, {3, 3496, 2, 16}, {3, 3498, 2, 16},
       {3, 3500, 2, 16}, {3, 3502, 2, 16}, {3, 3504, 2, 16}, {3, 3506, 2, 16}, {3, 3508, 4, 32},
   };
   std::map<std::tuple<UINT, UINT64, UINT>, std::set<UINT>> found;
   for (UINT i = 0; i < KeyCount(); ++i) {
     const StaticOptionKey& k = Keys()[i];
     const UINT vt = OptValueType(k.typeCode);
-    if (OptIsBitType(vt)) found[{OptSection(k.typeCode), k.offset, OptTypeSize(k.typeCode)}].insert(vt - kVtBit0);
+    if (OptIsBitType(vt))
+      found[{OptSection(k.typeCode), k.offset, OptTypeSize(k.typeCode)}].insert(vt - kVtBit0);
   }
   std::set<std::tuple<UINT, UINT64, UINT>> expectedWords;
   for (const Word& w : listed) {
@@ -171,8 +176,8 @@ TEST(OptionKeyCatalogue, BitKeysOnlyInTheListedWords) {
     EXPECT_EQ(found[key], bits) << "section " << w.section << " offset " << w.offset;
   }
   for (const auto& [word, bits] : found)
-    EXPECT_TRUE(expectedWords.count(word)) << "unlisted bit word: section " << std::get<0>(word) << " offset "
-                                           << std::get<1>(word);
+    EXPECT_TRUE(expectedWords.count(word))
+        << "unlisted bit word: section " << std::get<0>(word) << " offset " << std::get<1>(word);
 }
 
 TEST(OptionKeyCatalogue, NamesAreUniqueAndMissingOnlyWhereDocumented) {
@@ -225,9 +230,10 @@ TEST(OptionKeyCatalogue, StorageColumns) {
 
 TEST(OptionKeyCatalogue, SpecialCodesAndGroupMarks) {
   const std::pair<UINT, UINT64> special[] = {
-      {opt::kdmTime, 1},         {opt::kdmMarginOdd, 2},     {opt::kdmMarginEven, 2},      {opt::dmDeviceName, 3},
-      {opt::kdmIniFileName, 5},  {opt::wdmLogFileName, 6},   {opt::wdmDriverFileName, 7},  {opt::kdmShiftMarginX, 9},
-      {opt::kdmShiftMarginY, 10}, {opt::kdmHFPageForm, 13},  {opt::wdmColorProfilePath, 102},
+      {opt::kdmTime, 1},           {opt::kdmMarginOdd, 2},          {opt::kdmMarginEven, 2},
+      {opt::dmDeviceName, 3},      {opt::kdmIniFileName, 5},        {opt::wdmLogFileName, 6},
+      {opt::wdmDriverFileName, 7}, {opt::kdmShiftMarginX, 9},       {opt::kdmShiftMarginY, 10},
+      {opt::kdmHFPageForm, 13},    {opt::wdmColorProfilePath, 102},
   };
   std::map<UINT64, UINT64> expected(std::begin(special), std::end(special));
   UINT layout = 0, quality = 0, watermark = 0;
@@ -289,8 +295,8 @@ TEST(OptionKeyCatalogue, ValueMapsAndTheirSymbolsAgree) {
     const StaticOptionKey& k = Keys()[i];
     if (!k.valueMap) continue;
     ++mapped;
-    const bool twoLists = k.id == opt::kdmNUPType || k.id == opt::kdmDuplexType || k.id == opt::kdmPunchType ||
-                          k.id == opt::kdmStapleType;
+    const bool twoLists = k.id == opt::kdmNUPType || k.id == opt::kdmDuplexType ||
+                          k.id == opt::kdmPunchType || k.id == opt::kdmStapleType;
     const ValuePair* p = k.valueMap;
     for (int list = 0; list < (twoLists ? 2 : 1); ++list, ++p) {
       for (; p->choice != 0; ++p) {

@@ -49,13 +49,13 @@ const Place kPlaces[] = {
     {1543, 2, 5260, 4, -1, kVtU32},          // wdmMedia16NameCharSet
     {1544, 3, 3514, 2, -1, kVtS16},
     {1560, 3, 3709, 521, -1, kVtAnsiField},
-    {10001, 2, 0, 1, -1, kVtU8},             // kdmServerLogCode
-    {10003, 2, 2, 9, -1, kVtAnsiField},      // kdmLogCode
-    {10281, 2, 298, 1, -1, kVtS8},           // kdmPrnGammaC
-    {10386, 2, 336, 4, 0, 0},                // kdmLockInfoLockInfo
-    {10417, 2, 336, 4, 31, 0},               // kdmLockInfoLockSmallPaperTray
-    {10425, 2, 340, 1, 7, 0},                // kdmLock000InfoBitResolution
-    {10434, 2, 342, 2, -1, kVtU16},          // kdmLockDstResolutionBoth
+    {10001, 2, 0, 1, -1, kVtU8},         // kdmServerLogCode
+    {10003, 2, 2, 9, -1, kVtAnsiField},  // kdmLogCode
+    {10281, 2, 298, 1, -1, kVtS8},       // kdmPrnGammaC
+    {10386, 2, 336, 4, 0, 0},            // kdmLockInfoLockInfo
+    {10417, 2, 336, 4, 31, 0},           // kdmLockInfoLockSmallPaperTray
+    {10425, 2, 340, 1, 7, 0},            // kdmLock000InfoBitResolution
+    {10434, 2, 342, 2, -1, kVtU16},      // kdmLockDstResolutionBoth
 };
 
 TEST(OptionKeyLayout, BoundaryKeys) {

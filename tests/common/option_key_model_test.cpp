@@ -11,7 +11,9 @@
 
 namespace {
 
-std::u16string Wide(const WCHAR* s) { return s ? std::u16string(reinterpret_cast<const char16_t*>(s)) : u"(null)"; }
+std::u16string Wide(const WCHAR* s) {
+  return s ? std::u16string(reinterpret_cast<const char16_t*>(s)) : u"(null)";
+}
 
 TEST(OptionKeyFind, ByIdIsPositionalInBothRangesAndNothingElse) {
   kelptest::OptionContext ctx;
@@ -21,8 +23,8 @@ TEST(OptionKeyFind, ByIdIsPositionalInBothRangesAndNothingElse) {
     int position;  // -1: no key
   };
   const Case cases[] = {
-      {0, -1},     {1, 0},       {8, 7},       {1560, 1559}, {1561, -1},   {1994, -1},
-      {9999, -1},  {10000, -1},  {10001, 1560}, {10434, 1993}, {10435, -1}, {65535, -1},
+      {0, -1},    {1, 0},      {8, 7},        {1560, 1559},  {1561, -1},  {1994, -1},
+      {9999, -1}, {10000, -1}, {10001, 1560}, {10434, 1993}, {10435, -1}, {65535, -1},
   };
   for (const Case& c : cases) {
     const OptionKey* k = OptFindKey(ctx, c.id);
@@ -88,8 +90,8 @@ TEST(OptionKeyCopy, ContextRecordsTakeTheStaticColumns) {
 struct RawCase {
   WORD id;
   UINT64 store;
-  UINT64 read;                 // raw value read back
-  std::vector<BYTE> bytes;     // field bytes afterwards (bit keys: the byte of the bit)
+  UINT64 read;              // raw value read back
+  std::vector<BYTE> bytes;  // field bytes afterwards (bit keys: the byte of the bit)
 };
 
 // One key of every value type in every section that has it.
@@ -139,8 +141,8 @@ TEST(OptionKeyRaw, RoundTripForEveryTypeInEverySection) {
     EXPECT_EQ(OptGetRaw(ctx, c.id), c.read) << "id " << c.id;
 
     const UINT vt = OptValueType(key->typeCode);
-    const size_t at = static_cast<size_t>(OptGetValuePtr(ctx, key) - block) +
-                      (OptIsBitType(vt) ? (vt - kVtBit0) / 8 : 0);
+    const size_t at =
+        static_cast<size_t>(OptGetValuePtr(ctx, key) - block) + (OptIsBitType(vt) ? (vt - kVtBit0) / 8 : 0);
     for (size_t i = 0; i < kSettingsBlockSize; ++i) {
       const bool inField = i >= at && i < at + c.bytes.size();
       const BYTE want = inField ? c.bytes[i - at] : before[i];

@@ -25,8 +25,8 @@ const StringCase kCases[] = {
     {opt::kdmUserID, u"", "", u""},
     {opt::kdmUserID, u"AB12", "AB12", u"AB12"},
     {opt::kdmUserID, u"ABCDEFGH", "ABCDEFGH", u"ABCDEFGH"},
-    {opt::kdmUserID, u"ABCDEFGHIJK", "ABCDEFGH", u"ABCDEFGH"},          // cut, terminated
-    {opt::kdmUserID, u"Caf\u00e9", "Caf\xe9", u"Caf\u00e9"},             // code page 1252
+    {opt::kdmUserID, u"ABCDEFGHIJK", "ABCDEFGH", u"ABCDEFGH"},  // cut, terminated
+    {opt::kdmUserID, u"Caf\u00e9", "Caf\xe9", u"Caf\u00e9"},    // code page 1252
     {opt::dmFormName, u"Letter", "", u"Letter"},
     {opt::dmFormName, std::u16string(40, u'x'), "", std::u16string(31, u'x')},
 };

@@ -39,12 +39,12 @@ void PunchOn(DriverContext* ctx) {
 struct Case {
   const char* what;
   WORD id;
-  DWORD stored;                  // the value stored before the check and checked
-  DWORD flags;                   // merge flags
-  void (*setup)(DriverContext*); // or none
-  int answer;                    // of ValValidateOption
-  DWORD after;                   // the option's raw value afterwards
-  int allowed;                   // of ValIsValueAllowed on the stored value
+  DWORD stored;                   // the value stored before the check and checked
+  DWORD flags;                    // merge flags
+  void (*setup)(DriverContext*);  // or none
+  int answer;                     // of ValValidateOption
+  DWORD after;                    // the option's raw value afterwards
+  int allowed;                    // of ValIsValueAllowed on the stored value
 };
 
 TEST(OptionValidators, ValidateRepairsWhatTheDescriptionRefuses) {
@@ -55,11 +55,15 @@ TEST(OptionValidators, ValidateRepairsWhatTheDescriptionRefuses) {
       {"copies within the range", dmCopies, 999, 0, nullptr, 1, 999, 1},
       {"copies beyond: the default", dmCopies, 1000, 0, nullptr, 1, 1, 0},
       {"a scale beyond the range: the default", kdmScaleH, 450, 0, nullptr, 1, 100, 0},
-      {"a scale beyond, after a common section: clamped", kdmScaleH, 450, kValMergeClampScale, nullptr, 1, 400, 0},
-      {"a scale below, after a common section: clamped", kdmScaleH, 10, kValMergeClampScale, nullptr, 1, 25, 0},
-      {"another option after a common section: its default", dmCopies, 0, kValMergeClampScale, nullptr, 1, 1, 0},
+      {"a scale beyond, after a common section: clamped", kdmScaleH, 450, kValMergeClampScale, nullptr, 1,
+       400, 0},
+      {"a scale below, after a common section: clamped", kdmScaleH, 10, kValMergeClampScale, nullptr, 1, 25,
+       0},
+      {"another option after a common section: its default", dmCopies, 0, kValMergeClampScale, nullptr, 1, 1,
+       0},
       {"a resolution its rule refuses: the default", kdmDstResolutionW, 1200, 0, nullptr, 1, 600, 0},
-      {"a refused value kept by the merge", kdmDstResolutionW, 1200, kValMergeKeepRefused, nullptr, 1, 1200, 0},
+      {"a refused value kept by the merge", kdmDstResolutionW, 1200, kValMergeKeepRefused, nullptr, 1, 1200,
+       0},
       {"colour matching on a profile entry", kdmColorMatchingMode, 207, 0, nullptr, 1, 207, 1},
       {"colour matching not listed", kdmColorMatchingMode, 3, 0, nullptr, 1, 1, 0},
       {"punching off: a refused hole count stays", kdmPunchType, 19, 0, nullptr, 1, 19, 1},
@@ -254,7 +258,7 @@ TEST(OptionValidators, PaperCodesAndSmallHelpers) {
   struct {
     DWORD type;
     int cls;
-  } const classes[] = {{1, 1},  {3, 1},   {33, 2},  {38, 2},    {35, 0},    {65, 3},    {70, 3}, {97, 4},
+  } const classes[] = {{1, 1},   {3, 1},    {33, 2},   {38, 2},   {35, 0},    {65, 3},    {70, 3}, {97, 4},
                        {102, 4}, {129, 11}, {161, 10}, {164, 10}, {32769, 9}, {32771, 9}, {0, 0}};
   for (const auto& c : classes) EXPECT_EQ(ValGetNupClass(c.type, nullptr), c.cls) << c.type;
   int variant = 0;

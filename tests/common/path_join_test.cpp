@@ -13,7 +13,9 @@ namespace {
 using kelptest::SandboxTest;
 using PathJoinTest = SandboxTest;
 
-std::u16string S(const WCHAR* text) { return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u""; }
+std::u16string S(const WCHAR* text) {
+  return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u"";
+}
 std::string Narrow(const WCHAR* text) {
   std::u16string s = S(text);
   return std::string(s.begin(), s.end());

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "common/sys/administrator.h"
 #include "common/context/printer_facts.h"
+#include "common/sys/administrator.h"
 #include "common/sys/os_version.h"
 #include "common/sys/spooler_info.h"
 #include "tests/common/context_fixture.h"
@@ -52,7 +52,8 @@ TEST_F(PlatformFactsTest, SystemClasses) {
   };
   for (const Case& c : cases) {
     Os(c.major, c.minor, c.product, c.sp);
-    std::string what = std::to_string(c.major) + "." + std::to_string(c.minor) + "/" + std::to_string(c.product);
+    std::string what =
+        std::to_string(c.major) + "." + std::to_string(c.minor) + "/" + std::to_string(c.product);
     EXPECT_EQ(SysIsNt5OrLater(), c.nt5) << what;
     EXPECT_EQ(SysIsVistaOrLater(), c.vista) << what;
     EXPECT_EQ(SysIsTsCapableOs(), c.tsCapable) << what;
@@ -89,8 +90,8 @@ TEST_F(PlatformFactsTest, TerminalServerAnswer) {
     kelp::sandbox::SetTerminalServer(c.suite);
     kelp::sandbox::UnregisterModule(u"KC10T520.dll");
     if (c.module)
-      kelp::sandbox::RegisterModule(u"KC10T520.dll",
-                                    {{"_IsTSE_WMICOM_KELP_Printer_Driver", reinterpret_cast<void*>(c.module)}});
+      kelp::sandbox::RegisterModule(
+          u"KC10T520.dll", {{"_IsTSE_WMICOM_KELP_Printer_Driver", reinterpret_cast<void*>(c.module)}});
     HANDLE printer = c.handle ? a_.handle : nullptr;
     EXPECT_EQ(SysIsTerminalServer(printer), c.answer) << c.what;
     EXPECT_EQ(SysIsTerminalServerCached(printer), c.answer) << c.what;
@@ -232,12 +233,13 @@ TEST_F(SpoolerFactsTest, AdminChangeMark) {
 
 TEST_F(SpoolerFactsTest, TerminalServerModuleOfThePrintersDriverDirectory) {
   Os(5, 2, kServer);
-  kelp::sandbox::RegisterModule(kelp::sandbox::DriverDirectory() + u"\\KC10T520.dll",
-                                {{"_IsTSE_WMICOM_KELP_Printer_Driver", reinterpret_cast<void*>(TseAnswersOne)}});
+  kelp::sandbox::RegisterModule(
+      kelp::sandbox::DriverDirectory() + u"\\KC10T520.dll",
+      {{"_IsTSE_WMICOM_KELP_Printer_Driver", reinterpret_cast<void*>(TseAnswersOne)}});
   EXPECT_TRUE(SysIsTerminalServer(local_));
   kelp::sandbox::UnregisterModule(kelp::sandbox::DriverDirectory() + u"\\KC10T520.dll");
-  kelp::sandbox::RegisterModule(u"C:\\Elsewhere\\KC10T520.dll",
-                                {{"_IsTSE_WMICOM_KELP_Printer_Driver", reinterpret_cast<void*>(TseAnswersOne)}});
+  kelp::sandbox::RegisterModule(u"C:\\Elsewhere\\KC10T520.dll", {{"_IsTSE_WMICOM_KELP_Printer_Driver",
+                                                                  reinterpret_cast<void*>(TseAnswersOne)}});
   EXPECT_FALSE(SysIsTerminalServer(local_)) << "a module of that name elsewhere is not asked";
   kelp::sandbox::UnregisterModule(u"C:\\Elsewhere\\KC10T520.dll");
 }

@@ -64,7 +64,8 @@ class PublicFieldsTest : public kelptest::SampleDriverTest {
 
   // Appends option blocks to the sample description before any context reads it.
   void ExtendDescription(const std::string& blocks) {
-    const std::filesystem::path path = std::filesystem::path(kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory())) / "KC52M311.KDS";
+    const std::filesystem::path path =
+        std::filesystem::path(kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory())) / "KC52M311.KDS";
     std::ofstream out(path, std::ios::app | std::ios::binary);
     out << "\r\n" << blocks;
   }
@@ -111,22 +112,49 @@ struct MergeCase {
 
 TEST_F(PublicFieldsTest, MergeTakesWhatTheModelAcceptsAndDefaultsTheRest) {
   const MergeCase cases[] = {
-      {"scale 0 gives 100 and clears its bit", kFieldScale, {{kOffScale, 0}}, {{kOffScale, 100}}, 0, kFieldScale},
+      {"scale 0 gives 100 and clears its bit",
+       kFieldScale,
+       {{kOffScale, 0}},
+       {{kOffScale, 100}},
+       0,
+       kFieldScale},
       {"scale within 1-1000 is kept", kFieldScale, {{kOffScale, 800}}, {{kOffScale, 800}}, 0, kFieldScale},
       {"scale beyond 1-1000", kFieldScale, {{kOffScale, 1200}}, {{kOffScale, 100}}, 0, kFieldScale},
       {"copies 1200 beyond 1-999", kFieldCopies, {{kOffCopies, 1200}}, {{kOffCopies, 1}}, kFieldCopies, 0},
       {"copies 500 kept", kFieldCopies, {{kOffCopies, 500}}, {{kOffCopies, 500}}, kFieldCopies, 0},
       {"copies negative", kFieldCopies, {{kOffCopies, -3}}, {{kOffCopies, 1}}, kFieldCopies, 0},
-      {"orientation landscape", kFieldOrientation, {{kOffOrientation, 2}}, {{kOffOrientation, 2}}, kFieldOrientation, 0},
-      {"orientation 7 gives the description default", kFieldOrientation, {{kOffOrientation, 7}},
-       {{kOffOrientation, 1}}, kFieldOrientation, 0},
-      {"source tray 2", kFieldDefaultSource, {{kOffDefaultSource, 3}}, {{kOffDefaultSource, 3}}, kFieldDefaultSource, 0},
+      {"orientation landscape",
+       kFieldOrientation,
+       {{kOffOrientation, 2}},
+       {{kOffOrientation, 2}},
+       kFieldOrientation,
+       0},
+      {"orientation 7 gives the description default",
+       kFieldOrientation,
+       {{kOffOrientation, 7}},
+       {{kOffOrientation, 1}},
+       kFieldOrientation,
+       0},
+      {"source tray 2",
+       kFieldDefaultSource,
+       {{kOffDefaultSource, 3}},
+       {{kOffDefaultSource, 3}},
+       kFieldDefaultSource,
+       0},
       {"duplex 9 gives 1", kFieldDuplex, {{kOffDuplex, 9}}, {{kOffDuplex, 1}}, kFieldDuplex, 0},
       {"colour 5 gives 2", kFieldColor, {{kOffColor, 5}}, {{kOffColor, 2}}, kFieldColor, 0},
-      {"paper code 11 (A5)", kFieldPaperSize, {{kOffPaperSize, 11}}, {{kOffPaperSize, 11}}, kFieldPaperSize,
+      {"paper code 11 (A5)",
+       kFieldPaperSize,
+       {{kOffPaperSize, 11}},
+       {{kOffPaperSize, 11}},
+       kFieldPaperSize,
        kFieldPaperLength | kFieldPaperWidth},
-      {"paper code 5000 gives the description default (A4)", kFieldPaperSize, {{kOffPaperSize, 5000}},
-       {{kOffPaperSize, 9}}, kFieldPaperSize, kFieldPaperLength | kFieldPaperWidth},
+      {"paper code 5000 gives the description default (A4)",
+       kFieldPaperSize,
+       {{kOffPaperSize, 5000}},
+       {{kOffPaperSize, 9}},
+       kFieldPaperSize,
+       kFieldPaperLength | kFieldPaperWidth},
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,8 +309,8 @@ TEST_F(PublicFieldsTest, DefaultsOfASampleContextAreChecked) {
   EXPECT_EQ(Field(kOffTTOption), 3);
   EXPECT_EQ(Get16(d, kOffFormName), 'A');
   EXPECT_EQ(Get16(d, kOffFormName + 2), '4');
-  const DWORD always = kFieldOrientation | kFieldPaperSize | kFieldCopies | kFieldDefaultSource | kFieldPrintQuality |
-                       kFieldDuplex | kFieldTTOption;
+  const DWORD always = kFieldOrientation | kFieldPaperSize | kFieldCopies | kFieldDefaultSource |
+                       kFieldPrintQuality | kFieldDuplex | kFieldTTOption;
   EXPECT_EQ(Fields() & always, always);
   EXPECT_EQ(Fields() & kFieldFormName, 0u) << "the sample does not describe the form name";
 }
@@ -354,7 +382,8 @@ TEST_F(PublicFieldsTest, CheckWithADescribedQualityAndResolution) {
       "*NumericValue Quality: 1 \"1 600 300 1200 1 0\"\r\n"
       "*CloseUI: *KPD_dmPrintQuality\r\n");
   Open();
-  for (const auto& [quality, want] : std::vector<std::pair<LONG, LONG>>{{1200, 1200}, {-3, -3}, {2400, 600}, {0, 600}}) {
+  for (const auto& [quality, want] :
+       std::vector<std::pair<LONG, LONG>>{{1200, 1200}, {-3, -3}, {2400, 600}, {0, 600}}) {
     SCOPED_TRACE(quality);
     Put16(ctx_->settings, kOffPrintQuality, static_cast<WORD>(quality));
     Put16(ctx_->settings, kOffYResolution, 0);

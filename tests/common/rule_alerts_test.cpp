@@ -12,8 +12,8 @@
 #include "common/rules/rule_alerts.h"
 #include "common/tables/symbol_tables.h"
 #include "common/valuemap/option_choices.h"
-#include "tests/support/rule_settings.h"
 #include "tests/support/rule_records.h"
+#include "tests/support/rule_settings.h"
 
 namespace {
 
@@ -70,19 +70,21 @@ TEST(SampleAlerts, WhichAlertFires) {
       {opt::kdmFuncSelectDuplex, "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_dmPaperSize=DMPAPER_A4",
        "KPD_DuplexOnMessage", 0x20, 1, 0},
       {opt::kdmFuncSelectDuplex, "KPD_kdmMediaType=KDMMEDIATYPE_PLAIN KPD_dmPaperSize=DMPAPER_A4", nullptr},
-      {opt::kdmPrnMethod, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE", "KPD_SecurityPasswordNullMessage", 0x30, 1, 2},
+      {opt::kdmPrnMethod, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE", "KPD_SecurityPasswordNullMessage", 0x30, 1,
+       2},
       // The second alert of the list fires when the first does not.
       {opt::kdmPrnMethod, "KPD_kdmPrnMethod=KDMPRNMETHOD_STORED", "KPD_ProofUserIDNullMessage", 0x30, 0, 2},
       {opt::kdmPrnMethod, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE KPD_kdmJOBPassword=\"1234\"", nullptr},
       {opt::kdmPrnMethod, "KPD_kdmPrnMethod=KDMPRNMETHOD_NORMAL", nullptr},
-      {opt::kdmFuncSelectStaple, "KPD_kdmFuncSelectStaple=1 KPD_ForceFeedLand=1", "KPD_StaplePunchOnMessage", 0x20, 4,
-       1},
-      {opt::kdmFuncSelectPunch, "KPD_kdmFuncSelectPunch=1 KPD_ForceFeedPort=1", "KPD_StaplePunchOnMessage", 0x20, 4,
-       1},
+      {opt::kdmFuncSelectStaple, "KPD_kdmFuncSelectStaple=1 KPD_ForceFeedLand=1", "KPD_StaplePunchOnMessage",
+       0x20, 4, 1},
+      {opt::kdmFuncSelectPunch, "KPD_kdmFuncSelectPunch=1 KPD_ForceFeedPort=1", "KPD_StaplePunchOnMessage",
+       0x20, 4, 1},
       {opt::kdmFuncSelectStaple, "KPD_kdmFuncSelectStaple=1", nullptr},
       {opt::kdmUserCode, "KPD_kdmLogCodeUse=1", "KPD_UserCodeOnNullMessage", 0x10, 0, 2},
       {opt::kdmUserCode, "KPD_kdmLogCodeUse=1 KPD_kdmUserCode=\"12345\"", nullptr},
-      {opt::kdmDstResolutionW, "KPD_kdmDstResolutionW=KDMDSTRES_1200", "KPD_ResolutionSizeOverMessage", 0x40, 0, 0},
+      {opt::kdmDstResolutionW, "KPD_kdmDstResolutionW=KDMDSTRES_1200", "KPD_ResolutionSizeOverMessage", 0x40,
+       0, 0},
       {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_ENVDL", "KPD_MediaTypeManualOnlyMessage", 0x40, 0, 3},
       {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_A4", nullptr},
       {opt::dmDefaultSource, "", nullptr},  // a rule set without alerts
@@ -155,12 +157,14 @@ TEST_F(AlertTest, AnswerRunsItsBranch) {
        kRuleButtonCancel, "KPD_kdmPrnMethod", ValueOf("KDMPRNMETHOD_NORMAL"), "KPD_kdmPrnMethod",
        ValueOf("KDMPRNMETHOD_NORMAL")},
       {"locked print, OK keeps it", opt::kdmPrnMethod, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE", kRuleButtonOk,
-       "KPD_kdmPrnMethod", ValueOf("KDMPRNMETHOD_SECURE"), "KPD_kdmPrnMethod", ValueOf("KDMPRNMETHOD_SECURE")},
+       "KPD_kdmPrnMethod", ValueOf("KDMPRNMETHOD_SECURE"), "KPD_kdmPrnMethod",
+       ValueOf("KDMPRNMETHOD_SECURE")},
       {"finishing alert, Yes runs the staple transact", opt::kdmFuncSelectStaple,
        "KPD_kdmFuncSelectStaple=1 KPD_ForceFeedLand=1", kRuleButtonYes, "KPD_kdmFuncSelectStaple", 0,
        "KPD_kdmFuncSelectStaple", 0},
-      {"finishing alert, No runs nothing", opt::kdmFuncSelectStaple, "KPD_kdmFuncSelectStaple=1 KPD_ForceFeedLand=1",
-       kRuleButtonNo, "KPD_kdmFuncSelectStaple", 1, "KPD_kdmFuncSelectStaple", 1},
+      {"finishing alert, No runs nothing", opt::kdmFuncSelectStaple,
+       "KPD_kdmFuncSelectStaple=1 KPD_ForceFeedLand=1", kRuleButtonNo, "KPD_kdmFuncSelectStaple", 1,
+       "KPD_kdmFuncSelectStaple", 1},
       {"a button without a branch runs nothing", opt::kdmFuncSelectDuplex,
        "KPD_kdmFuncSelectDuplex=1 KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_261",
        kRuleButtonRetry, "KPD_kdmMediaType", ValueOf("KDMMEDIATYPE_261"), "KPD_kdmFuncSelectDuplex", 1},
@@ -200,14 +204,16 @@ TEST(SampleAlerts, DefaultsWithoutUserInterface) {
   const struct {
     SHORT set;
     WORD button;
-  } defaults[] = {{0, kRuleButtonOk},     {1, kRuleButtonOk},    {2, kRuleButtonAbort}, {3, kRuleButtonYes},
-                  {4, kRuleButtonYes},    {5, kRuleButtonRetry}, {-1, kRuleButtonOk}};
+  } defaults[] = {{0, kRuleButtonOk},  {1, kRuleButtonOk},    {2, kRuleButtonAbort}, {3, kRuleButtonYes},
+                  {4, kRuleButtonYes}, {5, kRuleButtonRetry}, {-1, kRuleButtonOk}};
   for (const auto& d : defaults) EXPECT_EQ(RuleDefaultButton(d.set), d.button) << d.set;
 
   // The duplex alert (OK/Cancel) answered by default keeps duplex on.
   RuleContext ctx;
-  ApplySettings(ctx, "KPD_kdmFuncSelectDuplex=1 KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_261");
-  EXPECT_EQ(RuleAnswerAlert(DescFindOptionNodeVariant(opt::kdmFuncSelectDuplex, ctx), ctx, nullptr), kRuleButtonOk);
+  ApplySettings(
+      ctx, "KPD_kdmFuncSelectDuplex=1 KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_261");
+  EXPECT_EQ(RuleAnswerAlert(DescFindOptionNodeVariant(opt::kdmFuncSelectDuplex, ctx), ctx, nullptr),
+            kRuleButtonOk);
   EXPECT_EQ(OptGet(ctx, opt::kdmMediaType), ValueOf("KDMMEDIATYPE_PLAIN"));
   EXPECT_EQ(OptGet(ctx, opt::kdmFuncSelectDuplex), 1u);
 }
@@ -217,8 +223,8 @@ TEST(SampleAlerts, DefaultsWithoutUserInterface) {
 TEST_F(AlertTest, BranchFocusAndDialogResult) {
   RuleContext ctx;
   RuleRecords r;
-  const BYTE* openDialog = r.Pair(nullptr, r.Action(opt::kdmFuncSelectSort, kActionOnOption, 1,
-                                                    r.Action(3020, kActionOnDialog, 0)));
+  const BYTE* openDialog = r.Pair(
+      nullptr, r.Action(opt::kdmFuncSelectSort, kActionOnOption, 1, r.Action(3020, kActionOnDialog, 0)));
   const BYTE* branches = r.Branch(kRuleButtonYes, openDialog, 3020, 1555,
                                   r.Branch(kRuleButtonNo, nullptr, 3018, 0, r.Branch(-1, nullptr, 3018, 7)));
   const BYTE* alert = r.Alert(ctx.JudgeProgram(37), 350, 0x20, kRuleButtonsYesNo, 0, branches);
@@ -227,7 +233,7 @@ TEST_F(AlertTest, BranchFocusAndDialogResult) {
   EXPECT_EQ(OptGet(ctx, opt::kdmFuncSelectSort), 1u);
   EXPECT_EQ(RuleRunAlertAction(nullptr, alert, kRuleButtonNo, ctx), 0);
   EXPECT_EQ(RuleRunAlertAction(nullptr, alert, kRuleButtonOk, ctx), 0);  // no branch: no focus
-  EXPECT_EQ(RuleRunAlertAction(nullptr, alert, 0xFFFF, ctx), 0);          // not the branch of -1
+  EXPECT_EQ(RuleRunAlertAction(nullptr, alert, 0xFFFF, ctx), 0);         // not the branch of -1
   EXPECT_EQ(RuleRunAlertAction(nullptr, alert, -1, ctx), 0);
   EXPECT_EQ(RuleRunAlertAction(nullptr, nullptr, kRuleButtonOk, ctx), 0);
   EXPECT_EQ(user_.focus, (std::vector<std::pair<WORD, WORD>>{{3020, 1555}, {3018, 0}, {3018, 7}}));

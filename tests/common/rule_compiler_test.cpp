@@ -16,7 +16,9 @@ namespace {
 
 struct Parsed {
   DescParseState* state = nullptr;
-  explicit Parsed(const std::string& text) { state = DescParseBuffer(text.data(), static_cast<uint32_t>(text.size())); }
+  explicit Parsed(const std::string& text) {
+    state = DescParseBuffer(text.data(), static_cast<uint32_t>(text.size()));
+  }
   ~Parsed() { DescFreeParseState(state); }
 };
 
@@ -70,11 +72,11 @@ TEST(RuleCompiler, JudgeExpressionsCompileLeftToRightOrAreRefused) {
       {"KPD_dmColor == 65535", color + " 2:65535 3:1 3:10"},
       {"KPD_dmColor == 1 KPD_dmDuplex", ""},  // two values left
       {"==", ""},
-      {"KPD_dmColor && !KPD_dmDuplex", ""},   // `!` emitted before its operand
+      {"KPD_dmColor && !KPD_dmDuplex", ""},  // `!` emitted before its operand
       {"KPD_dmColor && (!KPD_dmDuplex)", color + " " + duplex + " 3:5 3:3 3:10"},
-      {"KPD_dmColor == 65536", ""},           // constants are 16-bit words: refused, not cut
+      {"KPD_dmColor == 65536", ""},  // constants are 16-bit words: refused, not cut
       {"KPD_dmColor == 70000", ""},
-      {"(KPD_dmColor == 1", ""},              // bracket never closed
+      {"(KPD_dmColor == 1", ""},  // bracket never closed
       {"KPD_dmColor == 1)", ""},
       {"NoSuchName == 1", ""},
   };
@@ -163,7 +165,7 @@ TEST(RuleCompiler, ElementGroupsTakeTheirFieldsAndReferences) {
   EXPECT_EQ(v1->lockJudge, 0u);  // "12" is no Judge reference
   const ValueRule* v2 = v1->next;
   ASSERT_NE(v2, nullptr);
-  EXPECT_EQ(v2->value, 0);        // no such value symbol
+  EXPECT_EQ(v2->value, 0);           // no such value symbol
   EXPECT_EQ(v2->disableJudge, 12u);  // the name Wide
   EXPECT_EQ(v2->displayJudge, 0u);   // NULL
   EXPECT_EQ(v2->lockJudge, 0u);      // a reference of another kind

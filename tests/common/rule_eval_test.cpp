@@ -124,7 +124,9 @@ TEST(RuleEval, NestedEvaluationUsesTheEntriesAbove) {
   RuleContext ctx("");
   static const Program inner{C(3), C(2), Op(kRuleGt), kEnd};
   const RuleSeams saved = RuleSeamsInUse();
-  RuleSeamsInUse().condition = [](DriverContext* c, WORD) -> LONG { return RuleEvalProgram(inner.data(), c); };
+  RuleSeamsInUse().condition = [](DriverContext* c, WORD) -> LONG {
+    return RuleEvalProgram(inner.data(), c);
+  };
   Program outer{C(5), O(kCondA), Op(kRuleAnd), C(9), Op(kRuleNe), kEnd};
   EXPECT_EQ(RuleEvalProgram(outer.data(), ctx), 1);
   EXPECT_EQ(ctx.work()->evalDepth, 0);
@@ -162,8 +164,11 @@ TEST(RuleEval, CoreJudgeHook) {
   const struct {
     WORD id;
     UINT64 value;
-  } spoilers[] = {{opt::kdmFrontFunc, 0x10000}, {opt::kdmAPIUseFlag, 1}, {opt::kdmJobWeaver, 3},
-                  {opt::kdmPreviewPrint, 0}, {opt::kdmVNInstalled, 0}};
+  } spoilers[] = {{opt::kdmFrontFunc, 0x10000},
+                  {opt::kdmAPIUseFlag, 1},
+                  {opt::kdmJobWeaver, 3},
+                  {opt::kdmPreviewPrint, 0},
+                  {opt::kdmVNInstalled, 0}};
   for (const auto& s : spoilers) {
     all();
     OptSetRaw(ctx, s.id, s.value);
@@ -224,9 +229,13 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
       {27, "KPD_dmPaperSize=DMPAPER_A4", 0},
       {28, "KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_260", 1},
       {28, "KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN", 0},
-      {29, "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN", 0},
-      {29, "KPD_kdmSourceOptionTypeDuplex=0 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN", 1},
-      {29, "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_ENV10 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN", 1},
+      {29, "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN",
+       0},
+      {29, "KPD_kdmSourceOptionTypeDuplex=0 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN",
+       1},
+      {29,
+       "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_ENV10 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN",
+       1},
       {30, "KPD_kdmOutputOptionTypeFin1000=1 KPD_Fin1000StapleTypeSupport=1", 0},
       {30, "KPD_kdmOutputOptionTypeFin1000=1 KPD_Fin1000StapleTypeSupport=0", 1},
       {30, "KPD_kdmOutputOptionTypeFin2000=1 KPD_Fin2250StapleTypeSupport=0", 1},
@@ -267,14 +276,19 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
       {45, "KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17", 1},
       {45, "KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_1", 0},
       {45, "KPD_kdmFuncSelectDuplex=0 KPD_kdmDuplexType=KDMDUPLEXTYPE_17", 0},
-      {46, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17", 0},
+      {46, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17",
+       0},
       {46, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmFuncSelectDuplex=0", 1},
       {47, "KPD_dmPaperSize=DMPAPER_A4", 0},
       {47, "KPD_dmPaperSize=DMPAPER_A3", 1},
       {48, "KPD_kdmOutputOptionTypeFin2000EU=1", 1},
       {49, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1", 0},
-      {49, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1 KPD_kdmOutputOptionTypeFin2000EU=1", 1},
-      {50, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1 KPD_kdmOutputOptionTypeFin2000EU=1", 0},
+      {49,
+       "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1 KPD_kdmOutputOptionTypeFin2000EU=1",
+       1},
+      {50,
+       "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1 KPD_kdmOutputOptionTypeFin2000EU=1",
+       0},
       {50, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1", 1},
       {51, "KPD_SameSizeAuto=0", 1},
       {51, "KPD_SameSizeTray2=1", 0},
@@ -295,7 +309,8 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
   {
     RuleContext probe;
     ASSERT_NE(probe.description(), nullptr);
-    for (const DescJudgeNode* j = probe.parsed()->judges; j; j = j->next) judges = std::max(judges, j->number);
+    for (const DescJudgeNode* j = probe.parsed()->judges; j; j = j->next)
+      judges = std::max(judges, j->number);
   }
   std::vector<bool> covered(judges + 1, false);
   for (const Row& row : rows) {
@@ -332,8 +347,8 @@ TEST(SampleJudges, PerValueAnswers) {
        "KDMSTAPLETYPE_68", 0, 0, 0},
       {opt::kdmStapleType, "KPD_kdmOutputOptionTypeFin2000=1", "KDMSTAPLETYPE_68", 1, 0, 0},
       {opt::kdmStapleType, "KPD_kdmFuncSelectStaple=1", nullptr, 0, 1, 0},  // no finisher: hidden
-      {opt::kdmFuncSelectDuplex, "KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmLock000InfoBitDuplex=1", nullptr, 0, 0,
-       1},
+      {opt::kdmFuncSelectDuplex, "KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmLock000InfoBitDuplex=1", nullptr, 0,
+       0, 1},
       {opt::kdmOutputTrayID, "KPD_kdmOutputOptionTypeFin1000=1", "KDMOUTPUTTRAYID_1", 0, 0, 0},
       {opt::kdmOutputTrayID, "", "KDMOUTPUTTRAYID_2", 1, 1, 0},
   };
@@ -343,7 +358,8 @@ TEST(SampleJudges, PerValueAnswers) {
     const DescOptionNode* node = DescFindOptionNodeVariant(row.option, ctx);
     ASSERT_NE(node, nullptr) << row.option;
     const WORD value = row.value ? ValueOf(row.value) : 0;
-    const std::string what = std::to_string(row.option) + " " + (row.value ? row.value : "option") + ": " + row.settings;
+    const std::string what =
+        std::to_string(row.option) + " " + (row.value ? row.value : "option") + ": " + row.settings;
     EXPECT_EQ(RuleIsValueDisabled(node, value, ctx), row.disabled) << what;
     EXPECT_EQ(RuleGetValueDisplayState(node, value, ctx), row.display) << what;
     EXPECT_EQ(RuleIsValueLocked(node, value, ctx), row.locked) << what;

@@ -20,8 +20,8 @@
 #include "common/rules/rule_actions.h"
 #include "common/rules/rule_transacts.h"
 #include "common/tables/symbol_tables.h"
-#include "tests/support/rule_settings.h"
 #include "tests/support/rule_records.h"
+#include "tests/support/rule_settings.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ void ExpectSettings(RuleContext& ctx, const std::string& expected, const std::st
   while (in >> item) {
     const size_t eq = item.find('=');
     const std::string name = item.substr(0, eq), value = item.substr(eq + 1);
-    const UINT64 want = isdigit(static_cast<unsigned char>(value[0])) ? std::stoul(value) : ValueOf(value.c_str());
+    const UINT64 want =
+        isdigit(static_cast<unsigned char>(value[0])) ? std::stoul(value) : ValueOf(value.c_str());
     EXPECT_EQ(OptGet(ctx, IdOf(name)), want) << what << ": " << name;
   }
 }
@@ -63,9 +64,11 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
     const char* settings;
     const char* expected;
   } rows[] = {
-      {"KPD_kdmFuncSelectDuplex", "KPD_kdmSourceOptionTypeDuplex=0 KPD_kdmFuncSelectDuplex=1 KPD_dmPaperSize=DMPAPER_A4",
+      {"KPD_kdmFuncSelectDuplex",
+       "KPD_kdmSourceOptionTypeDuplex=0 KPD_kdmFuncSelectDuplex=1 KPD_dmPaperSize=DMPAPER_A4",
        "KPD_kdmFuncSelectDuplex=0"},
-      {"KPD_kdmFuncSelectDuplex", "KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmFuncSelectDuplex=1 KPD_dmPaperSize=DMPAPER_A4",
+      {"KPD_kdmFuncSelectDuplex",
+       "KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmFuncSelectDuplex=1 KPD_dmPaperSize=DMPAPER_A4",
        "KPD_kdmFuncSelectDuplex=1"},
       {"KPD_kdmFuncSelectStaple", "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0",
        "KPD_kdmFuncSelectStaple=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0"},
@@ -76,14 +79,17 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
        "KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmMediaType=KDMMEDIATYPE_PLAIN"},
       {"KPD_kdmMediaType", "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_dmDefaultSource=DMBIN_AUTO",
        "KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmMediaType=KDMMEDIATYPE_261"},
-      {"KPD_dmColor", "KPD_kdmMachineTypeColor=0 KPD_dmColor=DMCOLOR_COLOR", "KPD_dmColor=DMCOLOR_MONOCHROME"},
+      {"KPD_dmColor", "KPD_kdmMachineTypeColor=0 KPD_dmColor=DMCOLOR_COLOR",
+       "KPD_dmColor=DMCOLOR_MONOCHROME"},
       {"KPD_dmColor", "KPD_kdmMachineTypeColor=1 KPD_dmColor=DMCOLOR_COLOR", "KPD_dmColor=DMCOLOR_COLOR"},
       // `Default` in an action: the description default, taken when compiled.
-      {"KPD_kdmDstResolutionW", "KPD_kdmDstResolutionW=KDMDSTRES_1200", "KPD_kdmDstResolutionW=KDMDSTRES_600"},
+      {"KPD_kdmDstResolutionW", "KPD_kdmDstResolutionW=KDMDSTRES_1200",
+       "KPD_kdmDstResolutionW=KDMDSTRES_600"},
       {"KPD_kdmDstResolutionW", "KPD_kdmDstResolutionW=KDMDSTRES_1200 KPD_ResolutionOverCheck=1",
        "KPD_kdmDstResolutionW=KDMDSTRES_1200"},
       // A later pair overrides an earlier one: no tray holds the paper.
-      {"KPD_dmPaperSize", "KPD_dmPaperSize=DMPAPER_ENVDL KPD_SameSizeTray2=1", "KPD_dmDefaultSource=DMBIN_MANUAL"},
+      {"KPD_dmPaperSize", "KPD_dmPaperSize=DMPAPER_ENVDL KPD_SameSizeTray2=1",
+       "KPD_dmDefaultSource=DMBIN_MANUAL"},
       {"KPD_dmPaperSize", "KPD_dmPaperSize=DMPAPER_ENVDL", "KPD_dmDefaultSource=DMBIN_AUTO"},
       // Only the first transact list runs: AreaFollows is the paper's second.
       {"KPD_dmPaperSize",
@@ -97,12 +103,14 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
       {"KPD_kdmDuplexType",
        "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17",
        "KPD_kdmDuplexType=KDMDUPLEXTYPE_17"},
-      {"KPD_kdmOutputTrayID", "KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_1", "KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0"},
+      {"KPD_kdmOutputTrayID", "KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_1",
+       "KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0"},
       {"KPD_kdmPunchType",
        "KPD_kdmFuncSelectPunch=1 KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1 "
        "KPD_Fin2250PunchTypeSupport=1 KPD_Fin2250PunchSupportSize=1",
        "KPD_kdmFuncSelectPunch=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_1"},
-      {"KPD_kdmPunchType", "KPD_kdmFuncSelectPunch=1", "KPD_kdmFuncSelectPunch=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0"},
+      {"KPD_kdmPunchType", "KPD_kdmFuncSelectPunch=1",
+       "KPD_kdmFuncSelectPunch=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0"},
   };
   for (const Row& row : rows) {
     RuleContext ctx;
@@ -176,9 +184,9 @@ TEST(Transacts, DialogActionEndsTheTransact) {
   RuleContext ctx;
   RuleRecords r;
   const BYTE* laterPair = r.Pair(nullptr, r.Action(opt::kdmFuncSelectPunch, kActionOnOption, 1));
-  const BYTE* actions = r.Action(
-      opt::kdmFuncSelectStaple, kActionOnOption, 1,
-      r.Action(3018, kActionOnDialog, 0, r.Action(opt::kdmFuncSelectSort, kActionOnOption, 1)));
+  const BYTE* actions =
+      r.Action(opt::kdmFuncSelectStaple, kActionOnOption, 1,
+               r.Action(3018, kActionOnDialog, 0, r.Action(opt::kdmFuncSelectSort, kActionOnOption, 1)));
   const BYTE* first = r.Pair(nullptr, actions, laterPair);
   EXPECT_EQ(RuleRunTransact(first, ctx), 3018);
   EXPECT_EQ(OptGet(ctx, opt::kdmFuncSelectStaple), 1u);
@@ -244,23 +252,26 @@ TEST(Transacts, BuiltInFunctionKinds) {
 // whether duplex is possible, so duplex stays on.
 TEST(SampleTransacts, AllOptionsOnceInKeyTableOrder) {
   RuleContext ctx;
-  ApplySettings(ctx,
-                "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_261 "
-                "KPD_kdmFuncSelectDuplex=1 KPD_SameSizeTray2=1 KPD_kdmMachineTypeColor=0 KPD_dmColor=DMCOLOR_COLOR "
-                "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2");
+  ApplySettings(
+      ctx,
+      "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_261 "
+      "KPD_kdmFuncSelectDuplex=1 KPD_SameSizeTray2=1 KPD_kdmMachineTypeColor=0 KPD_dmColor=DMCOLOR_COLOR "
+      "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2");
   RuleRunAllOptionTransacts(ctx);
-  ExpectSettings(ctx,
-                 "KPD_kdmMediaType=KDMMEDIATYPE_PLAIN KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmFuncSelectDuplex=1 "
-                 "KPD_dmColor=DMCOLOR_MONOCHROME KPD_kdmFuncSelectStaple=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0",
-                 "all options");
+  ExpectSettings(
+      ctx,
+      "KPD_kdmMediaType=KDMMEDIATYPE_PLAIN KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmFuncSelectDuplex=1 "
+      "KPD_dmColor=DMCOLOR_MONOCHROME KPD_kdmFuncSelectStaple=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0",
+      "all options");
   // The paper's transact (the only reader of SameSizeTray2) ran once.
   EXPECT_EQ(ctx.conditionReads[IdOf("KPD_SameSizeTray2")], 1);
   EXPECT_EQ(ctx.work()->evalDepth, 0);
 
   // Run alone, the duplex transact sees the single-sided paper and turns duplex off.
   RuleContext alone;
-  ApplySettings(alone, "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 "
-                       "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_kdmFuncSelectDuplex=1");
+  ApplySettings(alone,
+                "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 "
+                "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_kdmFuncSelectDuplex=1");
   RuleRunOptionTransact(DescFindOptionNodeVariant(opt::kdmFuncSelectDuplex, alone), alone);
   EXPECT_EQ(OptGet(alone, opt::kdmFuncSelectDuplex), 0u);
 
@@ -281,7 +292,8 @@ TEST(SampleTransacts, SettingsMergeRunsEveryTransact) {
     ApplySettings(ctx, "KPD_kdmMachineTypeColor=0 KPD_dmColor=DMCOLOR_COLOR");
     EXPECT_EQ(DmMergeIncoming(ctx, nullptr, flags), 1) << flags;
     const bool transacts = (flags & kDmGroupTransact) != 0;
-    EXPECT_EQ(OptGet(ctx, opt::dmColor), ValueOf(transacts ? "DMCOLOR_MONOCHROME" : "DMCOLOR_COLOR")) << flags;
+    EXPECT_EQ(OptGet(ctx, opt::dmColor), ValueOf(transacts ? "DMCOLOR_MONOCHROME" : "DMCOLOR_COLOR"))
+        << flags;
   }
   DmSeams() = saved;
 }
@@ -297,10 +309,12 @@ TEST(SampleTransacts, ConversionTransactThroughTheMigration) {
     const char* expected;
   } rows[] = {
       {"older settings brought into line",
-       "KPD_kdmFuncSelectStaple=1 KPD_kdmFuncSelectPunch=1 KPD_kdmMachineTypeColor=0 KPD_dmColor=DMCOLOR_COLOR",
+       "KPD_kdmFuncSelectStaple=1 KPD_kdmFuncSelectPunch=1 KPD_kdmMachineTypeColor=0 "
+       "KPD_dmColor=DMCOLOR_COLOR",
        "KPD_kdmFuncSelectStaple=0 KPD_kdmFuncSelectPunch=0 KPD_dmColor=DMCOLOR_MONOCHROME"},
       {"settings the machine allows kept",
-       "KPD_kdmFuncSelectStaple=1 KPD_kdmFuncSelectPunch=1 KPD_kdmMachineTypeColor=1 KPD_dmColor=DMCOLOR_COLOR "
+       "KPD_kdmFuncSelectStaple=1 KPD_kdmFuncSelectPunch=1 KPD_kdmMachineTypeColor=1 "
+       "KPD_dmColor=DMCOLOR_COLOR "
        "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1",
        "KPD_kdmFuncSelectStaple=1 KPD_kdmFuncSelectPunch=1 KPD_dmColor=DMCOLOR_COLOR"},
   };

@@ -11,17 +11,17 @@
 #include "common/conditions/condition_keys.h"
 #include "common/context/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/derived/paper_helpers.h"
 #include "common/description/desc_lookups.h"
 #include "common/description/description_cache.h"
 #include "common/description/rule_compiler.h"
-#include "common/derived/paper_helpers.h"
-#include "common/rules/rule_eval.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/optionkeys/option_ids.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_eval.h"
 #include "common/valuemap/option_choices.h"
 #include "tests/support/sample_driver.h"
 
@@ -34,8 +34,8 @@ class SamplePrinterTest : public kelptest::SampleDriverTest {
     SampleDriverTest::TearDown();
   }
 
-  HANDLE Install(const std::u16string& name, const std::string& devmode = {}, const std::u16string& server = {},
-                 const std::u16string& driver = {}) {
+  HANDLE Install(const std::u16string& name, const std::string& devmode = {},
+                 const std::u16string& server = {}, const std::u16string& driver = {}) {
     kelp::sandbox::PrinterSetup p;
     p.name = name;
     p.server = server;
@@ -128,9 +128,9 @@ TEST_F(SamplePrinterTest, DefaultsComeFromTheDescription) {
     UINT64 raw;
   };
   const Case cases[] = {
-      {opt::dmPaperSize, 9},      // DMPAPER_A4
-      {opt::dmOrientation, 1},    // DMORIENT_PORTRAIT
-      {opt::dmCopies, 1},         // the NumericValue default
+      {opt::dmPaperSize, 9},    // DMPAPER_A4
+      {opt::dmOrientation, 1},  // DMORIENT_PORTRAIT
+      {opt::dmCopies, 1},       // the NumericValue default
       {opt::kdmFuncSelectDuplex, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(OptGetRaw(ctx, c.id), c.raw) << "option " << c.id;
@@ -239,11 +239,21 @@ TEST_F(SamplePrinterTest, DefaultsTakeTheDriversOwnValuesWhereTheDescriptionIsSi
     WORD id;
     UINT64 raw;
   } const cases[] = {
-      {opt::kdmMachineID, 149},         {opt::kdmKELPVer, 16},          {opt::kdmSkipCount, 2},
-      {opt::kdmPrintSpeed, 3},          {opt::kdmPaperFitType, 1027},   {opt::kdmActionStoredPrn, 1},  // a bit: on
-      {opt::kdmSmoothing, 1},           {opt::kdmChapterMediaType, 1},  {opt::kdmGammaK, 5},
-      {opt::kdmSeparationSheetCycle, 1}, {opt::kdmCopyProtectDensity, 3}, {opt::kdmCopyProtectFontPoint, 100},
-      {opt::kdmRotationMode, 1},        {opt::kdmSpoolType, 1},         {opt::kdmFuncSelectPoster, 0},
+      {opt::kdmMachineID, 149},
+      {opt::kdmKELPVer, 16},
+      {opt::kdmSkipCount, 2},
+      {opt::kdmPrintSpeed, 3},
+      {opt::kdmPaperFitType, 1027},
+      {opt::kdmActionStoredPrn, 1},  // a bit: on
+      {opt::kdmSmoothing, 1},
+      {opt::kdmChapterMediaType, 1},
+      {opt::kdmGammaK, 5},
+      {opt::kdmSeparationSheetCycle, 1},
+      {opt::kdmCopyProtectDensity, 3},
+      {opt::kdmCopyProtectFontPoint, 100},
+      {opt::kdmRotationMode, 1},
+      {opt::kdmSpoolType, 1},
+      {opt::kdmFuncSelectPoster, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(OptGetRaw(ctx, c.id), c.raw) << "option " << c.id;
   EXPECT_EQ(ctx->settings[dm::kOffMachineId], 149);
@@ -262,18 +272,18 @@ TEST_F(SamplePrinterTest, MergeRepairsDamagedValuesOfAnIncomingDevmode) {
     DWORD stored;
     DWORD repaired;
   } damage[] = {
-      {opt::kdmScaleH, 450, 100},                 // beyond the description's range: its default
-      {opt::kdmPunchType, 4242, 3},               // no value of the option: its default (left two holes)
-      {opt::kdmOutPaperSize, 9999, 1024},         // the same, in the stored domain
-      {opt::kdmMarginOdd, 3000, 0},               // beyond the range
-      {opt::kdmSkipCount, 9, 2},                  // the driver's own values
+      {opt::kdmScaleH, 450, 100},          // beyond the description's range: its default
+      {opt::kdmPunchType, 4242, 3},        // no value of the option: its default (left two holes)
+      {opt::kdmOutPaperSize, 9999, 1024},  // the same, in the stored domain
+      {opt::kdmMarginOdd, 3000, 0},        // beyond the range
+      {opt::kdmSkipCount, 9, 2},           // the driver's own values
       {opt::kdmFuncSelectPoster, 1, 0},
       {opt::kdmKELPVer, 3, 16},
-      {opt::kdmSmoothing, 77, 1},                 // not in its value set
-      {opt::kdmGammaC, 12, 5},                    // out of 1-9
-      {opt::kdmGammaM, 7, 7},                     // a valid gamma is kept at a merge
+      {opt::kdmSmoothing, 77, 1},  // not in its value set
+      {opt::kdmGammaC, 12, 5},     // out of 1-9
+      {opt::kdmGammaM, 7, 7},      // a valid gamma is kept at a merge
       {opt::kdmSeparationSheetCycle, 50, 50},
-      {opt::kdmFuncSelectStaple, 1, 1},           // valid as it stands
+      {opt::kdmFuncSelectStaple, 1, 1},  // valid as it stands
   };
   for (const Damage& d : damage) OptSetRaw(source, d.id, d.stored);
   const std::string incoming = DevmodeBytes(source);
@@ -297,7 +307,7 @@ TEST_F(SamplePrinterTest, ConditionsAreComputedFromTheContextsSettings) {
   ASSERT_NE(ctx, nullptr);
   const DWORD paper = static_cast<DWORD>(OptGetOutputPaperSize(ctx));
   // KPD_SameSizeTray1 == 1, as a rule program.
-  const std::vector<uint16_t> program{kRuleOpOption,   821, kRuleOpConstant, 1,
+  const std::vector<uint16_t> program{kRuleOpOption,   821,     kRuleOpConstant, 1,
                                       kRuleOpOperator, kRuleEq, kRuleOpOperator, kRuleEnd};
   OptSetRaw(ctx, opt::kdmTray1Paper, paper + 1);
   EXPECT_EQ(RuleEvalProgram(program.data(), ctx), 0);

@@ -79,7 +79,9 @@ class SettingsFileTest : public kelptest::SamplePrintersTest {
     SetFileSeamsInUse() = SetFileDefaultSeams();
   }
 
-  std::string Block(DriverContext* c) { return std::string(reinterpret_cast<const char*>(c->settings), kSettingsBlockSize); }
+  std::string Block(DriverContext* c) {
+    return std::string(reinterpret_cast<const char*>(c->settings), kSettingsBlockSize);
+  }
 
   // The field of a key as bytes (a bit key as its bit).
   static std::string Field(DriverContext* c, WORD id) {
@@ -102,7 +104,8 @@ class SettingsFileTest : public kelptest::SamplePrintersTest {
       const WORD id = static_cast<WORD>(key->id);
       if (!key->info || !key->info->name || (id >= 1022 && id <= 1032)) continue;
       if (id == opt::kdmLanguageID) continue;  // the header's language: a file of another one is refused
-      if (!SetFileItemFiltersKeep(kSfWrite, id, key->state, c) || !SetFileItemFiltersKeep(kSfRead, id, key->state, c))
+      if (!SetFileItemFiltersKeep(kSfWrite, id, key->state, c) ||
+          !SetFileItemFiltersKeep(kSfRead, id, key->state, c))
         continue;
       const UINT vt = OptValueType(key->typeCode);
       if (OptIsAnsiType(vt) || OptIsWideType(vt)) {
@@ -130,7 +133,8 @@ TEST_F(SettingsFileTest, ItemsSavedFromOneContextLoadIntoAnotherItemByItem) {
   ASSERT_EQ(SetFileTransferItems(TEXT("C:\\a.kst"), kSfWrite, a), 1);
   // Written under the printer's section (the engine's own choice), header first.
   const std::string text = FileText(u"C:\\a.kst");
-  ASSERT_EQ(text.rfind("[Office A]\r\nKstVersion=322\r\nKstMachine=149\r\nKstLanguage=", 0), 0u) << text.substr(0, 80);
+  ASSERT_EQ(text.rfind("[Office A]\r\nKstVersion=322\r\nKstMachine=149\r\nKstLanguage=", 0), 0u)
+      << text.substr(0, 80);
 
   // The engine reads the printer's section: give B that name for the call.
   std::u16string own(reinterpret_cast<const char16_t*>(b->work->printerName));
@@ -175,15 +179,16 @@ TEST_F(SettingsFileTest, APlainSaveAndLoadGoThroughTheDriversSection) {
   EXPECT_EQ(CtxGetLastError(b), kSfOk);
   EXPECT_EQ(OptGetRaw(b, opt::dmCopies), 7u);
   EXPECT_EQ(static_cast<BYTE>(OptGetRaw(b, opt::kdmPresetNo)), 255);
-  EXPECT_EQ(Narrow(reinterpret_cast<const WCHAR*>(b->work->printerName)), "Office B") << "the name is put back";
+  EXPECT_EQ(Narrow(reinterpret_cast<const WCHAR*>(b->work->printerName)), "Office B")
+      << "the name is put back";
   EXPECT_TRUE(g_shown.empty());
 
   // The dump file in the data folder: the printer items, font-table keys as
   // 0, no log codes.
   WCHAR dump[MAX_PATH + 1];
   ASSERT_TRUE(SetFileDumpPath(a, dump, MAX_PATH + 1));
-  const std::vector<std::string> dumped = SectionLines(FileText(std::u16string(reinterpret_cast<const char16_t*>(dump))),
-                                                       "KELPPrnSection");
+  const std::vector<std::string> dumped =
+      SectionLines(FileText(std::u16string(reinterpret_cast<const char16_t*>(dump))), "KELPPrnSection");
   ASSERT_FALSE(dumped.empty());
   for (const std::string& line : dumped) {
     const std::string key = KeyOf(line);
@@ -353,8 +358,8 @@ TEST_F(SettingsFileTest, ListModesMoveOnlyTheirItems) {
   auto items = [&](const WCHAR* path, DWORD mode) {
     EXPECT_EQ(SetFileTransferItems(path, mode, a), 1);
     std::vector<std::string> keys;
-    for (const std::string& l : SectionLines(FileText(std::u16string(reinterpret_cast<const char16_t*>(path))),
-                                             "Office A"))
+    for (const std::string& l :
+         SectionLines(FileText(std::u16string(reinterpret_cast<const char16_t*>(path))), "Office A"))
       keys.push_back(KeyOf(l));
     return keys;
   };
@@ -366,18 +371,20 @@ TEST_F(SettingsFileTest, ListModesMoveOnlyTheirItems) {
     bool watermark = false;
     for (WORD p = 0; p < a->keys->count; ++p) {
       const OptionKey& k = a->keys->keys[p];
-      if (k.info && k.info->name && Narrow(k.info->name) == stamp[i]) watermark = (k.state & kStateWatermarkMask) != 0;
+      if (k.info && k.info->name && Narrow(k.info->name) == stamp[i])
+        watermark = (k.state & kStateWatermarkMask) != 0;
     }
     EXPECT_TRUE(watermark) << stamp[i];
   }
   const std::vector<std::string> size = items(TEXT("C:\\size.ini"), kSfWrite | kSfCustomSize);
-  const std::vector<std::string> sizeNames = {"KstVersion", "wdmFreeSizeName", "wdmFreeSizeWidth", "wdmFreeSizeLength",
-                                              "wdmFreeSizeTray", "wdmFreeSizeOrient"};
+  const std::vector<std::string> sizeNames = {"KstVersion",        "wdmFreeSizeName", "wdmFreeSizeWidth",
+                                              "wdmFreeSizeLength", "wdmFreeSizeTray", "wdmFreeSizeOrient"};
   EXPECT_EQ(size, sizeNames);
   // Read back into the other context; a file without the section loads nothing.
   EXPECT_EQ(SetFileLoad(TEXT("C:\\size.ini"), kSfCustomSize, a2), 1);
   EXPECT_EQ(Field(a2, opt::wdmFreeSizeName), Field(a, opt::wdmFreeSizeName));
-  EXPECT_EQ(SetFileLoad(TEXT("C:\\stamp.ini"), kSfCustomSize | kSfQuiet, a2), 1) << "the stamp file has the section";
+  EXPECT_EQ(SetFileLoad(TEXT("C:\\stamp.ini"), kSfCustomSize | kSfQuiet, a2), 1)
+      << "the stamp file has the section";
   PutFile(u"C:\\nosection.ini", "[Other]\r\nKstVersion=322\r\n");
   EXPECT_EQ(SetFileLoad(TEXT("C:\\nosection.ini"), kSfCustomSize, a2), 0);
   const std::vector<std::string> source = items(TEXT("C:\\src.ini"), kSfWrite | kSfSourceCustomSize);
@@ -394,20 +401,38 @@ TEST_F(SettingsFileTest, ItemFiltersByMode) {
     bool kept;
   };
   const Case cases[] = {
-      {kSfRead, 3, false},      {kSfRead, 12, true},      {kSfRead, 207, false},   {kSfRead, 562, false},
-      {kSfRead, 681, true},     {kSfRead, 1250, false},   {kSfRead, 10100, false}, {kSfRead | kSfPreset, 207, true},
-      {kSfWrite, 3, true},      {kSfWrite, 207, false},   {kSfWrite, 608, false},  {kSfWrite, 681, false},
-      {kSfWrite, 562, true},    {kSfWrite | kSfPreset, 207, false}, {kSfWrite | kSfPreset, 608, true},
-      {kSfWrite, 1113, false},  {kSfRead | kSfPreset, 1116, false}, {kSfWrite, 1201, false},
-      {kSfRead | kSfInstall, 530, false}, {kSfRead | kSfInstall, 12, true},
-      {kSfRead | kSfAllKeys, 10012, true}, {kSfRead | kSfAllKeys, 10005, false}, {kSfRead | kSfAllKeys, 10354, false},
+      {kSfRead, 3, false},
+      {kSfRead, 12, true},
+      {kSfRead, 207, false},
+      {kSfRead, 562, false},
+      {kSfRead, 681, true},
+      {kSfRead, 1250, false},
+      {kSfRead, 10100, false},
+      {kSfRead | kSfPreset, 207, true},
+      {kSfWrite, 3, true},
+      {kSfWrite, 207, false},
+      {kSfWrite, 608, false},
+      {kSfWrite, 681, false},
+      {kSfWrite, 562, true},
+      {kSfWrite | kSfPreset, 207, false},
+      {kSfWrite | kSfPreset, 608, true},
+      {kSfWrite, 1113, false},
+      {kSfRead | kSfPreset, 1116, false},
+      {kSfWrite, 1201, false},
+      {kSfRead | kSfInstall, 530, false},
+      {kSfRead | kSfInstall, 12, true},
+      {kSfRead | kSfAllKeys, 10012, true},
+      {kSfRead | kSfAllKeys, 10005, false},
+      {kSfRead | kSfAllKeys, 10354, false},
       {kSfRead | kSfAllKeys, 12, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(SetFileItemFiltersKeep(c.mode, c.id, 0, a), c.kept) << std::hex << c.mode << std::dec << " " << c.id;
+    EXPECT_EQ(SetFileItemFiltersKeep(c.mode, c.id, 0, a), c.kept)
+        << std::hex << c.mode << std::dec << " " << c.id;
   EXPECT_FALSE(SetFileInstallFilterKeeps(kSfRead | kSfInstall, 3));
   EXPECT_TRUE(SetFileInstallFilterKeeps(kSfRead, 3));
-  EXPECT_FALSE(SetFileItemFiltersKeep(kSfWrite | kSfDump, 12, 0, a)) << "the dump takes the layout group only";
+  EXPECT_FALSE(SetFileItemFiltersKeep(kSfWrite | kSfDump, 12, 0, a))
+      << "the dump takes the layout group only";
   EXPECT_TRUE(SetFileItemFiltersKeep(kSfWrite | kSfDump, 12, kStateLayout, a));
 }
 
@@ -447,7 +472,8 @@ TEST_F(SettingsFileTest, TheDialogDumpAndTheDefaultSettingsFile) {
     bool layout = false;
     for (WORD p = 0; p < a->keys->count; ++p) {
       const OptionKey& k = a->keys->keys[p];
-      if (k.info && k.info->name && Narrow(k.info->name) == KeyOf(lines[i])) layout = (k.state & kStateLayoutMask) != 0;
+      if (k.info && k.info->name && Narrow(k.info->name) == KeyOf(lines[i]))
+        layout = (k.state & kStateLayoutMask) != 0;
     }
     EXPECT_TRUE(layout) << lines[i];
   }

@@ -17,7 +17,9 @@
 
 namespace {
 
-std::u16string Wide(const WCHAR* s) { return s ? std::u16string(reinterpret_cast<const char16_t*>(s)) : u"(null)"; }
+std::u16string Wide(const WCHAR* s) {
+  return s ? std::u16string(reinterpret_cast<const char16_t*>(s)) : u"(null)";
+}
 
 TEST(TableRoot, ReachesTheStaticTables) {
   const TableRoot* root = TblGetRoot();
@@ -42,20 +44,22 @@ TEST(DriverConstants, SlotsThatCodeReads) {
     UINT64 value;
   };
   const Number numbers[] = {
-      {0, 0x0401}, {1, 0x0400}, {4, 0x7F03}, {5, 999},  {12, 9},     {17, 7},    {33, 0x76697270},
-      {35, 322},   {36, 149},   {37, 1},     {45, 16},  {58, 322},   {59, 4250}, {60, 14412},
-      {61, 6992},  {62, 28346},
+      {0, 0x0401},      {1, 0x0400}, {4, 0x7F03}, {5, 999},    {12, 9},  {17, 7},
+      {33, 0x76697270}, {35, 322},   {36, 149},   {37, 1},     {45, 16}, {58, 322},
+      {59, 4250},       {60, 14412}, {61, 6992},  {62, 28346},
   };
-  for (const Number& n : numbers) EXPECT_EQ(CtxGetConstantNumber(nullptr, n.slot), n.value) << "slot " << n.slot;
+  for (const Number& n : numbers)
+    EXPECT_EQ(CtxGetConstantNumber(nullptr, n.slot), n.value) << "slot " << n.slot;
   struct Text {
     UINT slot;
     const char16_t* value;
   };
   const Text texts[] = {
-      {2, u"KC52M310.ini"}, {3, u"KC52T205.DLL"}, {24, u"A4"},          {47, u"01.00"},   {49, u"US"},
-      {51, u"KC52M312.ini"}, {53, u"kelpexc.DLL"}, {55, u"Quodat64.dll"}, {57, u"7.62"}, {63, u"KCINST.INI"},
+      {2, u"KC52M310.ini"},  {3, u"KC52T205.DLL"}, {24, u"A4"},           {47, u"01.00"}, {49, u"US"},
+      {51, u"KC52M312.ini"}, {53, u"kelpexc.DLL"}, {55, u"Quodat64.dll"}, {57, u"7.62"},  {63, u"KCINST.INI"},
   };
-  for (const Text& t : texts) EXPECT_EQ(Wide(CtxGetConstantText(nullptr, t.slot)), t.value) << "slot " << t.slot;
+  for (const Text& t : texts)
+    EXPECT_EQ(Wide(CtxGetConstantText(nullptr, t.slot)), t.value) << "slot " << t.slot;
   // A slot read in the wrong form, or out of range, gives nothing.
   EXPECT_EQ(CtxGetConstantNumber(nullptr, 2), 0u);
   EXPECT_EQ(CtxGetConstantText(nullptr, 36), nullptr);
@@ -128,11 +132,19 @@ TEST(SymbolTables, NamesSymbolsAndMessages) {
     WORD symbol;  // 0: any
   };
   const Named names[] = {
-      {"KPD_ConvertDevmode", 0, 29},  {"IDOKBUTTON", 0, 1},       {"IDHELPBUTTON", 0, 9},
-      {"KPD_kdmJobWeaver", 704, 0},   {"KPD_kdmBidiFunc", 722, 0}, {"KPD_Fin2250PortSet", 723, 0},
-      {"KPD_SamePaperBackCoverSrcTray", 838, 0}, {"KPD_IDC_CMM_EDIT_FILE", 1560, 0},
-      {"KPD_kdmLockDstResolutionBoth", 10434, 0}, {"KPD_IDD_PRESET", 0, 3001},
-      {"KPD_FILESAVE", 0, 3079},      {"KPD_RADIOLIST_1", 0, 0},    {"KPD_IDC_BASIC_BMP_PRINTER", 1544, 0},
+      {"KPD_ConvertDevmode", 0, 29},
+      {"IDOKBUTTON", 0, 1},
+      {"IDHELPBUTTON", 0, 9},
+      {"KPD_kdmJobWeaver", 704, 0},
+      {"KPD_kdmBidiFunc", 722, 0},
+      {"KPD_Fin2250PortSet", 723, 0},
+      {"KPD_SamePaperBackCoverSrcTray", 838, 0},
+      {"KPD_IDC_CMM_EDIT_FILE", 1560, 0},
+      {"KPD_kdmLockDstResolutionBoth", 10434, 0},
+      {"KPD_IDD_PRESET", 0, 3001},
+      {"KPD_FILESAVE", 0, 3079},
+      {"KPD_RADIOLIST_1", 0, 0},
+      {"KPD_IDC_BASIC_BMP_PRINTER", 1544, 0},
   };
   for (const Named& x : names) {
     const NameRecord* r = TblFindNameByText(nullptr, x.name);
@@ -149,10 +161,16 @@ TEST(SymbolTables, NamesSymbolsAndMessages) {
     DWORD value;
   };
   const Value values[] = {
-      {"KDMJOBWEAVER_OFF", 704, 0},   {"KDMJOBWEAVER_VN4PASS", 704, 33},  {"KDMOSKIND_98", 707, 3},
-      {"KDMSERVERCLIENT_CLIENT", 714, 1}, {"KDMPROPERTY_PRINTER", 718, 1}, {"BUILT_IN_FUNC_RATE", 1018, 1},
-      {"BUILT_IN_FUNC_INIT_LOCKINFO", 1018, 312}, {"BUILT_IN_FUNC_COPYCOPIESTOSEPSHEETCYCLECOPIES", 1018, 901},
-      {"BF_kdmMachineID", 1018, 10000}, {"BF_kdmFuncSelectScale_0", 1018, 10000 + 20},
+      {"KDMJOBWEAVER_OFF", 704, 0},
+      {"KDMJOBWEAVER_VN4PASS", 704, 33},
+      {"KDMOSKIND_98", 707, 3},
+      {"KDMSERVERCLIENT_CLIENT", 714, 1},
+      {"KDMPROPERTY_PRINTER", 718, 1},
+      {"BUILT_IN_FUNC_RATE", 1018, 1},
+      {"BUILT_IN_FUNC_INIT_LOCKINFO", 1018, 312},
+      {"BUILT_IN_FUNC_COPYCOPIESTOSEPSHEETCYCLECOPIES", 1018, 901},
+      {"BF_kdmMachineID", 1018, 10000},
+      {"BF_kdmFuncSelectScale_0", 1018, 10000 + 20},
   };
   for (const Value& v : values) {
     const SymbolRecord* s = TblFindSymbolByName(nullptr, v.name);
@@ -190,13 +208,19 @@ TEST(PrivateFields, AccessorsMatchTheKeyCatalogue) {
     WORD id;
   };
   const Field fields[] = {
-      {kDmColorOffset, opt::dmColor},           {kDmMachineIDOffset, opt::kdmMachineID},
-      {kDmNupPostKindOffset, opt::kdmNUPPOSTKind}, {kDmQualityFuncOffset, opt::kdmQualityFunc168Line},
-      {kDmMachineTypeOffset, opt::kdmMachineTypeColor}, {kDmDriverTypeOffset, opt::kdmDriverType},
-      {kDmFrontFuncOffset, opt::kdmFrontFunc},  {kDmHidden2FuncOffset, opt::kdmHidden2Func0},
+      {kDmColorOffset, opt::dmColor},
+      {kDmMachineIDOffset, opt::kdmMachineID},
+      {kDmNupPostKindOffset, opt::kdmNUPPOSTKind},
+      {kDmQualityFuncOffset, opt::kdmQualityFunc168Line},
+      {kDmMachineTypeOffset, opt::kdmMachineTypeColor},
+      {kDmDriverTypeOffset, opt::kdmDriverType},
+      {kDmFrontFuncOffset, opt::kdmFrontFunc},
+      {kDmHidden2FuncOffset, opt::kdmHidden2Func0},
       {kDmSupportFunc2SelectOffset, opt::kdmSupportFunc2SelectJobComplete},
-      {kDmLockPrnMethodOffset, opt::kdmLockPrnMethod}, {kDmVNInstalledOffset, opt::kdmVNInstalled},
-      {kDmCallSrcOffset, opt::kdmCallSrc},      {kDmPropertyTypeOffset, opt::kdmPropertyType},
+      {kDmLockPrnMethodOffset, opt::kdmLockPrnMethod},
+      {kDmVNInstalledOffset, opt::kdmVNInstalled},
+      {kDmCallSrcOffset, opt::kdmCallSrc},
+      {kDmPropertyTypeOffset, opt::kdmPropertyType},
       {kDmBidiFuncOffset, opt::kdmBidiFunc},
   };
   kelptest::OptionContext ctx;

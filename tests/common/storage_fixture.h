@@ -39,18 +39,85 @@ inline int RunInOtherProcess(const std::function<int()>& body) {
 }
 
 // Every value name the stored options may write to printer data.
-inline const char16_t* const kStoredValueNames[] = {
-    u"Tray1", u"Tray2", u"Tray3", u"Tray4", u"Tray5", u"Tray6", u"Tray7", u"Tray8", u"Tray9", u"ServerUse",
-    u"UserCodeUse", u"RAM", u"RAMType", u"Duplex", u"LCT1", u"BankTray", u"ManualTray", u"1Step", u"Fin1000",
-    u"MailBox2", u"Fin2000", u"FinBF", u"RemotePrint", u"CFUnit", u"CFTray", u"TelLineG4", u"TelLineG31",
-    u"TelLineG32", u"TelLineG33", u"HDD", u"Fin2000NA23", u"Fin2000EU24", u"Fin2000NE4", u"Fin2000NoPunch",
-    u"FinTavelundNA", u"FinTavelundEU2", u"FinTavelundNE", u"FinTavelundNoPunch", u"Tavelund", u"FinTavelundEU4",
-    u"1StepNum", u"Tray1Field", u"Tray2Field", u"Tray3Field", u"Tray4Field", u"LCT1Field", u"ManualField",
-    u"Tray1Orient", u"Tray2Orient", u"Tray3Orient", u"Tray4Orient", u"LCT1Orient", u"ManualOrient", u"Tray1Paper",
-    u"Tray2Paper", u"Tray3Paper", u"Tray4Paper", u"LCT1Paper", u"ManualPaper", u"Tray1Media", u"Tray2Media",
-    u"Tray3Media", u"Tray4Media", u"LCT1Media", u"ManualMedia", u"Tray1Lock", u"Tray2Lock", u"Tray3Lock",
-    u"Tray4Lock", u"LCT1Lock", u"ManualLock", u"DllUserCode", u"Other", u"Logging", u"CoverTray", u"MarkTray",
-    u"kdmLockInfo", u"kdmLock000InfoBit", u"kdmLock001InfoBit"};
+inline const char16_t* const kStoredValueNames[] = {u"Tray1",
+                                                    u"Tray2",
+                                                    u"Tray3",
+                                                    u"Tray4",
+                                                    u"Tray5",
+                                                    u"Tray6",
+                                                    u"Tray7",
+                                                    u"Tray8",
+                                                    u"Tray9",
+                                                    u"ServerUse",
+                                                    u"UserCodeUse",
+                                                    u"RAM",
+                                                    u"RAMType",
+                                                    u"Duplex",
+                                                    u"LCT1",
+                                                    u"BankTray",
+                                                    u"ManualTray",
+                                                    u"1Step",
+                                                    u"Fin1000",
+                                                    u"MailBox2",
+                                                    u"Fin2000",
+                                                    u"FinBF",
+                                                    u"RemotePrint",
+                                                    u"CFUnit",
+                                                    u"CFTray",
+                                                    u"TelLineG4",
+                                                    u"TelLineG31",
+                                                    u"TelLineG32",
+                                                    u"TelLineG33",
+                                                    u"HDD",
+                                                    u"Fin2000NA23",
+                                                    u"Fin2000EU24",
+                                                    u"Fin2000NE4",
+                                                    u"Fin2000NoPunch",
+                                                    u"FinTavelundNA",
+                                                    u"FinTavelundEU2",
+                                                    u"FinTavelundNE",
+                                                    u"FinTavelundNoPunch",
+                                                    u"Tavelund",
+                                                    u"FinTavelundEU4",
+                                                    u"1StepNum",
+                                                    u"Tray1Field",
+                                                    u"Tray2Field",
+                                                    u"Tray3Field",
+                                                    u"Tray4Field",
+                                                    u"LCT1Field",
+                                                    u"ManualField",
+                                                    u"Tray1Orient",
+                                                    u"Tray2Orient",
+                                                    u"Tray3Orient",
+                                                    u"Tray4Orient",
+                                                    u"LCT1Orient",
+                                                    u"ManualOrient",
+                                                    u"Tray1Paper",
+                                                    u"Tray2Paper",
+                                                    u"Tray3Paper",
+                                                    u"Tray4Paper",
+                                                    u"LCT1Paper",
+                                                    u"ManualPaper",
+                                                    u"Tray1Media",
+                                                    u"Tray2Media",
+                                                    u"Tray3Media",
+                                                    u"Tray4Media",
+                                                    u"LCT1Media",
+                                                    u"ManualMedia",
+                                                    u"Tray1Lock",
+                                                    u"Tray2Lock",
+                                                    u"Tray3Lock",
+                                                    u"Tray4Lock",
+                                                    u"LCT1Lock",
+                                                    u"ManualLock",
+                                                    u"DllUserCode",
+                                                    u"Other",
+                                                    u"Logging",
+                                                    u"CoverTray",
+                                                    u"MarkTray",
+                                                    u"kdmLockInfo",
+                                                    u"kdmLock000InfoBit",
+                                                    u"kdmLock001InfoBit"};
 
 inline int LoadStored(DriverContext* ctx) { return StoreLoadSettings(ctx); }
 
@@ -95,8 +162,9 @@ class StorageTest : public kelptest::SampleDriverTest {
     DWORD t = 0;
     DWORD needed = 0;
     std::string bytes(4096, '\0');
-    DWORD r = GetPrinterDataW(printer_, const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(name.c_str())), &t,
-                              reinterpret_cast<LPBYTE>(bytes.data()), static_cast<DWORD>(bytes.size()), &needed);
+    DWORD r =
+        GetPrinterDataW(printer_, const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(name.c_str())), &t,
+                        reinterpret_cast<LPBYTE>(bytes.data()), static_cast<DWORD>(bytes.size()), &needed);
     if (type) *type = r == ERROR_SUCCESS ? t : 0;
     if (r != ERROR_SUCCESS) return std::string();
     bytes.resize(needed);
@@ -106,8 +174,8 @@ class StorageTest : public kelptest::SampleDriverTest {
     DWORD t = 0;
     DWORD needed = 0;
     BYTE b[4096];
-    return GetPrinterDataW(printer_, const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(name.c_str())), &t, b, sizeof b,
-                           &needed) == ERROR_SUCCESS;
+    return GetPrinterDataW(printer_, const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(name.c_str())), &t, b,
+                           sizeof b, &needed) == ERROR_SUCCESS;
   }
   DWORD PrinterValueType(const std::u16string& name) const {
     DWORD t = 0;

@@ -173,7 +173,7 @@ TEST_F(StorageTest, DamagedPrinterDataIsReadWithinItsFields) {
   };
   const std::string aaa(17, 'A');
   const std::vector<Case> cases = {
-      {u"Tray1", std::string(40, 'B'), 1453, ""},                         // longer than its field: not taken
+      {u"Tray1", std::string(40, 'B'), 1453, ""},                          // longer than its field: not taken
       {u"Tray2", aaa, 1454, std::string(16, 'A') + std::string(1, '\0')},  // unterminated: cut at the field
       {u"Other", std::string(33, 'C'), 10274, std::string(32, 'C') + std::string(1, '\0')},
       {u"RAM", std::string("\x7f", 1), 10012, std::string("\x7f\0\0\0", 4)},  // short: zero-filled

@@ -18,9 +18,12 @@ TEST(UserUnits, ByDisplayUnit) {
     LONG typed;    // a value typed in the display unit
     DWORD stored;  // OptSetInUserUnit
   } const cases[] = {
-      {kMetric, 2480, 525, 2100, 9920},  {kMetric, 9921, 2100, 525, 2480},
-      {kMetric, 0, 0, 1, 4},             {kInch, 14412, 1201, 355, 4260},
-      {kInch, 4250, 355, 850, 10200},    {kMetric, -5, 0, -1, 0},  // negative values give 0
+      {kMetric, 2480, 525, 2100, 9920},
+      {kMetric, 9921, 2100, 525, 2480},
+      {kMetric, 0, 0, 1, 4},
+      {kInch, 14412, 1201, 355, 4260},
+      {kInch, 4250, 355, 850, 10200},
+      {kMetric, -5, 0, -1, 0},  // negative values give 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "unit " << c.unit << " device " << c.device << " typed " << c.typed);
@@ -36,7 +39,8 @@ TEST(UserUnits, WithAnOptionId) {
   kelptest::OptionContext ctx;
   OptSetRaw(ctx, opt::kdmDspUnit, kMetric);
   OptSetRaw(ctx, opt::wdmFreeSizeWidth, 9921);
-  EXPECT_EQ(OptGetInUserUnit(ctx, opt::wdmFreeSizeWidth, 0), 2100u) << "the key's value replaces the given one";
+  EXPECT_EQ(OptGetInUserUnit(ctx, opt::wdmFreeSizeWidth, 0), 2100u)
+      << "the key's value replaces the given one";
   EXPECT_EQ(OptGetInUserUnit(ctx, opt::wdmFreeSizeWidth, -5), 0u) << "the sign is tested on the given value";
   EXPECT_EQ(OptSetInUserUnit(ctx, opt::wdmFreeSizeLength, 2970), 14030u);
   EXPECT_EQ(OptGetRaw(ctx, opt::wdmFreeSizeLength), 14030u);
@@ -51,7 +55,7 @@ TEST(UserUnits, CustomSizeLimitsRoundInward) {
     WORD id;
     DWORD least, greatest;
   } const cases[] = {
-      {kInch, opt::wdmFreeSizeWidth, 355, 1201},   // 4,250 is 354.17: up; 14,412 is 1201 exactly
+      {kInch, opt::wdmFreeSizeWidth, 355, 1201},  // 4,250 is 354.17: up; 14,412 is 1201 exactly
       {kMetric, opt::wdmFreeSizeWidth, 900, 3050},
       {kMetric, opt::wdmFreeSizeLength, 1480, 6000},
       {kInch, opt::wdmFreeSizeLength, 583, 2362},

@@ -78,7 +78,8 @@ TEST(PjlCommandText, FindAndWriteLines) {
   const std::string block = Line("COPIES", "2") + Line("DUPLEX", "ON") + Line("COPIES", "3");
   char value[kExcTokenSize];
   bool found = false;
-  EXPECT_EQ(ExcFindSetLine(block.c_str(), "DUPLEX", value, &found), static_cast<int>(Line("COPIES", "2").size()));
+  EXPECT_EQ(ExcFindSetLine(block.c_str(), "DUPLEX", value, &found),
+            static_cast<int>(Line("COPIES", "2").size()));
   EXPECT_TRUE(found);
   EXPECT_STREQ(value, "ON");
   EXPECT_EQ(ExcFindSetLine(block.c_str(), "COPIES", value), 0);
@@ -88,7 +89,8 @@ TEST(PjlCommandText, FindAndWriteLines) {
   EXPECT_STREQ(value, "");
   // Reading stops at a broken line.
   const std::string broken = Line("COPIES", "2") + "@PJL SET X=1\r\n" + Line("TRAY", "ALL");
-  EXPECT_EQ(ExcFindSetLine(broken.c_str(), "TRAY", value, &found), static_cast<int>(Line("COPIES", "2").size()));
+  EXPECT_EQ(ExcFindSetLine(broken.c_str(), "TRAY", value, &found),
+            static_cast<int>(Line("COPIES", "2").size()));
   EXPECT_FALSE(found);
 
   Text text;
@@ -110,13 +112,14 @@ TEST(PjlCommandText, ChangeListReportsWhatTheCallerWouldGetWrong) {
     std::string expected;
   };
   const Case cases[] = {
-      {"the rules changed another value", Line("DUPLEX", "ON") + Line("STAPLE", "LEFTTOP") + Line("COPIES", "1"),
+      {"the rules changed another value",
+       Line("DUPLEX", "ON") + Line("STAPLE", "LEFTTOP") + Line("COPIES", "1"),
        "@PJL SET STAPLE = LEFTTOP\r\n", Line("DUPLEX", "ON")},
       {"the request was refused: the kept value is reported",
        Line("DUPLEX", "OFF") + Line("STAPLE", "OFF") + Line("COPIES", "1"), "@PJL SET STAPLE = LEFTTOP\r\n",
        Line("STAPLE", "OFF")},
-      {"no request: every change", Line("DUPLEX", "ON") + Line("STAPLE", "OFF") + Line("COPIES", "2"), nullptr,
-       Line("DUPLEX", "ON") + Line("COPIES", "2")},
+      {"no request: every change", Line("DUPLEX", "ON") + Line("STAPLE", "OFF") + Line("COPIES", "2"),
+       nullptr, Line("DUPLEX", "ON") + Line("COPIES", "2")},
       {"names the base lacks are never reported", Line("TRAY", "ALL") + Line("COPIES", "1"), nullptr, ""},
   };
   for (const Case& c : cases) {
@@ -141,8 +144,8 @@ TEST(PjlCommandText, MergedBaseKeepsJobCommandsOnly) {
   };
   const Case cases[] = {
       {"no request: only what the new block repeats", nullptr, Line("DUPLEX", "ON")},
-      {"a request for another name keeps the job commands",
-       "@PJL SET DUPLEX = ON\r\n", Line("DUPLEX", "ON") + Line("COPIES", "1")},
+      {"a request for another name keeps the job commands", "@PJL SET DUPLEX = ON\r\n",
+       Line("DUPLEX", "ON") + Line("COPIES", "1")},
       {"a request for a job command takes its value", "@PJL SET COPIES = 5\r\n",
        Line("DUPLEX", "ON") + Line("COPIES", "5")},
   };

@@ -24,11 +24,16 @@ TEST_F(FileTest, DispositionsOnMissingAndExistingFiles) {
     DWORD error;
     const char* content_after;
   } cases[] = {
-      {CREATE_NEW, false, true, ERROR_SUCCESS, ""},          {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
-      {CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},       {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
-      {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr}, {OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
-      {OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},         {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
-      {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr}, {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
+      {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
+      {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
+      {CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},
+      {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
+      {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+      {OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
+      {OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
+      {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
+      {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+      {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
   };
   for (const auto& c : cases) {
     DeleteFileW(TEXT("C:\\f.txt"));
@@ -39,12 +44,16 @@ TEST_F(FileTest, DispositionsOnMissingAndExistingFiles) {
     EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
     EXPECT_EQ(error, c.error);
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    if (c.content_after) EXPECT_EQ(FileText(u"C:\\f.txt"), c.content_after);
-    else EXPECT_FALSE(Exists(u"C:\\f.txt"));
+    if (c.content_after)
+      EXPECT_EQ(FileText(u"C:\\f.txt"), c.content_after);
+    else
+      EXPECT_FALSE(Exists(u"C:\\f.txt"));
   }
-  EXPECT_EQ(CreateFileW(TEXT("C:\\nodir\\f.txt"), kRW, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileW(TEXT("C:\\nodir\\f.txt"), kRW, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
-  EXPECT_EQ(CreateFileW(TEXT("C:\\Windows"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileW(TEXT("C:\\Windows"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << "a folder needs backup semantics";
 }
 
@@ -65,12 +74,16 @@ TEST_F(FileTest, ShareModesBetweenOpenHandles) {
     HANDLE a = CreateFileW(TEXT("C:\\s.txt"), c.access1, c.share1, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(a, INVALID_HANDLE_VALUE);
     HANDLE b = CreateFileW(TEXT("C:\\s.txt"), c.access2, c.share2, nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.second_opens) << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
-    if (b == INVALID_HANDLE_VALUE) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    else CloseHandle(b);
+    EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.second_opens)
+        << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
+    if (b == INVALID_HANDLE_VALUE)
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    else
+      CloseHandle(b);
     CloseHandle(a);
   }
-  HANDLE a = CreateFileW(TEXT("C:\\s.txt"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE a =
+      CreateFileW(TEXT("C:\\s.txt"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_FALSE(DeleteFileW(TEXT("C:\\s.txt")));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   CloseHandle(a);
@@ -78,7 +91,8 @@ TEST_F(FileTest, ShareModesBetweenOpenHandles) {
 }
 
 TEST_F(FileTest, ReadWritePointerAndSize) {
-  HANDLE h = CreateFileW(TEXT("C:\\rw.bin"), kRW, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_WRITE_THROUGH, nullptr);
+  HANDLE h =
+      CreateFileW(TEXT("C:\\rw.bin"), kRW, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_WRITE_THROUGH, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   DWORD n = 0;
   ASSERT_TRUE(WriteFile(h, "hello world", 11, &n, nullptr));
@@ -100,7 +114,8 @@ TEST_F(FileTest, ReadWritePointerAndSize) {
   EXPECT_FALSE(CloseHandle(h));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 
-  HANDLE r = CreateFileW(TEXT("C:\\rw.bin"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE r =
+      CreateFileW(TEXT("C:\\rw.bin"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_FALSE(WriteFile(r, "x", 1, &n, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   CloseHandle(r);
@@ -108,7 +123,8 @@ TEST_F(FileTest, ReadWritePointerAndSize) {
 
 TEST_F(FileTest, TimesSurviveAnAttributeOpenAndCompare) {
   PutFile(u"C:\\t.txt", "x");
-  HANDLE h = CreateFileW(TEXT("C:\\t.txt"), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileW(TEXT("C:\\t.txt"), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   SYSTEMTIME st{2020, 5, 0, 17, 10, 30, 0, 0};
   FILETIME old_time;
@@ -133,21 +149,26 @@ TEST_F(FileTest, AttributesAndWhatTheyForbid) {
   PutFile(u"C:\\a.txt", "x");
   EXPECT_EQ(GetFileAttributesW(TEXT("C:\\a.txt")), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
   ASSERT_TRUE(SetFileAttributesW(TEXT("C:\\a.txt"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  EXPECT_EQ(GetFileAttributesW(TEXT("C:\\A.TXT")), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  EXPECT_EQ(CreateFileW(TEXT("C:\\a.txt"), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileAttributesW(TEXT("C:\\A.TXT")),
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(CreateFileW(TEXT("C:\\a.txt"), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_FALSE(DeleteFileW(TEXT("C:\\a.txt")));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   ASSERT_TRUE(SetFileAttributesW(TEXT("C:\\a.txt"), FILE_ATTRIBUTE_HIDDEN));
-  EXPECT_EQ(CreateFileW(TEXT("C:\\a.txt"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
-            INVALID_HANDLE_VALUE) << "a hidden file is not replaced by a plain create";
+  EXPECT_EQ(CreateFileW(TEXT("C:\\a.txt"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                        nullptr),
+            INVALID_HANDLE_VALUE)
+      << "a hidden file is not replaced by a plain create";
   ASSERT_TRUE(SetFileAttributesW(TEXT("C:\\a.txt"), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(GetFileAttributesW(TEXT("C:\\a.txt")), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
   HANDLE h = CreateFileW(TEXT("C:\\a.txt"), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   DWORD n;
   WriteFile(h, "y", 1, &n, nullptr);
   CloseHandle(h);
-  EXPECT_EQ(GetFileAttributesW(TEXT("C:\\a.txt")), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE)) << "a write sets archive";
+  EXPECT_EQ(GetFileAttributesW(TEXT("C:\\a.txt")), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE))
+      << "a write sets archive";
   EXPECT_TRUE(DeleteFileW(TEXT("C:\\a.txt")));
   EXPECT_FALSE(DeleteFileW(TEXT("C:\\a.txt")));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
@@ -181,8 +202,8 @@ TEST_F(FileTest, FoldersAndWildcardSearch) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   EXPECT_FALSE(CreateDirectoryW(TEXT("C:\\no\\deeper"), nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
-  for (const char16_t* f : {u"C:\\_kelp\\user0001.kst", u"C:\\_kelp\\user0002.KST", u"C:\\_kelp\\model.ini",
-                            u"C:\\_kelp\\noext"})
+  for (const char16_t* f :
+       {u"C:\\_kelp\\user0001.kst", u"C:\\_kelp\\user0002.KST", u"C:\\_kelp\\model.ini", u"C:\\_kelp\\noext"})
     PutFile(f, "x");
   ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\_kelp\\sub"), nullptr));
 
@@ -200,7 +221,8 @@ TEST_F(FileTest, FoldersAndWildcardSearch) {
   using V = std::vector<std::u16string>;
   EXPECT_EQ(find(u"C:\\_kelp\\*.kst"), (V{u"user0001.kst", u"user0002.KST"}));
   EXPECT_EQ(find(u"C:\\_kelp\\user????.kst"), (V{u"user0001.kst", u"user0002.KST"}));
-  EXPECT_EQ(find(u"C:\\_kelp\\*"), (V{u".", u"..", u"model.ini", u"noext", u"sub", u"user0001.kst", u"user0002.KST"}));
+  EXPECT_EQ(find(u"C:\\_kelp\\*"),
+            (V{u".", u"..", u"model.ini", u"noext", u"sub", u"user0001.kst", u"user0002.KST"}));
   EXPECT_EQ(find(u"C:\\_kelp\\*.*").size(), 7u);
   EXPECT_EQ(find(u"C:\\_kelp\\MODEL.INI"), (V{u"model.ini"}));
   WIN32_FIND_DATAW fd;
@@ -220,7 +242,8 @@ TEST_F(FileTest, FoldersAndWildcardSearch) {
 
 TEST_F(FileTest, MappingReadsTheWholeFile) {
   PutFile(u"C:\\desc.txt", "*OpenUI Paper");
-  HANDLE f = CreateFileW(TEXT("C:\\desc.txt"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE f =
+      CreateFileW(TEXT("C:\\desc.txt"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   HANDLE m = CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 0, nullptr);
   ASSERT_NE(m, nullptr);
   auto* p = static_cast<const char*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0));
@@ -233,7 +256,8 @@ TEST_F(FileTest, MappingReadsTheWholeFile) {
 
   PutFile(u"C:\\empty.txt", "");
   f = CreateFileW(TEXT("C:\\empty.txt"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_EQ(CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr) << "an empty file cannot be mapped";
+  EXPECT_EQ(CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr)
+      << "an empty file cannot be mapped";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_INVALID));
   CloseHandle(f);
 }

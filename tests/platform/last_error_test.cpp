@@ -13,5 +13,6 @@ TEST(LastError, IsKeptPerThread) {
   });
   t.join();
   EXPECT_EQ(other, 0u) << "a new thread starts with no error";
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << "another thread's error must not leak";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED))
+      << "another thread's error must not leak";
 }

@@ -13,7 +13,8 @@ class ModuleTest : public kelptest::SandboxTest {
  protected:
   void Install(const char* host_file, const std::u16string& windows_path) {
     std::filesystem::create_directories(std::filesystem::path(Host(windows_path)).parent_path());
-    std::filesystem::copy_file(host_file, Host(windows_path), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(host_file, Host(windows_path),
+                               std::filesystem::copy_options::overwrite_existing);
   }
   static std::u16string Env(LPCWSTR name) {
     WCHAR buf[64] = {};
@@ -39,7 +40,8 @@ TEST_F(ModuleTest, LoadsAModuleStoredUnderItsWindowsName) {
   EXPECT_EQ(GetModuleFileNameW(m, small, 8), 8u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(std::u16string(small), u"C:\\WIND");
-  EXPECT_EQ(LoadLibraryW(TEXT("C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC10T520.DLL")), m) << "counted, not reloaded";
+  EXPECT_EQ(LoadLibraryW(TEXT("C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC10T520.DLL")), m)
+      << "counted, not reloaded";
   EXPECT_EQ(GetModuleHandleW(TEXT("kc10t520.dll")), m);
   EXPECT_TRUE(FreeLibrary(m));
   EXPECT_EQ(Env(TEXT("TEST_MODULE_STATE")), u"attached");
@@ -84,13 +86,15 @@ TEST_F(ModuleTest, SystemLibrariesAndRegisteredModules) {
 TEST_F(ModuleTest, CreateProcessRunsAProgramOfTheSandboxAndWaits) {
   Install(KELP_TEST_CHILD, u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\setup.exe");
   CreateDirectoryW(TEXT("C:\\work"), nullptr);
-  WCHAR cmd[] = TEXT("\"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\setup.exe\" C:\\work\\out.ini \"two words\"");
+  WCHAR cmd[] =
+      TEXT("\"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\setup.exe\" C:\\work\\out.ini \"two words\"");
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, TEXT("C:\\work"), &si, &pi));
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                             TEXT("C:\\work"), &si, &pi));
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));

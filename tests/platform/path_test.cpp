@@ -15,10 +15,14 @@ TEST_F(PathTest, FullPathNames) {
   struct Case {
     const char16_t *in, *out;
   } cases[] = {
-      {u"C:\\a\\b\\..\\c.ini", u"C:\\a\\c.ini"},  {u"c:/a//./b", u"C:\\a\\b"},
-      {u"C:\\..\\..\\x", u"C:\\x"},               {u"\\Windows\\x", u"C:\\Windows\\x"},
-      {u"rel\\f.txt", u"C:\\rel\\f.txt"},         {u"C:\\dir\\", u"C:\\dir\\"},
-      {u"C:\\name. ", u"C:\\name"},               {u"\\\\srv\\share\\a\\..\\b", u"\\\\srv\\share\\b"},
+      {u"C:\\a\\b\\..\\c.ini", u"C:\\a\\c.ini"},
+      {u"c:/a//./b", u"C:\\a\\b"},
+      {u"C:\\..\\..\\x", u"C:\\x"},
+      {u"\\Windows\\x", u"C:\\Windows\\x"},
+      {u"rel\\f.txt", u"C:\\rel\\f.txt"},
+      {u"C:\\dir\\", u"C:\\dir\\"},
+      {u"C:\\name. ", u"C:\\name"},
+      {u"\\\\srv\\share\\a\\..\\b", u"\\\\srv\\share\\b"},
   };
   for (const auto& c : cases) {
     WCHAR buf[MAX_PATH];
@@ -28,7 +32,8 @@ TEST_F(PathTest, FullPathNames) {
     EXPECT_EQ(n, std::char_traits<char16_t>::length(c.out));
   }
   WCHAR small[4];
-  EXPECT_EQ(GetFullPathNameW(TEXT("C:\\abcdef"), 4, small, nullptr), 10u) << "too small: the size with terminator";
+  EXPECT_EQ(GetFullPathNameW(TEXT("C:\\abcdef"), 4, small, nullptr), 10u)
+      << "too small: the size with terminator";
   WCHAR buf[MAX_PATH];
   LPWSTR part = nullptr;
   GetFullPathNameW(TEXT("C:\\dir\\file.ini"), MAX_PATH, buf, &part);

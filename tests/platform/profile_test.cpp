@@ -26,7 +26,8 @@ class ProfileTest : public kelptest::SandboxTest {
             "[Other]\r\n"
             "Key=second\r\n");
   }
-  std::u16string Get(LPCWSTR section, LPCWSTR key, LPCWSTR def = TEXT("dflt"), DWORD size = 64, DWORD* ret = nullptr) {
+  std::u16string Get(LPCWSTR section, LPCWSTR key, LPCWSTR def = TEXT("dflt"), DWORD size = 64,
+                     DWORD* ret = nullptr) {
     WCHAR buf[64];
     DWORD n = GetPrivateProfileStringW(section, key, def, buf, size, kFile);
     if (ret) *ret = n;
@@ -68,7 +69,8 @@ TEST_F(ProfileTest, TruncationAndListReturnValues) {
   EXPECT_EQ(std::u16string(list, n), std::u16string(u"Printer One\0Other\0", 18));
   EXPECT_EQ(list[n], 0);
   n = GetPrivateProfileStringW(TEXT("Printer One"), nullptr, nullptr, list, 64, kFile);
-  EXPECT_EQ(std::u16string(list, n), std::u16string(u"Name\0Quoted\0Single\0Count\0Negative\0Hex\0Text\0", 43));
+  EXPECT_EQ(std::u16string(list, n),
+            std::u16string(u"Name\0Quoted\0Single\0Count\0Negative\0Hex\0Text\0", 43));
   n = GetPrivateProfileStringW(nullptr, nullptr, nullptr, list, 8, kFile);
   EXPECT_EQ(n, 6u) << "a cut list returns nSize - 2";
   EXPECT_EQ(list[6], 0);
@@ -82,10 +84,11 @@ TEST_F(ProfileTest, Integers) {
     LPCWSTR key;
     INT def;
     UINT want;
-  } cases[] = {{TEXT("Count"), 5, 42},       {TEXT("Negative"), 0, static_cast<UINT>(-7)},
-               {TEXT("Hex"), 0, 31},         {TEXT("Text"), 0, 12},
-               {TEXT("Name"), 9, 0},         {TEXT("Missing"), 0x7FFF, 0x7FFF}};
-  for (const auto& c : cases) EXPECT_EQ(GetPrivateProfileIntW(TEXT("Printer One"), c.key, c.def, kFile), c.want);
+  } cases[] = {{TEXT("Count"), 5, 42}, {TEXT("Negative"), 0, static_cast<UINT>(-7)},
+               {TEXT("Hex"), 0, 31},   {TEXT("Text"), 0, 12},
+               {TEXT("Name"), 9, 0},   {TEXT("Missing"), 0x7FFF, 0x7FFF}};
+  for (const auto& c : cases)
+    EXPECT_EQ(GetPrivateProfileIntW(TEXT("Printer One"), c.key, c.def, kFile), c.want);
   EXPECT_EQ(GetPrivateProfileIntA("Printer One", "Count", 0, "C:\\_kelp\\model.ini"), 42u);
 }
 
@@ -114,7 +117,8 @@ TEST_F(ProfileTest, WritesAddReplaceAndDelete) {
   DWORD n = GetPrivateProfileSectionW(TEXT("Brand New"), list, 32, kFile);
   EXPECT_EQ(std::u16string(list, n), std::u16string(u"X=1\0Y=2\0", 8));
   ASSERT_TRUE(WritePrivateProfileStringW(TEXT("S"), TEXT("K"), TEXT("V"), TEXT("fresh.ini")));
-  EXPECT_EQ(FileText(u"C:\\Windows\\fresh.ini"), "[S]\r\nK=V\r\n") << "a bare name lives in the Windows folder";
+  EXPECT_EQ(FileText(u"C:\\Windows\\fresh.ini"), "[S]\r\nK=V\r\n")
+      << "a bare name lives in the Windows folder";
 }
 
 TEST_F(ProfileTest, AFailedWriteLeavesTheFileWhole) {

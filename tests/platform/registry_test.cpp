@@ -14,7 +14,8 @@ class RegistryTest : public kelptest::SandboxTest {
   HKEY Create(LPCWSTR path, HKEY root = HKEY_LOCAL_MACHINE) {
     HKEY k = nullptr;
     DWORD disposition = 0;
-    EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, &disposition),
+              ERROR_SUCCESS);
     return k;
   }
 };
@@ -22,21 +23,24 @@ class RegistryTest : public kelptest::SandboxTest {
 TEST_F(RegistryTest, CreateOpenAndCaseInsensitivePaths) {
   HKEY k = nullptr;
   DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\ORLIX\\KelpDrv"), 0, nullptr, 0, KEY_WRITE, nullptr, &k,
-                            &disposition),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\ORLIX\\KelpDrv"), 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &k, &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
   RegCloseKey(k);
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("software\\orlix\\kelpdrv"), 0, nullptr, 0, KEY_READ, nullptr, &k,
-                            &disposition),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("software\\orlix\\kelpdrv"), 0, nullptr, 0, KEY_READ,
+                            nullptr, &k, &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
   RegCloseKey(k);
-  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Orlix\\KELPDRV"), 0, KEY_READ, &k), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Orlix\\KELPDRV"), 0, KEY_READ, &k),
+            ERROR_SUCCESS);
   RegCloseKey(k);
-  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Orlix\\Missing"), 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Orlix\\Missing"), 0, KEY_READ, &k),
+            ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(k, nullptr);
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Orlix\\KelpDrv"), 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND)
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Orlix\\KelpDrv"), 0, KEY_READ, &k),
+            ERROR_FILE_NOT_FOUND)
       << "the user hive is its own";
 }
 
@@ -45,16 +49,21 @@ TEST_F(RegistryTest, ValueTypesAndTheSizeProtocol) {
   const WCHAR text[] = TEXT("C:\\_kelp");
   DWORD dword = 0x12345678;
   const BYTE blob[3] = {1, 2, 3};
-  ASSERT_EQ(RegSetValueExW(k, TEXT("WithNul"), 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(k, TEXT("NoNul"), 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text - 2), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(k, TEXT("Number"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword), 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(k, TEXT("WithNul"), 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(k, TEXT("NoNul"), 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text - 2),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(k, TEXT("Number"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword), 4),
+            ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(k, TEXT("Blob"), 0, REG_BINARY, blob, 3), ERROR_SUCCESS);
 
   struct Case {
     LPCWSTR name;
     DWORD type, size;
-  } cases[] = {{TEXT("withnul"), REG_SZ, sizeof text}, {TEXT("NoNul"), REG_SZ, sizeof text - 2},
-               {TEXT("Number"), REG_DWORD, 4}, {TEXT("Blob"), REG_BINARY, 3}};
+  } cases[] = {{TEXT("withnul"), REG_SZ, sizeof text},
+               {TEXT("NoNul"), REG_SZ, sizeof text - 2},
+               {TEXT("Number"), REG_DWORD, 4},
+               {TEXT("Blob"), REG_BINARY, 3}};
   for (const auto& c : cases) {
     DWORD type = 0, size = 0;
     EXPECT_EQ(RegQueryValueExW(k, c.name, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
@@ -72,14 +81,16 @@ TEST_F(RegistryTest, ValueTypesAndTheSizeProtocol) {
     EXPECT_EQ(size, c.size);
   }
   DWORD size = 4, got = 0;
-  ASSERT_EQ(RegQueryValueExW(k, TEXT("Number"), nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExW(k, TEXT("Number"), nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(got, dword);
   EXPECT_EQ(RegQueryValueExW(k, TEXT("Nothing"), nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegDeleteValueW(k, TEXT("Blob")), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueW(k, TEXT("Blob")), ERROR_FILE_NOT_FOUND);
   char ansi[16];
   size = sizeof ansi;
-  ASSERT_EQ(RegQueryValueExA(k, "WithNul", nullptr, nullptr, reinterpret_cast<BYTE*>(ansi), &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExA(k, "WithNul", nullptr, nullptr, reinterpret_cast<BYTE*>(ansi), &size),
+            ERROR_SUCCESS);
   EXPECT_STREQ(ansi, "C:\\_kelp");
   EXPECT_EQ(size, 9u);
   RegCloseKey(k);
@@ -107,7 +118,8 @@ TEST_F(RegistryTest, EnumerationOrderAndBuffers) {
   ASSERT_EQ(RegEnumValueW(k, 0, name, &n, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
   EXPECT_EQ(std::u16string(name, n), u"Second") << "values in the order they were set";
   DWORD subkeys = 0, values = 0;
-  EXPECT_EQ(RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subkeys, 3u);
   EXPECT_EQ(values, 2u);
@@ -123,17 +135,22 @@ TEST_F(RegistryTest, EnumerationOrderAndBuffers) {
 TEST_F(RegistryTest, AccessRightsOfHandlesAndUsers) {
   RegCloseKey(Create(TEXT("Software\\ORLIX\\KelpDrv")));
   HKEY k = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\ORLIX\\KelpDrv"), 0, KEY_READ, &k), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\ORLIX\\KelpDrv"), 0, KEY_READ, &k),
+            ERROR_SUCCESS);
   DWORD one = 1;
-  EXPECT_EQ(RegSetValueExW(k, TEXT("X"), 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueExW(k, TEXT("X"), 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4),
+            ERROR_ACCESS_DENIED);
   RegCloseKey(k);
   kelp::sandbox::SetUser(u"plain", false);
-  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\ORLIX\\KelpDrv"), 0, KEY_WRITE, &k), ERROR_ACCESS_DENIED)
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\ORLIX\\KelpDrv"), 0, KEY_WRITE, &k),
+            ERROR_ACCESS_DENIED)
       << "the machine hive is written by administrators only";
-  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\ORLIX\\KelpDrv"), 0, KEY_READ, &k), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\ORLIX\\KelpDrv"), 0, KEY_READ, &k),
+            ERROR_SUCCESS);
   RegCloseKey(k);
   HKEY u = Create(TEXT("SOFTWARE\\ORLIX\\DRIVER\\SETTINGS"), HKEY_CURRENT_USER);
-  EXPECT_EQ(RegSetValueExW(u, TEXT("Enabled"), 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(u, TEXT("Enabled"), 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4),
+            ERROR_SUCCESS);
   RegCloseKey(u);
   EXPECT_EQ(RegCloseKey(u), ERROR_INVALID_HANDLE);
 }

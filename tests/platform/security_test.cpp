@@ -15,7 +15,8 @@ class SecurityTest : public kelptest::SandboxTest {
   // modify, administrators and the system full control, inherited.
   void BuildFolderAcl() {
     static SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &admins_));
+    ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0,
+                                         0, 0, 0, 0, &admins_));
     DWORD size = sizeof users_;
     ASSERT_TRUE(CreateWellKnownSid(WinAuthenticatedUserSid, nullptr, users_, &size));
     size = sizeof system_;
@@ -58,18 +59,23 @@ TEST_F(SecurityTest, FolderSecurityIsRecordedPerPath) {
 
   PutFile(u"C:\\_kelp\\KC52M310.ini", "");
   ASSERT_TRUE(SetFileSecurityW(TEXT("C:\\_kelp\\KC52M310.ini"), DACL_SECURITY_INFORMATION, &sd));
-  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\_kelp\\KC52M310.ini"), kFolderDacl) << "only the part asked for";
+  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\_kelp\\KC52M310.ini"), kFolderDacl)
+      << "only the part asked for";
   WCHAR name[] = TEXT("C:\\_kelp\\KC52M310.ini");
-  EXPECT_EQ(SetNamedSecurityInfoW(name, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, admins_, nullptr, nullptr, nullptr),
+  EXPECT_EQ(SetNamedSecurityInfoW(name, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, admins_, nullptr, nullptr,
+                                  nullptr),
             static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\_kelp\\KC52M310.ini"), std::string("O:S-1-5-32-544") + kFolderDacl);
+  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\_kelp\\KC52M310.ini"),
+            std::string("O:S-1-5-32-544") + kFolderDacl);
   WCHAR missing[] = TEXT("C:\\_kelp\\none.ini");
-  EXPECT_EQ(SetNamedSecurityInfoW(missing, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl_, nullptr),
+  EXPECT_EQ(SetNamedSecurityInfoW(missing, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl_,
+                                  nullptr),
             static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
   kelp::sandbox::SetUser(u"plain", false);
   EXPECT_FALSE(SetFileSecurityW(TEXT("C:\\_kelp"), OWNER_SECURITY_INFORMATION, &sd));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_OWNER)) << "only a member may make the group the owner";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_OWNER))
+      << "only a member may make the group the owner";
 }
 
 // The administrator test as the driver runs it: impersonate self, open the
@@ -82,7 +88,8 @@ BOOL IsAdministrator() {
   if (!ok) return FALSE;
   static SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
   PSID admins = nullptr;
-  AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &admins);
+  AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                           &admins);
   BYTE acl_buf[64];
   auto* acl = reinterpret_cast<PACL>(acl_buf);
   InitializeAcl(acl, sizeof acl_buf, ACL_REVISION);
@@ -116,7 +123,8 @@ TEST_F(SecurityTest, TheAdministratorTestFollowsTheIdentity) {
     EXPECT_EQ(std::u16string(name), c.user);
   }
   HANDLE token = nullptr;
-  EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) << "no impersonation, no thread token";
+  EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token))
+      << "no impersonation, no thread token";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_TOKEN));
   kelp::sandbox::ImpersonateOnThread(u"client", false);
   WCHAR name[64];
@@ -140,8 +148,9 @@ TEST_F(SecurityTest, RecordsFollowMovesAndGoWithDeletes) {
   BuildFolderAcl();
   PutFile(u"C:\\a.ini", "");
   WCHAR name[] = TEXT("C:\\a.ini");
-  ASSERT_EQ(SetNamedSecurityInfoW(name, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl_, nullptr),
-            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(
+      SetNamedSecurityInfoW(name, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl_, nullptr),
+      static_cast<DWORD>(ERROR_SUCCESS));
   HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   CloseHandle(h);
   EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\a.ini"), kFolderDacl) << "an overwrite keeps the security";

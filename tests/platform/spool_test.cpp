@@ -82,7 +82,8 @@ TEST_F(SpoolTest, OpenPrinterNamesAndAccess) {
     HANDLE h = nullptr;
     std::u16string n = c.name;
     BOOL ok = OpenPrinterW(n.data(), &h, &defaults);
-    EXPECT_EQ(ok ? static_cast<DWORD>(ERROR_SUCCESS) : GetLastError(), c.error) << std::string(n.begin(), n.end());
+    EXPECT_EQ(ok ? static_cast<DWORD>(ERROR_SUCCESS) : GetLastError(), c.error)
+        << std::string(n.begin(), n.end());
     if (ok) EXPECT_TRUE(ClosePrinter(h));
   }
   EXPECT_FALSE(ClosePrinter(reinterpret_cast<HANDLE>(0x4321)));
@@ -157,13 +158,15 @@ TEST_F(SpoolTest, SetPrinterLevels) {
 
 TEST_F(SpoolTest, PrinterDataBufferProtocolAndErrors) {
   HANDLE admin = Open(u"Office KELP", PRINTER_ALL_ACCESS);
-  WCHAR sz_name[] = TEXT("_KELPDirectoryClient"), raw_name[] = TEXT("KELPPrinterName"), dw_name[] = TEXT("Logging"),
-        bin_name[] = TEXT("BatchInstallDone"), none[] = TEXT("Missing");
+  WCHAR sz_name[] = TEXT("_KELPDirectoryClient"), raw_name[] = TEXT("KELPPrinterName"),
+        dw_name[] = TEXT("Logging"), bin_name[] = TEXT("BatchInstallDone"), none[] = TEXT("Missing");
   const WCHAR folder[] = TEXT("C:\\_kelp");
   DWORD dword = 1;
   BYTE bin[4] = {1, 0, 0, 0};
-  ASSERT_EQ(SetPrinterDataW(admin, sz_name, REG_SZ, (LPBYTE)folder, sizeof folder), static_cast<DWORD>(ERROR_SUCCESS));
-  ASSERT_EQ(SetPrinterDataW(admin, raw_name, REG_SZ, (LPBYTE)folder, sizeof folder - 2), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetPrinterDataW(admin, sz_name, REG_SZ, (LPBYTE)folder, sizeof folder),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetPrinterDataW(admin, raw_name, REG_SZ, (LPBYTE)folder, sizeof folder - 2),
+            static_cast<DWORD>(ERROR_SUCCESS));
   ASSERT_EQ(SetPrinterDataW(admin, dw_name, REG_DWORD, (LPBYTE)&dword, 4), static_cast<DWORD>(ERROR_SUCCESS));
   ASSERT_EQ(SetPrinterDataW(admin, bin_name, REG_BINARY, bin, 4), static_cast<DWORD>(ERROR_SUCCESS));
 
@@ -190,7 +193,8 @@ TEST_F(SpoolTest, PrinterDataBufferProtocolAndErrors) {
     EXPECT_EQ(type, c.type);
     EXPECT_EQ(needed, c.needed);
   }
-  EXPECT_EQ(SetPrinterDataW(user, dw_name, REG_DWORD, (LPBYTE)&dword, 4), static_cast<DWORD>(ERROR_ACCESS_DENIED))
+  EXPECT_EQ(SetPrinterDataW(user, dw_name, REG_DWORD, (LPBYTE)&dword, 4),
+            static_cast<DWORD>(ERROR_ACCESS_DENIED))
       << "writing needs a handle opened to administer";
   EXPECT_EQ(DeletePrinterDataW(user, dw_name), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(DeletePrinterDataW(admin, dw_name), static_cast<DWORD>(ERROR_SUCCESS));
@@ -198,17 +202,21 @@ TEST_F(SpoolTest, PrinterDataBufferProtocolAndErrors) {
   EXPECT_EQ(SetPrinterDataExW(admin, TEXT("PrinterDriverData\\Fonts"), TEXT("Font0"), REG_BINARY, bin, 4),
             static_cast<DWORD>(ERROR_SUCCESS));
   DWORD needed = 0;
-  EXPECT_EQ(GetPrinterDataW(user, bin_name, nullptr, nullptr, 0, &needed), static_cast<DWORD>(ERROR_MORE_DATA));
-  EXPECT_EQ(GetPrinterDataExW(user, TEXT("PrinterDriverData\\Fonts"), TEXT("Font0"), nullptr, bin, 4, &needed),
-            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(GetPrinterDataW(user, bin_name, nullptr, nullptr, 0, &needed),
+            static_cast<DWORD>(ERROR_MORE_DATA));
+  EXPECT_EQ(
+      GetPrinterDataExW(user, TEXT("PrinterDriverData\\Fonts"), TEXT("Font0"), nullptr, bin, 4, &needed),
+      static_cast<DWORD>(ERROR_SUCCESS));
   WCHAR font[] = TEXT("Font0");
   EXPECT_EQ(GetPrinterDataW(user, font, nullptr, bin, 4, &needed), static_cast<DWORD>(ERROR_FILE_NOT_FOUND))
       << "another key is another value";
 
   kelp::sandbox::FailCall("GetPrinterDataW", ERROR_NOT_ENOUGH_MEMORY, 1, 1);
   BYTE buf[64];
-  EXPECT_EQ(GetPrinterDataW(user, dw_name, nullptr, buf, 64, &needed), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(GetPrinterDataW(user, bin_name, nullptr, buf, 64, &needed), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY))
+  EXPECT_EQ(GetPrinterDataW(user, dw_name, nullptr, buf, 64, &needed),
+            static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetPrinterDataW(user, bin_name, nullptr, buf, 64, &needed),
+            static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY))
       << "the second call fails as asked";
   EXPECT_EQ(GetPrinterDataW(user, bin_name, nullptr, buf, 64, &needed), static_cast<DWORD>(ERROR_SUCCESS));
   kelp::sandbox::FailCall("OpenPrinterW", ERROR_ACCESS_DENIED);
@@ -230,7 +238,10 @@ TEST_F(SpoolTest, OneProcessWritesPrinterDataTheOtherReadsIt) {
     HANDLE h = nullptr;
     WCHAR name[] = TEXT("Office KELP"), value[] = TEXT("AdminChange");
     DWORD v = 0x5EED;
-    int rc = OpenPrinterW(name, &h, &defaults) && SetPrinterDataW(h, value, REG_BINARY, (LPBYTE)&v, 4) == ERROR_SUCCESS ? 0 : 1;
+    int rc = OpenPrinterW(name, &h, &defaults) &&
+                     SetPrinterDataW(h, value, REG_BINARY, (LPBYTE)&v, 4) == ERROR_SUCCESS
+                 ? 0
+                 : 1;
     ClosePrinter(h);
     char c = 'x';
     (void)!write(ready[1], &c, 1);
@@ -273,12 +284,16 @@ TEST_F(SpoolTest, FormsAndJobs) {
 
   DWORD id = kelp::sandbox::AddPrintJob(u"Office KELP", u"Report.docx", u"alice", 4);
   ASSERT_NE(id, 0u);
-  auto job2 = TwoCalls([](HANDLE p, DWORD level, LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(p, 1, level, b, n, need); }, h, 2);
+  auto job2 = TwoCalls(
+      [](HANDLE p, DWORD level, LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(p, 1, level, b, n, need); },
+      h, 2);
   auto* j2 = reinterpret_cast<JOB_INFO_2W*>(job2.data());
   EXPECT_EQ(j2->JobId, id);
   EXPECT_EQ(std::u16string(j2->pDocument), u"Report.docx");
   EXPECT_EQ(std::u16string(j2->pDriverName), u"KELP Sample Driver");
-  auto job1 = TwoCalls([](HANDLE p, DWORD level, LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(p, 1, level, b, n, need); }, h, 1);
+  auto job1 = TwoCalls(
+      [](HANDLE p, DWORD level, LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(p, 1, level, b, n, need); },
+      h, 1);
   EXPECT_EQ(std::u16string(reinterpret_cast<JOB_INFO_1W*>(job1.data())->pUserName), u"alice");
   EXPECT_FALSE(GetJobW(h, 99, 1, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -302,7 +317,8 @@ TEST_F(SpoolTest, DriverEntryPointsThroughTheSpooler) {
   in.dmSize = sizeof in;
   in.dmFields = DM_COPIES;
   in.dmCopies = 4;
-  EXPECT_EQ(DocumentPropertiesW(nullptr, h, name, reinterpret_cast<PDEVMODEW>(out.data()), &in, DM_IN_BUFFER | DM_OUT_BUFFER),
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, name, reinterpret_cast<PDEVMODEW>(out.data()), &in,
+                                DM_IN_BUFFER | DM_OUT_BUFFER),
             IDOK);
   auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
   EXPECT_EQ(std::u16string(dm->dmDeviceName), u"Office KELP");
@@ -313,7 +329,9 @@ TEST_F(SpoolTest, DriverEntryPointsThroughTheSpooler) {
   EXPECT_EQ(DeviceCapabilitiesW(TEXT("Office KELP"), TEXT("IP_10.0.0.5"), DC_COPIES, nullptr, nullptr), 999)
       << "the driver reads printer data through its handle";
   WORD papers[4];
-  EXPECT_EQ(DeviceCapabilitiesW(TEXT("Office KELP"), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(papers), nullptr), 2);
+  EXPECT_EQ(
+      DeviceCapabilitiesW(TEXT("Office KELP"), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(papers), nullptr),
+      2);
   EXPECT_EQ(papers[0], 9);
   EXPECT_EQ(DeviceCapabilitiesW(TEXT("No Such Printer"), nullptr, DC_COPIES, nullptr, nullptr), -1);
 }

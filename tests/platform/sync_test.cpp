@@ -105,7 +105,8 @@ TEST_F(SyncTest, MutexSecurityIsRecorded) {
 TEST_F(SyncTest, TwoProcessesUnderTheMutexLoseNoUpdate) {
   constexpr int kRounds = 100;
   HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Test"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Test"), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &k, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(k);
   auto work = [] {
@@ -168,7 +169,8 @@ TEST_F(SyncTest, AKilledHolderLeavesTheMutexAbandoned) {
   waitpid(child, nullptr, 0);
   EXPECT_EQ(WaitForSingleObject(m, INFINITE), static_cast<DWORD>(WAIT_ABANDONED));
   EXPECT_TRUE(ReleaseMutex(m)) << "an abandoned wait owns the mutex";
-  EXPECT_EQ(WaitForSingleObject(m, 0), static_cast<DWORD>(WAIT_OBJECT_0)) << "released properly, it is no longer abandoned";
+  EXPECT_EQ(WaitForSingleObject(m, 0), static_cast<DWORD>(WAIT_OBJECT_0))
+      << "released properly, it is no longer abandoned";
   ReleaseMutex(m);
   CloseHandle(m);
   close(ready[0]);

@@ -50,7 +50,9 @@ TEST_F(SystemTest, VerifyVersionInfoTerminalSuiteAndVersions) {
     DWORD major, minor;
     BYTE cond;
     bool want;
-  } cases[] = {{6, 0, VER_GREATER_EQUAL, true}, {10, 0, VER_EQUAL, true}, {10, 1, VER_GREATER_EQUAL, false},
+  } cases[] = {{6, 0, VER_GREATER_EQUAL, true},
+               {10, 0, VER_EQUAL, true},
+               {10, 1, VER_GREATER_EQUAL, false},
                {11, 0, VER_LESS, true}};
   for (const auto& c : cases) {
     OSVERSIONINFOEXW want{};
@@ -73,12 +75,14 @@ TEST_F(SystemTest, LocaleValuesAndTheirBuffers) {
   struct Case {
     LCTYPE type;
     const char16_t* want;
-  } cases[] = {{LOCALE_ICOUNTRY, u"81"}, {LOCALE_IDEFAULTANSICODEPAGE, u"932"}, {LOCALE_SISO639LANGNAME, u"ja"}};
+  } cases[] = {
+      {LOCALE_ICOUNTRY, u"81"}, {LOCALE_IDEFAULTANSICODEPAGE, u"932"}, {LOCALE_SISO639LANGNAME, u"ja"}};
   for (const auto& c : cases) {
     WCHAR buf[16];
     int n = GetLocaleInfoW(GetUserDefaultLCID(), c.type, buf, 16);
     EXPECT_EQ(std::u16string(buf), c.want);
-    EXPECT_EQ(n, static_cast<int>(std::char_traits<char16_t>::length(c.want)) + 1) << "the count includes the terminator";
+    EXPECT_EQ(n, static_cast<int>(std::char_traits<char16_t>::length(c.want)) + 1)
+        << "the count includes the terminator";
     EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, c.type, nullptr, 0), n);
   }
   WCHAR one[1];

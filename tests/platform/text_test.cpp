@@ -29,8 +29,12 @@ TEST_F(TextTest, StringFunctionsFollowTheirBufferRules) {
     const char16_t *a, *b;
     int sign;
   } cases[] = {
-      {u"Abc", u"aBC", 0},      {u"abc", u"abd", -1},    {u"ABD", u"abc", 1},
-      {u"ab", u"abc", -1},      {u"\u00e9t\u00e9", u"\u00c9T\u00c9", 0}, {u"", u"", 0},
+      {u"Abc", u"aBC", 0},
+      {u"abc", u"abd", -1},
+      {u"ABD", u"abc", 1},
+      {u"ab", u"abc", -1},
+      {u"\u00e9t\u00e9", u"\u00c9T\u00c9", 0},
+      {u"", u"", 0},
   };
   for (const auto& c : cases) {
     int r = lstrcmpiW(c.a, c.b);
@@ -48,14 +52,15 @@ TEST_F(TextTest, WsprintfFormatsOfTheDriver) {
     int value;
     const char16_t* want;
   } cases[] = {
-      {u"%ld", -5, u"-5"},       {u"%u", -1, u"4294967295"}, {u"%lu", 7, u"7"},   {u"%d", 42, u"42"},
-      {u"%04d", 7, u"0007"},     {u"%04d", -7, u"-007"},     {u"%x", 255, u"ff"}, {u"%X", 255, u"FF"},
-      {u"%-4d|", 3, u"3   |"},   {u"%5d", 3, u"    3"},     {u"%#x", 16, u"0x10"}, {u"%%%d", 1, u"%1"},
+      {u"%ld", -5, u"-5"},     {u"%u", -1, u"4294967295"}, {u"%lu", 7, u"7"},     {u"%d", 42, u"42"},
+      {u"%04d", 7, u"0007"},   {u"%04d", -7, u"-007"},     {u"%x", 255, u"ff"},   {u"%X", 255, u"FF"},
+      {u"%-4d|", 3, u"3   |"}, {u"%5d", 3, u"    3"},      {u"%#x", 16, u"0x10"}, {u"%%%d", 1, u"%1"},
   };
   for (const auto& c : cases) {
     WCHAR out[64];
     int n = wsprintfW(out, reinterpret_cast<LPCWSTR>(c.fmt), c.value);
-    EXPECT_EQ(std::u16string(out), c.want) << std::string(c.fmt, c.fmt + std::char_traits<char16_t>::length(c.fmt));
+    EXPECT_EQ(std::u16string(out), c.want)
+        << std::string(c.fmt, c.fmt + std::char_traits<char16_t>::length(c.fmt));
     EXPECT_EQ(n, lstrlenW(out));
   }
   WCHAR out[64];
@@ -129,7 +134,8 @@ TEST_F(TextTest, LaterCodePagesAndUtf8) {
   };
   for (const auto& c : cases) {
     WCHAR wide[8] = {};
-    int n = MultiByteToWideChar(c.cp, 0, c.bytes, static_cast<int>(std::char_traits<char>::length(c.bytes)), wide, 8);
+    int n = MultiByteToWideChar(c.cp, 0, c.bytes, static_cast<int>(std::char_traits<char>::length(c.bytes)),
+                                wide, 8);
     EXPECT_EQ(std::u16string(wide, n), c.wide) << c.cp;
     char back[8] = {};
     int m = WideCharToMultiByte(c.cp, 0, wide, n, back, 8, nullptr, nullptr);
@@ -144,15 +150,18 @@ TEST_F(TextTest, LaterCodePagesAndUtf8) {
 TEST_F(TextTest, TranslateCharsetInfoByCodePage) {
   struct Case {
     UINT cp, charset;
-  } cases[] = {{1252, ANSI_CHARSET}, {932, SHIFTJIS_CHARSET}, {1250, EASTEUROPE_CHARSET}, {950, CHINESEBIG5_CHARSET}};
+  } cases[] = {
+      {1252, ANSI_CHARSET}, {932, SHIFTJIS_CHARSET}, {1250, EASTEUROPE_CHARSET}, {950, CHINESEBIG5_CHARSET}};
   for (const auto& c : cases) {
     CHARSETINFO info{};
-    ASSERT_TRUE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(c.cp)), &info, TCI_SRCCODEPAGE));
+    ASSERT_TRUE(
+        TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(c.cp)), &info, TCI_SRCCODEPAGE));
     EXPECT_EQ(info.ciCharset, c.charset);
     EXPECT_EQ(info.ciACP, c.cp);
   }
   CHARSETINFO info{};
-  EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(12345)), &info, TCI_SRCCODEPAGE));
+  EXPECT_FALSE(
+      TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(12345)), &info, TCI_SRCCODEPAGE));
 }
 
 TEST_F(TextTest, MulDivRoundsAndRefusesZero) {

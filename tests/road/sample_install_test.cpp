@@ -35,14 +35,16 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 3, info.data(), needed, &needed));
   const auto* d3 = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
   for (LPCWSTR file : {d3->pDriverPath, d3->pConfigFile, d3->pDataFile})
-    EXPECT_NE(GetFileAttributesW(file), INVALID_FILE_ATTRIBUTES) << "the driver's files are in the driver directory";
+    EXPECT_NE(GetFileAttributesW(file), INVALID_FILE_ATTRIBUTES)
+        << "the driver's files are in the driver directory";
   ClosePrinter(h);
   WCHAR connection[] = TEXT("\\\\PRINTSRV\\KELP Sample");
   ASSERT_TRUE(OpenPrinterW(connection, &h, nullptr));
   GetPrinterW(h, 2, nullptr, 0, &needed);
   info.resize(needed);
   ASSERT_TRUE(GetPrinterW(h, 2, info.data(), needed, &needed));
-  EXPECT_NE(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pServerName, nullptr) << "the second one is a connection";
+  EXPECT_NE(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pServerName, nullptr)
+      << "the second one is a connection";
   ClosePrinter(h);
   kelptest::RemoveTree(root);
 }

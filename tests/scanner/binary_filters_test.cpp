@@ -45,11 +45,14 @@ Bytes Dither(DWORD matrix, DWORD type, DWORD width, DWORD lines, const Bytes& in
 TEST_F(BinaryTest, DitherComparesWithTheComplementedMatrix) {
   // Matrix 3, thresholds 255 - M: row 0 144 128 112 96, row 1 160 240 224 80.
   EXPECT_EQ(Dither(3, kScnImageGray, 4, 2, Bytes(8, 128)), (Bytes{0x70, 0x10}));
-  EXPECT_EQ(Dither(3, kScnImageGray, 4, 1, Bytes(4, 128), 1), (Bytes{0x10})) << "rows follow the image's line number";
-  EXPECT_EQ(Dither(3, kScnImageGray, 9, 1, {0, 0, 0, 96, 0, 0, 0, 96, 0}), (Bytes{0x11, 0x00})) << "columns wrap";
+  EXPECT_EQ(Dither(3, kScnImageGray, 4, 1, Bytes(4, 128), 1), (Bytes{0x10}))
+      << "rows follow the image's line number";
+  EXPECT_EQ(Dither(3, kScnImageGray, 9, 1, {0, 0, 0, 96, 0, 0, 0, 96, 0}), (Bytes{0x11, 0x00}))
+      << "columns wrap";
   EXPECT_EQ(Dither(3, kScnImageGray, 4, 4, Bytes(16, 0)), Bytes(4, 0x00));
   EXPECT_EQ(Dither(3, kScnImageGray, 4, 4, Bytes(16, 255)), Bytes(4, 0xF0));
-  EXPECT_EQ(Dither(3, kScnImageGray, 4, 2, Bytes(8, 128)), (Bytes{0x70, 0x10})) << "the stored matrix is unchanged";
+  EXPECT_EQ(Dither(3, kScnImageGray, 4, 2, Bytes(8, 128)), (Bytes{0x70, 0x10}))
+      << "the stored matrix is unchanged";
   for (DWORD m = 1; m <= 10; ++m) {
     EXPECT_EQ(Dither(m, kScnImageColour, 3, 2, Bytes(18, 255)), Bytes(6, 0xE0)) << "matrix " << m;
     EXPECT_EQ(Dither(m, kScnImageGray, 3, 2, Bytes(6, 0)), Bytes(2, 0x00)) << "matrix " << m;
@@ -61,7 +64,8 @@ TEST_F(BinaryTest, DitherStripsTileAsOneImage) {
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<BYTE>(i * 37);
   const Bytes whole = Dither(1, kScnImageGray, 20, 7, image);
   Bytes strips = Dither(1, kScnImageGray, 20, 3, Bytes(image.begin(), image.begin() + 60), 0, kScnStripFirst);
-  const Bytes rest = Dither(1, kScnImageGray, 20, 4, Bytes(image.begin() + 60, image.end()), 3, kScnStripLast);
+  const Bytes rest =
+      Dither(1, kScnImageGray, 20, 4, Bytes(image.begin() + 60, image.end()), 3, kScnStripLast);
   strips.insert(strips.end(), rest.begin(), rest.end());
   EXPECT_EQ(strips, whole);
 }
@@ -83,7 +87,8 @@ TEST_F(BinaryTest, ErrorDiffusionCarriesTheErrorForward) {
   EXPECT_EQ(Diffuse(kScnImageGray, 12, 3, Bytes(36, 255)), (Bytes{0xFF, 0xF0, 0xFF, 0xF0, 0xFF, 0xF0}));
   EXPECT_EQ(Diffuse(kScnImageColour, 5, 2, Bytes(30, 0)), Bytes(6, 0x00));
   // The planes of a colour image each carry their own error.
-  EXPECT_EQ(Diffuse(kScnImageColour, 3, 2, {100, 100, 100, 255, 255, 255, 0, 0, 0, 100, 100, 100, 255, 255, 255, 0, 0, 0}),
+  EXPECT_EQ(Diffuse(kScnImageColour, 3, 2,
+                    {100, 100, 100, 255, 255, 255, 0, 0, 0, 100, 100, 100, 255, 255, 255, 0, 0, 0}),
             (Bytes{0x40, 0xE0, 0x00, 0xA0, 0xE0, 0x00}));
 }
 

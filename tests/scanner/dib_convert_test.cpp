@@ -12,7 +12,9 @@ using scntest::Image;
 
 using DibTest = FilterTest;
 
-uint32_t U32(const Bytes& b, size_t off) { return b[off] | b[off + 1] << 8 | b[off + 2] << 16 | uint32_t(b[off + 3]) << 24; }
+uint32_t U32(const Bytes& b, size_t off) {
+  return b[off] | b[off + 1] << 8 | b[off + 2] << 16 | uint32_t(b[off + 3]) << 24;
+}
 uint16_t U16(const Bytes& b, size_t off) { return static_cast<uint16_t>(b[off] | b[off + 1] << 8); }
 void Put32(Bytes& b, size_t off, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[off + i] = static_cast<BYTE>(v >> (8 * i));
@@ -70,8 +72,8 @@ TEST_F(DibTest, DibsOutsideTheConverterAreRefused) {
   EXPECT_EQ(sipDIB2Line(h, &img), kSipBadParameter);
   EXPECT_EQ(DibBytes(h), eight) << "left as it was";
   // Headers whose image does not lie within the block, or that run top-down.
-  const Bytes bad[] = {Header(4, 4, 24), Header(2, -2, 24), Header(0, 2, 24), Header(0x40000000, 0x40000000, 24),
-                       Bytes(20, 0)};
+  const Bytes bad[] = {Header(4, 4, 24), Header(2, -2, 24), Header(0, 2, 24),
+                       Header(0x40000000, 0x40000000, 24), Bytes(20, 0)};
   for (const Bytes& b : bad) {
     Bytes dib = b;
     dib.resize(dib.size() + 16, 1);
@@ -87,7 +89,7 @@ struct LineCase {
   Bytes lines;  // two lines
   uint16_t bits;
   uint32_t palette;
-  Bytes rows;   // DIB rows, bottom-up
+  Bytes rows;  // DIB rows, bottom-up
 };
 
 TEST_F(DibTest, LineImagesToDibs) {
@@ -95,7 +97,12 @@ TEST_F(DibTest, LineImagesToDibs) {
       {kScnImageBitGray, 10, {0xF0, 0x40, 0x01, 0x80}, 1, 2, {0xFE, 0x7F, 0, 0, 0x0F, 0xBF, 0, 0}},
       {kScnImageGray, 3, {0, 100, 255, 1, 2, 3}, 8, 256, {254, 253, 252, 0, 255, 155, 0, 0}},
       // 1-bit colour: index bit 2 when plane 0's bit is clear, bit 1 for plane 1, bit 0 for plane 2.
-      {kScnImageBitColour, 3, {0x80, 0x40, 0x20, 0x00, 0xE0, 0x00}, 4, 8, {0x55, 0x50, 0, 0, 0x35, 0x60, 0, 0}},
+      {kScnImageBitColour,
+       3,
+       {0x80, 0x40, 0x20, 0x00, 0xE0, 0x00},
+       4,
+       8,
+       {0x55, 0x50, 0, 0, 0x35, 0x60, 0, 0}},
       {kScnImageColour, 1, {10, 20, 30, 0, 0, 255}, 24, 0, {0, 255, 255, 0, 225, 235, 245, 0}},
   };
   for (const LineCase& c : cases) {
@@ -126,7 +133,8 @@ TEST_F(DibTest, LineImagesToDibs) {
       } else {
         expect[0] = expect[1] = expect[2] = i ? 255 : 0;
       }
-      EXPECT_EQ((Bytes{e[0], e[1], e[2], e[3]}), (Bytes{BYTE(expect[0]), BYTE(expect[1]), BYTE(expect[2]), 0}))
+      EXPECT_EQ((Bytes{e[0], e[1], e[2], e[3]}),
+                (Bytes{BYTE(expect[0]), BYTE(expect[1]), BYTE(expect[2]), 0}))
           << "type " << c.type << " entry " << i;
     }
     EXPECT_EQ(scntest::Contents(img.block, img.size), c.lines) << "the source stays the caller's";

@@ -20,9 +20,9 @@ using Call = std::function<DWORD(ScnImageInfo*)>;
 
 struct Export {
   const char* name;
-  Call good;    // with valid parameters
-  Call null;    // with a null parameter block
-  DWORD type;   // an image type it takes
+  Call good;   // with valid parameters
+  Call null;   // with a null parameter block
+  DWORD type;  // an image type it takes
 };
 
 const SipGrayParam kGray{{1, 1, 1}};
@@ -41,8 +41,8 @@ std::vector<Export> Exports() {
        [](ScnImageInfo* i) { return sipConvGamma(i, nullptr); }, kScnImageGray},
       {"average", [](ScnImageInfo* i) { return sipAverage(i, &kAverage); },
        [](ScnImageInfo* i) { return sipAverage(i, nullptr); }, kScnImageGray},
-      {"mtf", [](ScnImageInfo* i) { return sipMTF(i, &kMtf); }, [](ScnImageInfo* i) { return sipMTF(i, nullptr); },
-       kScnImageColour},
+      {"mtf", [](ScnImageInfo* i) { return sipMTF(i, &kMtf); },
+       [](ScnImageInfo* i) { return sipMTF(i, nullptr); }, kScnImageColour},
       {"diffusion", [](ScnImageInfo* i) { return sipErrorDiffusion(i, &kDiffusion); },
        [](ScnImageInfo* i) { return sipErrorDiffusion(i, nullptr); }, kScnImageGray},
       {"dither", [](ScnImageInfo* i) { return sipDither(i, &kDither); },
@@ -166,7 +166,8 @@ TEST_F(FilterErrorTest, ObjectsAreIdleAfterEachWholeImageAndAfterDiscard) {
   const size_t live = kelp::sandbox::LiveGlobalBlocks();
   EXPECT_EQ(sipDiscard(), 0u);
   EXPECT_EQ(kelp::sandbox::LiveGlobalBlocks(), live - 3) << "two keep blocks and the error rows";
-  for (int k = 0; k < kScnFilterKinds; ++k) EXPECT_TRUE(ScnFilterObject(static_cast<ScnFilterKind>(k)).Idle());
+  for (int k = 0; k < kScnFilterKinds; ++k)
+    EXPECT_TRUE(ScnFilterObject(static_cast<ScnFilterKind>(k)).Idle());
   EXPECT_EQ(ScnErrorDiffusionObject().ErrorRowEntries(), 0u);
   EXPECT_TRUE(ScnAverageObject().StripMode()) << "the strip mode and context lines survive release";
   EXPECT_EQ(ScnAverageObject().ContextLines(), 4u);

@@ -27,8 +27,8 @@ inline HGLOBAL Block(const Bytes& data, size_t bytes = 0) {
 }
 
 // A descriptor of `lines` lines of the type's own layout over a new block.
-inline ScnImageInfo Image(DWORD type, DWORD width, DWORD lines, const Bytes& data, DWORD flags = kScnStripWhole,
-                          DWORD first_line = 0) {
+inline ScnImageInfo Image(DWORD type, DWORD width, DWORD lines, const Bytes& data,
+                          DWORD flags = kScnStripWhole, DWORD first_line = 0) {
   const DWORD bpl = ScnImageLineBytes(type, width);
   ScnImageInfo img{flags, first_line, type, 300, 300, width, lines, bpl, bpl * lines, nullptr};
   img.block = img.size ? Block(data, img.size) : nullptr;

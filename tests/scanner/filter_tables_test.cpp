@@ -23,8 +23,8 @@ TEST(FilterTables, CurvesOfASetAreEqualMonotoneAndMatchTheReferencePoints) {
     int entry;
     DWORD value[4];
   };
-  const Ref refs[] = {{0, {0, 0, 0, 0}},         {8, {0, 16, 0, 8}},         {16, {23, 66, 0, 16}},
-                      {32, {67, 117, 48, 32}},   {64, {123, 167, 115, 64}},  {128, {193, 218, 199, 128}},
+  const Ref refs[] = {{0, {0, 0, 0, 0}},           {8, {0, 16, 0, 8}},         {16, {23, 66, 0, 16}},
+                      {32, {67, 117, 48, 32}},     {64, {123, 167, 115, 64}},  {128, {193, 218, 199, 128}},
                       {192, {242, 247, 255, 192}}, {224, {255, 255, 255, 224}}};
   const int first_above_zero[4] = {11, 7, 18, 1};
   const int first_full[4] = {212, 212, 188, 255};
@@ -60,7 +60,8 @@ TEST(FilterTables, AveragingKernelsSumToTheirDivisors) {
   const LONG* k3 = kScnAverageKernelTable[3].weight;
   EXPECT_EQ((std::vector<LONG>{k3 + 10, k3 + 15}), (std::vector<LONG>{2, 4, 8, 4, 2}));
   const LONG* k10 = kScnAverageKernelTable[10].weight;
-  EXPECT_EQ((std::vector<LONG>{k10[2], k10[7], k10[12], k10[17], k10[22]}), (std::vector<LONG>{-3, 7, 20, 7, -3}));
+  EXPECT_EQ((std::vector<LONG>{k10[2], k10[7], k10[12], k10[17], k10[22]}),
+            (std::vector<LONG>{-3, 7, 20, 7, -3}));
 }
 
 TEST(FilterTables, MtfKernelsKeepTheirShapes) {
@@ -86,7 +87,8 @@ TEST(FilterTables, MtfKernelsKeepTheirShapes) {
   EXPECT_EQ((std::vector<LONG>{k9 + 10, k9 + 15}), (std::vector<LONG>{-1, -3, 16, -3, -1}));
   EXPECT_EQ((std::vector<LONG>{k9 + 5, k9 + 10}), (std::vector<LONG>{0, -2, 0, -2, 0}));
   const LONG* s9 = kScnMtfSecondKernelTable[9].weight;
-  EXPECT_EQ((std::vector<LONG>{s9[2], s9[7], s9[12], s9[17], s9[22]}), (std::vector<LONG>{-3, -4, 14, -4, -3}));
+  EXPECT_EQ((std::vector<LONG>{s9[2], s9[7], s9[12], s9[17], s9[22]}),
+            (std::vector<LONG>{-3, -4, 14, -4, -3}));
 }
 
 TEST(FilterTables, DiffusionTableIsTheFourQuadrantPattern) {

@@ -25,8 +25,9 @@ std::vector<Variant> Variants() {
 }
 
 bool KnownStep(DWORD id) {
-  return (id >= 1 && id <= 4) || id == 8 || (id >= 257 && id <= 268) || id == 511 || (id >= 513 && id <= 521) ||
-         (id >= 769 && id <= 777) || (id >= 1025 && id <= 1030) || id == 1536 || id == 1537;
+  return (id >= 1 && id <= 4) || id == 8 || (id >= 257 && id <= 268) || id == 511 ||
+         (id >= 513 && id <= 521) || (id >= 769 && id <= 777) || (id >= 1025 && id <= 1030) || id == 1536 ||
+         id == 1537;
 }
 
 TEST(LibParamTables, DirectoriesAndRowsHoldTheirInvariants) {
@@ -85,13 +86,13 @@ void ExpectRows(const ScnParamDirEntry& e, const DWORD (&want)[N][5]) {
 
 TEST(LibParamTables, PublishedTablesAsListed) {
   const ScnParamDirEntry& s = ScnSimpleDirectory().entries[0];
-  const DWORD simple[][5] = {{1, 0, 0, 1, 2},    {2, 0, 0, 3, 4},       {3, 0, 0, 5, 6},
-                             {4, 0, 0, 7, 8},    {1536, 0, 0, 9, 10},   {1537, 3, 3, 11, 1000}};
+  const DWORD simple[][5] = {{1, 0, 0, 1, 2}, {2, 0, 0, 3, 4},     {3, 0, 0, 5, 6},
+                             {4, 0, 0, 7, 8}, {1536, 0, 0, 9, 10}, {1537, 3, 3, 11, 1000}};
   ExpectRows(s, simple);
   const ScnParamDirEntry& f = ScnFeederDirectory().entries[0];
-  const DWORD feeder[][5] = {{1, 0, 0, 1, 2},       {2, 0, 0, 3, 4},       {3, 0, 0, 5, 6},
-                             {4, 0, 0, 7, 8},       {513, 0, 2, 9, 10},    {514, 3, 2, 11, 680},
-                             {519, 0, 2, 681, 682}, {769, 0, 3, 683, 684}, {770, 3, 3, 685, 694},
+  const DWORD feeder[][5] = {{1, 0, 0, 1, 2},       {2, 0, 0, 3, 4},        {3, 0, 0, 5, 6},
+                             {4, 0, 0, 7, 8},       {513, 0, 2, 9, 10},     {514, 3, 2, 11, 680},
+                             {519, 0, 2, 681, 682}, {769, 0, 3, 683, 684},  {770, 3, 3, 685, 694},
                              {777, 0, 4, 695, 697}, {1025, 0, 4, 697, 698}, {1030, 0, 4, 699, 700}};
   ExpectRows(f, feeder);
 }

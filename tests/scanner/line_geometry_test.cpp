@@ -13,10 +13,10 @@ struct Case {
 
 TEST(LineGeometry, BytesPerLineOfEveryFormat) {
   const Case cases[] = {
-      {100, 1, 32, FALSE, 16}, {100, 1, 32, TRUE, 12}, {100, 3, 32, FALSE, 48}, {100, 24, 32, FALSE, 300},
-      {101, 24, 32, FALSE, 304}, {100, 8, 12, FALSE, 0}, {100, 2, 8, FALSE, 0},  {100, 8, 0, FALSE, 0},
-      {100, 8, 32, TRUE, 100}, {7, 8, 32, FALSE, 8},    {100, 25, 32, FALSE, 0},
-      {0xFFFFFFFF, 24, 8, FALSE, 0},  // beyond 32 bits
+      {100, 1, 32, FALSE, 16},   {100, 1, 32, TRUE, 12},    {100, 3, 32, FALSE, 48},
+      {100, 24, 32, FALSE, 300}, {101, 24, 32, FALSE, 304}, {100, 8, 12, FALSE, 0},
+      {100, 2, 8, FALSE, 0},     {100, 8, 0, FALSE, 0},     {100, 8, 32, TRUE, 100},
+      {7, 8, 32, FALSE, 8},      {100, 25, 32, FALSE, 0},   {0xFFFFFFFF, 24, 8, FALSE, 0},  // beyond 32 bits
   };
   for (const Case& c : cases)
     EXPECT_EQ(ScnBytesPerLine(c.pixels, c.bits, c.alignment, c.down), c.bytes)

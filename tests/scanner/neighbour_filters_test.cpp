@@ -113,9 +113,9 @@ TEST_F(NeighbourTest, StripsGiveTheWholeImagesResult) {
   };
   const Case cases[] = {
       {kScnImageGray, 6, 13, {3, 4, 1, 2}},
-      {kScnImageGray, 1, 9, {2, 1, 1, 1}},   // a first strip too short, then single lines
+      {kScnImageGray, 1, 9, {2, 1, 1, 1}},  // a first strip too short, then single lines
       {kScnImageColour, 5, 12, {5, 5}},
-      {kScnImageGray, 7, 10, {10}},            // everything in the first strip, then empty last strips
+      {kScnImageGray, 7, 10, {10}},  // everything in the first strip, then empty last strips
   };
   for (auto run : {AverageKernel3, MtfSharp}) {
     for (const Case& c : cases) {
@@ -124,7 +124,8 @@ TEST_F(NeighbourTest, StripsGiveTheWholeImagesResult) {
       ScnImageInfo whole = Image(c.type, c.width, c.lines, image);
       ASSERT_EQ(run(&whole), 0u);
       const Bytes expect = Take(whole);
-      EXPECT_EQ(RunStrips(c.type, c.width, image, c.sizes, run), expect) << c.lines << " lines of width " << c.width;
+      EXPECT_EQ(RunStrips(c.type, c.width, image, c.sizes, run), expect)
+          << c.lines << " lines of width " << c.width;
       EXPECT_TRUE(ScnAverageObject().Idle());
       EXPECT_TRUE(ScnMtfObject().Idle());
     }

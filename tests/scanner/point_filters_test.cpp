@@ -57,10 +57,10 @@ TEST_F(GammaTest, CorrectsInPlaceAndReturnsTheSameBlock) {
     Bytes in, out;
   };
   const Case cases[] = {
-      {3, 0, 0, {0, 1, 127, 200, 255}, {0, 1, 127, 200, 255}},      // identity, defaults
-      {3, 128, 138, {0, 5, 10, 11, 255}, {0, 0, 0, 1, 245}},        // lighter by 10
+      {3, 0, 0, {0, 1, 127, 200, 255}, {0, 1, 127, 200, 255}},       // identity, defaults
+      {3, 128, 138, {0, 5, 10, 11, 255}, {0, 0, 0, 1, 245}},         // lighter by 10
       {0, 0, 0, {0, 127, 255, 239, 31}, {0, 62, 255, 255 - 23, 0}},  // the curve applied to brightness
-      {3, 64, 0, {0, 128, 255}, {32, 127, 223}},                    // half contrast
+      {3, 64, 0, {0, 128, 255}, {32, 127, 223}},                     // half contrast
   };
   for (const Case& c : cases) {
     ScnImageInfo img = Image(kScnImageGray, static_cast<DWORD>(c.in.size()), 1, c.in);
@@ -69,7 +69,8 @@ TEST_F(GammaTest, CorrectsInPlaceAndReturnsTheSameBlock) {
     ASSERT_EQ(sipConvGamma(&img, &p), 0u);
     EXPECT_EQ(img.block, in) << "the very block it was given";
     EXPECT_EQ(img.type, kScnImageGray);
-    EXPECT_EQ(Take(img), c.out) << "set " << c.set << " contrast " << c.contrast << " brightness " << c.brightness;
+    EXPECT_EQ(Take(img), c.out) << "set " << c.set << " contrast " << c.contrast << " brightness "
+                                << c.brightness;
   }
 }
 

@@ -39,7 +39,7 @@ Decoded Decode(const BYTE* b) {
   d.sense_length = b[41];
   d.zero_tail = b[58] == 0 && b[59] == 0;
   for (int i = 25 + d.command_length; i < 41; ++i) d.zero_tail = d.zero_tail && b[i] == 0;
-  for (int i = 9; i < 12; ++i) d.zero_tail = d.zero_tail && b[i] == 0;  // states cleared when sent
+  for (int i = 9; i < 12; ++i) d.zero_tail = d.zero_tail && b[i] == 0;   // states cleared when sent
   for (int i = 42; i < 58; ++i) d.zero_tail = d.zero_tail && b[i] == 0;  // sense cleared when sent
   return d;
 }
@@ -87,8 +87,8 @@ class TransportTest : public kelptest::SandboxTest {
   }
   void Answer(BYTE request, BYTE adapter, BYTE target, BYTE sense_length = 14, BYTE asc = 0, BYTE ascq = 0,
               DWORD info = 0, DWORD repeat = 1, INT moved = -1, bool run = false, BYTE sense0 = 0x70) {
-    KtwSimAnswer a{request, adapter, target, sense_length, sense0, asc, ascq, info, moved, run ? TRUE : FALSE,
-                   repeat};
+    KtwSimAnswer a{request, adapter, target, sense_length,       sense0, asc,
+                   ascq,    info,    moved,  run ? TRUE : FALSE, repeat};
     queue_(&a);
   }
 
@@ -140,18 +140,40 @@ TEST_F(TransportTest, StandardCommandsAsSent) {
       {"reserve", [&] { return tr_.ReserveUnit(); }, kDirNone, 0, {0x16, 0, 0, 0, 0, 0}},
       {"release", [&] { return tr_.ReleaseUnit(); }, kDirNone, 0, {0x17, 0, 0, 0, 0, 0}},
       {"scan", [&] { return tr_.Scan(2, buf); }, kDirIn, 2, {0x1B, 0, 0, 0, 2, 0}},
-      {"receive diagnostic", [&] { return tr_.ReceiveDiagnostic(0x104, buf); }, kDirIn, 0x104,
+      {"receive diagnostic",
+       [&] { return tr_.ReceiveDiagnostic(0x104, buf); },
+       kDirIn,
+       0x104,
        {0x1C, 0, 0, 1, 4, 0}},
-      {"send diagnostic", [&] { return tr_.SendDiagnostic(0x10, buf); }, kDirOut, 0x10, {0x1D, 4, 0, 0, 0x10, 0}},
-      {"set window", [&] { return tr_.SetWindow(0x30, buf); }, kDirOut, 0x30,
+      {"send diagnostic",
+       [&] { return tr_.SendDiagnostic(0x10, buf); },
+       kDirOut,
+       0x10,
+       {0x1D, 4, 0, 0, 0x10, 0}},
+      {"set window",
+       [&] { return tr_.SetWindow(0x30, buf); },
+       kDirOut,
+       0x30,
        {0x24, 0, 0, 0, 0, 0, 0, 0, 0x30, 0}},
-      {"get window", [&] { return tr_.GetWindow(1, 0x30, buf); }, kDirIn, 0x30,
+      {"get window",
+       [&] { return tr_.GetWindow(1, 0x30, buf); },
+       kDirIn,
+       0x30,
        {0x25, 0, 0, 0, 0, 1, 0, 0, 0x30, 0}},
-      {"send", [&] { return tr_.Send(0x83, 0x0102, 0x123, buf); }, kDirOut, 0x123,
+      {"send",
+       [&] { return tr_.Send(0x83, 0x0102, 0x123, buf); },
+       kDirOut,
+       0x123,
        {0x2A, 0, 0x83, 0, 1, 2, 0, 1, 0x23, 0}},
-      {"object position", [&] { return tr_.ObjectPosition(1, 0x010203); }, kDirNone, 0,
+      {"object position",
+       [&] { return tr_.ObjectPosition(1, 0x010203); },
+       kDirNone,
+       0,
        {0x31, 1, 1, 2, 3, 0, 0, 0, 0, 0}},
-      {"buffer status", [&] { return tr_.GetBufferStatus(12, buf); }, kDirIn, 12,
+      {"buffer status",
+       [&] { return tr_.GetBufferStatus(12, buf); },
+       kDirIn,
+       12,
        {0x34, 0, 0, 0, 0, 0, 0, 0, 12, 0}},
   };
   for (const Case& c : cases) {
@@ -217,9 +239,9 @@ TEST_F(TransportTest, RequestAndTargetStatesMapToCodes) {
     EXPECT_EQ(tr_.TestUnitReady(), c.status);
   }
   // Vendor requests: the request state alone decides.
-  const std::pair<BYTE, DWORD> vendor[] = {{0, kScnRequestPending}, {1, 0},           {4, 0},
-                                           {2, 0x8FF3},             {0xE0, 0x2150},   {0xFF, 0x2150},
-                                           {0xF4, 0},               {0xFC, 0x8FF8},   {0x33, 0}};
+  const std::pair<BYTE, DWORD> vendor[] = {
+      {0, kScnRequestPending}, {1, 0},    {4, 0},         {2, 0x8FF3}, {0xE0, 0x2150},
+      {0xFF, 0x2150},          {0xF4, 0}, {0xFC, 0x8FF8}, {0x33, 0}};
   for (const auto& [req, status] : vendor) {
     Answer(req, 0x55, 2);  // adapter and target states do not count here
     EXPECT_EQ(tr_.OpenSession(), status) << int(req);
@@ -395,8 +417,8 @@ TEST_F(TransportTest, VendorRequests) {
 }
 
 TEST_F(TransportTest, PanelStatesAndLanguages) {
-  const std::pair<BYTE, DWORD> states[] = {{0, 0},      {5, 0},      {10, 0},          {1, 0x8894},
-                                           {2, 0x8891}, {3, 0x8892}, {4, 0x8890},      {7, kScnPanelState7},
+  const std::pair<BYTE, DWORD> states[] = {{0, 0},      {5, 0},       {10, 0},       {1, 0x8894},
+                                           {2, 0x8891}, {3, 0x8892},  {4, 0x8890},   {7, kScnPanelState7},
                                            {9, 0x8FF7}, {11, 0x2150}, {0xFF, 0x2150}};
   for (const auto& [state, status] : states) {
     Answer(1, 0, kTargetVendor, 14, 0, 0, 0, 1, -1, false, state);
@@ -409,9 +431,13 @@ TEST_F(TransportTest, PanelStatesAndLanguages) {
   BYTE data[4];
   EXPECT_EQ(tr_.GetPanelStatusData(data), 0x8FF9u);
 
-  const std::pair<const char*, std::pair<DWORD, WORD>> codes[] = {
-      {"zh", {0, 0x0804}}, {"ja", {0, 0x11}}, {"  ", {0, 0}}, {"sv", {0, 0x1D}},
-      {"xx", {kScnUnknownLanguage, 0}}, {"EN", {kScnUnknownLanguage, 0}}, {"enX", {kScnUnknownLanguage, 0}}};
+  const std::pair<const char*, std::pair<DWORD, WORD>> codes[] = {{"zh", {0, 0x0804}},
+                                                                  {"ja", {0, 0x11}},
+                                                                  {"  ", {0, 0}},
+                                                                  {"sv", {0, 0x1D}},
+                                                                  {"xx", {kScnUnknownLanguage, 0}},
+                                                                  {"EN", {kScnUnknownLanguage, 0}},
+                                                                  {"enX", {kScnUnknownLanguage, 0}}};
   for (const auto& [code, want] : codes) {
     char three[3] = {code[0], code[1], code[2]};
     language_(three);

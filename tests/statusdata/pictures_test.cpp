@@ -27,8 +27,12 @@ std::string Describe(const PatBitmapInfo* list) {
   EXPECT_EQ(single->element_size, 48u);
   auto* p = static_cast<const Placement*>(single->elements);
   for (uint32_t i = 0; i < single->count; ++i) {
-    const char* rop = p[i].rop == kRopCopy ? "copy" : p[i].rop == kRopAnd ? "and" : p[i].rop == kRopOr ? "or" : "?";
-    out += std::string(p[i].name) + "@" + std::to_string(p[i].x) + "," + std::to_string(p[i].y) + ":" + rop + " ";
+    const char* rop = p[i].rop == kRopCopy  ? "copy"
+                      : p[i].rop == kRopAnd ? "and"
+                      : p[i].rop == kRopOr  ? "or"
+                                            : "?";
+    out += std::string(p[i].name) + "@" + std::to_string(p[i].x) + "," + std::to_string(p[i].y) + ":" + rop +
+           " ";
   }
   return out;
 }
@@ -45,14 +49,21 @@ TEST_F(StatusLibraryTest, PicturesForCodesAndOptions) {
       {1, {static_cast<uint32_t>(-254)}, {}, "BM_BASE@0,0:copy BM_POWEROFF_B@0,0:and BM_POWEROFF@0,0:or "},
       {1, {40722}, {}, "BM_BASE@0,0:copy BM_CAUTION_B@0,0:and BM_CAUTION@0,0:or "},
       {0x80000001, {40722}, {}, "BM_BASE@0,0:copy BM_SERVICE_B@0,0:and BM_SERVICE@0,0:or "},
-      {1, {40340}, {33, 102},
+      {1,
+       {40340},
+       {33, 102},
        "BM_BASE@0,0:copy BM_BANK_2_B@0,0:and BM_BANK_2@0,0:or BM_FIN1B_B@0,0:and BM_FIN1B@0,0:or "
        "BM_POINT_5_B@56,36:and BM_POINT_5@56,36:or "},
-      {1, {46412}, {101},
-       "BM_BASE@0,0:copy BM_BANK_1_B@0,0:and BM_BANK_1@0,0:or BM_POINT_3_B@147,136:and BM_POINT_3@147,136:or "},
+      {1,
+       {46412},
+       {101},
+       "BM_BASE@0,0:copy BM_BANK_1_B@0,0:and BM_BANK_1@0,0:or BM_POINT_3_B@147,136:and "
+       "BM_POINT_3@147,136:or "},
       // The finisher's caution record leaves out the table; its mark is on layer 248.
       {1, {30744}, {33}, "BM_BASE@0,0:copy BM_FIN1A_B@0,0:and BM_FIN1A@0,0:or "},
-      {0x80000001, {30744}, {33},
+      {0x80000001,
+       {30744},
+       {33},
        "BM_BASE@0,0:copy BM_FIN1A_B@0,0:and BM_FIN1A@0,0:or BM_CAUTION_B@0,0:and BM_CAUTION@0,0:or "},
       {0x8000, {40722}, {}, ""},
   };
@@ -60,7 +71,8 @@ TEST_F(StatusLibraryTest, PicturesForCodesAndOptions) {
     PrnInfoEx* rec = Printer({}, {});
     for (uint32_t code : c.codes) ResInfoAddEngineStatus(rec, code, "");
     for (uint16_t o : c.options) ResInfoAddDeviceItem(rec, o);
-    auto* info = static_cast<PatBitmapInfo*>(PatCreateBitmapInfo(c.kind, Container(rec, c.kind == 0x8000 ? 2 : 1), 3));
+    auto* info =
+        static_cast<PatBitmapInfo*>(PatCreateBitmapInfo(c.kind, Container(rec, c.kind == 0x8000 ? 2 : 1), 3));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(GetLastError(), 0u);
     EXPECT_EQ(Describe(info), c.expected) << c.kind;

@@ -24,8 +24,10 @@ std::string Block(const char* name) {
   return b;
 }
 const std::string kCovers =
-    "@PJL INQUIRE FRONTCOVERPRINTTRAY\r\n@PJL INQUIRE SLIPSHEETPRINTTRAY\r\n@PJL INQUIRE BACKCOVERPRINTTRAY\r\n";
-const std::string kBypass = "@PJL INQUIRE INTRAYMSIZE\r\n@PJL INQUIRE INTRAYMMEDIA\r\n@PJL INQUIRE INTRAYMULTI\r\n";
+    "@PJL INQUIRE FRONTCOVERPRINTTRAY\r\n@PJL INQUIRE SLIPSHEETPRINTTRAY\r\n@PJL INQUIRE "
+    "BACKCOVERPRINTTRAY\r\n";
+const std::string kBypass =
+    "@PJL INQUIRE INTRAYMSIZE\r\n@PJL INQUIRE INTRAYMMEDIA\r\n@PJL INQUIRE INTRAYMULTI\r\n";
 }  // namespace
 
 TEST_F(StatusLibraryTest, QueryTextsByRequestFlags) {

@@ -37,9 +37,9 @@ const char kInquire[] =
     "@PJL INQUIRE INTRAY1MEDIA\r\nRECYCLED\r\n\f"
     "@PJL INQUIRE INTRAY1\r\nLOCKED\r\n\f"
     "@PJL INQUIRE FRONTCOVERPRINTTRAY\r\nTRAY1\r\n\f";
-const char kBins[] =
-    "@PJL INFO OUTBINSTATUS\r\nUPPER=FULL\r\nFINISHERSHIFT=PAPEREXIST\r\nLOWER2=READY\r\n\f";
-const char kEmul[] = "@PJL INFO KELP\r\nMEMORYUSAGE=USER\r\nOTHER=\"some text\"\r\nIMAGEROTATION=IMPOSSIBLE\r\n\f";
+const char kBins[] = "@PJL INFO OUTBINSTATUS\r\nUPPER=FULL\r\nFINISHERSHIFT=PAPEREXIST\r\nLOWER2=READY\r\n\f";
+const char kEmul[] =
+    "@PJL INFO KELP\r\nMEMORYUSAGE=USER\r\nOTHER=\"some text\"\r\nIMAGEROTATION=IMPOSSIBLE\r\n\f";
 
 std::vector<uint16_t> Options(const PrnInfoEx* r) {
   std::vector<uint16_t> out;
@@ -100,8 +100,8 @@ TEST_F(StatusLibraryTest, DamagedRepliesStopWithAnError) {
     DWORD error;
   } cases[] = {
       {"@PJL INFO CONFIG\r\nIN TRAYS [3 ENUMERATED", kErrData},  // truncated
-      {"@PJL INFO CONFIG\r\nIN TRAYS : 3\r\n\f", kErrData},     // a name without "=", "[" or a line end
-      {"@PJL INFO CONFIG\r\nMEMORY=lots\r\n\f", kErrParam},     // not a number
+      {"@PJL INFO CONFIG\r\nIN TRAYS : 3\r\n\f", kErrData},      // a name without "=", "[" or a line end
+      {"@PJL INFO CONFIG\r\nMEMORY=lots\r\n\f", kErrParam},      // not a number
       {"@PJL INFO CONFIG\r\nPUNCH [9 ENUMERATED]\r\n\f", kErrParam},
       {"@PJL INQUIRE INTRAY1SIZE\r\n\f", kErrData},
       {"@PJL", kErrData},
@@ -121,10 +121,11 @@ TEST_F(StatusLibraryTest, DamagedRepliesStopWithAnError) {
 
 TEST_F(StatusLibraryTest, DeviceIds) {
   PrnInfoEx* r = Record();
-  EXPECT_EQ(ResParseDeviceId("MFG:Orlix;MDL:KELP 4520;DES:Colour printer;CMD:KELP,PJL;STS:30013/40012,1,Toner;"
-                             "KIJ:123456/80/40",
-                             r),
-            kOk);
+  EXPECT_EQ(
+      ResParseDeviceId("MFG:Orlix;MDL:KELP 4520;DES:Colour printer;CMD:KELP,PJL;STS:30013/40012,1,Toner;"
+                       "KIJ:123456/80/40",
+                       r),
+      kOk);
   EXPECT_STREQ(r->pMakerName, "Orlix");
   EXPECT_STREQ(r->pModelName, "KELP 4520");
   EXPECT_STREQ(r->pDescription, "Colour printer");
@@ -164,7 +165,8 @@ TEST_F(StatusLibraryTest, ReplyContainers) {
   ASSERT_TRUE(NodeLink(good, query));
   EXPECT_TRUE(PatSetCentroDataTo(good, 0, r, 2));
   EXPECT_EQ(GetLastError(), 0u);
-  EXPECT_EQ(Options(r), (std::vector<uint16_t>{102, 33, 1, 3, 133})) << "the tray 3 bank gives way to the 3 and 4 bank";
+  EXPECT_EQ(Options(r), (std::vector<uint16_t>{102, 33, 1, 3, 133}))
+      << "the tray 3 bank gives way to the 3 and 4 bank";
   EXPECT_STREQ(r->pModelName, "KELP 4520");
 
   // Incomplete: no form feed after the answer, or no device ID.

@@ -40,7 +40,8 @@ class StatusLibraryTest : public kelptest::SandboxTest {
     records_.back()->version = 404;
     return records_.back().get();
   }
-  quodat::PrnInfoEx* Printer(std::initializer_list<uint32_t> codes, std::initializer_list<uint16_t> options = {}) {
+  quodat::PrnInfoEx* Printer(std::initializer_list<uint32_t> codes,
+                             std::initializer_list<uint16_t> options = {}) {
     quodat::PrnInfoEx* r = Record();
     for (uint32_t c : codes) quodat::ResInfoAddEngineStatus(r, c, "");
     for (uint16_t o : options) quodat::ResInfoAddDeviceItem(r, o);
@@ -48,7 +49,8 @@ class StatusLibraryTest : public kelptest::SandboxTest {
   }
   // An information container: the kind's record as child `tag` and an empty
   // machine-wide record as child 2.
-  quodat::PatQueryNode* Container(quodat::PrnInfoEx* rec, uint32_t tag = 1, quodat::PrnInfoEx* machine = nullptr) {
+  quodat::PatQueryNode* Container(quodat::PrnInfoEx* rec, uint32_t tag = 1,
+                                  quodat::PrnInfoEx* machine = nullptr) {
     auto* root = quodat::NodeCreate(quodat::kTagInformation, nullptr, 0);
     nodes_.push_back(root);
     if (!machine) machine = Record();
@@ -70,7 +72,8 @@ class StatusLibraryTest : public kelptest::SandboxTest {
 template <class Item>
 std::vector<const Item*> Items(const void* head) {
   std::vector<const Item*> out;
-  for (auto* i = static_cast<const Item*>(head); i; i = reinterpret_cast<const Item*>(i->next)) out.push_back(i);
+  for (auto* i = static_cast<const Item*>(head); i; i = reinterpret_cast<const Item*>(i->next))
+    out.push_back(i);
   return out;
 }
 

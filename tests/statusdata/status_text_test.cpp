@@ -36,7 +36,8 @@ TEST(StatusTables, RowCountsAndEveryMessageHasStrings) {
     for (size_t i = 0; i < map.count; ++i) {
       EXPECT_TRUE(codes.count(map.rows[i].message)) << map.rows[i].pattern;
       bool known = map.rows[i].part == 0;
-      for (size_t k = 0; k < ResPartOrder().count; ++k) known = known || ResPartOrder().rows[k] == map.rows[i].part;
+      for (size_t k = 0; k < ResPartOrder().count; ++k)
+        known = known || ResPartOrder().rows[k] == map.rows[i].part;
       EXPECT_TRUE(known) << map.rows[i].pattern;
     }
   }
@@ -130,7 +131,8 @@ TEST_F(StatusLibraryTest, MessagesWithPartLists) {
 
   auto* grouped = Container(Printer({40013, 40012}));
   EXPECT_EQ(StatusText(grouped, 1, 2),
-            "The toner cartridge is not set correctly. \nOpen Upper Right Cover and check the toner cartridge: Cyan, "
+            "The toner cartridge is not set correctly. \nOpen Upper Right Cover and check the toner "
+            "cartridge: Cyan, "
             "Black");
 
   PrnInfoEx* silent = Printer({40012});
@@ -149,7 +151,8 @@ TEST_F(StatusLibraryTest, MessagesWithPartLists) {
   // The second status set: the toner message lists the cover and the colour in both places.
   auto* set2 = Container(Printer({30013}));
   EXPECT_EQ(StatusText(set2, 0x80000001, 2),
-            "Toner has run out. \nOpen the indicated cover, and then replace the Toner Cartridge.\nUpper Right Cover, "
+            "Toner has run out. \nOpen the indicated cover, and then replace the Toner Cartridge.\nUpper "
+            "Right Cover, "
             "Cyan:Upper Right Cover, Cyan");
 }
 
@@ -158,9 +161,10 @@ TEST_F(StatusLibraryTest, LocalesAndErrors) {
   struct Lang {
     const char* name;
     const char* ready;
-  } langs[] = {{"de", "Betriebsbereit"}, {"FR", "Opérationnel"}, {"it", "Operativa"}, {"ES", "Operativa"},
-               {"NL", "Operationeel"},   {"SV", "I drift"},      {"DA", "Driftsklar"}, {"NO", "I drift"},
-               {"CS", "V provozu"},      {"PT", "Operacional"},  {"PL", "Gotowe do pracy"}};
+  } langs[] = {{"de", "Betriebsbereit"}, {"FR", "Opérationnel"},   {"it", "Operativa"},
+               {"ES", "Operativa"},      {"NL", "Operationeel"},   {"SV", "I drift"},
+               {"DA", "Driftsklar"},     {"NO", "I drift"},        {"CS", "V provozu"},
+               {"PT", "Operacional"},    {"PL", "Gotowe do pracy"}};
   for (const Lang& l : langs) {
     ASSERT_TRUE(PatSetLocale(l.name));
     std::string text = StatusText(c, 1, 1);

@@ -17,7 +17,9 @@ T F(P rec, size_t off) {
 }
 P R(P rec, size_t off) { return DescRef(rec, off); }
 
-std::string Text(P text) { return text ? "\"" + std::string(reinterpret_cast<const char*>(text)) + "\"" : "-"; }
+std::string Text(P text) {
+  return text ? "\"" + std::string(reinterpret_cast<const char*>(text)) + "\"" : "-";
+}
 
 std::string Wide(P text) {
   if (!text) return "-";
@@ -82,7 +84,8 @@ class Dumper {
       case 8:
         o_ << "  numeric";
         for (int i = 0; i < 6; ++i) o_ << " " << F<int16_t>(data, 2 * i);
-        o_ << " " << F<int32_t>(data, 12) << " " << F<int32_t>(data, 16) << " " << F<int32_t>(data, 20) << "\n";
+        o_ << " " << F<int32_t>(data, 12) << " " << F<int32_t>(data, 16) << " " << F<int32_t>(data, 20)
+           << "\n";
         return;
       case 16:
         o_ << "  string";
@@ -111,7 +114,8 @@ class Dumper {
       } else if (layout == 0x401) {
         int32_t count = F<int32_t>(e, 24);
         o_ << " fonts";
-        for (int32_t i = 0; i < count; ++i) o_ << " " << Text(R(R(e, 32), 8 * i)) << "=" << Text(R(R(e, 40), 8 * i));
+        for (int32_t i = 0; i < count; ++i)
+          o_ << " " << Text(R(R(e, 32), 8 * i)) << "=" << Text(R(R(e, 40), 8 * i));
       }
       o_ << "\n";
     }
@@ -173,7 +177,8 @@ class Dumper {
       o_ << "  alert " << Judge(R(a, 8)) << " msg " << F<int16_t>(a, 16) << " icon " << F<int16_t>(a, 18)
          << " buttons " << F<int16_t>(a, 20) << " timing " << F<int16_t>(a, 22) << "\n";
       for (P b = R(a, 24); b; b = R(b, 0)) {
-        o_ << "    on " << F<int16_t>(b, 8) << " dialog " << F<int16_t>(b, 24) << " control " << F<int16_t>(b, 26);
+        o_ << "    on " << F<int16_t>(b, 8) << " dialog " << F<int16_t>(b, 24) << " control "
+           << F<int16_t>(b, 26);
         Transacts(R(b, 16));
         o_ << "\n";
       }

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/context/work_area.h"
 #include "common/context/driver_context.h"
+#include "common/context/work_area.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/table_root.h"
@@ -26,7 +26,9 @@ inline void WriteSectionStarts(BYTE* block, WORD s1 = kDevmodeSectionStart, WORD
 class OptionContext {
  public:
   OptionContext()
-      : settings_(kSettingsBlockSize), baseline_(kSettingsBlockSize), lockDefaults_(kSettingsBlockSize),
+      : settings_(kSettingsBlockSize),
+        baseline_(kSettingsBlockSize),
+        lockDefaults_(kSettingsBlockSize),
         work_(new ContextWorkArea()) {
     const TableRoot* root = TblGetRoot();
     keys_ = OptCopyKeyTable(root);

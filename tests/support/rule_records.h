@@ -29,7 +29,8 @@ class RuleRecords {
     return r;
   }
   // An AlertBranch: button, transact list, dialog and control of the focus.
-  const BYTE* Branch(SHORT button, const BYTE* firstPair, SHORT dialog, SHORT control, const BYTE* next = nullptr) {
+  const BYTE* Branch(SHORT button, const BYTE* firstPair, SHORT dialog, SHORT control,
+                     const BYTE* next = nullptr) {
     BYTE* r = Add(kDescAlertBranchSize, next);
     DescSetField<int16_t>(r, kBranchButton, button);
     DescSetField<const BYTE*>(r, kBranchFirstPair, firstPair);

@@ -9,11 +9,11 @@
 namespace kelphost {
 
 struct Options {
-  std::string bin_dir;              // folder of the built libraries
-  std::vector<std::string> args;    // the command's own arguments
-  std::string sandbox;              // folder that plays the Windows machine
-  bool sandbox_is_default = true;   // not chosen on the command line
-  std::string models_dir;           // the sample model family's files
+  std::string bin_dir;             // folder of the built libraries
+  std::vector<std::string> args;   // the command's own arguments
+  std::string sandbox;             // folder that plays the Windows machine
+  bool sandbox_is_default = true;  // not chosen on the command line
+  std::string models_dir;          // the sample model family's files
 };
 
 // UTF-16 text for the console: ASCII as it stands, anything else as '?'.

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,8 +112,10 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
     fs::copy_file(m, dir / m.filename(), fs::copy_options::overwrite_existing, ec);
     std::string ext = m.extension().string();
     for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (d.data_file.empty() && ext != ".INI" && ext != ".TXT" && ext != ".MD") d.data_file = Wide(m.filename().string());
-    else d.dependent_files.push_back(Wide(m.filename().string()));
+    if (d.data_file.empty() && ext != ".INI" && ext != ".TXT" && ext != ".MD")
+      d.data_file = Wide(m.filename().string());
+    else
+      d.dependent_files.push_back(Wide(m.filename().string()));
   }
   return kelp::sandbox::InstallDriver(d);
 }
@@ -140,7 +142,8 @@ int Show(const std::string& name) {
   HANDLE h = Open(name, PRINTER_ACCESS_USE);
   if (!h) return 1;
   auto info = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(h, 2, b, n, need); });
-  auto driver = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 3, b, n, need); });
+  auto driver =
+      Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 3, b, n, need); });
   if (info.empty() || driver.empty()) {
     std::fprintf(stderr, "kelphost: cannot read printer \"%s\" (error %u)\n", name.c_str(), GetLastError());
     ClosePrinter(h);
@@ -149,11 +152,12 @@ int Show(const std::string& name) {
   const auto* i2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
   const auto* d3 = reinterpret_cast<const DRIVER_INFO_3W*>(driver.data());
   std::printf("printer %s\n  server:      %s\n  driver:      %s\n  port:        %s\n  attributes:  0x%x\n",
-              Narrow(i2->pPrinterName).c_str(), Narrow(i2->pServerName).c_str(), Narrow(i2->pDriverName).c_str(),
-              Narrow(i2->pPortName).c_str(), i2->Attributes);
+              Narrow(i2->pPrinterName).c_str(), Narrow(i2->pServerName).c_str(),
+              Narrow(i2->pDriverName).c_str(), Narrow(i2->pPortName).c_str(), i2->Attributes);
   std::printf("  driver file: %s\n  ui file:     %s\n  data file:   %s\n", Narrow(d3->pDriverPath).c_str(),
               Narrow(d3->pConfigFile).c_str(), Narrow(d3->pDataFile).c_str());
-  for (LPCWSTR f = d3->pDependentFiles; f && *f; f += lstrlenW(f) + 1) std::printf("  depends on:  %s\n", Narrow(f).c_str());
+  for (LPCWSTR f = d3->pDependentFiles; f && *f; f += lstrlenW(f) + 1)
+    std::printf("  depends on:  %s\n", Narrow(f).c_str());
   ClosePrinter(h);
   return 0;
 }
@@ -204,19 +208,22 @@ int GetData(const std::string& printer, const std::string& value) {
   return 0;
 }
 
-int SetData(const std::string& printer, const std::string& value, const std::string& type, const std::string& text) {
+int SetData(const std::string& printer, const std::string& value, const std::string& type,
+            const std::string& text) {
   std::vector<BYTE> data;
   DWORD t;
   if (type == "sz") {
     std::u16string w = Wide(text);
-    data.assign(reinterpret_cast<const BYTE*>(w.c_str()), reinterpret_cast<const BYTE*>(w.c_str() + w.size() + 1));
+    data.assign(reinterpret_cast<const BYTE*>(w.c_str()),
+                reinterpret_cast<const BYTE*>(w.c_str() + w.size() + 1));
     t = REG_SZ;
   } else if (type == "dword") {
     DWORD d = static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 0));
     data.assign(reinterpret_cast<const BYTE*>(&d), reinterpret_cast<const BYTE*>(&d) + 4);
     t = REG_DWORD;
   } else if (type == "binary") {
-    for (size_t i = 0; i + 1 < text.size(); i += 2) data.push_back(static_cast<BYTE>(std::stoul(text.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+      data.push_back(static_cast<BYTE>(std::stoul(text.substr(i, 2), nullptr, 16)));
     t = REG_BINARY;
   } else {
     std::fprintf(stderr, "kelphost: type must be sz, dword or binary\n");
@@ -245,7 +252,8 @@ int RunPrinterCommand(const std::string& command, const Options& opt) {
   }
   if (command == "install") {
     if (pos.empty()) {
-      std::fprintf(stderr, "usage: kelphost install NAME [--driver NAME] [--port PORT] [--server \\\\SERVER]\n");
+      std::fprintf(stderr,
+                   "usage: kelphost install NAME [--driver NAME] [--port PORT] [--server \\\\SERVER]\n");
       return 2;
     }
     return Install(opt, pos[0], Flag(opt.args, "--driver", kDriverName), Flag(opt.args, "--port", "LPT1:"),

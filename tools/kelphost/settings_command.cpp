@@ -26,10 +26,10 @@ namespace {
 
 std::u16string Wide16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-const char* const kEnvNames[kEnvCount] = {"VNInstalled", "CallSrc",         "OSKind",     "BatchInst",
-                                          "PrintLog",    "BiDirect",        "NoPermission", "PresentUIMode",
-                                          "BidiSupport", "ServerClientMode", "UserCodeFIX", "UserCodeGet",
-                                          "JWInstalled", "PropertyType",    "UserCodeDLL", "TSE",
+const char* const kEnvNames[kEnvCount] = {"VNInstalled", "CallSrc",          "OSKind",       "BatchInst",
+                                          "PrintLog",    "BiDirect",         "NoPermission", "PresentUIMode",
+                                          "BidiSupport", "ServerClientMode", "UserCodeFIX",  "UserCodeGet",
+                                          "JWInstalled", "PropertyType",     "UserCodeDLL",  "TSE",
                                           "Admin",       "BidiFunc"};
 
 void PrintDescription(const DriverContext* ctx, HANDLE printer) {
@@ -39,8 +39,8 @@ void PrintDescription(const DriverContext* ctx, HANDLE printer) {
   DWORD cacheSize = 0;
   bool cached = false;
   if (hasCache) {
-    HANDLE f = CreateFileW(cachePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE f = CreateFileW(cachePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f != INVALID_HANDLE_VALUE) {
       cached = true;
       cacheSize = GetFileSize(f, nullptr);
@@ -56,10 +56,11 @@ void PrintDescription(const DriverContext* ctx, HANDLE printer) {
 
 void PrintDevmode(const DriverContext* ctx) {
   const BYTE* d = ctx->settings;
-  std::printf("device mode  dmSize %u, dmDriverExtra %u, machine id %u, driver type %u: %s\n",
-              dm::Get16(d, dm::kOffSize), dm::Get16(d, dm::kOffDriverExtra), d[dm::kOffMachineId],
-              static_cast<unsigned>(OptGetRaw(const_cast<DriverContext*>(ctx), opt::kdmDriverType)),
-              DmIsPrivateValidIn(d, dm::kDevmodeSize) ? "this driver's own" : "not identified as this driver's");
+  std::printf(
+      "device mode  dmSize %u, dmDriverExtra %u, machine id %u, driver type %u: %s\n",
+      dm::Get16(d, dm::kOffSize), dm::Get16(d, dm::kOffDriverExtra), d[dm::kOffMachineId],
+      static_cast<unsigned>(OptGetRaw(const_cast<DriverContext*>(ctx), opt::kdmDriverType)),
+      DmIsPrivateValidIn(d, dm::kDevmodeSize) ? "this driver's own" : "not identified as this driver's");
 }
 
 void PrintOptions(DriverContext* ctx) {
@@ -111,14 +112,16 @@ int RunSettings(const Options& opt) {
   std::u16string name = Wide16(opt.args[0]);
   HANDLE printer = nullptr;
   if (!OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer, nullptr)) {
-    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (error %u)\n", opt.args[0].c_str(), GetLastError());
+    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (error %u)\n", opt.args[0].c_str(),
+                 GetLastError());
     return 1;
   }
   SysInitLocks();
   int rc = 0;
   DriverContext* ctx = CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr);
   if (!ctx) {
-    std::fprintf(stderr, "kelphost: no driver context for \"%s\": its driver has no usable model description\n",
+    std::fprintf(stderr,
+                 "kelphost: no driver context for \"%s\": its driver has no usable model description\n",
                  opt.args[0].c_str());
     rc = 1;
   } else {
