@@ -93,7 +93,7 @@ function(kelp_add_deliverable name)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${_vs}")
   endif()
 
-  if(NOT KELP_WINDOWS)
+  if(NOT KELP_WINDOWS OR KELP_WINE_TESTS)
     # The tests link the same objects statically to reach internal functions.
     add_library(${name}_static STATIC $<TARGET_OBJECTS:${name}_objs>)
     target_link_libraries(${name}_static PUBLIC ${K_LINK})

@@ -2,6 +2,7 @@
 // double-byte pages built once from the system's iconv, and UTF-8.
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -21,9 +22,49 @@ struct CodePageTable {
   std::vector<char16_t> pair;  // lead << 8 | trail -> character; 0 unmapped
   std::vector<uint16_t> back;  // character -> byte or lead << 8 | trail; 0 unmapped
   char16_t default_wide = u'?';
+  bool weak[256] = {};  // single bytes that decode but count as invalid characters
 };
 
+// Big5's user-defined rows decode to the private-use area in Windows' order.
+void AddBig5UserDefined(CodePageTable& t) {
+  struct Rows {
+    int first_lead, last_lead, first_trail;
+    char16_t start;
+  };
+  const Rows rows[] = {{0xFA, 0xFE, 0x40, 0xE000}, {0x8E, 0xA0, 0x40, 0xE311}, {0x81, 0x8D, 0x40, 0xEEB8},
+                       {0xC6, 0xC8, 0xA1, 0xF6B1}};
+  for (const auto& r : rows) {
+    char16_t w = r.start;
+    for (int l = r.first_lead; l <= r.last_lead; ++l)
+      for (int tr = l == r.first_lead ? r.first_trail : 0x40; tr <= 0xFE; ++tr) {
+        if (tr > 0x7E && tr < 0xA1) continue;
+        uint16_t code = static_cast<uint16_t>(l << 8 | tr);
+        if (!t.pair[code]) t.pair[code] = w;
+        ++w;
+      }
+  }
+}
+
 std::atomic<UINT> g_acp{1252};
+
+}  // namespace
+
+char16_t LatinBase(char16_t w) {
+  // The letter without its accent for U+00C0-U+024F ('_': none).
+  static const char kLatin[] =
+      "AAAAAAACEEEEIIII" "DNOOOOO_OUUUUY__" "aaaaaaaceeeeiiii" "dnooooo_ouuuuy_y"
+      "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "Ii__JjKk_LlLlLlL"
+      "lLlNnNnNn___OoOo" "Oo__RrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZz_"
+      "b_______________" "_______I__l_____" "Oo_____________U" "u____Zz_________"
+      "_____________AaI" "iOoUuUuUuUuUu_Aa" "Aa__GgGgKkOoOo__" "j___Gg__NnAa____"
+      "AaAaEeEeIiIiOoOo" "RrRrUuUuSsTt__Hh" "______AaEeOoOoOo" "OoYy______ACc___"
+      "______Ee________";
+  if (w < 0xC0 || w > 0x24F) return 0;
+  char c = kLatin[w - 0xC0];
+  return c == '_' ? 0 : static_cast<char16_t>(c);
+}
+
+namespace {
 
 bool Convert(iconv_t cd, const unsigned char* in, size_t n, char16_t& out, int& err) {
   char buf[8];
@@ -67,6 +108,18 @@ std::unique_ptr<CodePageTable> Build(UINT cp) {
       t->single_mapped[b] = true;
     }
   }
+  if (cp == 932) {
+    // Windows' 932 gives the single bytes outside Shift-JIS characters of
+    // their own: 0x80 is U+0080, 0xA0 and 0xFD-0xFF are private-use.
+    const std::pair<int, char16_t> extra[] = {{0x80, 0x80}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+    for (auto [b, w] : extra) {
+      t->single[b] = w;
+      t->single_mapped[b] = true;
+      t->weak[b] = b != 0x80;
+    }
+  }
+  if (cp == 950)
+    for (int b = 0x81; b <= 0xFE; ++b) t->lead[b] = true;  // the user-defined rows are double-byte too
   for (int b = 255; b >= 0; --b)
     if (t->single_mapped[b] && (b == 0 || t->single[b])) t->back[t->single[b]] = static_cast<uint16_t>(b);
   if (t->dbcs) {
@@ -79,11 +132,24 @@ std::unique_ptr<CodePageTable> Build(UINT cp) {
         char16_t w = 0;
         int err = 0;
         if (!Convert(cd, in, 2, w, err) || !w) continue;
-        uint16_t code = static_cast<uint16_t>(l << 8 | tr);
-        t->pair[code] = w;
-        if (!t->back[w] && !(w < 0x80)) t->back[w] = code;
+        t->pair[static_cast<uint16_t>(l << 8 | tr)] = w;
       }
     }
+    if (cp == 950) AddBig5UserDefined(*t);
+    // A character with two codes converts to the one Windows picks: in 932
+    // the IBM rows (0xFA-0xFC) before their NEC-selected copies (0xED-0xEE),
+    // in 950 the standard rows before the symbol rows' copies (0xA1-0xA3).
+    std::vector<int> leads;
+    for (int l = 0; l < 256; ++l)
+      if (t->lead[l]) leads.push_back(l);
+    auto late = [cp](int l) { return cp == 932 ? (l == 0xED || l == 0xEE) : cp == 950 && l >= 0xA1 && l <= 0xA3; };
+    std::stable_partition(leads.begin(), leads.end(), [&](int l) { return !late(l); });
+    for (int l : leads)
+      for (int tr = 0x40; tr < 256; ++tr) {
+        uint16_t code = static_cast<uint16_t>(l << 8 | tr);
+        char16_t w = t->pair[code];
+        if (w && !t->back[w] && !(w < 0x80)) t->back[w] = code;
+      }
   }
   iconv_close(cd);
   return t;
@@ -187,6 +253,7 @@ void DecodeTable(const CodePageTable& t, const unsigned char* s, size_t n, std::
       }
     } else if (t.single_mapped[b]) {
       out += t.single[b];
+      if (t.weak[b]) invalid = true;
     } else {
       invalid = true;
       out += t.default_wide;
@@ -194,12 +261,38 @@ void DecodeTable(const CodePageTable& t, const unsigned char* s, size_t n, std::
   }
 }
 
+// Windows' best fit: a character the code page lacks is written as a close
+// one it has (a Latin letter without its accent, a plain space or hyphen ...).
+// Single-byte pages take the Latin letters of every block; the double-byte
+// pages those of Latin-1 only.
+char16_t BestFit(const CodePageTable& t, char16_t w) {
+  char16_t fit = 0;
+  if (w >= 0xC0 && w <= 0x24F && (!t.dbcs || w <= 0xFF)) {
+    fit = LatinBase(w);
+  } else if (w >= 0xFF01 && w <= 0xFF5E && !t.dbcs) {
+    fit = static_cast<char16_t>(w - 0xFEE0);  // full-width forms
+  } else if (w >= 0x2000 && w <= 0x200A) {
+    fit = u' ';
+  } else if (w == 0x2010 || w == 0x2011 || w == 0x2212) {
+    fit = u'-';
+  } else if (w == 0x2024) {
+    fit = 0xB7;
+  } else if (w == 0x0300) {
+    fit = u'`';
+  } else if (w == 0xA5 && t.id == 932) {
+    fit = u'\\';
+  }
+  return fit && t.back[fit] ? fit : 0;
+}
+
 // Encodes whole characters only: a double-byte character is never split.
 void EncodeTable(const CodePageTable& t, const char16_t* s, size_t n, std::string& out, const char* def,
-                 bool& used_default) {
+                 bool best_fit, bool& used_default) {
   for (size_t i = 0; i < n; ++i) {
     char16_t w = s[i];
     uint16_t code = w ? t.back[w] : 0;
+    if (w && !code && best_fit)
+      if (char16_t fit = BestFit(t, w)) code = t.back[fit];
     if (!w) {
       out += '\0';
     } else if (!code) {
@@ -212,6 +305,23 @@ void EncodeTable(const CodePageTable& t, const char16_t* s, size_t n, std::strin
       out += static_cast<char>(code);
     }
   }
+}
+
+// How many bytes of encoded text make whole characters within `limit`.
+size_t WholeCharacters(const std::string& text, size_t limit, UINT cp) {
+  const CodePageTable* t = cp == CP_UTF8 ? nullptr : Table(cp);
+  size_t at = 0;
+  while (at < text.size()) {
+    auto b = static_cast<unsigned char>(text[at]);
+    size_t step = 1;
+    if (cp == CP_UTF8)
+      step = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    else if (t && t->lead[b])
+      step = 2;
+    if (at + step > limit) break;
+    at += step;
+  }
+  return at;
 }
 
 }  // namespace
@@ -227,7 +337,7 @@ std::u16string AnsiToWide(std::string_view s) {
 std::string WideToAnsi(std::u16string_view s) {
   std::string out;
   bool used = false;
-  if (const CodePageTable* t = Table(g_acp.load())) EncodeTable(*t, s.data(), s.size(), out, "?", used);
+  if (const CodePageTable* t = Table(g_acp.load())) EncodeTable(*t, s.data(), s.size(), out, "?", true, used);
   return out;
 }
 
@@ -272,6 +382,10 @@ int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH src, int cb, L
   }
   if (cch == 0) return static_cast<int>(out.size());
   if (out.size() > static_cast<size_t>(cch)) {
+    // What fits is written, as on Windows; a surrogate pair is not split.
+    size_t fit = static_cast<size_t>(cch);
+    if (fit && out[fit - 1] >= 0xD800 && out[fit - 1] <= 0xDBFF) --fit;
+    std::memcpy(dst, out.data(), fit * sizeof(WCHAR));
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
@@ -319,11 +433,13 @@ int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH src, int cch,
       return 0;
     }
     char def[2] = {def_char && *def_char ? *def_char : '?', 0};
-    EncodeTable(*t, src, n, out, def, used);
+    EncodeTable(*t, src, n, out, def, !(flags & WC_NO_BEST_FIT_CHARS), used);
     if (used_default) *used_default = used ? TRUE : FALSE;
   }
   if (cb == 0) return static_cast<int>(out.size());
   if (out.size() > static_cast<size_t>(cb)) {
+    // Windows writes the whole characters that fit, then fails.
+    std::memcpy(dst, out.data(), WholeCharacters(out, static_cast<size_t>(cb), cp));
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }

@@ -1,6 +1,8 @@
 // wsprintf-style formatting: the types c C d i u x X s S p and %%, the flags
-// - # 0, a width, a precision and the size prefixes h, l and I64. LONG and
-// DWORD are 32-bit, so "%ld" and "%lu" read 32-bit arguments as on Windows.
+// - # 0, a width, a precision and the size prefixes h, l, I32, I64 and I (the
+// pointer's size). LONG and DWORD are 32-bit, so "%ld" and "%lu" read 32-bit
+// arguments as on Windows; "h" changes only characters and strings. A
+// character or string of the other width goes through the ANSI code page.
 #include <cstring>
 #include <string>
 
@@ -63,6 +65,10 @@ int Format(Ch* out_buf, const Ch* fmt, va_list ap) {
       size = kLong, ++p;
     else if (p[0] == 'I' && p[1] == '6' && p[2] == '4')
       size = kWide64, p += 3;
+    else if (p[0] == 'I' && p[1] == '3' && p[2] == '2')
+      p += 3;
+    else if (p[0] == 'I')
+      size = sizeof(void*) == 8 ? kWide64 : kDefault, ++p;
     Ch type = *p;
     if (!type) break;
     ++p;
@@ -87,7 +93,6 @@ int Format(Ch* out_buf, const Ch* fmt, va_list ap) {
           mag = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
         } else {
           int v = va_arg(ap, int);
-          if (size == kShort) v = is_signed ? static_cast<int16_t>(v) : static_cast<uint16_t>(v);
           neg = is_signed && v < 0;
           mag = is_signed ? (neg ? 0 - static_cast<int64_t>(v) : static_cast<uint64_t>(v))
                           : static_cast<uint32_t>(v);
@@ -106,7 +111,8 @@ int Format(Ch* out_buf, const Ch* fmt, va_list ap) {
         std::string prefix = neg ? "-" : "";
         if (alt && base == 16) prefix += type == 'X' ? "0X" : "0x";
         if (zero && !left && precision < 0) {
-          int fill = width - static_cast<int>(prefix.size() + num.size());
+          // The zeros fill the width beside the sign; the "0x" of '#' comes on top.
+          int fill = width - static_cast<int>((neg ? 1 : 0) + num.size());
           if (fill > 0) num.insert(0, static_cast<size_t>(fill), '0');
         }
         body = Widen<Ch>(prefix + num);
@@ -114,8 +120,20 @@ int Format(Ch* out_buf, const Ch* fmt, va_list ap) {
       }
       case 'c':
       case 'C': {
+        // 'c' is a character of the function's own width, 'C' or 'hc' the
+        // other, 'lc' always wide.
+        bool wide_arg = size == kShort ? false : size == kLong ? true : (type == 'c') == (sizeof(Ch) == 2);
         int v = va_arg(ap, int);
-        body += static_cast<Ch>(v);
+        if (wide_arg == (sizeof(Ch) == 2)) {
+          body += static_cast<Ch>(v);
+        } else if constexpr (sizeof(Ch) == 2) {
+          char narrow = static_cast<char>(v);
+          std::u16string w = kelpwin::AnsiToWide(std::string_view(&narrow, 1));
+          body.assign(w.begin(), w.end());
+        } else {
+          char16_t wide = static_cast<char16_t>(v);
+          body = kelpwin::WideToAnsi(std::u16string_view(&wide, 1));
+        }
         break;
       }
       case 's':

@@ -23,7 +23,10 @@ char16_t Downcase(char16_t c);
 std::u16string Upper(std::u16string_view s);
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
-// Conversions in the current ANSI code page; unmappable characters become '?'.
+// The Latin letter without its accent (U+00C0-U+024F), or 0.
+char16_t LatinBase(char16_t c);
+// Conversions in the current ANSI code page (with Windows' best fit);
+// unmappable characters become '?'.
 std::u16string AnsiToWide(std::string_view s);
 std::string WideToAnsi(std::u16string_view s);
 // Copies a result string into a caller buffer of `size` characters with the

@@ -210,3 +210,11 @@ SIZE_T WINAPI LocalSize(HLOCAL h) { return GlobalSize(h); }
 
 LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb) { return GlobalAlloc(GMEM_FIXED, cb); }
 void WINAPI CoTaskMemFree(LPVOID pv) { GlobalFree(pv); }
+
+UINT WINAPI GlobalFlags(HGLOBAL h) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_fixed.count(h)) return 0;
+  if (auto it = g_movable.find(h); it != g_movable.end()) return it->second->locks & GMEM_LOCKCOUNT;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return GMEM_INVALID_HANDLE;
+}

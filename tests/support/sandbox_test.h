@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/sandbox.h"
 
@@ -24,6 +25,7 @@ class SandboxTest : public ::testing::Test {
   bool Exists(const std::u16string& windows_path) const;
 
   std::string root_;
+  std::vector<std::u16string> put_;  // files put on a Windows machine, removed after the test
 };
 
 // Creates and removes a temporary folder (for tests that need a plain folder).
