@@ -124,6 +124,10 @@ HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
   if (Injected("CreateFileW")) return INVALID_HANDLE_VALUE;
   Resolved r;
   if (!ResolvePath(name, r)) return INVALID_HANDLE_VALUE;
+  if (r.file_as_folder) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;

@@ -282,6 +282,8 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* f
     SetLastError(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
     return 0;
   }
+  // The drive letter keeps the case it was given in.
+  if (name[0] >= u'a' && name[0] <= u'z' && name[1] == u':' && full[0] == name[0] - 0x20) full[0] = name[0];
   if (!buffer || size < full.size() + 1) return static_cast<DWORD>(full.size() + 1);
   std::memcpy(buffer, full.data(), full.size() * sizeof(WCHAR));
   buffer[full.size()] = 0;

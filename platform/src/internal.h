@@ -65,6 +65,7 @@ struct Resolved {
   bool exists = false;
   bool is_dir = false;
   bool parent_exists = false;
+  bool file_as_folder = false;  // an existing file named with a trailing separator
 };
 // Maps a Windows path into the sandbox. False (last error set) when the path is
 // empty or has characters Windows refuses or no root is set.

@@ -1,6 +1,8 @@
 // The global and local heap: fixed blocks are plain pointers, movable blocks
 // are handles that GlobalLock turns into a pointer. Every live block is known,
-// so a bad handle is refused rather than followed.
+// so a bad handle is refused rather than followed. A movable block of size
+// zero is discarded: its handle stays, it has no memory until a reallocation
+// gives it some again.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +15,11 @@
 namespace {
 
 struct Block {
-  void* data = nullptr;
+  void* data = nullptr;  // null: discarded
   SIZE_T size = 0;
   bool movable = false;
   UINT locks = 0;
+  bool discardable = false;
 };
 
 std::mutex g_mutex;
@@ -75,9 +78,14 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
   }
   std::lock_guard<std::mutex> lock(g_mutex);
   if (flags & GMEM_MOVEABLE) {
-    auto* b = new Block{data, bytes, true, 0};
+    auto* b = new Block{data, bytes, true, 0, (flags & GMEM_DISCARDABLE) != 0};
+    if (!bytes) {
+      std::free(data);
+      b->data = nullptr;
+    } else {
+      g_handle_of[data] = b;
+    }
     g_movable[b] = b;
-    g_handle_of[data] = b;
     return b;
   }
   g_fixed[data] = Block{data, bytes, false, 0};
@@ -94,7 +102,7 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL h) {
   }
   if (auto it = g_movable.find(h); it != g_movable.end()) {
     Block* b = it->second;
-    g_handle_of.erase(b->data);
+    if (b->data) g_handle_of.erase(b->data);
     std::free(b->data);
     delete b;
     g_movable.erase(it);
@@ -108,6 +116,10 @@ LPVOID WINAPI GlobalLock(HGLOBAL h) {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_fixed.count(h)) return h;
   if (auto it = g_movable.find(h); it != g_movable.end()) {
+    if (!it->second->data) {
+      SetLastError(ERROR_DISCARDED);
+      return nullptr;
+    }
     ++it->second->locks;
     return it->second->data;
   }
@@ -152,10 +164,26 @@ HGLOBAL WINAPI GlobalHandle(LPCVOID p) {
 }
 
 // A fixed block moves only when GMEM_MOVEABLE allows it; a movable block moves
-// only while unlocked. GMEM_ZEROINIT clears the grown part.
+// only while unlocked. GMEM_ZEROINIT clears the grown part. Size zero with
+// GMEM_MOVEABLE discards an unlocked movable block. GMEM_MODIFY changes only
+// the flags: GMEM_DISCARDABLE of a movable block, or a fixed block made
+// movable (a new handle to the same memory).
 HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
   if (flags & GMEM_MODIFY) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (auto it = g_movable.find(h); it != g_movable.end()) {
+      it->second->discardable = (flags & GMEM_DISCARDABLE) != 0;
+      return h;
+    }
+    if (auto it = g_fixed.find(h); it != g_fixed.end()) {
+      if (!(flags & GMEM_MOVEABLE)) return h;
+      auto* b = new Block{it->second.data, it->second.size, true, 0, (flags & GMEM_DISCARDABLE) != 0};
+      g_fixed.erase(it);
+      g_movable[b] = b;
+      g_handle_of[b->data] = b;
+      return b;
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   if (ShouldFail()) {
@@ -173,6 +201,26 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
   } else {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
+  }
+  if (!fixed && bytes == 0) {
+    // Only an unlocked block asked to move may be discarded.
+    if (b->locks || !(flags & GMEM_MOVEABLE)) return nullptr;
+    if (b->data) g_handle_of.erase(b->data);
+    std::free(b->data);
+    b->data = nullptr;
+    b->size = 0;
+    return h;
+  }
+  if (!fixed && !b->data) {
+    void* data = RawAlloc(bytes, flags & GMEM_ZEROINIT);
+    if (!data) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    b->data = data;
+    b->size = bytes;
+    g_handle_of[data] = b;
+    return h;
   }
   if (bytes <= b->size) {
     b->size = bytes;
@@ -214,7 +262,10 @@ void WINAPI CoTaskMemFree(LPVOID pv) { GlobalFree(pv); }
 UINT WINAPI GlobalFlags(HGLOBAL h) {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_fixed.count(h)) return 0;
-  if (auto it = g_movable.find(h); it != g_movable.end()) return it->second->locks & GMEM_LOCKCOUNT;
+  if (auto it = g_movable.find(h); it != g_movable.end()) {
+    const Block* b = it->second;
+    return (b->locks & GMEM_LOCKCOUNT) | (b->discardable ? GMEM_DISCARDABLE : 0) | (b->data ? 0 : GMEM_DISCARDED);
+  }
   SetLastError(ERROR_INVALID_HANDLE);
   return GMEM_INVALID_HANDLE;
 }

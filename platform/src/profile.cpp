@@ -1,9 +1,10 @@
-// INI profile functions. A file is parsed into its lines and kept in a cache
-// while it does not change on disk; every write reads the current file under a
-// lock, changes its lines and replaces it in one rename, so a failed write
-// leaves the old file whole. Sections and keys match ignoring case, blanks
-// around names and values are dropped, and a value in matching single or
-// double quotes loses them. Files are ANSI unless they start with a UTF-16 or
+// INI profile functions. A file is parsed into its lines (ended by CR, LF or
+// CR LF) and kept in a cache while it does not change on disk; every write
+// reads the current file under a lock, changes its lines and replaces it in
+// one rename, so a failed write leaves the old file whole. Sections and keys
+// match ignoring case, blanks around names (the caller's too) and values are
+// dropped, and a value in matching single or double quotes loses them. A line
+// without "=" is no key: it shows only in the whole section's text. Files are ANSI unless they start with a UTF-16 or
 // UTF-8 byte-order mark; a write keeps the file's encoding.
 #include <sys/stat.h>
 
@@ -80,10 +81,11 @@ Doc Parse(const std::string& bytes) {
   }
   size_t i = 0;
   while (i < text.size()) {
-    size_t e = text.find(u'\n', i);
+    size_t e = text.find_first_of(u"\r\n", i);
     if (e == std::u16string::npos) e = text.size();
     d.lines.push_back(ParseLine(text.substr(i, e - i)));
     i = e + 1;
+    if (e < text.size() && text[e] == u'\r' && i < text.size() && text[i] == u'\n') ++i;
   }
   return d;
 }
@@ -158,7 +160,8 @@ bool ResolveProfile(LPCWSTR file, Resolved& r) {
 }
 
 // Index range [begin, end) of the first section of this name; begin is the header.
-bool FindSection(const Doc& d, std::u16string_view section, size_t& begin, size_t& end) {
+bool FindSection(const Doc& d, std::u16string_view name, size_t& begin, size_t& end) {
+  std::u16string section = Trim(name);
   for (size_t i = 0; i < d.lines.size(); ++i) {
     if (d.lines[i].kind != Kind::kSection || !EqualNoCase(d.lines[i].name, section)) continue;
     begin = i;
@@ -169,7 +172,8 @@ bool FindSection(const Doc& d, std::u16string_view section, size_t& begin, size_
   return false;
 }
 
-const Line* FindKey(const Doc& d, size_t begin, size_t end, std::u16string_view key, size_t* at = nullptr) {
+const Line* FindKey(const Doc& d, size_t begin, size_t end, std::u16string_view name, size_t* at = nullptr) {
+  std::u16string key = Trim(name);
   for (size_t i = begin + 1; i < end; ++i) {
     const Line& l = d.lines[i];
     if (l.kind == Kind::kEntry && l.has_eq && EqualNoCase(l.name, key)) {
@@ -221,6 +225,10 @@ DWORD CopyValue(const std::u16string& v, LPWSTR out, DWORD size) {
 // Reads the file fresh under its write lock, lets `edit` change the lines and
 // replaces the file in one rename when anything changed.
 bool Edit(LPCWSTR file, bool (*edit)(Doc&, const void*), const void* arg) {
+  if (file && !*file) {
+    SetLastError(ERROR_ACCESS_DENIED);  // no file name: nothing Windows may write
+    return false;
+  }
   Resolved r;
   if (!ResolveProfile(file, r)) return false;
   if (r.is_dir) {
@@ -352,10 +360,16 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def,
           if (l.kind == Kind::kSection) names.push_back(l.name);
       } else if (FindSection(*doc, section, begin, end)) {
         for (size_t i = begin + 1; i < end; ++i)
-          if (doc->lines[i].kind == Kind::kEntry) names.push_back(doc->lines[i].name);
+          if (doc->lines[i].kind == Kind::kEntry && doc->lines[i].has_eq) names.push_back(doc->lines[i].name);
       }
     }
-    if (!doc) SetLastError(ERROR_FILE_NOT_FOUND);
+    if (!doc) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+    } else {
+      SetLastError(ERROR_SUCCESS);
+      // A section without keys gives the default, as a key not found does.
+      if (section && names.empty()) return CopyValue(def ? std::u16string(def) : std::u16string(), out, size);
+    }
     return CopyList(names, out, size);
   }
   size_t begin = 0, end = 0;
@@ -376,7 +390,7 @@ UINT WINAPI GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPCWSTR
   WCHAR buf[64];
   static const WCHAR kMissing[] = {0x1, 0x2, 0};
   GetPrivateProfileStringW(section, key, kMissing, buf, 64, file);
-  if (std::u16string_view(buf) == kMissing) return static_cast<UINT>(def);
+  if (std::u16string_view(buf) == kMissing || !buf[0]) return static_cast<UINT>(def);
   const WCHAR* p = buf;
   while (*p == u' ' || *p == u'\t') ++p;
   bool neg = *p == u'-';
@@ -423,7 +437,7 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR val
   if (Injected("WritePrivateProfileStringW")) return FALSE;
   if (!section) {
     if (!key && !value) return FALSE;
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
   WriteArgs args{Trim(section), key, value};
@@ -432,7 +446,7 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR val
 
 BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR data, LPCWSTR file) {
   if (!section) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
   SectionArgs args{Trim(section), data};

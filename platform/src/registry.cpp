@@ -260,10 +260,14 @@ bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type
 
 using namespace kelpwin;
 
+// A subkey path may not start with a separator.
+bool BadSubkey(LPCWSTR sub) { return sub && sub[0] == u'\\'; }
+
 LSTATUS WINAPI RegOpenKeyExW(HKEY h, LPCWSTR sub, DWORD options, REGSAM sam, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   if (Injected("RegOpenKeyExW")) return static_cast<LSTATUS>(GetLastError());
+  if (BadSubkey(sub)) return ERROR_BAD_PATHNAME;
   KeyObject base;
   if (!Base(h, base)) return ERROR_INVALID_HANDLE;
   auto root = Read(base.hive);
@@ -280,6 +284,7 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY h, LPCWSTR sub, DWORD reserved, LPWSTR cls, 
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   if (Injected("RegCreateKeyExW")) return static_cast<LSTATUS>(GetLastError());
+  if (BadSubkey(sub)) return ERROR_BAD_PATHNAME;
   KeyObject base;
   if (!Base(h, base)) return ERROR_INVALID_HANDLE;
   Path want = base.path, canon;
@@ -311,7 +316,17 @@ LSTATUS WINAPI RegQueryValueExW(HKEY h, LPCWSTR name, LPDWORD reserved, LPDWORD 
   RegValue* v = key->Value(name ? name : u"");
   if (!v) return ERROR_FILE_NOT_FOUND;
   if (type) *type = v->type;
-  return CopyData(v->data, data, size);
+  DWORD have = size ? *size : 0;
+  LSTATUS rc = CopyData(v->data, data, size);
+  // Text stored without its terminator gets one where the caller's buffer
+  // has room for it; the size reported stays the stored size.
+  const std::string& d = v->data;
+  bool terminated = d.size() >= 2 && d[d.size() - 1] == 0 && d[d.size() - 2] == 0;
+  if (rc == ERROR_SUCCESS && data && IsText(v->type) && !d.empty() && !terminated && have >= d.size() + 2) {
+    data[d.size()] = 0;
+    data[d.size() + 1] = 0;
+  }
+  return rc;
 }
 
 LSTATUS WINAPI RegSetValueExW(HKEY h, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
@@ -322,6 +337,12 @@ LSTATUS WINAPI RegSetValueExW(HKEY h, LPCWSTR name, DWORD reserved, DWORD type, 
   if (!Base(h, k)) return ERROR_INVALID_HANDLE;
   if (!(k.access & KEY_SET_VALUE) || !Allowed(k, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::u16string n = name ? name : u"";
+  // Text set without counting its terminator keeps the terminator that
+  // follows it in the caller's memory.
+  if (IsText(type) && data && size >= 2 && size % 2 == 0) {
+    const auto* text = reinterpret_cast<const WCHAR*>(data);
+    if (text[size / 2 - 1] != 0 && text[size / 2] == 0) size += 2;
+  }
   std::string bytes(reinterpret_cast<const char*>(data), size);
   return Change(k.hive, [&](RegKey& r, bool& changed) -> LSTATUS {
     RegKey* key = Walk(r, k.path, false);

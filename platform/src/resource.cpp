@@ -130,8 +130,11 @@ bool Same(const ResId& a, const ResId& b) {
   return a.is_id == b.is_id && (a.is_id ? a.id == b.id : a.name == b.name);
 }
 
-// Exact language, or (language neutral) the search order of FindResource:
-// neutral, the user's UI language, its primary language, English, any.
+// A given language: that language, its language without the country, the
+// neutral resource. A neutral language (LANG_NEUTRAL with any sublanguage, so
+// also the user's and the system's default 0x0400 and 0x0800) takes the search
+// order of FindResource: neutral, the user's UI language, its primary
+// language, English, any.
 HRSRC Find(HMODULE h, const ResId& type, const ResId& name, WORD lang, bool exact) {
   Directory* dir = DirectoryOf(h);
   if (!dir) return nullptr;
@@ -150,7 +153,7 @@ HRSRC Find(HMODULE h, const ResId& type, const ResId& name, WORD lang, bool exac
   }
   std::vector<WORD> order;
   if (exact) {
-    order = {lang};
+    order = {lang, static_cast<WORD>(MAKELANGID(PRIMARYLANGID(lang), SUBLANG_NEUTRAL)), 0};
   } else {
     WORD ui = GetUserDefaultUILanguage();
     order = {0, ui, static_cast<WORD>(MAKELANGID(PRIMARYLANGID(ui), SUBLANG_DEFAULT)), 0x0409};
@@ -265,7 +268,7 @@ HRSRC WINAPI FindResourceExW(HMODULE h, LPCWSTR type, LPCWSTR name, WORD lang) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return Find(h, IdOf(type), IdOf(name), lang, lang != 0);
+  return Find(h, IdOf(type), IdOf(name), lang, PRIMARYLANGID(lang) != LANG_NEUTRAL);
 }
 
 HRSRC WINAPI FindResourceExA(HMODULE h, LPCSTR type, LPCSTR name, WORD lang) {
@@ -273,7 +276,7 @@ HRSRC WINAPI FindResourceExA(HMODULE h, LPCSTR type, LPCSTR name, WORD lang) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return Find(h, IdOfA(type), IdOfA(name), lang, lang != 0);
+  return Find(h, IdOfA(type), IdOfA(name), lang, PRIMARYLANGID(lang) != LANG_NEUTRAL);
 }
 
 HRSRC WINAPI FindResourceW(HMODULE h, LPCWSTR name, LPCWSTR type) {

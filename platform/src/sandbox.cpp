@@ -213,22 +213,30 @@ bool FullPathName(std::u16string_view in, std::u16string& out) {
   }
   bool trailing = !s.empty() && s.back() == u'\\';
   std::vector<std::u16string> parts;
+  bool climbed = false;  // a ".." reached the root
   size_t i = 0;
   while (i <= rest.size()) {
     size_t j = rest.find(u'\\', i);
     if (j == std::u16string::npos) j = rest.size();
     std::u16string part = rest.substr(i, j - i);
+    bool last = j == rest.size();
     if (part == u"..") {
-      if (!parts.empty()) parts.pop_back();
+      if (!parts.empty())
+        parts.pop_back();
+      else
+        climbed = true;
     } else if (!part.empty() && part != u".") {
-      parts.push_back(part);
+      if (last && !trailing) {
+        // The last name loses its trailing dots and blanks; when nothing is
+        // left of it the path names its folder, separator kept.
+        while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.pop_back();
+        if (part.empty()) trailing = true;
+      } else if (part.back() == u'.') {
+        part.pop_back();  // a folder name loses one trailing dot
+      }
+      if (!part.empty()) parts.push_back(part);
     }
     i = j + 1;
-  }
-  if (!parts.empty() && !trailing) {
-    std::u16string& last = parts.back();
-    while (!last.empty() && (last.back() == u'.' || last.back() == u' ')) last.pop_back();
-    if (last.empty()) parts.pop_back();
   }
   out = root;
   for (size_t k = 0; k < parts.size(); ++k) {
@@ -236,7 +244,7 @@ bool FullPathName(std::u16string_view in, std::u16string& out) {
     out += parts[k];
   }
   if (trailing && !parts.empty()) out += u'\\';
-  if (parts.empty() && root[0] == u'\\') out.pop_back();
+  if (parts.empty() && root[0] == u'\\' && !climbed) out.pop_back();
   return true;
 }
 
@@ -303,6 +311,12 @@ bool ResolvePath(const std::u16string& path, Resolved& r) {
   struct stat st;
   r.exists = exists && ::stat(host.c_str(), &st) == 0;
   r.is_dir = r.exists && S_ISDIR(st.st_mode);
+  if (r.exists && !r.is_dir && r.full.size() > 3 && r.full.back() == u'\\') {
+    // A file named as a folder ("file.txt\") is not there.
+    r.exists = false;
+    r.parent_exists = false;
+    r.file_as_folder = true;
+  }
   return true;
 }
 
