@@ -126,7 +126,7 @@ TEST(DevmodeConvert, ConversionRequest) {
     std::memset(out.data() + kOffFields, 0, kDevmodeSize - kOffFields);
     SetLastError(0);
     LONG needed = c.needed;
-    EXPECT_EQ(DmConvert(u"P", Dm(in), c.nullOutput ? nullptr : Dm(out), &needed, c.mode), c.result);
+    EXPECT_EQ(DmConvert(TEXT("P"), Dm(in), c.nullOutput ? nullptr : Dm(out), &needed, c.mode), c.result);
     EXPECT_EQ(needed, c.neededAfter);
     EXPECT_EQ(GetLastError(), c.error);
     if (c.mode == kCdmConvert351 && c.result == 1) {
@@ -137,7 +137,7 @@ TEST(DevmodeConvert, ConversionRequest) {
     }
   }
   auto in = Record(kPublicSize, kPrivateSize);
-  EXPECT_EQ(DmConvert(u"P", Dm(in), Dm(in), nullptr, kCdmConvert), 0);
+  EXPECT_EQ(DmConvert(TEXT("P"), Dm(in), Dm(in), nullptr, kCdmConvert), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 

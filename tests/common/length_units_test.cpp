@@ -94,7 +94,7 @@ TEST(LengthUnits, RangesRoundInward) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.unit << " " << c.least << "-" << c.greatest);
-    uint32_t lo = 0, hi = 0;
+    DWORD lo = 0, hi = 0;
     UnitRoundRangeInward(c.unit, c.least, c.greatest, &lo, &hi);
     EXPECT_EQ(lo, c.userLeast);
     EXPECT_EQ(hi, c.userGreatest);

@@ -16,6 +16,13 @@ using PathJoinTest = SandboxTest;
 std::u16string S(const WCHAR* text) {
   return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u"";
 }
+// Windows names its folders in any case (Wine's is C:\windows): paths compare
+// ignoring it.
+std::u16string Up(std::u16string s) {
+  for (auto& c : s)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
+  return s;
+}
 std::string Narrow(const WCHAR* text) {
   std::u16string s = S(text);
   return std::string(s.begin(), s.end());
@@ -40,7 +47,7 @@ TEST_F(PathJoinTest, JoinFitsExactlyAndOneMoreGivesEmpty) {
     std::u16string name(MAX_PATH - c.folderLength - 1, u'n');
     WCHAR buffer[kPathBuffer + 8];
     c.join(buffer, kPathBuffer, reinterpret_cast<const WCHAR*>(name.c_str()));
-    EXPECT_EQ(S(buffer), c.folder + u"\\" + name);
+    EXPECT_EQ(Up(S(buffer)), Up(c.folder + u"\\" + name));
     name += u'n';
     c.join(buffer, kPathBuffer, reinterpret_cast<const WCHAR*>(name.c_str()));
     EXPECT_EQ(S(buffer), u"");
@@ -70,7 +77,7 @@ TEST_F(PathJoinTest, SystemRelativePaths) {
     SCOPED_TRACE(Narrow(c.path));
     WCHAR buffer[kPathBuffer] = {'x', 0};
     SysResolveSystemRelative(buffer, c.size, c.path);
-    EXPECT_EQ(S(buffer), c.expected);
+    EXPECT_EQ(Up(S(buffer)), Up(c.expected));
   }
 }
 

@@ -62,17 +62,24 @@ inline bool IsZero(const ScnImageInfo& img) {
   return std::memcmp(&img, &zero, sizeof zero) == 0;
 }
 
-// Every test starts and ends with idle filters and leaves no block behind.
+// Every test starts and ends with idle filters and leaves no block behind
+// (the sandbox counts the blocks; on Windows the filters run without it).
 class FilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sipDiscard();
+#if !defined(_WIN32)
     baseline_ = kelp::sandbox::LiveGlobalBlocks();
+#endif
   }
   void TearDown() override {
+#if !defined(_WIN32)
     kelp::sandbox::StopFailingAllocations();
+#endif
     sipDiscard();
+#if !defined(_WIN32)
     EXPECT_EQ(kelp::sandbox::LiveGlobalBlocks(), baseline_) << "a block was lost";
+#endif
   }
   size_t baseline_ = 0;
 };

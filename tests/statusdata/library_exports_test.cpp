@@ -72,27 +72,27 @@ TEST_F(StatusLibraryTest, HelpFileNamesAreEmpty) {
 TEST_F(StatusLibraryTest, StringAndVersionResourcesThroughTheLayer) {
   WCHAR buf[64];
   EXPECT_EQ(LoadStringW(module_, 1000, buf, 64), 11);
-  EXPECT_EQ(std::u16string(buf), u"Operational");
+  EXPECT_EQ(kelptest::U16(buf), u"Operational");
   EXPECT_EQ(LoadStringW(module_, 1000, buf, 5), 4) << "cut to the buffer";
-  EXPECT_EQ(std::u16string(buf), u"Oper");
+  EXPECT_EQ(kelptest::U16(buf), u"Oper");
   const WCHAR* direct = nullptr;
   EXPECT_EQ(LoadStringW(module_, 3500, reinterpret_cast<LPWSTR>(&direct), 0), 2);
-  EXPECT_EQ(std::u16string(direct, 2), u", ");
+  EXPECT_EQ(kelptest::U16(direct, 2), u", ");
   EXPECT_EQ(LoadStringW(module_, 1113, buf, 64), 0) << "an id the tables skip";
   EXPECT_EQ(FindResourceExW(module_, RT_STRING, MAKEINTRESOURCEW(63), 0x040E), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_LANG_NOT_FOUND));
 
   DWORD handle = 1;
-  DWORD size = GetFileVersionInfoSizeW(kPath, &handle);
+  DWORD size = GetFileVersionInfoSizeW(kelptest::Wide(kPath), &handle);
   ASSERT_GT(size, 0u);
   EXPECT_EQ(handle, 0u);
   std::vector<BYTE> block(size);
-  ASSERT_TRUE(GetFileVersionInfoW(kPath, 0, size, block.data()));
+  ASSERT_TRUE(GetFileVersionInfoW(kelptest::Wide(kPath), 0, size, block.data()));
   LPVOID value = nullptr;
   UINT len = 0;
-  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904B0\\OriginalFilename", &value, &len));
-  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value)), u"Quodat64.dll");
-  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &len));
+  ASSERT_TRUE(VerQueryValueW(block.data(), TEXT("\\StringFileInfo\\040904B0\\OriginalFilename"), &value, &len));
+  EXPECT_EQ(kelptest::U16(value), u"Quodat64.dll");
+  ASSERT_TRUE(VerQueryValueW(block.data(), TEXT("\\"), &value, &len));
   EXPECT_EQ(static_cast<VS_FIXEDFILEINFO*>(value)->dwSignature, 0xFEEF04BDu);
-  EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo\\Missing", &value, &len));
+  EXPECT_FALSE(VerQueryValueW(block.data(), TEXT("\\StringFileInfo\\Missing"), &value, &len));
 }

@@ -12,6 +12,7 @@
 #include "statusdata/prn_info.h"
 #include "statusdata/query_node.h"
 #include "tests/support/sandbox_test.h"
+#include "tests/support/wide_text.h"
 
 namespace statustest {
 
@@ -19,9 +20,13 @@ class StatusLibraryTest : public kelptest::SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
+#if defined(_WIN32)
+    std::ifstream in(std::string(KELP_BINARY_DIR) + "/bin/Quodat64.dll", std::ios::binary);
+#else
     std::ifstream in(std::string(KELP_BINARY_DIR) + "/bin/Quodat64.so", std::ios::binary);
+#endif
     PutFile(kPath, std::string(std::istreambuf_iterator<char>(in), {}));
-    module_ = LoadLibraryW(kPath);
+    module_ = LoadLibraryW(kelptest::Wide(kPath));
     ASSERT_NE(module_, nullptr);
     quodat::ModuleHandle = module_;
     quodat::SelectLanguage(0x0409);
