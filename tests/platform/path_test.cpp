@@ -16,7 +16,7 @@ TEST_F(PathTest, FullPathNames) {
     const char16_t *in, *out;
   } cases[] = {
       {u"C:\\a\\b\\..\\c.ini", u"C:\\a\\c.ini"},
-      {u"c:/a//./b", u"C:\\a\\b"},
+      {u"c:/a//./b", u"c:\\a\\b"},  // the drive letter keeps its case
       {u"C:\\..\\..\\x", u"C:\\x"},
       {u"\\Windows\\x", u"C:\\Windows\\x"},
       {u"rel\\f.txt", u"C:\\rel\\f.txt"},

@@ -61,7 +61,8 @@ TEST_F(RegistryTest, ValueTypesAndTheSizeProtocol) {
     LPCWSTR name;
     DWORD type, size;
   } cases[] = {{TEXT("withnul"), REG_SZ, sizeof text},
-               {TEXT("NoNul"), REG_SZ, sizeof text - 2},
+               // set without its terminator, which follows it: kept, as Windows does
+               {TEXT("NoNul"), REG_SZ, sizeof text},
                {TEXT("Number"), REG_DWORD, 4},
                {TEXT("Blob"), REG_BINARY, 3}};
   for (const auto& c : cases) {

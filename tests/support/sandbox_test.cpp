@@ -13,6 +13,11 @@ namespace {
 std::filesystem::path PathOf(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 }  // namespace
 
+bool RunningUnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 std::string MakeTempDir(const char* prefix) {
   static unsigned counter = 0;
   std::error_code ec;
@@ -70,6 +75,8 @@ bool SandboxTest::Exists(const std::u16string& windows_path) const {
 #include <sys/stat.h>
 
 namespace kelptest {
+
+bool RunningUnderWine() { return false; }
 
 std::string MakeTempDir(const char* prefix) {
   const char* base = std::getenv("TMPDIR");

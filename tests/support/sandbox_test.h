@@ -28,6 +28,10 @@ class SandboxTest : public ::testing::Test {
   std::vector<std::u16string> put_;  // files put on a Windows machine, removed after the test
 };
 
+// True when the Windows build runs under Wine (whose own departures from
+// Windows are listed in tests/probe/wine_quirks.txt).
+bool RunningUnderWine();
+
 // Creates and removes a temporary folder (for tests that need a plain folder).
 std::string MakeTempDir(const char* prefix);
 void RemoveTree(const std::string& path);
