@@ -1,6 +1,7 @@
 // The library's own exports: profiles, palette, version and help file names.
 #include <gtest/gtest.h>
 
+#include "statusdata/status_codes.h"
 #include "statusdata/status_errors.h"
 #include "tests/statusdata/status_library.h"
 
@@ -95,4 +96,23 @@ TEST_F(StatusLibraryTest, StringAndVersionResourcesThroughTheLayer) {
   ASSERT_TRUE(VerQueryValueW(block.data(), TEXT("\\"), &value, &len));
   EXPECT_EQ(static_cast<VS_FIXEDFILEINFO*>(value)->dwSignature, 0xFEEF04BDu);
   EXPECT_FALSE(VerQueryValueW(block.data(), TEXT("\\StringFileInfo\\Missing"), &value, &len));
+}
+
+// Before a locale is set the library asks for its texts in the neutral
+// language 0x0400, which FindResourceEx takes as the user's language; a given
+// language falls back to its neutral sublanguage and the neutral resources.
+TEST_F(StatusLibraryTest, TextsBeforeALocaleIsSetComeInTheUsersLanguage) {
+  quodat::SelectLanguage(0x0400);
+  char text[64];
+  ASSERT_EQ(quodat::ResLoadString(1000, text, sizeof text), quodat::kOk);
+  EXPECT_STREQ(text, "Operational");
+  struct Case {
+    WORD lang;
+    bool found;
+  } cases[] = {{0x0400, true}, {0x0800, true}, {0x0409, true}, {0x0411, true}, {0x0009, false}, {0x0809, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    EXPECT_EQ(FindResourceExW(module_, RT_STRING, MAKEINTRESOURCEW(63), c.lang) != nullptr, c.found);
+  }
+  EXPECT_NE(FindResourceExW(module_, RT_BITMAP, TEXT("BM_ADF"), 0x0411), nullptr) << "the neutral picture";
 }
