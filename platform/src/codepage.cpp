@@ -31,7 +31,9 @@ void AddBig5UserDefined(CodePageTable& t) {
     int first_lead, last_lead, first_trail;
     char16_t start;
   };
-  const Rows rows[] = {{0xFA, 0xFE, 0x40, 0xE000}, {0x8E, 0xA0, 0x40, 0xE311}, {0x81, 0x8D, 0x40, 0xEEB8},
+  const Rows rows[] = {{0xFA, 0xFE, 0x40, 0xE000},
+                       {0x8E, 0xA0, 0x40, 0xE311},
+                       {0x81, 0x8D, 0x40, 0xEEB8},
                        {0xC6, 0xC8, 0xA1, 0xF6B1}};
   for (const auto& r : rows) {
     char16_t w = r.start;
@@ -52,12 +54,30 @@ std::atomic<UINT> g_acp{1252};
 char16_t LatinBase(char16_t w) {
   // The letter without its accent for U+00C0-U+024F ('_': none).
   static const char kLatin[] =
-      "AAAAAAACEEEEIIII" "DNOOOOO_OUUUUY__" "aaaaaaaceeeeiiii" "dnooooo_ouuuuy_y"
-      "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "Ii__JjKk_LlLlLlL"
-      "lLlNnNnNn___OoOo" "Oo__RrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZz_"
-      "b_______________" "_______I__l_____" "Oo_____________U" "u____Zz_________"
-      "_____________AaI" "iOoUuUuUuUuUu_Aa" "Aa__GgGgKkOoOo__" "j___Gg__NnAa____"
-      "AaAaEeEeIiIiOoOo" "RrRrUuUuSsTt__Hh" "______AaEeOoOoOo" "OoYy______ACc___"
+      "AAAAAAACEEEEIIII"
+      "DNOOOOO_OUUUUY__"
+      "aaaaaaaceeeeiiii"
+      "dnooooo_ouuuuy_y"
+      "AaAaAaCcCcCcCcDd"
+      "DdEeEeEeEeEeGgGg"
+      "GgGgHhHhIiIiIiIi"
+      "Ii__JjKk_LlLlLlL"
+      "lLlNnNnNn___OoOo"
+      "Oo__RrRrRrSsSsSs"
+      "SsTtTtTtUuUuUuUu"
+      "UuUuWwYyYZzZzZz_"
+      "b_______________"
+      "_______I__l_____"
+      "Oo_____________U"
+      "u____Zz_________"
+      "_____________AaI"
+      "iOoUuUuUuUuUu_Aa"
+      "Aa__GgGgKkOoOo__"
+      "j___Gg__NnAa____"
+      "AaAaEeEeIiIiOoOo"
+      "RrRrUuUuSsTt__Hh"
+      "______AaEeOoOoOo"
+      "OoYy______ACc___"
       "______Ee________";
   if (w < 0xC0 || w > 0x24F) return 0;
   char c = kLatin[w - 0xC0];
@@ -111,7 +131,8 @@ std::unique_ptr<CodePageTable> Build(UINT cp) {
   if (cp == 932) {
     // Windows' 932 gives the single bytes outside Shift-JIS characters of
     // their own: 0x80 is U+0080, 0xA0 and 0xFD-0xFF are private-use.
-    const std::pair<int, char16_t> extra[] = {{0x80, 0x80}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+    const std::pair<int, char16_t> extra[] = {
+        {0x80, 0x80}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
     for (auto [b, w] : extra) {
       t->single[b] = w;
       t->single_mapped[b] = true;
@@ -142,7 +163,9 @@ std::unique_ptr<CodePageTable> Build(UINT cp) {
     std::vector<int> leads;
     for (int l = 0; l < 256; ++l)
       if (t->lead[l]) leads.push_back(l);
-    auto late = [cp](int l) { return cp == 932 ? (l == 0xED || l == 0xEE) : cp == 950 && l >= 0xA1 && l <= 0xA3; };
+    auto late = [cp](int l) {
+      return cp == 932 ? (l == 0xED || l == 0xEE) : cp == 950 && l >= 0xA1 && l <= 0xA3;
+    };
     std::stable_partition(leads.begin(), leads.end(), [&](int l) { return !late(l); });
     for (int l : leads)
       for (int tr = 0x40; tr < 256; ++tr) {

@@ -264,7 +264,8 @@ UINT WINAPI GlobalFlags(HGLOBAL h) {
   if (g_fixed.count(h)) return 0;
   if (auto it = g_movable.find(h); it != g_movable.end()) {
     const Block* b = it->second;
-    return (b->locks & GMEM_LOCKCOUNT) | (b->discardable ? GMEM_DISCARDABLE : 0) | (b->data ? 0 : GMEM_DISCARDED);
+    return (b->locks & GMEM_LOCKCOUNT) | (b->discardable ? GMEM_DISCARDABLE : 0) |
+           (b->data ? 0 : GMEM_DISCARDED);
   }
   SetLastError(ERROR_INVALID_HANDLE);
   return GMEM_INVALID_HANDLE;

@@ -4,8 +4,8 @@
 // one rename, so a failed write leaves the old file whole. Sections and keys
 // match ignoring case, blanks around names (the caller's too) and values are
 // dropped, and a value in matching single or double quotes loses them. A line
-// without "=" is no key: it shows only in the whole section's text. Files are ANSI unless they start with a UTF-16 or
-// UTF-8 byte-order mark; a write keeps the file's encoding.
+// without "=" is no key: it shows only in the whole section's text. Files are ANSI unless they start with a
+// UTF-16 or UTF-8 byte-order mark; a write keeps the file's encoding.
 #include <sys/stat.h>
 
 #include <cstring>

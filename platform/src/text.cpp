@@ -61,8 +61,10 @@ struct CaseTables {
     locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     if (!loc) {
       for (uint32_t c = 0; c < 0x100; ++c) {
-        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) upper[c] = static_cast<char16_t>(c - 0x20);
-        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) lower[c] = static_cast<char16_t>(c + 0x20);
+        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+          upper[c] = static_cast<char16_t>(c - 0x20);
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+          lower[c] = static_cast<char16_t>(c + 0x20);
       }
       return;
     }
@@ -207,7 +209,8 @@ struct Weight {
 
 // Symbols in Windows' order; the space and no-break space first.
 const char16_t kSymbols[] =
-    u" \u00A0!\"#$%&()*,./:;?@[\\]^_`{|}~\u00A1\u00A6\u00A8\u00AF\u00B4\u00B8\u00BF\u00A2\u00A3\u00A4\u00A5+<=>"
+    u" \u00A0!\"#$%&()*,./"
+    u":;?@[\\]^_`{|}~\u00A1\u00A6\u00A8\u00AF\u00B4\u00B8\u00BF\u00A2\u00A3\u00A4\u00A5+<=>"
     u"\u00B1\u00AB\u00BB\u00D7\u00F7\u00A7\u00A9\u00AC\u00AE\u00B0\u00B5\u00B6\u00B7";
 
 int SpecialRank(char16_t c) { return c == 0xAD ? 1 : c == u'\'' ? 2 : c == u'-' ? 3 : 0; }
@@ -216,14 +219,43 @@ int SpecialRank(char16_t c) { return c == 0xAD ? 1 : c == u'\'' ? 2 : c == u'-' 
 // diaeresis, tilde, ring, then the rest.
 uint16_t AccentOf(char16_t c) {
   switch (Downcase(c)) {
-    case 0xAA: case 0xBA: return 1;
-    case 0xE1: case 0xE9: case 0xED: case 0xF3: case 0xFA: case 0xFD: return 2;
-    case 0xE0: case 0xE8: case 0xEC: case 0xF2: case 0xF9: return 3;
-    case 0xE2: case 0xEA: case 0xEE: case 0xF4: case 0xFB: return 4;
-    case 0xE4: case 0xEB: case 0xEF: case 0xF6: case 0xFC: case 0xFF: return 5;
-    case 0xE3: case 0xF1: case 0xF5: return 6;
-    case 0xE5: return 7;
-    default: return static_cast<uint16_t>(8 + (Downcase(c) & 0xFF));
+    case 0xAA:
+    case 0xBA:
+      return 1;
+    case 0xE1:
+    case 0xE9:
+    case 0xED:
+    case 0xF3:
+    case 0xFA:
+    case 0xFD:
+      return 2;
+    case 0xE0:
+    case 0xE8:
+    case 0xEC:
+    case 0xF2:
+    case 0xF9:
+      return 3;
+    case 0xE2:
+    case 0xEA:
+    case 0xEE:
+    case 0xF4:
+    case 0xFB:
+      return 4;
+    case 0xE4:
+    case 0xEB:
+    case 0xEF:
+    case 0xF6:
+    case 0xFC:
+    case 0xFF:
+      return 5;
+    case 0xE3:
+    case 0xF1:
+    case 0xF5:
+      return 6;
+    case 0xE5:
+      return 7;
+    default:
+      return static_cast<uint16_t>(8 + (Downcase(c) & 0xFF));
   }
 }
 
@@ -249,7 +281,7 @@ void AddWeights(char16_t c, std::vector<Weight>& out, std::vector<int>& special,
     char16_t c;
     char a, b;
   };
-  static const Expansion kTwo[] = {{0xDF, 's', 's'}, {0xE6, 'a', 'e'}, {0xC6, 'A', 'E'}, {0x153, 'o', 'e'},
+  static const Expansion kTwo[] = {{0xDF, 's', 's'},  {0xE6, 'a', 'e'}, {0xC6, 'A', 'E'}, {0x153, 'o', 'e'},
                                    {0x152, 'O', 'E'}, {0xFE, 't', 'h'}, {0xDE, 'T', 'H'}};
   for (const auto& e : kTwo)
     if (e.c == c) {

@@ -35,14 +35,15 @@ TEST_F(WindowsBehaviour, WideCharToMultiByteWritesWhatFitsAndFitsBest) {
        "Hello", FALSE},
       {"never half a double-byte character", 932, u"a\u3042\u3044", 4, 0, 0, ERROR_INSUFFICIENT_BUFFER,
        "a\x82\xA0", FALSE},
-      {"never half a UTF-8 character", CP_UTF8, u"a\u00E9\u20AC", 4, 0, 0, ERROR_INSUFFICIENT_BUFFER, "a\xC3\xA9",
+      {"never half a UTF-8 character", CP_UTF8, u"a\u00E9\u20AC", 4, 0, 0, ERROR_INSUFFICIENT_BUFFER,
+       "a\xC3\xA9", FALSE},
+      {"best fit in 1252", 1252, u"\u0100\u0101\u0141\u0130\uFF21\u2212\u2002", 16, 0, 7, 0, "AaLIA- ",
        FALSE},
-      {"best fit in 1252", 1252, u"\u0100\u0101\u0141\u0130\uFF21\u2212\u2002", 16, 0, 7, 0, "AaLIA- ", FALSE},
       {"no best fit asked", 1252, u"\u0100\u0141", 16, WC_NO_BEST_FIT_CHARS, 2, 0, "??", TRUE},
       {"best fit in 932", 932, u"\u00A5\u00E9", 16, 0, 2, 0, "\\e", FALSE},
       {"932 keeps Latin Extended-A out of its best fit", 932, u"\u0100", 16, 0, 1, 0, "?", TRUE},
-      {"932 private-use and U+0080", 932, u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3", 16, 0, 5, 0, "\x80\xA0\xFD\xFE\xFF",
-       FALSE},
+      {"932 private-use and U+0080", 932, u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3", 16, 0, 5, 0,
+       "\x80\xA0\xFD\xFE\xFF", FALSE},
       {"932 duplicates: the IBM row", 932, u"\u7E8A\u2252", 16, 0, 4, 0, "\xFA\x5C\x81\xE0", FALSE},
       {"950 duplicates: the standard row", 950, u"\u5341\u5345", 16, 0, 4, 0, "\xA4\x51\xA4\xCA", FALSE},
       {"950 user-defined area", 950, u"\uE000\uEEB8", 16, 0, 4, 0, "\xFA\x40\x81\x40", FALSE},
@@ -79,7 +80,8 @@ TEST_F(WindowsBehaviour, MultiByteToWideCharOf932950AndCutBuffers) {
     std::u16string written;
   };
   const Case cases[] = {
-      {"932 single bytes of their own", 932, "\x80\xA0\xFD\xFE\xFF", 16, 0, 5, u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"},
+      {"932 single bytes of their own", 932, "\x80\xA0\xFD\xFE\xFF", 16, 0, 5,
+       u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"},
       {"932 0x80 is a valid character", 932, "\x80", 16, MB_ERR_INVALID_CHARS, 1, u"\u0080"},
       {"932 0xA0 decodes but counts as invalid", 932, "\xA0", 16, MB_ERR_INVALID_CHARS, 0, u""},
       {"950 user-defined rows", 950, "\x81\x40\xFA\x40\xFE\xFE", 16, 0, 3, u"\uEEB8\uE000\uE310"},
@@ -90,7 +92,8 @@ TEST_F(WindowsBehaviour, MultiByteToWideCharOf932950AndCutBuffers) {
     SCOPED_TRACE(c.what);
     if (c.cp == CP_UTF8 && kelptest::RunningUnderWine()) continue;  // a listed Wine quirk (m2w.cut_pair)
     std::vector<WCHAR> buf(20, static_cast<WCHAR>('#'));
-    int n = MultiByteToWideChar(c.cp, c.flags, c.bytes.data(), static_cast<int>(c.bytes.size()), buf.data(), c.cch);
+    int n = MultiByteToWideChar(c.cp, c.flags, c.bytes.data(), static_cast<int>(c.bytes.size()), buf.data(),
+                                c.cch);
     EXPECT_EQ(n, c.ret);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buf.data()), c.written.size()), c.written);
     EXPECT_EQ(buf[c.written.size()], '#');
@@ -106,22 +109,22 @@ TEST_F(WindowsBehaviour, LstrcmpUsesTheWordSort) {
     int cmp, cmpi;
   };
   const Case cases[] = {
-      {u"a", u"A", -1, 0},           // lower case first
-      {u"B", u"a", 1, 1},            // the letter decides before the case
-      {u"Ab", u"aB", 1, 0},          // the first case difference decides
-      {u"coop", u"co-op", -1, -1},   // hyphen and apostrophe count last
-      {u"cant", u"can't", -1, -1},   //
-      {u"can't", u"cano", 1, 1},     //
-      {u"a_b", u"a-b", -1, -1},      // the underscore is a symbol, the hyphen is not
+      {u"a", u"A", -1, 0},              // lower case first
+      {u"B", u"a", 1, 1},               // the letter decides before the case
+      {u"Ab", u"aB", 1, 0},             // the first case difference decides
+      {u"coop", u"co-op", -1, -1},      // hyphen and apostrophe count last
+      {u"cant", u"can't", -1, -1},      //
+      {u"can't", u"cano", 1, 1},        //
+      {u"a_b", u"a-b", -1, -1},         // the underscore is a symbol, the hyphen is not
       {u"résumé", u"resumes", -1, -1},  // accents count after the letters
-      {u"e", u"é", -1, -1},          //
-      {u"É", u"é", 1, 0},            //
-      {u"ö", u"oz", -1, -1},         //
-      {u"~", u"0", -1, -1},          // symbols before digits
-      {u"9", u"a", -1, -1},          // digits before letters
-      {u"ß", u"ss", 0, 0},           // two letters
-      {u"æ", u"ae", 0, 0},           //
-      {u"ア", u"あ", -1, -1},        // katakana before hiragana
+      {u"e", u"é", -1, -1},             //
+      {u"É", u"é", 1, 0},               //
+      {u"ö", u"oz", -1, -1},            //
+      {u"~", u"0", -1, -1},             // symbols before digits
+      {u"9", u"a", -1, -1},             // digits before letters
+      {u"ß", u"ss", 0, 0},              // two letters
+      {u"æ", u"ae", 0, 0},              //
+      {u"ア", u"あ", -1, -1},           // katakana before hiragana
       {u"abc", u"abc", 0, 0},
   };
   for (const auto& c : cases) {
@@ -149,7 +152,8 @@ TEST_F(WindowsBehaviour, CaseMappingCoversLatinExtendedAndOnlyRoundTrips) {
     CharLowerW(low);
     EXPECT_EQ(up[0], c.upper);
     EXPECT_EQ(low[0], c.lower);
-    auto single = reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c.c))));
+    auto single =
+        reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c.c))));
     EXPECT_EQ(single, c.upper);
   }
 }
@@ -168,7 +172,8 @@ TEST_F(WindowsBehaviour, WsprintfSizesAndCharactersOfTheOtherWidth) {
   wsprintfW(out, TEXT("[%#08x]"), 255);
   EXPECT_EQ(S(out), u"[0x000000ff]");
   char a[16];
-  EXPECT_EQ(wsprintfA(a, "%C%C%C", static_cast<WCHAR>(0xE9), static_cast<WCHAR>(0x20AC), static_cast<WCHAR>(0x4E00)),
+  EXPECT_EQ(wsprintfA(a, "%C%C%C", static_cast<WCHAR>(0xE9), static_cast<WCHAR>(0x20AC),
+                      static_cast<WCHAR>(0x4E00)),
             3);
   EXPECT_EQ(std::string(a), "\xE9\x80?");
   wsprintfA(a, "%d %I32x %Ix", -3, 0xBEEFu, static_cast<ULONG_PTR>(0x10));
@@ -180,7 +185,8 @@ TEST_F(WindowsBehaviour, ProfileLineEndsKeysAndNames) {
   std::string cr = body, lf = body;
   for (size_t i; (i = cr.find("\r\n")) != std::string::npos;) cr.erase(i + 1, 1);
   for (size_t i; (i = lf.find("\r\n")) != std::string::npos;) lf.erase(i, 1);
-  for (const std::string* text : {&body, static_cast<const std::string*>(&cr), static_cast<const std::string*>(&lf)}) {
+  for (const std::string* text :
+       {&body, static_cast<const std::string*>(&cr), static_cast<const std::string*>(&lf)}) {
     SCOPED_TRACE(text == &body ? "CR LF" : text == &cr ? "CR" : "LF");
     PutFile(u"C:\\p.ini", *text);
     WCHAR buf[64];
@@ -193,7 +199,8 @@ TEST_F(WindowsBehaviour, ProfileLineEndsKeysAndNames) {
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buf), n), std::u16string(u"A\0B\0", 4))
         << "a line without '=' is no key";
     n = GetPrivateProfileSectionW(TEXT("S"), buf, 64, TEXT("C:\\p.ini"));
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buf), n), std::u16string(u"A=1\0NOEQ\0B=two\0", 15));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buf), n),
+              std::u16string(u"A=1\0NOEQ\0B=two\0", 15));
     EXPECT_EQ(GetPrivateProfileStringW(TEXT("Empty"), nullptr, TEXT("def"), buf, 64, TEXT("C:\\p.ini")), 3u)
         << "a section without keys gives the default";
     EXPECT_EQ(GetPrivateProfileIntW(TEXT("N"), TEXT("e"), 42, TEXT("C:\\p.ini")), 42u) << "an empty number";
@@ -211,8 +218,8 @@ TEST_F(WindowsBehaviour, ProfileLineEndsKeysAndNames) {
 
 TEST_F(WindowsBehaviour, RegistryPathsAndTextTerminators) {
   HKEY root = nullptr, h = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\T"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root,
-                            nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\T"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &root, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(RegCreateKeyExW(root, TEXT("\\lead"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
             ERROR_BAD_PATHNAME);
@@ -233,8 +240,9 @@ TEST_F(WindowsBehaviour, RegistryPathsAndTextTerminators) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(RegSetValueExW(root, TEXT("v"), 0, REG_SZ, reinterpret_cast<const BYTE*>(c.data.data()), c.set_bytes),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(root, TEXT("v"), 0, REG_SZ, reinterpret_cast<const BYTE*>(c.data.data()), c.set_bytes),
+        ERROR_SUCCESS);
     BYTE buf[32];
     std::memset(buf, '#', sizeof buf);
     DWORD size = c.buffer;
@@ -252,12 +260,12 @@ TEST_F(WindowsBehaviour, FullPathNamesAndTrailingSeparators) {
     int part;  // offset of the file part, -1: none
   };
   const Case cases[] = {
-      {u"C:\\a.\\b", u"C:\\a\\b", 5},            // a folder loses one trailing dot
-      {u"C:\\a..\\b", u"C:\\a.\\b", 6},          //
-      {u"C:\\x\\a .\\y", u"C:\\x\\a \\y", 8},    //
-      {u"C:\\x\\...", u"C:\\x\\", -1},           // nothing left of the last name: its folder
-      {u"C:\\x\\...\\z", u"C:\\x\\..\\z", 8},     // "..." is a name, less one dot
-      {u"C:\\x\\a. ", u"C:\\x\\a", 5},           // the last name loses dots and blanks
+      {u"C:\\a.\\b", u"C:\\a\\b", 5},          // a folder loses one trailing dot
+      {u"C:\\a..\\b", u"C:\\a.\\b", 6},        //
+      {u"C:\\x\\a .\\y", u"C:\\x\\a \\y", 8},  //
+      {u"C:\\x\\...", u"C:\\x\\", -1},         // nothing left of the last name: its folder
+      {u"C:\\x\\...\\z", u"C:\\x\\..\\z", 8},  // "..." is a name, less one dot
+      {u"C:\\x\\a. ", u"C:\\x\\a", 5},         // the last name loses dots and blanks
       {u"\\\\srv\\share\\a\\..\\..", u"\\\\srv\\share\\", -1},
       {u"\\\\srv\\share", u"\\\\srv\\share", 6},
       {u"c:\\lower", u"c:\\lower", 3},
@@ -273,7 +281,8 @@ TEST_F(WindowsBehaviour, FullPathNamesAndTrailingSeparators) {
   }
   PutFile(u"C:\\dir\\file.txt", "x");
   SetLastError(0);
-  EXPECT_EQ(GetFileAttributesW(TEXT("C:\\dir\\file.txt\\")), INVALID_FILE_ATTRIBUTES) << "a file is no folder";
+  EXPECT_EQ(GetFileAttributesW(TEXT("C:\\dir\\file.txt\\")), INVALID_FILE_ATTRIBUTES)
+      << "a file is no folder";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(CreateFileW(TEXT("C:\\dir\\file.txt\\"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);

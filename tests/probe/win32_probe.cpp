@@ -58,7 +58,9 @@ std::string Hex(const void* p, size_t n) {
 std::string Num(long long v) { return std::to_string(v); }
 std::string Err() { return " e=" + Num(GetLastError()); }
 
-void Out(const std::string& name, const std::string& result) { std::printf("%s: %s\n", name.c_str(), result.c_str()); }
+void Out(const std::string& name, const std::string& result) {
+  std::printf("%s: %s\n", name.c_str(), result.c_str());
+}
 
 // A wide string from code units, so that the same case text builds on both sides.
 WStr W(std::initializer_list<unsigned> units) {
@@ -144,8 +146,9 @@ void ProbeToBytes() {
       {"pua_932", 932, W({0x80, 0xF8F0, 0xF8F1, 0xF8F2, 0xF8F3}), 5, 16, 0, nullptr, true},
       {"bestfit_latin_932", 932, W({0xC0, 0xE9, 0x100, 0x141, 0xFF21, 0xC6}), 6, 16, 0, nullptr, true},
       {"bestfit_latin_950", 950, W({0xC0, 0xE9, 0x100, 0x141, 0xFF21, 0xC6}), 6, 16, 0, nullptr, true},
-      {"bestfit_more_1252", 1252, W({0x180, 0x1CD, 0x1E00, 0x1EA0, 0x2002, 0x2212, 0x2024, 0x300, 0xC6, 0x192}), 10,
-       16, 0, nullptr, true},
+      {"bestfit_more_1252", 1252,
+       W({0x180, 0x1CD, 0x1E00, 0x1EA0, 0x2002, 0x2212, 0x2024, 0x300, 0xC6, 0x192}), 10, 16, 0, nullptr,
+       true},
       {"duplicates_932", 932, W({0x2252, 0x7E8A, 0xFFE2, 0x2235}), 4, 16, 0, nullptr, true},
       {"duplicates_950", 950, W({0x5341, 0x5345, 0xFFE3}), 3, 16, 0, nullptr, true},
       {"eudc", 932, W({0xE000, 0xE757}), 2, 16, 0, nullptr, true},
@@ -256,12 +259,12 @@ void ProbeToWide() {
 
 void ProbeCompare() {
   const char* pairs[][2] = {
-      {"a", "A"},          {"A", "b"},           {"B", "a"},       {"coop", "co-op"}, {"co-op", "cop"},
-      {"cant", "can't"},   {"can't", "cano"},    {"a-b", "ab"},    {"a", "a-"},       {"ab", "abc"},
-      {"a1", "a10"},       {"a2", "a10"},        {"_a", "a"},      {"1", "a"},        {"!", "1"},
-      {" ", "!"},          {"a b", "ab"},        {"Zebra", "apple"}, {"", "a"},       {"abc", "abc"},
-      {"a_b", "a-b"},      {"[x]", "x"},         {"#", "$"},       {"+", "="},        {"a.b", "a,b"},
-      {"AB", "ab"},        {"Ab", "aB"},         {"~", "0"},       {"-", ""},         {"@", "_"},
+      {"a", "A"},        {"A", "b"},        {"B", "a"},         {"coop", "co-op"}, {"co-op", "cop"},
+      {"cant", "can't"}, {"can't", "cano"}, {"a-b", "ab"},      {"a", "a-"},       {"ab", "abc"},
+      {"a1", "a10"},     {"a2", "a10"},     {"_a", "a"},        {"1", "a"},        {"!", "1"},
+      {" ", "!"},        {"a b", "ab"},     {"Zebra", "apple"}, {"", "a"},         {"abc", "abc"},
+      {"a_b", "a-b"},    {"[x]", "x"},      {"#", "$"},         {"+", "="},        {"a.b", "a,b"},
+      {"AB", "ab"},      {"Ab", "aB"},      {"~", "0"},         {"-", ""},         {"@", "_"},
   };
   for (const auto& p : pairs) {
     WStr a = W(p[0]), b = W(p[1]);
@@ -301,22 +304,24 @@ void ProbeCompare() {
   };
   for (const auto& p : wide_pairs) {
     WStr a = W(p[0]), b = W(p[1]);
-    Out("cmp." + Esc(a) + "|" + Esc(b), Num(lstrcmpW(a.c_str(), b.c_str())) + " " + Num(lstrcmpiW(a.c_str(), b.c_str())));
+    Out("cmp." + Esc(a) + "|" + Esc(b),
+        Num(lstrcmpW(a.c_str(), b.c_str())) + " " + Num(lstrcmpiW(a.c_str(), b.c_str())));
   }
 }
 
 void ProbeCase() {
-  const unsigned chars[] = {'a',    'Z',    0xE0,   0xFF,   0xB5,   0xDF,   0x101,  0x130,  0x131,  0x17F,
-                            0x180,  0x181,  0x183,  0x188,  0x1C4,  0x1C5,  0x1C6,  0x1CE,  0x1DD,  0x1F0,
-                            0x1F2,  0x201,  0x218,  0x23A,  0x250,  0x253,  0x1E00, 0x1E01, 0x1E9B, 0x1E9E,
-                            0x1EA0, 0x1EF9, 0x3B1,  0x3C2,  0x3A3,  0x386,  0x3AC,  0x401,  0x451,  0x42F,
-                            0x48A,  0x531,  0x561,  0x10A0, 0x1F00, 0x2160, 0x24B6, 0xFF21, 0xFF41, 0x2C00};
+  const unsigned chars[] = {'a',    'Z',    0xE0,  0xFF,   0xB5,   0xDF,   0x101,  0x130,  0x131,  0x17F,
+                            0x180,  0x181,  0x183, 0x188,  0x1C4,  0x1C5,  0x1C6,  0x1CE,  0x1DD,  0x1F0,
+                            0x1F2,  0x201,  0x218, 0x23A,  0x250,  0x253,  0x1E00, 0x1E01, 0x1E9B, 0x1E9E,
+                            0x1EA0, 0x1EF9, 0x3B1, 0x3C2,  0x3A3,  0x386,  0x3AC,  0x401,  0x451,  0x42F,
+                            0x48A,  0x531,  0x561, 0x10A0, 0x1F00, 0x2160, 0x24B6, 0xFF21, 0xFF41, 0x2C00};
   for (unsigned c : chars) {
     WCHAR s[2] = {static_cast<WCHAR>(c), 0};
     CharUpperW(s);
     WCHAR l[2] = {static_cast<WCHAR>(c), 0};
     CharLowerW(l);
-    auto single = reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c))));
+    auto single =
+        reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c))));
     char buf[64];
     std::snprintf(buf, sizeof buf, "upper=%04X lower=%04X single_upper=%04X", static_cast<unsigned>(s[0]),
                   static_cast<unsigned>(l[0]), static_cast<unsigned>(single & 0xFFFF));
@@ -339,26 +344,29 @@ void ProbeFormat() {
   w("x", wsprintfW(out, TEXT("%x %X %#x %#X"), 255, 255, 255, 255));
   w("width", wsprintfW(out, TEXT("[%5d][%-5d][%05d][%05d]"), 3, 3, 3, -3));
   w("precision", wsprintfW(out, TEXT("[%.3d][%8.3d][%.0d]"), 7, 7, 0));
-  w("I64", wsprintfW(out, TEXT("%I64d %I64u %I64x"), static_cast<LONGLONG>(-1), static_cast<ULONGLONG>(1) << 40,
-                      static_cast<ULONGLONG>(0x1234567890ull)));
+  w("I64", wsprintfW(out, TEXT("%I64d %I64u %I64x"), static_cast<LONGLONG>(-1),
+                     static_cast<ULONGLONG>(1) << 40, static_cast<ULONGLONG>(0x1234567890ull)));
   w("I32", wsprintfW(out, TEXT("%I32x %I32d %I32u"), 0xABCu, -9, 9u));
   w("Iptr", wsprintfW(out, TEXT("%Ix %Id %Iu"), static_cast<ULONG_PTR>(0x1234), static_cast<LONG_PTR>(-2),
-                       static_cast<ULONG_PTR>(77)));
-  w("long", wsprintfW(out, TEXT("%ld %lu %lx"), static_cast<LONG>(-7), static_cast<DWORD>(7), static_cast<DWORD>(0xFACE)));
+                      static_cast<ULONG_PTR>(77)));
+  w("long", wsprintfW(out, TEXT("%ld %lu %lx"), static_cast<LONG>(-7), static_cast<DWORD>(7),
+                      static_cast<DWORD>(0xFACE)));
   w("short", wsprintfW(out, TEXT("%hd %hu %hx"), 70000, -1, 0x12345));
   w("c", wsprintfW(out, TEXT("%c%c"), static_cast<WCHAR>(0xE9), static_cast<WCHAR>(0x3042)));
   w("C_ansi", wsprintfW(out, TEXT("%C%C%C"), 'a', static_cast<char>(0xE9), static_cast<char>(0x80)));
   w("hc_lc", wsprintfW(out, TEXT("%hc%lc"), static_cast<char>(0xE9), static_cast<WCHAR>(0x3042)));
   w("s", wsprintfW(out, TEXT("[%s][%ls]"), TEXT("wide"), TEXT("also")));
   w("S_ansi", wsprintfW(out, TEXT("[%S][%hs]"), "narrow\xE9", "n\x80"));
-  w("s_precision", wsprintfW(out, TEXT("[%.2s][%5s][%-5s][%5.1s]"), TEXT("abcdef"), TEXT("ab"), TEXT("ab"),
-                              TEXT("xyz")));
-  w("s_null", wsprintfW(out, TEXT("[%s][%S]"), static_cast<const WCHAR*>(nullptr), static_cast<const char*>(nullptr)));
+  w("s_precision",
+    wsprintfW(out, TEXT("[%.2s][%5s][%-5s][%5.1s]"), TEXT("abcdef"), TEXT("ab"), TEXT("ab"), TEXT("xyz")));
+  w("s_null",
+    wsprintfW(out, TEXT("[%s][%S]"), static_cast<const WCHAR*>(nullptr), static_cast<const char*>(nullptr)));
   w("percent", wsprintfW(out, TEXT("100%% [%z] %")));
   w("zero_flag_left", wsprintfW(out, TEXT("[%-05d]"), 4));
   w("hash_zero", wsprintfW(out, TEXT("[%#08x][%#x]"), 255, 0));
   w("star", wsprintfW(out, TEXT("[%*d]"), 5, 3));
-  w("uppercase_X_long", wsprintfW(out, TEXT("%lX %I64X"), static_cast<DWORD>(0xabcdef), static_cast<ULONGLONG>(0xabcdef12345ull)));
+  w("uppercase_X_long", wsprintfW(out, TEXT("%lX %I64X"), static_cast<DWORD>(0xabcdef),
+                                  static_cast<ULONGLONG>(0xabcdef12345ull)));
   {
     WStr longs(2000, static_cast<WCHAR>('x'));
     int r = wsprintfW(out, TEXT("%s"), longs.c_str());
@@ -368,7 +376,8 @@ void ProbeFormat() {
   auto n = [&](const char* name, int r) {
     Out("fmta." + std::string(name), Num(r) + " " + Hex(a, std::strlen(a)));
   };
-  n("C_wide", wsprintfA(a, "%C%C%C", static_cast<WCHAR>(0xE9), static_cast<WCHAR>(0x20AC), static_cast<WCHAR>(0x4E00)));
+  n("C_wide",
+    wsprintfA(a, "%C%C%C", static_cast<WCHAR>(0xE9), static_cast<WCHAR>(0x20AC), static_cast<WCHAR>(0x4E00)));
   n("c", wsprintfA(a, "%c", 'x'));
   n("S_wide", wsprintfA(a, "[%S][%ls]", TEXT("w\u00e9"), TEXT("\u0100")));
   n("d_I32_Ix", wsprintfA(a, "%d %I32x %Ix", -3, 0xBEEFu, static_cast<ULONG_PTR>(0x10)));
@@ -386,8 +395,9 @@ std::string List(const WCHAR* buf, DWORD n) {
 
 void ProbeProfile() {
   WStr crlf = Path("crlf.ini"), cr = Path("cr.ini"), lf = Path("lf.ini");
-  const std::string body = "; comment\r\n[S]\r\nA=1\r\nNOEQ\r\n  B  =  two words  \r\nC=\"quoted \"\r\nD='x'\r\nE=\"half\r\n"
-                           "[ T ]\r\nK=t\r\n[S]\r\nA=second\r\nF=in second\r\n[Empty]\r\n";
+  const std::string body =
+      "; comment\r\n[S]\r\nA=1\r\nNOEQ\r\n  B  =  two words  \r\nC=\"quoted \"\r\nD='x'\r\nE=\"half\r\n"
+      "[ T ]\r\nK=t\r\n[S]\r\nA=second\r\nF=in second\r\n[Empty]\r\n";
   PutBytes(crlf.c_str(), body);
   std::string cr_body = body, lf_body = body;
   for (size_t i; (i = cr_body.find("\r\n")) != std::string::npos;) cr_body.erase(i + 1, 1);
@@ -402,13 +412,25 @@ void ProbeProfile() {
     DWORD size;
   };
   const Read reads[] = {
-      {"value", "S", "A", 256},        {"blanks", "S", "B", 256},       {"quoted", "S", "C", 256},
-      {"single_quotes", "S", "D", 256}, {"half_quote", "S", "E", 256},  {"no_eq_key", "S", "NOEQ", 256},
-      {"second_section", "S", "F", 256}, {"case", "s", "a", 256},       {"padded_names", " S ", " A ", 256},
-      {"padded_section", "T", "K", 256}, {"padded_lookup", " T ", "K", 256}, {"keys", "S", nullptr, 256},
-      {"sections", nullptr, nullptr, 256}, {"empty_section_keys", "Empty", nullptr, 256},
-      {"missing_section_keys", "Nope", nullptr, 256}, {"cut_value", "S", "B", 4},
-      {"cut_keys", "S", nullptr, 4},    {"cut_sections", nullptr, nullptr, 5}, {"size_one", "S", "A", 1},
+      {"value", "S", "A", 256},
+      {"blanks", "S", "B", 256},
+      {"quoted", "S", "C", 256},
+      {"single_quotes", "S", "D", 256},
+      {"half_quote", "S", "E", 256},
+      {"no_eq_key", "S", "NOEQ", 256},
+      {"second_section", "S", "F", 256},
+      {"case", "s", "a", 256},
+      {"padded_names", " S ", " A ", 256},
+      {"padded_section", "T", "K", 256},
+      {"padded_lookup", " T ", "K", 256},
+      {"keys", "S", nullptr, 256},
+      {"sections", nullptr, nullptr, 256},
+      {"empty_section_keys", "Empty", nullptr, 256},
+      {"missing_section_keys", "Nope", nullptr, 256},
+      {"cut_value", "S", "B", 4},
+      {"cut_keys", "S", nullptr, 4},
+      {"cut_sections", nullptr, nullptr, 5},
+      {"size_one", "S", "A", 1},
       {"missing_key", "S", "ZZ", 256},
   };
   for (const WStr* file : {&crlf, &cr, &lf}) {
@@ -426,11 +448,14 @@ void ProbeProfile() {
     Out(std::string("ini.") + tag + ".section", "ret=" + Num(n) + " out=" + List(buf, n + 1));
   }
   // Numbers.
-  PutBytes(Path("int.ini").c_str(), "[N]\r\na=12abc\r\nb=-5\r\nc=0x10\r\nd= 7\r\ne=\r\nf=4294967296\r\ng=+3\r\nh=\"9\"\r\n");
+  PutBytes(Path("int.ini").c_str(),
+           "[N]\r\na=12abc\r\nb=-5\r\nc=0x10\r\nd= 7\r\ne=\r\nf=4294967296\r\ng=+3\r\nh=\"9\"\r\n");
   std::string ints;
   for (const char* k : {"a", "b", "c", "d", "e", "f", "g", "h", "missing"}) {
     WStr key = W(k);
-    ints += Num(static_cast<int>(GetPrivateProfileIntW(TEXT("N"), key.c_str(), 99, Path("int.ini").c_str()))) + " ";
+    ints +=
+        Num(static_cast<int>(GetPrivateProfileIntW(TEXT("N"), key.c_str(), 99, Path("int.ini").c_str()))) +
+        " ";
   }
   Out("ini.int", ints);
   // Missing files and bad arguments.
@@ -501,7 +526,8 @@ void DeleteTree(HKEY parent, const WCHAR* name) {
     WStr child(sub, n);
     DeleteTree(h, child.c_str());
     n = 256;
-    if (RegEnumKeyExW(h, 0, sub, &n, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS && WStr(sub, n) == child)
+    if (RegEnumKeyExW(h, 0, sub, &n, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+        WStr(sub, n) == child)
       break;  // it would not go
   }
   RegCloseKey(h);
@@ -558,7 +584,8 @@ void ProbeRegistry() {
   };
   for (const auto& s : sets) {
     WStr name = W(s.name);
-    LSTATUS rc = RegSetValueExW(root, name.c_str(), 0, s.type, reinterpret_cast<const BYTE*>(s.data), s.bytes);
+    LSTATUS rc =
+        RegSetValueExW(root, name.c_str(), 0, s.type, reinterpret_cast<const BYTE*>(s.data), s.bytes);
     DWORD type = 0, size = 0;
     LSTATUS q0 = RegQueryValueExW(root, name.c_str(), nullptr, &type, nullptr, &size);
     BYTE big[32];
@@ -572,9 +599,9 @@ void ProbeRegistry() {
     DWORD small_size = size ? size - 1 : 0;
     LSTATUS q3 = size ? RegQueryValueExW(root, name.c_str(), nullptr, nullptr, exact + 16, &small_size) : 0;
     Out("reg.value_" + std::string(s.name),
-        "set=" + Num(rc) + " type=" + Num(type) + " size=" + Num(size) + " q0=" + Num(q0) + " big=" + Num(q1) + "/" +
-            Num(big_size) + ":" + Hex(big, 12) + " exact=" + Num(q2) + "/" + Num(exact_size) + ":" +
-            Hex(exact, size + 2 < 12 ? size + 2 : 12) + " small=" + Num(q3) + "/" + Num(small_size));
+        "set=" + Num(rc) + " type=" + Num(type) + " size=" + Num(size) + " q0=" + Num(q0) + " big=" +
+            Num(q1) + "/" + Num(big_size) + ":" + Hex(big, 12) + " exact=" + Num(q2) + "/" + Num(exact_size) +
+            ":" + Hex(exact, size + 2 < 12 ? size + 2 : 12) + " small=" + Num(q3) + "/" + Num(small_size));
   }
   // The ANSI form of a text value.
   {
@@ -634,9 +661,10 @@ void ProbeRegistry() {
     RegCloseKey(f);
   }
   DWORD subkeys = 0, max_sub = 0, values = 0, max_name = 0, max_data = 0;
-  RegQueryInfoKeyW(e, nullptr, nullptr, nullptr, &subkeys, &max_sub, nullptr, &values, &max_name, &max_data, nullptr,
-                   nullptr);
-  Out("reg.info", Num(subkeys) + " " + Num(max_sub) + " " + Num(values) + " " + Num(max_name) + " " + Num(max_data));
+  RegQueryInfoKeyW(e, nullptr, nullptr, nullptr, &subkeys, &max_sub, nullptr, &values, &max_name, &max_data,
+                   nullptr, nullptr);
+  Out("reg.info",
+      Num(subkeys) + " " + Num(max_sub) + " " + Num(values) + " " + Num(max_name) + " " + Num(max_data));
   Out("reg.delete_with_subkeys", Num(RegDeleteKeyW(root, TEXT("e"))));
   Out("reg.delete_missing_key", Num(RegDeleteKeyW(root, TEXT("nothing"))));
   RegCloseKey(e);
@@ -648,12 +676,30 @@ void ProbeRegistry() {
 
 void ProbePaths() {
   SetCurrentDirectoryW(kDir);
-  const char* paths[] = {"C:\\x\\file.txt\\",  "C:\\a.\\b",        "C:\\a..\\b",       "C:\\x\\...",
-                         "C:\\x\\a...",        "C:\\x\\a. ",       "C:\\x\\ y ",       "C:\\x\\..\\..\\..",
-                         "C:\\x\\.\\y",        "C:/x/y",           "C:\\x\\y\\",       "C:\\x\\y\\.",
-                         "C:\\x\\y\\..",       "C:\\x\\...\\z",    "C:\\x\\a.b.",      "rel\\f.txt",
-                         "\\top\\f",           "C:rel",            "\\\\srv\\share\\a\\..\\..", "C:\\x\\.. \\y",
-                         "C:\\x\\a .\\y",      "C:\\x\\ .\\y",     "c:\\lower",        "C:\\x\\\\y"};
+  const char* paths[] = {"C:\\x\\file.txt\\",
+                         "C:\\a.\\b",
+                         "C:\\a..\\b",
+                         "C:\\x\\...",
+                         "C:\\x\\a...",
+                         "C:\\x\\a. ",
+                         "C:\\x\\ y ",
+                         "C:\\x\\..\\..\\..",
+                         "C:\\x\\.\\y",
+                         "C:/x/y",
+                         "C:\\x\\y\\",
+                         "C:\\x\\y\\.",
+                         "C:\\x\\y\\..",
+                         "C:\\x\\...\\z",
+                         "C:\\x\\a.b.",
+                         "rel\\f.txt",
+                         "\\top\\f",
+                         "C:rel",
+                         "\\\\srv\\share\\a\\..\\..",
+                         "C:\\x\\.. \\y",
+                         "C:\\x\\a .\\y",
+                         "C:\\x\\ .\\y",
+                         "c:\\lower",
+                         "C:\\x\\\\y"};
   for (const char* p : paths) {
     WStr in = W(p);
     WCHAR out[MAX_PATH];
@@ -667,15 +713,16 @@ void ProbePaths() {
   // A file named with a trailing separator, and folders.
   CreateDirectoryW(TEXT("C:\\kelpprobe\\dir"), nullptr);
   PutBytes(TEXT("C:\\kelpprobe\\dir\\file.txt"), "x");
-  const char* names[] = {"C:\\kelpprobe\\dir\\file.txt",  "C:\\kelpprobe\\dir\\file.txt\\",
-                         "C:\\kelpprobe\\dir\\",          "C:\\kelpprobe\\dir\\file.txt.",
-                         "C:\\kelpprobe\\dir.\\file.txt", "C:\\kelpprobe\\dir\\FILE.TXT ",
-                         "C:\\kelpprobe\\dir\\file.txt\\x", "C:\\kelpprobe\\nodir\\x"};
+  const char* names[] = {
+      "C:\\kelpprobe\\dir\\file.txt",    "C:\\kelpprobe\\dir\\file.txt\\", "C:\\kelpprobe\\dir\\",
+      "C:\\kelpprobe\\dir\\file.txt.",   "C:\\kelpprobe\\dir.\\file.txt",  "C:\\kelpprobe\\dir\\FILE.TXT ",
+      "C:\\kelpprobe\\dir\\file.txt\\x", "C:\\kelpprobe\\nodir\\x"};
   for (const char* p : names) {
     WStr in = W(p);
     SetLastError(0xDEAD);
     DWORD a = GetFileAttributesW(in.c_str());
-    std::string r = a == INVALID_FILE_ATTRIBUTES ? "invalid" + Err() : "attrs=" + Num(a & FILE_ATTRIBUTE_DIRECTORY);
+    std::string r =
+        a == INVALID_FILE_ATTRIBUTES ? "invalid" + Err() : "attrs=" + Num(a & FILE_ATTRIBUTE_DIRECTORY);
     SetLastError(0xDEAD);
     HANDLE h = CreateFileW(in.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -704,21 +751,26 @@ void ProbeHeap() {
   }
   {
     HGLOBAL h = GlobalAlloc(GMEM_FIXED, 0);
-    Out("heap.fixed_zero", std::string(h ? "ptr" : "null") + " size=" + Num(h ? GlobalSize(h) : 0) + " free=" +
-                               (GlobalFree(h) ? "fail" : "ok"));
+    Out("heap.fixed_zero", std::string(h ? "ptr" : "null") + " size=" + Num(h ? GlobalSize(h) : 0) +
+                               " free=" + (GlobalFree(h) ? "fail" : "ok"));
   }
   {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
     HGLOBAL r = GlobalReAlloc(h, 0, GMEM_MOVEABLE);
     SetLastError(0xDEAD);
     void* p = GlobalLock(h);
-    std::string s = std::string(r == h ? "same" : r ? "other" : "null") + " lock=" + (p ? "ptr" : "null" + Err()) +
-                    " size=" + Num(GlobalSize(h)) + " " + Flags(h);
+    std::string s = std::string(r == h ? "same"
+                                : r    ? "other"
+                                       : "null") +
+                    " lock=" + (p ? "ptr" : "null" + Err()) + " size=" + Num(GlobalSize(h)) + " " + Flags(h);
     if (p) GlobalUnlock(h);
     HGLOBAL again = GlobalReAlloc(h, 32, GMEM_MOVEABLE);
     p = GlobalLock(h);
-    s += " realloc=" + std::string(again == h ? "same" : again ? "other" : "null") + " lock=" + (p ? "ptr" : "null") +
-         " size=" + Num(GlobalSize(h));
+    s += " realloc=" +
+         std::string(again == h ? "same"
+                     : again    ? "other"
+                                : "null") +
+         " lock=" + (p ? "ptr" : "null") + " size=" + Num(GlobalSize(h));
     if (p) GlobalUnlock(h);
     Out("heap.realloc_zero_moveable", s);
     GlobalFree(h);
@@ -726,8 +778,10 @@ void ProbeHeap() {
   {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
     HGLOBAL r = GlobalReAlloc(h, 0, 0);
-    Out("heap.realloc_zero_plain", std::string(r == h ? "same" : r ? "other" : "null") + " size=" +
-                                       Num(GlobalSize(h)) + " " + Flags(h));
+    Out("heap.realloc_zero_plain", std::string(r == h ? "same"
+                                               : r    ? "other"
+                                                      : "null") +
+                                       " size=" + Num(GlobalSize(h)) + " " + Flags(h));
     GlobalFree(h);
   }
   {
@@ -735,8 +789,10 @@ void ProbeHeap() {
     GlobalLock(h);
     SetLastError(0xDEAD);
     HGLOBAL r = GlobalReAlloc(h, 0, GMEM_MOVEABLE);
-    Out("heap.realloc_zero_locked", std::string(r == h ? "same" : r ? "other" : "null" + Err()) + " size=" +
-                                        Num(GlobalSize(h)) + " " + Flags(h));
+    Out("heap.realloc_zero_locked", std::string(r == h ? "same"
+                                                : r    ? "other"
+                                                       : "null" + Err()) +
+                                        " size=" + Num(GlobalSize(h)) + " " + Flags(h));
     GlobalUnlock(h);
     GlobalFree(h);
   }
@@ -744,8 +800,10 @@ void ProbeHeap() {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
     SetLastError(0xDEAD);
     HGLOBAL r = GlobalReAlloc(h, 0, GMEM_MODIFY | GMEM_DISCARDABLE);
-    Out("heap.modify_discardable", std::string(r == h ? "same" : r ? "other" : "null" + Err()) + " size=" +
-                                       Num(GlobalSize(h)) + " " + Flags(h));
+    Out("heap.modify_discardable", std::string(r == h ? "same"
+                                               : r    ? "other"
+                                                      : "null" + Err()) +
+                                       " size=" + Num(GlobalSize(h)) + " " + Flags(h));
     GlobalFree(h);
   }
   {
@@ -756,8 +814,11 @@ void ProbeHeap() {
     std::string s = std::string(r == h ? "same" : r ? "other" : "null" + Err());
     HGLOBAL live = r ? r : h;
     char* p = static_cast<char*>(GlobalLock(live));
-    s += " lock=" + std::string(p == h ? "same" : p ? "other" : "null") + " keeps=" + (p && p[0] == 'k' ? "1" : "0") +
-         " size=" + Num(GlobalSize(live)) + " " + Flags(live);
+    s += " lock=" +
+         std::string(p == h ? "same"
+                     : p    ? "other"
+                            : "null") +
+         " keeps=" + (p && p[0] == 'k' ? "1" : "0") + " size=" + Num(GlobalSize(live)) + " " + Flags(live);
     if (p) GlobalUnlock(live);
     GlobalFree(live);
     Out("heap.modify_fixed_to_moveable", s);
@@ -767,8 +828,8 @@ void ProbeHeap() {
     void* p = GlobalLock(h);
     GlobalLock(h);
     std::string s = Flags(h);
-    Out("heap.lock_count", s + " handle=" + (GlobalHandle(p) == h ? "same" : "other") + " unlock=" +
-                               Num(GlobalUnlock(h)) + "," + Num(GlobalUnlock(h)));
+    Out("heap.lock_count", s + " handle=" + (GlobalHandle(p) == h ? "same" : "other") +
+                               " unlock=" + Num(GlobalUnlock(h)) + "," + Num(GlobalUnlock(h)));
     SetLastError(0xDEAD);
     BOOL u = GlobalUnlock(h);
     Out("heap.unlock_unlocked", Num(u) + Err());
@@ -780,8 +841,8 @@ void ProbeHeap() {
     auto* p = static_cast<unsigned char*>(GlobalLock(r));
     int zeros = 0;
     for (int i = 0; i < 64; ++i) zeros += p && p[i] == 0;
-    Out("heap.grow_zeroinit", std::string(r == h ? "same" : "other") + " zeros=" + Num(zeros) + " size=" +
-                                  Num(GlobalSize(r)));
+    Out("heap.grow_zeroinit",
+        std::string(r == h ? "same" : "other") + " zeros=" + Num(zeros) + " size=" + Num(GlobalSize(r)));
     GlobalUnlock(r);
     GlobalFree(r);
   }
@@ -797,8 +858,10 @@ void ProbeHeap() {
   {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
     HGLOBAL d = GlobalDiscard(h);
-    Out("heap.discard", std::string(d == h ? "same" : d ? "other" : "null") + " size=" + Num(GlobalSize(h)) + " " +
-                            Flags(h));
+    Out("heap.discard", std::string(d == h ? "same"
+                                    : d    ? "other"
+                                           : "null") +
+                            " size=" + Num(GlobalSize(h)) + " " + Flags(h));
     GlobalFree(h);
   }
 }
@@ -862,7 +925,8 @@ void ProbeResources(const std::string& bytes) {
 
 int main(int argc, char** argv) {
 #if !defined(_WIN32)
-  std::string root = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/kelp-probe-XXXXXX";
+  std::string root =
+      std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/kelp-probe-XXXXXX";
   if (!mkdtemp(root.data()) || !kelp::sandbox::SetRoot(root)) {
     std::fprintf(stderr, "win32_probe: no sandbox\n");
     return 2;

@@ -91,7 +91,8 @@ TEST_F(StatusLibraryTest, StringAndVersionResourcesThroughTheLayer) {
   ASSERT_TRUE(GetFileVersionInfoW(kelptest::Wide(kPath), 0, size, block.data()));
   LPVOID value = nullptr;
   UINT len = 0;
-  ASSERT_TRUE(VerQueryValueW(block.data(), TEXT("\\StringFileInfo\\040904B0\\OriginalFilename"), &value, &len));
+  ASSERT_TRUE(
+      VerQueryValueW(block.data(), TEXT("\\StringFileInfo\\040904B0\\OriginalFilename"), &value, &len));
   EXPECT_EQ(kelptest::U16(value), u"Quodat64.dll");
   ASSERT_TRUE(VerQueryValueW(block.data(), TEXT("\\"), &value, &len));
   EXPECT_EQ(static_cast<VS_FIXEDFILEINFO*>(value)->dwSignature, 0xFEEF04BDu);
@@ -109,7 +110,8 @@ TEST_F(StatusLibraryTest, TextsBeforeALocaleIsSetComeInTheUsersLanguage) {
   struct Case {
     WORD lang;
     bool found;
-  } cases[] = {{0x0400, true}, {0x0800, true}, {0x0409, true}, {0x0411, true}, {0x0009, false}, {0x0809, false}};
+  } cases[] = {{0x0400, true}, {0x0800, true},  {0x0409, true},
+               {0x0411, true}, {0x0009, false}, {0x0809, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lang);
     EXPECT_EQ(FindResourceExW(module_, RT_STRING, MAKEINTRESOURCEW(63), c.lang) != nullptr, c.found);

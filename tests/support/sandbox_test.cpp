@@ -23,8 +23,8 @@ std::string MakeTempDir(const char* prefix) {
   std::error_code ec;
   std::filesystem::path base = std::filesystem::temp_directory_path(ec);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path p =
-        base / (std::string(prefix) + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
+    std::filesystem::path p = base / (std::string(prefix) + "-" + std::to_string(GetCurrentProcessId()) +
+                                      "-" + std::to_string(++counter));
     if (std::filesystem::create_directory(p, ec)) return p.string();
   }
   return std::string();
@@ -47,7 +47,9 @@ void SandboxTest::TearDown() {
   RemoveTree(root_);
 }
 
-std::string SandboxTest::Host(const std::u16string& windows_path) const { return PathOf(windows_path).string(); }
+std::string SandboxTest::Host(const std::u16string& windows_path) const {
+  return PathOf(windows_path).string();
+}
 
 void SandboxTest::PutFile(const std::u16string& windows_path, const std::string& bytes) {
   std::filesystem::path p = PathOf(windows_path);

@@ -96,7 +96,8 @@ PeFacts ReadPe(const std::string& bytes) {
     f.image_size = o.SizeOfImage;
     f.dynamic_base = o.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE;
     f.relocs = !stripped && o.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size > 0;
-  } else if (magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC && opt + sizeof(IMAGE_OPTIONAL_HEADER32) <= bytes.size()) {
+  } else if (magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC &&
+             opt + sizeof(IMAGE_OPTIONAL_HEADER32) <= bytes.size()) {
     IMAGE_OPTIONAL_HEADER32 o;
     std::memcpy(&o, bytes.data() + opt, sizeof o);
     f.image_base = o.ImageBase;
@@ -120,21 +121,24 @@ std::vector<std::string> ExportedNames(HMODULE m) {
   if (!d.Size) return names;
   auto* dir = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + d.VirtualAddress);
   auto* rvas = reinterpret_cast<const DWORD*>(base + dir->AddressOfNames);
-  for (DWORD i = 0; i < dir->NumberOfNames; ++i) names.emplace_back(reinterpret_cast<const char*>(base + rvas[i]));
+  for (DWORD i = 0; i < dir->NumberOfNames; ++i)
+    names.emplace_back(reinterpret_cast<const char*>(base + rvas[i]));
   return names;
 }
 
 DWORD WINAPI ThreadBody(LPVOID) { return 7; }
 
 // One load of the DLL with the checks of a loaded module; the module's base.
-ULONG_PTR LoadAndCheck(const std::wstring& path, const std::string& label, const std::vector<std::string>& published,
-                       const PeFacts& pe, bool report_missing) {
+ULONG_PTR LoadAndCheck(const std::wstring& path, const std::string& label,
+                       const std::vector<std::string>& published, const PeFacts& pe, bool report_missing) {
   HMODULE m = LoadLibraryW(path.c_str());
-  Check(m != nullptr, label + "LoadLibrary (DllMain process attach) failed, error " + std::to_string(GetLastError()));
+  Check(m != nullptr,
+        label + "LoadLibrary (DllMain process attach) failed, error " + std::to_string(GetLastError()));
   if (!m) return 0;
   auto base = reinterpret_cast<ULONG_PTR>(m);
   std::set<std::string> listed(published.begin(), published.end());
-  for (const auto& n : ExportedNames(m)) Check(listed.count(n) > 0, label + "exports an unpublished name " + n);
+  for (const auto& n : ExportedNames(m))
+    Check(listed.count(n) > 0, label + "exports an unpublished name " + n);
   std::vector<std::string> missing;
   int found = 0;
   for (const auto& n : published) {
@@ -214,14 +218,15 @@ int main(int argc, char** argv) {
 
   ULONG_PTR first = LoadAndCheck(wpath, "", published, pe, true);
   // Take the preferred base so the loader must relocate the image.
-  void* hold = VirtualAlloc(reinterpret_cast<void*>(static_cast<ULONG_PTR>(pe.image_base)), 0x10000, MEM_RESERVE,
-                            PAGE_NOACCESS);
+  void* hold = VirtualAlloc(reinterpret_cast<void*>(static_cast<ULONG_PTR>(pe.image_base)), 0x10000,
+                            MEM_RESERVE, PAGE_NOACCESS);
   Check(hold != nullptr || first != pe.image_base, "cannot take the preferred base for the relocated load");
   ULONG_PTR second = LoadAndCheck(wpath, "relocated: ", published, pe, false);
   Check(second != 0 && second != pe.image_base, "the second load was not relocated");
   if (hold) VirtualFree(hold, 0, MEM_RELEASE);
-  std::printf("  loaded at %#llx, relocated load at %#llx (preferred %#llx)\n", static_cast<unsigned long long>(first),
-              static_cast<unsigned long long>(second), static_cast<unsigned long long>(pe.image_base));
+  std::printf("  loaded at %#llx, relocated load at %#llx (preferred %#llx)\n",
+              static_cast<unsigned long long>(first), static_cast<unsigned long long>(second),
+              static_cast<unsigned long long>(pe.image_base));
   std::printf("%s: %d passed, %d failed\n", name.c_str(), g_passed, g_failed);
   return g_failed ? 1 : 0;
 }
