@@ -76,9 +76,11 @@ std::string Inserts(const std::u16string& s) {
 size_t LineBreaks(const std::u16string& s) { return std::count(s.begin(), s.end(), u'\n'); }
 
 std::string Utf8(const std::u16string& s) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, kelptest::Wide(s.data()), static_cast<int>(s.size()), nullptr, 0,
+                              nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, kelptest::Wide(s.data()), static_cast<int>(s.size()), out.data(), n,
+                      nullptr, nullptr);
   return out;
 }
 
@@ -86,14 +88,14 @@ std::string Utf8(const std::u16string& s) {
 // or does not come back unchanged.
 std::string ToCodePage(const std::u16string& s, UINT cp) {
   BOOL used_default = FALSE;
-  int n = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, s.data(), static_cast<int>(s.size()), nullptr, 0,
-                              nullptr, &used_default);
+  int n = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, kelptest::Wide(s.data()), static_cast<int>(s.size()),
+                              nullptr, 0, nullptr, &used_default);
   std::string ansi(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, s.data(), static_cast<int>(s.size()), ansi.data(), n, nullptr,
-                      &used_default);
+  WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, kelptest::Wide(s.data()), static_cast<int>(s.size()),
+                      ansi.data(), n, nullptr, &used_default);
   std::u16string back(ansi.size(), u'\0');
   int m = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, ansi.data(), static_cast<int>(ansi.size()),
-                              back.data(), static_cast<int>(back.size()));
+                              kelptest::Wide(back.data()), static_cast<int>(back.size()));
   back.resize(m > 0 ? static_cast<size_t>(m) : 0);
   return used_default || back != s ? std::string("<lossy>") : ansi;
 }
@@ -101,7 +103,7 @@ std::string ToCodePage(const std::u16string& s, UINT cp) {
 std::string FromUtf8(const char* utf8, UINT cp) {
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
   std::u16string wide(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), n);
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, kelptest::Wide(wide.data()), n);
   wide.resize(wide.size() - 1);
   return ToCodePage(wide, cp);
 }

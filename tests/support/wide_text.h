@@ -9,6 +9,7 @@
 namespace kelptest {
 
 inline LPCWSTR Wide(const char16_t* s) { return reinterpret_cast<LPCWSTR>(s); }
+inline LPWSTR Wide(char16_t* s) { return reinterpret_cast<LPWSTR>(s); }
 inline std::u16string U16(const WCHAR* s) { return std::u16string(reinterpret_cast<const char16_t*>(s)); }
 inline std::u16string U16(const WCHAR* s, size_t n) {
   return std::u16string(reinterpret_cast<const char16_t*>(s), n);
