@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "scanner/request_block.h"
+#include "scanner/transport/request_block.h"
 #include "standins/network_transport/network_transport_sim.h"
 
 #define KTW_EXPORT extern "C" __attribute__((visibility("default")))
