@@ -30,6 +30,7 @@ DWORD Begin(ScnFilter& f, const void* param, bool in_range) {
 }  // namespace
 
 KELP_API DWORD WINAPI sipConvGrayScale(ScnImageInfo* image, const SipGrayParam* param) {
+  ScnFilterGuard lock(kScnFilterGray);
   ScnGrayFilter& f = ScnGrayObject();
   if (DWORD rc = f.TakeImage(image)) return rc;
   const bool ok =
@@ -39,6 +40,7 @@ KELP_API DWORD WINAPI sipConvGrayScale(ScnImageInfo* image, const SipGrayParam* 
 }
 
 KELP_API DWORD WINAPI sipConvGamma(ScnImageInfo* image, const SipGammaParam* param) {
+  ScnFilterGuard lock(kScnFilterGamma);
   ScnGammaFilter& f = ScnGammaObject();
   bool colour = false;
   if (DWORD rc = f.TakeImageKind(image, &colour)) return rc;
@@ -54,6 +56,7 @@ KELP_API DWORD WINAPI sipConvGamma(ScnImageInfo* image, const SipGammaParam* par
 }
 
 KELP_API DWORD WINAPI sipAverage(ScnImageInfo* image, const SipAverageParam* param) {
+  ScnFilterGuard lock(kScnFilterAverage);
   ScnAverageFilter& f = ScnAverageObject();
   if (DWORD rc = f.TakeImage(image)) return rc;
   if (DWORD rc = Begin(f, param, param && param->kernel < kScnAverageKernels)) return rc;
@@ -61,6 +64,7 @@ KELP_API DWORD WINAPI sipAverage(ScnImageInfo* image, const SipAverageParam* par
 }
 
 KELP_API DWORD WINAPI sipMTF(ScnImageInfo* image, const SipMtfParam* param) {
+  ScnFilterGuard lock(kScnFilterMtf);
   ScnMtfFilter& f = ScnMtfObject();
   if (DWORD rc = f.TakeImage(image)) return rc;
   const bool ok =
@@ -70,6 +74,7 @@ KELP_API DWORD WINAPI sipMTF(ScnImageInfo* image, const SipMtfParam* param) {
 }
 
 KELP_API DWORD WINAPI sipErrorDiffusion(ScnImageInfo* image, const SipDiffusionParam* param) {
+  ScnFilterGuard lock(kScnFilterErrorDiffusion);
   ScnErrorDiffusionFilter& f = ScnErrorDiffusionObject();
   if (DWORD rc = f.TakeImage(image)) return rc;
   if (DWORD rc = Begin(f, param, param && param->table < kScnDiffusionTables)) return rc;
@@ -77,6 +82,7 @@ KELP_API DWORD WINAPI sipErrorDiffusion(ScnImageInfo* image, const SipDiffusionP
 }
 
 KELP_API DWORD WINAPI sipDither(ScnImageInfo* image, const SipDitherParam* param) {
+  ScnFilterGuard lock(kScnFilterDither);
   ScnDitherFilter& f = ScnDitherObject();
   if (DWORD rc = f.TakeImage(image)) return rc;
   if (DWORD rc = Begin(f, param, param && param->matrix >= 1 && param->matrix < kScnDitherMatrices))
@@ -85,6 +91,7 @@ KELP_API DWORD WINAPI sipDither(ScnImageInfo* image, const SipDitherParam* param
 }
 
 KELP_API DWORD WINAPI sipThreshold(ScnImageInfo* image, const SipThresholdParam* param) {
+  ScnFilterGuard lock(kScnFilterThreshold);
   ScnThresholdFilter& f = ScnThresholdObject();
   if (DWORD rc = f.TakeImage(image)) return rc;
   if (DWORD rc = Begin(f, param, true)) return rc;
@@ -98,6 +105,10 @@ KELP_API DWORD WINAPI sipReverseImage(BYTE* data, DWORD length) {
 }
 
 KELP_API DWORD WINAPI sipDiscard(void) {
-  for (int k = 0; k < kScnFilterKinds; ++k) ScnFilterObject(static_cast<ScnFilterKind>(k)).Release();
+  for (int k = 0; k < kScnFilterKinds; ++k) {
+    const auto kind = static_cast<ScnFilterKind>(k);
+    ScnFilterGuard lock(kind);
+    ScnFilterObject(kind).Release();
+  }
   return kSipOk;
 }

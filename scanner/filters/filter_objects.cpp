@@ -15,6 +15,18 @@ ScnThresholdFilter g_threshold;
 ScnFilter* const g_list[kScnFilterKinds] = {&g_gray,      &g_gamma,  &g_average,  &g_mtf,
                                             &g_diffusion, &g_dither, &g_threshold};
 
+// One critical section per object, made when the library loads.
+struct FilterLocks {
+  CRITICAL_SECTION section[kScnFilterKinds];
+  FilterLocks() {
+    for (CRITICAL_SECTION& cs : section) InitializeCriticalSection(&cs);
+  }
+  ~FilterLocks() {
+    for (CRITICAL_SECTION& cs : section) DeleteCriticalSection(&cs);
+  }
+};
+FilterLocks g_locks;
+
 }  // namespace
 
 ScnGrayFilter& ScnGrayObject() { return g_gray; }
@@ -25,3 +37,8 @@ ScnErrorDiffusionFilter& ScnErrorDiffusionObject() { return g_diffusion; }
 ScnDitherFilter& ScnDitherObject() { return g_dither; }
 ScnThresholdFilter& ScnThresholdObject() { return g_threshold; }
 ScnFilter& ScnFilterObject(ScnFilterKind kind) { return *g_list[kind]; }
+
+ScnFilterGuard::ScnFilterGuard(ScnFilterKind kind) : kind_(kind) {
+  EnterCriticalSection(&g_locks.section[kind]);
+}
+ScnFilterGuard::~ScnFilterGuard() { LeaveCriticalSection(&g_locks.section[kind_]); }

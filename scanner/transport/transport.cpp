@@ -43,8 +43,15 @@ void DataCdb(BYTE (&cdb)[10], BYTE op, BYTE type, WORD qualifier, DWORD length) 
 
 }  // namespace
 
+// A vendor request succeeded only when the module says it is done (1) or
+// reports the success state 0xF4; the error state 4 and any state the module
+// should not answer with are failures, so that a buffer the device never
+// filled does not reach the caller as device data.
 DWORD ScnMapVendorStatus(BYTE request_status) {
   switch (request_status) {
+    case kReqDone:
+    case 0xF4:
+      return kScnOk;
     case 0:
       return kScnRequestPending;
     case 2:
@@ -69,7 +76,7 @@ DWORD ScnMapVendorStatus(BYTE request_status) {
     case 0xFC:
       return 0x8FF8;
     default:
-      return kScnOk;
+      return kScnRequestFailed;
   }
 }
 

@@ -238,14 +238,25 @@ TEST_F(TransportTest, RequestAndTargetStatesMapToCodes) {
     Answer(c.request, c.adapter, c.target, c.sense_length, c.asc, c.ascq);
     EXPECT_EQ(tr_.TestUnitReady(), c.status);
   }
-  // Vendor requests: the request state alone decides.
+  // Vendor requests: the request state alone decides; the error state and
+  // states the module should not answer with are failures.
   const std::pair<BYTE, DWORD> vendor[] = {
-      {0, kScnRequestPending}, {1, 0},    {4, 0},         {2, 0x8FF3}, {0xE0, 0x2150},
-      {0xFF, 0x2150},          {0xF4, 0}, {0xFC, 0x8FF8}, {0x33, 0}};
+      {0, kScnRequestPending}, {1, 0},    {4, 0x2150},    {2, 0x8FF3},    {0xE0, 0x2150},
+      {0xFF, 0x2150},          {0xF4, 0}, {0xFC, 0x8FF8}, {0x33, 0x2150}, {0x80, 0x2150}};
   for (const auto& [req, status] : vendor) {
     Answer(req, 0x55, 2);  // adapter and target states do not count here
     EXPECT_EQ(tr_.OpenSession(), status) << int(req);
   }
+  // A read that the module ends in the error state moved nothing: the caller
+  // gets the failure, not the untouched buffer as the device's answer.
+  BYTE ident[128];
+  std::memset(ident, 'x', sizeof(ident));
+  Answer(4, 0, 0, 14, 0, 0, 0, 1, 0);
+  EXPECT_EQ(tr_.ReadIdentification(sizeof(ident), ident), kScnRequestFailed);
+  WORD language = 0xFFFF;
+  Answer(4, 0, 0, 14, 0, 0, 0, 1, 0);
+  EXPECT_EQ(tr_.ReadPanelLanguage(&language), kScnRequestFailed);
+  EXPECT_EQ(language, 0);
 }
 
 TEST_F(TransportTest, BecomingReadyIsPolledThenGivenUp) {
