@@ -1,7 +1,14 @@
 // The global and local heap: fixed blocks are plain pointers, movable blocks
 // are handles that GlobalLock turns into a pointer. Every live block is known,
 // so a bad handle is refused rather than followed.
+//
+// A movable block's handle is an entry number of the heap's handle table, not
+// an address: like the handles of the real heap it fits in 32 bits, so records
+// that carry a handle in a 32-bit word (as the scanner's modules exchange them)
+// hold it whole on a 64-bit host. Numbers are not reused soon after a free, so
+// a stale handle is refused.
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -17,6 +24,7 @@ struct Block {
   SIZE_T size = 0;
   bool movable = false;
   UINT locks = 0;
+  void* handle = nullptr;  // the table entry of a movable block
 };
 
 std::mutex g_mutex;
@@ -24,6 +32,22 @@ std::mutex g_mutex;
 std::unordered_map<void*, Block> g_fixed;
 std::unordered_map<void*, Block*> g_movable;
 std::unordered_map<void*, void*> g_handle_of;  // data of a movable block -> its handle
+
+// Handle numbers: 0x10004 + 8 k, below 4 GiB and never 8-byte aligned, so
+// that no heap address of a fixed block can equal one.
+constexpr uintptr_t kFirstHandle = 0x10004, kHandleStep = 8, kHandleLimit = 0xFFFF0000u;
+uintptr_t g_next_handle = kFirstHandle;
+std::atomic<size_t> g_unknown_frees{0};
+
+// The next free handle number (g_mutex held).
+void* NewHandle() {
+  for (;;) {
+    void* h = reinterpret_cast<void*>(g_next_handle);
+    g_next_handle += kHandleStep;
+    if (g_next_handle >= kHandleLimit) g_next_handle = kFirstHandle;
+    if (!g_movable.count(h)) return h;
+  }
+}
 
 std::atomic<int> g_fail_after{-1};
 std::atomic<int> g_fail_count{0};
@@ -61,6 +85,7 @@ size_t LiveGlobalBlocks() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_fixed.size() + g_movable.size();
 }
+size_t UnknownGlobalFrees() { return g_unknown_frees.load(); }
 }  // namespace kelp::sandbox
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
@@ -75,10 +100,10 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
   }
   std::lock_guard<std::mutex> lock(g_mutex);
   if (flags & GMEM_MOVEABLE) {
-    auto* b = new Block{data, bytes, true, 0};
-    g_movable[b] = b;
-    g_handle_of[data] = b;
-    return b;
+    auto* b = new Block{data, bytes, true, 0, NewHandle()};
+    g_movable[b->handle] = b;
+    g_handle_of[data] = b->handle;
+    return b->handle;
   }
   g_fixed[data] = Block{data, bytes, false, 0};
   return data;
@@ -100,6 +125,7 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL h) {
     g_movable.erase(it);
     return nullptr;
   }
+  ++g_unknown_frees;
   SetLastError(ERROR_INVALID_HANDLE);
   return h;
 }
@@ -197,7 +223,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
   g_handle_of.erase(b->data);
   b->data = data;
   b->size = bytes;
-  g_handle_of[data] = b;
+  g_handle_of[data] = b->handle;
   return h;
 }
 
