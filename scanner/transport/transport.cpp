@@ -4,6 +4,7 @@
 
 #include "scanner/common/big_endian.h"
 #include "scanner/common/global_block.h"
+#include "scanner/common/scan_sleep.h"
 #include "scanner/common/scan_status.h"
 
 using namespace scnreq;
@@ -208,7 +209,7 @@ DWORD ScnTransport::Execute() {
     if (sleep_)
       sleep_(kRetryPauseMs);
     else
-      Sleep(kRetryPauseMs);
+      ScnSleep(kRetryPauseMs);
     block_[kOffRequestStatus] = block_[kOffAdapterStatus] = block_[kOffTargetStatus] = 0;
     PutU32(block_, kOffDataLength, length);
     block_[kOffSenseLength] = kSenseLength;
