@@ -9,6 +9,9 @@ constexpr ScnOutcomePair kPairsDone[] = {{0, 0}, {-1, 12287}};
 constexpr ScnOutcomePair kPairsFinish[] = {{3, 0}, {2, -1}, {1, -3}, {-1, 12287}};
 constexpr ScnOutcomePair kPairsRepeat[] = {{3, -2}, {2, -2}, {1, -3}, {-1, 12287}};
 constexpr ScnOutcomePair kPairsRepeatNoStop[] = {{3, -2}, {2, -2}, {-1, 12287}};
+constexpr ScnOutcomePair kPairsDetect[] = {{0, -5}, {1, -3}, {-1, 12287}};
+constexpr ScnOutcomePair kPairsFinishFile[] = {{3, 0}, {2, -2}, {1, -3}, {-1, 12287}};
+constexpr ScnOutcomePair kPairsDeliver[] = {{3, 0}, {2, -1}, {-1, 12287}};
 
 #define SCN_PARAM_TABLE(name) constexpr ScnStepRow kRows##name[] = {
 #define SCN_PARAM_STEP(id, adv, phase, low, high, pairs) {id, adv, phase, low, high, 0xFFFFFFFFu},

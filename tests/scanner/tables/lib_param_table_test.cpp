@@ -24,10 +24,46 @@ std::vector<Variant> Variants() {
           {"feeder", ScnFeederDirectory(), kScnFeederIndex, 18}};
 }
 
-bool KnownStep(DWORD id) {
-  return (id >= 1 && id <= 4) || id == 8 || (id >= 257 && id <= 268) || id == 511 ||
-         (id >= 513 && id <= 521) || (id >= 769 && id <= 777) || (id >= 1025 && id <= 1030) || id == 1536 ||
-         id == 1537;
+// The steps a job carries out, and the outcomes each can report.
+std::set<INT> StepOutcomes(DWORD id) {
+  switch (id) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 8:
+    case 258:
+    case 259:
+    case 265:
+    case 266:
+    case 511:
+    case 513:
+    case 519:
+    case 520:
+    case 521:
+    case 769:
+    case 777:
+    case 1025:
+    case 1026:
+    case 1027:
+    case 1030:
+    case 1536:
+      return {0};
+    case 257:
+    case 260:
+    case 264:
+    case 268:
+      return {0, 1};
+    case 514:
+    case 515:
+    case 1537:
+      return {1, 2, 3};
+    case 770:
+    case 1028:
+      return {2, 3};
+    default:
+      return {};  // not a step of the jobs
+  }
 }
 
 TEST(LibParamTables, DirectoriesAndRowsHoldTheirInvariants) {
@@ -37,11 +73,17 @@ TEST(LibParamTables, DirectoriesAndRowsHoldTheirInvariants) {
   EXPECT_EQ(ScnDuplexDirectory().count, 7u);
   EXPECT_EQ(ScnFeederDirectory().count, 7u);
   DWORD total = 0;
-  for (const ScnParamDirectory& dir : {ScnSimpleDirectory(), ScnFlatbedDirectory(), ScnPreviewDirectory(),
-                                       ScnDuplexDirectory(), ScnFeederDirectory()}) {
+  const ScnParamDirectory dirs[] = {ScnSimpleDirectory(), ScnFlatbedDirectory(), ScnPreviewDirectory(),
+                                    ScnDuplexDirectory(), ScnFeederDirectory()};
+  for (DWORD d = 0; d < 5; ++d) {
+    const ScnParamDirectory& dir = dirs[d];
     for (DWORD t = 0; t < dir.count; ++t) {
       const ScnParamDirEntry& e = dir.entries[t];
-      SCOPED_TRACE(t);
+      SCOPED_TRACE(::testing::Message() << "directory " << d << " table " << t);
+      // Only memory transfers (the band tables 0-4 and the page's memory
+      // table) may answer -1, their "more follows"; for the others it would
+      // end the transfer while the caller reads it as a continue code.
+      const bool memory = (d == 0 && t < 5) || (d == 1 && t == 2);
       total += e.row_count;
       EXPECT_GE(e.row_count, 1u);
       EXPECT_LE(e.row_count, 16u);
@@ -49,7 +91,8 @@ TEST(LibParamTables, DirectoriesAndRowsHoldTheirInvariants) {
       std::set<DWORD> ids;
       for (DWORD r = 0; r < e.row_count; ++r) {
         const ScnStepRow& row = e.rows[r];
-        EXPECT_TRUE(KnownStep(row.id)) << row.id;
+        const std::set<INT> outcomes = StepOutcomes(row.id);
+        EXPECT_FALSE(outcomes.empty()) << "not a step of the jobs: " << row.id;
         EXPECT_TRUE(ids.insert(row.id).second) << "step twice: " << row.id;
         EXPECT_TRUE(row.advance == 0 || row.advance == 3);
         EXPECT_LE(row.phase, 4u);
@@ -64,10 +107,22 @@ TEST(LibParamTables, DirectoriesAndRowsHoldTheirInvariants) {
         ASSERT_GE(list.count, 1u);
         EXPECT_EQ(list.pairs[list.count - 1].outcome, -1);
         EXPECT_EQ(list.pairs[list.count - 1].result, 12287);
+        // Every outcome the step reports has its result, and the advance
+        // outcome is one of them.
+        EXPECT_TRUE(outcomes.count(static_cast<INT>(row.advance))) << row.id;
+        for (INT o : outcomes) {
+          bool listed = false;
+          for (DWORD k = 0; k + 1 < list.count; ++k) {
+            if (list.pairs[k].outcome != o) continue;
+            listed = true;
+            if (!memory) EXPECT_NE(list.pairs[k].result, -1) << row.id;
+          }
+          EXPECT_TRUE(listed) << "step " << row.id << " outcome " << o;
+        }
       }
     }
   }
-  EXPECT_EQ(total, 335u);
+  EXPECT_EQ(total, 303u);
   for (const Variant& v : Variants())
     for (size_t i = 0; i < v.index_count; ++i)
       EXPECT_TRUE(v.index[i] == -1 || (v.index[i] >= 0 && static_cast<DWORD>(v.index[i]) < v.dir.count))
