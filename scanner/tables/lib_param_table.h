@@ -70,6 +70,7 @@ class ScnLibParamTable {
   DWORD GetRange(DWORD id, DWORD* low, DWORD* high) const;
 
   DWORD RowCount() const { return row_count_; }
+  const ScnStepRow* Rows() const { return rows_; }
 
  protected:
   virtual DWORD SelectTable(DWORD a, DWORD b, DWORD c, DWORD d);

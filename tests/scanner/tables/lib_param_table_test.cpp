@@ -115,7 +115,9 @@ TEST(LibParamTables, DirectoriesAndRowsHoldTheirInvariants) {
           for (DWORD k = 0; k + 1 < list.count; ++k) {
             if (list.pairs[k].outcome != o) continue;
             listed = true;
-            if (!memory) EXPECT_NE(list.pairs[k].result, -1) << row.id;
+            if (!memory) {
+              EXPECT_NE(list.pairs[k].result, -1) << row.id;
+            }
           }
           EXPECT_TRUE(listed) << "step " << row.id << " outcome " << o;
         }
