@@ -132,7 +132,9 @@ INT ScnPlaneJob<Base>::ReadBlock(DWORD* total, DWORD* done) {
       outcome = this->Result(grow ? grow : Interleave());
       if (outcome == kScnStepDone) outcome = kScnStepComplete;
     } else {
-      capacity_word_ = 0;  // the page ended without data to interleave: it keeps only fill
+      // The medium ended: nothing is interleaved, so the page keeps only fill.
+      capacity_word_ = 0;
+      staged_ = 0;
       outcome = kScnStepComplete;
     }
   } else if (rc == kScnDataNotReady) {

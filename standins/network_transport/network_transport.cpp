@@ -358,12 +358,15 @@ void Run(BYTE* b, const BYTE* open_block) {
     }
     case 0x24: {  // set window: a new window ends any page in progress
       const DWORD n = Be(c + 6, 3);
-      if (n > sizeof(sim.raw_window) || n < 64 || !data) {
+      if (n > sizeof(sim.raw_window) || (n && !data)) {
         Check(b, 0x1A, 0);
         return;
       }
       sim.raw_window_length = n;
-      std::memcpy(sim.raw_window, data, n);
+      if (n) std::memcpy(sim.raw_window, data, n);
+      sim.page.active = false;
+      sim.win = Window();
+      if (n < 64) return;  // kept, but no window to scan
       Window& w = sim.win;
       w.xres = Be(data + 10, 2);
       w.yres = Be(data + 12, 2);
@@ -378,10 +381,9 @@ void Run(BYTE* b, const BYTE* open_block) {
       w.byte60 = data[60];
       const bool known = w.bits == 1 || w.bits == 3 || w.bits == 8 || w.bits == 24;
       if (!known || w.xres == 0 || w.yres == 0 || w.width == 0 || w.width > 60000 || w.length > 60000) {
+        sim.win = Window();
         Check(b, 0x26, 0);  // invalid field in the parameter list
-        return;
       }
-      sim.page.active = false;
       return;
     }
     case 0x25:  // get window
@@ -389,7 +391,7 @@ void Run(BYTE* b, const BYTE* open_block) {
       return;
     case 0x28: {  // read
       const DWORD type = c[2];
-      if (type == 0x00) {
+      if (type == 0x00 && sim.win.xres) {
         ReadImage(b, asked, data, GetU32(b, kOffDirection) == kDirInWait);
         return;
       }
@@ -434,7 +436,7 @@ void Run(BYTE* b, const BYTE* open_block) {
         Give(b, &st, 1);
         return;
       }
-      // Any other data type: a ramp of bytes.
+      // Image data without a window, and any other data type: a ramp of bytes.
       const DWORD n = clen == 10 ? Be(c + 6, 3) : 0;
       const DWORD give = n < asked ? n : asked;
       if (data)
