@@ -9,8 +9,8 @@
 #include "platform/win32.h"
 
 inline DWORD ScnHandleWord(HGLOBAL handle) {
-  const auto v = reinterpret_cast<uintptr_t>(handle);
-  return static_cast<uint64_t>(v) <= 0xFFFFFFFFull ? static_cast<DWORD>(v) : 0;
+  const auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
+  return (v >> 32) == 0 ? static_cast<DWORD>(v) : 0;
 }
 
 inline HGLOBAL ScnWordHandle(DWORD word) { return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(word)); }
