@@ -467,6 +467,8 @@ void Run(BYTE* b, const BYTE* open_block) {
         std::memcpy(info, "KELP    NetScan 4520", 20);
         std::memcpy(info + 48, "1.00", 4);
         info[88] = sim.dev.flags;
+        const DWORD limit = 9392128;  // the largest image in bytes
+        std::memcpy(info + 128, &limit, 4);
       }
       Give(b, info, clen >= 2 ? 192 : 168);
       return;
