@@ -412,7 +412,10 @@ INT ScnPlainJob<Base>::DeliverBandToMemory() {
   const SIZE_T size = GlobalSize(h);
   const DWORD bytes = this->band_.bytes < size ? this->band_.bytes : static_cast<DWORD>(size);
   if (waiting_ > bytes) waiting_ = bytes;
-  const DWORD n = block < waiting_ ? block : waiting_;
+  // Never more than the page: the library's byte count is only its word.
+  DWORD n = block < waiting_ ? block : waiting_;
+  const DWORD left = expected_ > delivered_ ? expected_ - delivered_ : 0;
+  if (n > left) n = left;
   if (n) {
     const auto* p = static_cast<const BYTE*>(GlobalLock(h));
     if (!p) return this->Fail(kScnMissing);
@@ -423,6 +426,7 @@ INT ScnPlainJob<Base>::DeliverBandToMemory() {
   waiting_ -= n;
   delivered_ += n;
   if (delivered_ < expected_ && !(band_code_ == 4 && waiting_ == 0)) return kScnStepRunning;
+  waiting_ = 0;
   out.buffer = nullptr;
   out.written = nullptr;
   out.capacity = out.reserved = out.delivered = 0;

@@ -364,6 +364,8 @@ KTW_EXPORT DWORD WINAPI libGetImage(ScnLibImage* image, ScnBandInfo* band) {
   ++lib.stats.get_image;
   if (!image || !band || !lib.has_image) return kKtwLibBadImage;
   if (lib.cancelled) return 0;
+  // A library that answers with more bytes than the block holds (for tests).
+  if (lib.behaviour.inflate_bytes) band->bytes *= lib.behaviour.inflate_bytes;
   if (lib.side[scnside::kDibOutput]) {
     std::vector<BYTE> dib;
     if (!MakeDib(lib, &dib)) return kKtwLibBadImage;

@@ -23,6 +23,7 @@ struct KtwLibBehaviour {
   BOOL warn;              // finish with the warning results 0x2382 / 0x2383
   DWORD fail_at_slice;    // libExecute fails at this slice (1-based; 0: never)
   BOOL never_finish;      // libExecute reports "still running" for ever
+  DWORD inflate_bytes;    // libGetImage reports this many times the band's bytes (0: as they are)
 };
 
 struct KtwLibStats {

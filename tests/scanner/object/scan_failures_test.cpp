@@ -351,3 +351,102 @@ TEST_F(ScanFailureTest, CertificationSendsTheUserAndPasswordOnlyAsAllowed) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace scntest;
+
+class ScanBlockTest : public ScanTest {
+ protected:
+  KtwScanSettings Page(bool plain) {
+    profile_reset_();
+    KtwScanSettings s = Settings();
+    s.image_type = 2;
+    s.x_dpi = s.y_dpi = 50;
+    s.area = {0, 0, 600, 400};  // 120 bytes a line, 78 lines
+    if (!plain) {
+      s.imprint[0][0] = KtwImprint{1, 1, "X", 0, 0, 60000, 60000, 0, 0, 0};
+    }
+    Use(s);
+    return s;
+  }
+};
+
+TEST_F(ScanBlockTest, ALibraryThatOverstatesItsBytesCannotMakeADeliveryReadPastTheBlock) {
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "band transfer" : "page transfer");
+    const KtwScanSettings s = Page(plain);
+    ASSERT_EQ(Open(0), 0u);
+    ASSERT_EQ(scoStartJob(), 0u);
+    KtwLibBehaviour inflate{0, FALSE, 0, FALSE, 50};
+    lib_behaviour_(&inflate);
+    if (!plain) {
+      ScnImageFrame frame{};
+      ASSERT_EQ(DriveSize(&frame), 0u);
+    }
+    std::vector<BYTE> data;
+    ASSERT_EQ(DriveMemory(&data, 120 * 10), 0u);
+    // What the buffer holds, and nothing beyond it.
+    EXPECT_EQ(data.size(), 120u * 78);
+    EXPECT_EQ(LineMismatches(s, Lines(s, data)), 0u);
+    EXPECT_EQ(scoEndJob(), 0u);
+    scoDiscardScannerObject();
+    KtwLibBehaviour plain_behaviour{};
+    lib_behaviour_(&plain_behaviour);
+  }
+}
+
+TEST_F(ScanBlockTest, EveryBlockIsFreedOnceOnEveryPath) {
+  enum Path { kHandOver, kFile, kMemory, kStop, kEndWithPage, kCloseWithPage, kDiscardWithPage, kPreview };
+  for (int path = kHandOver; path <= kPreview; ++path) {
+    SCOPED_TRACE(path);
+    Page(false);
+    ASSERT_EQ(Open(2), 0u);
+    ASSERT_EQ(scoStartJob(), 0u);
+    const size_t before = kelp::sandbox::LiveGlobalBlocks();
+    ScnImageFrame frame{};
+    DWORD progress = 0;
+    HGLOBAL dib = nullptr;
+    if (path != kPreview) {
+      ASSERT_EQ(DriveSize(&frame), 0u);
+    }
+    switch (path) {
+      case kHandOver:
+        ASSERT_EQ(DriveDib(&dib), 0u);
+        break;
+      case kFile:
+        ASSERT_EQ(Drive([&](DWORD* p) { return scoGetImageFile("C:\\Scan\\f.bmp", 0, 0, p); }), 0u);
+        break;
+      case kMemory: {
+        std::vector<BYTE> data;
+        ASSERT_EQ(DriveMemory(&data, 4096), 0u);
+        break;
+      }
+      case kStop:
+        ASSERT_EQ(static_cast<INT>(scoGetImageDIB(&dib, 0, &progress)), -2);
+        EXPECT_EQ(scoStopImageTransfer(), 0u);
+        break;
+      case kPreview:
+        ASSERT_EQ(Drive([&](DWORD* p) { return scoGetImagePreview(&dib, 0, p); }), 0u);
+        break;
+      default:
+        break;  // the page read stays with the job
+    }
+    // Handed over: the caller's block, and only that one, is still there.
+    EXPECT_EQ(kelp::sandbox::LiveGlobalBlocks(), before + (dib ? 1 : path >= kEndWithPage ? 1 : 0));
+    if (path == kCloseWithPage)
+      scoClose();
+    else if (path == kDiscardWithPage)
+      scoDiscardScannerObject();
+    else
+      EXPECT_EQ(scoEndJob(), 0u);
+    EXPECT_EQ(kelp::sandbox::LiveGlobalBlocks(), before + (dib ? 1 : 0));
+    if (dib) {
+      EXPECT_GT(GlobalSize(dib), 40u);  // still the caller's after the job
+      GlobalFree(dib);
+    }
+    scoDiscardScannerObject();
+  }
+}
+
+}  // namespace
