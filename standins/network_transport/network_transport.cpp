@@ -4,7 +4,7 @@
 // sets) against the simulated device and writes the request, adapter and
 // target states, the sense data and the count of bytes moved back into the
 // block. The scanner delivers a page of a known test pattern (test_pattern.h)
-// for the window it was given; scanner.md describes its data. A test can set
+// for the window it was given; standins/scanner.md describes its data. A test can set
 // the document and failure switches and queue answers that replace the
 // scanner's own through the KtwSim... exports (network_transport_sim.h).
 #include <algorithm>

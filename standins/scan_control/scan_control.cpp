@@ -3,7 +3,7 @@
 // texts into the image a slice at a time, and libGetImage delivers what the
 // side block asks for: a DIB in a new global block, or an image file (a
 // bitmap file of the whole page, or a portable anymap written band by band).
-// scanner.md beside the network transport stand-in describes the formats.
+// standins/scanner.md describes the formats.
 // Tests steer libExecute and read what happened through the KtwLib... exports.
 #include <algorithm>
 #include <cstdio>
