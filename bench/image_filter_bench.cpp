@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "scanner/filter_params.h"
-#include "scanner/sip_exports.h"
+#include "scanner/filters/filter_params.h"
+#include "scanner/filters/sip_exports.h"
 
 namespace {
 

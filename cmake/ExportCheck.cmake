@@ -1,9 +1,12 @@
 cmake_policy(SET CMP0057 NEW)
 # Compares the exported symbols of built libraries with their published lists.
 #   -DFORMAT=elf|pe  -DTOOL=<nm or objdump>  -DLIBS="<file>=<list>|..."  [-DSTRICT=ON]
+#   [-DSTRICT_LIBS="<name>|..."]
 # Fails when a library exports a name that is not published; reports (and with
-# STRICT fails on) published names that the library does not export yet.
+# STRICT, or for the libraries named in STRICT_LIBS, fails on) published names
+# that the library does not export.
 string(REPLACE "|" ";" _pairs "${LIBS}")
+string(REPLACE "|" ";" _strict_libs "${STRICT_LIBS}")
 set(_bad 0)
 foreach(pair IN LISTS _pairs)
   string(FIND "${pair}" "=" _eq REVERSE)
@@ -11,6 +14,11 @@ foreach(pair IN LISTS _pairs)
   math(EXPR _from "${_eq} + 1")
   string(SUBSTRING "${pair}" ${_from} -1 _list)
   get_filename_component(_libname "${_lib}" NAME)
+  get_filename_component(_libbase "${_lib}" NAME_WE)
+  set(_strict_here ${STRICT})
+  if("${_libbase}" IN_LIST _strict_libs)
+    set(_strict_here ON)
+  endif()
   file(STRINGS "${_list}" _published REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
 
   set(_exported)
@@ -74,7 +82,7 @@ foreach(pair IN LISTS _pairs)
   if(_missing)
     string(REPLACE ";" " " _m "${_missing}")
     message(STATUS "  not yet: ${_m}")
-    if(STRICT)
+    if(_strict_here)
       set(_bad 1)
     endif()
   endif()

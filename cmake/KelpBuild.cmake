@@ -34,9 +34,14 @@ endfunction()
 # Libraries a Windows deliverable links against.
 set(KELP_WIN32_SYSTEM_LIBS kernel32 user32 gdi32 advapi32 winspool comdlg32 comctl32 shell32 ole32 version)
 
-# kelp_add_deliverable(NAME SOURCES ... LINK ...)
+# kelp_add_deliverable(NAME [STRICT] SOURCES ... LINK ...): with STRICT every
+# published name must be exported (the build and the export check fail else).
 function(kelp_add_deliverable name)
-  cmake_parse_arguments(K "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(K "STRICT" "" "SOURCES;LINK" ${ARGN})
+  set(_strict ${KELP_EXPORTS_STRICT})
+  if(K_STRICT)
+    set(_strict ON)
+  endif()
   set(_list "${CMAKE_CURRENT_SOURCE_DIR}/${name}.exports")
   if(NOT EXISTS "${_list}")
     message(FATAL_ERROR "missing export list ${_list}")
@@ -59,7 +64,7 @@ function(kelp_add_deliverable name)
     find_program(KELP_NM_WIN NAMES ${KELP_TOOL_PREFIX}nm nm REQUIRED)
     add_custom_command(OUTPUT "${_def}"
       COMMAND ${CMAKE_COMMAND} -DNM=${KELP_NM_WIN} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${name}_objs>,|>"
-              -DLIST=${_list} -DNAME=${name} -DOUT=${_def} -DSTRICT=${KELP_EXPORTS_STRICT}
+              -DLIST=${_list} -DNAME=${name} -DOUT=${_def} -DSTRICT=${_strict}
               -P ${PROJECT_SOURCE_DIR}/cmake/MakeDef.cmake
       DEPENDS $<TARGET_OBJECTS:${name}_objs> ${_list} ${PROJECT_SOURCE_DIR}/cmake/MakeDef.cmake
       VERBATIM)
@@ -102,6 +107,9 @@ function(kelp_add_deliverable name)
 
   set_property(GLOBAL APPEND PROPERTY KELP_DELIVERABLE_TARGETS ${name})
   set_property(GLOBAL PROPERTY KELP_EXPORTS_${name} "${_list}")
+  if(_strict)
+    set_property(GLOBAL APPEND PROPERTY KELP_STRICT_DELIVERABLES ${name})
+  endif()
 endfunction()
 
 # Adds the export check over every deliverable of this build: a test on the
@@ -125,8 +133,11 @@ function(kelp_add_export_check)
     list(APPEND _deps ${t})
   endforeach()
   string(REPLACE ";" "|" _joined "${_args}")
+  get_property(_strict_names GLOBAL PROPERTY KELP_STRICT_DELIVERABLES)
+  string(REPLACE ";" "|" _strict_joined "${_strict_names}")
   set(_cmd ${CMAKE_COMMAND} -DFORMAT=${_format} -DTOOL=${_tool} "-DLIBS=${_joined}"
-           -DSTRICT=${KELP_EXPORTS_STRICT} -P ${PROJECT_SOURCE_DIR}/cmake/ExportCheck.cmake)
+           -DSTRICT=${KELP_EXPORTS_STRICT} "-DSTRICT_LIBS=${_strict_joined}"
+           -P ${PROJECT_SOURCE_DIR}/cmake/ExportCheck.cmake)
   add_custom_target(export-check ALL COMMAND ${_cmd} DEPENDS ${_deps} VERBATIM)
   if(KELP_BUILD_TESTS)
     add_test(NAME export_check COMMAND ${_cmd})

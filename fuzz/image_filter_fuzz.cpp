@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "platform/sandbox.h"
-#include "scanner/filter_params.h"
-#include "scanner/sip_exports.h"
+#include "scanner/filters/filter_params.h"
+#include "scanner/filters/sip_exports.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_sandbox.h"
-#include "scanner/transport.h"
+#include "scanner/transport/transport.h"
 
 namespace {
 

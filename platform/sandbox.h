@@ -69,6 +69,9 @@ KELP_SANDBOX_API void FailAllocations(int after, int count = 1);
 KELP_SANDBOX_API void StopFailingAllocations();
 // Blocks of the global/local heap that are allocated and not yet freed.
 KELP_SANDBOX_API size_t LiveGlobalBlocks();
+// GlobalFree/LocalFree calls that named no live block (a block freed twice
+// shows here), since the process started.
+KELP_SANDBOX_API size_t UnknownGlobalFrees();
 
 // Call failure: the named Win32 function (for example "GetPrinterDataW") fails
 // with `error` after `after` more successful calls, `count` times (-1: always).

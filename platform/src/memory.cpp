@@ -3,7 +3,14 @@
 // so a bad handle is refused rather than followed. A movable block of size
 // zero is discarded: its handle stays, it has no memory until a reallocation
 // gives it some again.
+//
+// A movable block's handle is an entry number of the heap's handle table, not
+// an address: like the handles of the real heap it fits in 32 bits, so records
+// that carry a handle in a 32-bit word (as the scanner's modules exchange them)
+// hold it whole on a 64-bit host. Numbers are not reused soon after a free, so
+// a stale handle is refused.
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -20,6 +27,7 @@ struct Block {
   bool movable = false;
   UINT locks = 0;
   bool discardable = false;
+  void* handle = nullptr;  // the table entry of a movable block
 };
 
 std::mutex g_mutex;
@@ -27,6 +35,22 @@ std::mutex g_mutex;
 std::unordered_map<void*, Block> g_fixed;
 std::unordered_map<void*, Block*> g_movable;
 std::unordered_map<void*, void*> g_handle_of;  // data of a movable block -> its handle
+
+// Handle numbers: 0x10004 + 8 k, below 4 GiB and never 8-byte aligned, so
+// that no heap address of a fixed block can equal one.
+constexpr uintptr_t kFirstHandle = 0x10004, kHandleStep = 8, kHandleLimit = 0xFFFF0000u;
+uintptr_t g_next_handle = kFirstHandle;
+std::atomic<size_t> g_unknown_frees{0};
+
+// The next free handle number (g_mutex held).
+void* NewHandle() {
+  for (;;) {
+    void* h = reinterpret_cast<void*>(g_next_handle);
+    g_next_handle += kHandleStep;
+    if (g_next_handle >= kHandleLimit) g_next_handle = kFirstHandle;
+    if (!g_movable.count(h)) return h;
+  }
+}
 
 std::atomic<int> g_fail_after{-1};
 std::atomic<int> g_fail_count{0};
@@ -64,6 +88,8 @@ size_t LiveGlobalBlocks() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_fixed.size() + g_movable.size();
 }
+
+size_t UnknownGlobalFrees() { return g_unknown_frees.load(); }
 }  // namespace kelp::sandbox
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
@@ -78,15 +104,15 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
   }
   std::lock_guard<std::mutex> lock(g_mutex);
   if (flags & GMEM_MOVEABLE) {
-    auto* b = new Block{data, bytes, true, 0, (flags & GMEM_DISCARDABLE) != 0};
+    auto* b = new Block{data, bytes, true, 0, (flags & GMEM_DISCARDABLE) != 0, NewHandle()};
     if (!bytes) {
       std::free(data);
       b->data = nullptr;
     } else {
-      g_handle_of[data] = b;
+      g_handle_of[data] = b->handle;
     }
-    g_movable[b] = b;
-    return b;
+    g_movable[b->handle] = b;
+    return b->handle;
   }
   g_fixed[data] = Block{data, bytes, false, 0};
   return data;
@@ -108,6 +134,7 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL h) {
     g_movable.erase(it);
     return nullptr;
   }
+  ++g_unknown_frees;
   SetLastError(ERROR_INVALID_HANDLE);
   return h;
 }
@@ -177,11 +204,12 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
     }
     if (auto it = g_fixed.find(h); it != g_fixed.end()) {
       if (!(flags & GMEM_MOVEABLE)) return h;
-      auto* b = new Block{it->second.data, it->second.size, true, 0, (flags & GMEM_DISCARDABLE) != 0};
+      auto* b = new Block{it->second.data, it->second.size, true, 0, (flags & GMEM_DISCARDABLE) != 0,
+                          NewHandle()};
       g_fixed.erase(it);
-      g_movable[b] = b;
-      g_handle_of[b->data] = b;
-      return b;
+      g_movable[b->handle] = b;
+      g_handle_of[b->data] = b->handle;
+      return b->handle;
     }
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -219,7 +247,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
     }
     b->data = data;
     b->size = bytes;
-    g_handle_of[data] = b;
+    g_handle_of[data] = b->handle;
     return h;
   }
   if (bytes <= b->size) {
@@ -245,7 +273,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
   g_handle_of.erase(b->data);
   b->data = data;
   b->size = bytes;
-  g_handle_of[data] = b;
+  g_handle_of[data] = b->handle;
   return h;
 }
 

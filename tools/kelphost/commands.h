@@ -26,5 +26,7 @@ int RunPrinterCommand(const std::string& command, const Options& opt);
 int RunSampleInstall(Options opt);
 // settings NAME: the defaults a driver context of the printer starts from
 int RunSettings(const Options& opt);
+// scan [--mode M] [--area A] --out FILE: one page from the simulated scanner
+int RunScan(const Options& opt);
 
 }  // namespace kelphost

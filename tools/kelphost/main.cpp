@@ -20,6 +20,7 @@ void Usage() {
       "  get-data   NAME VALUE read printer data\n"
       "  set-data   NAME VALUE sz|dword|binary DATA write printer data\n"
       "  settings   NAME build a driver context for the printer and show its defaults\n"
+      "  scan       [--mode MODE] [--area AREA] --out FILE.bmp scan a page (and FILE.png)\n"
       "  main       the main job (what the README's first command runs)");
 }
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     if (command == c) return kelphost::RunPrinterCommand(command, opt);
   if (command == "describe") return kelphost::RunDescribe(opt);
   if (command == "settings") return kelphost::RunSettings(opt);
+  if (command == "scan") return kelphost::RunScan(opt);
   Usage();
   return 2;
 }

@@ -1,0 +1,28 @@
+#include "scanner/common/global_block.h"
+
+ScnLockedBlock ScnAllocLocked(unsigned long long bytes) {
+  ScnLockedBlock b;
+  if (bytes == 0 || bytes > 0xFFFFFFFFull) return b;
+  HGLOBAL h = GlobalAlloc(GHND, static_cast<SIZE_T>(bytes));
+  if (!h) return b;
+  auto* p = static_cast<BYTE*>(GlobalLock(h));
+  if (!p) {
+    GlobalFree(h);
+    return b;
+  }
+  b.handle = h;
+  b.data = p;
+  return b;
+}
+
+BOOL ScnFreeHandle(HGLOBAL* handle) {
+  if (!handle || !*handle) return TRUE;
+  // GlobalUnlock answers non-zero while locks remain; a lock count never
+  // exceeds 255 on Windows, so the loop is bounded.
+  for (int i = 0; i < 256 && GlobalUnlock(*handle); ++i) {
+  }
+  // A handle the heap does not know counts as freed.
+  const bool freed = GlobalFree(*handle) == nullptr || GetLastError() == ERROR_INVALID_HANDLE;
+  *handle = nullptr;
+  return freed ? TRUE : FALSE;
+}

@@ -1,0 +1,170 @@
+// Conversions to 1 bit per pixel: fixed threshold, ordered dither and error
+// diffusion. A set output bit is a dark pixel: bit 0x80 >> (x mod 8) of byte
+// x / 8 of the plane's part of the output line.
+#include <cstddef>
+#include <cstring>
+
+#include "scanner/common/global_block.h"
+#include "scanner/filters/filter_status.h"
+#include "scanner/filters/image_filter.h"
+
+DWORD ScnBinaryFilter::EndStep() { return EndWithNewOutput(); }
+
+DWORD ScnBinaryFilter::PrepareBitOutput() { return kSipNotOffered; }
+
+DWORD ScnBinaryFilter::PrepareBits(DWORD gray_type, DWORD colour_type) {
+  if (!work_.block || (work_.type != kScnImageGray && work_.type != kScnImageColour)) return kSipBadParameter;
+  if (work_.lines == 0) return kSipNoLines;
+  if (work_.width == 0) return kSipZeroWidth;
+  const bool colour = work_.type == kScnImageColour;
+  const DWORD bytes = ScnImageLineBytes(colour ? kScnImageBitColour : kScnImageBitGray, work_.width);
+  output_ = ScnImageInfo{work_.flags,
+                         work_.first_line,
+                         colour ? colour_type : gray_type,
+                         work_.x_resolution,
+                         work_.y_resolution,
+                         work_.width,
+                         work_.lines,
+                         bytes,
+                         0,
+                         nullptr};
+  return AllocOutput();
+}
+
+namespace {
+
+// Plane p of an 8-bit work line, and of a 1-bit output line.
+inline const BYTE* PlaneOf(const BYTE* line, DWORD p, DWORD width) {
+  return line + static_cast<size_t>(p) * width;
+}
+inline BYTE* BitPlaneOf(BYTE* line, DWORD p, DWORD width) {
+  return line + static_cast<size_t>(p) * ((width + 7) / 8);
+}
+
+}  // namespace
+
+// ---- threshold
+
+DWORD ScnThresholdFilter::PrepareBitOutput() { return PrepareBits(kScnImageBitGray, kScnImageBitColour); }
+
+DWORD ScnThresholdFilter::Apply(const SipThresholdParam* param, ScnImageInfo* image) {
+  if (!param || !image) return Fail(image, kSipNullArgument);
+  if (DWORD rc = PrepareBitOutput()) return Fail(image, rc);
+  const unsigned t = param->threshold ? param->threshold : 128;
+  const unsigned limit = 256 - t;  // 1-255
+  const DWORD width = work_.width;
+  const DWORD planes = ScnImagePlanes(work_.type);
+  for (DWORD y = 0; y < work_.lines; ++y) {
+    for (DWORD p = 0; p < planes; ++p) {
+      const BYTE* in = PlaneOf(WorkLine(y), p, width);
+      BYTE* out = BitPlaneOf(OutputLine(y), p, width);
+      for (DWORD x = 0; x < width; ++x)
+        if (in[x] >= limit) out[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+    }
+  }
+  return Finish(image);
+}
+
+// ---- ordered dither
+
+DWORD ScnDitherFilter::PrepareBitOutput() {
+  return PrepareBits(kScnImageBitGrayHalftone, kScnImageBitColourHalftone);
+}
+
+DWORD ScnDitherFilter::Apply(const SipDitherParam* param, ScnImageInfo* image) {
+  if (!param || !image) return Fail(image, kSipNullArgument);
+  if (param->matrix < 1 || param->matrix >= kScnDitherMatrices) return Fail(image, kSipBadParameter);
+  if (DWORD rc = PrepareBitOutput()) return Fail(image, rc);
+  const ScnMatrixRecord& m = kScnDitherTable[param->matrix];
+  const DWORD rows = m.rows, columns = m.columns;
+  // The thresholds are the complements of the stored matrix, in a private copy.
+  BYTE t[256];
+  for (DWORD i = 0; i < rows * columns; ++i) t[i] = static_cast<BYTE>(255 - m.values[i]);
+  const DWORD width = work_.width;
+  const DWORD planes = ScnImagePlanes(work_.type);
+  for (DWORD y = 0; y < work_.lines; ++y) {
+    const BYTE* row = t + ((static_cast<unsigned long long>(work_.first_line) + y) % rows) * columns;
+    for (DWORD p = 0; p < planes; ++p) {
+      const BYTE* in = PlaneOf(WorkLine(y), p, width);
+      BYTE* out = BitPlaneOf(OutputLine(y), p, width);
+      DWORD c = 0;
+      for (DWORD x = 0; x < width; ++x) {
+        if (in[x] >= row[c]) out[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+        if (++c == columns) c = 0;
+      }
+    }
+  }
+  return Finish(image);
+}
+
+// ---- error diffusion
+
+ScnErrorDiffusionFilter::~ScnErrorDiffusionFilter() { FreeRows(); }
+
+void ScnErrorDiffusionFilter::FreeRows() {
+  ScnFreeHandle(&rows_);
+  rows_data_ = nullptr;
+  segment_ = row_entries_ = row_bytes_ = 0;
+}
+
+void ScnErrorDiffusionFilter::Release() {
+  FreeRows();
+  ScnFilter::Release();
+}
+
+DWORD ScnErrorDiffusionFilter::PrepareBitOutput() {
+  if (DWORD rc = PrepareBits(kScnImageBitGrayHalftone, kScnImageBitColourHalftone)) return rc;
+  const unsigned long long segment = static_cast<unsigned long long>(work_.width) + 4;
+  const unsigned long long entries = segment * ScnImagePlanes(work_.type);
+  // The rows start at zero for an image and carry across its strips. Rows
+  // made for another width or plane count are never overrun: they are made anew.
+  if (rows_ && ((work_.flags & kScnStripFirst) || entries != row_entries_ || segment != segment_)) FreeRows();
+  if (!rows_) {
+    if (entries * 4 > 0xFFFFFFFFull) return kSipNoMemory;
+    ScnLockedBlock b = ScnAllocLocked(entries * 4);  // two rows of 16-bit entries
+    if (!b.handle) return kSipNoMemory;
+    rows_ = b.handle;
+    rows_data_ = reinterpret_cast<SHORT*>(b.data);
+    segment_ = static_cast<DWORD>(segment);
+    row_entries_ = static_cast<DWORD>(entries);
+    row_bytes_ = static_cast<DWORD>(entries * 2);
+  }
+  return kSipOk;
+}
+
+DWORD ScnErrorDiffusionFilter::Apply(const SipDiffusionParam* param, ScnImageInfo* image) {
+  if (!param || !image) return Fail(image, kSipNullArgument);
+  if (param->table >= kScnDiffusionTables) return Fail(image, kSipBadParameter);
+  if (DWORD rc = PrepareBitOutput()) return Fail(image, rc);
+  const ScnMatrixRecord& m = kScnDiffusionTable[param->table];
+  const DWORD width = work_.width;
+  const DWORD planes = ScnImagePlanes(work_.type);
+  SHORT* e0 = rows_data_;
+  SHORT* e1 = rows_data_ + row_entries_;
+  for (DWORD y = 0; y < work_.lines; ++y) {
+    const BYTE* thresholds =
+        m.values + ((static_cast<unsigned long long>(work_.first_line) + y) % m.rows) * m.columns;
+    for (DWORD p = 0; p < planes; ++p) {
+      const BYTE* in = PlaneOf(WorkLine(y), p, width);
+      BYTE* out = BitPlaneOf(OutputLine(y), p, width);
+      const SHORT* a = e0 + static_cast<size_t>(p) * segment_ + 2;  // a[x] is pixel x
+      SHORT* b = e1 + static_cast<size_t>(p) * segment_ + 2;
+      const ptrdiff_t n = static_cast<ptrdiff_t>(width);
+      for (ptrdiff_t x = 0; x < n; ++x) {
+        // 16-bit arithmetic as the rows hold it; the weights sum to 16.
+        const SHORT s = static_cast<SHORT>(4 * b[x - 1] + 2 * b[x - 2] + a[x - 2] + 2 * a[x - 1] + 4 * a[x] +
+                                           2 * a[x + 1] + a[x + 2]);
+        const SHORT v = static_cast<SHORT>(s / 16 + in[x]);
+        if (v < static_cast<SHORT>(thresholds[x % m.columns])) {
+          b[x] = v;
+        } else {
+          b[x] = static_cast<SHORT>(v - 255);
+          out[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+        }
+      }
+    }
+    std::memcpy(e0, e1, static_cast<size_t>(row_entries_) * sizeof(SHORT));
+    std::memset(e1, 0, static_cast<size_t>(row_entries_) * sizeof(SHORT));
+  }
+  return Finish(image);
+}

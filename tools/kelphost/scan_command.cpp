@@ -1,0 +1,288 @@
+// "kelphost scan": plays the scanner's data source. It installs the scanner
+// library with the stand-ins of its outside modules (the network transport
+// with its simulated scanner, the profile module and the scan-control
+// library) in the sandbox, scans one page through the sco exports and writes
+// it as a bitmap file and a PNG image.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/sandbox.h"
+#include "scanner/object/sco_exports.h"
+#include "standins/scan_profile/scan_profile_sim.h"
+#include "tools/kelphost/commands.h"
+
+namespace fs = std::filesystem;
+
+namespace kelphost {
+namespace {
+
+const char16_t kFolder[] = u"C:\\Program Files\\KELP Scan";
+const char kFolderA[] = "C:\\Program Files\\KELP Scan";
+constexpr DWORD kMaxCalls = 1000000;
+
+struct NamedArea {
+  const char* name;
+  KtwScanArea area;
+};
+constexpr NamedArea kAreas[] = {{"A4", {0, 0, 2100, 2970}},
+                                {"A5", {0, 0, 1480, 2100}},
+                                {"A3", {0, 0, 2970, 4200}},
+                                {"Letter", {0, 0, 2159, 2794}}};
+
+std::string Flag(const std::vector<std::string>& args, const char* name, const std::string& fallback) {
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == name) return args[i + 1];
+  return fallback;
+}
+
+bool Has(const std::vector<std::string>& args, const char* name) {
+  for (const auto& a : args)
+    if (a == name) return true;
+  return false;
+}
+
+// An area by name, or "WIDTHxLENGTH[+LEFT+TOP]" in millimetres.
+bool ParseArea(const std::string& text, KtwScanArea* area) {
+  for (const NamedArea& a : kAreas)
+    if (text == a.name) return *area = a.area, true;
+  double w = 0, l = 0, x = 0, y = 0;
+  const int n = std::sscanf(text.c_str(), "%lfx%lf+%lf+%lf", &w, &l, &x, &y);
+  if (n < 2 || w <= 0 || l <= 0 || x < 0 || y < 0 || w > 297 || l > 432) return false;
+  *area = {static_cast<DWORD>(x * 10), static_cast<DWORD>(y * 10), static_cast<DWORD>(w * 10),
+           static_cast<DWORD>(l * 10)};
+  return true;
+}
+
+bool Copy(const fs::path& from, const std::u16string& to) {
+  const fs::path host = kelp::sandbox::HostPath(to);
+  std::error_code ec;
+  fs::create_directories(host.parent_path(), ec);
+  if (!fs::copy_file(from, host, fs::copy_options::overwrite_existing, ec)) {
+    std::fprintf(stderr, "kelphost: cannot install %s (%s)\n", from.c_str(), ec.message().c_str());
+    return false;
+  }
+  return true;
+}
+
+HMODULE Load(const std::u16string& path) {
+  HMODULE m = LoadLibraryW(reinterpret_cast<LPCWSTR>(path.c_str()));
+  if (!m) std::fprintf(stderr, "kelphost: cannot load %s\n", std::string(path.begin(), path.end()).c_str());
+  return m;
+}
+
+template <typename Fn>
+Fn Proc(HMODULE m, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+}
+
+// A DIB read into RGB rows, top line first.
+struct Picture {
+  DWORD width = 0, height = 0, dpi = 0;
+  std::vector<BYTE> rgb;
+};
+
+bool DecodeDib(const BYTE* p, size_t size, Picture* pic) {
+  auto u32 = [&](size_t at) {
+    return DWORD{p[at]} | DWORD{p[at + 1]} << 8 | DWORD{p[at + 2]} << 16 | DWORD{p[at + 3]} << 24;
+  };
+  if (size < 40 || u32(0) != 40) return false;
+  const auto width = static_cast<LONG>(u32(4)), height = static_cast<LONG>(u32(8));
+  const DWORD bits = p[14] | p[15] << 8, colours = u32(32);
+  if (width <= 0 || height <= 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24) || colours > 256)
+    return false;
+  const size_t row = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  const BYTE* palette = p + 40;
+  const BYTE* rows = palette + 4 * colours;
+  if (40 + 4ull * colours + row * height > size) return false;
+  pic->width = static_cast<DWORD>(width);
+  pic->height = static_cast<DWORD>(height);
+  pic->dpi = static_cast<DWORD>((u32(24) * 254 + 5000) / 10000);
+  pic->rgb.resize(3ull * width * height);
+  for (LONG y = 0; y < height; ++y) {
+    const BYTE* r = rows + row * static_cast<size_t>(height - 1 - y);
+    BYTE* out = pic->rgb.data() + 3ull * width * y;
+    for (LONG x = 0; x < width; ++x) {
+      DWORD i = 0;
+      if (bits == 24) {
+        out[3 * x] = r[3 * x + 2];
+        out[3 * x + 1] = r[3 * x + 1];
+        out[3 * x + 2] = r[3 * x];
+        continue;
+      }
+      if (bits == 1) i = (r[x / 8] >> (7 - x % 8)) & 1;
+      if (bits == 4) i = x % 2 ? r[x / 2] & 0x0F : r[x / 2] >> 4;
+      if (bits == 8) i = r[x];
+      if (i >= colours) i = 0;
+      out[3 * x] = palette[4 * i + 2];
+      out[3 * x + 1] = palette[4 * i + 1];
+      out[3 * x + 2] = palette[4 * i];
+    }
+  }
+  return true;
+}
+
+bool WriteBitmap(const std::string& path, const BYTE* dib, size_t size) {
+  DWORD colours = 0;
+  std::memcpy(&colours, dib + 32, 4);
+  BYTE head[14] = {'B', 'M'};
+  const DWORD total = static_cast<DWORD>(14 + size), offset = 14 + 40 + 4 * colours;
+  std::memcpy(head + 2, &total, 4);
+  std::memcpy(head + 10, &offset, 4);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(head, 1, 14, f) == 14 && std::fwrite(dib, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+bool WritePng(const std::string& path, const Picture& pic) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, pic.width, pic.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const png_uint_32 ppm = pic.dpi * 10000 / 254;
+    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (DWORD y = 0; y < pic.height; ++y)
+      png_write_row(png, const_cast<png_bytep>(pic.rgb.data() + 3ull * pic.width * y));
+    png_write_end(png, nullptr);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  return std::fclose(f) == 0 && ok;
+}
+
+// Calls an image export until it stops answering continue codes.
+template <typename Call>
+DWORD Drive(Call call, DWORD* last_progress) {
+  for (DWORD n = 0; n < kMaxCalls; ++n) {
+    DWORD progress = 0;
+    const DWORD rc = call(&progress);
+    *last_progress = progress;
+    const auto v = static_cast<INT>(rc);
+    if (v >= 0 || v < -5) return rc;
+  }
+  return 0xFFFFFFFF;
+}
+
+void Usage() {
+  std::fputs(
+      "usage: kelphost scan [--mode MODE] [--area AREA] [--dpi DPI] [--vendor] --out FILE.bmp\n"
+      "  MODE: Text, Halftone, Gray, EightColour, Colour (default)\n"
+      "  AREA: A3, A4 (default), A5, Letter, or WIDTHxLENGTH[+LEFT+TOP] in millimetres\n"
+      "  --vendor: the scanner's vendor command set (else the standard one)\n"
+      "  writes FILE.bmp and, beside it, FILE.png\n",
+      stderr);
+}
+
+}  // namespace
+
+int RunScan(const Options& opt) {
+  const std::vector<std::string>& args = opt.args;
+  const std::string out = Flag(args, "--out", "");
+  const std::string mode = Flag(args, "--mode", "Colour");
+  const std::string area_text = Flag(args, "--area", "A4");
+  const int dpi = std::atoi(Flag(args, "--dpi", "0").c_str());
+  KtwScanArea area{};
+  if (out.empty() || !ParseArea(area_text, &area) || dpi < 0 || dpi > 1200) {
+    Usage();
+    return 2;
+  }
+  if (!kelp::sandbox::SetRoot(opt.sandbox)) {
+    std::fprintf(stderr, "kelphost: cannot use %s as the sandbox\n", opt.sandbox.c_str());
+    return 1;
+  }
+  const fs::path bin(opt.bin_dir), standins = bin / ".." / "standins";
+  const std::u16string folder(kFolder);
+  if (!Copy(bin / "LyraScan.so", folder + u"\\LyraScan.dll") ||
+      !Copy(standins / "KTWnetwork.so", folder + u"\\KTWnetwork.dll") ||
+      !Copy(standins / "KTWprofile.so", folder + u"\\KTWprofile.dll") ||
+      !Copy(standins / "KTWlibc.so", folder + u"\\ScanCtrl\\KTWlibc.dll"))
+    return 1;
+  HMODULE lyra = Load(folder + u"\\LyraScan.dll");
+  HMODULE transport = Load(folder + u"\\KTWnetwork.dll");
+  HMODULE profile = Load(folder + u"\\KTWprofile.dll");
+  if (!lyra || !transport || !profile) return 1;
+
+  auto init = Proc<decltype(&scoInitScannerObject)>(lyra, "scoInitScannerObject");
+  auto open = Proc<decltype(&scoOpen)>(lyra, "scoOpen");
+  auto select = Proc<decltype(&scoSelectMode)>(lyra, "scoSelectMode");
+  auto set_area = Proc<decltype(&scoSetScanArea)>(lyra, "scoSetScanArea");
+  auto start = Proc<decltype(&scoStartJob)>(lyra, "scoStartJob");
+  auto size = Proc<decltype(&scoGetImageSize)>(lyra, "scoGetImageSize");
+  auto dib = Proc<decltype(&scoGetImageDIB)>(lyra, "scoGetImageDIB");
+  auto end = Proc<decltype(&scoEndJob)>(lyra, "scoEndJob");
+  auto close = Proc<decltype(&scoClose)>(lyra, "scoClose");
+  auto discard = Proc<decltype(&scoDiscardScannerObject)>(lyra, "scoDiscardScannerObject");
+  auto get_settings = Proc<KtwProfileSettingsFn>(profile, "KtwProfileGetSettings");
+  auto set_settings = Proc<KtwProfileSettingsFn>(profile, "KtwProfileSetSettings");
+  if (!init || !open || !select || !set_area || !start || !size || !dib || !end || !close || !discard ||
+      !get_settings || !set_settings) {
+    std::fputs("kelphost: the scanner library or a stand-in lacks an entry point\n", stderr);
+    return 1;
+  }
+
+  int rc = 1;
+  HGLOBAL image = nullptr;
+  DWORD status = init(kFolderA, profile, transport, transport, transport);
+  BYTE open_block[608] = {};
+  const DWORD connection = Has(args, "--vendor") ? 2 : 0;
+  std::memcpy(open_block + 4, &connection, 4);
+  std::strcpy(reinterpret_cast<char*>(open_block + 24), "kelphost");
+  if (status == 0) status = open(open_block, 1);
+  if (status == 0) status = select(reinterpret_cast<ULONG_PTR>(mode.c_str()));
+  if (status == 0)
+    status = set_area(reinterpret_cast<ULONG_PTR>(area_text.c_str()), reinterpret_cast<ULONG_PTR>(&area));
+  if (status == 0 && dpi) {
+    KtwScanSettings s{};
+    get_settings(&s);
+    s.x_dpi = s.y_dpi = static_cast<DWORD>(dpi);
+    set_settings(&s);
+  }
+  ScnImageFrame frame{};
+  DWORD progress = 0;
+  if (status == 0) status = start();
+  if (status == 0) status = Drive([&](DWORD* p) { return size(&frame, p); }, &progress);
+  if (status == 0) status = Drive([&](DWORD* p) { return dib(&image, 0, p); }, &progress);
+  if (status != 0) {
+    std::fprintf(stderr, "kelphost: the scan failed with status 0x%X\n", status);
+  } else if (image) {
+    const SIZE_T bytes = GlobalSize(image);
+    const auto* p = static_cast<const BYTE*>(GlobalLock(image));
+    Picture pic;
+    const std::string png = fs::path(out).replace_extension(".png").string();
+    if (!p || !DecodeDib(p, bytes, &pic)) {
+      std::fputs("kelphost: the scanner library delivered no readable DIB\n", stderr);
+    } else if (!WriteBitmap(out, p, bytes) || !WritePng(png, pic)) {
+      std::fprintf(stderr, "kelphost: cannot write %s or %s\n", out.c_str(), png.c_str());
+    } else {
+      std::printf("scanned %s, %s at %u dpi: %u x %u pixels (%u bits per pixel), %s connection\n",
+                  area_text.c_str(), mode.c_str(), pic.dpi, pic.width, pic.height, p[14] | p[15] << 8,
+                  connection == 2 ? "vendor" : "standard");
+      std::printf("wrote %s and %s\n", out.c_str(), png.c_str());
+      rc = 0;
+    }
+    GlobalUnlock(image);
+    GlobalFree(image);
+  }
+  end();
+  close();
+  discard();
+  FreeLibrary(profile);
+  FreeLibrary(transport);
+  FreeLibrary(lyra);
+  return rc;
+}
+
+}  // namespace kelphost
