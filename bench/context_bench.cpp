@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "common/context/context_cache.h"
-#include "common/context/context_factory.h"
-#include "common/context/context_tables.h"
+#include "common/assembly/context_cache.h"
+#include "common/assembly/context_factory.h"
+#include "common/assembly/context_tables.h"
+#include "common/optionkeys/settings_block.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/spooler_info.h"
@@ -42,6 +43,7 @@ struct Session {
     setup.driver = driver.name;
     kelp::sandbox::InstallPrinter(setup);
     OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench printer")), &printer, nullptr);
+    CtxCacheInit();
     SysInitLocks();
     kelp::sandbox::SetTickCount(1000);
     info = reinterpret_cast<PRINTER_INFO_2W*>(SysGetPrinterInfo(printer, 2));
@@ -82,7 +84,7 @@ BENCHMARK(CacheHit);
 // Baseline: copying the settings block and the work area once, as any build
 // must at least do.
 void PlainBlockCopy(benchmark::State& state) {
-  std::vector<char> from(CtxSettingsBlockSize() + sizeof(ContextWorkArea), 1), to(from.size());
+  std::vector<char> from(OptSettingsBlockSize() + sizeof(ContextWorkArea), 1), to(from.size());
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), from.size());
     benchmark::DoNotOptimize(to.data());

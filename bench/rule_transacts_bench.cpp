@@ -6,6 +6,7 @@
 #include "common/context/driver_context.h"
 #include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_nodes.h"
 #include "common/rules/rule_transacts.h"
 #include "tests/support/rule_context.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "common/context/context_fonts.h"
-#include "common/context/context_tables.h"
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/settings_block.h"
+#include "common/storage/context_fonts.h"
 #include "common/storage/custom_media.h"
 #include "common/storage/font_list_table.h"
 #include "common/storage/font_lists.h"
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OptionKeyTable* keys = OptCopyKeyTable(TblGetRoot());
   std::vector<BYTE> settings(kSettingsBlockSize), baseline(kSettingsBlockSize),
       lockDefaults(kSettingsBlockSize);
-  for (BYTE* b : {settings.data(), baseline.data(), lockDefaults.data()}) CtxInitSectionStarts(b);
+  for (BYTE* b : {settings.data(), baseline.data(), lockDefaults.data()}) OptInitSectionStarts(b);
   auto work = std::make_unique<ContextWorkArea>();
   work->baseline = baseline.data();
   work->lockDefaults = lockDefaults.data();

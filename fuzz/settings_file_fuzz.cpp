@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "common/settingsfiles/ini_text.h"
+#include "common/paths/ini_text.h"
 #include "common/settingsfiles/settings_file.h"
 #include "fuzz/fuzz_sandbox.h"
 #include "platform/sandbox.h"

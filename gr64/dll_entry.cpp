@@ -1,5 +1,5 @@
 // Module entry of the rendering library.
-#include "common/context/library_lifetime.h"
+#include "common/assembly/library_lifetime.h"
 #include "platform/win32.h"
 
 KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {

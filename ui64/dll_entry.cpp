@@ -1,5 +1,5 @@
 // Module entry of the user-interface library.
-#include "common/context/library_lifetime.h"
+#include "common/assembly/library_lifetime.h"
 #include "platform/win32.h"
 
 namespace kelpui {

@@ -10,8 +10,8 @@
 #include "common/conditions/model_tables.h"
 #include "common/conditions/paper_class.h"
 #include "common/conditions/paper_sources.h"
+#include "common/conditions/sheet_orientation.h"
 #include "common/derived/paper_helpers.h"
-#include "common/derived/sheet_orientation.h"
 #include "common/optionkeys/option_keys.h"
 
 namespace {

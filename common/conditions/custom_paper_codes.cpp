@@ -2,7 +2,7 @@
 #include "common/conditions/custom_paper_codes.h"
 
 #include "common/conditions/condition_keys.h"
-#include "common/context/custom_paper.h"
+#include "common/derived/custom_paper.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/valuemap/option_choices.h"
 

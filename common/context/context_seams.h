@@ -2,8 +2,8 @@
 // compiled description and the rule evaluator, the default settings block,
 // the stored settings, the install markers, the feature modules and the
 // property-sheet framework. Each is one table of functions owned by its
-// subsystem. A subsystem fills its table in context_seams.cpp; tests may swap
-// entries and put them back.
+// subsystem. The assembly fills the tables (common/assembly/default_seams.cpp);
+// tests may swap entries and put them back.
 //
 // A null entry means the subsystem is not in this build yet: the factory then
 // builds the context without that step and records it in
@@ -106,10 +106,6 @@ struct ContextSeams {
 ContextSeams& CtxSeams();
 // The seams as this build fills them (tests put them back with it).
 ContextSeams CtxDefaultSeams();
-
-// The settings block used while the default settings are not in the build:
-// zero-filled, with the three section starts set.
-BYTE* CtxBareSettingsBlock(DriverContext* ctx, UINT mode);
 
 // Shorthands used by the context code.
 BOOL UcfFeatureEnabled(const DriverContext* ctx, WORD number, ULONG_PTR ignored);

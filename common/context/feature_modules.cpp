@@ -2,18 +2,24 @@
 
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
-#include "common/sys/memory.h"
 
 namespace {
+
+// The module list and the private blocks are zero-filled global-heap blocks,
+// as everything a context owns.
+void* AllocZero(SIZE_T bytes) { return GlobalAlloc(GPTR, bytes); }
+void Free(void* block) {
+  if (block) GlobalFree(block);
+}
 
 UcfModuleList* ListOf(const DriverContext* ctx) { return ctx && ctx->work ? ctx->work->modules : nullptr; }
 
 void FreeList(UcfModuleList* list) {
   if (!list) return;
   if (list->records)
-    for (LONG i = 0; i < list->count; ++i) SysFree(list->records[i].privateBlock);
-  SysFree(list->records);
-  SysFree(list);
+    for (LONG i = 0; i < list->count; ++i) Free(list->records[i].privateBlock);
+  Free(list->records);
+  Free(list);
 }
 
 void PresetSnapshots(DriverContext* ctx, int operation) {
@@ -32,9 +38,9 @@ BOOL CtxUcfStart(DriverContext* ctx) {
   const UcfModule* records = table ? table(&count) : nullptr;
   if (!records || count <= 0) return TRUE;  // no modules in this build
 
-  auto* list = static_cast<UcfModuleList*>(SysAllocZero(sizeof(UcfModuleList)));
+  auto* list = static_cast<UcfModuleList*>(AllocZero(sizeof(UcfModuleList)));
   if (!list) return FALSE;
-  list->records = static_cast<UcfModule*>(SysAllocZero(sizeof(UcfModule) * count));
+  list->records = static_cast<UcfModule*>(AllocZero(sizeof(UcfModule) * count));
   if (!list->records) {
     FreeList(list);
     return FALSE;
@@ -45,7 +51,7 @@ BOOL CtxUcfStart(DriverContext* ctx) {
     m.privateBlock = nullptr;
     list->count = i + 1;
     if (m.privateSize > 0) {
-      m.privateBlock = SysAllocZero(static_cast<SIZE_T>(m.privateSize));
+      m.privateBlock = AllocZero(static_cast<SIZE_T>(m.privateSize));
       if (!m.privateBlock) {
         FreeList(list);
         return FALSE;
@@ -59,7 +65,7 @@ BOOL CtxUcfStart(DriverContext* ctx) {
 
 void CtxUcfEnd(DriverContext* ctx) {
   ContextWorkArea& w = *ctx->work;
-  SysFree(w.moduleShared);
+  Free(w.moduleShared);
   w.moduleShared = nullptr;
   w.moduleSharedWord = 0;
   PresetSnapshots(ctx, 3);

@@ -1,10 +1,10 @@
 // Driver id from the driver INI.
 #include "common/derived/driver_id.h"
 
-#include "common/context/printer_facts.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
+#include "common/sys/printer_facts.h"
 
 namespace {
 

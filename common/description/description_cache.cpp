@@ -1,7 +1,7 @@
 #include "common/description/description_cache.h"
 
 #include "common/description/desc_parse.h"
-#include "common/paths/file_utils.h"
+#include "common/sys/file_utils.h"
 
 namespace {
 

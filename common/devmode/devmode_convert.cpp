@@ -5,8 +5,8 @@
 
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
-#include "common/optionkeys/option_ids.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/tables/option_ids.h"
 
 using namespace dm;
 

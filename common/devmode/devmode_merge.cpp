@@ -9,7 +9,7 @@
 #include "common/devmode/devmode_version.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/devmode/private_fields.h"
-#include "common/optionkeys/option_ids.h"
+#include "common/tables/option_ids.h"
 
 #include <cstring>
 #include <iterator>

@@ -4,7 +4,7 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/private_fields.h"
-#include "common/optionkeys/option_ids.h"
+#include "common/tables/option_ids.h"
 
 namespace {
 

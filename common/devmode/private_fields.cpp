@@ -39,30 +39,70 @@ UINT DmGetPrivateVersion(const BYTE* dm) { return Get<uint32_t>(dm, kDmPrivateVe
 #define DM_GET(Name) \
   UINT DmGet##Name(const BYTE* dm) { return Get<uint8_t>(dm, kDm##Name##Offset); }
 
+// clang-format off
 CTX_SET(VNInstalled)
 CTX_SET(CallSrc)
-CTX_GET(CallSrc) DM_SET(CallSrc) DM_GET(CallSrc) CTX_SET(OSKind) CTX_GET(OSKind) DM_SET(OSKind) DM_GET(OSKind)
-    CTX_SET(BatchInst) DM_SET(BatchInst) DM_GET(BatchInst) CTX_SET(PrintLog) CTX_GET(PrintLog)
-        DM_SET(PrintLog) DM_GET(PrintLog) CTX_SET(BiDirect) CTX_GET(BiDirect) DM_SET(BiDirect)
-            DM_GET(BiDirect) CTX_SET(NoPermission) CTX_GET(NoPermission) DM_SET(NoPermission)
-                DM_GET(NoPermission) CTX_SET(PresentUIMode) CTX_GET(PresentUIMode) CTX_SET(BidiSupport)
-                    CTX_SET(ServerClientMode) CTX_GET(ServerClientMode) DM_SET(ServerClientMode)
-                        DM_GET(ServerClientMode) CTX_SET(UserCodeFIX) CTX_SET(UserCodeGet)
-                            CTX_GET(UserCodeGet) CTX_SET(JWInstalled) CTX_SET(PropertyType)
-                                DM_SET(PropertyType) DM_GET(PropertyType) CTX_SET(UserCodeDLL) CTX_SET(TSE)
-                                    CTX_GET(TSE) DM_SET(TSE) DM_GET(TSE) CTX_SET(Admin) CTX_GET(Admin)
-                                        DM_SET(Admin) DM_GET(Admin) CTX_SET(BidiFunc) CTX_GET(BidiFunc)
-                                            DM_SET(BidiFunc) DM_GET(BidiFunc) DM_SET(LockPrnMethod)
-                                                DM_GET(LockPrnMethod) DM_GET(MachineID) DM_GET(DriverType)
-                                                    DM_GET(MachineType)
+CTX_GET(CallSrc)
+DM_SET(CallSrc)
+DM_GET(CallSrc)
+CTX_SET(OSKind)
+CTX_GET(OSKind)
+DM_SET(OSKind)
+DM_GET(OSKind)
+CTX_SET(BatchInst)
+DM_SET(BatchInst)
+DM_GET(BatchInst)
+CTX_SET(PrintLog)
+CTX_GET(PrintLog)
+DM_SET(PrintLog)
+DM_GET(PrintLog)
+CTX_SET(BiDirect)
+CTX_GET(BiDirect)
+DM_SET(BiDirect)
+DM_GET(BiDirect)
+CTX_SET(NoPermission)
+CTX_GET(NoPermission)
+DM_SET(NoPermission)
+DM_GET(NoPermission)
+CTX_SET(PresentUIMode)
+CTX_GET(PresentUIMode)
+CTX_SET(BidiSupport)
+CTX_SET(ServerClientMode)
+CTX_GET(ServerClientMode)
+DM_SET(ServerClientMode)
+DM_GET(ServerClientMode)
+CTX_SET(UserCodeFIX)
+CTX_SET(UserCodeGet)
+CTX_GET(UserCodeGet)
+CTX_SET(JWInstalled)
+CTX_SET(PropertyType)
+DM_SET(PropertyType)
+DM_GET(PropertyType)
+CTX_SET(UserCodeDLL)
+CTX_SET(TSE)
+CTX_GET(TSE)
+DM_SET(TSE)
+DM_GET(TSE)
+CTX_SET(Admin)
+CTX_GET(Admin)
+DM_SET(Admin)
+DM_GET(Admin)
+CTX_SET(BidiFunc)
+CTX_GET(BidiFunc)
+DM_SET(BidiFunc)
+DM_GET(BidiFunc)
+DM_SET(LockPrnMethod)
+DM_GET(LockPrnMethod)
+DM_GET(MachineID)
+DM_GET(DriverType)
+DM_GET(MachineType)
+// clang-format on
 #undef CTX_SET
 #undef CTX_GET
 #undef DM_SET
 #undef DM_GET
 
-                                                        UINT DmGetNUPPOSTKind(const BYTE* dm) {
-  return Get<uint8_t>(dm, kDmNupPostKindOffset);
-}
+UINT DmGetNUPPOSTKind(const BYTE* dm) { return Get<uint8_t>(dm, kDmNupPostKindOffset); }
 
 void DmSetFrontFunc(BYTE* dm, UINT v) { Set<uint32_t>(dm, kDmFrontFuncOffset, v); }
 UINT DmGetFrontFunc(const BYTE* dm) { return Get<uint32_t>(dm, kDmFrontFuncOffset); }

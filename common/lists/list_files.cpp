@@ -2,8 +2,8 @@
 
 #include "common/context/driver_context.h"
 #include "common/paths/file_names.h"
-#include "common/paths/path_join.h"
 #include "common/sys/os_version.h"
+#include "common/sys/path_join.h"
 
 BOOL ListDefaultFilePath(DriverContext* ctx, const WCHAR* path, const WCHAR* extension,
                          BOOL userFolderOnServer, WCHAR* buffer) {

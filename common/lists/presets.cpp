@@ -1,22 +1,23 @@
 #include "common/lists/presets.h"
 
+#include "common/context/context_fields.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
-#include "common/context/printer_facts.h"
-#include "common/context/snapshots.h"
-#include "common/context/user_settings_files.h"
 #include "common/lists/list_files.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/list_seams.h"
 #include "common/lists/preset_snapshots.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/paths/file_utils.h"
+#include "common/optionkeys/snapshots.h"
 #include "common/paths/ini_profile.h"
-#include "common/paths/path_join.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_events.h"
 #include "common/settingsfiles/settings_file_seams.h"
+#include "common/settingsfiles/user_settings_files.h"
+#include "common/sys/file_utils.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 
 namespace {
 

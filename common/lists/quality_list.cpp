@@ -1,15 +1,16 @@
 #include "common/lists/quality_list.h"
 
+#include "common/context/context_fields.h"
 #include "common/context/driver_context.h"
-#include "common/context/snapshots.h"
 #include "common/lists/list_files.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/preset_snapshots.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/snapshots.h"
 #include "common/paths/ini_profile.h"
-#include "common/paths/path_join.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
+#include "common/sys/path_join.h"
 #include "common/validators/value_helpers.h"
 
 namespace {

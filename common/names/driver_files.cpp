@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "common/context/driver_context.h"
-#include "common/context/printer_facts.h"
 #include "common/description/desc_lookups.h"
 #include "common/paths/data_folder.h"
 #include "common/paths/file_names.h"
-#include "common/paths/path_join.h"
 #include "common/sys/memory.h"
 #include "common/sys/os_version.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 #include "common/sys/spooler_info.h"
 #include "common/tables/driver_constants.h"
 #include "common/text/ui_language.h"
@@ -211,4 +211,18 @@ BOOL StrMakeHelpFilePath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* hel
   buffer[n - 2] = TEXT('l');
   buffer[n - 1] = TEXT('p');
   return TRUE;
+}
+
+namespace {
+
+const WCHAR kArial[] = TEXT("Arial");
+// The Japanese proportional Gothic face: fullwidth M, S, space, fullwidth P, "goshikku".
+const WCHAR kJapaneseFace[] = {0xFF2D, 0xFF33, 0x0020, 0xFF30, 0x30B4, 0x30B7, 0x30C3, 0x30AF, 0};
+
+}  // namespace
+
+void CtxDefaultFontFace(DriverContext* ctx, WCHAR* out, DWORD capacity) {
+  if (!out || capacity == 0) return;
+  out[0] = 0;
+  StrCopyWhole(out, capacity, CtxIsJapaneseUiRes(ctx) ? kJapaneseFace : kArial);
 }

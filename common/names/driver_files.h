@@ -60,6 +60,8 @@ BOOL StrIsJapaneseResPath(const WCHAR* path);
 // The context's user-interface library (its description's UIResDLLName with
 // the context's language letters, in the driver directory) is the Japanese one.
 BOOL CtxIsJapaneseUiRes(DriverContext* ctx);
+// "Arial", or the Japanese default face with the Japanese user-interface library.
+void CtxDefaultFontFace(DriverContext* ctx, WCHAR* out, DWORD capacity);
 // The help file: driver directory + the printer-data value "HelpFileName"
 // when it holds a bare file name; else the user-interface library's path with
 // "hlp" as its last three characters.

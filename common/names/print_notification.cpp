@@ -1,9 +1,9 @@
 #include "common/names/print_notification.h"
 
 #include "common/context/driver_context.h"
-#include "common/context/printer_facts.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/paths/path_join.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 
 namespace {
 

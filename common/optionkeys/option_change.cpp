@@ -27,11 +27,3 @@ void OptClearChangeFlags(DriverContext* context, DWORD flags) {
     for (DWORD& saved : context->work->snapshotChange) saved &= ~flags;
   }
 }
-
-void CtxSetLastError(DriverContext* context, INT code) {
-  if (context && context->work) context->work->lastError = code;
-}
-
-INT CtxGetLastError(const DriverContext* context) {
-  return context && context->work ? context->work->lastError : 0;
-}

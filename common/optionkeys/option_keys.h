@@ -8,8 +8,8 @@
 // makes a getter return 0 (or null) and a setter do nothing.
 #pragma once
 
-#include "common/optionkeys/option_ids.h"
-#include "common/optionkeys/option_key.h"
+#include "common/tables/option_ids.h"
+#include "common/tables/option_key.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -97,6 +97,3 @@ BYTE* OptSetString(DriverContext* context, OptionKey* key, const WCHAR* text);
 DWORD OptRaiseChangeFlags(DriverContext* context, DWORD flags);
 DWORD OptGetChangeFlags(const DriverContext* context);
 void OptClearChangeFlags(DriverContext* context, DWORD flags);
-
-void CtxSetLastError(DriverContext* context, INT code);
-INT CtxGetLastError(const DriverContext* context);

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "common/context/driver_context.h"
-#include "common/context/printer_facts.h"
 #include "common/paths/folder_security.h"
-#include "common/paths/path_join.h"
 #include "common/storage/printer_data.h"
 #include "common/sys/os_version.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 #include "common/sys/spooler_info.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "common/paths/file_names.h"
 
-#include "common/paths/path_join.h"
+#include "common/sys/path_join.h"
 
 const WCHAR* StrFileNamePart(const WCHAR* path) {
   if (!path) return nullptr;

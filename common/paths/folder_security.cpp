@@ -3,8 +3,8 @@
 #include <new>
 #include <type_traits>
 
-#include "common/paths/file_utils.h"
-#include "common/paths/path_join.h"
+#include "common/sys/file_utils.h"
+#include "common/sys/path_join.h"
 #include "common/sys/three_sid_security.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/paths/path_join.h"
-#include "common/settingsfiles/ini_text.h"
+#include "common/paths/ini_text.h"
+#include "common/sys/path_join.h"
 
 BOOL SysIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section) {
   buffer[0] = 0;

@@ -2,8 +2,8 @@
 
 #include "common/context/driver_context.h"
 #include "common/paths/data_folder.h"
-#include "common/paths/path_join.h"
 #include "common/sys/os_version.h"
+#include "common/sys/path_join.h"
 
 int SysUserSettingsFileName(WCHAR* buffer, const WCHAR* name, DWORD size, DriverContext* ctx) {
   if (!buffer || size == 0) return 1;

@@ -3,8 +3,8 @@
 #include "common/context/feature_modules.h"
 #include "common/derived/paper_helpers.h"
 #include "common/description/compiled_image.h"
-#include "common/optionkeys/option_ids.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/tables/option_ids.h"
 #include "common/valuemap/option_choices.h"
 
 BOOL RuleRunActions(const BYTE* firstAction, DriverContext* ctx, WORD* dialogId) {

@@ -239,13 +239,6 @@ LONG RuleEvalProgram(const void* program, DriverContext* ctx) {
 
 // --- Judges ------------------------------------------------------------------
 
-const BYTE* RuleFindValueRule(const RuleSet* ruleSet, WORD valueId) {
-  if (!ruleSet) return nullptr;
-  for (const BYTE* r = DescRef(ruleSet, kRuleSetFirstValueRule); r; r = DescRef(r, 0))
-    if (static_cast<WORD>(DescField<int16_t>(r, kValueRuleValue)) == valueId) return r;
-  return nullptr;
-}
-
 LONG RuleEvalDisableJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* ctx) {
   if (!ruleSet) return 0;
   if (valueId == 0) return RuleEvalProgram(Judge(ruleSet, kRuleSetDisable), ctx);

@@ -70,8 +70,8 @@ LONG RuleEvalProgramBounded(const void* program, size_t maxRecords, DriverContex
 
 // --- Judges ----------------------------------------------------------------
 
-// The first per-value rule (ValueRule record) of the rule set for the value id.
-const BYTE* RuleFindValueRule(const RuleSet* ruleSet, WORD valueId);
+// RuleFindValueRule, the reader of a rule set's per-value rules, is in
+// common/description/desc_lookups.h.
 
 // Value id 0 asks about the option as a whole, any other about that value (no
 // per-value rule: 0). A null rule set or node answers 0.

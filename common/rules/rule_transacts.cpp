@@ -6,6 +6,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_actions.h"
 #include "common/rules/rule_eval.h"
+#include "common/rules/rule_nodes.h"
 
 WORD RuleRunTransact(const BYTE* firstPair, DriverContext* ctx) {
   const void* previousJudge = nullptr;

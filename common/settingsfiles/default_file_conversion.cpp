@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "common/context/snapshots.h"
-#include "common/paths/file_utils.h"
-#include "common/paths/path_join.h"
+#include "common/optionkeys/snapshots.h"
+#include "common/paths/ini_text.h"
 #include "common/settingsfiles/file_conditions.h"
-#include "common/settingsfiles/ini_text.h"
 #include "common/settingsfiles/settings_file.h"
+#include "common/sys/file_utils.h"
 #include "common/sys/memory.h"
+#include "common/sys/path_join.h"
 #include "common/text/text_convert.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The settings dump file "KC10T732.txt" in the machine data folder and the
 // default settings file named by the driver INI.
 #include "common/context/driver_context.h"
-#include "common/context/printer_facts.h"
 #include "common/names/driver_files.h"
 #include "common/paths/file_names.h"
 #include "common/paths/ini_profile.h"
-#include "common/paths/path_join.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 #include "common/text/ui_language.h"
 
 namespace {

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "common/context/printer_facts.h"
 #include "common/description/desc_lookups.h"
-#include "common/optionkeys/option_ids.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/file_names.h"
 #include "common/paths/ini_profile.h"
-#include "common/paths/path_join.h"
 #include "common/rules/rule_eval.h"
 #include "common/settingsfiles/settings_file.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
+#include "common/tables/option_ids.h"
 #include "common/tables/symbol_tables.h"
 #include "common/text/text_convert.h"
 

@@ -3,9 +3,9 @@
 #include "common/settingsfiles/item_filters.h"
 
 #include "common/lookup/key_value_sets.h"
-#include "common/optionkeys/option_key.h"
 #include "common/settingsfiles/settings_file_modes.h"
 #include "common/storage/stored_options.h"
+#include "common/tables/option_key.h"
 
 namespace {
 

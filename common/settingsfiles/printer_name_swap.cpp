@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "common/context/driver_context.h"
-#include "common/context/printer_facts.h"
-#include "common/paths/path_join.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 
 PrinterNameSwap::PrinterNameSwap(DriverContext* ctx, const WCHAR* name)
     : ctx_(ctx), ok_(false), outermost_(false) {

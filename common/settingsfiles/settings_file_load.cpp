@@ -5,21 +5,22 @@
 // older systems, job control, the merge).
 #include <optional>
 
+#include "common/context/context_fields.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
-#include "common/context/printer_facts.h"
 #include "common/description/desc_lookups.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/file_names.h"
 #include "common/paths/ini_profile.h"
-#include "common/paths/path_join.h"
 #include "common/settingsfiles/file_path_variables.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_events.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/sys/locks.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 
 namespace {
 

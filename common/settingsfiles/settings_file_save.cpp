@@ -6,18 +6,19 @@
 #include <iterator>
 #include <optional>
 
+#include "common/context/context_fields.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
-#include "common/context/printer_facts.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/paths/path_join.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 #include "common/text/ui_language.h"
 
 namespace {

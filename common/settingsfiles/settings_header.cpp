@@ -5,7 +5,7 @@
 #include "common/devmode/devmode_version.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
-#include "common/settingsfiles/ini_text.h"
+#include "common/paths/ini_text.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/tables/driver_constants.h"

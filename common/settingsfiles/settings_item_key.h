@@ -2,7 +2,7 @@
 // INI key and the file's section its INI section; both are put back after.
 #pragma once
 
-#include "common/optionkeys/option_key.h"
+#include "common/tables/option_key.h"
 
 class KeyAsItem {
  public:

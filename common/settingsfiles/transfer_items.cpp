@@ -3,14 +3,13 @@
 // once and writing it once.
 #include <cstring>
 
+#include "common/context/context_fields.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
-#include "common/context/printer_facts.h"
 #include "common/derived/lock_helpers.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
-#include "common/paths/path_join.h"
-#include "common/settingsfiles/ini_text.h"
+#include "common/paths/ini_text.h"
 #include "common/settingsfiles/item_filters.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_events.h"
@@ -19,6 +18,8 @@
 #include "common/settingsfiles/settings_item_key.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/memory.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 #include "common/text/ui_language.h"
 
 namespace {

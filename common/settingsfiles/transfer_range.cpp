@@ -5,10 +5,10 @@
 #include "common/context/driver_context.h"
 #include "common/derived/lock_helpers.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/paths/path_join.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_item_key.h"
 #include "common/storage/stored_options.h"
+#include "common/sys/path_join.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/context/model_flags.h"
+#include "common/context/context_fields.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/printer_data.h"

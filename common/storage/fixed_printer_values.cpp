@@ -6,10 +6,10 @@
 #include "common/names/driver_files.h"
 #include "common/paths/file_names.h"
 #include "common/paths/ini_profile.h"
-#include "common/paths/path_join.h"
 #include "common/storage/machine_settings.h"
 #include "common/storage/printer_data.h"
 #include "common/sys/memory.h"
+#include "common/sys/path_join.h"
 #include "common/sys/spooler_info.h"
 #include "common/tables/driver_constants.h"
 

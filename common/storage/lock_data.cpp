@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "common/context/context_tables.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/derived/lock_helpers.h"
@@ -10,6 +9,7 @@
 #include "common/description/desc_records.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/settings_block.h"
 #include "common/storage/font_list_table.h"
 #include "common/storage/printer_data.h"
 #include "common/sys/memory.h"
@@ -77,7 +77,7 @@ BOOL StoreReadLockDefaults(HANDLE printer, DriverContext* ctx) {
   if (ok) {
     // The stored image's section starts are the fixed layout, and its font
     // references meant lists of the process that wrote it.
-    CtxInitSectionStarts(image);
+    OptInitSectionStarts(image);
     for (FontList list : kFontLists) {
       OptStoreBlockRaw(image, OptFindKey(ctx, StoreFontListKeys(list).countId), 0);
       OptStoreBlockRaw(image, OptFindKey(ctx, StoreFontListKeys(list).refId), 0);

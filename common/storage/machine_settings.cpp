@@ -1,7 +1,7 @@
 #include "common/storage/machine_settings.h"
 
-#include "common/paths/path_join.h"
 #include "common/storage/printer_data.h"
+#include "common/sys/path_join.h"
 
 namespace {
 

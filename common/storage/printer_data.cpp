@@ -4,7 +4,7 @@
 
 #include "common/context/driver_context.h"
 #include "common/paths/data_folder.h"
-#include "common/paths/path_join.h"
+#include "common/sys/path_join.h"
 
 BOOL StoreReadPrinterDataSized(HANDLE printer, void* buffer, DWORD size, const WCHAR* name, DWORD* got) {
   if (got) *got = 0;

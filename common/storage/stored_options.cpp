@@ -4,13 +4,11 @@
 
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
-#include "common/context/printer_facts.h"
 #include "common/lookup/key_value_sets.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
-#include "common/paths/path_join.h"
-#include "common/settingsfiles/ini_text.h"
+#include "common/paths/ini_text.h"
 #include "common/storage/custom_media.h"
 #include "common/storage/font_lists.h"
 #include "common/storage/lock_data.h"
@@ -18,6 +16,8 @@
 #include "common/storage/user_permissions.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 #include "common/tables/capability_set.h"
 #include "common/text/text_convert.h"
 

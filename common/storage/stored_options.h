@@ -58,7 +58,7 @@ struct StoreHooks {
   void (*loadPermissions)(HANDLE printer, DriverContext* ctx);
   // One value of the server printer through the server connection: into
   // `buffer` of `size` bytes, also stored in the local printer. TRUE on success.
-  BOOL (*serverRead)
+  BOOL(*serverRead)
   (HANDLE printer, const WCHAR* name, DWORD type, void* buffer, DWORD size, DWORD* got, void* server);
   // The device-configuration results waiting in the client-state INI: TRUE
   // when some are there for this printer; loading them into the settings.

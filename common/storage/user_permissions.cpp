@@ -1,12 +1,12 @@
 #include "common/storage/user_permissions.h"
 
 #include "common/context/driver_context.h"
-#include "common/context/path_macros.h"
-#include "common/context/printer_facts.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
-#include "common/paths/path_join.h"
+#include "common/paths/path_macros.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 #include "common/tables/capability_set.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "common/context/context_cache.h"
 #include "common/context/driver_context.h"
 
 namespace {
@@ -54,7 +53,6 @@ bool TakesMutex(const DriverContext* ctx) { return !ctx || !ctx->work || ctx->wo
 }  // namespace
 
 void SysInitLocks() {
-  CtxCacheInit();
   for (CacheLock& lock : g_locks) EnsureCreated(lock);
   g_mutex.store(nullptr, std::memory_order_release);
 }

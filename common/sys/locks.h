@@ -6,9 +6,9 @@
 
 struct DriverContext;
 
-// Library attach: empties the context cache, creates both locks (spin count
-// 4,000) and forgets the mutex handle. Library detach: deletes what was
-// created and closes the mutex handle.
+// Library attach: creates both locks (spin count 4,000) and forgets the mutex
+// handle (the attach code of the libraries empties the context cache first).
+// Library detach: deletes what was created and closes the mutex handle.
 void SysInitLocks();
 void SysDeleteLocks();
 

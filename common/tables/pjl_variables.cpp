@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "common/optionkeys/option_ids.h"
+#include "common/tables/option_ids.h"
 
 namespace {
 

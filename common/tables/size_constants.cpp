@@ -1,6 +1,6 @@
 #include "common/tables/size_constants.h"
 
-#include "common/optionkeys/option_ids.h"
+#include "common/tables/option_ids.h"
 
 namespace {
 constexpr SettingsSizes kNt = {220, 1016, 1236, 5264, 10732};

@@ -4,9 +4,9 @@
 // resource-symbol tables, the message table, and the TableRoot that reaches them.
 #include <array>
 
-#include "common/optionkeys/option_ids.h"
-#include "common/optionkeys/option_key.h"
 #include "common/tables/driver_constants.h"
+#include "common/tables/option_ids.h"
+#include "common/tables/option_key.h"
 #include "common/tables/static_key_table.h"
 #include "common/tables/symbol_tables.h"
 #include "common/tables/table_root.h"

@@ -3,6 +3,7 @@
 #include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
+#include "common/rules/rule_nodes.h"
 #include "common/validators/value_helpers.h"
 
 namespace {

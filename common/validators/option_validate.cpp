@@ -3,6 +3,7 @@
 #include "common/description/desc_lookups.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_nodes.h"
 #include "common/validators/option_validation.h"
 #include "common/validators/type_check.h"
 #include "common/validators/value_helpers.h"

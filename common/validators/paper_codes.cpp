@@ -1,6 +1,6 @@
 #include "common/validators/paper_codes.h"
 
-#include "common/context/custom_paper.h"
+#include "common/derived/custom_paper.h"
 #include "common/optionkeys/option_keys.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "common/validators/public_field_checks.h"
 
-#include "common/optionkeys/option_ids.h"
+#include "common/tables/option_ids.h"
 #include "common/validators/option_validation.h"
 #include "common/validators/type_check.h"
 #include "common/validators/value_helpers.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "common/optionkeys/option_ids.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/driver_constants.h"
+#include "common/tables/option_ids.h"
 
 namespace {
 

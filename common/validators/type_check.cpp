@@ -6,6 +6,7 @@
 #include "common/devmode/devmode_defaults.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
+#include "common/rules/rule_nodes.h"
 #include "common/validators/option_validation.h"
 #include "common/validators/value_helpers.h"
 #include "common/valuemap/option_choices.h"

@@ -7,7 +7,7 @@
 
 #include "common/lookup/input_tray_keys.h"
 #include "common/lookup/paper_tables.h"
-#include "common/optionkeys/option_key.h"
+#include "common/tables/option_key.h"
 
 // Lock keys the alternative choices of the trays consult.
 inline constexpr uint16_t kKeyLockSmallPaperTray = 10417;  // kdmLockInfoLockSmallPaperTray

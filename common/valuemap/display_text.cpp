@@ -7,8 +7,8 @@
 #include "common/description/desc_lookups.h"
 #include "common/lookup/choice_text.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/units/user_units.h"
 #include "common/valuemap/option_choices.h"
+#include "common/valuemap/user_units.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/context/context_cache.h"
+#include "common/assembly/context_cache.h"
 #include "common/context/context_seams.h"
 #include "common/description/description_cache.h"
 #include "common/sys/locks.h"
@@ -39,6 +39,7 @@ class SampleDriverTest : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
+    CtxCacheInit();
     SysInitLocks();
     SysResetCachedOsFacts();
     CtxSeams() = CtxDefaultSeams();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/context/context_factory.h"
+#include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
 #include "common/paths/data_folder.h"
 #include "tests/support/sample_driver.h"

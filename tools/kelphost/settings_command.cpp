@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "common/context/context_cache.h"
-#include "common/context/context_factory.h"
+#include "common/assembly/context_cache.h"
+#include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
 #include "common/description/desc_lookups.h"
 #include "common/description/desc_parse.h"
@@ -116,6 +116,7 @@ int RunSettings(const Options& opt) {
                  GetLastError());
     return 1;
   }
+  CtxCacheInit();
   SysInitLocks();
   int rc = 0;
   DriverContext* ctx = CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr);

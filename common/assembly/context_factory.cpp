@@ -1,0 +1,219 @@
+#include "common/assembly/context_factory.h"
+
+#include <cstring>
+
+#include "common/assembly/context_cache.h"
+#include "common/assembly/context_tables.h"
+#include "common/assembly/default_seams.h"
+#include "common/context/context_seams.h"
+#include "common/context/feature_modules.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/settings_block.h"
+#include "common/optionkeys/snapshots.h"
+#include "common/sys/memory.h"
+#include "common/sys/printer_facts.h"
+#include "common/sys/spooler_info.h"
+#include "common/tables/size_constants.h"
+#include "common/tables/supported_models.h"
+
+volatile LONG InstInProgress = 0;
+
+namespace {
+
+constexpr UINT kLockDefaultsSwitch = 2;
+
+bool BuildsSettings(WORD mode) { return mode <= 3; }
+
+// Step 9: the work area, from the zero template.
+bool MakeWorkArea(DriverContext* ctx, WORD flags, LONG kind, const PRINTER_INFO_2W* info) {
+  auto* w = static_cast<ContextWorkArea*>(SysAllocZero(sizeof(ContextWorkArea)));
+  if (!w) return false;
+  std::memcpy(w, CtxWorkAreaTemplate(), sizeof(ContextWorkArea));
+  ctx->work = w;
+  std::memset(w->jobControl, 0, sizeof(w->jobControl));
+  w->remoteState = 0;
+  w->attributesKnown = 0;
+  w->attributes = 0;
+  CtxCachePrinterInfo(info, ctx);
+  for (BYTE*& block : w->snapshot) {
+    block = static_cast<BYTE*>(SysAllocZero(OptSettingsBlockSize()));
+    if (!block) return false;
+  }
+  w->drawing[0] = w->drawing[1] = nullptr;
+  w->takeMutex = (flags & kCtxNoGlobalMutex) ? 0 : 1;
+  w->checkAdmin = (flags & kCtxNoAdminTest) ? 0 : 1;
+  w->settingsMode = flags & kCtxSettingsModeMask;
+  w->kind = kind;
+  w->creationFlags = flags;
+  CtxCallerName(w->callerName, sizeof(w->callerName) / sizeof(WCHAR));
+  return true;
+}
+
+// Steps 15 and 16: description, default settings, stored settings, install
+// markers and the baseline. False: the context must not be handed out.
+bool LoadModel(DriverContext* ctx, WORD flags) {
+  ContextSeams& seams = CtxSeams();
+  ContextWorkArea& w = *ctx->work;
+  WORD mode = flags & kCtxSettingsModeMask;
+
+  if (seams.description.load) {
+    ctx->description = seams.description.load(ctx);
+    if (!ctx->description) return false;
+    if (seams.description.initEvalStack && seams.description.initEvalStack(ctx) != 0) return false;
+  } else {
+    w.missingSteps |= kCtxMissingDescription;
+  }
+
+  auto buildDefault = seams.settings.buildDefault ? seams.settings.buildDefault : CtxBareSettingsBlock;
+  if (buildDefault == CtxBareSettingsBlock) w.missingSteps |= kCtxMissingDefaults;
+  ctx->settings = buildDefault(ctx, mode);
+  if (!ctx->settings) return false;
+
+  if (mode == 0 || (flags & kCtxLoadStored)) {
+    if (seams.settings.loadStored)
+      seams.settings.loadStored(ctx);
+    else
+      w.missingSteps |= kCtxMissingStoredSettings;
+  }
+  if (mode == 0) {
+    if (seams.install.markerStep)
+      seams.install.markerStep(ctx);
+    else
+      w.missingSteps |= kCtxMissingInstallMarkers;
+  }
+  CtxMakeBaseline(ctx);
+  return true;
+}
+
+}  // namespace
+
+DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, LONG subKind,
+                        const PRINTER_INFO_2W* info) {
+  // The rendering library asks for 0x10000; the installing mark goes on top of
+  // the kind it turns into.
+  if (kind == kCtxKindRenderingRequest) kind = kCtxKindRendering;
+  if (InstInProgress == 1) kind |= kCtxKindInstalling;
+
+  BYTE* fetched = nullptr;
+  if (!info) {
+    fetched = SysGetPrinterInfo(printer, 2);
+    info = reinterpret_cast<const PRINTER_INFO_2W*>(fetched);
+  }
+
+  DriverContext* ctx = CtxCacheLookup(printer, printer2, flags, kind, subKind, info);
+  if (ctx) {
+    SysFree(fetched);
+    return ctx;
+  }
+
+  const WORD mode = flags & kCtxSettingsModeMask;
+  bool built = false;
+  ctx = static_cast<DriverContext*>(SysAllocZero(sizeof(DriverContext)));
+  if (ctx) {
+    // The root's shared slots stay; the owned ones are made one by one, so a
+    // half-built context frees exactly what it has.
+    CtxCopyRootImage(ctx);
+    ctx->printer = printer;
+    ctx->printer2 = printer2;
+    built = CtxCloneKeys(ctx) && CtxCloneDialogs(ctx) && CtxCloneConstants(ctx) &&
+            MakeWorkArea(ctx, flags, kind, info);
+    if (built) {
+      ContextWorkArea& w = *ctx->work;
+      if (mode == 0 || mode == 1 || mode == 3) CtxGetDriverName(ctx);
+      const SupportedModel* model = CtxFindModelEntry(ctx, w.driverName);
+      w.modelFlags = model ? TblModelEntryFlags(model) : 0;
+      if (auto lang = CtxSeams().names.helpLangCode) lang(ctx);
+      w.savedFontCount = 0;
+      w.savedFontTable = nullptr;
+      w.savedFontTableSet = 0;
+      w.valueCache = nullptr;
+      w.baseline = static_cast<BYTE*>(SysAllocZero(OptSettingsBlockSize()));
+      built = w.baseline != nullptr;
+      if (built && UcfFeatureEnabled(ctx, kLockDefaultsSwitch, 0)) {
+        w.lockDefaults = static_cast<BYTE*>(SysAllocZero(OptSettingsBlockSize()));
+        built = w.lockDefaults != nullptr;
+      }
+      built = built && CtxUcfStart(ctx);
+      if (built && BuildsSettings(mode)) built = LoadModel(ctx, flags);
+    }
+  }
+  SysFree(fetched);
+  if (!built) {
+    if (ctx) CtxDestroy(ctx, true);
+    return nullptr;
+  }
+  return ctx;
+}
+
+DriverContext* CtxCreate(HANDLE printer, HANDLE printer2, LONG kind) {
+  return CtxBuild(printer, printer2, 0, kind, 0, nullptr);
+}
+
+DriverContext* CtxCreateEx(HANDLE printer, HANDLE printer2, WORD flags, LONG kind) {
+  return CtxBuild(printer, printer2, flags, kind, 0, nullptr);
+}
+
+DriverContext* CtxCreateWithInfo(HANDLE printer, HANDLE printer2, LONG kind, const PRINTER_INFO_2W* info) {
+  return CtxBuild(printer, printer2, 0, kind, 0, info);
+}
+
+DriverContext* CtxCreateForDocument(HANDLE printer, HANDLE printer2, LONG kind, LONG subKind,
+                                    const PRINTER_INFO_2W* info) {
+  return CtxBuild(printer, printer2, 0, kind, subKind, info);
+}
+
+void CtxRelease(DriverContext* ctx) { CtxReleaseImpl(ctx, kCtxReleaseCache); }
+
+void CtxReleaseAs(DriverContext* ctx, WORD mode) { CtxReleaseImpl(ctx, mode); }
+
+void CtxReleaseImpl(DriverContext* ctx, WORD mode) {
+  if (!ctx) return;
+  if (mode == kCtxReleaseDestroy) {
+    CtxDestroy(ctx, true);
+  } else if (mode == kCtxReleaseCache || mode == kCtxReleaseDeviceCaps) {
+    if (DriverContext* out = CtxCacheReturn(ctx, mode)) CtxDestroy(out, true);
+  } else {
+    CtxDestroy(ctx, false);
+  }
+}
+
+void CtxDestroy(DriverContext* ctx, bool freeFontLists) {
+  if (!ctx) return;
+  ContextSeams& seams = CtxSeams();
+  ContextWorkArea* w = ctx->work;
+  if (w) {
+    CtxFreeBaselineLists(ctx);
+    SysFree(w->baseline);
+    w->baseline = nullptr;
+    SysFree(w->lockDefaults);
+    w->lockDefaults = nullptr;
+  }
+  if (freeFontLists && ctx->settings && seams.settings.freeFontLists)
+    seams.settings.freeFontLists(ctx, ctx->settings);
+  UiResFree(ctx);
+  if (ctx->description && seams.description.freeEvalStack) seams.description.freeEvalStack(ctx);
+  CtxFreeKeys(ctx);
+  CtxFreeDialogs(ctx);
+  CtxFreeConstants(ctx);
+  SysFree(ctx->settings);
+  ctx->settings = nullptr;
+  if (w) {
+    for (BYTE*& block : w->snapshot) {
+      SysFree(block);
+      block = nullptr;
+    }
+    for (BYTE*& block : w->presetSnapshots) {
+      SysFree(block);
+      block = nullptr;
+    }
+    if (w->savedFontTableSet && seams.settings.settleSavedFontTable)
+      seams.settings.settleSavedFontTable(ctx, nullptr, FALSE);
+    if (seams.settings.releaseFontLists) seams.settings.releaseFontLists(ctx);
+    SysFree(w->valueCache);
+    w->valueCache = nullptr;
+    CtxUcfEnd(ctx);
+    if (seams.sheets.deleteDrawingObjects) seams.sheets.deleteDrawingObjects(ctx);
+    SysFree(w);
+  }
+  SysFree(ctx);
+}

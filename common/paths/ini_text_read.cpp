@@ -1,0 +1,156 @@
+#include <cstring>
+
+#include "common/paths/ini_profile.h"
+#include "common/paths/ini_text.h"
+#include "common/sys/memory.h"
+#include "common/sys/path_join.h"
+#include "common/text/text_convert.h"
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The first `n` bytes of `line` equal `name` without regard to case. The
+// line's terminator never equals a byte of the name, so the comparison stops
+// at the end of the text.
+bool SameBytes(const char* line, const char* name, DWORD n) {
+  for (DWORD i = 0; i < n; ++i)
+    if (Lower(line[i]) != Lower(name[i])) return false;
+  return true;
+}
+
+// A UTF-16 name as ANSI in a name buffer; FALSE when it is null or empty.
+bool AnsiName(char (&buffer)[kIniNameBytes], const WCHAR* name) {
+  buffer[0] = 0;
+  if (!name || !name[0]) return false;
+  StrWideToAnsi(buffer, name, kIniNameBytes);
+  return buffer[0] != 0;
+}
+
+// Length of a section text: up to the next line that begins with "[".
+DWORD SectionLength(const char* section) {
+  DWORD n = 0;
+  while (section[n] && section[n] != '[') {
+    DWORD line = 0;
+    StrNextLine(section + n, &line);
+    n += line;
+  }
+  return n;
+}
+
+// `n` bytes cut back so that no double-byte character is split.
+DWORD WholeCharacters(const char* text, DWORD n) {
+  DWORD i = 0;
+  while (i < n) {
+    DWORD step = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && text[i + 1] ? 2 : 1;
+    if (i + step > n) break;
+    i += step;
+  }
+  return i;
+}
+
+WORD GiveDefault(const WCHAR* fallback, WCHAR* out, WORD capacity) {
+  std::memset(out, 0, capacity * sizeof(WCHAR));
+  DWORD n = StrLength(fallback);
+  if (n > static_cast<DWORD>(capacity - 1)) n = capacity - 1;
+  if (n) std::memcpy(out, fallback, n * sizeof(WCHAR));
+  return static_cast<WORD>(n);
+}
+
+}  // namespace
+
+char* SetFileReadWhole(const WCHAR* path) {
+  if (!StrHasDrive(path)) return nullptr;
+  HANDLE h =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  char* text = nullptr;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(h, &size) && size.QuadPart >= 0 && size.QuadPart <= kIniTextMaxBytes) {
+    const DWORD n = static_cast<DWORD>(size.QuadPart);
+    text = static_cast<char*>(SysAllocZero(n + 1));
+    DWORD got = 0;
+    if (text && n && (!ReadFile(h, text, n, &got, nullptr) || got != n)) {
+      SysFree(text);
+      text = nullptr;
+    }
+  }
+  CloseHandle(h);
+  return text;
+}
+
+int SetFileFreeText(char* text) {
+  SysFree(text);
+  return 1;
+}
+
+WCHAR* SetFileSanitizeSection(WCHAR* name) {
+  if (!name) return nullptr;
+  for (WCHAR* p = name; *p; ++p)
+    if (*p == TEXT('[') || *p == TEXT(']')) *p = TEXT(',');
+  return name;
+}
+
+const char* SetFileFindSection(const WCHAR* name, const char* text) {
+  char ansi[kIniNameBytes];
+  if (!text || !AnsiName(ansi, name)) return nullptr;
+  const DWORD n = static_cast<DWORD>(std::strlen(ansi));
+  for (const char* line = text; *line; line = StrNextLine(line, nullptr))
+    if (line[0] == '[' && SameBytes(line + 1, ansi, n) && line[1 + n] == ']')
+      return StrNextLine(line, nullptr);
+  return nullptr;
+}
+
+WORD SetFileGetValue(const WCHAR* key, const WCHAR* fallback, WCHAR* out, WORD capacity, const char* section,
+                     DWORD* cursor) {
+  if (!out || capacity == 0) return 0;
+  if (!section) {
+    if (cursor) *cursor = 0;
+    return GiveDefault(fallback, out, capacity);
+  }
+  char name[kIniNameBytes];
+  if (!cursor || !AnsiName(name, key)) return GiveDefault(fallback, out, capacity);
+  const DWORD n = static_cast<DWORD>(std::strlen(name));
+  const DWORD length = SectionLength(section);
+  const DWORD start = *cursor <= length ? *cursor : 0;
+  DWORD pos = start;
+  bool wrapped = false;
+  for (;;) {
+    if (pos >= length) {
+      if (wrapped) {
+        *cursor = 0;
+        return GiveDefault(fallback, out, capacity);
+      }
+      wrapped = true;
+      pos = 0;
+    }
+    if (wrapped && pos == start) return GiveDefault(fallback, out, capacity);
+    const char* line = section + pos;
+    DWORD lineBytes = 0;
+    StrNextLine(line, &lineBytes);
+    if (lineBytes > n && SameBytes(line, name, n) && line[n] == '=') {
+      const char* value = line + n + 1;
+      DWORD v = 0;
+      while (value[v] && value[v] != '\r' && value[v] != '\n') ++v;
+      if (v > static_cast<DWORD>(capacity - 1)) v = WholeCharacters(value, capacity - 1);
+      // The value's bytes with a terminator, then converted.
+      char* copy = static_cast<char*>(SysAllocZero(v + 1));
+      if (!copy) return GiveDefault(fallback, out, capacity);
+      std::memcpy(copy, value, v);
+      std::memset(out, 0, capacity * sizeof(WCHAR));
+      StrAnsiToWide(out, copy, capacity);
+      SysFree(copy);
+      *cursor = pos + lineBytes;
+      return static_cast<WORD>(v);
+    }
+    pos += lineBytes;
+  }
+}
+
+INT SetFileGetInt(const WCHAR* key, INT fallback, const char* section, DWORD* cursor) {
+  WCHAR text[11];
+  if (SetFileGetValue(key, TEXT(""), text, 11, section, cursor) == 0) return fallback;
+  // A number beyond 32 bits is no value of this format.
+  const LONGLONG v = StrParseDecimal(text);
+  return v >= -0x80000000ll && v <= 0x7FFFFFFFll ? static_cast<INT>(v) : fallback;
+}

@@ -1,0 +1,138 @@
+// Parsing whole description files: from the sandbox, the FileVersion probe,
+// files full of bad lines, and parses that run out of memory.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/sandbox.h"
+#include "tests/common/description/desc_parsed.h"
+#include "tests/support/sandbox_test.h"
+
+namespace {
+
+using kelptest::EntryValues;
+using kelptest::ParsedDescription;
+
+class DescriptionFile : public kelptest::SandboxTest {};
+
+TEST_F(DescriptionFile, ParsedFromItsPath) {
+  PutFile(u"C:\\Drivers\\KC52M311.KDS",
+          "*FileVersion: 7.62\r\n*OpenUI *KPD_kdmWmKind: PickOne\r\n*KPD_kdmWmKind KDMWMKIND_TEXT: \"T\"\r\n"
+          "*CloseUI: *KPD_kdmWmKind");
+  DescParseState* s = DescParseFile(u"c:\\drivers\\kc52m311.kds");
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->header->firstNode, nullptr);
+  EXPECT_EQ(EntryValues(s->header->firstNode).size(), 1u);
+  EXPECT_EQ(s->openName, nullptr) << "the last statement, without a line end, closed the block";
+  DescFreeParseState(s);
+
+  PutFile(u"C:\\Drivers\\EMPTY.KDS", "");
+  EXPECT_EQ(DescParseFile(u"C:\\Drivers\\EMPTY.KDS"), nullptr) << "an empty file cannot be mapped";
+  EXPECT_EQ(DescParseFile(u"C:\\Drivers\\MISSING.KDS"), nullptr);
+}
+
+TEST_F(DescriptionFile, VersionProbeTellsWhetherItFoundTheStatement) {
+  PutFile(u"C:\\D\\A.KDS",
+          "*% header\n*UIResDLLName: \"x.dll\"\n*FileVersion: 7.62 final\n*FileVersion: 9\n");
+  PutFile(u"C:\\D\\B.KDS", "*UIResDLLName: \"x.dll\"\n");
+  PutFile(u"C:\\D\\C.KDS", "*FileVersion: 123456789012345678\n");
+  WCHAR version[16] = {};
+  EXPECT_EQ(DescProbeFileVersion(u"C:\\D\\A.KDS", version), 1);
+  EXPECT_EQ(std::u16string(version), u"7.62 final");
+  for (const char16_t* path : {u"C:\\D\\B.KDS", u"C:\\D\\NONE.KDS"}) {
+    WCHAR untouched[16] = {u'x', 0};
+    EXPECT_EQ(DescProbeFileVersion(path, untouched), 0);
+    EXPECT_EQ(std::u16string(untouched), u"x") << "the buffer stays as it was";
+  }
+  EXPECT_EQ(DescProbeFileVersion(u"C:\\D\\C.KDS", version), 1);
+  EXPECT_EQ(std::u16string(version), u"12345678901234");
+}
+
+TEST_F(DescriptionFile, DataFileOfThePrintersDriver) {
+  kelp::sandbox::DriverSetup driver;
+  driver.name = u"KELP 4520";
+  driver.data_file = u"KC52M311.KDS";
+  ASSERT_TRUE(kelp::sandbox::InstallDriver(driver));
+  kelp::sandbox::PrinterSetup printer;
+  printer.name = u"Office";
+  printer.driver = u"KELP 4520";
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(printer));
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(u"Office"), &h, nullptr));
+  WCHAR* path = DescGetDataFileName(h);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::u16string(path), kelp::sandbox::DriverDirectory() + u"\\KC52M311.KDS");
+  GlobalFree(path);
+  kelp::sandbox::FailCall("GetPrinterDriverW", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(DescGetDataFileName(h), nullptr);
+  kelp::sandbox::ClearCallFailures();
+  ClosePrinter(h);
+}
+
+// Bad lines of every sort between good ones: each bad line is skipped and the
+// good ones around it are all taken.
+TEST(BadFiles, AreSkippedLineByLine) {
+  std::string text =
+      "*OpenUI *KPD_kdmWmKind: PickOne\n"
+      "*KPD_kdmWmKind KDMWMKIND_TEXT: \"a(b\"\n"  // parenthesis in quotes
+      "*KPD_kdmWmKind KDMWMKIND_TEXT: \"1\"\n"
+      "*KPD_kdmWmKind KDMWMKIND_IMAGE: }\n"  // a brace that closes nothing
+      "*KPD_kdmWmKind KDMWMKIND_IMAGE: \"2\"\n"
+      "*KPD_kdmWmKind/Bad KDMWMKIND_BOTH: \"x\"\n"  // slash in a word
+      "*OpenUI *KPD_kdmDstResolutionW: PickOne\n"   // block inside a block
+      "*KPD_kdmWmKind: IDList KDMWMKIND_BOTH\n"     // IDList without its brace
+      "*KPD_kdmWmKind KDMWMKIND_BOTH: \"3\"\n"
+      "*CloseUI: *KPD_kdmWmKind\n"
+      "\x01\x02\xFF junk line\n"
+      "*\x83\x7B: lead byte in a keyword\n"
+      "*FileVersion: \"open quote\n"  // swallows the next line, then malformed at the brace
+      "*OpenUI *KPD_dmCopies: Numeric { \n"
+      "*% comment\n"
+      "*Judge 0: 1\n*Exclusive: no braces\n*CommandGroup G: Nothing { Type : FontType }\n"
+      "*OpenUI *KPD_kdmFuncSelectDuplex: Boolean\n"
+      "*KPD_kdmFuncSelectDuplex: IDList { KDMWMKIND_TEXT }\n"  // wrong kind
+      "*KPD_kdmFuncSelectDuplex True: \"on\"\n"
+      "*CloseUI: *KPD_kdmFuncSelectDuplex\n";
+  text += std::string("*UIResDLLName: \"a\0b.dll\"\n", 25);  // a NUL byte in a value
+  text += "*CommandString 1: \"ok\"\n";
+  ParsedDescription d(text);
+  ASSERT_NE(d.state(), nullptr);
+  EXPECT_EQ(d.NodeCount(), 2);
+  EXPECT_EQ(EntryValues(d.Node("KPD_kdmWmKind")), (std::vector<uint64_t>{1, 2, 3}));
+  EXPECT_STREQ(static_cast<DescBooleanData*>(d.Node("KPD_kdmFuncSelectDuplex")->data)->trueCommand, "on");
+  EXPECT_EQ(d.header()->version[0], 0);
+  EXPECT_EQ(d.header()->jobStart, nullptr);
+  ASSERT_NE(d.state()->commandStrings, nullptr);
+  EXPECT_STREQ(d.state()->commandStrings->text, "ok");
+}
+
+std::string SampleText() {
+  std::ifstream in(std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A parse that runs out of memory at any point either fails as a whole or
+// leaves out what it could not build; it never leaves anything behind.
+TEST(OutOfMemory, AnyAllocationMayFail) {
+  std::string text = SampleText();
+  ASSERT_GT(text.size(), 10000u);
+  int failures = 0;
+  for (int after = 0; after < 60; ++after) {
+    kelp::sandbox::FailAllocations(after, -1);
+    DescParseState* s = DescParseBuffer(text.data(), static_cast<uint32_t>(text.size()));
+    kelp::sandbox::StopFailingAllocations();
+    if (!s) ++failures;
+    DescFreeParseState(s);
+  }
+  EXPECT_GT(failures, 0);
+  kelp::sandbox::FailAllocations(3, 1);  // one failed block: the statements that needed it are refused
+  DescParseState* s = DescParseBuffer(text.data(), static_cast<uint32_t>(text.size()));
+  kelp::sandbox::StopFailingAllocations();
+  DescFreeParseState(s);
+}
+
+}  // namespace

@@ -1,0 +1,448 @@
+// The stored lists of a printer on real contexts of the sample printer:
+// presets saved, applied, kept as snapshots and rebuilt; quality entries
+// appended, saved and loaded; and list data that is damaged or foreign.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <cstdio>
+#include "common/assembly/context_factory.h"
+#include "common/context/driver_context.h"
+#include "common/lists/list_files.h"
+#include "common/lists/list_keys.h"
+#include "common/lists/list_seams.h"
+#include "common/lists/preset_snapshots.h"
+#include "common/lists/presets.h"
+#include "common/lists/quality_list.h"
+#include "common/names/driver_files.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/paths/data_folder.h"
+#include "common/paths/ini_profile.h"
+#include "common/settingsfiles/settings_file.h"
+#include "common/settingsfiles/settings_file_seams.h"
+#include "common/sys/file_utils.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
+#include "common/validators/value_helpers.h"
+#include "tests/support/sample_driver.h"
+
+namespace {
+
+std::string Narrow(const WCHAR* s) {
+  std::string out;
+  for (; s && *s; ++s) out += static_cast<char>(*s);
+  return out;
+}
+const WCHAR* W(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
+
+std::vector<UINT> g_shown;
+void RecordMessage(DriverContext*, UINT id, const WCHAR*) { g_shown.push_back(id); }
+
+int g_stamps = 0;
+int StampCount(DriverContext*) { return g_stamps; }
+std::vector<int> g_loadedStamps;
+void LoadStamp(DriverContext*, int index) { g_loadedStamps.push_back(index); }
+
+class ListsTest : public kelptest::SampleDriverTest {
+ protected:
+  void SetUp() override {
+    SampleDriverTest::SetUp();
+    g_shown.clear();
+    g_loadedStamps.clear();
+    SetFileSeamsInUse() = SetFileDefaultSeams();
+    SetFileSeamsInUse().showMessage = RecordMessage;
+    ListSeamsInUse() = ListDefaultSeams();
+    kelp::sandbox::PrinterSetup p;
+    p.name = u"Office A";
+    p.driver = driver_;
+    ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+    std::u16string n = p.name;
+    ASSERT_TRUE(OpenPrinterW(reinterpret_cast<LPWSTR>(n.data()), &printer_, nullptr));
+    ctx_ = CtxBuild(printer_, printer_, 0, kCtxKindUi, 0, nullptr);
+    ASSERT_NE(ctx_, nullptr);
+    CtxCreateDataFolder(ctx_);
+  }
+  void TearDown() override {
+    if (ctx_) CtxReleaseAs(ctx_, kCtxReleaseDestroy);
+    if (printer_) ClosePrinter(printer_);
+    SetFileSeamsInUse() = SetFileDefaultSeams();
+    ListSeamsInUse() = ListDefaultSeams();
+    SampleDriverTest::TearDown();
+  }
+
+  std::string Value(const WCHAR* key) {
+    WCHAR buffer[1100];
+    ListReadValue(ctx_, key, buffer, 1100);
+    return Narrow(buffer);
+  }
+  void Put(const WCHAR* key, const char16_t* value) { ListWriteValue(ctx_, key, W(value)); }
+  std::string Text(WORD id) {
+    WCHAR buffer[600];
+    OptGetString(ctx_, OptFindKey(ctx_, id), buffer, 600);
+    return Narrow(buffer);
+  }
+  void SetText(WORD id, const char16_t* text) { OptSetString(ctx_, OptFindKey(ctx_, id), W(text)); }
+  UINT64 Raw(WORD id) { return OptGetRaw(ctx_, id); }
+
+  // Preset n saved from the current settings into `path` with a name.
+  void SavePreset(int n, const char16_t* path, const char16_t* name, const char16_t* comment) {
+    WCHAR key[kListKeyChars];
+    ListMakePresetKey(key, n, kListKeyPath);
+    Put(key, path);
+    SetText(opt::wdmPresetName, name);
+    SetText(opt::wdmPresetComment, comment);
+    ListSavePresetSlot(ctx_, n);
+  }
+
+  HANDLE printer_ = nullptr;
+  DriverContext* ctx_ = nullptr;
+};
+
+TEST(ListKeysTest, KeysAndTheSlotsTheyName) {
+  WCHAR key[kListKeyChars];
+  struct Case {
+    int n, kind;
+    const char* preset;
+    const char* quality;
+  } cases[] = {{0, 0, "PresetList0", "QualityList0"},
+               {15, 1, "PresetList15Name", "QualityList15Name"},
+               {7, 2, "PresetList7Comment", "QualityList7"},
+               {2147483647, 0, "PresetList2147483647", "QualityList2147483647"}};
+  for (const Case& c : cases) {
+    ListMakePresetKey(key, c.n, c.kind);
+    EXPECT_EQ(Narrow(key), c.preset);
+    ListMakeQualityKeyEx(key, c.n, c.kind);
+    EXPECT_EQ(Narrow(key), c.quality);
+  }
+  EXPECT_EQ(ListPresetSlotOfKey(TEXT("PresetList0")), 0);
+  EXPECT_EQ(ListPresetSlotOfKey(TEXT("PresetList15")), 15);
+  for (const WCHAR* other : {TEXT("PresetList16"), TEXT("PresetList"), TEXT("PresetList1Name"),
+                             TEXT("PresetList001"), TEXT("QualityList0"), TEXT("presetlist0"), TEXT("")})
+    EXPECT_EQ(ListPresetSlotOfKey(other), -1) << Narrow(other);
+  EXPECT_EQ(ListPresetSlotOfKey(nullptr), -1);
+  // Per-user copies are told by their extension.
+  EXPECT_TRUE(ListIsPerUserCopy(TEXT("C:\\d\\user0001.KSR")));
+  EXPECT_FALSE(ListIsPerUserCopy(TEXT("C:\\d\\other.ksd")));
+  EXPECT_FALSE(ListIsPerUserCopy(TEXT("C:\\d.ksr\\name")));
+}
+
+TEST_F(ListsTest, APresetIsSavedAppliedAndThenReappliedFromItsSnapshot) {
+  OptSetRaw(ctx_, opt::kdmDuplexType, 2);
+  OptSetRaw(ctx_, opt::kdmNUPType, 33);
+  OptSetRaw(ctx_, opt::dmCopies, 3);
+  Put(kListPresetCount, u"1");
+  SavePreset(0, u"C:\\p0.kst", u"Two up", u"Both sides, two pages a sheet");
+  EXPECT_EQ(Value(TEXT("PresetList0Name")), "Two up");
+  EXPECT_EQ(Value(TEXT("PresetList0Comment")), "Both sides, two pages a sheet");
+  // The file holds every transferable option, not only the layout ones.
+  EXPECT_NE(FileText(u"C:\\p0.kst").find("dmCopies=3"), std::string::npos);
+
+  OptSetRaw(ctx_, opt::kdmDuplexType, 1);
+  OptSetRaw(ctx_, opt::kdmNUPType, 1);
+  OptSetRaw(ctx_, opt::dmCopies, 9);
+  SetText(opt::wdmPresetName, u"");
+  ListLoadPresetSlot(ctx_, 0);
+  EXPECT_EQ(Raw(opt::kdmDuplexType), 2u);
+  EXPECT_EQ(Raw(opt::kdmNUPType), 33u);
+  EXPECT_EQ(Raw(opt::dmCopies), 9u) << "a preset applies the layout items only";
+  EXPECT_EQ(Text(opt::wdmPresetName), "Two up");
+  EXPECT_EQ(Text(opt::wdmPresetComment), "Both sides, two pages a sheet");
+  ASSERT_NE(ctx_->work->presetSnapshots[0], nullptr);
+  EXPECT_TRUE(g_shown.empty());
+
+  // The second apply does not read the file: a file gone meanwhile is neither
+  // recreated nor missed.
+  std::remove(Host(u"C:\\p0.kst").c_str());
+  OptSetRaw(ctx_, opt::kdmDuplexType, 1);
+  ListLoadPresetSlot(ctx_, 0);
+  EXPECT_EQ(Raw(opt::kdmDuplexType), 2u);
+  EXPECT_FALSE(SysFileExists(TEXT("C:\\p0.kst")));
+  EXPECT_TRUE(g_shown.empty());
+
+  // A save frees the snapshots: the next apply reads the file again.
+  OptSetRaw(ctx_, opt::kdmDuplexType, 3);
+  ListSavePresetSlot(ctx_, 0);
+  EXPECT_EQ(ctx_->work->presetSnapshots[0], nullptr);
+  OptSetRaw(ctx_, opt::kdmDuplexType, 1);
+  ListLoadPresetSlot(ctx_, 0);
+  EXPECT_EQ(Raw(opt::kdmDuplexType), 3u);
+}
+
+TEST_F(ListsTest, ASnapshotRestoresABitKeyOnlyInItsOwnBit) {
+  // A bit key of the snapshot and a neighbour in the same field that is not.
+  OptionKey* own = OptFindKey(ctx_, opt::kdmFuncSelectWaterMark);
+  ASSERT_TRUE(own && OptIsBitType(OptValueType(own->typeCode)));
+  OptionKey* neighbour = nullptr;
+  for (WORD i = 0; i < ctx_->keys->count && !neighbour; ++i) {
+    OptionKey& k = ctx_->keys->keys[i];
+    if (&k != own && k.offset == own->offset && OptSection(k.typeCode) == OptSection(own->typeCode) &&
+        OptIsBitType(OptValueType(k.typeCode)) && !(k.state & (kStateLayoutMask | kStateWatermarkMask)))
+      neighbour = &k;
+  }
+  ASSERT_NE(neighbour, nullptr);
+  OptStoreRaw(ctx_, own, 1);
+  OptStoreRaw(ctx_, neighbour, 0);
+  EXPECT_EQ(ListPresetSnapshot(ctx_, TEXT("PresetList3"), kListSnapshotTake), 1);
+  OptStoreRaw(ctx_, own, 0);
+  OptStoreRaw(ctx_, neighbour, 1);
+  EXPECT_EQ(ListPresetSnapshot(ctx_, TEXT("PresetList3"), kListSnapshotRestore), 1);
+  EXPECT_EQ(OptLoadRaw(ctx_, own), 1u);
+  EXPECT_EQ(OptLoadRaw(ctx_, neighbour), 1u);
+  // Other slots and keys have none; forgetting drops the pointer only, so the
+  // block is freed here by hand.
+  EXPECT_EQ(ListPresetSnapshot(ctx_, TEXT("PresetList4"), kListSnapshotRestore), 0);
+  EXPECT_EQ(ListPresetSnapshot(ctx_, TEXT("PresetList16"), kListSnapshotTake), 0);
+  BYTE* block = ctx_->work->presetSnapshots[3];
+  ListPresetSnapshot(ctx_, nullptr, kListSnapshotForget);
+  EXPECT_EQ(ctx_->work->presetSnapshots[3], nullptr);
+  ctx_->work->presetSnapshots[3] = block;
+  ListPresetSnapshot(ctx_, nullptr, kListSnapshotFreeAll);
+  EXPECT_EQ(ctx_->work->presetSnapshots[3], nullptr);
+}
+
+TEST_F(ListsTest, APresetWhoseFileCannotBeAppliedFallsBackToPresetZero) {
+  OptSetRaw(ctx_, opt::kdmDuplexType, 2);
+  Put(kListPresetCount, u"3");
+  SavePreset(0, u"C:\\p0.kst", u"First", u"");
+  // Entry 1's file is gone, entry 2's file belongs to another printer.
+  Put(TEXT("PresetList1"), u"C:\\gone.kst");
+  Put(TEXT("PresetList1Name"), u"Gone");
+  PutFile(u"C:\\foreign.kst", "[Office Z]\r\nKstVersion=322\r\nKstMachine=149\r\nkdmDuplexType=3\r\n");
+  Put(TEXT("PresetList2"), u"C:\\foreign.kst");
+  for (int n : {1, 2}) {
+    g_shown.clear();
+    OptSetRaw(ctx_, opt::kdmDuplexType, 1);
+    ListLoadPresetSlot(ctx_, n);
+    EXPECT_EQ(Raw(opt::kdmDuplexType), 2u) << n;
+    ASSERT_EQ(g_shown.size(), 1u) << n;
+    EXPECT_EQ(g_shown[0], kListMessagePresetRefused);
+    WCHAR key[kListKeyChars];
+    ListMakePresetKey(key, n, kListKeyPath);
+    EXPECT_EQ(Value(key), "") << "a foreign file loses its place";
+  }
+  EXPECT_EQ(Text(opt::wdmPresetName), "");
+  // An entry without a path applies preset 0.
+  g_shown.clear();
+  OptSetRaw(ctx_, opt::kdmDuplexType, 1);
+  ListFreePresetSnapshots(ctx_);
+  ListLoadPresetSlot(ctx_, 1);
+  EXPECT_EQ(Raw(opt::kdmDuplexType), 2u);
+  EXPECT_TRUE(g_shown.empty());
+}
+
+TEST_F(ListsTest, ReadOnlyPresetsAndTheRebuildThatKeepsTheMark) {
+  OptSetRaw(ctx_, opt::kdmDuplexType, 2);
+  Put(kListPresetCount, u"2");
+  SavePreset(0, u"C:\\p0.kst", u"Locked", u"");
+  SavePreset(1, u"C:\\p1.kst", u"Open", u"");
+  SysIniWriteString(TEXT("Office A"), kListReadonlyKey, TEXT("1"), TEXT("C:\\p0.kst"));
+  EXPECT_EQ(ListIsPresetWritable(ctx_, 0), 0);
+  EXPECT_EQ(ListIsPresetWritable(ctx_, 1), 1);
+  EXPECT_EQ(ListIsPresetWritable(ctx_, 16), 0);
+  EXPECT_EQ(ListIsPresetWritable(ctx_, -1), 0);
+
+  // No package defaults here: each file is loaded and saved again as it is,
+  // and the settings are as before afterwards.
+  OptSetRaw(ctx_, opt::kdmDuplexType, 1);
+  ListRefreshPresetsFromDefaults(ctx_);
+  EXPECT_EQ(Raw(opt::kdmDuplexType), 1u);
+  EXPECT_EQ(ListIsPresetWritable(ctx_, 0), 0);
+  EXPECT_NE(FileText(u"C:\\p0.kst").find("kdmDuplexType=2"), std::string::npos);
+  EXPECT_EQ(Value(TEXT("PresetList0Name")), "Locked");
+  EXPECT_TRUE(g_shown.empty());
+}
+
+TEST_F(ListsTest, APackageDefaultIsAppliedFromTheLanguageSection) {
+  Put(kListPresetCount, u"1");
+  Put(TEXT("PresetList0"), u"C:\\elsewhere\\fine.kst");
+  Put(TEXT("PresetList0Name"), u"Fine");
+  // Made from a save under the language section, then placed in the data folder.
+  OptSetRaw(ctx_, opt::kdmDuplexType, 2);
+  ASSERT_EQ(SetFileSave(TEXT("C:\\tmp.kst"), kSfPreset | kSfLanguageSection, ctx_), 1);
+  WCHAR folder[kPathBuffer];
+  ASSERT_GT(SysGetDataFolder(folder, kPathBuffer, ctx_), 0u);
+  const std::u16string target = std::u16string(reinterpret_cast<const char16_t*>(folder)) + u"\\fine.ksd";
+  PutFile(target, FileText(u"C:\\tmp.kst"));
+  OptSetRaw(ctx_, opt::kdmDuplexType, 1);
+  ListLoadPresetDefault(ctx_, 0);
+  EXPECT_EQ(Raw(opt::kdmDuplexType), 2u);
+  EXPECT_EQ(Text(opt::wdmPresetName), "Fine");
+  EXPECT_EQ(Narrow(CtxGetPrinterName(ctx_)), "Office A") << "the printer name is back";
+  EXPECT_NE(ctx_->work->presetSnapshots[0], nullptr);
+  // A slot outside the list, or an entry whose file part is no plain name,
+  // finds no default.
+  ListFreePresetSnapshots(ctx_);
+  OptSetRaw(ctx_, opt::kdmDuplexType, 1);
+  Put(TEXT("PresetList0"), u"C:\\x\\../fine.kst");
+  ListLoadPresetDefault(ctx_, 0);
+  ListLoadPresetDefault(ctx_, 16);
+  EXPECT_EQ(Raw(opt::kdmDuplexType), 1u);
+}
+
+TEST_F(ListsTest, APresetsStampMustBeOneOfTheStoredStamps) {
+  ListSeamsInUse().stampCount = StampCount;
+  ListSeamsInUse().loadStamp = LoadStamp;
+  g_stamps = 3;
+  Put(kListPresetCount, u"1");
+  struct Case {
+    UINT64 on, id, kind;
+    UINT64 wantOn, wantId;
+    int loaded;
+  } cases[] = {{1, 5, 1, 0, 0, -1}, {1, 2, 2, 1, 2, 2}, {1, 2, 0, 1, 2, -1}, {0, 1, 1, 0, 0, -1}};
+  for (const Case& c : cases) {
+    g_loadedStamps.clear();
+    OptSetRaw(ctx_, opt::kdmFuncSelectWaterMark, c.on);
+    OptSetRaw(ctx_, opt::kdmWmID, c.id);
+    OptSetRaw(ctx_, opt::kdmWmKind, c.kind);
+    SavePreset(0, u"C:\\p0.kst", u"Stamped", u"");
+    ListLoadPresetSlot(ctx_, 0);
+    EXPECT_EQ(Raw(opt::kdmFuncSelectWaterMark), c.wantOn) << c.id;
+    EXPECT_EQ(Raw(opt::kdmWmID), c.wantId) << c.id;
+    if (c.loaded < 0)
+      EXPECT_TRUE(g_loadedStamps.empty());
+    else
+      EXPECT_EQ(g_loadedStamps, std::vector<int>{c.loaded});
+  }
+}
+
+TEST_F(ListsTest, SlotsOutsideTheListAndLongTextsAreHandled) {
+  SetText(opt::wdmPresetName, u"Kept");
+  SetText(opt::wdmPresetComment, u"Kept");
+  ListLoadPresetSlot(ctx_, 16);
+  EXPECT_EQ(Text(opt::wdmPresetName), "");
+  EXPECT_EQ(Text(opt::wdmPresetComment), "");
+  // Names and comments longer than their items are cut to fit.
+  Put(kListPresetCount, u"1");
+  SavePreset(0, u"C:\\p0.kst", u"", u"");
+  std::u16string longText(1200, u'n');
+  Put(TEXT("PresetList0Name"), longText.c_str());
+  Put(TEXT("PresetList0Comment"), longText.c_str());
+  ListFreePresetSnapshots(ctx_);
+  ListLoadPresetSlot(ctx_, 0);
+  EXPECT_EQ(Text(opt::wdmPresetName), std::string(36, 'n'));
+  EXPECT_EQ(Text(opt::wdmPresetComment), std::string(512, 'n'));
+  // Damaged counts read as empty lists.
+  Put(kListPresetCount, u"-4");
+  Put(kListQualityCount, u"junk");
+  EXPECT_EQ(ListGetPresetCount(ctx_), 0);
+  EXPECT_EQ(ListGetQualityCount(ctx_), 0);
+}
+
+TEST_F(ListsTest, APresetEditedByTheUserGetsAFileOfItsOwn) {
+  struct Case {
+    const char16_t* path;
+    bool fresh;
+  } cases[] = {{u"", true},
+               {u"C:\\data\\shared.ksr", true},
+               {u"C:\\data\\shared.KSR", true},
+               {u"C:\\data\\mine.kst", false},
+               {u"C:\\data\\ender.kstr", false}};
+  for (const Case& c : cases) {
+    Put(TEXT("PresetList0"), c.path);
+    EXPECT_TRUE(ListEnsurePresetFileName(ctx_, 0));
+    const std::string now = Value(TEXT("PresetList0"));
+    if (c.fresh)
+      EXPECT_EQ(now.substr(now.size() - 13), "\\user0000.kst") << Narrow(W(c.path));
+    else
+      EXPECT_EQ(now, Narrow(W(c.path)));
+  }
+}
+
+TEST_F(ListsTest, QualityEntriesAreAppendedSavedAndLoaded) {
+  ListAppendQuality(ctx_, TEXT("C:\\q0.kst"), TEXT("Photo"));
+  ListAppendQuality(ctx_, TEXT("C:\\q1.kst"), nullptr);
+  EXPECT_EQ(ListGetQualityCount(ctx_), 2);
+  EXPECT_EQ(Value(TEXT("QualityList1")), "C:\\q1.kst");
+  EXPECT_EQ(Value(TEXT("QualityList1Name")), "NoName");
+
+  OptSetRaw(ctx_, opt::kdmBrightness, 7);
+  OptSetRaw(ctx_, opt::kdmDuplexType, 2);
+  SetText(opt::wdmUserSetName, u"Vivid");
+  ListSaveQualitySlot(ctx_, 0);
+  EXPECT_EQ(Value(TEXT("QualityList0Name")), "Vivid");
+  const std::string file = FileText(u"C:\\q0.kst");
+  EXPECT_NE(file.find("kdmBrightness=7"), std::string::npos);
+  EXPECT_EQ(file.find("kdmDuplexType="), std::string::npos) << "quality items only";
+
+  OptSetRaw(ctx_, opt::kdmBrightness, 0);
+  OptSetRaw(ctx_, opt::kdmDuplexType, 1);
+  SetText(opt::wdmUserSetName, u"");
+  ListLoadQualitySlot(ctx_, 0);
+  EXPECT_EQ(Raw(opt::kdmBrightness), 7u);
+  EXPECT_EQ(Raw(opt::kdmDuplexType), 1u);
+  EXPECT_EQ(Text(opt::wdmUserSetName), "Vivid");
+
+  // The file-only save keeps the entry's name.
+  SetText(opt::wdmUserSetName, u"Other");
+  OptSetRaw(ctx_, opt::kdmBrightness, 4);
+  ListSaveQualityFile(ctx_, 0);
+  EXPECT_EQ(Value(TEXT("QualityList0Name")), "Vivid");
+  EXPECT_NE(FileText(u"C:\\q0.kst").find("kdmBrightness=4"), std::string::npos);
+
+  ListClearQuality(ctx_);
+  EXPECT_EQ(ListGetQualityCount(ctx_), 0);
+  ListAppendQuality(ctx_, TEXT("C:\\q9.kst"), TEXT(""));
+  EXPECT_EQ(Value(TEXT("QualityList0")), "C:\\q9.kst");
+  EXPECT_EQ(ListGetQualityCount(ctx_), 1);
+}
+
+TEST_F(ListsTest, QualityDefaultsComeFromTheDataFolder) {
+  WCHAR folder[kPathBuffer];
+  ASSERT_GT(SysGetDataFolder(folder, kPathBuffer, ctx_), 0u);
+  const std::u16string dir(reinterpret_cast<const char16_t*>(folder));
+  ListAppendQuality(ctx_, TEXT("C:\\q0.kst"), TEXT("Photo"));
+  OptSetRaw(ctx_, opt::kdmBrightness, 5);
+  ASSERT_EQ(SetFileSave(TEXT("C:\\tmp.ksq"), kSfQuality | kSfLanguageSection, ctx_), 1);
+  const std::string lang = Narrow(ListGetLanguageSection(ctx_));
+  ASSERT_FALSE(lang.empty());
+  PutFile(dir + u"\\q0.ksq", FileText(u"C:\\tmp.ksq"));
+  const std::u16string def = dir + u"\\q0.ksq";
+  SysIniWriteString(ListGetLanguageSection(ctx_), kListQualityNameKey, TEXT("Photo default"), W(def));
+
+  ListReadQualityFileName(ctx_, 0);
+  EXPECT_EQ(Text(opt::wdmUserSetName), "Photo default");
+  OptSetRaw(ctx_, opt::kdmBrightness, 0);
+  ListLoadQualityCopySlot(ctx_, 0);
+  EXPECT_EQ(Raw(opt::kdmBrightness), 5u);
+  EXPECT_EQ(Text(opt::wdmUserSetName), "Photo");
+
+  // The rebuild writes the default into the entry's own file and leaves the
+  // settings as they were; entries without a file are passed over.
+  Put(kListQualityCount, u"40");
+  OptSetRaw(ctx_, opt::kdmBrightness, 1);
+  ListRefreshQualityFromDefaults(ctx_);
+  EXPECT_EQ(Raw(opt::kdmBrightness), 1u);
+  EXPECT_NE(FileText(u"C:\\q0.kst").find("kdmBrightness=5"), std::string::npos);
+  EXPECT_EQ(Value(TEXT("QualityList1Name")), "");
+}
+
+TEST_F(ListsTest, SettingsFilesCarryTheSelectedQualityEntry) {
+  ListAppendQuality(ctx_, TEXT("C:\\q0.kst"), TEXT("Macro"));
+  OptSetRaw(ctx_, opt::kdmBrightness, 6);
+  ListSaveQualitySlot(ctx_, 0);
+  OptSetRaw(ctx_, opt::kdmUseUserMacro, 1);
+  OptSetRaw(ctx_, opt::kdmUserPrintMacro, 32);
+  ASSERT_EQ(ValGetUserMacroIndex(ctx_), 0);
+
+  // A plain save carries the entry's items, the settings stay as they are.
+  OptSetRaw(ctx_, opt::kdmBrightness, 2);
+  ASSERT_EQ(SetFileSave(TEXT("C:\\plain.kst"), 0, ctx_), 1);
+  EXPECT_EQ(Raw(opt::kdmBrightness), 2u);
+
+  EXPECT_NE(FileText(u"C:\\plain.kst").find("kdmBrightness=6"), std::string::npos);
+  // The entry's own file (saved before the selection) does not change it.
+  EXPECT_NE(FileText(u"C:\\plain.kst").find("kdmUserPrintMacro=32"), std::string::npos);
+
+  // A plain load makes the loaded items the entry's.
+  PutFile(u"C:\\plain.kst", [&] {
+    std::string t = FileText(u"C:\\plain.kst");
+    t.replace(t.find("kdmBrightness=6"), 15, "kdmBrightness=3");
+    return t;
+  }());
+  ASSERT_EQ(SetFileLoad(TEXT("C:\\plain.kst"), 0, ctx_), 1);
+  // (The merge after the load may then drop the selection on this model.)
+  EXPECT_NE(FileText(u"C:\\q0.kst").find("kdmBrightness=3"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+// The rule evaluator: operand and operator rules, the bounded stack, and every
+// judge of the sample model against settings built for it.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "common/description/desc_lookups.h"
+#include "common/description/desc_symbols.h"
+#include "common/description/rule_compiler.h"
+#include "common/lookup/sheet_tables.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_eval.h"
+#include "common/rules/rule_nodes.h"
+#include "common/valuemap/option_choices.h"
+#include "tests/support/rule_settings.h"
+
+namespace {
+
+using kelptest::RuleContext;
+using kelptest::ValueOf;
+
+void Apply(RuleContext& ctx, const std::string& settings) { kelptest::ApplySettings(ctx, settings); }
+using Program = std::vector<RuleInstr>;
+
+RuleInstr O(WORD id) { return {kRuleOpOption, id}; }
+RuleInstr C(WORD v) { return {kRuleOpConstant, v}; }
+RuleInstr Op(WORD op) { return {kRuleOpOperator, op}; }
+const RuleInstr kEnd{kRuleOpOperator, kRuleEnd};
+
+constexpr WORD kCondA = 758;  // built-in conditions, answered by the test
+constexpr WORD kCondB = 820;
+constexpr WORD kCondC = 827;
+constexpr WORD kNoKey = 5000;  // no option key has this id
+
+TEST(RuleEval, OperandsAndOperators) {
+  RuleContext ctx("");
+  OptSetRaw(ctx, opt::kdmBrightness, static_cast<UINT64>(static_cast<DWORD>(-5)));
+  OptSetRaw(ctx, opt::dmFields, 0x80000000u);
+  ctx.conditions = {{kCondA, 1}, {kCondB, 0}};
+  struct Case {
+    const char* what;
+    Program program;
+    LONG expected;
+  } cases[] = {
+      {"equal", {O(kCondA), C(1), Op(kRuleEq), kEnd}, 1},
+      {"not equal", {O(kCondA), C(1), Op(kRuleNe), kEnd}, 0},
+      {"and", {O(kCondA), O(kCondB), Op(kRuleAnd), kEnd}, 0},
+      {"or", {O(kCondB), O(kCondA), Op(kRuleOr), kEnd}, 1},
+      {"not", {O(kCondB), Op(kRuleNot), kEnd}, 1},
+      {"signed field below a constant", {O(opt::kdmBrightness), C(10), Op(kRuleLt), kEnd}, 1},
+      {"signed field not above a constant", {O(opt::kdmBrightness), C(10), Op(kRuleGt), kEnd}, 0},
+      {"signed field, constant on the left", {C(0), O(opt::kdmBrightness), Op(kRuleGe), kEnd}, 1},
+      {"unsigned field keeps its high bit", {O(opt::dmFields), C(1), Op(kRuleGt), kEnd}, 1},
+      {"unsigned field, less or equal", {O(opt::dmFields), C(65535), Op(kRuleLe), kEnd}, 0},
+      {"constants are zero-extended", {C(0xFFFF), C(1), Op(kRuleGt), kEnd}, 1},
+      {"the result is the top value", {C(7), kEnd}, 7},
+      {"unknown operator and kind are skipped", {C(3), Op(42), {9, 1}, kEnd}, 3},
+      {"option without a key ends with 0", {C(1), O(kNoKey), Op(kRuleOr), kEnd}, 0},
+      {"operator without operands", {C(1), Op(kRuleAnd), kEnd}, 0},
+      {"end on an empty stack", {kEnd}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RuleEvalProgram(c.program.data(), ctx), c.expected) << c.what;
+    EXPECT_EQ(ctx.work()->evalDepth, 0) << c.what;
+  }
+  EXPECT_EQ(RuleEvalProgram(nullptr, ctx), 0);
+}
+
+TEST(RuleEval, OperandCacheAndNoShortCircuit) {
+  RuleContext ctx("");
+  ctx.conditions = {{kCondA, 2}};
+  // A == 1 || A == 2: A read once.
+  Program once{O(kCondA), C(1), Op(kRuleEq), O(kCondA), C(2), Op(kRuleEq), Op(kRuleOr), kEnd};
+  EXPECT_EQ(RuleEvalProgram(once.data(), ctx), 1);
+  EXPECT_EQ(ctx.conditionReads[kCondA], 1);
+  // A == B || A == C: A read twice; a new evaluation reads again.
+  Program twice{O(kCondA), O(kCondB), Op(kRuleEq), O(kCondA), O(kCondC), Op(kRuleEq), Op(kRuleOr), kEnd};
+  RuleEvalProgram(twice.data(), ctx);
+  EXPECT_EQ(ctx.conditionReads[kCondA], 3);
+  // B && C fetches C although B is 0.
+  Program both{O(kCondB), O(kCondC), Op(kRuleAnd), kEnd};
+  EXPECT_EQ(RuleEvalProgram(both.data(), ctx), 0);
+  EXPECT_EQ(ctx.conditionReads[kCondC], 2);
+}
+
+TEST(RuleEval, TextOptionsStandForTheirLength) {
+  RuleContext ctx("");
+  Program empty{O(opt::kdmJOBPassword), C(0), Op(kRuleEq), kEnd};
+  Program length{O(opt::kdmJOBPassword), kEnd};
+  EXPECT_EQ(RuleEvalProgram(empty.data(), ctx), 1);
+  OptSetString(ctx, OptFindKey(ctx, opt::kdmJOBPassword), reinterpret_cast<const WCHAR*>(u"1234"));
+  EXPECT_EQ(RuleEvalProgram(empty.data(), ctx), 0);
+  EXPECT_EQ(RuleEvalProgram(length.data(), ctx), 4);
+}
+
+TEST(RuleEval, StackIsBoundedAndDepthNeverLeaks) {
+  RuleContext ctx("");
+  // A rule naming a missing option, evaluated on every refresh, leaves nothing behind.
+  Program missing{C(1), C(2), O(kNoKey), Op(kRuleEq), kEnd};
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(RuleEvalProgram(missing.data(), ctx), 0);
+  EXPECT_EQ(ctx.work()->evalDepth, 0);
+
+  // More values than the stack holds: the evaluation fails, nothing is overrun.
+  Program deep(300, C(1));
+  deep.push_back(kEnd);
+  EXPECT_EQ(RuleEvalProgram(deep.data(), ctx), 0);
+  EXPECT_EQ(ctx.work()->evalDepth, 0);
+
+  // The caller's entries stay where they are; the program cannot pop them.
+  ASSERT_TRUE(RuleEvalPush(ctx, 41));
+  Program popper{Op(kRuleNot), kEnd};
+  EXPECT_EQ(RuleEvalProgram(popper.data(), ctx), 0);
+  EXPECT_EQ(RuleEvalPop(ctx), 41);
+  EXPECT_EQ(RuleEvalPop(ctx), 0);  // empty
+  EXPECT_EQ(ctx.work()->evalDepth, 0);
+  for (int i = 0; i < kRuleStackEntries; ++i) ASSERT_TRUE(RuleEvalPush(ctx, i));
+  EXPECT_FALSE(RuleEvalPush(ctx, 1));
+  EXPECT_EQ(RuleEvalPop(ctx), kRuleStackEntries - 1);
+}
+
+TEST(RuleEval, NestedEvaluationUsesTheEntriesAbove) {
+  RuleContext ctx("");
+  static const Program inner{C(3), C(2), Op(kRuleGt), kEnd};
+  const RuleSeams saved = RuleSeamsInUse();
+  RuleSeamsInUse().condition = [](DriverContext* c, WORD) -> LONG {
+    return RuleEvalProgram(inner.data(), c);
+  };
+  Program outer{C(5), O(kCondA), Op(kRuleAnd), C(9), Op(kRuleNe), kEnd};
+  EXPECT_EQ(RuleEvalProgram(outer.data(), ctx), 1);
+  EXPECT_EQ(ctx.work()->evalDepth, 0);
+  RuleSeamsInUse() = saved;
+}
+
+TEST(RuleEval, ProgramWithoutEndStopsAtTheEndOfTheBlock) {
+  RuleContext ctx("");
+  // A block whose last records are a program without its end record.
+  const uint32_t size = kDescHeaderSize + 3 * sizeof(RuleInstr);
+  auto* block = static_cast<CompiledDescription*>(GlobalAlloc(GPTR, size));
+  block->header.size = size;
+  const RuleInstr tail[] = {C(1), C(1), Op(kRuleEq)};
+  BYTE* program = reinterpret_cast<BYTE*>(block) + kDescHeaderSize;
+  std::memcpy(program, tail, sizeof(tail));
+  ctx.get()->description = block;
+  EXPECT_EQ(RuleEvalProgram(program, ctx), 0);
+  EXPECT_EQ(ctx.work()->evalDepth, 0);
+  ctx.get()->description = nullptr;
+  GlobalFree(block);
+}
+
+TEST(RuleEval, CoreJudgeHook) {
+  RuleContext ctx("");
+  auto all = [&] {
+    OptSetRaw(ctx, opt::kdmFrontFunc, 0x100);
+    OptSetRaw(ctx, opt::kdmAPIUseFlag, 0);
+    OptSetRaw(ctx, opt::kdmJobWeaver, 2);
+    OptSetRaw(ctx, opt::kdmPreviewPrint, 1);
+    OptSetRaw(ctx, opt::kdmVNInstalled, 1);
+  };
+  all();
+  EXPECT_EQ(CondCoreJudgeHook(ctx, opt::wdmJudgeHookCore00), 1);
+  EXPECT_EQ(CondCoreJudgeHook(ctx, 1421), 0);
+  const struct {
+    WORD id;
+    UINT64 value;
+  } spoilers[] = {{opt::kdmFrontFunc, 0x10000},
+                  {opt::kdmAPIUseFlag, 1},
+                  {opt::kdmJobWeaver, 3},
+                  {opt::kdmPreviewPrint, 0},
+                  {opt::kdmVNInstalled, 0}};
+  for (const auto& s : spoilers) {
+    all();
+    OptSetRaw(ctx, s.id, s.value);
+    EXPECT_EQ(CondCoreJudgeHook(ctx, opt::wdmJudgeHookCore00), 0) << s.id;
+  }
+  // Reached through a rule too.
+  all();
+  Program hook{O(opt::wdmJudgeHookCore00), kEnd};
+  EXPECT_EQ(RuleEvalProgram(hook.data(), ctx), 1);
+}
+
+// Every Judge of the sample model, against settings built for it.
+TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
+  const struct Row {
+    int judge;
+    const char* settings;
+    LONG expected;
+  } rows[] = {
+      {1, "KPD_kdmMachineTypeColor=1", 1},
+      {1, "KPD_kdmMachineTypeColor=0", 0},
+      {2, "KPD_kdmMachineTypeColor=0", 1},
+      {2, "KPD_kdmMachineTypeColor=1", 0},
+      {3, "KPD_kdmSourceOptionTypeDuplex=0", 1},
+      {3, "KPD_kdmSourceOptionTypeDuplex=1", 0},
+      {4, "KPD_kdmFuncSelectDuplex=1", 1},
+      {5, "KPD_kdmFuncSelectDuplex=1", 0},
+      {6, "KPD_kdmSourceOptionType1Step=0", 1},
+      {6, "KPD_kdmSourceOptionType1Step=1", 0},
+      {7, "KPD_kdmSourceOptionType2Step=1", 0},
+      {8, "KPD_kdmSourceOptionTypeLCT1=0", 1},
+      {9, "KPD_kdmOutputOptionTypeFin1000=0 KPD_kdmOutputOptionTypeFin2000=0", 1},
+      {9, "KPD_kdmOutputOptionTypeFin1000=0 KPD_kdmOutputOptionTypeFin2000=1", 0},
+      {10, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1", 0},
+      {10, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=0", 1},
+      {11, "KPD_kdmFuncSelectStaple=1", 1},
+      {12, "KPD_kdmFuncSelectStaple=1", 0},
+      {13, "KPD_kdmFuncSelectPunch=1", 1},
+      {14, "KPD_kdmFuncSelectPunch=0", 1},
+      {15, "KPD_kdmFuncSelectCover=1", 1},
+      {16, "KPD_kdmFuncSelectCover=1", 0},
+      {17, "KPD_kdmFuncSelectSort=0", 1},
+      {18, "KPD_kdmFuncSelectNup=1", 0},
+      {19, "KPD_kdmFuncSelectScale=0", 1},
+      {20, "KPD_kdmFuncSelectMargin=1", 0},
+      {21, "KPD_kdmFuncSelectWaterMark=0", 1},
+      {22, "KPD_dmDefaultSource=DMBIN_MANUAL", 1},
+      {22, "KPD_dmDefaultSource=DMBIN_AUTO", 0},
+      {23, "KPD_dmOrientation=DMORIENT_LANDSCAPE", 1},
+      {23, "KPD_dmOrientation=DMORIENT_PORTRAIT", 0},
+      {24, "KPD_kdmMediaType=KDMMEDIATYPE_261", 1},
+      {24, "KPD_kdmMediaType=KDMMEDIATYPE_PLAIN", 0},
+      {25, "KPD_dmPaperSize=DMPAPER_ENVDL", 1},
+      {25, "KPD_dmPaperSize=DMPAPER_A4", 0},
+      {26, "KPD_dmPaperSize=DMPAPER_A6", 1},
+      {26, "KPD_dmPaperSize=DMPAPER_A4", 0},
+      {27, "KPD_dmPaperSize=DMPAPER_CUSTOM", 1},
+      {27, "KPD_dmPaperSize=DMPAPER_POSTCARD", 1},
+      {27, "KPD_dmPaperSize=DMPAPER_A4", 0},
+      {28, "KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_260", 1},
+      {28, "KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN", 0},
+      {29, "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN",
+       0},
+      {29, "KPD_kdmSourceOptionTypeDuplex=0 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN",
+       1},
+      {29,
+       "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_ENV10 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN",
+       1},
+      {30, "KPD_kdmOutputOptionTypeFin1000=1 KPD_Fin1000StapleTypeSupport=1", 0},
+      {30, "KPD_kdmOutputOptionTypeFin1000=1 KPD_Fin1000StapleTypeSupport=0", 1},
+      {30, "KPD_kdmOutputOptionTypeFin2000=1 KPD_Fin2250StapleTypeSupport=0", 1},
+      {30, "KPD_kdmOutputOptionTypeFin1000=0", 1},
+      {31,
+       "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1 KPD_Fin2250PunchTypeSupport=1 "
+       "KPD_Fin2250PunchSupportSize=1",
+       0},
+      {31,
+       "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1 KPD_Fin2250PunchTypeSupport=1 "
+       "KPD_Fin2250PunchSupportSize=0",
+       1},
+      {32, "KPD_Fin2250StapleSupportSize=0 KPD_Fin1000SupportSize=0", 1},
+      {32, "KPD_Fin2250StapleSupportSize=0 KPD_Fin1000SupportSize=1", 0},
+      {33, "KPD_kdmFuncSelectStaple=1 KPD_ForceFeedLand=1", 1},
+      {33, "KPD_kdmFuncSelectStaple=1", 0},
+      {33, "KPD_ForceFeedPort=1", 0},
+      {34, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE", 1},
+      {34, "KPD_kdmPrnMethod=KDMPRNMETHOD_NORMAL", 0},
+      {35, "KPD_kdmPrnMethod=KDMPRNMETHOD_PROOF", 1},
+      {36, "KPD_kdmPrnMethod=KDMPRNMETHOD_STORED", 1},
+      {37, "KPD_kdmPrnMethod=KDMPRNMETHOD_NORMAL", 1},
+      {37, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE", 0},
+      {38, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE", 1},
+      {38, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE KPD_kdmJOBPassword=\"1234\"", 0},
+      {39, "KPD_kdmPrnMethod=KDMPRNMETHOD_STORED", 1},
+      {39, "KPD_kdmPrnMethod=KDMPRNMETHOD_PROOF KPD_kdmUserID=\"ab\"", 0},
+      {39, "KPD_kdmPrnMethod=KDMPRNMETHOD_NORMAL", 0},
+      {40, "KPD_kdmLogCodeUse=1", 1},
+      {41, "KPD_kdmLogCodeUse=1", 1},
+      {41, "KPD_kdmLogCodeUse=1 KPD_kdmUserCode=\"12345\"", 0},
+      {42, "KPD_kdmDstResolutionW=KDMDSTRES_1200", 1},
+      {42, "KPD_kdmDstResolutionW=KDMDSTRES_1200 KPD_ResolutionOverCheck=1", 0},
+      {42, "KPD_kdmDstResolutionW=KDMDSTRES_600", 0},
+      {43, "KPD_kdmLock001InfoBitColor=1", 1},
+      {44, "KPD_kdmLock000InfoBitDuplex=1", 1},
+      {44, "KPD_kdmLock000InfoBitDuplex=0", 0},
+      {45, "KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17", 1},
+      {45, "KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_1", 0},
+      {45, "KPD_kdmFuncSelectDuplex=0 KPD_kdmDuplexType=KDMDUPLEXTYPE_17", 0},
+      {46, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17",
+       0},
+      {46, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmFuncSelectDuplex=0", 1},
+      {47, "KPD_dmPaperSize=DMPAPER_A4", 0},
+      {47, "KPD_dmPaperSize=DMPAPER_A3", 1},
+      {48, "KPD_kdmOutputOptionTypeFin2000EU=1", 1},
+      {49, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1", 0},
+      {49,
+       "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1 KPD_kdmOutputOptionTypeFin2000EU=1",
+       1},
+      {50,
+       "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1 KPD_kdmOutputOptionTypeFin2000EU=1",
+       0},
+      {50, "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1", 1},
+      {51, "KPD_SameSizeAuto=0", 1},
+      {51, "KPD_SameSizeTray2=1", 0},
+      {52, "KPD_kdmFuncSelectCover=1", 1},
+      {52, "KPD_kdmFuncSelectCover=1 KPD_SamePaperCoverSrcTray=1", 0},
+      {53, "KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE", 0},
+      {53, "KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_A4", 1},
+      {54, "KPD_kdmOutputOptionTypeFin2000=0", 1},
+      {55, "KPD_kdmFuncSelectMargin=1", 1},
+      {56, "KPD_dmPaperSize=DMPAPER_CUSTOM", 1},
+      {56, "KPD_dmPaperSize=DMPAPER_A4", 0},
+      {57, "KPD_kdmSourceOptionTypeDuplex=1", 1},
+      {57, "KPD_kdmSourceOptionTypeDuplex=0", 0},
+      {58, "KPD_kdmOutputOptionTypeFin1000=0 KPD_kdmOutputOptionTypeFin2000=1", 1},
+      {58, "KPD_kdmOutputOptionTypeFin1000=0 KPD_kdmOutputOptionTypeFin2000=0", 0},
+  };
+  int judges = 0;
+  {
+    RuleContext probe;
+    ASSERT_NE(probe.description(), nullptr);
+    for (const DescJudgeNode* j = probe.parsed()->judges; j; j = j->next)
+      judges = std::max(judges, j->number);
+  }
+  std::vector<bool> covered(judges + 1, false);
+  for (const Row& row : rows) {
+    RuleContext ctx;
+    Apply(ctx, row.settings);
+    const void* program = ctx.JudgeProgram(row.judge);
+    ASSERT_NE(program, nullptr) << "Judge " << row.judge;
+    EXPECT_EQ(RuleEvalProgram(program, ctx), row.expected) << "Judge " << row.judge << ": " << row.settings;
+    EXPECT_EQ(ctx.work()->evalDepth, 0);
+    covered[row.judge] = true;
+  }
+  for (int j = 1; j <= judges; ++j) EXPECT_TRUE(covered[j]) << "Judge " << j << " has no row";
+}
+
+// Selectable, shown and locked answers per value of a few options of the sample.
+TEST(SampleJudges, PerValueAnswers) {
+  const struct Row {
+    WORD option;
+    const char* settings;
+    const char* value;  // null: the option as a whole
+    LONG disabled, display, locked;
+  } rows[] = {
+      {opt::dmColor, "KPD_kdmMachineTypeColor=0", "DMCOLOR_COLOR", 1, 1, 0},
+      {opt::dmColor, "KPD_kdmMachineTypeColor=1 KPD_kdmLock001InfoBitColor=1", "DMCOLOR_COLOR", 0, 0, 1},
+      {opt::dmColor, "KPD_kdmMachineTypeColor=0", "DMCOLOR_MONOCHROME", 0, 0, 0},  // no per-value rule
+      {opt::dmColor, "KPD_kdmMachineTypeColor=0 KPD_kdmLock001InfoBitColor=1", nullptr, 1, 1, 1},
+      {opt::dmColor, "KPD_kdmMachineTypeColor=1", nullptr, 0, 0, 0},
+      {opt::dmDefaultSource, "KPD_kdmSourceOptionType1Step=0", "DMBIN_TRAY3", 1, 0, 0},
+      {opt::dmDefaultSource, "KPD_kdmSourceOptionType1Step=1", "DMBIN_TRAY3", 0, 0, 0},
+      {opt::dmDefaultSource, "KPD_kdmSourceOptionTypeLCT1=0", "DMBIN_LCT", 1, 0, 0},
+      {opt::kdmStapleType, "KPD_kdmOutputOptionTypeFin2000=0", "KDMSTAPLETYPE_65", 1, 0, 0},
+      {opt::kdmStapleType,
+       "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17",
+       "KDMSTAPLETYPE_68", 0, 0, 0},
+      {opt::kdmStapleType, "KPD_kdmOutputOptionTypeFin2000=1", "KDMSTAPLETYPE_68", 1, 0, 0},
+      {opt::kdmStapleType, "KPD_kdmFuncSelectStaple=1", nullptr, 0, 1, 0},  // no finisher: hidden
+      {opt::kdmFuncSelectDuplex, "KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmLock000InfoBitDuplex=1", nullptr, 0,
+       0, 1},
+      {opt::kdmOutputTrayID, "KPD_kdmOutputOptionTypeFin1000=1", "KDMOUTPUTTRAYID_1", 0, 0, 0},
+      {opt::kdmOutputTrayID, "", "KDMOUTPUTTRAYID_2", 1, 1, 0},
+  };
+  for (const Row& row : rows) {
+    RuleContext ctx;
+    Apply(ctx, row.settings);
+    const DescOptionNode* node = DescFindOptionNodeVariant(row.option, ctx);
+    ASSERT_NE(node, nullptr) << row.option;
+    const WORD value = row.value ? ValueOf(row.value) : 0;
+    const std::string what =
+        std::to_string(row.option) + " " + (row.value ? row.value : "option") + ": " + row.settings;
+    EXPECT_EQ(RuleIsValueDisabled(node, value, ctx), row.disabled) << what;
+    EXPECT_EQ(RuleGetValueDisplayState(node, value, ctx), row.display) << what;
+    EXPECT_EQ(RuleIsValueLocked(node, value, ctx), row.locked) << what;
+  }
+  RuleContext ctx;
+  EXPECT_EQ(RuleIsValueDisabled(nullptr, 0, ctx), 0);
+  EXPECT_EQ(RuleEvalDisableJudge(nullptr, 1, ctx), 0);
+  EXPECT_EQ(RuleEvalLockJudge(nullptr, 0, ctx), 0);
+}
+
+TEST(RuleEval, CustomMediaValuesOfTheTable) {
+  EXPECT_EQ(TblFindCustomMediaByValue(13708)->slot, 1);
+  EXPECT_EQ(TblFindCustomMediaByValue(13723)->quotKey, 1511);
+  EXPECT_EQ(TblFindCustomMediaByValue(13724), nullptr);
+  EXPECT_EQ(TblFindCustomMediaByValue(0), nullptr);
+}
+
+}  // namespace

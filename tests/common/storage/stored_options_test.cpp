@@ -1,0 +1,274 @@
+// Stored options: the printer section in printer data and the model INI,
+// saved by one process and loaded back by another byte for byte, the changed-
+// only save, the packed values, the older one-key-per-action INI, and damaged
+// printer data.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/assembly/context_cache.h"
+#include "common/assembly/context_factory.h"
+#include "common/context/context_seams.h"
+#include "common/context/driver_context.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
+#include "common/storage/stored_options.h"
+#include "common/sys/locks.h"
+#include "common/sys/memory.h"
+#include "common/sys/spooler_info.h"
+#include "platform/sandbox.h"
+#include "tests/common/storage/storage_fixture.h"
+
+namespace {
+
+using storagetest::StorageTest;
+
+#define W(x) reinterpret_cast<const WCHAR*>(u##x)
+
+constexpr UINT kPrinterStart = kPrinterSectionStart;
+constexpr UINT kPrinterEnd = kWorkSectionStart;
+
+// A distinctive value for every stored printer-section key and every key of
+// the model INI: texts "N<id>", numbers from the id, bits alternate.
+void FillStoredKeys(DriverContext* ctx) {
+  OptionKeyTable& t = *ctx->keys;
+  for (WORD i = 0; i < t.count; ++i) {
+    OptionKey* key = &t.keys[i];
+    if (!key->valueName) continue;
+    UINT vt = OptValueType(key->typeCode);
+    WORD id = static_cast<WORD>(key->id);
+    if (vt == kVtAnsi || vt == kVtAnsiField || vt == kVtWide || vt == kVtWideField) {
+      std::u16string text = u"N" + std::u16string(1, static_cast<char16_t>(u'0' + id % 10)) + u"x";
+      OptSetString(ctx, key, reinterpret_cast<const WCHAR*>(text.c_str()));
+    } else if (OptIsBitType(vt)) {
+      OptStoreRaw(ctx, key, id & 1);
+    } else if (vt == kVtS8 || vt == kVtS16 || vt == kVtI32) {
+      OptStoreRaw(ctx, key, static_cast<UINT32>(-static_cast<INT32>(id % 100) - 1));
+    } else {
+      OptStoreRaw(ctx, key, (id * 7u) & 0x7F);
+    }
+  }
+  // Members of the packed groups carry no value names: set a pattern.
+  for (WORD id = 10386; id <= 10433; ++id) OptSetRaw(ctx, id, (id % 3) == 0);
+  for (WORD id = 211; id <= 226; ++id) OptSetRaw(ctx, id, (id % 2) == 0);
+}
+
+std::string Bytes(const BYTE* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+
+// The fields of the model-INI keys of the device-mode and work sections.
+std::string IniFields(DriverContext* ctx) {
+  std::string out;
+  for (WORD id : {209, 211, 243, 348, 953}) {
+    OptionKey* key = OptFindKey(ctx, id);
+    out += Bytes(OptGetValuePtr(ctx, key), OptTypeSize(key->typeCode) ? OptTypeSize(key->typeCode) : 2);
+  }
+  return out;
+}
+
+TEST_F(StorageTest, PrinterSectionRoundTripsThroughTwoProcesses) {
+  const std::string dump = root_ + "/child-section.bin";
+  ASSERT_EQ(storagetest::RunInOtherProcess([&] {
+              // The first process stores every value and leaves what it held.
+              int code = 1;
+              if (DriverContext* ctx = Build()) {
+                FillStoredKeys(ctx);
+                StoreSaveKeys(printer_, ctx, kSectionPrinter, kStoreAllKeys);
+                StoreSaveKeys(printer_, ctx, kSectionDevmode, kStoreAllKeys);
+                StoreSaveKeys(printer_, ctx, kSectionWork, kStoreAllKeys);
+                std::ofstream out(dump, std::ios::binary);
+                out << Bytes(ctx->settings + kPrinterStart, kPrinterEnd - kPrinterStart) << IniFields(ctx);
+                code = out ? 0 : 2;
+                CtxReleaseAs(ctx, kCtxReleaseDestroy);
+              }
+              return code;
+            }),
+            0);
+
+  // The printer data holds one value per key in its documented form.
+  EXPECT_EQ(PrinterValue(u"Tray1").size(), 17u);
+  EXPECT_EQ(PrinterValueType(u"Tray1"), static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(PrinterValue(u"RAM").size(), 4u);
+  EXPECT_EQ(PrinterValue(u"RAMType").size(), 1u);
+  EXPECT_EQ(PrinterValue(u"CoverTray").size(), 2u);
+  EXPECT_EQ(PrinterValue(u"Duplex").size(), 4u);
+  EXPECT_EQ(PrinterValueType(u"Logging"), static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(PrinterValue(u"kdmLockInfo").size(), 4u);
+  EXPECT_EQ(PrinterValue(u"kdmLock000InfoBit").size(), 1u);
+  EXPECT_EQ(PrinterValue(u"kdmLock001InfoBit").size(), 1u);
+  // Packed lock bits: bit n is key first + n.
+  std::string lock000 = PrinterValue(u"kdmLock000InfoBit");
+  BYTE expected000 = 0;
+  for (int n = 0; n < 8; ++n)
+    if ((10418 + n) % 3 == 0) expected000 |= static_cast<BYTE>(1 << n);
+  EXPECT_EQ(static_cast<BYTE>(lock000[0]), expected000);
+  // The model INI holds the action word as decimal text in the printer's
+  // section (brackets of the name turned into commas).
+  UINT action = 0;
+  for (int n = 0; n < 16; ++n)
+    if ((211 + n) % 2 == 0) action |= 1u << n;
+  EXPECT_EQ(SysIniReadInt(name_, W("kdmAction"), -1, ModelIni()), action);
+  EXPECT_NE(FileText(u"C:\\_kelp\\KC52M310.ini").find("[Office ,A,]"), std::string::npos);
+
+  // The second process loads what the first stored, byte for byte.
+  DriverContext* ctx = Build();
+  ASSERT_NE(ctx, nullptr);
+  std::ifstream in(dump, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string stored = s.str();
+  std::string loaded = Bytes(ctx->settings + kPrinterStart, kPrinterEnd - kPrinterStart) + IniFields(ctx);
+  ASSERT_EQ(loaded.size(), stored.size());
+  for (size_t i = 0; i < loaded.size(); ++i)
+    ASSERT_EQ(static_cast<int>(static_cast<BYTE>(loaded[i])), static_cast<int>(static_cast<BYTE>(stored[i])))
+        << "first difference at byte " << i;
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+
+TEST_F(StorageTest, ChangedOnlySaveWritesNothingWhenNothingChanged) {
+  DriverContext* ctx = Build();
+  ASSERT_NE(ctx, nullptr);
+  ClearPrinterData();
+  StoreSaveKeys(printer_, ctx, kSectionPrinter, 0);
+  // Only the three packed lock values, which are always written whole.
+  EXPECT_EQ(PrinterValueCount(), 3u);
+  EXPECT_TRUE(HasPrinterValue(u"kdmLockInfo"));
+  // One change writes that key.
+  OptSetRaw(ctx, 10012, 512);
+  StoreSaveKeys(printer_, ctx, kSectionPrinter, 0);
+  EXPECT_EQ(PrinterValue(u"RAM"), std::string("\x00\x02\x00\x00", 4));
+  EXPECT_TRUE(PrinterValue(u"Tray1").empty());
+  // All keys: every printer-section key with a value name.
+  StoreSaveKeys(printer_, ctx, kSectionPrinter, kStoreAllKeys);
+  EXPECT_EQ(PrinterValue(u"Tray9").size(), 17u);
+  EXPECT_EQ(PrinterValue(u"MarkTray").size(), 2u);
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+
+TEST_F(StorageTest, OlderPrinterActionKeysBuildThePackedWord) {
+  SysIniWriteString(name_, W("ACT_SECUREPRINT"), W("1"), ModelIni());
+  SysIniWriteString(name_, W("ACT_FORMOVERLAY"), W("1"), ModelIni());
+  SysIniWriteString(name_, W("PrnMethod"), W("3"), ModelIni());
+  DriverContext* ctx = Build();
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(OptGetRaw(ctx, 211), 1u);
+  EXPECT_EQ(OptGetRaw(ctx, 217), 1u);
+  EXPECT_EQ(OptGetRaw(ctx, 212), 0u);
+  EXPECT_EQ(OptGetRaw(ctx, 209), 3u);
+  // kdmActionStoredPrn has no INI value of its own: it keeps the driver's
+  // default (on) that the defaults' validation pass gives it.
+  EXPECT_EQ(OptGetRaw(ctx, 214), 1u);
+  EXPECT_EQ(SysIniReadInt(name_, W("kdmAction"), -1, ModelIni()), 1u | (1u << 3) | (1u << 6));
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+
+TEST_F(StorageTest, DamagedPrinterDataIsReadWithinItsFields) {
+  struct Case {
+    std::u16string name;
+    std::string bytes;
+    WORD id;
+    std::string field;  // expected field bytes ("" = the key's default)
+  };
+  const std::string aaa(17, 'A');
+  const std::vector<Case> cases = {
+      {u"Tray1", std::string(40, 'B'), 1453, ""},                          // longer than its field: not taken
+      {u"Tray2", aaa, 1454, std::string(16, 'A') + std::string(1, '\0')},  // unterminated: cut at the field
+      {u"Other", std::string(33, 'C'), 10274, std::string(32, 'C') + std::string(1, '\0')},
+      {u"RAM", std::string("\x7f", 1), 10012, std::string("\x7f\0\0\0", 4)},  // short: zero-filled
+      {u"CoverTray", "", 10276, std::string("\0\0", 2)},
+      {u"1StepNum", std::string("\xff\xff\xff\xff\xff", 5), 10110, ""},  // too long for a u32
+  };
+  DriverContext* fresh = Build();
+  ASSERT_NE(fresh, nullptr);
+  std::vector<std::string> defaults;
+  for (const Case& c : cases) {
+    OptionKey* key = OptFindKey(fresh, c.id);
+    defaults.push_back(Bytes(OptGetValuePtr(fresh, key), OptTypeSize(key->typeCode)));
+  }
+  CtxReleaseAs(fresh, kCtxReleaseDestroy);
+  for (const Case& c : cases) SetPrinterValue(c.name, c.bytes, REG_BINARY);
+  SetPrinterValue(u"Duplex", std::string("\x05\0\0\0", 4), REG_BINARY);
+  SetPrinterValue(u"kdmLockInfo", std::string("\x03", 1), REG_BINARY);
+
+  DriverContext* ctx = Build();
+  ASSERT_NE(ctx, nullptr);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+    OptionKey* key = OptFindKey(ctx, c.id);
+    std::string field = Bytes(OptGetValuePtr(ctx, key), OptTypeSize(key->typeCode));
+    EXPECT_EQ(field, c.field.empty() ? defaults[i] : c.field);
+  }
+  OptionKey* duplex = nullptr;
+  EXPECT_EQ(OptGetRaw(ctx, 10014, &duplex), 1u);
+  EXPECT_EQ(duplex->state & kStateChangeMask, kStateChanged);
+  // The defaults mark every key they store; a load of a scalar adds no mark.
+  OptionKey* ram = OptFindKey(ctx, 10012);
+  ram->state &= ~static_cast<UINT64>(kStateChangeMask);
+  StoreLoadSettings(ctx);
+  EXPECT_EQ(OptGetRaw(ctx, 10012), 0x7fu);
+  EXPECT_EQ(ram->state & kStateChangeMask, 0u) << "a scalar loads without a change mark";
+  EXPECT_EQ(OptGetRaw(ctx, 10386), 1u);
+  EXPECT_EQ(OptGetRaw(ctx, 10387), 1u);
+  EXPECT_EQ(OptGetRaw(ctx, 10388), 0u);
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+
+TEST_F(StorageTest, EmptyPrinterNameWritesNoSection) {
+  DriverContext* ctx = Build();
+  ASSERT_NE(ctx, nullptr);
+  const std::string before = FileText(u"C:\\_kelp\\KC52M310.ini");
+  kelp::sandbox::FailCall("GetPrinterW", ERROR_ACCESS_DENIED);
+  ctx->work->printerName[0] = 0;
+  OptSetRaw(ctx, 209, 2);
+  EXPECT_EQ(StoreWriteKeyToIni(printer_, ctx, OptFindKey(ctx, 209), ModelIni()), 0);
+  StoreSaveKeys(printer_, ctx, kSectionDevmode, kStoreAllKeys);
+  kelp::sandbox::ClearCallFailures();
+  EXPECT_EQ(FileText(u"C:\\_kelp\\KC52M310.ini"), before);
+  EXPECT_EQ(FileText(u"C:\\_kelp\\KC52M310.ini").find("[]"), std::string::npos);
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+
+TEST_F(StorageTest, EmptyIniTextsClearOnlyTheKeysThatKeepThem) {
+  DriverContext* ctx = Build();
+  ASSERT_NE(ctx, nullptr);
+  // Key records are the context's own: give the two texts INI names.
+  OptionKey* user = OptFindKey(ctx, 1112);
+  OptionKey* method = OptFindKey(ctx, 209);
+  user->valueName = W("AuthUser");
+  OptSetString(ctx, user, W("alice"));
+  OptSetRaw(ctx, 209, 4);
+  SysIniWriteString(name_, W("AuthUser"), W(""), ModelIni());
+  SysIniWriteString(name_, W("PrnMethod"), W(""), ModelIni());
+  EXPECT_EQ(StoreReadKeyFromIni(ctx, user, ModelIni()), 1);
+  EXPECT_EQ(StoreReadKeyFromIni(ctx, method, ModelIni()), 1);
+  WCHAR text[16];
+  OptGetString(ctx, user, text, 16);
+  EXPECT_EQ(text[0], 0) << "an empty stored user name clears the field";
+  EXPECT_EQ(OptGetRaw(ctx, 209), 4u) << "an empty number leaves the field";
+  // A missing user name leaves it.
+  OptSetString(ctx, user, W("bob"));
+  SysIniWriteString(name_, W("AuthUser"), nullptr, ModelIni());
+  StoreReadKeyFromIni(ctx, user, ModelIni());
+  OptGetString(ctx, user, text, 16);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text)), u"bob");
+  user->valueName = nullptr;
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+
+TEST_F(StorageTest, ConnectionWithoutServerCodeNeverWritesUserCodeUse) {
+  UseConnection();
+  DriverContext* ctx = Build();
+  ASSERT_NE(ctx, nullptr);
+  OptSetRaw(ctx, 10001, 0);
+  OptSetRaw(ctx, 10002, 1);
+  ClearPrinterData();
+  StoreSaveKeys(printer_, ctx, kSectionPrinter, kStoreAllKeys);
+  EXPECT_TRUE(PrinterValue(u"UserCodeUse").empty());
+  EXPECT_FALSE(PrinterValue(u"ServerUse").empty());
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+
+}  // namespace

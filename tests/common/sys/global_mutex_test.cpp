@@ -1,0 +1,171 @@
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/common/assembly/context_fixture.h"
+
+extern char** environ;
+
+namespace ctxtest {
+namespace {
+
+using GlobalMutexTest = ContextTest;
+
+TEST_F(GlobalMutexTest, SecurityGivesUsersWaitAndReleaseAndAdministratorsAll) {
+  HANDLE h = SysCreateGlobalMutex();
+  ASSERT_NE(h, nullptr);
+  std::string sd = kelp::sandbox::RecordedObjectSecurity(u"Global\\KelpMutexTse");
+  EXPECT_NE(sd.find("O:S-1-5-32-544"), std::string::npos) << sd;
+  // Each entry reads "(A;<flags>;<mask>;<sid>)".
+  std::map<std::string, unsigned long> access;
+  for (size_t at = sd.find("(A;"); at != std::string::npos; at = sd.find("(A;", at + 1)) {
+    size_t flags = at + 3, mask = sd.find(';', flags) + 1, sid = sd.find(';', mask) + 1,
+           end = sd.find(')', sid);
+    access[sd.substr(sid, end - sid)] = std::strtoul(sd.substr(mask, sid - 1 - mask).c_str(), nullptr, 16);
+  }
+  EXPECT_EQ(access["S-1-5-11"], static_cast<unsigned long>(SYNCHRONIZE | MUTEX_MODIFY_STATE)) << sd;
+  EXPECT_EQ(access["S-1-5-32-544"], static_cast<unsigned long>(MUTEX_ALL_ACCESS)) << sd;
+  EXPECT_EQ(access["S-1-5-18"], static_cast<unsigned long>(MUTEX_ALL_ACCESS)) << sd;
+  EXPECT_EQ(access.size(), 3u) << sd;
+  CloseHandle(h);
+}
+
+// Runs `body` on another thread; true when it finished within a generous
+// time (a deadlocked lock would never finish).
+bool FinishesOnAnotherThread(std::function<void()> body) {
+  auto done = std::async(std::launch::async, body);
+  return done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+}
+
+TEST_F(GlobalMutexTest, RecursiveWithinAThreadAndWaivedByFlag0x100) {
+  DriverContext* waives = Build(a_, 0x100);
+  DriverContext* takes = Build(b_);
+  ASSERT_TRUE(SysLockGlobalMutex(takes));
+  ASSERT_TRUE(SysLockGlobalMutex(nullptr)) << "the holder takes it again";
+  EXPECT_TRUE(FinishesOnAnotherThread([&] {
+    EXPECT_TRUE(SysLockGlobalMutex(waives));
+    SysUnlockGlobalMutex(waives);
+  })) << "a context created with 0x100 does not wait";
+
+  std::atomic<bool> released{false};
+  auto waiter = std::async(std::launch::async, [&] {
+    EXPECT_TRUE(SysLockGlobalMutex(nullptr));
+    EXPECT_TRUE(released.load()) << "got the mutex only after both releases";
+    SysUnlockGlobalMutex(nullptr);
+  });
+  SysUnlockGlobalMutex(nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  released = true;
+  SysUnlockGlobalMutex(takes);
+  EXPECT_EQ(waiter.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  CtxReleaseAs(waives, kCtxReleaseDestroy);
+  CtxReleaseAs(takes, kCtxReleaseDestroy);
+}
+
+TEST_F(GlobalMutexTest, NoMutexMeansTheWorkMustNotRun) {
+  kelp::sandbox::FailCall("CreateMutexExW", ERROR_ACCESS_DENIED);
+  kelp::sandbox::FailCall("CreateMutexW", ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(SysLockGlobalMutex(nullptr));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  kelp::sandbox::ClearCallFailures();
+  EXPECT_TRUE(SysLockGlobalMutex(nullptr)) << "created on a later request";
+  SysUnlockGlobalMutex(nullptr);
+}
+
+// The second process of the tests below: it runs this test program again with
+// a filter and the job in the environment.
+constexpr char kJobVariable[] = "KELP_MUTEX_JOB";
+constexpr int kRounds = 200;
+
+// Adds one to the number in the file, read and written in two steps.
+void Increment(const std::string& path) {
+  long n = 0;
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    if (std::fscanf(f, "%ld", &n) != 1) n = 0;
+    std::fclose(f);
+  }
+  std::this_thread::yield();
+  FILE* f = std::fopen(path.c_str(), "w");
+  std::fprintf(f, "%ld", n + 1);
+  std::fclose(f);
+}
+
+void CountUnderTheMutex(const std::string& path) {
+  for (int i = 0; i < kRounds; ++i) {
+    ASSERT_TRUE(SysLockGlobalMutex(nullptr));
+    ASSERT_TRUE(SysLockGlobalMutex(nullptr));  // nested, as the stored-settings code does
+    Increment(path);
+    SysUnlockGlobalMutex(nullptr);
+    SysUnlockGlobalMutex(nullptr);
+  }
+}
+
+TEST(GlobalMutexSecondProcess, Job) {
+  const char* job = std::getenv(kJobVariable);
+  if (!job) GTEST_SKIP() << "run by the two-process tests";
+  kelp::sandbox::SetRoot(std::getenv("KELP_SANDBOX_ROOT"));
+  SysInitLocks();
+  std::string what = job;
+  if (what.rfind("count:", 0) == 0) CountUnderTheMutex(what.substr(6));
+  if (what == "abandon") {
+    SysLockGlobalMutex(nullptr);
+    _exit(0);  // ends holding it
+  }
+  SysDeleteLocks();
+}
+
+pid_t StartSecondProcess(const std::string& job) {
+  std::string variable = std::string(kJobVariable) + "=" + job;
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(variable.data());
+  env.push_back(nullptr);
+  std::string self = "/proc/self/exe";
+  std::string filter = "--gtest_filter=GlobalMutexSecondProcess.Job";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, env.data()) != 0) return -1;
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(GlobalMutexTest, TwoProcessesLoseNoUpdate) {
+  std::string counter = root_ + "/counter.txt";
+  pid_t other = StartSecondProcess("count:" + counter);
+  ASSERT_GT(other, 0);
+  CountUnderTheMutex(counter);
+  EXPECT_EQ(WaitFor(other), 0);
+  FILE* f = std::fopen(counter.c_str(), "r");
+  long n = 0;
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fscanf(f, "%ld", &n), 1);
+  std::fclose(f);
+  EXPECT_EQ(n, 2 * kRounds);
+}
+
+TEST_F(GlobalMutexTest, AHolderThatEndedLeavesTheMutexToTheNext) {
+  pid_t other = StartSecondProcess("abandon");
+  ASSERT_GT(other, 0);
+  EXPECT_EQ(WaitFor(other), 0);
+  EXPECT_TRUE(FinishesOnAnotherThread([] {
+    EXPECT_TRUE(SysLockGlobalMutex(nullptr));
+    SysUnlockGlobalMutex(nullptr);
+  }));
+}
+
+}  // namespace
+}  // namespace ctxtest

@@ -1,0 +1,141 @@
+#include "common/valuemap/option_choices.h"
+
+#include <gtest/gtest.h>
+
+#include "common/conditions/sheet_orientation.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/tables/static_key_table.h"
+#include "common/valuemap/choice_mapping.h"
+#include "tests/support/option_context.h"
+
+namespace {
+
+// Every key with a value map, through a context: a stored value reads back as
+// its choice, and storing the choice stores the value, in every list the key
+// has (the landscape lists selected by the orientation of page or sheet).
+TEST(OptionChoices, StoredValueChoiceStoredValueForEveryMappedKey) {
+  kelptest::OptionContext ctx;
+  int keys = 0;
+  for (UINT u = 1; u <= kLastConfigKeyId; ++u) {
+    if (!StaticKeyIdValid(u) || TblStaticValueMap(static_cast<WORD>(u)) == nullptr) continue;
+    const WORD id = static_cast<WORD>(u);
+    ++keys;
+    OptionKey* key = OptFindKey(ctx, id);
+    ASSERT_NE(key, nullptr);
+    const bool twoLists = id == opt::kdmNUPType || id == opt::kdmDuplexType || id == opt::kdmPunchType ||
+                          id == opt::kdmStapleType;
+    for (DWORD orientation : {1u, 2u}) {
+      if (orientation == 2 && !twoLists) continue;
+      OptSetRaw(ctx, opt::dmOrientation, orientation);
+      const ValuePair* list = ValueMapSelectList(TblStaticValueMap(id), orientation == 2);
+      for (const ValuePair* p = list; p->choice != 0; ++p) {
+        SCOPED_TRACE(testing::Message()
+                     << "key " << id << " orientation " << orientation << " value " << p->value);
+        if (id == opt::dmOrientation && p->value != orientation) continue;  // would change the list
+        OptSetRaw(ctx, id, p->value);
+        if (p->choice == kChoiceHidden) {
+          EXPECT_EQ(OptGet(ctx, id), p->value);
+          EXPECT_FALSE(OptHasChoiceForValue(ctx, key, p->value));
+          continue;
+        }
+        EXPECT_EQ(OptGet(ctx, id), p->choice);
+        EXPECT_TRUE(OptHasChoiceForValue(ctx, key, p->value));
+        OptSetRaw(ctx, id, 0);
+        OptSet(ctx, id, p->choice);
+        EXPECT_EQ(OptGetRaw(ctx, id), p->value);
+      }
+    }
+    OptSetRaw(ctx, opt::dmOrientation, 1);
+  }
+  EXPECT_EQ(keys, 97);
+}
+
+TEST(OptionChoices, FieldWidthsHoldEveryMappedValue) {
+  kelptest::OptionContext ctx;
+  for (UINT u = 1; u <= kLastConfigKeyId; ++u) {
+    if (!StaticKeyIdValid(u) || TblStaticValueMap(static_cast<WORD>(u)) == nullptr) continue;
+    const WORD id = static_cast<WORD>(u);
+    for (const ValuePair* p = TblStaticValueMap(id); p->choice != 0; ++p) {
+      OptSetRaw(ctx, id, p->value);
+      EXPECT_EQ(OptGetRaw(ctx, id), p->value) << "key " << id << " value " << p->value;
+    }
+  }
+}
+
+TEST(OptionChoices, DuplexChoicesFollowThePageOrientation) {
+  kelptest::OptionContext ctx;
+  OptSetRaw(ctx, opt::kdmDuplexType, 1);
+  OptSetRaw(ctx, opt::dmOrientation, 1);
+  EXPECT_EQ(OptGet(ctx, opt::kdmDuplexType), 6329u);
+  OptSetRaw(ctx, opt::dmOrientation, 2);
+  EXPECT_EQ(OptGet(ctx, opt::kdmDuplexType), 6343u);
+  OptSet(ctx, opt::kdmDuplexType, 6344);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmDuplexType), 2u);
+  OptSet(ctx, opt::kdmDuplexType, 6330);  // a portrait choice means nothing in landscape
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmDuplexType), 6330u & 0xFF);
+}
+
+TEST(OptionChoices, StapleChoicesFollowTheSheetOrientation) {
+  kelptest::OptionContext ctx;
+  OptSetRaw(ctx, opt::kdmStapleType, 65);
+  OptSetRaw(ctx, opt::dmOrientation, 1);
+  const UINT64 portrait = OptGet(ctx, opt::kdmStapleType);
+  // A two-up N-up layout turns a portrait page onto a landscape sheet.
+  OptSetRaw(ctx, opt::kdmFuncSelectNup, 1);
+  OptSetRaw(ctx, opt::kdmNUPType, 1);
+  const UINT64 landscape = OptGet(ctx, opt::kdmStapleType);
+  EXPECT_NE(portrait, landscape);
+  EXPECT_EQ(OptMapChoiceToValue(ctx, OptFindKey(ctx, opt::kdmStapleType), static_cast<DWORD>(landscape)),
+            65u);
+  // The work copy keeps one list whatever the sheet.
+  OptSetRaw(ctx, opt::wdmStapleType, 65);
+  EXPECT_EQ(OptGet(ctx, opt::wdmStapleType), portrait);
+}
+
+TEST(OptionChoices, SheetOrientation) {
+  struct Case {
+    DWORD orientation, funcNup, nupType, funcDuplex, duplexType;
+    bool landscape;
+  } const cases[] = {
+      {1, 0, 0, 0, 0, false},  {2, 0, 0, 0, 0, true},    // the page itself
+      {1, 1, 1, 0, 0, true},   {2, 1, 18, 0, 0, false},  // two-up turns the sheet
+      {1, 1, 33, 0, 0, false}, {1, 0, 1, 0, 0, false},   // four-up, or N-up off
+      {1, 0, 0, 1, 17, true},  {2, 0, 0, 1, 22, false},  // booklet turns the sheet
+      {1, 0, 0, 1, 3, false},  {1, 1, 40, 1, 17, true},  // plain duplex; N-up not two-up, booklet decides
+  };
+  kelptest::OptionContext ctx;
+  for (const Case& c : cases) {
+    OptSetRaw(ctx, opt::dmOrientation, c.orientation);
+    OptSetRaw(ctx, opt::kdmFuncSelectNup, c.funcNup);
+    OptSetRaw(ctx, opt::kdmNUPType, c.nupType);
+    OptSetRaw(ctx, opt::kdmFuncSelectDuplex, c.funcDuplex);
+    OptSetRaw(ctx, opt::kdmDuplexType, c.duplexType);
+    EXPECT_EQ(CondIsSheetLandscape(ctx), c.landscape) << c.orientation << " " << c.funcNup << "/" << c.nupType
+                                                      << " " << c.funcDuplex << "/" << c.duplexType;
+  }
+}
+
+TEST(OptionChoices, KeysWithoutMapsAndUnknownIds) {
+  kelptest::OptionContext ctx;
+  OptSetRaw(ctx, opt::kdmScaleH, 250);
+  EXPECT_EQ(OptGet(ctx, opt::kdmScaleH), 250u);
+  OptSet(ctx, opt::kdmScaleH, 75);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmScaleH), 75u);
+  OptSetRaw(ctx, opt::kdmPresetNo, 0xFF);  // a signed byte: -1, the edited state
+  EXPECT_EQ(OptGet(ctx, opt::kdmPresetNo), 118u);
+  OptSet(ctx, opt::kdmPresetNo, 255);  // not a choice: stored as it is
+  EXPECT_EQ(OptGet(ctx, opt::kdmPresetNo), 118u);
+  OptSet(ctx, opt::kdmPresetNo, 121);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmPresetNo), 2u);
+
+  OptionKey* key = reinterpret_cast<OptionKey*>(1);
+  EXPECT_EQ(OptGet(ctx, 0, &key), 0u);
+  EXPECT_EQ(key, nullptr);
+  OptSet(ctx, 5000, 1);  // no such key: nothing happens
+  EXPECT_EQ(OptGetValue(ctx, nullptr), 0u);
+  EXPECT_FALSE(OptHasChoiceForValue(ctx, nullptr, 1));
+  EXPECT_EQ(OptMapValueToChoice(ctx, nullptr, 7), 7u);
+  EXPECT_EQ(OptMapChoiceToValue(ctx, nullptr, 7), 7u);
+}
+
+}  // namespace

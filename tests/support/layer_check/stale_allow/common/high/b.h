@@ -1,0 +1,3 @@
+#pragma once
+
+#include "common/low/a.h"
