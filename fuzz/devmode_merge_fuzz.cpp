@@ -7,6 +7,9 @@
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/devmode_version.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/settings_block.h"
+#include "common/tables/table_root.h"
 
 #include <cstdint>
 #include <cstring>
@@ -15,12 +18,7 @@
 
 namespace {
 
-// Option values by id, enough for the merge's own reads and the conversion steps.
-DWORD g_options[0x10000];
-
-DWORD GetRaw(DriverContext*, WORD id) { return g_options[id]; }
-void SetRaw(DriverContext*, WORD id, DWORD v) { g_options[id] = v; }
-WORD Symbol(const char*) { return 29; }
+// The conversion steps run no rules here (the context has no description).
 WORD Transact(WORD, WORD, DriverContext*) { return 1; }
 
 // The context's own device mode: this driver's current version and model.
@@ -36,19 +34,18 @@ void MakeOwn(BYTE* d) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  DevmodeSeams& s = DmSeams();
-  s.optGetRaw = GetRaw;
-  s.optSetRaw = SetRaw;
-  s.nameSymbol = Symbol;
-  s.runExclusiveTransact = Transact;
-  std::memset(g_options, 0, sizeof(g_options));
+  DmSeams().runExclusiveTransact = Transact;
+  // The real key table, copied once: the merge reads and writes options by id.
+  static OptionKeyTable* const keys = OptCopyKeyTable(TblGetRoot());
 
   // The input in a buffer of exactly its size, so that any read beyond it is caught.
   std::vector<BYTE> incoming(data, data + size);
-  auto block = std::make_unique<BYTE[]>(dm::kSettingsBlockSize);
+  auto block = std::make_unique<BYTE[]>(kSettingsBlockSize);
+  OptInitSectionStarts(block.get());
   auto work = std::make_unique<ContextWorkArea>();
   MakeOwn(block.get());
   DriverContext ctx{};
+  ctx.keys = keys;
   ctx.settings = block.get();
   ctx.work = work.get();
 
@@ -57,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DmMergeIncomingFrom(&ctx, incoming.data(), incoming.size(), flags);
 
   // The context's device mode stays this driver's: its offsets point at its own sections.
-  if (dm::Get16(block.get(), dm::kOffSection2) != dm::kSection2Start) __builtin_trap();
-  if (dm::Get16(block.get(), dm::kOffSection3) != dm::kSection3Start) __builtin_trap();
+  if (dm::Get16(block.get(), kSectionStartWord2) != kPrinterSectionStart) __builtin_trap();
+  if (dm::Get16(block.get(), kSectionStartWord3) != kWorkSectionStart) __builtin_trap();
 
   std::vector<BYTE> dst(dm::kDevmodeSize);
   MakeOwn(dst.data());

@@ -2,6 +2,7 @@
 // areas above them, filled with the functions this build has.
 #include "common/assembly/default_seams.h"
 #include "common/assembly/context_tables.h"
+#include "common/conditions/condition_dispatch.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
@@ -58,61 +59,13 @@ void NoString(DriverContext*, UINT, WCHAR* buffer, DWORD capacity, BOOL) {
   if (buffer && capacity) buffer[0] = 0;
 }
 
-// --- Paper lookups
-
-void NoCustomSizeToLoad(DriverContext*, WORD) {}
-int ValueAllowed(DriverContext* ctx, WORD optionId, DWORD value) {
-  return ValIsValueAllowed(optionId, value, ctx);
-}
-
 // --- Device mode
-
-DWORD GetRaw(DriverContext* ctx, WORD id) { return static_cast<DWORD>(OptGetRaw(ctx, id)); }
-void SetRaw(DriverContext* ctx, WORD id, DWORD value) { OptSetRaw(ctx, id, value); }
-void SetString(DriverContext* ctx, WORD id, const WCHAR* text) {
-  OptSetString(ctx, OptFindKey(ctx, id), text);
-}
-
-void ForEachKey(DriverContext* ctx, WORD fromPosition, void (*visit)(DriverContext*, WORD, void*),
-                void* arg) {
-  const OptionKeyTable* table = ctx ? ctx->keys : nullptr;
-  if (!table) return;
-  for (UINT i = fromPosition; i < table->count; ++i) visit(ctx, static_cast<WORD>(table->keys[i].id), arg);
-}
-
-void SetChoice(DriverContext* ctx, WORD id, DWORD choice) { OptSet(ctx, id, choice); }
-
-void SetFromResource(DriverContext* ctx, WORD id, DWORD value) { OptSetFromResource(ctx, id, value); }
-
-DWORD DescriptionDefault(WORD id, DriverContext* ctx) {
-  return static_cast<DWORD>(DescGetDefaultValue(id, ctx));
-}
 
 // The first transact list of the symbol's Exclusive entry (the index the
 // device-mode code passes, 0); the second list is not run.
 WORD RunExclusiveTransact(WORD symbol, WORD index, DriverContext* ctx) {
   return index == 0 ? RuleRunExclusiveTransact(symbol, ctx) : 0;
 }
-
-// Both authentication charsets and kdmCharSet from the ANSI code page.
-void CharsetDefaults(DriverContext* ctx) {
-  OptSetAuthCharsets(ctx, kAuthUserName | kAuthPassword);
-  OptSetCharsetKey(ctx, opt::kdmCharSet);
-}
-
-UINT KeySection(DriverContext* ctx, WORD id) {
-  const OptionKey* key = OptFindKey(ctx, id);
-  return key ? OptSection(key->typeCode) : 0;
-}
-
-WORD NameSymbol(const char* name) {
-  const NameRecord* record = TblFindNameByText(nullptr, name);
-  return record ? record->symbol : 0;
-}
-
-void ResetOption(WORD id, DWORD value, int pass, DriverContext* ctx) { ValResetOption(id, value, pass, ctx); }
-
-BOOL FeatureEnabled(const DriverContext* ctx, WORD number) { return UcfFeatureEnabled(ctx, number, 0); }
 
 void LoadStoredKeys(DriverContext* ctx, int section) {
   if (ctx) StoreLoadKeys(ctx->printer, ctx, section, 0);
@@ -123,43 +76,20 @@ void LoadLockedValues(DriverContext* ctx) {
 }
 
 BOOL CompanionInstalled(DriverContext*, int kind) { return StoreIsCompanionInstalled(kind); }
-BOOL TerminalServer(DriverContext* ctx) { return SysIsTerminalServerCached(ctx ? ctx->printer : nullptr); }
-BOOL Administrator(DriverContext* ctx) { return CtxIsAdministrator(ctx); }
 
 }  // namespace
 
 DevmodeSeams DmDefaultSeams() {
   DevmodeSeams s{};
-  s.optGetRaw = GetRaw;
-  s.optSetRaw = SetRaw;
-  s.optSetString = SetString;
-  s.optSetChoice = SetChoice;
-  s.optSetFromResource = SetFromResource;
-  s.setCharsetDefaults = CharsetDefaults;
-  s.forEachKey = ForEachKey;
-  s.keySection = KeySection;
-  s.nameSymbol = NameSymbol;
-  s.descDefault = DescriptionDefault;
-  s.copyConverted = DmCopyConvertedIn;
-  s.mergePublicFields = DmMergePublicFields;
-  s.checkPublicFields = DmCheckPublicFieldsOf;
   s.runExclusiveTransact = RunExclusiveTransact;
-  s.runAllOptionTransacts = RuleRunAllOptionTransacts;
-  s.validateOption = ValValidateOption;
-  s.resetOption = ResetOption;
   s.loadStoredKeys = LoadStoredKeys;
-  s.companionInstalled = CompanionInstalled;
   s.loadLockedValues = LoadLockedValues;
-  s.defaultFontFace = CtxDefaultFontFace;
+  s.companionInstalled = CompanionInstalled;
   s.loadPrinterDefaultDevmode = StoreLoadPrinterDefaultDevmodeTo;
   s.printerInfoDevmode = StorePrinterInfoDevmode;
-  s.sendEvent = CtxSendEvent;
-  s.featureEnabled = FeatureEnabled;
-  s.isNt5OrLater = SysIsNt5OrLater;
-  s.isTerminalServer = TerminalServer;
-  s.isAdministrator = Administrator;
-  s.isBidiEnabled = CtxIsBidiEnabled;
-  s.isRemotePrinter = CtxIsRemotePrinter;
+  // Not in this build: the common section, the option synchronisation, the
+  // stored custom sizes and quality slots, job control, user codes and the
+  // help-file languages.
   return s;
 }
 
@@ -190,7 +120,6 @@ ContextSeams CtxDefaultSeams() {
 
 SetFileSeams SetFileDefaultSeams() {
   SetFileSeams s{};
-  s.copySections = SetFileCopySections;
   s.storeLoadedQuality = ListStoreLoadedQuality;
   // The stored custom sizes and stamps join later; until then only the
   // selected quality entry is filled in.
@@ -200,4 +129,10 @@ SetFileSeams SetFileDefaultSeams() {
 
 ListSeams ListDefaultSeams() { return ListSeams{}; }
 
-DescLookupSeams DescDefaultLookupSeams() { return DescLookupSeams{NoCustomSizeToLoad, ValueAllowed}; }
+// The server connection and the device-configuration client are not in this
+// build yet.
+StoreHooks StoreDefaultHooks() { return StoreHooks{}; }
+
+// The built-in conditions answer the rule evaluator; the feature-module judge
+// hooks and the dialog table are not in this build yet.
+RuleSeams RuleDefaultSeams() { return RuleSeams{CondEvalBuiltin, nullptr, nullptr}; }

@@ -21,14 +21,15 @@ bool CondIsSrcPageWithinWideDots(DriverContext* ctx);
 // products are formed in 64 bits, so no scale overflows.
 bool CondIsScaledPageWithinDots(DriverContext* ctx);
 
-// What the fallback computation needs of the device-mode synchronisation: the
-// resolution items derived from kdmDstResolutionW or from dmPrintQuality, and
-// the paper dot sizes from dmPaperLength/dmPaperWidth. A null entry skips its
-// step (the default: the synchronisation is not in this build); the paper and
-// output-paper steps go through OptPaperSyncSeam().
+// What the fallback computation needs of the device-mode synchronisation
+// (above the conditions, not in this build yet: every entry stays null); the
+// paper and output-paper steps go through OptPaperSyncSeam().
 struct CondDevmodeSeam {
+  // The resolution items from kdmDstResolutionW. Null: they stay as they are.
   void (*syncQualityFromDestRes)(DriverContext* ctx);
+  // The resolution items from dmPrintQuality. Null: they stay as they are.
   void (*syncResolutionFromQuality)(DriverContext* ctx);
+  // The paper dot sizes from dmPaperLength/dmPaperWidth. Null: they stay.
   void (*computePaperDots)(DriverContext* ctx);
 };
 CondDevmodeSeam& CondDevmodeSeamInUse();

@@ -21,13 +21,15 @@ DWORD OptGetOutputPaperSize(DriverContext* ctx);
 // Whether the region's list of sizes that fit the standard size holds the paper.
 BOOL TblPaperInRegionList(DriverContext* ctx, DWORD paper);
 
-// What the paper follow-up needs of the device mode and the custom sizes:
-// the paper applied to the source-paper keys, the output paper to the
-// destination-paper keys (both with the landscape swap of custom sizes), and a
-// stored custom size loaded into the work keys. A null entry skips its step.
+// What the paper follow-up needs of the device mode and the custom sizes
+// (above this folder, not in this build yet: every entry stays null).
 struct PaperSyncSeam {
+  // The paper applied to the source-paper keys, with the landscape swap of
+  // custom sizes. Null: the source-paper keys stay as they are.
   void (*applyPaperSize)(DriverContext* ctx, DWORD paper);
+  // The output paper applied to the destination-paper keys. Null: they stay.
   void (*applyOutPaperSize)(DriverContext* ctx, DWORD paper);
+  // A stored custom size loaded into the work keys. Null: nothing is loaded.
   void (*loadCustomSize)(DriverContext* ctx, int slot);
 };
 PaperSyncSeam& OptPaperSyncSeam();

@@ -1,9 +1,9 @@
 // DmCopyIncoming: the public part of an incoming device mode, and its private
 // part when it has this driver's size and driver version.
+#include "common/devmode/devmode_convert.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
-#include "common/devmode/devmode_seams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +24,7 @@ int DmCopyIncomingFrom(const BYTE* src, SIZE_T srcSize, BYTE* dst, SIZE_T dstSiz
   if (srcPublic > srcSize) return -1;
 
   if (SpecVersionBySize(src) == kSpecVersion351) {
-    if (const auto convert = DmSeams().copyConverted) return convert(src, srcSize, dst, dstSize);
+    return DmCopyConvertedIn(src, srcSize, dst, dstSize);
   }
 
   const WORD keepSpec = SpecVersionBySize(dst);

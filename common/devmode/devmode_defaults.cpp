@@ -1,6 +1,7 @@
 #include "common/devmode/devmode_defaults.h"
 
 #include "common/context/driver_context.h"
+#include "common/derived/auth_fields.h"
 #include "common/devmode/devmode_constants.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
@@ -9,7 +10,13 @@
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/devmode/private_fields.h"
+#include "common/devmode/public_fields.h"
+#include "common/names/driver_files.h"
+#include "common/sys/administrator.h"
+#include "common/sys/os_version.h"
+#include "common/sys/printer_facts.h"
 #include "common/tables/option_ids.h"
+#include "common/valuemap/option_choices.h"
 
 #include <cstring>
 #include <memory>
@@ -37,26 +44,31 @@ constexpr UINT kSettingsModeDescriptionOnly = 3;
 constexpr UINT kWorkSection = 3;
 constexpr DWORD kFaceChars = 32;
 
-void SetFromResource(DriverContext* ctx, WORD id, DWORD value) {
-  if (const auto f = DmSeams().optSetFromResource) f(ctx, id, value);
-}
 void SetString(DriverContext* ctx, WORD id, const WCHAR* text) {
-  if (const auto f = DmSeams().optSetString) f(ctx, id, text);
+  OptSetString(ctx, OptFindKey(ctx, id), text);
 }
-BYTE Fact(BOOL (*f)(DriverContext*), DriverContext* ctx) { return f && f(ctx) ? 1 : 0; }
+BYTE Fact(BOOL fact) { return fact ? 1 : 0; }
 
-void DescriptionDefaultOf(DriverContext* ctx, WORD id, void*) {
+// Visits the context's keys in table order from a table position on.
+template <typename Visit>
+void ForEachKey(DriverContext* ctx, WORD fromPosition, Visit visit) {
+  const OptionKeyTable* table = ctx ? ctx->keys : nullptr;
+  if (!table) return;
+  for (UINT i = fromPosition; i < table->count; ++i) visit(static_cast<WORD>(table->keys[i].id));
+}
+
+void DescriptionDefaultOf(DriverContext* ctx, WORD id) {
   if (id >= kOptFontTableFirst && id <= kOptFontTableLast) return;
   if (id == kOptPresetNo) {
-    if (const auto f = DmSeams().optSetChoice) f(ctx, id, Default(ctx, id) - kPresetValueBase);
+    OptSet(ctx, id, Default(ctx, id) - kPresetValueBase);
     return;
   }
-  SetFromResource(ctx, id, Default(ctx, id));
+  OptSetFromResource(ctx, id, Default(ctx, id));
 }
 
-void WorkDefaultOf(DriverContext* ctx, WORD id, void*) {
-  const auto section = DmSeams().keySection;
-  if (section && section(ctx, id) == kWorkSection) SetFromResource(ctx, id, Default(ctx, id));
+void WorkDefaultOf(DriverContext* ctx, WORD id) {
+  const OptionKey* key = OptFindKey(ctx, id);
+  if (key && OptSection(key->typeCode) == kWorkSection) OptSetFromResource(ctx, id, Default(ctx, id));
 }
 
 // A constant text in the ANSI code page, cut to the field with room for its zero.
@@ -73,33 +85,23 @@ void PutText(BYTE* d, DWORD offset, DWORD size, const WCHAR* text) {
   out[size - 1] = 0;
 }
 
-// The public defaults a device mode made by the driver carries when no
-// description describes its public fields.
-void WriteConstantPublicDefaults(BYTE* d, DriverContext* ctx) {
-  Put16(d, kOffSpecVersion, static_cast<WORD>(Constant(ctx, kDcSpecVersion)));
-  Put16(d, kOffDriverVersion, static_cast<WORD>(Constant(ctx, kDcDriverVersion)));
-  Put16(d, kOffSize, kPublicSize);
-  Put16(d, kOffDriverExtra, kPrivateSize);
-  Put32(d, kOffFields, Constant(ctx, kDcFields));
-}
-
 }  // namespace
 
 void DmSetDescriptionDefaults(DriverContext* ctx) {
   const DevmodeSeams& s = DmSeams();
   DmWritePrivateHeader(ctx->settings, ctx);
-  if (s.forEachKey) s.forEachKey(ctx, 0, DescriptionDefaultOf, nullptr);
+  ForEachKey(ctx, 0, [ctx](WORD id) { DescriptionDefaultOf(ctx, id); });
   const DWORD lang = s.helpLangIndex ? s.helpLangIndex(ctx) : 1;
   SetRaw(ctx, kOptLanguageId, lang);
   SetRaw(ctx, kOptDspLanguageId, lang);
-  if (s.defaultFontFace) {
-    WCHAR face[kFaceChars] = {};
-    s.defaultFontFace(ctx, face, kFaceChars);
-    face[kFaceChars - 1] = 0;
-    SetString(ctx, kOptHFFontName, face);
-    SetString(ctx, kOptCopyProtectFontName, face);
-  }
-  if (s.setCharsetDefaults) s.setCharsetDefaults(ctx);
+  WCHAR face[kFaceChars] = {};
+  CtxDefaultFontFace(ctx, face, kFaceChars);
+  face[kFaceChars - 1] = 0;
+  SetString(ctx, kOptHFFontName, face);
+  SetString(ctx, kOptCopyProtectFontName, face);
+  // Both authentication charsets and kdmCharSet from the ANSI code page.
+  OptSetAuthCharsets(ctx, kAuthUserName | kAuthPassword);
+  OptSetCharsetKey(ctx, opt::kdmCharSet);
 }
 
 void DmSetDriverVersionItem(DriverContext* ctx) {
@@ -107,7 +109,7 @@ void DmSetDriverVersionItem(DriverContext* ctx) {
 }
 
 void DmResetWorkSectionDefaults(DriverContext* ctx) {
-  if (const auto f = DmSeams().forEachKey) f(ctx, kWorkKeysFromPosition, WorkDefaultOf, nullptr);
+  ForEachKey(ctx, kWorkKeysFromPosition, [ctx](WORD id) { WorkDefaultOf(ctx, id); });
   DmSetDriverVersionItem(ctx);
 }
 
@@ -129,20 +131,19 @@ void DmFinishDefaults(BYTE* devmode, DriverContext* ctx) {
 }
 
 void DmSetEnvironmentDefaults(DriverContext* ctx) {
-  const DevmodeSeams& s = DmSeams();
   BYTE* d = ctx->settings;
   DmSetEnv(d, DmEnv::CallSrc, 1);
-  DmSetEnv(d, DmEnv::OSKind, s.isNt5OrLater && s.isNt5OrLater() ? 2 : 1);
-  DmSetEnv(d, DmEnv::TSE, Fact(s.isTerminalServer, ctx));
-  DmSetEnv(d, DmEnv::Admin, Fact(s.isAdministrator, ctx));
+  DmSetEnv(d, DmEnv::OSKind, SysIsNt5OrLater() ? 2 : 1);
+  DmSetEnv(d, DmEnv::TSE, Fact(SysIsTerminalServerCached(ctx->printer)));
+  DmSetEnv(d, DmEnv::Admin, Fact(CtxIsAdministrator(ctx)));
   DmSetEnv(d, DmEnv::BatchInst, 1);
   DmSetEnv(d, DmEnv::PrintLog, 0);
   DmSetEnv(d, DmEnv::BiDirect, 0);
   DmSetEnv(d, DmEnv::NoPermission, 0);
   DmSetEnv(d, DmEnv::PresentUIMode, d[kOffUiModeChange] != 0 ? 1 : 0);
-  DmSetEnv(d, DmEnv::BidiSupport, Fact(s.isBidiEnabled, ctx));
-  DmSetEnv(d, DmEnv::ServerClientMode, s.isRemotePrinter && s.isRemotePrinter(ctx) == 1 ? 1 : 0);
-  DmSetEnv(d, DmEnv::UserCodeFIX, s.optGetRaw && s.optGetRaw(ctx, kOptLogCodeUse) != 0 ? 1 : 0);
+  DmSetEnv(d, DmEnv::BidiSupport, Fact(CtxIsBidiEnabled(ctx)));
+  DmSetEnv(d, DmEnv::ServerClientMode, CtxIsRemotePrinter(ctx) == 1 ? 1 : 0);
+  DmSetEnv(d, DmEnv::UserCodeFIX, OptGetRaw(ctx, kOptLogCodeUse) != 0 ? 1 : 0);
   DmSetEnv(d, DmEnv::UserCodeGet, 0);
   SetCompanionBytes(d, ctx);
   DmSetEnv(d, DmEnv::PropertyType, 0);
@@ -153,10 +154,7 @@ void DmResetToDefaults(DriverContext* ctx) {
   const DevmodeSeams& s = DmSeams();
   DmSetDescriptionDefaults(ctx);
   DmSetDriverVersionItem(ctx);
-  if (s.checkPublicFields)
-    s.checkPublicFields(ctx->settings, ctx);
-  else
-    WriteConstantPublicDefaults(ctx->settings, ctx);
+  DmCheckPublicFieldsOf(ctx->settings, ctx);
   DmFinishDefaults(ctx->settings, ctx);
   DmSetEnvironmentDefaults(ctx);
   const DWORD lang = s.helpValueLangIndex ? s.helpValueLangIndex(ctx) : 1;
@@ -183,10 +181,6 @@ void DmLoadPrinterDefault(DriverContext* ctx) {
 }
 
 void DmTakePrinterDefault(DriverContext* ctx) { DmLoadPrinterDefault(ctx); }
-
-void DmResetOptionToDefault(DriverContext* ctx, WORD id) {
-  if (const auto f = DmSeams().optSetChoice) f(ctx, id, Default(ctx, id));
-}
 
 BYTE* DmBuildDefault(DriverContext* ctx, UINT mode) {
   if (!ctx) return nullptr;

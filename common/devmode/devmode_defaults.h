@@ -30,5 +30,5 @@ void DmFinishDefaults(BYTE* devmode, DriverContext* ctx);
 void DmTakePrinterDefault(DriverContext* ctx);
 void DmLoadPrinterDefault(DriverContext* ctx);
 
-// Stores the option's description default as a user-interface choice.
-void DmResetOptionToDefault(DriverContext* ctx, WORD id);
+// DmResetOptionToDefault, which the validators use, is in
+// common/validators/value_helpers.h.

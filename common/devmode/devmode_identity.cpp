@@ -43,9 +43,9 @@ SIZE_T Claimed(const DEVMODEW* d) { return d ? ClaimedExtent(Bytes(d)) : 0; }
 }  // namespace
 
 void DmWritePrivateSizes(BYTE* d) {
-  Put16(d, kOffSection1, kSection1Start);
-  Put16(d, kOffSection2, kSection2Start);
-  Put16(d, kOffSection3, kSection3Start);
+  Put16(d, kSectionStartWord1, kDevmodeSectionStart);
+  Put16(d, kSectionStartWord2, kPrinterSectionStart);
+  Put16(d, kSectionStartWord3, kWorkSectionStart);
 }
 
 void DmWritePrivateHeader(BYTE* d, DriverContext* ctx) {

@@ -9,9 +9,10 @@
 // environment bytes and the few fields the device-mode code reads directly.
 #pragma once
 
-#include "platform/win32.h"
-
 #include <cstring>
+
+#include "common/tables/settings_layout.h"
+#include "platform/win32.h"
 
 namespace dm {
 
@@ -19,67 +20,68 @@ namespace dm {
 inline constexpr WORD kPublicSize = 220;
 inline constexpr WORD kPrivateSize = 1016;
 inline constexpr DWORD kDevmodeSize = kPublicSize + kPrivateSize;  // 1,236
-inline constexpr DWORD kPrinterSectionSize = 5264;
-inline constexpr DWORD kWorkSectionSize = 4232;
-inline constexpr DWORD kSettingsBlockSize = kDevmodeSize + kPrinterSectionSize + kWorkSectionSize;  // 10,732
+static_assert(kDevmodeSize == kPrinterSectionStart, "the printer section follows the device mode");
 
 // Public part.
-inline constexpr DWORD kOffSpecVersion = 64;
-inline constexpr DWORD kOffDriverVersion = 66;
-inline constexpr DWORD kOffSize = 68;
-inline constexpr DWORD kOffDriverExtra = 70;
-inline constexpr DWORD kOffFields = 72;
-inline constexpr DWORD kOffColor = 92;
+inline constexpr DWORD kOffSpecVersion = keyplace::dmSpecVersion.offset;
+inline constexpr DWORD kOffDriverVersion = keyplace::dmDriverVersion.offset;
+inline constexpr DWORD kOffSize = keyplace::dmSize.offset;
+inline constexpr DWORD kOffDriverExtra = keyplace::dmDriverExtra.offset;
+inline constexpr DWORD kOffFields = keyplace::dmFields.offset;
+inline constexpr DWORD kOffColor = keyplace::dmColor.offset;
 
-// Private header.
+// Private header: the signature text has no key; the check words and the
+// section offsets are the header's own.
 inline constexpr DWORD kOffSignatureText = 220;  // "KELP", written, never tested
-inline constexpr DWORD kOffJobWeaver = 224;
-inline constexpr DWORD kOffIniFileName = 228;
-inline constexpr DWORD kOffCdcVersionText = 244;
-inline constexpr DWORD kOffKpjlVersionText = 260;
+inline constexpr DWORD kOffJobWeaver = keyplace::kdmJobWeaver.offset;
+inline constexpr DWORD kOffIniFileName = keyplace::kdmIniFileName.offset;
+inline constexpr DWORD kOffCdcVersionText = keyplace::kdmiCDCVerStr.offset;
+inline constexpr DWORD kOffKpjlVersionText = keyplace::kdmiKPJLVerStr.offset;
 inline constexpr DWORD kHeaderTextSize = 16;
-inline constexpr DWORD kOffKcomMark = 276;
+inline constexpr DWORD kOffKcomMark = keyplace::kdmKcomMark.offset;
 inline constexpr DWORD kKcomMarkSize = 8;
-inline constexpr DWORD kOffKcomVersion = 284;
-inline constexpr DWORD kOffKcomMember = 285;
-inline constexpr DWORD kOffKcomCaps = 317;
+inline constexpr DWORD kOffKcomVersion = keyplace::kdmKcomVersion.offset;
+inline constexpr DWORD kOffKcomMember = keyplace::kdmKcomMember.offset;
+inline constexpr DWORD kOffKcomCaps = keyplace::kdmKcomCaps.offset;
 inline constexpr DWORD kKcomBlockSize = 32;
 inline constexpr DWORD kOffPrivateSignature = 349;
 inline constexpr DWORD kOffPrivateSize = 353;
 inline constexpr DWORD kOffPrivateVersion = 357;
-inline constexpr DWORD kOffSection1 = 361;
-inline constexpr DWORD kOffSection2 = 363;
-inline constexpr DWORD kOffSection3 = 365;
-
-// Where the three sections of a SettingsBlock start, as the header records them.
-inline constexpr WORD kSection1Start = 0;
-inline constexpr WORD kSection2Start = static_cast<WORD>(kDevmodeSize);                        // 1,236
-inline constexpr WORD kSection3Start = static_cast<WORD>(kDevmodeSize + kPrinterSectionSize);  // 6,500
+// The three section offsets are the settings block's section-start words
+// (kSectionStartWord1-3 of common/tables/settings_layout.h).
 
 // Option fields read directly.
-inline constexpr DWORD kOffMachineId = 368;
-inline constexpr DWORD kOffUiModeChange = 369;
-inline constexpr DWORD kOffNupPostKind = 446;
-inline constexpr DWORD kOffQualityFunc = 576;  // u16 bit word
-inline constexpr DWORD kOffMachineType = 810;  // u8 bit byte
-inline constexpr DWORD kOffDriverType = 811;
-inline constexpr DWORD kOffFrontFunc = 852;      // u32
-inline constexpr DWORD kOffHidden2Func = 896;    // u32 bit word
-inline constexpr DWORD kOffSupportFunc2 = 1020;  // u32 bit word
-inline constexpr DWORD kOffLockPrnMethod = 1178;
+inline constexpr DWORD kOffMachineId = keyplace::kdmMachineID.offset;
+inline constexpr DWORD kOffUiModeChange = keyplace::kdmUIModeChange.offset;
+inline constexpr DWORD kOffNupPostKind = keyplace::kdmNUPPOSTKind.offset;
+inline constexpr DWORD kOffQualityFunc = keyplace::kdmQualityFunc168Line.offset;  // u16 bit word
+inline constexpr DWORD kOffMachineType = keyplace::kdmMachineTypeColor.offset;    // u8 bit byte
+inline constexpr DWORD kOffDriverType = keyplace::kdmDriverType.offset;
+inline constexpr DWORD kOffFrontFunc = keyplace::kdmFrontFunc.offset;                         // u32
+inline constexpr DWORD kOffHidden2Func = keyplace::kdmHidden2Func0.offset;                    // u32 bit word
+inline constexpr DWORD kOffSupportFunc2 = keyplace::kdmSupportFunc2SelectJobComplete.offset;  // u32 bit word
+inline constexpr DWORD kOffLockPrnMethod = keyplace::kdmLockPrnMethod.offset;
 
 // The identity test reads up to and including the driver-type byte.
 inline constexpr DWORD kIdentityExtent = kOffDriverType + 1;
 
-// Environment bytes: eighteen one-byte fields at the end of the private part.
-inline constexpr DWORD kOffEnvironment = 1218;
+// Environment bytes: eighteen one-byte fields at the end of the private part,
+// kdmVNInstalled to kdmBidiFunc.
+inline constexpr DWORD kOffEnvironment = keyplace::kdmVNInstalled.offset;
 inline constexpr DWORD kEnvironmentCount = 18;
+static_assert(keyplace::kdmBidiFunc.offset == kOffEnvironment + kEnvironmentCount - 1 &&
+                  kOffEnvironment + kEnvironmentCount == kDevmodeSize,
+              "the environment bytes end the private part");
 
 // Bits of the words read directly.
-inline constexpr WORD kQualityTextBitmapSupport = 1u << 13;  // kdmQualityFuncTextBitmapSupport
-inline constexpr DWORD kHidden2Func7 = 1u << 7;              // kdmHidden2Func7
-inline constexpr DWORD kSupportJobComplete = 1u << 0;        // kdmSupportFunc2SelectJobComplete
-inline constexpr DWORD kSupportJobErr = 1u << 1;             // kdmSupportFunc2SelectJobErr
+inline constexpr WORD kQualityTextBitmapSupport = 1u << keyplace::kdmQualityFuncTextBitmapSupport.bit;
+inline constexpr DWORD kHidden2Func7 = 1u << keyplace::kdmHidden2Func7.bit;
+inline constexpr DWORD kSupportJobComplete = 1u << keyplace::kdmSupportFunc2SelectJobComplete.bit;
+inline constexpr DWORD kSupportJobErr = 1u << keyplace::kdmSupportFunc2SelectJobErr.bit;
+static_assert(keyplace::kdmQualityFuncTextBitmapSupport.offset == kOffQualityFunc &&
+                  keyplace::kdmHidden2Func7.offset == kOffHidden2Func &&
+                  keyplace::kdmSupportFunc2SelectJobErr.offset == kOffSupportFunc2,
+              "the bits lie in the words read directly");
 
 // Little-endian field access through byte copies.
 inline WORD Get16(const BYTE* p, DWORD off) { return static_cast<WORD>(p[off] | (p[off + 1] << 8)); }

@@ -1,6 +1,8 @@
 #include "common/devmode/devmode_merge.h"
 
+#include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
 #include "common/context/work_area.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
@@ -9,7 +11,12 @@
 #include "common/devmode/devmode_version.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/devmode/private_fields.h"
+#include "common/devmode/public_fields.h"
+#include "common/rules/rule_transacts.h"
+#include "common/sys/printer_facts.h"
 #include "common/tables/option_ids.h"
+#include "common/validators/option_validation.h"
+#include "common/validators/reset_table.h"
 
 #include <cstring>
 #include <iterator>
@@ -46,19 +53,13 @@ constexpr DmEnv kReceiverEnv[] = {
     DmEnv::TSE,      DmEnv::Admin,        DmEnv::BidiFunc};
 
 constexpr WORD kValidateFirstId = 35;
+// ValValidateOption's answer for a key without a description symbol.
+constexpr int kValidateNoSymbol = 2;
 constexpr WORD kValidateCount = 600;
 
-DWORD Get(DriverContext* ctx, WORD id) {
-  const auto f = DmSeams().optGetRaw;
-  return f ? f(ctx, id) : 0;
-}
-void Event(DriverContext* ctx, DWORD event, void* params) {
-  if (const auto f = DmSeams().sendEvent) f(ctx, event, params);
-}
-bool Switch(const DriverContext* ctx, WORD number) {
-  const auto f = DmSeams().featureEnabled;
-  return f && f(ctx, number);
-}
+DWORD Get(DriverContext* ctx, WORD id) { return static_cast<DWORD>(OptGetRaw(ctx, id)); }
+void Event(DriverContext* ctx, DWORD event, void* params) { CtxSendEvent(ctx, event, params); }
+bool Switch(const DriverContext* ctx, WORD number) { return UcfFeatureEnabled(ctx, number, 0) != FALSE; }
 template <typename F, typename... A>
 void Call(F f, A... args) {
   if (f) f(args...);
@@ -179,13 +180,13 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
 
   if (Switch(ctx, kSwitchLocks) && (flags & kDmGroupLocking)) {
     Call(s.loadLockedValues, ctx);
-    if (s.isRemotePrinter && s.isRemotePrinter(ctx) == 1) {
+    if (CtxIsRemotePrinter(ctx) == 1) {
       Event(ctx, kEventServerLocks, nullptr);
       Event(ctx, kEventLockedLoaded, nullptr);
     }
   }
 
-  Call(s.mergePublicFields, own, static_cast<const BYTE*>(copy.get()), ctx);
+  DmMergePublicFields(own, static_cast<const BYTE*>(copy.get()), ctx);
 
   SetCompanionBytes(own, ctx);
   Call(s.userCodeSetFlags, ctx);
@@ -205,7 +206,7 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
   SetRaw(ctx, kOptExtOutputEmfSpool, 1);
   SetRaw(ctx, kOptUiStart, 0);
 
-  if (flags & kDmGroupTransact) Call(s.runAllOptionTransacts, ctx);
+  if (flags & kDmGroupTransact) RuleRunAllOptionTransacts(ctx);
 
   if (ctx->work->mergeFlags & (kDmMergeCommonApplied | kDmMergePrompt))
     Call(s.syncPublicFromOptions, ctx->settings, ctx, 2);
@@ -226,12 +227,10 @@ int DmMergeIncoming(DriverContext* ctx, const DEVMODEW* incoming, DWORD flags) {
 }
 
 void DmValidateOptionRange(BYTE*, DriverContext* ctx, int pass) {
-  const DevmodeSeams& s = DmSeams();
-  if (!s.validateOption || !s.keySection) return;
   for (WORD id = kValidateFirstId; id < kValidateFirstId + kValidateCount; ++id) {
-    if (s.keySection(ctx, id) == 0) continue;  // no key of that id
+    if (!OptFindKey(ctx, id)) continue;  // no key of that id
     const DWORD value = Get(ctx, id);
-    if (s.validateOption(id, value, ctx) == 2) Call(s.resetOption, id, value, pass, ctx);
+    if (ValValidateOption(id, value, ctx) == kValidateNoSymbol) ValResetOption(id, value, pass, ctx);
   }
 }
 

@@ -1,9 +1,11 @@
-// Calls of the device-mode seams that more than one device-mode source makes.
-// Each does nothing, or reads 0, when its seam is not in this build.
+// Calls that more than one device-mode source makes: description defaults,
+// raw option stores and the companion bytes.
 #pragma once
 
+#include "common/description/desc_lookups.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/optionkeys/option_keys.h"
 
 namespace dm {
 
@@ -11,16 +13,11 @@ namespace dm {
 inline constexpr int kCompanionJobWeaver = 2;
 inline constexpr int kCompanionVernolia = 8;
 
-// The description default of an option.
-inline DWORD Default(DriverContext* ctx, WORD id) {
-  const auto f = DmSeams().descDefault;
-  return f ? f(id, ctx) : 0;
-}
+// The description default of an option (0 without a description).
+inline DWORD Default(DriverContext* ctx, WORD id) { return static_cast<DWORD>(DescGetDefaultValue(id, ctx)); }
 
 // Stores a raw option value.
-inline void SetRaw(DriverContext* ctx, WORD id, DWORD value) {
-  if (const auto f = DmSeams().optSetRaw) f(ctx, id, value);
-}
+inline void SetRaw(DriverContext* ctx, WORD id, DWORD value) { OptSetRaw(ctx, id, value); }
 
 // The environment bytes of the two companion programs, 1 where installed.
 inline void SetCompanionBytes(BYTE* devmode, DriverContext* ctx) {

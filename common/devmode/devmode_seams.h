@@ -1,12 +1,9 @@
-// What the device-mode code needs of other areas of the driver: the
-// option-key model, the name table, the compiled description and its rules,
-// the validators, the public-field and synchronisation steps, the stored
-// settings, the job control, the feature modules and the platform facts.
-// Each service is one entry of a process-wide table that its area fills
-// (DmDefaultSeams); tests may swap entries and put them back.
-//
-// A null entry is a service not in this build yet: the step that needs it is
-// left out (a getter reads 0), so the device-mode code runs with what there is.
+// What the device-mode code needs of the areas above it (the stored settings
+// and lists), of the parts not in this build yet (the common section, the
+// option synchronisation, help-file languages) and of the outside modules
+// (job control, user codes). The assembly fills the table (DmDefaultSeams, in
+// common/assembly/default_seams.cpp); tests may swap entries and put them
+// back. Everything below the device mode is called directly.
 #pragma once
 
 #include "platform/win32.h"
@@ -14,100 +11,68 @@
 struct DriverContext;
 
 struct DevmodeSeams {
-  // Option-key model: raw value of a key by id (0 for a missing key); store
-  // of a raw value (nothing for a missing key).
-  DWORD (*optGetRaw)(DriverContext* ctx, WORD id);
-  void (*optSetRaw)(DriverContext* ctx, WORD id, DWORD value);
-  // A user-interface choice stored through the key's value map.
-  void (*optSetChoice)(DriverContext* ctx, WORD id, DWORD choice);
-  // A description default stored as the key's type asks (string keys load
-  // the resource string of that id).
-  void (*optSetFromResource)(DriverContext* ctx, WORD id, DWORD value);
-  // A text stored into a string key (converted to the key's character width).
-  void (*optSetString)(DriverContext* ctx, WORD id, const WCHAR* text);
-  // Visits the context's keys in table order from a table position on.
-  void (*forEachKey)(DriverContext* ctx, WORD fromPosition,
-                     void (*visit)(DriverContext* ctx, WORD id, void* arg), void* arg);
-  // Section of a key (1 device mode, 2 printer, 3 work; 0 when missing).
-  UINT (*keySection)(DriverContext* ctx, WORD id);
-
-  // Name table: the symbol number of a NAME-table entry by its exact text,
-  // 0 when there is none.
-  WORD (*nameSymbol)(const char* name);
-
-  // Compiled description and rules.
-  DWORD (*descDefault)(WORD id, DriverContext* ctx);
   // The transact list `index` of the Exclusive entry of a key-name symbol
-  // (0: the first list, the only one that runs; any other index runs
-  // nothing); returns the dialog id a dialog action named, else 0.
+  // (0: the first list, the only one that runs); returns the dialog id a
+  // dialog action named, else 0. Tests use it to watch the migration steps and
+  // to end a migration early. Null: the migration steps run no transact.
   WORD (*runExclusiveTransact)(WORD symbol, WORD index, DriverContext* ctx);
-  // Every option's first transact, once, in key-table order.
-  void (*runAllOptionTransacts)(DriverContext* ctx);
 
-  // Validators: 1 valid or repaired, 2 key without a description symbol,
-  // 3 option without a description node.
-  int (*validateOption)(WORD id, DWORD value, DriverContext* ctx);
-  // The per-key reset row of an id: calls its handler when the row exists
-  // and has one.
-  void (*resetOption)(WORD id, DWORD value, int pass, DriverContext* ctx);
-
-  // The copy of an incoming device mode of the NT 3.51 form (dmSpecVersion
-  // 0x320) into a working copy; bytes copied, or -1.
-  int (*copyConverted)(const BYTE* src, SIZE_T srcSize, BYTE* dst, SIZE_T dstSize);
-
-  // Common section, public fields and option synchronisation.
+  // The common section of the device mode into the working copy. Null: not
+  // in this build; the merge leaves the common section alone.
   void (*applyCommonSection)(DriverContext* ctx, BYTE* copy);
-  void (*mergePublicFields)(BYTE* ctxDevmode, const BYTE* copy, DriverContext* ctx);
-  // Ends with the validation pass 2 (DmValidateOptions).
+  // The public fields applied to the options, ending with the validation pass
+  // 2. Null: not in this build; the merge runs DmValidateOptions(pass 2) alone.
   void (*applyPublicToOptions)(BYTE* ctxDevmode, const BYTE* copy, DriverContext* ctx);
-  void (*checkPublicFields)(BYTE* devmode, DriverContext* ctx);
+  // The public fields derived from the options. Null: not in this build; the
+  // public fields stay as merged.
+  void (*syncPublicFromOptions)(BYTE* settings, DriverContext* ctx, int mode);
+  // The paper fields derived from the options. Null: not in this build; the
+  // paper fields stay as they are.
+  void (*syncPaperFromOptions)(BYTE* devmode, DriverContext* ctx, int mode);
+  // The paper step at the end of a merge without a public re-sync (a
+  // user-defined paper code selects its custom size, then the output size is
+  // applied). Null: not in this build; the step is left out.
+  void (*applyPaperAfterMerge)(DriverContext* ctx);
+  // Loads the custom-size slot of a paper code into the context (the slot and
+  // wdmFreeSizeWidth / wdmFreeSizeLength) from the stored custom sizes (lists).
+  // Null: not in this build; the slot and the free-size keys stay as they are.
+  void (*loadCustomSize)(DriverContext* ctx, WORD paperCode);
   // Loads entry `index` of the stored quality settings into the context's
   // settings (the quality list). Null: the quality-macro probe of the print
   // quality is left out and the merged quality stands.
   void (*loadQualitySlot)(DriverContext* ctx, int index);
-  void (*syncPublicFromOptions)(BYTE* settings, DriverContext* ctx, int mode);
-  void (*syncPaperFromOptions)(BYTE* devmode, DriverContext* ctx, int mode);
-  // The paper step at the end of a merge without a public re-sync: a
-  // user-defined paper code selects its custom size, then the output size
-  // is applied.
-  void (*applyPaperAfterMerge)(DriverContext* ctx);
 
-  // Stored settings, locks and install state.
+  // The locked values of the printer into the settings (storage). Null: the
+  // merge loads none.
   void (*loadLockedValues)(DriverContext* ctx);
+  // The stored keys of a section into the settings (storage). Null: the merge
+  // loads none.
   void (*loadStoredKeys)(DriverContext* ctx, int section);
+  // Whether a companion program of that kind is installed (storage). Null:
+  // none is.
   BOOL (*companionInstalled)(DriverContext* ctx, int kind);
   // Copies the printer's default device mode (1,236 bytes) into `out` when the
-  // spooler holds one of dmSize 220 and dmDriverExtra 1,016.
+  // spooler holds one of dmSize 220 and dmDriverExtra 1,016 (storage). Null:
+  // the printer has none; the defaults come from the description.
   BOOL (*loadPrinterDefaultDevmode)(DriverContext* ctx, BYTE* out);
   // The printer's default device mode as PRINTER_INFO_2 gives it: the
   // caller's buffer of `capacity` bytes gets as many bytes as it holds;
-  // answers the device mode's whole size, 0 when there is none.
+  // answers the device mode's whole size, 0 when there is none (storage).
+  // Null: the printer has none.
   DWORD (*printerInfoDevmode)(DriverContext* ctx, BYTE* out, DWORD capacity);
 
-  // Job control, user codes and plug-ins.
+  // The job-control items of a mask read from the job-control module. Null:
+  // the module is not in this build; nothing is read.
   void (*jobCtlReadMasked)(DriverContext* ctx, DWORD mask);
+  // The user-code provider's flags and its refresh. Null: the provider is not
+  // in this build; the user-code items stay as merged.
   void (*userCodeSetFlags)(DriverContext* ctx);
   void (*userCodeRefresh)(DriverContext* ctx);
 
-  // Feature modules.
-  void (*sendEvent)(DriverContext* ctx, DWORD event, void* params);
-  BOOL (*featureEnabled)(const DriverContext* ctx, WORD number);
-
-  // Platform and printer facts.
-  BOOL (*isNt5OrLater)();
-  BOOL (*isTerminalServer)(DriverContext* ctx);
-  BOOL (*isAdministrator)(DriverContext* ctx);
-  BOOL (*isBidiEnabled)(DriverContext* ctx);
-  // 1 a connection to a server printer, 2 local.
-  LONG (*isRemotePrinter)(DriverContext* ctx);
   // Language indexes of the driver's help file name and of the printer's
-  // help-file value (1 when the language cannot be told).
+  // help-file value. Null: not in this build; index 1.
   DWORD (*helpLangIndex)(DriverContext* ctx);
   DWORD (*helpValueLangIndex)(DriverContext* ctx);
-  // The context's default face name.
-  void (*defaultFontFace)(DriverContext* ctx, WCHAR* out, DWORD capacity);
-  // Authentication charsets, driver id and charset key defaults.
-  void (*setCharsetDefaults)(DriverContext* ctx);
 };
 
 // The process-wide table.

@@ -4,7 +4,9 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/private_fields.h"
+#include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
+#include "common/tables/symbol_tables.h"
 
 namespace {
 
@@ -28,15 +30,16 @@ int DmCheckPrivateVersion(const BYTE* devmode) {
 
 int DmRunConvertSteps(DWORD from, DWORD to, DriverContext* ctx) {
   const DevmodeSeams& s = DmSeams();
-  const WORD symbol = s.nameSymbol ? s.nameSymbol(kConvertEntryName) : 0;
+  const NameRecord* name = TblFindNameByText(nullptr, kConvertEntryName);
+  const WORD symbol = name ? name->symbol : 0;
   if (symbol == 0) return 0;
   for (DWORD v = from + 1; v <= to;) {
-    if (s.optSetRaw) s.optSetRaw(ctx, kOptConvertVersion, v);
+    OptSetRaw(ctx, kOptConvertVersion, v);
     if (s.runExclusiveTransact) s.runExclusiveTransact(symbol, 0, ctx);
     ++v;
     // A step may end the migration by moving the version to the target, but
     // can neither repeat nor skip a step.
-    const DWORD now = s.optGetRaw ? s.optGetRaw(ctx, kOptConvertVersion) : 0;
+    const auto now = static_cast<DWORD>(OptGetRaw(ctx, kOptConvertVersion));
     if (now >= to) break;
   }
   return 1;

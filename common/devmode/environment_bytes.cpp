@@ -5,17 +5,17 @@
 BYTE DmGetEnv(const BYTE* d, DmEnv field) { return d[DmEnvOffset(field)]; }
 void DmSetEnv(BYTE* d, DmEnv field, DWORD value) { d[DmEnvOffset(field)] = static_cast<BYTE>(value); }
 
-BYTE CtxGetEnv(const DriverContext* ctx, DmEnv field) {
+BYTE DmGetEnvOf(const DriverContext* ctx, DmEnv field) {
   const BYTE* d = CtxGetSettingsBlock(ctx);
   return d ? DmGetEnv(d, field) : 0;
 }
 
-void CtxSetEnv(DriverContext* ctx, DmEnv field, DWORD value) {
+void DmSetEnvOf(DriverContext* ctx, DmEnv field, DWORD value) {
   if (BYTE* d = CtxGetSettingsBlock(ctx)) DmSetEnv(d, field, value);
 }
 
 #define KELP_ENV_SETTER(name, field, value) \
-  void name(DriverContext* ctx) { CtxSetEnv(ctx, DmEnv::field, value); }
+  void name(DriverContext* ctx) { DmSetEnvOf(ctx, DmEnv::field, value); }
 KELP_ENV_SETTER(DmSetCallSrc0, CallSrc, 0)
 KELP_ENV_SETTER(DmSetCallSrc1, CallSrc, 1)
 KELP_ENV_SETTER(DmSetOSKind1, OSKind, 1)

@@ -1,10 +1,12 @@
 // The eighteen environment bytes at the end of the private part (offsets
-// 1218-1235, option ids 705-722): they describe where the device mode was
+// 1218-1235, option ids 705-722, kdmVNInstalled to kdmBidiFunc): they describe where the device mode was
 // last prepared rather than a print setting. Indexed access for code that
 // handles them as a set, and the setters by name that entry points and
-// modules call. The single-field accessors are in private_fields.h.
+// modules call.
 #pragma once
 
+#include "common/devmode/devmode_layout.h"
+#include "common/tables/option_ids.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -30,16 +32,22 @@ enum class DmEnv : BYTE {
   Admin,
   BidiFunc,
 };
-inline constexpr DWORD kEnvCount = 18;
-constexpr DWORD DmEnvOffset(DmEnv field) { return 1218 + static_cast<DWORD>(field); }
-constexpr WORD DmEnvOptionId(DmEnv field) { return static_cast<WORD>(705 + static_cast<WORD>(field)); }
+inline constexpr DWORD kEnvCount = dm::kEnvironmentCount;
+static_assert(static_cast<DWORD>(DmEnv::BidiFunc) + 1 == kEnvCount, "one field per byte");
+// The byte of a field, and the option key that names it (kdmVNInstalled to
+// kdmBidiFunc, in the same order).
+constexpr DWORD DmEnvOffset(DmEnv field) { return dm::kOffEnvironment + static_cast<DWORD>(field); }
+constexpr WORD DmEnvOptionId(DmEnv field) {
+  return static_cast<WORD>(opt::kdmVNInstalled + static_cast<WORD>(field));
+}
+static_assert(DmEnvOptionId(DmEnv::BidiFunc) == opt::kdmBidiFunc, "the environment keys are consecutive");
 
 // Setters store the low byte; getters return it zero-extended. The context
 // forms read 0 and write nothing for a context without settings.
 BYTE DmGetEnv(const BYTE* dm, DmEnv field);
 void DmSetEnv(BYTE* dm, DmEnv field, DWORD value);
-BYTE CtxGetEnv(const DriverContext* ctx, DmEnv field);
-void CtxSetEnv(DriverContext* ctx, DmEnv field, DWORD value);
+BYTE DmGetEnvOf(const DriverContext* ctx, DmEnv field);
+void DmSetEnvOf(DriverContext* ctx, DmEnv field, DWORD value);
 
 // Setters by name, each storing one constant into the context's device mode.
 void DmSetCallSrc0(DriverContext* ctx);

@@ -6,8 +6,10 @@
 #include "common/context/work_area.h"
 #include "common/derived/custom_paper.h"
 #include "common/description/desc_lookups.h"
+#include "common/devmode/devmode_seams.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/units/length_units.h"
+#include "common/validators/option_validation.h"
 #include "common/validators/paper_codes.h"
 #include "common/valuemap/option_choices.h"
 
@@ -55,6 +57,10 @@ int CustomSlotOf(WORD code) {
   return code == kPaperPrintFree ? 11 : -1;
 }
 
+void LoadCustomSize(DriverContext* ctx, WORD paperCode) {
+  if (const auto load = DmSeams().loadCustomSize) load(ctx, paperCode);
+}
+
 LONG FromDevice(DWORD v) { return static_cast<LONG>(OptDeviceToUser(1, v, 1200)); }
 
 // Whether a page record's condition holds (symbol 0: no condition).
@@ -77,11 +83,6 @@ int ExtentOfChoice(DriverContext* ctx, DescExtent* extent, WORD choice) {
 }
 
 }  // namespace
-
-DescLookupSeams& DescLookupSeamsInUse() {
-  static DescLookupSeams seams = DescDefaultLookupSeams();
-  return seams;
-}
 
 int DescGetImageableArea(DriverContext* ctx, RECT* area, DescExtent* extent, WORD paperValue) {
   const DescOptionNode* paper = PaperNode(ctx);
@@ -138,7 +139,6 @@ int DescGetOutPaperExtent(DriverContext* ctx, DescExtent* extent) {
 }
 
 int DescGetCustomSizeExtent(DriverContext* ctx, DescExtent* extent, WORD paperCode, BOOL currentPaper) {
-  const DescLookupSeams& seams = DescLookupSeamsInUse();
   LONG w = 0, h = 0;
   auto fromSlot = [&] {
     const int slot = CustomSlotOf(paperCode);
@@ -153,10 +153,10 @@ int DescGetCustomSizeExtent(DriverContext* ctx, DescExtent* extent, WORD paperCo
   };
   if (currentPaper) {
     if ((OptGetRaw(ctx, opt::dmFields) & 2) != 0 && OptGetRaw(ctx, opt::dmPaperSize) != kPaperCustom) {
-      seams.loadCustomSize(ctx, paperCode);
+      LoadCustomSize(ctx, paperCode);
       fromFreeSize();
     } else if (OptGetRaw(ctx, opt::kdmFuncSelectFreeShortOver) == 1) {
-      seams.loadCustomSize(ctx, paperCode);
+      LoadCustomSize(ctx, paperCode);
       fromSlot();
     } else {
       w = static_cast<int16_t>(OptGetRaw(ctx, opt::dmPaperWidth));
@@ -166,7 +166,7 @@ int DescGetCustomSizeExtent(DriverContext* ctx, DescExtent* extent, WORD paperCo
   } else if (paperCode == kPaperPrintFree) {
     fromSlot();
   } else {
-    seams.loadCustomSize(ctx, paperCode);
+    LoadCustomSize(ctx, paperCode);
     fromFreeSize();
   }
   *extent = {w, h};
@@ -193,7 +193,7 @@ WORD DescFindPaperBySize(DriverContext* ctx, LONG width, LONG height, BOOL toler
     if (!fits) continue;
     const DWORD code =
         key ? OptMapChoiceToValue(ctx, key, DescEntryValueId(e)) & 0xFFFF : DescEntryValueId(e);
-    const int allowed = DescLookupSeamsInUse().valueAllowed(ctx, opt::kdmOutPaperSize, code);
+    const int allowed = ValIsValueAllowed(opt::kdmOutPaperSize, code, ctx);
     if (allowed == 0 || allowed == 2 || allowed == 3) continue;
     if (code == kPaperCustom || (code >= kPaperStoredFirst && code <= kPaperStoredLast)) continue;
     return static_cast<WORD>(code);

@@ -1,6 +1,7 @@
 // The paper lookups of the compiled description that need the current
 // settings and the option validators: paper extents, printable areas, custom
-// sizes and the paper of a size.
+// sizes and the paper of a size. A stored custom size is loaded through
+// DevmodeSeams::loadCustomSize.
 #pragma once
 
 #include "platform/win32.h"
@@ -32,17 +33,3 @@ int DescGetCustomOutPaperExtent(DriverContext* ctx, DescExtent* extent, WORD pap
 // size matches; tolerant: it may exceed the table size by up to 1.7 mm. Papers
 // the output size does not allow and custom codes are passed over. 0 when none.
 WORD DescFindPaperBySize(DriverContext* ctx, LONG width, LONG height, BOOL tolerant);
-
-// What the paper lookups ask of the subsystems around them; tests may swap
-// entries and put them back with DescDefaultLookupSeams() (filled by the
-// assembly).
-struct DescLookupSeams {
-  // Loads the custom-size slot of a paper code into the context (the slot and
-  // wdmFreeSizeWidth / wdmFreeSizeLength). Default: nothing to load.
-  void (*loadCustomSize)(DriverContext* ctx, WORD paperCode);
-  // Whether the value is allowed for the option: 1 allowed, 0, 2 or 3 not.
-  // Default: the option-value validators (ValIsValueAllowed).
-  int (*valueAllowed)(DriverContext* ctx, WORD optionId, DWORD value);
-};
-DescLookupSeams& DescLookupSeamsInUse();
-DescLookupSeams DescDefaultLookupSeams();

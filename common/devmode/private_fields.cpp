@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "common/context/driver_context.h"
+#include "common/devmode/devmode_layout.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/size_constants.h"
+
+using namespace dm;
 
 namespace {
 
@@ -26,105 +29,39 @@ BYTE* Dm(const DriverContext* context) { return context ? context->settings : nu
 
 }  // namespace
 
-UINT DmGetPrivateSignature(const BYTE* dm) { return Get<uint32_t>(dm, kDmPrivateSignatureOffset); }
-UINT DmGetPrivateSize(const BYTE* dm) { return Get<uint32_t>(dm, kDmPrivateSizeOffset); }
-UINT DmGetPrivateVersion(const BYTE* dm) { return Get<uint32_t>(dm, kDmPrivateVersionOffset); }
+UINT DmGetPrivateSignature(const BYTE* dm) { return Get<uint32_t>(dm, kOffPrivateSignature); }
+UINT DmGetPrivateSize(const BYTE* dm) { return Get<uint32_t>(dm, kOffPrivateSize); }
+UINT DmGetPrivateVersion(const BYTE* dm) { return Get<uint32_t>(dm, kOffPrivateVersion); }
 
-#define CTX_SET(Name) \
-  void CtxSet##Name(DriverContext* c, UINT v) { Set<uint8_t>(Dm(c), kDm##Name##Offset, v); }
-#define CTX_GET(Name) \
-  UINT CtxGet##Name(const DriverContext* c) { return Get<uint8_t>(Dm(c), kDm##Name##Offset); }
-#define DM_SET(Name) \
-  void DmSet##Name(BYTE* dm, UINT v) { Set<uint8_t>(dm, kDm##Name##Offset, v); }
-#define DM_GET(Name) \
-  UINT DmGet##Name(const BYTE* dm) { return Get<uint8_t>(dm, kDm##Name##Offset); }
+void DmSetLockPrnMethod(BYTE* dm, UINT v) { Set<uint8_t>(dm, kOffLockPrnMethod, v); }
+UINT DmGetLockPrnMethod(const BYTE* dm) { return Get<uint8_t>(dm, kOffLockPrnMethod); }
+UINT DmGetMachineID(const BYTE* dm) { return Get<uint8_t>(dm, kOffMachineId); }
+UINT DmGetDriverType(const BYTE* dm) { return Get<uint8_t>(dm, kOffDriverType); }
+UINT DmGetMachineType(const BYTE* dm) { return Get<uint8_t>(dm, kOffMachineType); }
 
-// clang-format off
-CTX_SET(VNInstalled)
-CTX_SET(CallSrc)
-CTX_GET(CallSrc)
-DM_SET(CallSrc)
-DM_GET(CallSrc)
-CTX_SET(OSKind)
-CTX_GET(OSKind)
-DM_SET(OSKind)
-DM_GET(OSKind)
-CTX_SET(BatchInst)
-DM_SET(BatchInst)
-DM_GET(BatchInst)
-CTX_SET(PrintLog)
-CTX_GET(PrintLog)
-DM_SET(PrintLog)
-DM_GET(PrintLog)
-CTX_SET(BiDirect)
-CTX_GET(BiDirect)
-DM_SET(BiDirect)
-DM_GET(BiDirect)
-CTX_SET(NoPermission)
-CTX_GET(NoPermission)
-DM_SET(NoPermission)
-DM_GET(NoPermission)
-CTX_SET(PresentUIMode)
-CTX_GET(PresentUIMode)
-CTX_SET(BidiSupport)
-CTX_SET(ServerClientMode)
-CTX_GET(ServerClientMode)
-DM_SET(ServerClientMode)
-DM_GET(ServerClientMode)
-CTX_SET(UserCodeFIX)
-CTX_SET(UserCodeGet)
-CTX_GET(UserCodeGet)
-CTX_SET(JWInstalled)
-CTX_SET(PropertyType)
-DM_SET(PropertyType)
-DM_GET(PropertyType)
-CTX_SET(UserCodeDLL)
-CTX_SET(TSE)
-CTX_GET(TSE)
-DM_SET(TSE)
-DM_GET(TSE)
-CTX_SET(Admin)
-CTX_GET(Admin)
-DM_SET(Admin)
-DM_GET(Admin)
-CTX_SET(BidiFunc)
-CTX_GET(BidiFunc)
-DM_SET(BidiFunc)
-DM_GET(BidiFunc)
-DM_SET(LockPrnMethod)
-DM_GET(LockPrnMethod)
-DM_GET(MachineID)
-DM_GET(DriverType)
-DM_GET(MachineType)
-// clang-format on
-#undef CTX_SET
-#undef CTX_GET
-#undef DM_SET
-#undef DM_GET
+UINT DmGetNUPPOSTKind(const BYTE* dm) { return Get<uint8_t>(dm, kOffNupPostKind); }
 
-UINT DmGetNUPPOSTKind(const BYTE* dm) { return Get<uint8_t>(dm, kDmNupPostKindOffset); }
-
-void DmSetFrontFunc(BYTE* dm, UINT v) { Set<uint32_t>(dm, kDmFrontFuncOffset, v); }
-UINT DmGetFrontFunc(const BYTE* dm) { return Get<uint32_t>(dm, kDmFrontFuncOffset); }
-void DmSetQualityFunc(BYTE* dm, UINT v) { Set<uint16_t>(dm, kDmQualityFuncOffset, v); }
-UINT DmGetQualityFunc(const BYTE* dm) { return Get<uint16_t>(dm, kDmQualityFuncOffset); }
-void DmSetHidden2Func(BYTE* dm, UINT v) { Set<uint32_t>(dm, kDmHidden2FuncOffset, v & 0xFFFFu); }
-UINT DmGetHidden2Func(const BYTE* dm) { return Get<uint32_t>(dm, kDmHidden2FuncOffset); }
-UINT DmGetSupportFunc2Select(const BYTE* dm) { return Get<uint32_t>(dm, kDmSupportFunc2SelectOffset); }
+void DmSetFrontFunc(BYTE* dm, UINT v) { Set<uint32_t>(dm, kOffFrontFunc, v); }
+UINT DmGetFrontFunc(const BYTE* dm) { return Get<uint32_t>(dm, kOffFrontFunc); }
+void DmSetQualityFunc(BYTE* dm, UINT v) { Set<uint16_t>(dm, kOffQualityFunc, v); }
+UINT DmGetQualityFunc(const BYTE* dm) { return Get<uint16_t>(dm, kOffQualityFunc); }
+void DmSetHidden2Func(BYTE* dm, UINT v) { Set<uint32_t>(dm, kOffHidden2Func, v & 0xFFFFu); }
+UINT DmGetHidden2Func(const BYTE* dm) { return Get<uint32_t>(dm, kOffHidden2Func); }
+UINT DmGetSupportFunc2Select(const BYTE* dm) { return Get<uint32_t>(dm, kOffSupportFunc2); }
 
 void DmSetSupportJobComplete(BYTE* dm, UINT v) {
-  const UINT word = Get<uint32_t>(dm, kDmSupportFunc2SelectOffset);
-  Set<uint32_t>(dm, kDmSupportFunc2SelectOffset, (word & ~1u) | (v & 1u));
+  const UINT word = Get<uint32_t>(dm, kOffSupportFunc2);
+  Set<uint32_t>(dm, kOffSupportFunc2, (word & ~1u) | (v & 1u));
 }
 void DmSetSupportJobErr(BYTE* dm, UINT v) {
-  const UINT word = Get<uint32_t>(dm, kDmSupportFunc2SelectOffset);
-  Set<uint32_t>(dm, kDmSupportFunc2SelectOffset, (word & ~2u) | (v & 2u));
+  const UINT word = Get<uint32_t>(dm, kOffSupportFunc2);
+  Set<uint32_t>(dm, kOffSupportFunc2, (word & ~2u) | (v & 2u));
 }
 
 INT DmGetColor(const BYTE* dm) {
   if (!dm) return 0;
   int16_t v;
-  std::memcpy(&v, dm + kDmColorOffset, sizeof v);
+  std::memcpy(&v, dm + kOffColor, sizeof v);
   return v;
 }
 
@@ -133,7 +70,7 @@ BYTE* CtxGetSettingsBlock(const DriverContext* context) { return Dm(context); }
 BYTE* CtxGetDmPrivatePart(const DriverContext* context) {
   BYTE* dm = Dm(context);
   if (!dm) return nullptr;
-  const UINT dmSize = Get<uint16_t>(dm, 68);
+  const UINT dmSize = Get<uint16_t>(dm, kOffSize);
   // The public part is never longer than the device-mode section.
   if (dmSize >= OptDmSize()) return nullptr;
   return dm + dmSize;
@@ -149,4 +86,4 @@ BYTE* CtxGetConfigArea(const DriverContext* context) {
   return block + start;
 }
 
-BYTE* OptDmPrivateHeader(BYTE* dm) { return dm ? dm + kDmPrivateHeaderOffset : nullptr; }
+BYTE* OptDmPrivateHeader(BYTE* dm) { return dm ? dm + kPublicSize : nullptr; }

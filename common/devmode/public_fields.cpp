@@ -142,8 +142,7 @@ void MergePaper(BYTE* w, const BYTE* in, DriverContext* ctx) {
         PutS16(w, kOffPaperSize, code);
         ClearBits(w, kFieldPaperLength | kFieldPaperWidth);
       } else {
-        if (const auto load = DescLookupSeamsInUse().loadCustomSize)
-          load(ctx, static_cast<WORD>(unsignedCode));
+        if (const auto load = DmSeams().loadCustomSize) load(ctx, static_cast<WORD>(unsignedCode));
         const int slot = OptCustomPaperSlot(unsignedCode, ctx);
         if (ctx->work && slot >= 0 && slot < kCustomPaperSlots) {
           const CustomPaperSlot& s = ctx->work->customSizes[slot];

@@ -1,7 +1,6 @@
-// What the preset lists need of the stored stamps, which join later: the
-// number of stamps and the load of one stamp entry into the settings. Null
-// entries leave the stamp check of a preset apply out (the watermark items
-// stay as the preset file set them). Tests may swap entries and put them back.
+// What the preset lists need of the stored stamps, which join later (the
+// assembly fills the table, ListDefaultSeams; both entries stay null until
+// the stamps are built). Tests may swap entries and put them back.
 #pragma once
 
 #include "platform/win32.h"
@@ -9,9 +8,10 @@
 struct DriverContext;
 
 struct ListSeams {
-  // The number of stored stamps of the printer.
+  // The number of stored stamps of the printer. Null: the stamp check of a
+  // preset apply is left out (the watermark items stay as the file set them).
   int (*stampCount)(DriverContext* ctx);
-  // Loads stamp entry `index` into the watermark items.
+  // Loads stamp entry `index` into the watermark items. Null: nothing loaded.
   void (*loadStamp)(DriverContext* ctx, int index);
 };
 

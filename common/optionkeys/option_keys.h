@@ -10,20 +10,11 @@
 
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
+#include "common/tables/settings_layout.h"
 #include "platform/win32.h"
 
 struct DriverContext;
 struct TableRoot;
-
-// SettingsBlock: the device-mode section, then the printer section and the
-// work section. Their starts are kept in the private device-mode part.
-constexpr UINT kSettingsBlockSize = 10732;
-constexpr UINT kSectionStartWord1 = 361;  // u16 start of section 1 (0)
-constexpr UINT kSectionStartWord2 = 363;  // u16 start of section 2 (1,236)
-constexpr UINT kSectionStartWord3 = 365;  // u16 start of section 3 (6,500)
-constexpr UINT kDevmodeSectionStart = 0;
-constexpr UINT kPrinterSectionStart = 1236;
-constexpr UINT kWorkSectionStart = 6500;
 
 // --- The context's copy of the key table --------------------------------
 

@@ -42,7 +42,8 @@ WORD RuleRunAlertAction(const DescOptionNode*, const BYTE* alert, int button, Dr
     const WORD result = RuleRunTransact(DescRef(branch, kBranchFirstPair), ctx);
     const auto dialog = static_cast<WORD>(DescField<int16_t>(branch, kBranchDialog));
     const auto control = static_cast<WORD>(DescField<int16_t>(branch, kBranchControl));
-    if (dialog) RuleUiSeamsInUse().focusControl(ctx, dialog, control);
+    const auto focus = RuleUiSeamsInUse().focusControl;
+    if (dialog && focus) focus(ctx, dialog, control);
     return result;
   }
   return 0;
@@ -55,7 +56,8 @@ WORD RuleAnswerAlert(const DescOptionNode* node, DriverContext* ctx, WORD* dialo
   if (!alert) return 0;
   const RuleAlertView view = RuleGetAlertView(alert);
   if (view.messageId == 0) return 0;  // no message to show: the alert does not fire
-  const WORD button = RuleUiSeamsInUse().showAlert(ctx, &view);
+  const auto show = RuleUiSeamsInUse().showAlert;
+  const WORD button = show ? show(ctx, &view) : RuleDefaultButton(view.buttonSet);
   const WORD dialog = RuleRunAlertAction(node, alert, button, ctx);
   if (dialogId) *dialogId = dialog;
   return button;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/conditions/condition_dispatch.h"
+#include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
 #include "common/description/compiled_image.h"
@@ -28,9 +28,19 @@ EvalStack* StackOf(const DriverContext* ctx) {
   return ctx && ctx->work ? static_cast<EvalStack*>(ctx->work->evalStack) : nullptr;
 }
 
-LONG NoAnswer(DriverContext*, WORD) { return 0; }
-BOOL SwitchesUpToFive(const DriverContext*, WORD number) { return number <= 5; }
-const DescOptionNode* NoDialogItem(DriverContext*, WORD) { return nullptr; }
+// The seams' answers, 0 or none where an entry is null.
+LONG Condition(DriverContext* ctx, WORD id) {
+  const auto f = RuleSeamsInUse().condition;
+  return f ? f(ctx, id) : 0;
+}
+LONG ModuleJudgeHook(DriverContext* ctx, WORD id) {
+  const auto f = RuleSeamsInUse().moduleJudgeHook;
+  return f ? f(ctx, id) : 0;
+}
+const DescOptionNode* DialogItemNode(DriverContext* ctx, WORD itemNumber) {
+  const auto f = RuleSeamsInUse().dialogItemNode;
+  return f ? f(ctx, itemNumber) : nullptr;
+}
 
 bool IsStringType(UINT valueType) {
   switch (valueType) {
@@ -66,8 +76,8 @@ LONG TextLength(DriverContext* ctx, const OptionKey* key) {
 LONG OperandValue(DriverContext* ctx, const OptionKey* key, bool* isSigned) {
   const WORD id = static_cast<WORD>(key->id);
   *isSigned = false;
-  if (id >= kCondFirst && id <= kCondLast) return RuleSeamsInUse().condition(ctx, id);
-  if (id >= kModuleHookFirst && id <= kModuleHookLast) return RuleSeamsInUse().moduleJudgeHook(ctx, id);
+  if (id >= kCondFirst && id <= kCondLast) return Condition(ctx, id);
+  if (id >= kModuleHookFirst && id <= kModuleHookLast) return ModuleJudgeHook(ctx, id);
   if (id >= kCoreHookFirst && id <= kCoreHookLast) return CondCoreJudgeHook(ctx, id);
   const UINT type = OptValueType(key->typeCode);
   if (IsStringType(type)) return TextLength(ctx, key);
@@ -89,13 +99,11 @@ LONG EvalSetOrValueJudge(const RuleSet* ruleSet, WORD valueId, size_t setOffset,
 
 // Whether the custom-media exception may apply at all (off in the shipped data).
 bool CustomMediaInForce(const DriverContext* ctx) {
-  return RuleSeamsInUse().featureEnabled(ctx, 5) && CtxHasCapability(kCapDeviceCustomMedia) && ctx->work &&
+  return UcfFeatureEnabled(ctx, 5, 0) && CtxHasCapability(kCapDeviceCustomMedia) && ctx->work &&
          (ctx->work->modelFlags & 1) != 0;
 }
 
 }  // namespace
-
-RuleSeams RuleDefaultSeams() { return RuleSeams{CondEvalBuiltin, NoAnswer, SwitchesUpToFive, NoDialogItem}; }
 
 RuleSeams& RuleSeamsInUse() {
   static RuleSeams seams = RuleDefaultSeams();
@@ -250,8 +258,7 @@ LONG RuleEvalDisableJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* c
     if (rule) {
       // The value's own judge decides when it holds; otherwise the media type's.
       if (const LONG own = RuleEvalProgram(judge, ctx)) return own;
-      if (RuleSeamsInUse().featureEnabled(ctx, 2) && OptGetRaw(ctx, opt::kdmLock000InfoBitMedia) != 0)
-        applies = false;
+      if (UcfFeatureEnabled(ctx, 2, 0) && OptGetRaw(ctx, opt::kdmLock000InfoBitMedia) != 0) applies = false;
     }
     if (applies) {
       if (static_cast<DWORD>(OptGetRaw(ctx, opt::wdmCustomMediaDataNum)) < media->slot) return 1;
@@ -319,7 +326,7 @@ WORD ValueIdOfStored(const TableDescriptor* table, WORD optionId, WORD optionSym
 const void* RuleGetCustomMediaJudge(DriverContext* ctx, const RuleSet* ruleSet, WORD quotKeyId) {
   if (!ruleSet) return nullptr;
   const auto symbol = static_cast<WORD>(DescField<int16_t>(ruleSet, kRuleSetSymbol));
-  const DescOptionNode* node = RuleSeamsInUse().dialogItemNode(ctx, symbol);
+  const DescOptionNode* node = DialogItemNode(ctx, symbol);
   if (!node || !DescNodeData(node)) return nullptr;
   const auto value = static_cast<DWORD>(OptGetRaw(ctx, quotKeyId));
   const WORD nodeOption = DescNodeOptionId(node);

@@ -46,10 +46,12 @@ struct RuleAlertView {
 struct RuleUiSeams {
   // Shows the alert and answers the button pressed. Default: nothing is shown
   // and the answer is the button set's default button (RuleDefaultButton).
+  // Null: the same as the default.
   WORD (*showAlert)(DriverContext* ctx, const RuleAlertView* alert);
   // Gives the keyboard focus to the control `controlId` of dialog `dialogId`
   // when that dialog is open (looked up in the context's dialog table).
   // Default: nothing, since no dialog is open without a user interface.
+  // Null: nothing either.
   void (*focusControl)(DriverContext* ctx, WORD dialogId, WORD controlId);
 };
 RuleUiSeams& RuleUiSeamsInUse();

@@ -4,6 +4,7 @@
 
 #include "common/lookup/key_value_sets.h"
 #include "common/settingsfiles/settings_file_modes.h"
+#include "common/storage/custom_media.h"
 #include "common/storage/stored_options.h"
 #include "common/tables/option_key.h"
 
@@ -22,8 +23,7 @@ bool F2Drops(WORD id) {
 // F3 / F4 of the all-keys mode.
 bool AllKeysKeeps(WORD id, DriverContext* ctx) {
   if (In(id, 10001, 10434) && !TblListHasValue(kValueListConfigKeysExcluded, id)) return true;
-  const StoreHooks& hooks = StoreGetHooks();
-  return In(id, 1495, 1543) && hooks.customMediaInUse && hooks.customMediaInUse(ctx);
+  return In(id, 1495, 1543) && StoreCustomMediaInUse(ctx);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/file_names.h"
 #include "common/paths/ini_profile.h"
+#include "common/settingsfiles/default_file_conversion.h"
 #include "common/settingsfiles/file_path_variables.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
@@ -35,11 +36,9 @@ constexpr BYTE kPresetNone = 255;
 // A foreign quality file is rebuilt from the data folder's default quality
 // file of the same name.
 void RebuildQualityFile(const WCHAR* path, DriverContext* ctx) {
-  const SetFileSeams& seams = SetFileSeamsInUse();
-  if (!seams.copySections) return;
   WCHAR source[kPathBuffer];
   if (SetFileGetQualityPath(source, path, kPathBuffer, ctx))
-    seams.copySections(path, source, kSfQuality, ctx);
+    SetFileCopySections(path, source, kSfQuality, ctx);
 }
 
 void AfterPlainLoad(DriverContext* ctx, DWORD osKind, const UINT64 (&specials)[kSpecialCount]) {

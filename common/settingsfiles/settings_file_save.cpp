@@ -14,6 +14,7 @@
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
+#include "common/storage/custom_media.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
@@ -45,8 +46,7 @@ constexpr WORD kMediaOptions[] = {
 class CustomMediaAsPlain {
  public:
   CustomMediaAsPlain(DriverContext* ctx, DWORD mode) : ctx_(ctx) {
-    const StoreHooks& hooks = StoreGetHooks();
-    const bool inUse = hooks.customMediaInUse && hooks.customMediaInUse(ctx);
+    const bool inUse = StoreCustomMediaInUse(ctx) != FALSE;
     if (!inUse || !(mode == 0 || (mode & kSfLanguageSection)) || OptGetRaw(ctx, opt::kdmHidden2Func21) != 0)
       return;
     for (size_t i = 0; i < std::size(kMediaOptions); ++i) {

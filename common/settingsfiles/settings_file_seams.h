@@ -1,10 +1,10 @@
 // What the settings-file load and save need of areas that join later: the
 // message boxes of the property-sheet framework, the stored lists (custom
 // sizes, stamps, quality entries), the resolution kind of the setting locks,
-// the locale code, the job control and the conversion of default files. Each
-// entry is filled by its area in SetFileDefaultSeams; a null entry is a
-// service not in this build: its step is left out, with the default written
-// beside each entry. Tests may swap entries and put them back.
+// the locale code and the job control. The assembly fills the table
+// (SetFileDefaultSeams); a null entry is a service not in this build: its
+// step is left out, as written beside each entry. Tests may swap entries and
+// put them back.
 #pragma once
 
 #include "platform/win32.h"
@@ -39,11 +39,6 @@ struct SetFileSeams {
   // The job-control exchange after a plain load (open, read the items of mask
   // 1, write the items of mask 0x389E, close). Null: no exchange.
   void (*jobControlExchange)(DriverContext* ctx);
-
-  // Converts the default file `source` into the settings file `target` with
-  // the mode (a foreign quality file is rebuilt from the data folder's
-  // default this way). Null: the file is left as it is.
-  void (*copySections)(const WCHAR* target, const WCHAR* source, DWORD mode, DriverContext* ctx);
 };
 
 SetFileSeams& SetFileSeamsInUse();

@@ -77,21 +77,6 @@ void LoadPermissions(HANDLE, DriverContext* ctx) {
   StoreLoadSettingsEnabledFlag(ctx);
 }
 
-// The server connection and the device-configuration client are not in this
-// build yet: their entries stay empty.
-StoreHooks g_hooks{LoadFontLists,
-                   SaveFontLists,
-                   StoreCustomMediaInUse,
-                   StoreLoadCustomMedia,
-                   StoreSaveCustomMedia,
-                   LoadLockDefaults,
-                   LoadPermissions,
-                   nullptr,
-                   nullptr,
-                   nullptr,
-                   nullptr,
-                   nullptr};
-
 WORD IdOf(const OptionKey* key) { return static_cast<WORD>(key->id); }
 UINT TypeOf(const OptionKey* key) { return OptValueType(key->typeCode); }
 UINT SizeOf(const OptionKey* key) { return OptTypeSize(key->typeCode); }
@@ -127,9 +112,7 @@ class PackedView {
   UINT64 typeCode_;
 };
 
-bool CustomMediaInUse(DriverContext* ctx) {
-  return g_hooks.customMediaInUse && g_hooks.customMediaInUse(ctx);
-}
+bool CustomMediaInUse(DriverContext* ctx) { return StoreCustomMediaInUse(ctx) != FALSE; }
 
 // The INI section of a key: its own, or the printer's name. Null when that
 // name is empty: nothing is read or written under an empty section.
@@ -205,7 +188,10 @@ const WCHAR* ModelIni(DriverContext* ctx, const WCHAR* iniPath) {
 
 }  // namespace
 
-StoreHooks& StoreGetHooks() { return g_hooks; }
+StoreHooks& StoreGetHooks() {
+  static StoreHooks hooks = StoreDefaultHooks();
+  return hooks;
+}
 
 BOOL StoreIsSettingsFileKey(const OptionKey* key) {
   if (!key) return FALSE;
@@ -251,9 +237,10 @@ namespace {
 BOOL ReadValue(HANDLE printer, OptionKey* key, void* buffer, DWORD size, DWORD* got, DWORD mode,
                void* server) {
   if (mode & kStoreModeServer) {
-    if (!g_hooks.serverRead) return FALSE;
+    const auto serverRead = StoreGetHooks().serverRead;
+    if (!serverRead) return FALSE;
     DWORD type = IdOf(key) == kLogging ? REG_DWORD : REG_BINARY;
-    return g_hooks.serverRead(printer, key->valueName, type, buffer, size, got, server);
+    return serverRead(printer, key->valueName, type, buffer, size, got, server);
   }
   return StoreReadPrinterDataSized(printer, buffer, size, key->valueName, got);
 }
@@ -567,7 +554,7 @@ int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode,
         continue;
       }
       if (customMedia && id >= kCustomMediaFirst && id <= kCustomMediaLast) {
-        if (id == kCustomMediaFirst && g_hooks.loadCustomMedia) g_hooks.loadCustomMedia(printer, ctx);
+        if (id == kCustomMediaFirst) StoreLoadCustomMedia(printer, ctx);
         continue;
       }
       StoreReadKeyFromPrinterData(printer, ctx, key, mode, server);
@@ -601,8 +588,8 @@ int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode,
   }
   StoreSectionEventBlock done{section, mode};
   CtxSendEvent(ctx, kEventStoreLoaded, &done);
-  if (OptGetRaw(ctx, kLockDefaultBit) && g_hooks.loadLockDefaults) g_hooks.loadLockDefaults(printer, ctx);
-  if (specialCount && g_hooks.loadPermissions) g_hooks.loadPermissions(printer, ctx);
+  if (OptGetRaw(ctx, kLockDefaultBit)) LoadLockDefaults(printer, ctx);
+  if (specialCount) LoadPermissions(printer, ctx);
   return 1;
 }
 
@@ -619,8 +606,7 @@ int StoreLoadSections(HANDLE printer, int which, DriverContext* ctx) {
   } else if (which == kStorePrinterSection) {
     StoreLoadKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
   }
-  if ((which == kStoreAllSections || which == kStorePrinterSection) && g_hooks.loadFontLists)
-    g_hooks.loadFontLists(printer, ctx);
+  if (which == kStoreAllSections || which == kStorePrinterSection) LoadFontLists(printer, ctx);
   return 1;
 }
 
@@ -629,12 +615,13 @@ int StoreLoadSettings(DriverContext* ctx) {
   StoreLoadSections(ctx->printer, kStoreAllSections, ctx);
   // Device-configuration results that a client left for this printer are
   // merged once by a caller who may write the printer's data.
-  if (OptGetRaw(ctx, kServerClientMode) != 1 && g_hooks.clientResultsPending &&
-      g_hooks.clientResultsPending(ctx)) {
-    if (g_hooks.loadClientResults) g_hooks.loadClientResults(ctx);
-    if (g_hooks.mayWritePrinterData && g_hooks.mayWritePrinterData(ctx)) {
+  const StoreHooks& hooks = StoreGetHooks();
+  if (OptGetRaw(ctx, kServerClientMode) != 1 && hooks.clientResultsPending &&
+      hooks.clientResultsPending(ctx)) {
+    if (hooks.loadClientResults) hooks.loadClientResults(ctx);
+    if (hooks.mayWritePrinterData && hooks.mayWritePrinterData(ctx)) {
       StoreSaveKeys(ctx->printer, ctx, kSectionPrinter, 0x80000001u);
-      if (g_hooks.clearClientResults) g_hooks.clearClientResults(ctx);
+      if (hooks.clearClientResults) hooks.clearClientResults(ctx);
     }
   }
   return 1;
@@ -696,8 +683,7 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
       StoreSaveKey(printer, ctx, key, nullptr);
     }
     if (actionKey) StoreSavePackedKeys(printer, ctx, actionKey, kVtU16, kActionPackedName);
-    if (mode == kStoreModeSettingsFileKeys && customMedia && g_hooks.saveCustomMedia)
-      g_hooks.saveCustomMedia(printer, ctx);
+    if (mode == kStoreModeSettingsFileKeys && customMedia) StoreSaveCustomMedia(printer, ctx);
     StoreSectionEventBlock done{section, mode};
     CtxSendEvent(ctx, kEventStoreSaved, &done);
   }
@@ -714,12 +700,12 @@ int StoreSaveDocumentSections(HANDLE printer, DriverContext* ctx) {
 
 int StoreSavePrinterSection(HANDLE printer, DriverContext* ctx) {
   StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
-  if (g_hooks.saveFontLists) g_hooks.saveFontLists(printer, ctx, FALSE);
+  SaveFontLists(printer, ctx, FALSE);
   return 1;
 }
 
 int StoreSavePrinterSectionDefaults(HANDLE printer, DriverContext* ctx) {
   StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
-  if (g_hooks.saveFontLists) g_hooks.saveFontLists(printer, ctx, TRUE);
+  SaveFontLists(printer, ctx, TRUE);
   return 1;
 }

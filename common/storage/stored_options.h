@@ -42,33 +42,28 @@ struct StoreSectionEventBlock {
   DWORD mode;
 };
 
-// What other areas add to the loads and saves; a null entry is skipped.
+// What the loads and saves need of the parts not in this build yet: the
+// server connection and the device-configuration client. The assembly fills
+// the table (StoreDefaultHooks); tests may swap entries and put them back.
 struct StoreHooks {
-  // The font lists of the printer section (load; save of the changed lists or
-  // of the description's lists).
-  void (*loadFontLists)(HANDLE printer, DriverContext* ctx);
-  void (*saveFontLists)(HANDLE printer, DriverContext* ctx, BOOL fromDescription);
-  // The custom-media block: in use, and its load and save.
-  BOOL (*customMediaInUse)(DriverContext* ctx);
-  int (*loadCustomMedia)(HANDLE printer, DriverContext* ctx);
-  int (*saveCustomMedia)(HANDLE printer, DriverContext* ctx);
-  // The lock-defaults image, and the user function permissions with the
-  // settings-enabled flag.
-  void (*loadLockDefaults)(HANDLE printer, DriverContext* ctx);
-  void (*loadPermissions)(HANDLE printer, DriverContext* ctx);
   // One value of the server printer through the server connection: into
-  // `buffer` of `size` bytes, also stored in the local printer. TRUE on success.
+  // `buffer` of `size` bytes, also stored in the local printer. TRUE on
+  // success. Null: no server connection; a key read from the server fails.
   BOOL(*serverRead)
   (HANDLE printer, const WCHAR* name, DWORD type, void* buffer, DWORD size, DWORD* got, void* server);
   // The device-configuration results waiting in the client-state INI: TRUE
-  // when some are there for this printer; loading them into the settings.
+  // when some are there for this printer. Null: none are waiting.
   BOOL (*clientResultsPending)(DriverContext* ctx);
+  // Loads the waiting results into the settings. Null: nothing is loaded.
   void (*loadClientResults)(DriverContext* ctx);
+  // Removes the waiting results. Null: they stay.
   void (*clearClientResults)(DriverContext* ctx);
-  // TRUE when the caller may write the printer's data.
+  // TRUE when the caller may write the printer's data. Null: it may not (the
+  // results stay waiting).
   BOOL (*mayWritePrinterData)(DriverContext* ctx);
 };
 StoreHooks& StoreGetHooks();
+StoreHooks StoreDefaultHooks();
 
 int StoreLoadSettings(DriverContext* ctx);
 int StoreLoadSections(HANDLE printer, int which, DriverContext* ctx);

@@ -1,7 +1,6 @@
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
 #include "common/description/desc_lookups.h"
-#include "common/devmode/devmode_defaults.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_nodes.h"
 #include "common/validators/option_validation.h"

@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "common/description/desc_lookups.h"
-#include "common/devmode/devmode_defaults.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/rules/rule_nodes.h"

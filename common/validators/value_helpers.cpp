@@ -1,5 +1,6 @@
 #include "common/validators/value_helpers.h"
 
+#include "common/description/desc_lookups.h"
 #include "common/lookup/key_value_sets.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/valuemap/option_choices.h"
@@ -69,4 +70,8 @@ LONG ValGetWatermarkIndex(DriverContext* ctx) {
 LONG ValGetUserMacroIndex(DriverContext* ctx) {
   if (OptGetRaw(ctx, opt::kdmUseUserMacro) != 1) return -1;
   return static_cast<LONG>(OptGet(ctx, opt::kdmUserPrintMacro)) - kUserMacroChoiceBase;
+}
+
+void DmResetOptionToDefault(DriverContext* ctx, WORD id) {
+  OptSet(ctx, id, static_cast<DWORD>(DescGetDefaultValue(id, ctx)));
 }

@@ -12,6 +12,9 @@ inline bool ValInRange(DWORD value, LONG low, LONG high) {
   const auto v = static_cast<LONG>(value);
   return v >= low && v <= high;
 }
+// Stores the option's description default as a user-interface choice.
+void DmResetOptionToDefault(DriverContext* ctx, WORD id);
+
 // Whether the key's static value set holds the value.
 bool ValInKeySet(WORD optionId, DWORD value);
 

@@ -88,7 +88,7 @@ void PrintOptions(DriverContext* ctx) {
 void PrintEnvironment(const DriverContext* ctx) {
   std::string line = "environment ";
   for (DWORD i = 0; i < kEnvCount; ++i)
-    line += " " + std::string(kEnvNames[i]) + "=" + std::to_string(CtxGetEnv(ctx, static_cast<DmEnv>(i)));
+    line += " " + std::string(kEnvNames[i]) + "=" + std::to_string(DmGetEnvOf(ctx, static_cast<DmEnv>(i)));
   std::puts(line.c_str());
 }
 

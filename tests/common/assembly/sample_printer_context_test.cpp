@@ -181,13 +181,13 @@ TEST_F(SamplePrinterTest, EnvironmentBytesDescribeTheMachine) {
     kelp::sandbox::SetUser(u"KelpUser", c.administrator);
     DriverContext* ctx = Build(Install(u"Printer " + std::u16string(1, u'A' + n++), {}, c.server));
     ASSERT_NE(ctx, nullptr);
-    EXPECT_EQ(CtxGetEnv(ctx, DmEnv::CallSrc), 1);
-    EXPECT_EQ(CtxGetEnv(ctx, DmEnv::OSKind), 2);
-    EXPECT_EQ(CtxGetEnv(ctx, DmEnv::BatchInst), 1);
-    EXPECT_EQ(CtxGetEnv(ctx, DmEnv::ServerClientMode), c.serverClient);
-    EXPECT_EQ(CtxGetEnv(ctx, DmEnv::Admin), c.admin);
-    EXPECT_EQ(CtxGetEnv(ctx, DmEnv::JWInstalled), 1);
-    EXPECT_EQ(CtxGetEnv(ctx, DmEnv::VNInstalled), 0);
+    EXPECT_EQ(DmGetEnvOf(ctx, DmEnv::CallSrc), 1);
+    EXPECT_EQ(DmGetEnvOf(ctx, DmEnv::OSKind), 2);
+    EXPECT_EQ(DmGetEnvOf(ctx, DmEnv::BatchInst), 1);
+    EXPECT_EQ(DmGetEnvOf(ctx, DmEnv::ServerClientMode), c.serverClient);
+    EXPECT_EQ(DmGetEnvOf(ctx, DmEnv::Admin), c.admin);
+    EXPECT_EQ(DmGetEnvOf(ctx, DmEnv::JWInstalled), 1);
+    EXPECT_EQ(DmGetEnvOf(ctx, DmEnv::VNInstalled), 0);
     Destroy(ctx);
   }
 }

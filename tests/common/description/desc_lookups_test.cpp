@@ -206,11 +206,16 @@ TEST(DescLookups, PaperBySizeToleranceIsOneSided) {
   for (const auto& r : rows)
     EXPECT_EQ(DescFindPaperBySize(ctx, r.width, r.height, r.tolerant), r.expected)
         << r.width << "x" << r.height << " " << r.tolerant;
-  // A paper that the output size does not allow is passed over.
-  const DescLookupSeams saved = DescLookupSeamsInUse();
-  DescLookupSeamsInUse().valueAllowed = [](DriverContext*, WORD, DWORD code) { return code == 9 ? 2 : 1; };
-  EXPECT_EQ(DescFindPaperBySize(ctx, 2100, 2970, TRUE), 0);
-  DescLookupSeamsInUse() = saved;
+  // A paper that the output size does not allow is passed over: the sample
+  // without A4 among the output sizes.
+  std::string text = kelptest::SampleDescriptionText();
+  const std::string a4 = " KDMOUTPAPERSIZE_A4 ";
+  const size_t at = text.find(a4, text.find("*KPD_kdmOutPaperSize: IDList"));
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, a4.size(), " ");
+  RuleContext noA4(text);
+  EXPECT_EQ(DescFindPaperBySize(noA4, 2100, 2970, FALSE), 0);
+  EXPECT_EQ(DescFindPaperBySize(noA4, 2970, 4200, FALSE), 8) << "A3 still found";
 }
 
 TEST(DescLookups, FontLists) {

@@ -55,7 +55,7 @@ TEST(DevmodeConvert, CopyKeepsTheDestinationsShape) {
   EXPECT_EQ(Get16(dst.data(), kOffSize), kPublicSize);
   EXPECT_EQ(dst[100], 101);
   EXPECT_EQ(dst[188], 0) << "public bytes beyond the source's stay";
-  EXPECT_EQ(Get16(dst.data(), kOffSection2), kSection2Start);
+  EXPECT_EQ(Get16(dst.data(), kSectionStartWord2), kPrinterSectionStart);
   EXPECT_EQ(dst[kDevmodeSize], 0xEE) << "nothing written past the record";
 
   // A destination with 512 private bytes gets 512 and no section offsets.

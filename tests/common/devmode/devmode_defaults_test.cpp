@@ -1,7 +1,7 @@
 // The default settings block: from the printer's default device mode or from
 // the description's defaults.
 #include "common/devmode/devmode_defaults.h"
-#include "devmode_fixture.h"
+#include "tests/common/devmode/devmode_fixture.h"
 
 #include <cstring>
 #include <memory>
@@ -13,16 +13,36 @@ using namespace devmode_test;
 constexpr int kMarker = 600;
 constexpr BYTE kPrinterMarker = 0x5A;
 
+// Reads a built settings block through the context's keys.
+struct BlockView {
+  DriverContext* ctx;
+  BYTE* block;
+  DWORD Raw(WORD id) const {
+    const OptionKey* key = OptFindKey(ctx, id);
+    return key ? static_cast<DWORD>(OptLoadBlockRaw(block, key)) : 0xFFFFFFFF;
+  }
+  std::u16string Text(WORD id) const {
+    BYTE* const saved = ctx->settings;
+    ctx->settings = block;
+    WCHAR text[64] = {};
+    OptGetString(ctx, OptFindKey(ctx, id), text, 64);
+    ctx->settings = saved;
+    return reinterpret_cast<const char16_t*>(text);
+  }
+};
+
 class DevmodeDefaults : public DevmodeTest {
  protected:
-  void SetUp() override {
-    DevmodeTest::SetUp();
-    // Stand-in key table: device-mode keys, the preset key, font-table
-    // keys, a printer-section key and two work keys (one before position 722).
-    W().sections = {{36, 1},    {37, 1},    {115, 1}, {600, 1},  {10004, 2},
-                    {10009, 2}, {10010, 2}, {700, 3}, {1159, 3}, {1250, 3}};
-    W().defaults = {{36, 1}, {37, 121}, {600, 7}, {10004, 5}, {10009, 5}, {10010, 8}, {700, 4}, {1159, 6}};
+  // Defaults for device-mode keys (dmPanningHeight lies outside the validation
+  // pass), the preset key, two font-table keys, a
+  // printer-section key and a work key.
+  static std::string Description() {
+    return "*FileVersion: 7.62\n" + NumericOption("kdmUIModeChange", 0, 1, 1) +
+           NumericOption("kdmPresetNo", 0, 255, 121) + NumericOption("dmPanningHeight", 0, 9, 7) +
+           NumericOption("kdmFontTableNum", 0, 9, 5) + NumericOption("kdmOptionFont", 0, 9, 5) +
+           NumericOption("kdmInstOptionFontNum", 0, 9, 8) + NumericOption("wdmImageFormJob", 0, 9, 6);
   }
+  void SetUp() override { Start(Description()); }
   static std::vector<BYTE> PrinterDefault(DWORD version) {
     auto d = OwnDevmode();
     d[kMarker] = kPrinterMarker;
@@ -36,9 +56,9 @@ class DevmodeDefaults : public DevmodeTest {
     BYTE& operator[](int i) { return block.get()[i]; }
   };
   Built Build(UINT mode) {
-    BYTE* const before = ctx_.settings;
-    Built b{SettingsBlockPtr(DmBuildDefault(&ctx_, mode))};
-    EXPECT_EQ(ctx_.settings, before) << "the context's own block is put back";
+    BYTE* const before = ctx()->settings;
+    Built b{SettingsBlockPtr(DmBuildDefault(ctx(), mode))};
+    EXPECT_EQ(ctx()->settings, before) << "the context's own block is put back";
     return b;
   }
 };
@@ -46,17 +66,21 @@ class DevmodeDefaults : public DevmodeTest {
 TEST_F(DevmodeDefaults, FromTheDescription) {
   auto b = Build(0);
   ASSERT_TRUE(b.block);
-  EXPECT_EQ(W().choices[37], 2u) << "preset value 121 is preset 2";
-  EXPECT_EQ(W().options[600], 7u);
-  EXPECT_EQ(W().options[10010], 8u);
-  EXPECT_EQ(W().options.count(10004) + W().options.count(10009), 0u) << "font-table keys keep 0";
-  EXPECT_EQ(W().options[1159], 6u);
-  EXPECT_EQ(W().strings[1250], u"7.62");
-  EXPECT_EQ(W().strings[115], u"Arial");
-  EXPECT_EQ(W().strings[525], u"Arial");
-  EXPECT_EQ(W().options[169], 4u) << "the printer's help-file value wins over the driver's help file";
-  EXPECT_EQ(W().options[170], 4u);
-  EXPECT_TRUE(Ran("check public"));
+  BlockView v(ctx(), b.block.get());
+  EXPECT_EQ(v.Raw(opt::kdmPresetNo), 2u) << "preset value 121 is preset 2";
+  EXPECT_EQ(v.Raw(opt::dmPanningHeight), 7u);
+  EXPECT_EQ(v.Raw(opt::kdmInstOptionFontNum), 8u);
+  EXPECT_EQ(v.Raw(opt::kdmFontTableNum) + v.Raw(opt::kdmOptionFont), 0u) << "font-table keys keep 0";
+  EXPECT_EQ(v.Raw(opt::wdmImageFormJob), 6u);
+  EXPECT_EQ(v.Text(opt::wdmDriverVersion), u"7.62");
+  EXPECT_EQ(v.Text(opt::kdmHFFontName), u"Arial");
+  EXPECT_EQ(v.Text(opt::kdmCopyProtectFontName), u"Arial");
+  EXPECT_EQ(v.Raw(opt::kdmLanguageID), 4u)
+      << "the printer's help-file value wins over the driver's help file";
+  EXPECT_EQ(v.Raw(opt::kdmDspLanguageID), 4u);
+  // The public check without a description: the driver's sizes and versions.
+  EXPECT_EQ(dm::Get16(b.block.get(), dm::kOffSize), dm::kPublicSize);
+  EXPECT_EQ(dm::Get16(b.block.get(), dm::kOffDriverExtra), dm::kPrivateSize);
   EXPECT_TRUE(Ran("sync paper 1"));
   EXPECT_EQ(dm::Get32(b.block.get(), 349), 0x76697270u);
   EXPECT_EQ(dm::Get32(b.block.get(), 357), 322u);
@@ -65,12 +89,15 @@ TEST_F(DevmodeDefaults, FromTheDescription) {
 }
 
 TEST_F(DevmodeDefaults, EnvironmentBytes) {
-  W().options[10002] = 1;  // user codes in use
-  W().remote = 1;
+  Start(Description() + NumericOption("kdmLogCodeUse", 0, 1, 1));  // user codes in use
+  ctx()->work->remoteState = 1;
+  ctx()->work->attributesKnown = 1;
+  ctx()->work->attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
   W().companions = true;
   auto b = Build(0);
   // VN CallSrc OSKind Batch Log BiDir NoPerm UIMode BidiSup Server FIX Get JW Prop DLL TSE Admin BidiFunc
-  const BYTE expected[18] = {1, 1, 2, 1, 0, 0, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0, 1, 0};
+  // kdmPresentUIMode follows kdmUIModeChange, whose description default is 1.
+  const BYTE expected[18] = {1, 1, 2, 1, 0, 0, 0, 1, 1, 1, 1, 0, 1, 0, 0, 0, 1, 0};
   for (int i = 0; i < 18; ++i) EXPECT_EQ(b[1218 + i], expected[i]) << "environment byte " << 1218 + i;
 }
 
@@ -98,15 +125,21 @@ TEST_F(DevmodeDefaults, PrinterDefaultByModeAndVersion) {
     if (c.differentModel) W().printerDefault[368] = 150;
     dm::Put16(W().printerDefault.data(), 68, c.publicSize);
     auto b = Build(c.mode);
+    BlockView v(ctx(), b.block.get());
     EXPECT_EQ(b[kMarker], c.taken ? kPrinterMarker : 0) << c.what;
     EXPECT_EQ(dm::Get16(b.block.get(), 363), 1236u) << c.what << ": section offsets rewritten";
     if (c.taken && !c.descriptionDefaults) {
       EXPECT_EQ(dm::Get32(b.block.get(), 357), c.version) << c.what;
     }
-    EXPECT_EQ(W().choices.count(37), c.descriptionDefaults ? 1u : 0u) << c.what;
-    EXPECT_EQ(W().options[1159], 6u) << c.what << ": the work section is always from the description";
+    // The printer section is not part of a device mode: its description
+    // defaults show whether the description step ran.
+    EXPECT_EQ(v.Raw(opt::kdmInstOptionFontNum), c.descriptionDefaults ? 8u : 0u) << c.what;
+    if (!c.taken) EXPECT_EQ(v.Raw(opt::kdmPresetNo), 2u) << c.what;
+    EXPECT_EQ(v.Raw(opt::wdmImageFormJob), 6u)
+        << c.what << ": the work section is always from the description";
     if (!c.descriptionDefaults) {
-      EXPECT_EQ(W().options.count(700), 0u) << c.what << ": a work key before position 722 is not visited";
+      EXPECT_EQ(v.Raw(opt::dmPanningHeight), 0u)
+          << c.what << ": a key before the work section is not visited";
       EXPECT_EQ(Ran("sync paper 1"), c.mode == 1) << c.what;
     }
     TearDown();
@@ -128,13 +161,13 @@ TEST_F(DevmodeDefaults, TakePrinterDefaultRefusesWhatDoesNotFit) {
     SetUp();
     W().printerDefault = PrinterDefault(322);
     c.damage(W().printerDefault);
-    DmTakePrinterDefault(&ctx_);
+    DmTakePrinterDefault(ctx());
     EXPECT_EQ(Dm()[kMarker], 0) << c.what;
     TearDown();
   }
   SetUp();
   W().printerDefault = PrinterDefault(322);
-  DmTakePrinterDefault(&ctx_);
+  DmTakePrinterDefault(ctx());
   EXPECT_EQ(Dm()[kMarker], kPrinterMarker);
   EXPECT_EQ(dm::Get16(Dm(), 363), 1236u);
 }

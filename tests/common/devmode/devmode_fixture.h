@@ -1,25 +1,32 @@
-// A context with a settings block and a work area, and a small stand-in for
-// the services the device-mode code reaches through its seams: option values
-// by id, description defaults, and a record of the steps that ran.
+// A context with the shipped key table, a settings block that starts with a
+// device mode of this driver and a compiled description (a text the test
+// gives, or none), running on the real option keys, description, rules and
+// validators. What the device-mode code reaches through its seams (the stored
+// settings, the printer's default device mode, the parts not in this build)
+// is played by stand-ins that record their steps; the feature modules'
+// events are recorded by one module.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
 #include "common/context/work_area.h"
 #include "common/devmode/devmode_constants.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/optionkeys/option_keys.h"
 #include "common/tables/driver_constants.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstring>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
+#include "tests/support/rule_context.h"
 
 namespace devmode_test {
 
@@ -30,19 +37,12 @@ struct GlobalBlockFree {
 using SettingsBlockPtr = std::unique_ptr<BYTE, GlobalBlockFree>;
 
 struct World {
-  std::map<WORD, DWORD> options;  // raw values by id
-  std::map<WORD, DWORD> choices;  // values stored as user-interface choices
-  std::map<WORD, std::u16string> strings;
-  std::map<WORD, DWORD> defaults;      // description defaults
-  std::map<WORD, UINT> sections;       // keys that exist, with their section
-  std::vector<std::string> steps;      // services called, in order
+  std::vector<std::string> steps;      // seam steps and module events, in order
   std::vector<DWORD> convertVersions;  // wdmConvertVersion at each conversion step
-  WORD convertSymbol = 29;             // 0: the description has no conversion entry
   DWORD convertJumpTo = 0;             // a step sets wdmConvertVersion to this when non-zero
-  LONG remote = 2;
+  WORD convertSymbol = 0;              // the Exclusive entry the conversion asked for
   bool companions = false;
   std::vector<BYTE> printerDefault;  // the printer's default device mode, empty for none
-  int publicOrientation = -1;        // dmOrientation of the copy the public-field step saw
   BYTE convertSawMarker = 0;         // a byte of the context's device mode while converting
 };
 
@@ -57,61 +57,22 @@ inline bool Ran(const char* name) {
     if (s == name) return true;
   return false;
 }
+inline std::ptrdiff_t At(const char* name) {
+  const auto& s = W().steps;
+  return std::find(s.begin(), s.end(), name) - s.begin();
+}
 
 namespace {
 
-DWORD GetRaw(DriverContext*, WORD id) {
-  auto it = W().options.find(id);
-  return it == W().options.end() ? 0 : it->second;
-}
-void SetRaw(DriverContext*, WORD id, DWORD v) { W().options[id] = v; }
-void SetChoice(DriverContext*, WORD id, DWORD v) { W().choices[id] = v; }
-void SetFromResource(DriverContext*, WORD id, DWORD v) { W().options[id] = v; }
-void SetString(DriverContext*, WORD id, const WCHAR* text) {
-  W().strings[id] = reinterpret_cast<const char16_t*>(text);
-}
-void ForEachKey(DriverContext* ctx, WORD from, void (*visit)(DriverContext*, WORD, void*), void* arg) {
-  // Table position n holds id n + 1 in the stand-in key table.
-  for (const auto& [id, section] : W().sections)
-    if (id >= from + 1) visit(ctx, id, arg);
-}
-UINT KeySection(DriverContext*, WORD id) {
-  auto it = W().sections.find(id);
-  return it == W().sections.end() ? 0 : it->second;
-}
-WORD NameSymbol(const char* name) {
-  return std::strcmp(name, "KPD_ConvertDevmode") == 0 ? W().convertSymbol : 0;
-}
-DWORD DescDefault(WORD id, DriverContext*) {
-  auto it = W().defaults.find(id);
-  return it == W().defaults.end() ? 0 : it->second;
-}
 WORD RunExclusive(WORD symbol, WORD, DriverContext* ctx) {
-  const DWORD v = W().options[1020];
-  W().convertVersions.push_back(v);
+  W().convertSymbol = symbol;
+  W().convertVersions.push_back(static_cast<DWORD>(OptGetRaw(ctx, opt::wdmConvertVersion)));
   if (ctx) W().convertSawMarker = ctx->settings[600];
-  if (W().convertJumpTo) W().options[1020] = W().convertJumpTo;
+  if (W().convertJumpTo) OptSetRaw(ctx, opt::wdmConvertVersion, W().convertJumpTo);
   return 1;
 }
-// The stand-in validator: keys with ids below 100 have no description symbol.
-int Validate(WORD id, DWORD, DriverContext*) { return id < 100 ? 2 : 1; }
-void Reset(WORD id, DWORD, int pass, DriverContext*) {
-  W().steps.push_back("reset " + std::to_string(id) + " pass " + std::to_string(pass));
-}
 void CommonSection(DriverContext*, BYTE*) { Step("common section"); }
-void MergePublic(BYTE*, const BYTE* copy, DriverContext*) {
-  Step("public fields");
-  W().publicOrientation = static_cast<SHORT>(dm::Get16(copy, 76));
-}
-void ApplyPublic(BYTE* own, const BYTE*, DriverContext* ctx) { Step("public to options"); }
-// As the description-less check does: the sizes and versions of the driver.
-void CheckPublic(BYTE* d, DriverContext*) {
-  Step("check public");
-  dm::Put16(d, dm::kOffSpecVersion, 0x401);
-  dm::Put16(d, dm::kOffDriverVersion, 0x400);
-  dm::Put16(d, dm::kOffSize, dm::kPublicSize);
-  dm::Put16(d, dm::kOffDriverExtra, dm::kPrivateSize);
-}
+void ApplyPublic(BYTE*, const BYTE*, DriverContext*) { Step("public to options"); }
 void SyncPublic(BYTE*, DriverContext*, int) { Step("sync public"); }
 void SyncPaper(BYTE*, DriverContext*, int mode) { Step(mode == 1 ? "sync paper 1" : "sync paper"); }
 void PaperAfter(DriverContext*) { Step("paper after merge"); }
@@ -129,44 +90,29 @@ DWORD PrinterInfoDevmode(DriverContext*, BYTE* out, DWORD capacity) {
   std::memcpy(out, p.data(), std::min<size_t>(capacity, p.size()));
   return static_cast<DWORD>(p.size());
 }
-void JobCtl(DriverContext*, DWORD mask) { Step("job control"); }
-void Transacts(DriverContext*) { Step("transacts"); }
-void SendEvent(DriverContext*, DWORD event, void* params) {
-  W().steps.push_back("event " + std::to_string(event));
-}
-BOOL Yes() { return TRUE; }
-BOOL Yes1(DriverContext*) { return TRUE; }
-BOOL No1(DriverContext*) { return FALSE; }
-LONG Remote(DriverContext*) { return W().remote; }
+void JobCtl(DriverContext*, DWORD) { Step("job control"); }
 DWORD HelpLang(DriverContext*) { return 3; }
 DWORD HelpValueLang(DriverContext*) { return 4; }
-void Face(DriverContext*, WCHAR* out, DWORD capacity) {
-  const char16_t face[] = u"Arial";
-  for (DWORD i = 0; i < capacity && i < 6; ++i) out[i] = face[i];
+
+// The one feature module: records every event it is sent.
+int RecordEvent(DriverContext*, DWORD event, void*, void*) {
+  W().steps.push_back("event " + std::to_string(event));
+  return 0;
+}
+const UcfModule* RecorderTable(int* count) {
+  static const UcfModule table[] = {{0, nullptr, nullptr, nullptr, RecordEvent}};
+  *count = 1;
+  return table;
 }
 
 }  // namespace
 
-// Installs the stand-in services over every seam.
+// The stand-ins over every seam of the device-mode code.
 inline DevmodeSeams FakeSeams() {
-  DevmodeSeams s = DmDefaultSeams();
-  s.optGetRaw = GetRaw;
-  s.optSetRaw = SetRaw;
-  s.optSetChoice = SetChoice;
-  s.optSetFromResource = SetFromResource;
-  s.optSetString = SetString;
-  s.forEachKey = ForEachKey;
-  s.keySection = KeySection;
-  s.nameSymbol = NameSymbol;
-  s.descDefault = DescDefault;
+  DevmodeSeams s{};
   s.runExclusiveTransact = RunExclusive;
-  s.runAllOptionTransacts = Transacts;
-  s.validateOption = Validate;
-  s.resetOption = Reset;
   s.applyCommonSection = CommonSection;
-  s.mergePublicFields = MergePublic;
   s.applyPublicToOptions = ApplyPublic;
-  s.checkPublicFields = CheckPublic;
   s.syncPublicFromOptions = SyncPublic;
   s.syncPaperFromOptions = SyncPaper;
   s.applyPaperAfterMerge = PaperAfter;
@@ -176,15 +122,8 @@ inline DevmodeSeams FakeSeams() {
   s.loadPrinterDefaultDevmode = PrinterDefault;
   s.printerInfoDevmode = PrinterInfoDevmode;
   s.jobCtlReadMasked = JobCtl;
-  s.sendEvent = SendEvent;
-  s.isNt5OrLater = Yes;
-  s.isTerminalServer = No1;
-  s.isAdministrator = Yes1;
-  s.isBidiEnabled = Yes1;
-  s.isRemotePrinter = Remote;
   s.helpLangIndex = HelpLang;
   s.helpValueLangIndex = HelpValueLang;
-  s.defaultFontFace = Face;
   return s;
 }
 
@@ -202,29 +141,63 @@ inline std::vector<BYTE> OwnDevmode() {
   return d;
 }
 
+// A Numeric option of a description: `*OpenUI *KPD_<name>: Numeric` with its
+// range and default.
+inline std::string NumericOption(const char* name, LONG minimum, LONG maximum, LONG defaultValue) {
+  const std::string option = std::string("*KPD_") + name;
+  return "*OpenUI " + option + ": Numeric\n*NumericValue V: \"0 " + std::to_string(defaultValue) + " " +
+         std::to_string(minimum) + " " + std::to_string(maximum) + " 0 0\"\n*CloseUI: " + option + "\n";
+}
+
 class DevmodeTest : public ::testing::Test {
  protected:
   // The seams in force before the test, put back however often a test calls
   // SetUp and TearDown again.
-  DevmodeTest() : saved_(DmSeams()) {}
-  ~DevmodeTest() override { DmSeams() = saved_; }
-  void SetUp() override {
+  DevmodeTest() : saved_(DmSeams()), savedCtx_(CtxSeams()) {}
+  ~DevmodeTest() override {
+    DmSeams() = saved_;
+    CtxSeams() = savedCtx_;
+  }
+  void SetUp() override { Start(""); }
+  void TearDown() override {
+    if (ctx_) CtxUcfEnd(ctx());
+    ctx_.reset();
+    DmSeams() = saved_;
+    CtxSeams() = savedCtx_;
+  }
+  // A fresh context on the description text (none when empty).
+  void Start(const std::string& description) {
+    TearDown();
     W() = World{};
     DmSeams() = FakeSeams();
-    block_.reset(new BYTE[dm::kSettingsBlockSize]());
+    CtxSeams().modules.table = RecorderTable;
+    ctx_ = description.empty() ? std::make_unique<kelptest::RuleContext>("")
+                               : std::make_unique<kelptest::RuleContext>(description);
+    if (description.empty()) ctx()->description = nullptr;
     const auto own = OwnDevmode();
-    std::memcpy(block_.get(), own.data(), own.size());
-    work_ = std::make_unique<ContextWorkArea>();
-    ctx_.settings = block_.get();
-    ctx_.work = work_.get();
+    std::memcpy(Dm(), own.data(), own.size());
+    ASSERT_TRUE(CtxUcfStart(ctx()));
   }
-  void TearDown() override { DmSeams() = saved_; }
-  BYTE* Dm() { return block_.get(); }
+  // A fresh context on the sample model.
+  void StartOnSample() {
+    TearDown();
+    W() = World{};
+    DmSeams() = FakeSeams();
+    CtxSeams().modules.table = RecorderTable;
+    ctx_ = std::make_unique<kelptest::RuleContext>();
+    const auto own = OwnDevmode();
+    std::memcpy(Dm(), own.data(), own.size());
+    ASSERT_TRUE(CtxUcfStart(ctx()));
+  }
 
-  DriverContext ctx_{};
-  std::unique_ptr<BYTE[]> block_;
-  std::unique_ptr<ContextWorkArea> work_;
+  DriverContext* ctx() { return ctx_->get(); }
+  BYTE* Dm() { return ctx_->settings(); }
+  DWORD Raw(WORD id) { return static_cast<DWORD>(OptGetRaw(ctx(), id)); }
+  void SetRaw(WORD id, DWORD value) { OptSetRaw(ctx(), id, value); }
+
+  std::unique_ptr<kelptest::RuleContext> ctx_;
   const DevmodeSeams saved_;
+  const ContextSeams savedCtx_;
 };
 
 }  // namespace devmode_test

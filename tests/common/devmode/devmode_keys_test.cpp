@@ -10,7 +10,7 @@
 #include "common/devmode/environment_bytes.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/table_root.h"
-#include "devmode_fixture.h"
+#include "tests/common/devmode/devmode_fixture.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class DevmodeKeys : public ::testing::Test {
     DmSeams() = DmDefaultSeams();  // the real option-key model and name table
     keys_ = OptCopyKeyTable(TblGetRoot());
     ASSERT_NE(keys_, nullptr);
-    block_.reset(new BYTE[dm::kSettingsBlockSize]());
+    block_.reset(new BYTE[kSettingsBlockSize]());
     const auto own = OwnDevmode();
     std::memcpy(block_.get(), own.data(), own.size());
     work_ = std::make_unique<ContextWorkArea>();
@@ -124,24 +124,11 @@ TEST_F(DevmodeKeys, MigrationStepsThroughTheWorkOption) {
 
 namespace {
 
-DWORD DescriptionStandIn(WORD id, DriverContext*) {
-  switch (id) {
-    case opt::kdmPresetNo:
-      return 121;
-    case opt::kdmFuncSelectScale:
-      return 1;
-    case opt::kdmUIModeChange:
-      return 1;
-    case opt::kdmFontTableNum:
-      return 5;
-    default:
-      return 0;
-  }
-}
-
-TEST_F(DevmodeKeys, DefaultsFromTheDescriptionLandInTheBlock) {
-  DmSeams().descDefault = DescriptionStandIn;
-  SettingsBlockPtr block(DmBuildDefault(&ctx_, 0));
+TEST_F(DevmodeTest, DefaultsFromTheDescriptionLandInTheBlock) {
+  Start("*FileVersion: 7.62\n" + NumericOption("kdmPresetNo", 0, 255, 121) +
+        NumericOption("kdmFuncSelectScale", 0, 1, 1) + NumericOption("kdmUIModeChange", 0, 1, 1) +
+        NumericOption("kdmFontTableNum", 0, 9, 5));
+  SettingsBlockPtr block(DmBuildDefault(ctx(), 0));
   ASSERT_TRUE(block);
   const BYTE* d = block.get();
   EXPECT_EQ(static_cast<signed char>(d[370]), 2) << "preset value 121 is preset 2";

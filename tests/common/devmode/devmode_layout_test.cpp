@@ -57,7 +57,7 @@ TEST(DevmodeLayout, PublicFieldsSitAtTheirWindowsOffsets) {
   };
   for (const Field& f : fields) EXPECT_EQ(f.got, f.expected) << f.name;
   EXPECT_EQ(dm::kDevmodeSize, 1236u);
-  EXPECT_EQ(dm::kSettingsBlockSize, 10732u);
+  EXPECT_EQ(kSettingsBlockSize, 10732u);
 }
 
 // Decodes the header bytes independently of the writer.
@@ -96,7 +96,7 @@ TEST(DevmodeLayout, PrivateHeaderTouchesOnlyItsFields) {
 
 TEST_F(DevmodeTest, PrivateStringsAndCommonMark) {
   std::memset(Dm() + 228, 0xEE, 349 - 228);
-  DmWritePrivateStrings(&ctx_);
+  DmWritePrivateStrings(ctx());
   const BYTE* d = Dm();
   EXPECT_STREQ(reinterpret_cast<const char*>(d + 228), "KC52M310.ini");
   EXPECT_EQ(d[228 + 15], 0);
@@ -122,7 +122,7 @@ TEST_F(DevmodeTest, EnvironmentSettersWriteTheirByte) {
   };
   for (const Case& c : cases) {
     std::memset(Dm() + 1218, 0x77, 18);
-    c.set(&ctx_);
+    c.set(ctx());
     for (int off = 1218; off < 1236; ++off)
       EXPECT_EQ(Dm()[off], off == c.offset ? c.value : 0x77)
           << "setter of byte " << c.offset << ", byte " << off;
@@ -131,9 +131,9 @@ TEST_F(DevmodeTest, EnvironmentSettersWriteTheirByte) {
   for (int i = 0; i < 18; ++i) {
     const auto field = static_cast<DmEnv>(i);
     EXPECT_EQ(DmEnvOffset(field), 1218u + i);
-    CtxSetEnv(&ctx_, field, 0x100 + i);  // the low byte is stored
+    DmSetEnvOf(ctx(), field, 0x100 + i);  // the low byte is stored
     EXPECT_EQ(Dm()[1218 + i], i);
-    EXPECT_EQ(CtxGetEnv(&ctx_, field), i);
+    EXPECT_EQ(DmGetEnvOf(ctx(), field), i);
   }
 }
 

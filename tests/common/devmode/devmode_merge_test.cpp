@@ -2,7 +2,7 @@
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_version.h"
-#include "devmode_fixture.h"
+#include "tests/common/devmode/devmode_fixture.h"
 
 #include <cstring>
 
@@ -10,7 +10,8 @@ namespace {
 
 using namespace devmode_test;
 
-constexpr int kMarker = 600;  // a byte inside the option fields
+constexpr int kMarker = 600;                   // a byte inside the option fields
+constexpr DWORD kMonochrome = 1, kColour = 2;  // dmColor
 constexpr BYTE kOwnMarker = 0x11, kIncomingMarker = 0xAB;
 constexpr SHORT kIncomingOrientation = 2;
 
@@ -21,10 +22,12 @@ class DevmodeMerge : public DevmodeTest {
     Dm()[kMarker] = kOwnMarker;
     dm::Put16(Dm(), 76, 1);
   }
+  // Carries its orientation in dmFields, so that the public-field step takes it.
   static std::vector<BYTE> Incoming() {
     auto d = OwnDevmode();
     d[kMarker] = kIncomingMarker;
     dm::Put16(d.data(), 76, kIncomingOrientation);
+    dm::Put32(d.data(), dm::kOffFields, DM_ORIENTATION);
     return d;
   }
 };
@@ -93,9 +96,9 @@ TEST_F(DevmodeMerge, WhichPrivatePartSurvives) {
     SetUp();
     auto in = Incoming();
     c.damage(in);
-    ASSERT_EQ(DmMergeIncomingFrom(&ctx_, in.data(), in.size(), kDmMergeInput), 1) << c.what;
+    ASSERT_EQ(DmMergeIncomingFrom(ctx(), in.data(), in.size(), kDmMergeInput), 1) << c.what;
     EXPECT_EQ(Dm()[kMarker], c.privatePart == kTaken ? kIncomingMarker : kOwnMarker) << c.what;
-    EXPECT_EQ(W().publicOrientation, c.publicSeen ? kIncomingOrientation : 1) << c.what;
+    EXPECT_EQ(dm::Get16(Dm(), 76), c.publicSeen ? kIncomingOrientation : 1) << c.what;
     EXPECT_EQ(W().convertVersions, c.conversions) << c.what;
     EXPECT_EQ(dm::Get32(Dm(), 357), c.version) << c.what;
     EXPECT_EQ(dm::Get16(Dm(), 363), 1236u) << c.what << ": section offsets are the context's";
@@ -107,7 +110,7 @@ TEST_F(DevmodeMerge, WhichPrivatePartSurvives) {
 TEST_F(DevmodeMerge, MigrationRunsOnTheIncomingSettingsAndLeavesNoTrace) {
   auto in = Incoming();
   dm::Put32(in.data(), 357, 321);
-  DmMergeIncomingFrom(&ctx_, in.data(), in.size(), kDmMergeInput);
+  DmMergeIncomingFrom(ctx(), in.data(), in.size(), kDmMergeInput);
   EXPECT_EQ(W().convertSawMarker, kIncomingMarker)
       << "the conversion sees the incoming settings in the context";
   EXPECT_EQ(Dm()[kMarker], kIncomingMarker);
@@ -118,7 +121,7 @@ TEST_F(DevmodeMerge, SectionOffsetsFromOutsideAreNeverTaken) {
   auto in = Incoming();
   dm::Put16(in.data(), 363, 0xFFFF);
   dm::Put16(in.data(), 365, 0x1234);
-  DmMergeIncoming(&ctx_, reinterpret_cast<const DEVMODEW*>(in.data()), kDmMergeInput);
+  DmMergeIncoming(ctx(), reinterpret_cast<const DEVMODEW*>(in.data()), kDmMergeInput);
   EXPECT_EQ(Dm()[kMarker], kIncomingMarker);
   EXPECT_EQ(dm::Get16(Dm(), 363), 1236u);
   EXPECT_EQ(dm::Get16(Dm(), 365), 6500u);
@@ -134,10 +137,10 @@ TEST_F(DevmodeMerge, ReceivingSideKeepsItsEnvironmentAndFrontWord) {
   dm::Put32(in.data(), 852, 0xBEEF);
   in[1178] = 9;
   dm::Put32(in.data(), 1020, 0xF1);
-  W().options[10424] = 1;  // print-type lock set, preview flag clear
+  SetRaw(opt::kdmLock000InfoBitPrintType, 1);  // print-type lock set, preview flag clear
   W().companions = true;
 
-  DmMergeIncomingFrom(&ctx_, in.data(), in.size(), kDmMergeInput | kDmMergeNotifyProbe);
+  DmMergeIncomingFrom(ctx(), in.data(), in.size(), kDmMergeInput | kDmMergeNotifyProbe);
   const bool receiving[18] = {false, true,  true,  true,  true, true,  true, false, false,
                               true,  false, false, false, true, false, true, true,  true};
   for (int i = 0; i < 18; ++i) {
@@ -151,116 +154,139 @@ TEST_F(DevmodeMerge, ReceivingSideKeepsItsEnvironmentAndFrontWord) {
   // Without the probe bit the word is the incoming one; while a device
   // context is enabled, the lock value is the incoming one.
   SetUp();
-  W().options[10424] = 1;
+  SetRaw(opt::kdmLock000InfoBitPrintType, 1);
   Dm()[1178] = 3;
   dm::Put32(Dm(), 1020, 0x2);
-  DmMergeIncomingFrom(&ctx_, in.data(), in.size(), kDmMergeInput | kDmMergeEnableDc);
+  DmMergeIncomingFrom(ctx(), in.data(), in.size(), kDmMergeInput | kDmMergeEnableDc);
   EXPECT_EQ(dm::Get32(Dm(), 1020), 0xF1u);
   EXPECT_EQ(Dm()[1178], 9);
 }
 
+// Which steps a merge runs, by its flags. The transacts run on the sample
+// model: its colour transact turns colour off on a monochrome machine.
 TEST_F(DevmodeMerge, StepsByFlags) {
   constexpr DWORD kUntouched = 7;
   struct Case {
     const char* what;
     DWORD flags;
-    DWORD prompt;  // wdmCtrlWorkPrompt afterwards
+    DWORD prompt;  // wdmCtrlWorkPrompt afterwards (kUntouched: as it was)
     std::vector<const char*> ran, skipped;
+    bool transacts;
   } const cases[] = {
-      {"prompt alone does nothing",
-       kDmMergePrompt,
-       kUntouched,
-       {},
-       {"common section", "public fields", "event 52"}},
+      {"prompt alone does nothing", kDmMergePrompt, kUntouched, {}, {"common section", "event 52"}, false},
       {"input device mode",
        kDmMergeInput,
        0,
-       {"common section", "public fields", "public to options", "event 52", "paper after merge"},
-       {"locked values", "stored keys", "job control", "transacts", "sync public"}},
+       {"common section", "public to options", "event 52", "paper after merge"},
+       {"locked values", "stored keys", "job control", "sync public"},
+       false},
       {"input with a user interface",
        kDmMergeInput | kDmMergePrompt,
        1,
-       {"locked values", "stored keys", "job control", "transacts", "sync public"},
-       {"paper after merge"}},
-      {"document properties without 0x8", kDmMergeDocument, 0, {"public fields", "event 52"}, {"transacts"}},
+       {"locked values", "stored keys", "job control", "sync public"},
+       {"paper after merge"},
+       true},
+      {"document properties without 0x8", kDmMergeDocument, 0, {"event 52"}, {}, false},
       {"settings-file load",
        0x10000008,
        kUntouched,
-       {"transacts"},
-       {"stored keys", "locked values", "job control"}},
-      {"printer-level caller", 0x4000008, 0, {"locked values", "stored keys", "transacts"}, {"job control"}},
-      {"form matching", 0x8000008, 0, {"locked values", "stored keys", "transacts"}, {}},
-      {"device capabilities", 0x1000008, 0, {"transacts"}, {"locked values", "stored keys"}},
-      {"rendering: enable", 0x10008, 0, {}, {"locked values", "transacts"}},
-      {"rendering: start of document", 0x20008, 0, {"locked values", "stored keys", "transacts"}, {}},
-      {"feature module re-merge",
-       0x408000C,
-       1,
-       {"locked values", "job control", "transacts", "sync public"},
-       {}},
+       {},
+       {"stored keys", "locked values", "job control"},
+       true},
+      {"printer-level caller", 0x4000008, 0, {"locked values", "stored keys"}, {"job control"}, true},
+      {"form matching", 0x8000008, 0, {"locked values", "stored keys"}, {}, true},
+      {"device capabilities", 0x1000008, 0, {}, {"locked values", "stored keys"}, true},
+      {"rendering: enable", 0x10008, 0, {}, {"locked values"}, false},
+      {"rendering: start of document", 0x20008, 0, {"locked values", "stored keys"}, {}, true},
+      {"feature module re-merge", 0x408000C, 1, {"locked values", "job control", "sync public"}, {}, true},
   };
   for (const Case& c : cases) {
-    SetUp();
-    W().options[1010] = kUntouched;
-    EXPECT_EQ(DmMergeIncomingFrom(&ctx_, nullptr, 0, c.flags), 1) << c.what;
-    EXPECT_EQ(W().options[1010], c.prompt) << c.what;
+    StartOnSample();
+    // The prompt bit starts as the opposite of what the merge would store.
+    const DWORD touched = (c.flags & kDmMergePrompt) ? 1 : 0;
+    const DWORD before = c.prompt == kUntouched ? 1 - touched : 1 - c.prompt;
+    SetRaw(opt::wdmCtrlWorkPrompt, before);
+    SetRaw(opt::kdmMachineTypeColor, 0);
+    SetRaw(opt::dmColor, kColour);
+    EXPECT_EQ(DmMergeIncomingFrom(ctx(), nullptr, 0, c.flags), 1) << c.what;
+    EXPECT_EQ(Raw(opt::wdmCtrlWorkPrompt), c.prompt == kUntouched ? before : c.prompt) << c.what;
     for (const char* step : c.ran) EXPECT_TRUE(Ran(step)) << c.what << ": " << step;
     for (const char* step : c.skipped) EXPECT_FALSE(Ran(step)) << c.what << ": " << step;
+    EXPECT_EQ(Raw(opt::dmColor), c.transacts ? kMonochrome : kColour)
+        << c.what << ": the transacts " << (c.transacts ? "ran" : "did not run");
     if (c.flags & (kDmMergeInput | kDmMergeDocument)) {
-      EXPECT_EQ(ctx_.work->mergeFlags, c.flags) << c.what;
-      EXPECT_EQ(W().options[193], 1u) << c.what << ": EMF spooling on";
-      EXPECT_EQ(W().options[989], 0u) << c.what;
+      EXPECT_EQ(ctx()->work->mergeFlags, c.flags) << c.what;
+      EXPECT_EQ(Raw(opt::kdmExtOutputEMFSpool), 1u) << c.what << ": EMF spooling on";
+      EXPECT_EQ(Raw(opt::wdmUIStart), 0u) << c.what;
     }
-    TearDown();
   }
 }
 
+// On a connection to a server printer the two lock events follow the locked
+// values and come before the public-field step (whose end the merged event 52
+// marks).
 TEST_F(DevmodeMerge, ServerPrinterLocksSendTheirEvents) {
-  W().remote = 1;
-  DmMergeIncomingFrom(&ctx_, nullptr, 0, kDmMergeInput | kDmMergePrompt);
-  const auto& s = W().steps;
-  auto at = [&](const char* name) { return std::find(s.begin(), s.end(), name) - s.begin(); };
-  EXPECT_LT(at("locked values"), at("event 60"));
-  EXPECT_LT(at("event 60"), at("event 59"));
-  EXPECT_LT(at("event 59"), at("public fields"));
+  ctx()->work->remoteState = 1;
+  DmMergeIncomingFrom(ctx(), nullptr, 0, kDmMergeInput | kDmMergePrompt);
+  EXPECT_LT(At("locked values"), At("event 60"));
+  EXPECT_LT(At("event 60"), At("event 59"));
+  EXPECT_LT(At("event 59"), At("event 52"));
+  SetUp();
+  ctx()->work->remoteState = 2;
+  DmMergeIncomingFrom(ctx(), nullptr, 0, kDmMergeInput | kDmMergePrompt);
+  EXPECT_TRUE(Ran("locked values"));
+  EXPECT_FALSE(Ran("event 60")) << "a local printer sends no lock events";
 }
 
 TEST_F(DevmodeMerge, ImageFormJobAtStartOfDocument) {
-  W().options[1159] = 1;
-  W().options[55] = 1;
-  W().options[46] = 9;
-  W().options[383] = 1;
-  DmMergeIncomingFrom(&ctx_, nullptr, 0, kDmMergeInput);
-  EXPECT_EQ(W().options[46], 9u) << "only at the start of a document";
-  DmMergeIncomingFrom(&ctx_, nullptr, 0, kDmMergeInput | kDmMergeStartDoc);
-  EXPECT_EQ(W().options[55], 0u);
-  EXPECT_EQ(W().options[46], 1024u);
-  EXPECT_EQ(W().options[383], 0u);
+  SetRaw(opt::wdmImageFormJob, 1);
+  SetRaw(opt::kdmFuncSelectScale, 1);
+  SetRaw(opt::kdmOutPaperSize, 9);
+  SetRaw(opt::kdmExtOutput2A4Fit, 1);
+  DmMergeIncomingFrom(ctx(), nullptr, 0, kDmMergeInput);
+  EXPECT_EQ(Raw(opt::kdmOutPaperSize), 9u) << "only at the start of a document";
+  DmMergeIncomingFrom(ctx(), nullptr, 0, kDmMergeInput | kDmMergeStartDoc);
+  EXPECT_EQ(Raw(opt::kdmFuncSelectScale), 0u);
+  EXPECT_EQ(Raw(opt::kdmOutPaperSize), 1024u);
+  EXPECT_EQ(Raw(opt::kdmExtOutput2A4Fit), 0u);
 }
 
 TEST_F(DevmodeMerge, DescriptionDecidesTwoHiddenBits) {
   dm::Put16(Dm(), 576, 0xFFFF);
   dm::Put32(Dm(), 896, 0xFFFF0000);
-  DmMergeIncomingFrom(&ctx_, nullptr, 0, kDmMergeInput);
+  DmMergeIncomingFrom(ctx(), nullptr, 0, kDmMergeInput);
   EXPECT_EQ(dm::Get16(Dm(), 576), 0xDFFFu) << "bit 13 cleared: no description default";
   EXPECT_EQ(dm::Get32(Dm(), 896), 0xFFFF0000u);
-  W().defaults[166] = 1;
-  W().defaults[1463] = 1;
+  Start("*FileVersion: 7.62\n" + NumericOption("kdmQualityFuncTextBitmapSupport", 0, 1, 1) +
+        NumericOption("wdmCustomFunc1", 0, 1, 1));
   dm::Put16(Dm(), 576, 0);
-  DmMergeIncomingFrom(&ctx_, nullptr, 0, kDmMergeInput);
+  dm::Put32(Dm(), 896, 0xFFFF0000);
+  DmMergeIncomingFrom(ctx(), nullptr, 0, kDmMergeInput);
   EXPECT_EQ(dm::Get16(Dm(), 576), 0x2000u);
   EXPECT_EQ(dm::Get32(Dm(), 896), 0xFFFF0080u) << "bit 7 set, the high half kept";
 }
 
+// Without the public-field step of the synchronisation, the merge runs the
+// validation pass 2 over ids 35-634 itself: an invalid value of a described
+// option goes back to its default, a key without a description symbol takes
+// its reset row; ids outside the range stay as they are.
 TEST_F(DevmodeMerge, ValidationPassVisitsIds35To634) {
-  for (WORD id : {34, 35, 36, 99, 100, 634, 635, 696}) W().sections[id] = 1;
+  Start("*FileVersion: 7.62\n" + NumericOption("dmPanningHeight", 0, 5, 3) +
+        NumericOption("kdmUIModeChange", 0, 5, 3) + NumericOption("kdmHidden3Func19", 0, 0, 0) +
+        NumericOption("kdmHidden3Func20", 0, 0, 0));
+  ctx_->constants().slot[kDcMachineId].number = 149;
   DmSeams().applyPublicToOptions = nullptr;  // the pass then runs directly
-  DmMergeIncomingFrom(&ctx_, nullptr, 0, kDmMergeInput);
-  std::vector<std::string> resets;
-  for (const auto& s : W().steps)
-    if (s.rfind("reset", 0) == 0) resets.push_back(s);
-  // The stand-in validator answers "no description symbol" below id 100.
-  EXPECT_EQ(resets, (std::vector<std::string>{"reset 35 pass 2", "reset 36 pass 2", "reset 99 pass 2"}));
+  SetRaw(opt::dmPanningHeight, 99);
+  SetRaw(opt::kdmMachineID, 7);
+  SetRaw(opt::kdmUIModeChange, 99);
+  SetRaw(opt::kdmHidden3Func19, 1);
+  SetRaw(opt::kdmHidden3Func20, 1);
+  DmMergeIncomingFrom(ctx(), nullptr, 0, kDmMergeInput);
+  EXPECT_EQ(Raw(opt::dmPanningHeight), 99u) << "id 34 is not visited";
+  EXPECT_EQ(Raw(opt::kdmMachineID), 149u) << "id 35: no description symbol, the reset row's constant";
+  EXPECT_EQ(Raw(opt::kdmUIModeChange), 3u) << "id 36: the description default";
+  EXPECT_EQ(Raw(opt::kdmHidden3Func19), 0u) << "id 634 is visited";
+  EXPECT_EQ(Raw(opt::kdmHidden3Func20), 1u) << "id 635 is not";
 }
 
 }  // namespace
@@ -285,22 +311,22 @@ TEST_F(DevmodeMerge, OutOfMemoryLeavesTheDeviceModeAlone) {
     auto in = Incoming();
     dm::Put32(in.data(), 357, c.version);
     std::vector<BYTE> before(Dm(), Dm() + dm::kDevmodeSize);
-    W().options[1010] = 7;
+    SetRaw(opt::wdmCtrlWorkPrompt, 7);
     kelp::sandbox::FailAllocations(c.after, 1);
-    const int result = DmMergeIncomingFrom(&ctx_, in.data(), in.size(), kDmMergeInput | kDmMergePrompt);
+    const int result = DmMergeIncomingFrom(ctx(), in.data(), in.size(), kDmMergeInput | kDmMergePrompt);
     kelp::sandbox::StopFailingAllocations();
     EXPECT_EQ(result, 0) << c.what;
     EXPECT_EQ(std::vector<BYTE>(Dm(), Dm() + dm::kDevmodeSize), before) << c.what;
-    EXPECT_EQ(ctx_.work->mergeFlags, kDmMergeInput | kDmMergePrompt) << c.what;
-    EXPECT_EQ(W().options[1010], 1u) << c.what << ": the prompt option is set before the copy";
-    EXPECT_FALSE(Ran("public fields")) << c.what;
+    EXPECT_EQ(ctx()->work->mergeFlags, kDmMergeInput | kDmMergePrompt) << c.what;
+    EXPECT_EQ(Raw(opt::wdmCtrlWorkPrompt), 1u) << c.what << ": the prompt option is set before the copy";
+    EXPECT_FALSE(Ran("event 52")) << c.what << ": no step after the copy ran";
     TearDown();
   }
   SetUp();
   kelp::sandbox::FailAllocations(0, 1);
-  EXPECT_EQ(DmBuildDefault(&ctx_, 0), nullptr);
+  EXPECT_EQ(DmBuildDefault(ctx(), 0), nullptr);
   kelp::sandbox::StopFailingAllocations();
-  EXPECT_EQ(ctx_.settings, Dm());
+  EXPECT_EQ(ctx()->settings, Dm());
 }
 
 }  // namespace

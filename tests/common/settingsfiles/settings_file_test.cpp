@@ -35,15 +35,6 @@ struct Shown {
 std::vector<Shown> g_shown;
 void RecordMessage(DriverContext*, UINT id, const WCHAR* path) { g_shown.push_back({id, Narrow(path)}); }
 
-struct Copied {
-  std::string target, source;
-  DWORD mode;
-};
-std::vector<Copied> g_copied;
-void RecordCopy(const WCHAR* target, const WCHAR* source, DWORD mode, DriverContext*) {
-  g_copied.push_back({Narrow(target), Narrow(source), mode});
-}
-
 // The lines of one section of a file text, header line excluded.
 std::vector<std::string> SectionLines(const std::string& text, const std::string& section) {
   std::vector<std::string> lines;
@@ -70,10 +61,8 @@ class SettingsFileTest : public kelptest::SamplePrintersTest {
   void SetUp() override {
     SamplePrintersTest::SetUp();
     g_shown.clear();
-    g_copied.clear();
     SetFileSeamsInUse() = SetFileDefaultSeams();
     SetFileSeamsInUse().showMessage = RecordMessage;
-    SetFileSeamsInUse().copySections = RecordCopy;
   }
   void TearDown() override {
     SamplePrintersTest::TearDown();
@@ -273,6 +262,8 @@ TEST_F(SettingsFileTest, DamagedOrForeignFilesChangeNothing) {
   EXPECT_EQ(SetFileSave(TEXT("a.kst"), 0, b), 0);
 }
 
+// The rebuild from a default that exists is checked with the conversion
+// (DefaultFileConversionTest.ForeignQualityFileIsRebuiltFromItsDefault).
 TEST_F(SettingsFileTest, AForeignQualityFileIsRebuiltFromTheDataFoldersDefault) {
   DriverContext* a = Build(Install(u"Office A"));
   ASSERT_TRUE(a);
@@ -282,12 +273,8 @@ TEST_F(SettingsFileTest, AForeignQualityFileIsRebuiltFromTheDataFoldersDefault) 
   EXPECT_EQ(CtxGetLastError(a), kSfHeaderMismatch);
   EXPECT_TRUE(g_shown.empty()) << "no message for a quality file";
   EXPECT_TRUE(Block(a) == before);
-  ASSERT_EQ(g_copied.size(), 1u);
-  EXPECT_EQ(g_copied[0].target, "C:\\q\\fine.ksq");
-  EXPECT_EQ(g_copied[0].mode, static_cast<DWORD>(kSfQuality));
-  const std::string& source = g_copied[0].source;
-  EXPECT_EQ(source.substr(source.size() - 9), "\\fine.ksq");
-  EXPECT_NE(source, g_copied[0].target);
+  // Without a default of that name in the data folder the file stays as it was.
+  EXPECT_EQ(FileText(u"C:\\q\\fine.ksq"), "[Office A]\r\nKstVersion=322\r\nKstMachine=150\r\n");
 }
 
 TEST_F(SettingsFileTest, LockedSettingsRefuseAFileThatDiffers) {

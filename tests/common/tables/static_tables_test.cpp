@@ -1,11 +1,10 @@
 // The table root, driver constants, capability set, size constants, the
-// shared symbol tables and the fixed private device-mode accessors.
+// shared symbol tables.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "common/devmode/private_fields.h"
 #include "common/lookup/key_controls.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/capability_set.h"
@@ -199,85 +198,6 @@ TEST(SymbolTables, NamesSymbolsAndMessages) {
   EXPECT_EQ(paper->dialogId, 1002);
   EXPECT_EQ(paper->controlId, 2017);
   EXPECT_EQ(TblFindKeyControl(nullptr, opt::dmOrientation), nullptr);
-}
-
-// The fixed accessors and the option keys name the same bytes.
-TEST(PrivateFields, AccessorsMatchTheKeyCatalogue) {
-  struct Field {
-    UINT offset;
-    WORD id;
-  };
-  const Field fields[] = {
-      {kDmColorOffset, opt::dmColor},
-      {kDmMachineIDOffset, opt::kdmMachineID},
-      {kDmNupPostKindOffset, opt::kdmNUPPOSTKind},
-      {kDmQualityFuncOffset, opt::kdmQualityFunc168Line},
-      {kDmMachineTypeOffset, opt::kdmMachineTypeColor},
-      {kDmDriverTypeOffset, opt::kdmDriverType},
-      {kDmFrontFuncOffset, opt::kdmFrontFunc},
-      {kDmHidden2FuncOffset, opt::kdmHidden2Func0},
-      {kDmSupportFunc2SelectOffset, opt::kdmSupportFunc2SelectJobComplete},
-      {kDmLockPrnMethodOffset, opt::kdmLockPrnMethod},
-      {kDmVNInstalledOffset, opt::kdmVNInstalled},
-      {kDmCallSrcOffset, opt::kdmCallSrc},
-      {kDmPropertyTypeOffset, opt::kdmPropertyType},
-      {kDmBidiFuncOffset, opt::kdmBidiFunc},
-  };
-  kelptest::OptionContext ctx;
-  for (const Field& f : fields) EXPECT_EQ(OptFindKey(ctx, f.id)->offset, f.offset) << "id " << f.id;
-}
-
-TEST(PrivateFields, RoundTripsThroughContextAndDeviceMode) {
-  kelptest::OptionContext ctx;
-  BYTE* dm = ctx.settings();
-  CtxSetCallSrc(ctx, 0x101);
-  EXPECT_EQ(CtxGetCallSrc(ctx), 1u) << "setters keep the low bits";
-  EXPECT_EQ(DmGetCallSrc(dm), 1u);
-  DmSetTSE(dm, 1);
-  EXPECT_EQ(OptGetRaw(ctx, opt::kdmTSE), 1u);
-  CtxSetBidiFunc(ctx, 0xAB);
-  EXPECT_EQ(DmGetBidiFunc(dm), 0xABu);
-  CtxSetVNInstalled(ctx, 1);
-  EXPECT_EQ(OptGetRaw(ctx, opt::kdmVNInstalled), 1u);
-
-  const uint32_t checks[3] = {0x76697270, 1016, 322};
-  std::memcpy(dm + 349, checks, sizeof checks);
-  EXPECT_EQ(DmGetPrivateSignature(dm), 0x76697270u);
-  EXPECT_EQ(DmGetPrivateSize(dm), 1016u);
-  EXPECT_EQ(DmGetPrivateVersion(dm), 322u);
-
-  OptSetRaw(ctx, opt::dmColor, 0xFFFF);
-  EXPECT_EQ(DmGetColor(dm), -1) << "dmColor is signed";
-  DmSetHidden2Func(dm, 0xFFFFFFFF);
-  EXPECT_EQ(DmGetHidden2Func(dm), 0xFFFFu) << "the setter stores 16 bits zero-extended";
-  DmSetFrontFunc(dm, 0x108);
-  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFrontFunc), 0x108u);
-  DmSetQualityFunc(dm, 0x10400);
-  EXPECT_EQ(OptGetRaw(ctx, opt::kdmQualityFuncColorRevision), 1u);
-  EXPECT_EQ(DmGetQualityFunc(dm), 0x400u);
-
-  // The two support bits are set apart from each other.
-  std::memset(dm + 1020, 0, 4);
-  DmSetSupportJobErr(dm, 2);
-  DmSetSupportJobComplete(dm, 1);
-  DmSetSupportJobErr(dm, 1);  // bit 1 of the argument is clear
-  EXPECT_EQ(DmGetSupportFunc2Select(dm), 1u);
-  DmSetSupportJobErr(dm, 3);
-  DmSetSupportJobComplete(dm, 2);
-  EXPECT_EQ(DmGetSupportFunc2Select(dm), 2u);
-
-  EXPECT_EQ(DmGetCallSrc(nullptr), 0u);
-  DmSetCallSrc(nullptr, 1);
-
-  // Addresses.
-  EXPECT_EQ(CtxGetSettingsBlock(ctx), dm);
-  const uint16_t dmSize = 220;
-  std::memcpy(dm + 68, &dmSize, 2);
-  EXPECT_EQ(CtxGetDmPrivatePart(ctx), dm + 220);
-  EXPECT_EQ(OptDmPrivateHeader(dm), dm + 220);
-  EXPECT_EQ(CtxGetConfigArea(ctx), dm + kPrinterSectionStart);
-  kelptest::WriteSectionStarts(dm, 0, 6000, 6500);
-  EXPECT_EQ(CtxGetConfigArea(ctx), nullptr) << "a printer section past the block is refused";
 }
 
 }  // namespace
