@@ -20,8 +20,6 @@ volatile LONG InstInProgress = 0;
 
 namespace {
 
-constexpr UINT kLockDefaultsSwitch = 2;
-
 bool BuildsSettings(WORD mode) { return mode <= 3; }
 
 // Step 9: the work area, from the zero template.
@@ -129,7 +127,7 @@ DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, 
       w.valueCache = nullptr;
       w.baseline = static_cast<BYTE*>(SysAllocZero(OptSettingsBlockSize()));
       built = w.baseline != nullptr;
-      if (built && UcfFeatureEnabled(ctx, kLockDefaultsSwitch, 0)) {
+      if (built && UcfFeatureEnabled(ctx, kSwitchSettingLocks, 0)) {
         w.lockDefaults = static_cast<BYTE*>(SysAllocZero(OptSettingsBlockSize()));
         built = w.lockDefaults != nullptr;
       }

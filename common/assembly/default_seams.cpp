@@ -107,8 +107,8 @@ ContextSeams CtxDefaultSeams() {
   // rule evaluator's stack.
   s.description = {DescLoad, RuleInitEvalStack, RuleFreeEvalStack, DescCacheFreeAll};
   // The default settings block; the stored settings; the font lists.
-  s.settings = {DmBuildDefault,          StoreLoadSettings,       StoreFreeBlockFontLists,
-                StoreCopyBlockFontLists, CtxSettleSavedFontTable, StoreFontListReleaseAll};
+  s.settings = {DmBuildDefault,          StoreLoadSettings,         StoreFreeBlockFontLists,
+                StoreCopyBlockFontLists, StoreSettleSavedFontTable, StoreFontListReleaseAll};
   // Install markers: not in this build yet.
   s.install = {nullptr};
   // Feature modules: no module table yet.

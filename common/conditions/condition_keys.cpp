@@ -124,11 +124,11 @@ WORD Fin2FamilyKey(DWORD model, CondKey key) {
 }  // namespace
 
 DWORD CondModelId(const DriverContext* ctx) {
-  return static_cast<DWORD>(CtxGetConstantNumber(ctx, kDcMachineId));
+  return static_cast<DWORD>(TblGetConstantNumber(ctx, kDcMachineId));
 }
 
 DWORD CondDriverType(const DriverContext* ctx) {
-  return static_cast<DWORD>(CtxGetConstantNumber(ctx, kDcDriverType));
+  return static_cast<DWORD>(TblGetConstantNumber(ctx, kDcDriverType));
 }
 
 WORD CondKeyOptionId(const DriverContext* ctx, CondKey key) {

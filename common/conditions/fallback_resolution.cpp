@@ -1,5 +1,6 @@
 // The page-size limits of the device and the resolution fallback.
 #include "common/conditions/fallback_resolution.h"
+#include "common/context/feature_modules.h"
 
 #include <algorithm>
 
@@ -19,7 +20,6 @@ constexpr WORD kScaleFitToPaper = 2;
 constexpr WORD kScaleUniform = 1;
 constexpr WORD kNupPoster = 9;
 constexpr DWORD kPosterFirst = 0x8001;
-constexpr WORD kFeatureSettingLocks = 2;
 
 CondDevmodeSeam g_devmodeSeam{};
 
@@ -87,7 +87,7 @@ WORD CondComputeFallbackResolution(DriverContext* ctx, int destinationMode, int 
   bool locked = false;
   DWORD lock = 0;
   DWORD old = 0;
-  if (UcfFeatureEnabled(ctx, kFeatureSettingLocks, 0) && OptIsResolutionLocked(ctx)) {
+  if (UcfFeatureEnabled(ctx, kSwitchSettingLocks, 0) && OptIsResolutionLocked(ctx)) {
     lock = ResolutionDpi(static_cast<WORD>(OptGetRaw(ctx, opt::kdmLockDstResolutionBoth)));
     if (lock != 0) {
       locked = true;
@@ -104,7 +104,7 @@ WORD CondComputeFallbackResolution(DriverContext* ctx, int destinationMode, int 
   } else if (dm.syncResolutionFromQuality != nullptr) {
     dm.syncResolutionFromQuality(ctx);
   }
-  const PaperSyncSeam& paper = OptPaperSyncSeam();
+  const PaperSyncSeam& paper = DerPaperSyncSeam();
   if (destinationMode == 0 && (fields & kDmPaperLength) != 0 && (fields & kDmPaperWidth) != 0) {
     if (dm.computePaperDots != nullptr) dm.computePaperDots(ctx);
   } else if (paper.applyPaperSize != nullptr) {

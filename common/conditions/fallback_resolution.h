@@ -23,7 +23,7 @@ bool CondIsScaledPageWithinDots(DriverContext* ctx);
 
 // What the fallback computation needs of the device-mode synchronisation
 // (above the conditions, not in this build yet: every entry stays null); the
-// paper and output-paper steps go through OptPaperSyncSeam().
+// paper and output-paper steps go through DerPaperSyncSeam().
 struct CondDevmodeSeam {
   // The resolution items from kdmDstResolutionW. Null: they stay as they are.
   void (*syncQualityFromDestRes)(DriverContext* ctx);

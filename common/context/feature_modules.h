@@ -31,13 +31,35 @@ struct UcfModuleList {
   LONG count;
 };
 
-// Event ids the common code sends (the modules' answers travel in the block).
+// Every event number the common code sends to the feature modules, declared
+// once (the modules' answers travel in the block).
 enum CtxEvent : DWORD {
   kEventModulesStart = 1,
   kEventModulesEnd = 2,
-  kEventLoadStored = 12,
+  kEventStoreWriteKey = 4,      // a key is about to be written (StoreKeyEventBlock)
+  kEventStoreReadKey = 5,       // a key is about to be read by name (StoreKeyEventBlock)
+  kEventSettingsFileKey = 6,    // a settings-file transfer is about to move a key
+  kEventSettingsLoaded = 11,    // settings were loaded (a settings file, a stored list)
+  kEventLoadStored = 12,        // whether the stored settings are loaded
+  kEventStoreLoaded = 18,       // a section was loaded (StoreSectionEventBlock)
+  kEventStoreSaved = 23,        // a section was saved (StoreSectionEventBlock)
+  kEventSettingsFileDone = 24,  // a settings-file transfer ended
   kEventSnapshotPushed = 26,
   kEventSnapshotRestored = 27,
+  kEventOptionDefault = 32,  // a public field fell back to its option (DmOptionDefaultEvent)
+  kEventFreeSizeTaken = 44,  // the public paper size became the free size
+  kEventMerged = 52,         // a device mode was merged (its flags)
+  kEventStandardPaper = 54,  // the region's standard paper: answer 1 for Letter/A4
+  kEventLockedLoaded = 59,   // a server printer's locked values were loaded
+  kEventServerLocks = 60,    // a server printer's locks apply
+};
+
+// Every feature switch the common code asks (UcfFeatureEnabled), declared once.
+enum CtxSwitch : WORD {
+  kSwitchJobAuthentication = 0,  // the authentication items of the job control
+  kSwitchPrintNotification = 1,  // the print-notification button of the preset page
+  kSwitchSettingLocks = 2,       // setting locks, lock defaults and per-user locked settings
+  kSwitchCustomMedia = 5,        // custom media types
 };
 
 // Builds the context's module list from the static table, gives each module

@@ -16,7 +16,7 @@ bool IsDriveLetterPath(const WCHAR* path) {
 
 }  // namespace
 
-void OptLoadDriverIdFrom(DriverContext* ctx, const WCHAR* driverIniPath, const WCHAR* driverName) {
+void DerLoadDriverIdFrom(DriverContext* ctx, const WCHAR* driverIniPath, const WCHAR* driverName) {
   UINT id = 0;
   if (IsDriveLetterPath(driverIniPath) && driverName != nullptr && driverName[0] != 0) {
     id = SysIniReadInt(driverName, TEXT("DriverID"), 0, driverIniPath);
@@ -25,5 +25,5 @@ void OptLoadDriverIdFrom(DriverContext* ctx, const WCHAR* driverIniPath, const W
 }
 
 void OptLoadDriverId(DriverContext* ctx) {
-  OptLoadDriverIdFrom(ctx, CtxGetDriverIniPath(ctx), CtxGetDriverName(ctx));
+  DerLoadDriverIdFrom(ctx, CtxGetDriverIniPath(ctx), CtxGetDriverName(ctx));
 }

@@ -8,6 +8,6 @@ struct DriverContext;
 // Stores into kdmDriverID the integer "DriverID" of the section named after
 // the driver in the driver INI at `driverIniPath`; 0 when the value is absent
 // or the path is not a drive-letter path.
-void OptLoadDriverIdFrom(DriverContext* ctx, const WCHAR* driverIniPath, const WCHAR* driverName);
+void DerLoadDriverIdFrom(DriverContext* ctx, const WCHAR* driverIniPath, const WCHAR* driverName);
 // The same for the context's driver name and driver INI.
 void OptLoadDriverId(DriverContext* ctx);

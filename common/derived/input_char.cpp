@@ -7,7 +7,7 @@ namespace {
 constexpr UINT kCapabilityEightBitText = 2;
 }  // namespace
 
-BOOL StrIsValidInputCharWith(WCHAR ch, int kind, bool eightBit) {
+BOOL DerIsValidInputCharWith(WCHAR ch, int kind, bool eightBit) {
   if (kind != kInputCharNoQuote && kind != kInputCharAny) return FALSE;
   const unsigned c = static_cast<unsigned>(ch);
   if (c == 0x08) return TRUE;  // backspace
@@ -20,5 +20,5 @@ BOOL StrIsValidInputCharWith(WCHAR ch, int kind, bool eightBit) {
 }
 
 BOOL StrIsValidInputChar(WCHAR ch, int kind) {
-  return StrIsValidInputCharWith(ch, kind, CtxHasCapability(kCapabilityEightBitText));
+  return DerIsValidInputCharWith(ch, kind, CtxHasCapability(kCapabilityEightBitText));
 }

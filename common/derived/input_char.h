@@ -13,4 +13,4 @@ BOOL StrIsValidInputChar(WCHAR ch, int kind);
 // Whether the character may be typed into a field of the kind: backspace and
 // the printable characters of the range, 0x20-0xFF with 8-bit text, else
 // 0x20-0x7E. Other kinds accept nothing.
-BOOL StrIsValidInputCharWith(WCHAR ch, int kind, bool eightBit);
+BOOL DerIsValidInputCharWith(WCHAR ch, int kind, bool eightBit);

@@ -30,7 +30,7 @@ BOOL OptIsPrintTypeLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock000I
 BOOL OptIsResolutionLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock000InfoBitResolution); }
 BOOL OptIsColorLocked(DriverContext* ctx) { return Bit(ctx, opt::kdmLock001InfoBitColor); }
 
-BOOL OptIsItemLockedBy(DriverContext* ctx, bool lockFlag, int lockJudge, WORD lockKey) {
+BOOL DerIsItemLockedBy(DriverContext* ctx, bool lockFlag, int lockJudge, WORD lockKey) {
   if (!lockFlag) return FALSE;
   if (lockJudge >= 0) return lockJudge != 0 ? TRUE : FALSE;
   return lockKey != 0 && Bit(ctx, lockKey) ? TRUE : FALSE;

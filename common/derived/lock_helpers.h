@@ -23,4 +23,4 @@ BOOL OptIsColorLocked(DriverContext* ctx);
 // Whether a control is locked, from what its item says: without its lock flag
 // never; a lock judge of the item's value or option (-1: none) decides when
 // there is one; otherwise the raw value of the item's lock key (0: none).
-BOOL OptIsItemLockedBy(DriverContext* ctx, bool lockFlag, int lockJudge, WORD lockKey);
+BOOL DerIsItemLockedBy(DriverContext* ctx, bool lockFlag, int lockJudge, WORD lockKey);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr DWORD kEventStandardPaper = 54;
 constexpr DWORD kOutSameAsPage = 1024;
 constexpr DWORD kScaleFitToPaper = 2;
 
@@ -42,7 +41,7 @@ DWORD OptGetStandardPaperSize(DriverContext* ctx) {
 }
 
 BOOL TblPaperInRegionList(DriverContext* ctx, DWORD paper) {
-  return TblPaperInRegionListFor(nullptr, OptGetStandardPaperSize(ctx), paper) ? TRUE : FALSE;
+  return LkpPaperInRegionListFor(nullptr, OptGetStandardPaperSize(ctx), paper) ? TRUE : FALSE;
 }
 
 BOOL OptCheckFitToStandardSize(DriverContext* ctx) {
@@ -66,9 +65,9 @@ DWORD OptGetOutputPaperSize(DriverContext* ctx) {
   return out;
 }
 
-PaperSyncSeam& OptPaperSyncSeam() { return g_paperSync; }
+PaperSyncSeam& DerPaperSyncSeam() { return g_paperSync; }
 
-void OptSyncFitScale(DriverContext* ctx) {
+void DerSyncFitScale(DriverContext* ctx) {
   const DWORD out = Raw(ctx, opt::kdmOutPaperSize);
   if (IsStandardOutput(out) || IsFitToPaperScaling(ctx)) {
     const LONG srcWidth = static_cast<LONG>(OptGet(ctx, opt::kdmSrcPaperWidthDot, nullptr));
@@ -97,7 +96,7 @@ void OptSyncPaperKeys(DriverContext* ctx, int kind) {
       if (seam.applyOutPaperSize != nullptr) {
         seam.applyOutPaperSize(ctx, IsStandardOutput(out) ? OptGetStandardPaperSize(ctx) : out);
       }
-      OptSyncFitScale(ctx);
+      DerSyncFitScale(ctx);
       break;
     }
     case kPaperSyncCustomSource:

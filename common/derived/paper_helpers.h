@@ -32,7 +32,7 @@ struct PaperSyncSeam {
   // A stored custom size loaded into the work keys. Null: nothing is loaded.
   void (*loadCustomSize)(DriverContext* ctx, int slot);
 };
-PaperSyncSeam& OptPaperSyncSeam();
+PaperSyncSeam& DerPaperSyncSeam();
 
 // Kinds of follow-up.
 inline constexpr int kPaperSyncChanged = 1;       // the paper changed
@@ -44,4 +44,4 @@ void OptSyncPaperKeys(DriverContext* ctx, int kind);
 // paper, both scale keys take the smaller of the two size ratios in per cent;
 // with the page's own size and no scaling, 100. Nothing changes while a
 // source dimension is 0 (no ratio exists).
-void OptSyncFitScale(DriverContext* ctx);
+void DerSyncFitScale(DriverContext* ctx);

@@ -16,7 +16,7 @@ enum : uint8_t {
 };
 
 namespace desc_detail {
-constexpr std::array<uint8_t, 256> MakeClassTable() {
+constexpr std::array<uint8_t, 256> DescMakeClassTable() {
   std::array<uint8_t, 256> t{};
   t[' '] |= kDescBlank;
   t['\t'] |= kDescBlank;
@@ -36,7 +36,7 @@ constexpr std::array<uint8_t, 256> MakeClassTable() {
     t[static_cast<uint8_t>(c)] |= kDescTerminator;
   return t;
 }
-inline constexpr std::array<uint8_t, 256> kClassTable = MakeClassTable();
+inline constexpr std::array<uint8_t, 256> kClassTable = DescMakeClassTable();
 }  // namespace desc_detail
 
 inline bool DescIsClass(uint8_t c, uint8_t cls) { return (desc_detail::kClassTable[c] & cls) != 0; }

@@ -106,7 +106,7 @@ void ParseItems(TemplateParse* p, CmdItem** head, int depth) {
     }
     const char* reference = DescScanWord(v, &term);
     if (!reference) return;
-    uint16_t condition = RuleReferenceOf(p->state, reference, kRefJudge);
+    uint16_t condition = DescReferenceOf(p->state, reference, kRefJudge);
     if (!EnterBlock(v, term)) continue;  // a Command without its block is dropped
     CmdTemplate* nested = ParseConditional(p, condition, depth + 1);
     if (CmdItem* item = Append(p, &tail, kCmdCommand)) item->nested = nested;
@@ -135,7 +135,7 @@ CmdTemplate* ParseConditional(TemplateParse* p, uint16_t condition, int depth) {
     if (term != ':' && DescPeekChar(v) == ':') ++v->pos;
     const char* reference = DescScanWord(v, &term);
     if (reference) {
-      uint16_t next = RuleReferenceOf(p->state, reference, kRefJudge);
+      uint16_t next = DescReferenceOf(p->state, reference, kRefJudge);
       if (EnterBlock(v, term)) {
         CmdItem** tail = &t->elseItems;
         CmdTemplate* nested = ParseConditional(p, next, depth + 1);

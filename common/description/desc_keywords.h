@@ -33,13 +33,13 @@ int DescHandleFileVersion(DescParseState* state, DescStatement* st);
 int DescHandleUIResDLLName(DescParseState* state, DescStatement* st);
 int DescHandleExcDepDLLName(DescParseState* state, DescStatement* st);
 // Rule statements.
-int RuleHandleJudge(DescParseState* state, DescStatement* st);
-int RuleHandleItem(DescParseState* state, DescStatement* st);
-int RuleHandleAction(DescParseState* state, DescStatement* st);
-int RuleHandleTransact(DescParseState* state, DescStatement* st);
-int RuleHandleAlertAction(DescParseState* state, DescStatement* st);
-int RuleHandleAlert(DescParseState* state, DescStatement* st);
-int RuleHandleExclusive(DescParseState* state, DescStatement* st);
+int DescHandleJudge(DescParseState* state, DescStatement* st);
+int DescHandleItem(DescParseState* state, DescStatement* st);
+int DescHandleAction(DescParseState* state, DescStatement* st);
+int DescHandleTransact(DescParseState* state, DescStatement* st);
+int DescHandleAlertAction(DescParseState* state, DescStatement* st);
+int DescHandleAlert(DescParseState* state, DescStatement* st);
+int DescHandleExclusive(DescParseState* state, DescStatement* st);
 
 // Shared helpers of the handlers.
 // The open block's option (the first node of its symbol) and the open block's

@@ -9,7 +9,7 @@ const CompiledDescription* DescLoad(DriverContext* ctx) {
   if (!SysLockGlobalMutex(ctx)) return nullptr;
   const CompiledDescription* description = nullptr;
   if (WCHAR* dataFile = DescGetDataFileName(ctx->printer2)) {
-    description = DescLoadFile(dataFile, CtxGetConstantText(ctx, kDcDriverVersionText));
+    description = DescLoadFile(dataFile, TblGetConstantText(ctx, kDcDriverVersionText));
     GlobalFree(dataFile);
   }
   SysUnlockGlobalMutex(ctx);

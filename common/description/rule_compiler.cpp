@@ -191,7 +191,7 @@ void TakeToken(DescParseState* state, DescRuleKind kind, void* record, int posit
         uint16_t number = 0;
         r->value = DescFindValue(tok, &number) ? static_cast<int16_t>(number) : 0;
       } else {
-        uint64_t ref = RuleReferenceOf(state, tok, kRefJudge);
+        uint64_t ref = DescReferenceOf(state, tok, kRefJudge);
         (position == 1 ? r->disableJudge : position == 2 ? r->displayJudge : r->lockJudge) = ref;
       }
       break;
@@ -222,9 +222,9 @@ void TakeToken(DescParseState* state, DescRuleKind kind, void* record, int posit
     case kRuleTransact: {
       auto* r = static_cast<TransactPair*>(record);
       if (position == 0)
-        r->judge = RuleReferenceOf(state, tok, kRefJudge);
+        r->judge = DescReferenceOf(state, tok, kRefJudge);
       else
-        r->action = RuleReferenceOf(state, tok, kRefAction);
+        r->action = DescReferenceOf(state, tok, kRefAction);
       break;
     }
     case kRuleAlertAction: {
@@ -232,7 +232,7 @@ void TakeToken(DescParseState* state, DescRuleKind kind, void* record, int posit
       if (position == 0)
         r->button = static_cast<int16_t>(ButtonIdByName(tok));
       else if (position == 1)
-        r->transact = RuleReferenceOf(state, tok, kRefTransact);
+        r->transact = DescReferenceOf(state, tok, kRefTransact);
       else if (position == 2)
         r->dialog = static_cast<int16_t>(DialogIdByName(tok));
       else
@@ -242,7 +242,7 @@ void TakeToken(DescParseState* state, DescRuleKind kind, void* record, int posit
     case kRuleAlert: {
       auto* r = static_cast<AlertRec*>(record);
       if (position == 0)
-        r->judge = RuleReferenceOf(state, tok, kRefJudge);
+        r->judge = DescReferenceOf(state, tok, kRefJudge);
       else if (position == 1)
         r->message = static_cast<int16_t>(MessageIdByName(tok));
       else if (position == 2)
@@ -252,7 +252,7 @@ void TakeToken(DescParseState* state, DescRuleKind kind, void* record, int posit
       else if (position == 4)
         r->timing = WordCode(kTimings, tok);
       else
-        r->alertAction = RuleReferenceOf(state, tok, kRefAlertAction);
+        r->alertAction = DescReferenceOf(state, tok, kRefAlertAction);
       break;
     }
     default:
@@ -291,7 +291,7 @@ bool RuleCheckProgram(const RuleInstr* program, uint32_t count) {
   return false;
 }
 
-bool RuleCompileJudge(DescParseState* state, DescJudgeNode* node, DescStatement* st) {
+bool DescCompileJudge(DescParseState* state, DescJudgeNode* node, DescStatement* st) {
   uint32_t bytes = 0;
   RuleInstr* program = RuleCompileExpr(state, &st->value, &bytes);
   if (!program || !RuleCheckProgram(program, bytes / sizeof(RuleInstr))) return false;
@@ -300,7 +300,7 @@ bool RuleCompileJudge(DescParseState* state, DescJudgeNode* node, DescStatement*
   return true;
 }
 
-bool RuleCompileDefinition(DescParseState* state, DescRuleKind kind, DescRuleNode* node, DescStatement* st) {
+bool DescCompileDefinition(DescParseState* state, DescRuleKind kind, DescRuleNode* node, DescStatement* st) {
   int groupSize = GroupSize(kind);
   if (!groupSize) return false;
   void* first = nullptr;

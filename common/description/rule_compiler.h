@@ -86,11 +86,11 @@ bool RuleCheckProgram(const RuleInstr* program, uint32_t count);
 
 // Compiles a Judge statement's expression into its node; false (the statement
 // is refused) when the program cannot be built or is not well formed.
-bool RuleCompileJudge(DescParseState* state, DescJudgeNode* node, DescStatement* st);
+bool DescCompileJudge(DescParseState* state, DescJudgeNode* node, DescStatement* st);
 // Compiles the brace group of an Item, Action, Transact, AlertAction or Alert
 // statement into the node's element list; false when the group is not closed,
 // a token is too long or memory runs out.
-bool RuleCompileDefinition(DescParseState* state, DescRuleKind kind, DescRuleNode* node, DescStatement* st);
+bool DescCompileDefinition(DescParseState* state, DescRuleKind kind, DescRuleNode* node, DescStatement* st);
 
 // The description default of an option as far as the header holds it (used for
 // `Default` in actions): the value number of the default entry for PickOne and

@@ -51,7 +51,7 @@ uint32_t RuleParseReference(const char* word) {
   return static_cast<uint32_t>(kind) << 16 | number;
 }
 
-uint16_t RuleReferenceOf(const DescParseState* state, const char* word, RuleRefKind expected) {
+uint16_t DescReferenceOf(const DescParseState* state, const char* word, RuleRefKind expected) {
   uint32_t ref = RuleParseReference(word);
   RuleRefKind kind = static_cast<RuleRefKind>(ref >> 16);
   if (kind == expected) return static_cast<uint16_t>(ref);

@@ -25,4 +25,4 @@ uint32_t RuleParseReference(const char* word);
 // The definition number that a word gives where a reference of `expected` is
 // wanted: its number for a word of that kind, the number registered for a
 // name of that kind (0 when unknown), 0 for any other word.
-uint16_t RuleReferenceOf(const DescParseState* state, const char* word, RuleRefKind expected);
+uint16_t DescReferenceOf(const DescParseState* state, const char* word, RuleRefKind expected);

@@ -32,7 +32,7 @@ int HandleDefinition(DescParseState* state, DescStatement* st, DescRuleKind kind
   auto* node = DescArenaNew<DescRuleNode>(&state->arena);
   if (!node) return 0;
   node->number = number;
-  if (!RuleCompileDefinition(state, kind, node, st)) return 0;
+  if (!DescCompileDefinition(state, kind, node, st)) return 0;
   DescRuleNode** tail = &state->definitions[kind];
   while (*tail) tail = &(*tail)->next;
   *tail = node;
@@ -40,32 +40,32 @@ int HandleDefinition(DescParseState* state, DescStatement* st, DescRuleKind kind
 }
 }  // namespace
 
-int RuleHandleJudge(DescParseState* state, DescStatement* st) {
+int DescHandleJudge(DescParseState* state, DescStatement* st) {
   int32_t number = DefinitionNumber(state, st, kRuleJudge);
   if (!number || !st->value.length) return 0;
   auto* node = DescArenaNew<DescJudgeNode>(&state->arena);
   if (!node) return 0;
   node->number = number;
-  if (!RuleCompileJudge(state, node, st)) return 0;
+  if (!DescCompileJudge(state, node, st)) return 0;
   DescJudgeNode** tail = &state->judges;
   while (*tail) tail = &(*tail)->next;
   *tail = node;
   return 1;
 }
 
-int RuleHandleItem(DescParseState* state, DescStatement* st) {
+int DescHandleItem(DescParseState* state, DescStatement* st) {
   return HandleDefinition(state, st, kRuleItem);
 }
-int RuleHandleAction(DescParseState* state, DescStatement* st) {
+int DescHandleAction(DescParseState* state, DescStatement* st) {
   return HandleDefinition(state, st, kRuleAction);
 }
-int RuleHandleTransact(DescParseState* state, DescStatement* st) {
+int DescHandleTransact(DescParseState* state, DescStatement* st) {
   return HandleDefinition(state, st, kRuleTransact);
 }
-int RuleHandleAlertAction(DescParseState* state, DescStatement* st) {
+int DescHandleAlertAction(DescParseState* state, DescStatement* st) {
   return HandleDefinition(state, st, kRuleAlertAction);
 }
-int RuleHandleAlert(DescParseState* state, DescStatement* st) {
+int DescHandleAlert(DescParseState* state, DescStatement* st) {
   return HandleDefinition(state, st, kRuleAlert);
 }
 
@@ -74,7 +74,7 @@ int RuleHandleAlert(DescParseState* state, DescStatement* st) {
 // added after those of earlier Exclusive statements once the statement is
 // complete. Running out of memory keeps every entry built so far (and those of
 // earlier statements) and refuses the rest of the statement.
-int RuleHandleExclusive(DescParseState* state, DescStatement* st) {
+int DescHandleExclusive(DescParseState* state, DescStatement* st) {
   DescTextBuffer* v = &st->value;
   RuleSet* first = nullptr;
   RuleSet* last = nullptr;
@@ -116,7 +116,7 @@ int RuleHandleExclusive(DescParseState* state, DescStatement* st) {
       uint64_t* fields[] = {
           nullptr,         &current->disableJudge, &current->displayJudge, &current->item,
           &current->alert, &current->transact1,    &current->transact2,    &current->lockJudge};
-      *fields[position] = RuleReferenceOf(state, token.text, kExpected[position]);
+      *fields[position] = DescReferenceOf(state, token.text, kExpected[position]);
     }
     position = (position + 1) % 8;
   }

@@ -8,9 +8,9 @@
 
 namespace dm {
 
-inline DWORD StaticConstant(UINT slot) { return static_cast<DWORD>(CtxGetConstantNumber(nullptr, slot)); }
+inline DWORD StaticConstant(UINT slot) { return static_cast<DWORD>(TblGetConstantNumber(nullptr, slot)); }
 inline DWORD Constant(const DriverContext* ctx, UINT slot) {
-  return static_cast<DWORD>(CtxGetConstantNumber(ctx, slot));
+  return static_cast<DWORD>(TblGetConstantNumber(ctx, slot));
 }
 
 inline constexpr char kCommonMark[] = "KCOMMON";  // the common section's mark

@@ -68,7 +68,7 @@ void DescriptionDefaultOf(DriverContext* ctx, WORD id) {
 
 void WorkDefaultOf(DriverContext* ctx, WORD id) {
   const OptionKey* key = OptFindKey(ctx, id);
-  if (key && OptSection(key->typeCode) == kWorkSection) OptSetFromResource(ctx, id, Default(ctx, id));
+  if (key && TblKeySection(key->typeCode) == kWorkSection) OptSetFromResource(ctx, id, Default(ctx, id));
 }
 
 // A constant text in the ANSI code page, cut to the field with room for its zero.
@@ -105,7 +105,7 @@ void DmSetDescriptionDefaults(DriverContext* ctx) {
 }
 
 void DmSetDriverVersionItem(DriverContext* ctx) {
-  SetString(ctx, kOptDriverVersion, CtxGetConstantText(ctx, kDcDriverVersionText));
+  SetString(ctx, kOptDriverVersion, TblGetConstantText(ctx, kDcDriverVersionText));
 }
 
 void DmResetWorkSectionDefaults(DriverContext* ctx) {
@@ -115,9 +115,9 @@ void DmResetWorkSectionDefaults(DriverContext* ctx) {
 
 void DmWritePrivateStrings(DriverContext* ctx) {
   BYTE* d = ctx->settings;
-  PutText(d, kOffIniFileName, kHeaderTextSize, CtxGetConstantText(ctx, kDcModelIni));
-  PutText(d, kOffCdcVersionText, kHeaderTextSize, CtxGetConstantText(ctx, kDcCdcVersionText));
-  PutText(d, kOffKpjlVersionText, kHeaderTextSize, CtxGetConstantText(ctx, kDcKpjlVersionText));
+  PutText(d, kOffIniFileName, kHeaderTextSize, TblGetConstantText(ctx, kDcModelIni));
+  PutText(d, kOffCdcVersionText, kHeaderTextSize, TblGetConstantText(ctx, kDcCdcVersionText));
+  PutText(d, kOffKpjlVersionText, kHeaderTextSize, TblGetConstantText(ctx, kDcKpjlVersionText));
   std::memcpy(d + kOffKcomMark, kCommonMark, kKcomMarkSize);
   d[kOffKcomVersion] = kCommonVersion;
   std::memset(d + kOffKcomMember, 0, kKcomBlockSize);

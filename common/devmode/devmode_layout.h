@@ -29,6 +29,24 @@ inline constexpr DWORD kOffSize = keyplace::dmSize.offset;
 inline constexpr DWORD kOffDriverExtra = keyplace::dmDriverExtra.offset;
 inline constexpr DWORD kOffFields = keyplace::dmFields.offset;
 inline constexpr DWORD kOffColor = keyplace::dmColor.offset;
+inline constexpr DWORD kOffDeviceName = keyplace::dmDeviceName.offset;
+inline constexpr DWORD kOffOrientation = keyplace::dmOrientation.offset;
+inline constexpr DWORD kOffPaperSize = keyplace::dmPaperSize.offset;
+inline constexpr DWORD kOffPaperLength = keyplace::dmPaperLength.offset;
+inline constexpr DWORD kOffPaperWidth = keyplace::dmPaperWidth.offset;
+inline constexpr DWORD kOffScale = keyplace::dmScale.offset;
+inline constexpr DWORD kOffCopies = keyplace::dmCopies.offset;
+inline constexpr DWORD kOffDefaultSource = keyplace::dmDefaultSource.offset;
+inline constexpr DWORD kOffPrintQuality = keyplace::dmPrintQuality.offset;
+inline constexpr DWORD kOffDuplex = keyplace::dmDuplex.offset;
+inline constexpr DWORD kOffYResolution = keyplace::dmYResolution.offset;
+inline constexpr DWORD kOffTTOption = keyplace::dmTTOption.offset;
+inline constexpr DWORD kOffCollate = keyplace::dmCollate.offset;
+inline constexpr DWORD kOffFormName = keyplace::dmFormName.offset;
+inline constexpr DWORD kOffIcmMethod = keyplace::dmICMMethod.offset;
+inline constexpr DWORD kOffIcmIntent = keyplace::dmICMIntent.offset;
+inline constexpr DWORD kOffMediaType = keyplace::dmMediaType.offset;
+inline constexpr DWORD kOffDitherType = keyplace::dmDitherType.offset;
 
 // Private header: the signature text has no key; the check words and the
 // section offsets are the header's own.

@@ -40,10 +40,6 @@ enum : WORD {
   kOptLock000PrintType = opt::kdmLock000InfoBitPrintType,
 };
 
-// Feature-module events the merge sends.
-enum : DWORD { kEventMerged = 52, kEventLockedLoaded = 59, kEventServerLocks = 60 };
-
-constexpr WORD kSwitchLocks = 2;
 constexpr DWORD kJobControlMergeMask = 0x389F;
 
 // The environment bytes that belong to the receiving side.
@@ -76,7 +72,7 @@ struct Kept {
 Kept Keep(const BYTE* own, const DriverContext* ctx) {
   Kept k{};
   for (size_t i = 0; i < std::size(kReceiverEnv); ++i) k.env[i] = DmGetEnv(own, kReceiverEnv[i]);
-  if (Switch(ctx, kSwitchLocks)) k.lockPrnMethod = DmGetLockPrnMethod(own);
+  if (Switch(ctx, kSwitchSettingLocks)) k.lockPrnMethod = DmGetLockPrnMethod(own);
   k.frontFunc = DmGetFrontFunc(own);
   k.supportFunc2 = DmGetSupportFunc2Select(own);
   return k;
@@ -84,7 +80,7 @@ Kept Keep(const BYTE* own, const DriverContext* ctx) {
 
 void PutBack(const Kept& k, BYTE* own, DriverContext* ctx, DWORD flags) {
   for (size_t i = 0; i < std::size(kReceiverEnv); ++i) DmSetEnv(own, kReceiverEnv[i], k.env[i]);
-  if (Switch(ctx, kSwitchLocks) && Get(ctx, kOptLock000PrintType) != 0 &&
+  if (Switch(ctx, kSwitchSettingLocks) && Get(ctx, kOptLock000PrintType) != 0 &&
       Get(ctx, kOptFunc2SelectPreviewFlag) == 0 && !(flags & kDmMergeEnableDc))
     DmSetLockPrnMethod(own, k.lockPrnMethod);
   DmSetFrontFunc(own, k.frontFunc);
@@ -178,7 +174,7 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
     SetRaw(ctx, kOptExtOutput2A4Fit, 0);
   }
 
-  if (Switch(ctx, kSwitchLocks) && (flags & kDmGroupLocking)) {
+  if (Switch(ctx, kSwitchSettingLocks) && (flags & kDmGroupLocking)) {
     Call(s.loadLockedValues, ctx);
     if (CtxIsRemotePrinter(ctx) == 1) {
       Event(ctx, kEventServerLocks, nullptr);

@@ -39,7 +39,7 @@ constexpr int kUnitMm = 1;          // 0.1 mm
 constexpr DWORD kDeviceDpi = 1200;  // 1/1200 inch
 
 DWORD Slot(const DriverContext* ctx, UINT slot) {
-  return static_cast<DWORD>(CtxGetConstantNumber(ctx, slot));
+  return static_cast<DWORD>(TblGetConstantNumber(ctx, slot));
 }
 SHORT S16(const BYTE* d, DWORD off) { return static_cast<SHORT>(Get16(d, off)); }
 void PutS16(BYTE* d, DWORD off, LONG v) { Put16(d, off, static_cast<WORD>(v)); }
@@ -522,7 +522,7 @@ void DmCheckPublicFieldsOf(BYTE* d, DriverContext* ctx) {
     Put16(d, kOffFormName + (kNameChars - 1) * sizeof(WCHAR), 0);
     SetBits(d, kFieldFormName);
   } else {
-    PutName(d, kOffFormName, CtxGetConstantText(ctx, kDcDefaultFormName));
+    PutName(d, kOffFormName, TblGetConstantText(ctx, kDcDefaultFormName));
     ClearBits(d, kFieldFormName);
   }
 

@@ -30,32 +30,13 @@ inline constexpr DWORD kFieldIcmIntent = 0x1000000;
 inline constexpr DWORD kFieldMediaType = 0x2000000;
 inline constexpr DWORD kFieldDitherType = 0x4000000;
 
-// Public field offsets in the device mode (DEVMODEW).
-inline constexpr DWORD kOffDeviceName = 0;
-inline constexpr DWORD kOffOrientation = 76;
-inline constexpr DWORD kOffPaperSize = 78;
-inline constexpr DWORD kOffPaperLength = 80;
-inline constexpr DWORD kOffPaperWidth = 82;
-inline constexpr DWORD kOffScale = 84;
-inline constexpr DWORD kOffCopies = 86;
-inline constexpr DWORD kOffDefaultSource = 88;
-inline constexpr DWORD kOffPrintQuality = 90;
-inline constexpr DWORD kOffDuplex = 94;
-inline constexpr DWORD kOffYResolution = 96;
-inline constexpr DWORD kOffTTOption = 98;
-inline constexpr DWORD kOffCollate = 100;
-inline constexpr DWORD kOffFormName = 102;
+// The public field offsets (kOffOrientation, ...) are in devmode_layout.h.
 inline constexpr DWORD kNameChars = 32;  // dmDeviceName and dmFormName, terminator included
-inline constexpr DWORD kOffIcmMethod = 188;
-inline constexpr DWORD kOffIcmIntent = 192;
-inline constexpr DWORD kOffMediaType = 196;
-inline constexpr DWORD kOffDitherType = 200;
 
 }  // namespace dm
 
-// Feature-module events of the public fields.
-inline constexpr DWORD kEventOptionDefault = 32;  // block DmOptionDefaultEvent
-inline constexpr DWORD kEventFreeSizeTaken = 44;  // block: the working device mode
+// The public fields send kEventOptionDefault (block DmOptionDefaultEvent) and
+// kEventFreeSizeTaken (block: the working device mode).
 
 // The block of event 32: a module may replace the value by the option's
 // description default (in the key's stored form).

@@ -12,7 +12,7 @@ BOOL ListDefaultFilePath(DriverContext* ctx, const WCHAR* path, const WCHAR* ext
   if (!ctx || !ctx->work || !path || !path[0]) return FALSE;
   // The file part is joined onto a folder: it must stay a plain name there.
   const WCHAR* file = StrFileNamePart(path);
-  if (!StrIsBareFileName(file)) return FALSE;
+  if (!PathIsBareFileName(file)) return FALSE;
   WCHAR name[kPathBuffer];
   if (!SysReplaceExtension(name, file, extension)) return FALSE;
   const bool perUser = userFolderOnServer && SysIsTerminalServerCached(ctx->printer) &&

@@ -15,7 +15,7 @@ bool Snapshotted(const OptionKey& key) { return (key.state & (kStateLayoutMask |
 SIZE_T BlockSize(const DriverContext* ctx) {
   SIZE_T total = 0;
   for (WORD i = 0; i < ctx->keys->count; ++i)
-    if (Snapshotted(ctx->keys->keys[i])) total += OptTypeSize(ctx->keys->keys[i].typeCode);
+    if (Snapshotted(ctx->keys->keys[i])) total += TblTypeSize(ctx->keys->keys[i].typeCode);
   return total;
 }
 
@@ -24,7 +24,7 @@ void Take(DriverContext* ctx, BYTE* block) {
   for (WORD i = 0; i < ctx->keys->count; ++i) {
     const OptionKey& key = ctx->keys->keys[i];
     if (!Snapshotted(key)) continue;
-    const UINT size = OptTypeSize(key.typeCode);
+    const UINT size = TblTypeSize(key.typeCode);
     const BYTE* field = OptGetValuePtr(ctx, &key);
     if (field)
       memcpy(block + at, field, size);
@@ -39,13 +39,13 @@ void Restore(DriverContext* ctx, const BYTE* block) {
   for (WORD i = 0; i < ctx->keys->count; ++i) {
     OptionKey& key = ctx->keys->keys[i];
     if (!Snapshotted(key)) continue;
-    const UINT size = OptTypeSize(key.typeCode);
+    const UINT size = TblTypeSize(key.typeCode);
     const BYTE* stored = block + at;
     at += size;
     BYTE* field = OptGetValuePtr(ctx, &key);
     if (!field) continue;
-    const UINT type = OptValueType(key.typeCode);
-    if (OptIsBitType(type)) {
+    const UINT type = TblValueType(key.typeCode);
+    if (TblIsBitType(type)) {
       // Only the key's own bit comes from the stored field; its neighbours
       // belong to other keys.
       const UINT bit = type - kVtBit0;

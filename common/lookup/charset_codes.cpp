@@ -28,7 +28,7 @@ constexpr CharsetRow kCharsets[] = {
 
 }  // namespace
 
-uint32_t StrCharsetDeviceCode(uint32_t windowsCharset) {
+uint32_t LkpCharsetDeviceCode(uint32_t windowsCharset) {
   for (const CharsetRow& r : kCharsets) {
     if (r.windowsCharset == windowsCharset) return r.deviceCode;
   }
@@ -41,5 +41,5 @@ DWORD StrGetAnsiCharsetCode() {
                             TCI_SRCCODEPAGE)) {
     return 0;
   }
-  return StrCharsetDeviceCode(info.ciCharset);
+  return LkpCharsetDeviceCode(info.ciCharset);
 }

@@ -17,9 +17,9 @@ constexpr ChoiceTextRow kChoiceText[] = {
 
 }  // namespace
 
-const ChoiceTextRow* TblGetChoiceTextTable() { return kChoiceText; }
+const ChoiceTextRow* LkpGetChoiceTextTable() { return kChoiceText; }
 
-uint32_t TblChoiceTextStringId(uint32_t choice) {
+uint32_t LkpChoiceTextStringId(uint32_t choice) {
   for (const ChoiceTextRow* r = kChoiceText; r->choice != 0; ++r) {
     if (r->choice == choice) choice = r->stringId;
   }

@@ -10,9 +10,9 @@ struct ChoiceTextRow {
 };
 
 // 57 rows and a zero row, in the order they apply.
-const ChoiceTextRow* TblGetChoiceTextTable();
+const ChoiceTextRow* LkpGetChoiceTextTable();
 
 // The string id to show for a choice: every row whose choice equals the value
 // replaces it, in table order (a replaced value can be replaced again); a
 // choice without a row is its own string id.
-uint32_t TblChoiceTextStringId(uint32_t choice);
+uint32_t LkpChoiceTextStringId(uint32_t choice);

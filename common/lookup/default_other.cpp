@@ -16,7 +16,7 @@ const char* TblGetOtherCode(uint32_t driverType) {
   return driverType == 0 ? kOtherCodeType0 : kOtherCodeOther;
 }
 
-void BuildDefaultOtherCode(char* buffer, int size, uint32_t driverType, uint32_t printerMemory) {
+void LkpBuildDefaultOtherCode(char* buffer, int size, uint32_t driverType, uint32_t printerMemory) {
   if (buffer == nullptr || size <= 0) return;
   std::memset(buffer, 0, static_cast<size_t>(size));
   char code[kOtherCodeLength + 1];

@@ -18,4 +18,4 @@ inline constexpr char kOtherLargeMemoryDigits1314[3] = "01";
 
 // Fills buffer (size bytes, zero-filled first) with the default code string of
 // the driver type, patched for large memory. The copy is cut to size - 1 bytes.
-void BuildDefaultOtherCode(char* buffer, int size, uint32_t driverType, uint32_t printerMemory);
+void LkpBuildDefaultOtherCode(char* buffer, int size, uint32_t driverType, uint32_t printerMemory);

@@ -14,11 +14,11 @@ constexpr DWORD kOneStepCode = 101;
 }  // namespace
 
 const FinisherRow* TblFindInstalledFinisher(DriverContext* ctx) {
-  return TblFindInstalledFinisherBy([ctx](uint16_t id) { return OptGetRaw(ctx, id, nullptr) != 0; });
+  return LkpFindInstalledFinisherBy([ctx](uint16_t id) { return OptGetRaw(ctx, id, nullptr) != 0; });
 }
 
 void OptApplyFinisherVariant(DWORD code, DriverContext* ctx) {
-  const FinisherVariantStep* steps = TblGetFinisherVariantSteps();
+  const FinisherVariantStep* steps = LkpGetFinisherVariantSteps();
   for (WORD marker : {WORD{opt::kdmOutputOptionTypeFin2000}, WORD{opt::kdmOutputOption2TypeFin1Dom}}) {
     if (OptGetRaw(ctx, marker, nullptr) == 0) continue;
     for (const FinisherVariantStep* s = steps; s->markerKey != 0; ++s) {
@@ -47,9 +47,9 @@ void OptBuildDefaultOther(DriverContext* ctx) {
       reinterpret_cast<const char*>(static_cast<ULONG_PTR>(OptGetRaw(ctx, opt::kdmOther, &key)));
   if (field == nullptr || field[0] != 0) return;
   char code[64];
-  const int size = static_cast<int>(OptTypeSize(key->typeCode));
+  const int size = static_cast<int>(TblTypeSize(key->typeCode));
   if (size <= 0 || size > static_cast<int>(sizeof(code))) return;
-  BuildDefaultOtherCode(code, size, static_cast<DWORD>(OptGetRaw(ctx, opt::kdmDriverType, nullptr)),
-                        static_cast<DWORD>(OptGetRaw(ctx, opt::kdmPrinterMemory, nullptr)));
+  LkpBuildDefaultOtherCode(code, size, static_cast<DWORD>(OptGetRaw(ctx, opt::kdmDriverType, nullptr)),
+                           static_cast<DWORD>(OptGetRaw(ctx, opt::kdmPrinterMemory, nullptr)));
   OptSetRaw(ctx, opt::kdmOther, static_cast<UINT64>(reinterpret_cast<ULONG_PTR>(code)));
 }

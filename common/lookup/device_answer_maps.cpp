@@ -123,17 +123,17 @@ const DeviceCodeRow* TblBidiTrayMediaMap() { return kTrayMediaMap.data(); }
 const DeviceCodeRow* TblBidiTrayLockMap() { return kTrayLockMap.data(); }
 const DeviceCodeRow* TblBidiTrayBinMap() { return kTrayBinMap.data(); }
 const DeviceCodeRow* TblBidiTrayFieldOverride() { return kTrayFieldOverride; }
-const DeviceCodeRow* TblBidiTrayOrientOverride() { return kTrayOrientOverride; }
-const DeviceCodeRow* TblBidiTrayPaperOverride() { return kTrayPaperOverride; }
-const DeviceCodeRow* TblBidiTrayMediaOverride() { return kTrayMediaOverride; }
-const DeviceCodeRow* TblBidiTrayLockOverride() { return kTrayLockOverride; }
-const DeviceCodeRow* TblBidiTrayBinOverride() { return kTrayBinOverride; }
+const DeviceCodeRow* LkpBidiTrayOrientOverride() { return kTrayOrientOverride; }
+const DeviceCodeRow* LkpBidiTrayPaperOverride() { return kTrayPaperOverride; }
+const DeviceCodeRow* LkpBidiTrayMediaOverride() { return kTrayMediaOverride; }
+const DeviceCodeRow* LkpBidiTrayLockOverride() { return kTrayLockOverride; }
+const DeviceCodeRow* LkpBidiTrayBinOverride() { return kTrayBinOverride; }
 const DeviceCodeRow* TblBidiPaperSizeMap() { return kPaperSizeMap; }
 const DeviceCodeRow* TblBidiPaperSizeMapAlt() { return kPaperSizeMapAlt; }
 const DeviceCodeRow* TblBidiMediaTypeMap() { return kMediaTypeMap; }
 const DeviceCodeRow* TblGetBidiOptionCodeMap(int /*model*/) { return kOptionCodeMap; }
 
-const DeviceCodeRow* BidiChooseMap(const DeviceCodeRow* override, const DeviceCodeRow* defaultMap) {
+const DeviceCodeRow* LkpBidiChooseMap(const DeviceCodeRow* override, const DeviceCodeRow* defaultMap) {
   if (override != nullptr && (override[0].value != 0 || override[0].deviceCode != 0)) return override;
   return defaultMap;
 }
@@ -146,7 +146,7 @@ uint16_t BidiMapLookup(const DeviceCodeRow* map, uint32_t code) {
   return 0;
 }
 
-int BidiMapRowCount(const DeviceCodeRow* map) {
+int LkpBidiMapRowCount(const DeviceCodeRow* map) {
   int n = 0;
   while (map != nullptr && map[n].value != 0) ++n;
   return n;

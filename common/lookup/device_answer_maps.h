@@ -22,11 +22,11 @@ const DeviceCodeRow* TblBidiTrayLockMap();
 const DeviceCodeRow* TblBidiTrayBinMap();
 // Their one-row override tables (empty in the shipped data).
 const DeviceCodeRow* TblBidiTrayFieldOverride();
-const DeviceCodeRow* TblBidiTrayOrientOverride();
-const DeviceCodeRow* TblBidiTrayPaperOverride();
-const DeviceCodeRow* TblBidiTrayMediaOverride();
-const DeviceCodeRow* TblBidiTrayLockOverride();
-const DeviceCodeRow* TblBidiTrayBinOverride();
+const DeviceCodeRow* LkpBidiTrayOrientOverride();
+const DeviceCodeRow* LkpBidiTrayPaperOverride();
+const DeviceCodeRow* LkpBidiTrayMediaOverride();
+const DeviceCodeRow* LkpBidiTrayLockOverride();
+const DeviceCodeRow* LkpBidiTrayBinOverride();
 
 // Device paper code -> dmPaperSize value (2048: none, 2049: not a paper),
 // and the second map tried when the first has no row.
@@ -40,11 +40,11 @@ const DeviceCodeRow* TblBidiMediaTypeMap();
 const DeviceCodeRow* TblGetBidiOptionCodeMap(int model);
 
 // The map to use: the override when its first row is not empty, else the default.
-const DeviceCodeRow* BidiChooseMap(const DeviceCodeRow* override, const DeviceCodeRow* defaultMap);
+const DeviceCodeRow* LkpBidiChooseMap(const DeviceCodeRow* override, const DeviceCodeRow* defaultMap);
 // The value of the first row whose device code equals code, 0 when none.
 uint16_t BidiMapLookup(const DeviceCodeRow* map, uint32_t code);
 // Number of rows of a map before its end row.
-int BidiMapRowCount(const DeviceCodeRow* map);
+int LkpBidiMapRowCount(const DeviceCodeRow* map);
 
 // Whether a device option code is one of the finisher-variant codes.
 bool TblIsFinisherVariantCode(uint32_t code);

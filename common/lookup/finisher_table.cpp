@@ -19,7 +19,7 @@ constexpr FinisherRun kFinisherRuns[] = {
     {10090, 10093, 42, 43},    {10094, 10097, 44, 45},   {10098, 10103, kNone, 33},
 };
 
-constexpr auto kFinisherTable = kelp::lookup::ExpandRuns<kelp::lookup::CountRunIds(kFinisherRuns)>(
+constexpr auto kFinisherTable = kelp::lookup::ExpandRuns<kelp::lookup::LkpCountRunIds(kFinisherRuns)>(
     kFinisherRuns,
     [](const FinisherRun& r, unsigned id) {
       return FinisherRow{static_cast<uint16_t>(id), r.binCode, r.binCode2};
@@ -45,16 +45,16 @@ constexpr FinisherVariantStep kVariantSteps[] = {
 
 }  // namespace
 
-const FinisherRow* TblGetFinisherTable() { return kFinisherTable.data(); }
+const FinisherRow* LkpGetFinisherTable() { return kFinisherTable.data(); }
 
-int TblFinisherRowCount() { return static_cast<int>(kFinisherTable.size()) - 1; }
+int LkpFinisherRowCount() { return static_cast<int>(kFinisherTable.size()) - 1; }
 
 bool TblIsFinisherBinCode(uint32_t code, uint32_t selector) {
   if (code == kNoBinCode) return false;
-  for (const FinisherRow* r = TblGetFinisherTable(); r->optionId != 0xFFFF; ++r) {
+  for (const FinisherRow* r = LkpGetFinisherTable(); r->optionId != 0xFFFF; ++r) {
     if ((selector == 32 ? r->binCode2 : r->binCode) == code) return true;
   }
   return false;
 }
 
-const FinisherVariantStep* TblGetFinisherVariantSteps() { return kVariantSteps; }
+const FinisherVariantStep* LkpGetFinisherVariantSteps() { return kVariantSteps; }

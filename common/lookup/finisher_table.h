@@ -13,8 +13,8 @@ struct FinisherRow {
 };
 
 // 35 rows and the end row (option id 0xFFFF).
-const FinisherRow* TblGetFinisherTable();
-int TblFinisherRowCount();
+const FinisherRow* LkpGetFinisherTable();
+int LkpFinisherRowCount();
 
 // Whether the code is a bin code of some finisher: the third column for
 // selector 32, the second for any other selector. The "none" marker is no code.
@@ -22,8 +22,8 @@ bool TblIsFinisherBinCode(uint32_t code, uint32_t selector);
 
 // The first row whose key is installed (isInstalled(optionId) true), else the end row.
 template <typename IsInstalled>
-const FinisherRow* TblFindInstalledFinisherBy(IsInstalled&& isInstalled) {
-  const FinisherRow* row = TblGetFinisherTable();
+const FinisherRow* LkpFindInstalledFinisherBy(IsInstalled&& isInstalled) {
+  const FinisherRow* row = LkpGetFinisherTable();
   while (row->optionId != 0xFFFF && !isInstalled(row->optionId)) ++row;
   return row;
 }
@@ -37,4 +37,4 @@ struct FinisherVariantStep {
   uint16_t setOff[3];  // 0: none
 };
 // The steps in the order they apply; ends with marker 0.
-const FinisherVariantStep* TblGetFinisherVariantSteps();
+const FinisherVariantStep* LkpGetFinisherVariantSteps();

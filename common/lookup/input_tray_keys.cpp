@@ -24,7 +24,7 @@ bool OptIsTrayKey(uint16_t optionId) {
   return std::binary_search(std::begin(kTrayKeys), std::end(kTrayKeys), optionId);
 }
 
-const uint16_t* TblGetTrayKeys(int* count) {
+const uint16_t* LkpGetTrayKeys(int* count) {
   if (count != nullptr) *count = static_cast<int>(std::size(kTrayKeys));
   return kTrayKeys;
 }

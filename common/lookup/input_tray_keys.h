@@ -8,4 +8,4 @@
 bool OptIsTrayKey(uint16_t optionId);
 
 // The keys in ascending order, and their number.
-const uint16_t* TblGetTrayKeys(int* count);
+const uint16_t* LkpGetTrayKeys(int* count);

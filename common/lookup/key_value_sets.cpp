@@ -373,11 +373,11 @@ static_assert(std::size(kValueLists) == kTblValueListCount + 1);
 
 const KeyValueSet* TblGetKeyValueSets() { return kKeyValueSets; }
 
-int TblKeyValueSetCount() { return static_cast<int>(std::size(kKeyValueSets)) - 1; }
+int LkpKeyValueSetCount() { return static_cast<int>(std::size(kKeyValueSets)) - 1; }
 
 const KeyValueSet* TblFindKeyValueSet(uint16_t optionId) {
   if (optionId == 0) return nullptr;
-  const KeyValueSet* end = kKeyValueSets + TblKeyValueSetCount();
+  const KeyValueSet* end = kKeyValueSets + LkpKeyValueSetCount();
   const KeyValueSet* it = std::lower_bound(kKeyValueSets, end, optionId,
                                            [](const KeyValueSet& s, uint16_t id) { return s.optionId < id; });
   return (it != end && it->optionId == optionId) ? it : nullptr;

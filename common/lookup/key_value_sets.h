@@ -14,7 +14,7 @@ struct KeyValueSet {
 // The per-key sets, sorted by option id, ended by a zero record.
 const KeyValueSet* TblGetKeyValueSets();
 // Number of per-key records (without the end record).
-int TblKeyValueSetCount();
+int LkpKeyValueSetCount();
 // The record of an option id, or null when the key has no set.
 const KeyValueSet* TblFindKeyValueSet(uint16_t optionId);
 // Whether a set (null allowed: false) holds the value.

@@ -15,7 +15,7 @@ const AltChoiceRow* TblGetPaperGateList() { return kPaperGates; }
 const ModelPaperTable* TblGetModelPaperTables() { return kModelPaperTables; }
 const uint32_t* TblGetPaperRegionList() { return kRegionList; }
 
-bool TblPaperInRegionListFor(const uint32_t* list, uint32_t standardPaper, uint32_t paper) {
+bool LkpPaperInRegionListFor(const uint32_t* list, uint32_t standardPaper, uint32_t paper) {
   if (list == nullptr) list = TblGetPaperRegionList();
   const bool firstGroup = standardPaper == 9 || standardPaper == 1;
   bool inFirstGroup = true;

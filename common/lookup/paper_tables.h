@@ -38,4 +38,4 @@ const uint32_t* TblGetPaperRegionList();
 // Whether a region list (null: the shipped one) holds the paper for the region
 // whose standard size is given: A4 (9) and Letter (1) search the group before
 // the separator, any other standard size the group after it.
-bool TblPaperInRegionListFor(const uint32_t* list, uint32_t standardPaper, uint32_t paper);
+bool LkpPaperInRegionListFor(const uint32_t* list, uint32_t standardPaper, uint32_t paper);

@@ -42,25 +42,25 @@ const ValuePicture* FindValuePicture(WORD controlId, DWORD value) {
 
 }  // namespace
 
-SHORT TblPictureTextId(WORD controlId) {
+SHORT LkpPictureTextId(WORD controlId) {
   for (const PictureText& row : kPictureTexts)
     if (row.control == controlId) return row.text;
   return 0;
 }
 
-void CtxSelectPictureTextFor(DriverContext* ctx, WORD controlId) {
-  ctx->work->pictureTextId = TblPictureTextId(controlId);
+void LkpSelectPictureTextFor(DriverContext* ctx, WORD controlId) {
+  ctx->work->pictureTextId = LkpPictureTextId(controlId);
 }
 
 void CtxClearPictureText(DriverContext* ctx) { ctx->work->pictureTextId = 0; }
 
-WORD TblControlValueResourceFor(WORD controlId, DWORD itemFlags, DWORD value) {
+WORD LkpControlValueResourceFor(WORD controlId, DWORD itemFlags, DWORD value) {
   const ValuePicture* row = FindValuePicture(controlId, value);
   if (!row) return 0;
   return (itemFlags & kEnableStateBits) ? row->greyed : row->picture;
 }
 
-WORD TblControlValueTipFor(WORD controlId, DWORD value) {
+WORD LkpControlValueTipFor(WORD controlId, DWORD value) {
   const ValuePicture* row = FindValuePicture(controlId, value);
   return row ? row->tip : 0;
 }

@@ -8,14 +8,14 @@ struct DriverContext;
 
 // The text id of a picture control (-1 for the controls that show none, 0 for
 // a control not in the table).
-SHORT TblPictureTextId(WORD controlId);
+SHORT LkpPictureTextId(WORD controlId);
 // Sets the context's picture text id for the control (0 when it has none).
-void CtxSelectPictureTextFor(DriverContext* ctx, WORD controlId);
+void LkpSelectPictureTextFor(DriverContext* ctx, WORD controlId);
 void CtxClearPictureText(DriverContext* ctx);
 
 // The picture of one value of control 2937: the greyed one when the item's
 // enable-state bits (2-3 of its flags) are non-zero; 0 for any other control
 // or value.
-WORD TblControlValueResourceFor(WORD controlId, DWORD itemFlags, DWORD value);
+WORD LkpControlValueResourceFor(WORD controlId, DWORD itemFlags, DWORD value);
 // The tip of that picture: 0 in every row.
-WORD TblControlValueTipFor(WORD controlId, DWORD value);
+WORD LkpControlValueTipFor(WORD controlId, DWORD value);

@@ -36,7 +36,7 @@ constexpr LockActionRun kLockActionRuns[] = {
     {11927, 11976, 1494},                                             // custom media
 };
 
-constexpr auto kLockActions = kelp::lookup::ExpandRuns<kelp::lookup::CountRunIds(kLockActionRuns)>(
+constexpr auto kLockActions = kelp::lookup::ExpandRuns<kelp::lookup::LkpCountRunIds(kLockActionRuns)>(
     kLockActionRuns,
     [](const LockActionRun& r, unsigned id) {
       return LockActionRow{static_cast<uint16_t>(id), static_cast<uint16_t>(r.firstOption + (id - r.first))};

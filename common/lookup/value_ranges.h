@@ -14,14 +14,14 @@ struct ValueRange {
 };
 
 template <std::size_t N>
-constexpr std::size_t CountRangeValues(const ValueRange (&ranges)[N]) {
+constexpr std::size_t LkpCountRangeValues(const ValueRange (&ranges)[N]) {
   std::size_t n = 0;
   for (const ValueRange& r : ranges) n += static_cast<std::size_t>(r.last - r.first + 1);
   return n;
 }
 
 template <std::size_t Count, std::size_t N>
-constexpr std::array<int32_t, Count> ExpandRanges(const ValueRange (&ranges)[N]) {
+constexpr std::array<int32_t, Count> LkpExpandRanges(const ValueRange (&ranges)[N]) {
   std::array<int32_t, Count> values{};
   std::size_t i = 0;
   for (const ValueRange& r : ranges)
@@ -32,7 +32,7 @@ constexpr std::array<int32_t, Count> ExpandRanges(const ValueRange (&ranges)[N])
 // Runs of consecutive ids, each with the data of its rows: a Run has the
 // fields first and last (inclusive); make(run, id) gives the row of one id.
 template <typename Run, std::size_t N>
-constexpr std::size_t CountRunIds(const Run (&runs)[N]) {
+constexpr std::size_t LkpCountRunIds(const Run (&runs)[N]) {
   std::size_t n = 0;
   for (const Run& r : runs) n += static_cast<std::size_t>(r.last - r.first + 1);
   return n;
@@ -55,4 +55,4 @@ constexpr std::array<Row, Count + 1> ExpandRuns(const Run (&runs)[N], Make make,
 #define KELP_VALUE_RANGES(name, ...)                                    \
   constexpr ::kelp::lookup::ValueRange name##_ranges[] = {__VA_ARGS__}; \
   constexpr auto name =                                                 \
-      ::kelp::lookup::ExpandRanges<::kelp::lookup::CountRangeValues(name##_ranges)>(name##_ranges)
+      ::kelp::lookup::LkpExpandRanges<::kelp::lookup::LkpCountRangeValues(name##_ranges)>(name##_ranges)

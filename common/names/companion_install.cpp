@@ -41,9 +41,9 @@ int SysInstallToSystemDir(DriverContext* ctx, const WCHAR* name, const WCHAR* so
   if (!ctx || !name) return 0;
   // Names from the driver's INI stay inside their folders.
   const WCHAR* from = sourceName && sourceName[0] ? sourceName : name;
-  if (!StrIsBareFileName(name) || !StrIsBareFileName(from)) return 0;
+  if (!PathIsBareFileName(name) || !PathIsBareFileName(from)) return 0;
   WCHAR source[kPathBuffer];
-  StrCopyWhole(source, kPathBuffer, CtxGetDriverDirFile(ctx, from));
+  SysCopyWhole(source, kPathBuffer, CtxGetDriverDirFile(ctx, from));
   WCHAR target[kPathBuffer];
   SysJoinSystemDir(target, kPathBuffer, name);
   return Install(source, target, mode, TargetOlder, 1);
@@ -52,11 +52,11 @@ int SysInstallToSystemDir(DriverContext* ctx, const WCHAR* name, const WCHAR* so
 int SysInstallFileEx(DriverContext* ctx, const WCHAR* target, const WCHAR* sourceName, int mode,
                      int timeMode) {
   if (!ctx || !target) return 0;
-  if (!StrHasDrive(target)) return SysInstallToSystemDir(ctx, target, sourceName, mode);
+  if (!SysHasDrive(target)) return SysInstallToSystemDir(ctx, target, sourceName, mode);
   const WCHAR* from = sourceName && sourceName[0] ? sourceName : StrFileNamePart(target);
-  if (!StrIsBareFileName(from)) return 0;
+  if (!PathIsBareFileName(from)) return 0;
   WCHAR source[kPathBuffer];
-  StrCopyWhole(source, kPathBuffer, CtxGetDriverDirFile(ctx, from));
+  SysCopyWhole(source, kPathBuffer, CtxGetDriverDirFile(ctx, from));
   return Install(source, target, mode, TimesSayReplace, timeMode);
 }
 
@@ -65,6 +65,6 @@ int SysInstallFile(DriverContext* ctx, const WCHAR* target, const WCHAR* sourceN
 }
 
 int SysCopyBetweenPaths(const WCHAR* target, const WCHAR* source, int mode) {
-  if (!StrHasDrive(target) || !StrHasDrive(source)) return 0;
+  if (!SysHasDrive(target) || !SysHasDrive(source)) return 0;
   return Install(source, target, mode, TimesDiffer, 0);
 }

@@ -19,7 +19,7 @@ const WCHAR* CtxGetPrinterSectionOf(const void*, DriverContext* ctx) { return Ct
 
 void SysCopyPrinterNameFromInfo(const void*, WCHAR* buffer, DWORD size, const PRINTER_INFO_2W* info) {
   if (!buffer || !info || !info->pPrinterName) return;
-  if (StrLength(info->pPrinterName) < size) StrCopyWhole(buffer, size, info->pPrinterName);
+  if (SysTextLength(info->pPrinterName) < size) SysCopyWhole(buffer, size, info->pPrinterName);
 }
 
 void SysGetPrinterName(HANDLE printer, WCHAR* buffer, DWORD size) {
@@ -32,20 +32,20 @@ void SysGetDriverName(HANDLE printer, WCHAR* buffer, DWORD size) {
   if (!buffer || size == 0) return;
   buffer[0] = 0;
   auto* info = reinterpret_cast<PRINTER_INFO_2W*>(SysGetPrinterInfo(printer, 2));
-  if (info && info->pDriverName) StrCopyWhole(buffer, size, info->pDriverName);
+  if (info && info->pDriverName) SysCopyWhole(buffer, size, info->pDriverName);
   SysFree(info);
-  if (!buffer[0]) StrCopyWhole(buffer, size, CtxGetConstantText(nullptr, kDcFallbackDriverName));
+  if (!buffer[0]) SysCopyWhole(buffer, size, TblGetConstantText(nullptr, kDcFallbackDriverName));
 }
 
 const WCHAR* StrBatchInstallDone() { return TEXT("BatchInstallDone"); }
 
-BOOL SysGetDriverFileFolder(HANDLE printer, WCHAR* buffer, DWORD size) {
+BOOL NameGetDriverFileFolder(HANDLE printer, WCHAR* buffer, DWORD size) {
   if (!buffer || size == 0) return FALSE;
   buffer[0] = 0;
   auto* info = reinterpret_cast<DRIVER_INFO_3W*>(SysGetPrinterDriverInfo(printer, 3));
   BOOL ok = FALSE;
   if (info && info->pDriverPath) {
-    DWORD end = StrAfterLastBackslash(info->pDriverPath);
+    DWORD end = SysAfterLastBackslash(info->pDriverPath);
     if (end > 0 && end < size) {
       std::memcpy(buffer, info->pDriverPath, end * sizeof(WCHAR));
       buffer[end] = 0;
@@ -59,7 +59,7 @@ BOOL SysGetDriverFileFolder(HANDLE printer, WCHAR* buffer, DWORD size) {
 WCHAR* SysJoinDriverDir(WCHAR* buffer, DWORD size, const WCHAR* name, HANDLE printer) {
   if (!buffer || size == 0) return buffer;
   // The folder ends with its backslash: no separator of its own.
-  if (SysGetDriverFileFolder(printer, buffer, size)) StrAppendWhole(buffer, size, name);
+  if (NameGetDriverFileFolder(printer, buffer, size)) SysAppendWhole(buffer, size, name);
   return buffer;
 }
 
@@ -73,7 +73,7 @@ namespace {
 // Driver directory + name into a field; empty when it does not fit.
 void DriverDirFile(DriverContext* ctx, WCHAR* field, DWORD size, const WCHAR* name) {
   SysGetDriverDir(ctx->printer, field, size);
-  if (field[0]) StrAppendWhole(field, size, name);
+  if (field[0]) SysAppendWhole(field, size, name);
 }
 
 }  // namespace
@@ -86,14 +86,14 @@ const WCHAR* CtxGetDriverDirFile(DriverContext* ctx, const WCHAR* name) {
 void SysGetDriverDirFile(HANDLE printer, WCHAR* buffer, const WCHAR* name) {
   if (!buffer) return;
   SysGetDriverDir(printer, buffer, kPathBuffer);
-  if (buffer[0]) StrAppendWhole(buffer, kPathBuffer, name);
+  if (buffer[0]) SysAppendWhole(buffer, kPathBuffer, name);
 }
 
 const WCHAR* CtxGetModelIniPath(DriverContext* ctx) {
   WCHAR* field = ctx->work->modelIniPath;
-  const WCHAR* name = CtxGetConstantText(ctx, kDcModelIni);
-  if (StrHasDrive(name)) {
-    StrCopyWhole(field, kPathChars, name);
+  const WCHAR* name = TblGetConstantText(ctx, kDcModelIni);
+  if (SysHasDrive(name)) {
+    SysCopyWhole(field, kPathChars, name);
     return field;
   }
   WCHAR folder[kPathBuffer] = {};
@@ -106,7 +106,7 @@ const WCHAR* CtxGetModelIniPath(DriverContext* ctx) {
   }
   if (n == 0) n = SysGetDataFolder(folder, kPathBuffer, ctx);
   SysJoinAfter(folder, kPathBuffer, n, name);
-  StrCopyWhole(field, kPathChars, folder);
+  SysCopyWhole(field, kPathChars, folder);
   return field;
 }
 
@@ -116,7 +116,7 @@ int SysBuildModelIniPathFromInfo(WCHAR* buffer, const void*, int mode, HANDLE pr
   UINT n = mode == 1 ? SysGetUserDataFolder(buffer, kPathBuffer, printer)
                      : (info ? SysGetDataFolderOfInfo(buffer, kPathBuffer, printer, info)
                              : SysGetDataFolderOfPrinter(buffer, kPathBuffer, printer));
-  SysJoinAfter(buffer, kPathBuffer, n, CtxGetConstantText(nullptr, kDcModelIni));
+  SysJoinAfter(buffer, kPathBuffer, n, TblGetConstantText(nullptr, kDcModelIni));
   return buffer[0] ? 1 : 0;
 }
 
@@ -125,9 +125,9 @@ int SysBuildModelIniPath(WCHAR* buffer, const void* ignored, int mode, HANDLE pr
 }
 
 const WCHAR* CtxGetDriverIniPath(DriverContext* ctx) {
-  const WCHAR* name = CtxGetConstantText(ctx, kDcDriverIni);
-  if (StrHasDrive(name))
-    StrCopyWhole(ctx->work->driverIniPath, kPathChars, name);
+  const WCHAR* name = TblGetConstantText(ctx, kDcDriverIni);
+  if (SysHasDrive(name))
+    SysCopyWhole(ctx->work->driverIniPath, kPathChars, name);
   else
     DriverDirFile(ctx, ctx->work->driverIniPath, kPathChars, name);
   return ctx->work->driverIniPath;
@@ -135,25 +135,26 @@ const WCHAR* CtxGetDriverIniPath(DriverContext* ctx) {
 
 void SysGetDriverIniPath(HANDLE printer, WCHAR* buffer, const void*) {
   if (!buffer) return;
-  const WCHAR* name = CtxGetConstantText(nullptr, kDcDriverIni);
-  if (StrHasDrive(name))
-    StrCopyWhole(buffer, kPathBuffer, name);
+  const WCHAR* name = TblGetConstantText(nullptr, kDcDriverIni);
+  if (SysHasDrive(name))
+    SysCopyWhole(buffer, kPathBuffer, name);
   else
     SysGetDriverDirFile(printer, buffer, name);
 }
 
 const WCHAR* CtxGetInstallIniPath(DriverContext* ctx) {
-  DriverDirFile(ctx, ctx->work->installIniPath, kPathChars, CtxGetConstantText(ctx, kDcInstallerIni));
+  DriverDirFile(ctx, ctx->work->installIniPath, kPathChars, TblGetConstantText(ctx, kDcInstallerIni));
   return ctx->work->installIniPath;
 }
 
-BOOL StrMakeUiResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resName, const WCHAR* langCode) {
+BOOL NameMakeUiResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resName, const WCHAR* langCode) {
   if (!buffer) return FALSE;
   buffer[0] = 0;
   DWORD length = 0;
   const WCHAR* base = StrFindBaseName(resName, &length);
-  if (!StrIsBareFileName(resName) || base != resName || length < 2 || StrLength(langCode) < 2) return FALSE;
-  if (!StrCopyWhole(buffer, kPathBuffer, driverDir) || !StrAppendWhole(buffer, kPathBuffer, resName))
+  if (!PathIsBareFileName(resName) || base != resName || length < 2 || SysTextLength(langCode) < 2)
+    return FALSE;
+  if (!SysCopyWhole(buffer, kPathBuffer, driverDir) || !SysAppendWhole(buffer, kPathBuffer, resName))
     return FALSE;
   // The language letters are the two characters before the extension's dot.
   DWORD ext = 0;
@@ -168,21 +169,21 @@ BOOL StrMakeUiResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resNam
   return TRUE;
 }
 
-BOOL StrMakeNeutralResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resName) {
+BOOL NameMakeNeutralResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resName) {
   if (!buffer) return FALSE;
   buffer[0] = 0;
-  if (!StrIsBareFileName(resName) || StrLength(resName) < 8) return FALSE;
-  if (!StrCopyWhole(buffer, kPathBuffer, driverDir) || !StrAppendWhole(buffer, kPathBuffer, resName))
+  if (!PathIsBareFileName(resName) || SysTextLength(resName) < 8) return FALSE;
+  if (!SysCopyWhole(buffer, kPathBuffer, driverDir) || !SysAppendWhole(buffer, kPathBuffer, resName))
     return FALSE;
-  DWORD n = StrLength(buffer);
+  DWORD n = SysTextLength(buffer);
   buffer[n - 8] = TEXT('C');
   buffer[n - 6] = TEXT('X');
   buffer[n - 5] = TEXT('X');
   return TRUE;
 }
 
-BOOL StrIsJapaneseResPath(const WCHAR* path) {
-  DWORD n = StrLength(path);
+BOOL NameIsJapaneseResPath(const WCHAR* path) {
+  DWORD n = SysTextLength(path);
   if (n < 6) return FALSE;
   WCHAR a = path[n - 6];
   WCHAR b = path[n - 5];
@@ -193,20 +194,20 @@ BOOL CtxIsJapaneseUiRes(DriverContext* ctx) {
   if (!ctx || !ctx->work) return FALSE;
   const WCHAR* name = DescGetUiResDllName(ctx);
   WCHAR path[kPathBuffer];
-  return name && StrMakeUiResPath(path, CtxGetDriverDir(ctx), name, StrGetUiLangCode(ctx)) &&
-         StrIsJapaneseResPath(path);
+  return name && NameMakeUiResPath(path, CtxGetDriverDir(ctx), name, StrGetUiLangCode(ctx)) &&
+         NameIsJapaneseResPath(path);
 }
 
-BOOL StrMakeHelpFilePath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* helpName,
-                         const WCHAR* uiResPath) {
+BOOL NameMakeHelpFilePath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* helpName,
+                          const WCHAR* uiResPath) {
   if (!buffer) return FALSE;
   buffer[0] = 0;
   // The stored name is used inside the driver directory only: a path in it is
   // not followed.
-  if (helpName && StrIsBareFileName(helpName))
-    return StrCopyWhole(buffer, kPathBuffer, driverDir) && StrAppendWhole(buffer, kPathBuffer, helpName);
-  DWORD n = StrLength(uiResPath);
-  if (n < 3 || !StrCopyWhole(buffer, kPathBuffer, uiResPath)) return FALSE;
+  if (helpName && PathIsBareFileName(helpName))
+    return SysCopyWhole(buffer, kPathBuffer, driverDir) && SysAppendWhole(buffer, kPathBuffer, helpName);
+  DWORD n = SysTextLength(uiResPath);
+  if (n < 3 || !SysCopyWhole(buffer, kPathBuffer, uiResPath)) return FALSE;
   buffer[n - 3] = TEXT('h');
   buffer[n - 2] = TEXT('l');
   buffer[n - 1] = TEXT('p');
@@ -224,5 +225,5 @@ const WCHAR kJapaneseFace[] = {0xFF2D, 0xFF33, 0x0020, 0xFF30, 0x30B4, 0x30B7, 0
 void CtxDefaultFontFace(DriverContext* ctx, WCHAR* out, DWORD capacity) {
   if (!out || capacity == 0) return;
   out[0] = 0;
-  StrCopyWhole(out, capacity, CtxIsJapaneseUiRes(ctx) ? kJapaneseFace : kArial);
+  SysCopyWhole(out, capacity, CtxIsJapaneseUiRes(ctx) ? kJapaneseFace : kArial);
 }

@@ -24,7 +24,7 @@ const WCHAR* StrBatchInstallDone();
 // The folder of the printer's driver file, up to and including its last
 // backslash; FALSE (and an empty buffer) when the driver information cannot be
 // read or the folder does not fit.
-BOOL SysGetDriverFileFolder(HANDLE printer, WCHAR* buffer, DWORD size);
+BOOL NameGetDriverFileFolder(HANDLE printer, WCHAR* buffer, DWORD size);
 
 // The driver directory (trailing backslash; the system folder's
 // "spool\drivers\w32x86\2\" when the driver information cannot be read).
@@ -53,10 +53,10 @@ const WCHAR* CtxGetInstallIniPath(DriverContext* ctx);
 // language-neutral companion: counted from the end, the eighth character "C",
 // the sixth and fifth "X". Both in `buffer` (kPathBuffer characters); FALSE
 // (empty) when the name is not a bare file name or the path does not fit.
-BOOL StrMakeUiResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resName, const WCHAR* langCode);
-BOOL StrMakeNeutralResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resName);
+BOOL NameMakeUiResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resName, const WCHAR* langCode);
+BOOL NameMakeNeutralResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resName);
 // The sixth and fifth characters from the end are "J" and "P" (any case).
-BOOL StrIsJapaneseResPath(const WCHAR* path);
+BOOL NameIsJapaneseResPath(const WCHAR* path);
 // The context's user-interface library (its description's UIResDLLName with
 // the context's language letters, in the driver directory) is the Japanese one.
 BOOL CtxIsJapaneseUiRes(DriverContext* ctx);
@@ -65,5 +65,5 @@ void CtxDefaultFontFace(DriverContext* ctx, WCHAR* out, DWORD capacity);
 // The help file: driver directory + the printer-data value "HelpFileName"
 // when it holds a bare file name; else the user-interface library's path with
 // "hlp" as its last three characters.
-BOOL StrMakeHelpFilePath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* helpName,
-                         const WCHAR* uiResPath);
+BOOL NameMakeHelpFilePath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* helpName,
+                          const WCHAR* uiResPath);

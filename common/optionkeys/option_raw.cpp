@@ -18,9 +18,9 @@ constexpr BYTE kWmTileBit = 0x40;
 // Bytes of the field that an access touches: the whole field, and for a bit
 // key at least the byte that holds the bit.
 UINT FieldSpan(UINT64 typeCode) {
-  UINT size = OptTypeSize(typeCode);
-  const UINT vt = OptValueType(typeCode);
-  if (OptIsBitType(vt)) {
+  UINT size = TblTypeSize(typeCode);
+  const UINT vt = TblValueType(typeCode);
+  if (TblIsBitType(vt)) {
     const UINT byte = (vt - kVtBit0) / 8 + 1;
     if (byte > size) size = byte;
   }
@@ -29,7 +29,7 @@ UINT FieldSpan(UINT64 typeCode) {
 
 BYTE* FieldAddress(BYTE* block, const OptionKey* key) {
   if (!block || !key) return nullptr;
-  const UINT section = OptSection(key->typeCode);
+  const UINT section = TblKeySection(key->typeCode);
   if (section == kSectionNone) return nullptr;
   WORD start;
   std::memcpy(&start, block + kSectionStartWord1 + 2 * (section - 1), sizeof start);
@@ -48,7 +48,7 @@ BYTE* LockDefaults(const DriverContext* context) {
 }
 
 UINT64 LoadField(const BYTE* p, UINT64 typeCode) {
-  switch (const UINT vt = OptValueType(typeCode)) {
+  switch (const UINT vt = TblValueType(typeCode)) {
     case kVtS8:
       return static_cast<UINT32>(static_cast<INT32>(static_cast<int8_t>(p[0])));
     case kVtS16: {
@@ -70,7 +70,7 @@ UINT64 LoadField(const BYTE* p, UINT64 typeCode) {
       return v;
     }
     default:
-      if (OptIsBitType(vt)) {
+      if (TblIsBitType(vt)) {
         const UINT bit = vt - kVtBit0;
         return (p[bit / 8] >> (bit % 8)) & 1u;
       }
@@ -92,8 +92,8 @@ void StoreWide(BYTE* p, UINT size, const WCHAR* text) {
 }
 
 void StoreField(BYTE* p, const OptionKey* key, UINT64 value) {
-  const UINT size = OptTypeSize(key->typeCode);
-  switch (const UINT vt = OptValueType(key->typeCode)) {
+  const UINT size = TblTypeSize(key->typeCode);
+  switch (const UINT vt = TblValueType(key->typeCode)) {
     case kVtS8:
     case kVtU8:
       if (key->id == opt::wdmWmPosi)
@@ -114,7 +114,7 @@ void StoreField(BYTE* p, const OptionKey* key, UINT64 value) {
       break;
     }
     default:
-      if (OptIsBitType(vt)) {
+      if (TblIsBitType(vt)) {
         const UINT bit = vt - kVtBit0;
         const BYTE mask = static_cast<BYTE>(1u << (bit % 8));
         if (value)
@@ -123,9 +123,9 @@ void StoreField(BYTE* p, const OptionKey* key, UINT64 value) {
           p[bit / 8] &= static_cast<BYTE>(~mask);
       } else if (value == 0) {
         std::memset(p, 0, size);
-      } else if (OptIsAnsiType(vt)) {
+      } else if (TblIsAnsiType(vt)) {
         StoreAnsi(p, size, reinterpret_cast<const char*>(static_cast<UINT_PTR>(value)));
-      } else if (OptIsWideType(vt)) {
+      } else if (TblIsWideType(vt)) {
         StoreWide(p, size, reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value)));
       } else {
         std::memmove(p, reinterpret_cast<const void*>(static_cast<UINT_PTR>(value)), size);

@@ -34,10 +34,10 @@ BYTE* OptGetString(const DriverContext* context, const OptionKey* key, WCHAR* de
   if (!context || !key || !destination) return nullptr;
   BYTE* field = OptGetValuePtr(context, key);
   if (!field) return nullptr;
-  const UINT size = OptTypeSize(key->typeCode);
-  const UINT vt = OptValueType(key->typeCode);
+  const UINT size = TblTypeSize(key->typeCode);
+  const UINT vt = TblValueType(key->typeCode);
   const UINT chars = capacity < size ? capacity : size;
-  if (OptIsAnsiType(vt)) {
+  if (TblIsAnsiType(vt)) {
     const void* end = std::memchr(field, 0, size);
     const UINT bytes = end ? static_cast<UINT>(static_cast<const BYTE*>(end) - field) : size;
     std::vector<WCHAR> wide(bytes + 1);
@@ -45,7 +45,7 @@ BYTE* OptGetString(const DriverContext* context, const OptionKey* key, WCHAR* de
                                               static_cast<int>(bytes), wide.data(), static_cast<int>(bytes))
                         : 0;
     CopyCut(destination, chars, wide.data(), n > 0 ? static_cast<UINT>(n) : 0);
-  } else if (OptIsWideType(vt)) {
+  } else if (TblIsWideType(vt)) {
     std::vector<WCHAR> wide(size / sizeof(WCHAR) + 1);
     const UINT n = WideLength(field, size / sizeof(WCHAR));
     std::memcpy(wide.data(), field, n * sizeof(WCHAR));
@@ -61,9 +61,9 @@ BYTE* OptSetString(DriverContext* context, OptionKey* key, const WCHAR* text) {
   BYTE* field = OptGetValuePtr(context, key);
   if (!field) return nullptr;
   OptStoreRaw(context, key, 0);
-  const UINT size = OptTypeSize(key->typeCode);
-  const UINT vt = OptValueType(key->typeCode);
-  if (OptIsAnsiType(vt)) {
+  const UINT size = TblTypeSize(key->typeCode);
+  const UINT vt = TblValueType(key->typeCode);
+  if (TblIsAnsiType(vt)) {
     if (size == 0) return field;
     const int need = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (need <= 1) return field;
@@ -80,7 +80,7 @@ BYTE* OptSetString(DriverContext* context, OptionKey* key, const WCHAR* text) {
       keep = i;
     }
     std::memcpy(field, ansi.data(), keep);
-  } else if (OptIsWideType(vt)) {
+  } else if (TblIsWideType(vt)) {
     const UINT chars = size / sizeof(WCHAR);
     UINT length = 0;
     while (text[length]) ++length;

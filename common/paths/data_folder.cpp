@@ -20,7 +20,7 @@ UINT Fail(WCHAR* buffer, DWORD size) {
   return 0;
 }
 
-UINT Result(WCHAR* buffer) { return buffer[0] ? StrLength(buffer) : 0; }
+UINT Result(WCHAR* buffer) { return buffer[0] ? SysTextLength(buffer) : 0; }
 
 // Rules 1-3 once it is known whether the printer is a connection.
 UINT ByRules(WCHAR* buffer, DWORD size, HANDLE printer, bool remote) {
@@ -30,7 +30,7 @@ UINT ByRules(WCHAR* buffer, DWORD size, HANDLE printer, bool remote) {
     return Result(buffer);
   WCHAR value[kPathBuffer];
   if (StoreReadDriverRegistry(TEXT("_KELPDirectory"), value, kPathBuffer) && value[0]) {
-    StrCopyWhole(buffer, size, value);
+    SysCopyWhole(buffer, size, value);
     return Result(buffer);
   }
   return SysGetDefaultDataFolder(buffer, size);
@@ -50,7 +50,7 @@ UINT SysGetDefaultDataFolder(WCHAR* buffer, DWORD size) {
   UINT n = GetSystemDirectoryW(system, kPathBuffer);
   if (n < 3 || n >= kPathBuffer) return Fail(buffer, size);
   system[3] = 0;
-  if (!StrCopyWhole(buffer, size, system) || !StrAppendWhole(buffer, size, kFolderName))
+  if (!SysCopyWhole(buffer, size, system) || !SysAppendWhole(buffer, size, kFolderName))
     return Fail(buffer, size);
   return Result(buffer);
 }
@@ -97,7 +97,7 @@ UINT SysGetUserProfileDirStrict(WCHAR* buffer, DWORD size, HANDLE) {
     DWORD chars = size;
     if (query && query(token, buffer, &chars)) {
       buffer[size - 1] = 0;
-      length = StrLength(buffer);
+      length = SysTextLength(buffer);
     } else {
       buffer[0] = 0;
     }
@@ -117,22 +117,22 @@ UINT SysGetUserDataFolder(WCHAR* buffer, DWORD size, HANDLE printer) {
   WCHAR profile[kPathBuffer];
   if (SysIsNt5OrLater()) {
     if (!SysGetUserProfileDir(buffer, size, printer)) return Fail(buffer, size);
-    SysJoinAfter(buffer, size, StrLength(buffer), kFolderName);
+    SysJoinAfter(buffer, size, SysTextLength(buffer), kFolderName);
     return Result(buffer);
   }
   if (!SysGetUserProfileDir(profile, kPathBuffer, printer) || !SystemFolder(buffer, size))
     return Fail(buffer, size);
-  SysJoinAfter(buffer, size, StrLength(buffer), TEXT("orlix"));
-  SysJoinAfter(buffer, size, StrLength(buffer), kFolderName);
-  SysJoinAfter(buffer, size, StrLength(buffer), profile + StrAfterLastBackslash(profile));
+  SysJoinAfter(buffer, size, SysTextLength(buffer), TEXT("orlix"));
+  SysJoinAfter(buffer, size, SysTextLength(buffer), kFolderName);
+  SysJoinAfter(buffer, size, SysTextLength(buffer), profile + SysAfterLastBackslash(profile));
   return Result(buffer);
 }
 
 UINT SysGetUserDataFolderOfCtx(WCHAR* buffer, DWORD size, DriverContext* ctx) {
   if (!ctx || !ctx->work || !buffer || size == 0) return Fail(buffer, size);
   const WCHAR* ini = ctx->work->modelIniPath;
-  if (StrHasDrive(ini)) {
-    DWORD cut = StrAfterLastBackslash(ini);
+  if (SysHasDrive(ini)) {
+    DWORD cut = SysAfterLastBackslash(ini);
     if (cut < 2 || cut - 1 >= size) return Fail(buffer, size);
     std::memcpy(buffer, ini, (cut - 1) * sizeof(WCHAR));
     buffer[cut - 1] = 0;
@@ -158,7 +158,7 @@ int SysGetLocalAppDataLow(WCHAR* buffer, DWORD size) {
         reinterpret_cast<TaskMemFree>(reinterpret_cast<void*>(GetProcAddress(ole, "CoTaskMemFree")));
     PWSTR path = nullptr;
     if (query && release && query(&kLocalAppDataLow, 0, nullptr, &path) >= 0 && path) {
-      if (StrLength(path) < size) copied = StrCopyWhole(buffer, size, path) ? 1 : 0;
+      if (SysTextLength(path) < size) copied = SysCopyWhole(buffer, size, path) ? 1 : 0;
       release(path);
     }
   }
@@ -175,7 +175,7 @@ int CreateAt(const WCHAR* folder) {
   DWORD attributes = GetFileAttributesW(folder);
   // Something planted in the folder's place is not made the data folder.
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      SysIsLinkAttributes(attributes))
+      PathIsLinkAttributes(attributes))
     return 0;
   SetFileAttributesW(folder, attributes | FILE_ATTRIBUTE_HIDDEN);
   SysSetFolderOwnerAdmins(folder, kApplyPathOnly);
@@ -217,8 +217,8 @@ void SysSecureDataFolder(DriverContext* ctx) {
   }
   // Older systems: only the client-state INI, created with a line break when
   // it is missing.
-  SysJoinAfter(folder, kPathBuffer, StrLength(folder), TEXT("KC10T731.ini"));
-  if (!folder[0] || SysIsLink(folder)) return;
+  SysJoinAfter(folder, kPathBuffer, SysTextLength(folder), TEXT("KC10T731.ini"));
+  if (!folder[0] || PathIsLink(folder)) return;
   HANDLE h = CreateFileW(folder, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     DWORD done = 0;

@@ -4,7 +4,7 @@
 
 const WCHAR* StrFileNamePart(const WCHAR* path) {
   if (!path) return nullptr;
-  return path + StrAfterLastBackslash(path);
+  return path + SysAfterLastBackslash(path);
 }
 
 const WCHAR* StrFindExtension(const WCHAR* path, DWORD* length) {
@@ -12,7 +12,7 @@ const WCHAR* StrFindExtension(const WCHAR* path, DWORD* length) {
   const WCHAR* dot = nullptr;
   for (const WCHAR* p = file; p && *p; ++p)
     if (*p == TEXT('.')) dot = p;
-  if (length) *length = dot ? StrLength(dot + 1) : 0;
+  if (length) *length = dot ? SysTextLength(dot + 1) : 0;
   return dot ? dot + 1 : nullptr;
 }
 
@@ -36,22 +36,22 @@ BOOL StrIsShortExtName(const WCHAR* name) { return StrHasShortExtension(name); }
 
 BOOL SysReplaceExtension(WCHAR* buffer, const WCHAR* name, const WCHAR* extension) {
   if (!buffer) return FALSE;
-  if (!StrCopyWhole(buffer, kPathBuffer, name)) return FALSE;
+  if (!SysCopyWhole(buffer, kPathBuffer, name)) return FALSE;
   DWORD ext = 0;
   const WCHAR* found = StrFindExtension(buffer, &ext);
   if (found) {
     buffer[found - buffer] = 0;
-  } else if (!StrAppendWhole(buffer, kPathBuffer, TEXT("."))) {
+  } else if (!SysAppendWhole(buffer, kPathBuffer, TEXT("."))) {
     return FALSE;
   }
-  return StrAppendWhole(buffer, kPathBuffer, extension);
+  return SysAppendWhole(buffer, kPathBuffer, extension);
 }
 
 BOOL SysQualityFileName(WCHAR* buffer, const WCHAR* name) {
   return SysReplaceExtension(buffer, name, TEXT("ksq"));
 }
 
-BOOL StrIsBareFileName(const WCHAR* name) {
+BOOL PathIsBareFileName(const WCHAR* name) {
   if (!name || !name[0]) return FALSE;
   for (const WCHAR* p = name; *p; ++p)
     if (*p == TEXT('\\') || *p == TEXT('/') || *p == TEXT(':')) return FALSE;

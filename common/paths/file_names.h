@@ -30,4 +30,4 @@ int SysUserSettingsFileName(WCHAR* buffer, const WCHAR* name, DWORD size, Driver
 
 // A name read from stored data that may be used inside a known folder: not
 // empty, no folder separator, no drive, not "." or "..".
-BOOL StrIsBareFileName(const WCHAR* name);
+BOOL PathIsBareFileName(const WCHAR* name);

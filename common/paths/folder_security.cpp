@@ -42,14 +42,14 @@ bool IsDots(const WCHAR* name) {
 
 // folder + "\" + name into `out`; false when it does not fit.
 bool Child(WCHAR (&out)[kPathBuffer], const WCHAR* folder, const WCHAR* name) {
-  if (!StrCopyWhole(out, kPathBuffer, folder)) return false;
-  SysJoinAfter(out, kPathBuffer, StrLength(out), name);
+  if (!SysCopyWhole(out, kPathBuffer, folder)) return false;
+  SysJoinAfter(out, kPathBuffer, SysTextLength(out), name);
   return out[0] != 0;
 }
 
 BOOL Apply(const WCHAR* path, DWORD flags, SECURITY_INFORMATION info, bool withDacl) {
   DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || SysIsLinkAttributes(attributes)) return FALSE;
+  if (attributes == INVALID_FILE_ATTRIBUTES || PathIsLinkAttributes(attributes)) return FALSE;
   PSECURITY_DESCRIPTOR descriptor = Build(withDacl);
   if (!descriptor) return FALSE;
   BOOL ok = SetFileSecurityW(path, info, descriptor);
@@ -66,11 +66,11 @@ void SysFreeDaclDescriptor(PSECURITY_DESCRIPTOR descriptor) { Free(descriptor); 
 PSECURITY_DESCRIPTOR SysBuildOwnerDescriptor() { return Build(false); }
 void SysFreeOwnerDescriptor(PSECURITY_DESCRIPTOR descriptor) { Free(descriptor); }
 
-BOOL SysIsLinkAttributes(DWORD attributes) {
+BOOL PathIsLinkAttributes(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-BOOL SysIsLink(const WCHAR* path) { return path && SysIsLinkAttributes(GetFileAttributesW(path)); }
+BOOL PathIsLink(const WCHAR* path) { return path && PathIsLinkAttributes(GetFileAttributesW(path)); }
 
 void SysApplyToEntries(const WCHAR* folder, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR descriptor,
                        DWORD flags) {
@@ -80,11 +80,11 @@ void SysApplyToEntries(const WCHAR* folder, SECURITY_INFORMATION info, PSECURITY
   HANDLE find = FindFirstFileW(pattern, &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
-    if (IsDots(found.cFileName) || SysIsLinkAttributes(found.dwFileAttributes)) continue;
+    if (IsDots(found.cFileName) || PathIsLinkAttributes(found.dwFileAttributes)) continue;
     WCHAR path[kPathBuffer];
     if (!Child(path, folder, found.cFileName)) continue;
     // The entry may have been swapped for a link since the listing.
-    if (SysIsLink(path)) continue;
+    if (PathIsLink(path)) continue;
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       SetFileSecurityW(path, info, descriptor);
       continue;
@@ -106,7 +106,7 @@ BOOL SysSetFolderDacl(const WCHAR* path, DWORD flags) {
 BOOL SysRemoveTree(const WCHAR* path) {
   DWORD attributes = GetFileAttributesW(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
-  if (SysIsLinkAttributes(attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+  if (PathIsLinkAttributes(attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     return RemoveDirectoryW(path) || DeleteFileW(path);
   WCHAR pattern[kPathBuffer];
   if (Child(pattern, path, TEXT("*"))) {

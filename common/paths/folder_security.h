@@ -31,8 +31,8 @@ void SysApplyToEntries(const WCHAR* folder, SECURITY_INFORMATION info, PSECURITY
                        DWORD flags);
 
 // A link or junction (a reparse point); FALSE for a missing path.
-BOOL SysIsLink(const WCHAR* path);
-BOOL SysIsLinkAttributes(DWORD attributes);
+BOOL PathIsLink(const WCHAR* path);
+BOOL PathIsLinkAttributes(DWORD attributes);
 
 // Deletes the files of a folder, empties and removes its subfolders and then
 // the folder itself. A link inside is removed as a link; nothing behind it is

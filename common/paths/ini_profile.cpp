@@ -5,26 +5,26 @@
 #include "common/paths/ini_text.h"
 #include "common/sys/path_join.h"
 
-BOOL SysIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section) {
+BOOL PathIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section) {
   buffer[0] = 0;
-  if (!section || !section[0] || !StrCopyWhole(buffer, MAX_PATH + 1, section)) return FALSE;
+  if (!section || !section[0] || !SysCopyWhole(buffer, MAX_PATH + 1, section)) return FALSE;
   SetFileSanitizeSection(buffer);
   return TRUE;
 }
 
 UINT SysIniReadInt(const WCHAR* section, const WCHAR* key, INT fallback, const WCHAR* file) {
   WCHAR name[MAX_PATH + 1];
-  if (!SysIniSectionName(name, section)) return static_cast<UINT>(fallback);
+  if (!PathIniSectionName(name, section)) return static_cast<UINT>(fallback);
   return GetPrivateProfileIntW(name, key, fallback, file);
 }
 
 DWORD SysIniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* fallback, WCHAR* out, DWORD size,
                        const WCHAR* file) {
   WCHAR name[MAX_PATH + 1];
-  if (!SysIniSectionName(name, section)) {
+  if (!PathIniSectionName(name, section)) {
     if (!out || size == 0) return 0;
     std::memset(out, 0, size * sizeof(WCHAR));
-    DWORD n = StrLength(fallback);
+    DWORD n = SysTextLength(fallback);
     if (n > size - 1) n = size - 1;
     if (n) std::memcpy(out, fallback, n * sizeof(WCHAR));
     return n;
@@ -34,7 +34,7 @@ DWORD SysIniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* fall
 
 BOOL SysIniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
   WCHAR name[MAX_PATH + 1];
-  if (!SysIniSectionName(name, section)) return FALSE;
+  if (!PathIniSectionName(name, section)) return FALSE;
   BOOL ok = WritePrivateProfileStringW(name, key, value, file);
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
   return ok;

@@ -29,4 +29,4 @@ const char* StrNextLine(const char* text, DWORD* count);
 
 // The section name as the wrappers use it: brackets turned into commas. FALSE
 // (and an empty buffer) when the name is empty or longer than 260 characters.
-BOOL SysIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section);
+BOOL PathIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section);

@@ -83,7 +83,7 @@ BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* nam
                          DWORD length) {
   if (!path || !name || !text) return FALSE;
   WCHAR section[MAX_PATH + 1];
-  if (!SysIniSectionName(section, name)) return FALSE;
+  if (!PathIniSectionName(section, name)) return FALSE;
   char ansi[kIniNameBytes];
   StrWideToAnsi(ansi, section, kIniNameBytes);
   char* old = nullptr;

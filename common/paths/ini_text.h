@@ -65,8 +65,8 @@ struct IniOutBuffer {
   BOOL failed;
 };
 // FALSE when the first block cannot be allocated.
-BOOL SetFileOutInit(IniOutBuffer* out);
-void SetFileOutFree(IniOutBuffer* out);
+BOOL PathIniOutInit(IniOutBuffer* out);
+void PathIniOutFree(IniOutBuffer* out);
 
 // Appends "[" name "]" CR LF (nothing for an empty name). 1, or 0 when an
 // argument is null or the buffer failed.

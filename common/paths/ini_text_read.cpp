@@ -51,7 +51,7 @@ DWORD WholeCharacters(const char* text, DWORD n) {
 
 WORD GiveDefault(const WCHAR* fallback, WCHAR* out, WORD capacity) {
   std::memset(out, 0, capacity * sizeof(WCHAR));
-  DWORD n = StrLength(fallback);
+  DWORD n = SysTextLength(fallback);
   if (n > static_cast<DWORD>(capacity - 1)) n = capacity - 1;
   if (n) std::memcpy(out, fallback, n * sizeof(WCHAR));
   return static_cast<WORD>(n);
@@ -60,7 +60,7 @@ WORD GiveDefault(const WCHAR* fallback, WCHAR* out, WORD capacity) {
 }  // namespace
 
 char* SetFileReadWhole(const WCHAR* path) {
-  if (!StrHasDrive(path)) return nullptr;
+  if (!SysHasDrive(path)) return nullptr;
   HANDLE h =
       CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;

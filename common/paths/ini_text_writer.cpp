@@ -38,7 +38,7 @@ bool Append(IniOutBuffer* out, const char* bytes, DWORD n) {
 
 // A UTF-16 text converted into at most 2 x its length + 1 bytes.
 bool AppendText(IniOutBuffer* out, const WCHAR* text) {
-  const DWORD chars = StrLength(text);
+  const DWORD chars = SysTextLength(text);
   if (chars == 0) return true;
   const DWORD room = 2 * chars + 1;
   if (!Reserve(out, room)) return false;
@@ -52,7 +52,7 @@ bool AppendText(IniOutBuffer* out, const WCHAR* text) {
 
 }  // namespace
 
-BOOL SetFileOutInit(IniOutBuffer* out) {
+BOOL PathIniOutInit(IniOutBuffer* out) {
   if (!out) return FALSE;
   *out = IniOutBuffer{};
   out->data = static_cast<char*>(SysAllocZero(kIniOutInitialBytes));
@@ -61,7 +61,7 @@ BOOL SetFileOutInit(IniOutBuffer* out) {
   return TRUE;
 }
 
-void SetFileOutFree(IniOutBuffer* out) {
+void PathIniOutFree(IniOutBuffer* out) {
   if (!out) return;
   SysFree(out->data);
   *out = IniOutBuffer{};

@@ -1,4 +1,5 @@
 #include "common/rules/rule_eval.h"
+#include "common/context/feature_modules.h"
 
 #include <new>
 
@@ -43,25 +44,14 @@ const DescOptionNode* DialogItemNode(DriverContext* ctx, WORD itemNumber) {
 }
 
 bool IsStringType(UINT valueType) {
-  switch (valueType) {
-    case 7:
-    case 8:
-    case 10:
-    case 11:
-    case 13:
-    case 14:
-    case 15:
-      return true;
-    default:
-      return false;
-  }
+  return TblIsAnsiType(valueType) || TblIsWideType(valueType) || TblIsKeptStringType(valueType);
 }
 
 bool IsSignedType(UINT valueType) { return valueType == kVtS8 || valueType == kVtS16 || valueType == kVtI32; }
 
 // The length in characters of a text option.
 LONG TextLength(DriverContext* ctx, const OptionKey* key) {
-  const UINT size = OptTypeSize(key->typeCode);
+  const UINT size = TblTypeSize(key->typeCode);
   if (size == 0) return 0;
   WCHAR* buffer = new (std::nothrow) WCHAR[size]();
   if (!buffer) return 0;
@@ -79,7 +69,7 @@ LONG OperandValue(DriverContext* ctx, const OptionKey* key, bool* isSigned) {
   if (id >= kCondFirst && id <= kCondLast) return Condition(ctx, id);
   if (id >= kModuleHookFirst && id <= kModuleHookLast) return ModuleJudgeHook(ctx, id);
   if (id >= kCoreHookFirst && id <= kCoreHookLast) return CondCoreJudgeHook(ctx, id);
-  const UINT type = OptValueType(key->typeCode);
+  const UINT type = TblValueType(key->typeCode);
   if (IsStringType(type)) return TextLength(ctx, key);
   *isSigned = IsSignedType(type);
   return static_cast<LONG>(OptGetValue(ctx, key));
@@ -99,8 +89,8 @@ LONG EvalSetOrValueJudge(const RuleSet* ruleSet, WORD valueId, size_t setOffset,
 
 // Whether the custom-media exception may apply at all (off in the shipped data).
 bool CustomMediaInForce(const DriverContext* ctx) {
-  return UcfFeatureEnabled(ctx, 5, 0) && CtxHasCapability(kCapDeviceCustomMedia) && ctx->work &&
-         (ctx->work->modelFlags & 1) != 0;
+  return UcfFeatureEnabled(ctx, kSwitchCustomMedia, 0) && CtxHasCapability(kCapDeviceCustomMedia) &&
+         ctx->work && (ctx->work->modelFlags & 1) != 0;
 }
 
 }  // namespace
@@ -258,7 +248,8 @@ LONG RuleEvalDisableJudge(const RuleSet* ruleSet, WORD valueId, DriverContext* c
     if (rule) {
       // The value's own judge decides when it holds; otherwise the media type's.
       if (const LONG own = RuleEvalProgram(judge, ctx)) return own;
-      if (UcfFeatureEnabled(ctx, 2, 0) && OptGetRaw(ctx, opt::kdmLock000InfoBitMedia) != 0) applies = false;
+      if (UcfFeatureEnabled(ctx, kSwitchSettingLocks, 0) && OptGetRaw(ctx, opt::kdmLock000InfoBitMedia) != 0)
+        applies = false;
     }
     if (applies) {
       if (static_cast<DWORD>(OptGetRaw(ctx, opt::wdmCustomMediaDataNum)) < media->slot) return 1;

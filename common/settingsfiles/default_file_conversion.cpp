@@ -92,7 +92,7 @@ void AppendReadonly(const WCHAR* target, const WCHAR* name, const WCHAR* value, 
 }  // namespace
 
 void SetFileCopySections(const WCHAR* target, const WCHAR* source, DWORD mode, DriverContext* ctx) {
-  if (!ctx || !StrHasDrive(target) || !StrHasDrive(source) || !SysFileExists(source)) return;
+  if (!ctx || !SysHasDrive(target) || !SysHasDrive(source) || !SysFileExists(source)) return;
   FileText text(source);
   if (!text.text) return;
   WCHAR language[MAX_PATH + 1];

@@ -20,8 +20,8 @@ constexpr WORD kPrinterItemsLast = 1543;
 
 // "<printer name>.DefaultSection"; FALSE when it does not fit.
 bool SectionName(DriverContext* ctx, WCHAR (&name)[kPathChars]) {
-  return StrCopyWhole(name, kPathChars, CtxGetPrinterName(ctx)) && name[0] &&
-         StrAppendWhole(name, kPathChars, kDefaultSectionSuffix);
+  return SysCopyWhole(name, kPathChars, CtxGetPrinterName(ctx)) && name[0] &&
+         SysAppendWhole(name, kPathChars, kDefaultSectionSuffix);
 }
 
 // The section's items with the settings-file engine, then its two item ranges.

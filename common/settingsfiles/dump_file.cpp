@@ -68,11 +68,11 @@ BOOL SetFileWriteDefaultKst(DriverContext* ctx) {
   // An absolute name is the file itself; any other name must be a bare file
   // name inside the driver directory.
   WCHAR path[kPathBuffer];
-  if (StrHasDrive(name)) {
-    StrCopyWhole(path, kPathBuffer, name);
+  if (SysHasDrive(name)) {
+    SysCopyWhole(path, kPathBuffer, name);
   } else {
-    if (!StrIsBareFileName(name)) return TRUE;
-    StrCopyWhole(path, kPathBuffer, CtxGetDriverDirFile(ctx, name));
+    if (!PathIsBareFileName(name)) return TRUE;
+    SysCopyWhole(path, kPathBuffer, CtxGetDriverDirFile(ctx, name));
   }
   if (!path[0]) return TRUE;
   SetFileWriteHeader(path, nullptr, ctx, language, FALSE);

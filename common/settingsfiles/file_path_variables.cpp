@@ -56,8 +56,8 @@ void JoinRoot(WCHAR* out, Root root, const WCHAR* rest, DriverContext* ctx) {
 
 BOOL SetFileExpandVariables(WCHAR* path, DWORD capacity, int mode, DriverContext* ctx) {
   if (!path || capacity == 0 || !ctx) return FALSE;
-  if (StrHasDrive(path)) return TRUE;
-  const DWORD length = StrLength(path);
+  if (SysHasDrive(path)) return TRUE;
+  const DWORD length = SysTextLength(path);
   const bool driverForm = mode == kSfExpandDriver && SysIsNt5OrLater();
   WCHAR out[kPathBuffer];
   out[0] = 0;
@@ -89,7 +89,7 @@ BOOL SetFileExpandVariables(WCHAR* path, DWORD capacity, int mode, DriverContext
     if (rest != path && Separator(rest[0])) ++rest;
     if (rest[0] && RestStaysInside(rest)) JoinRoot(out, root, rest, ctx);
   }
-  if (!out[0] || !StrCopyWhole(path, capacity, out)) {
+  if (!out[0] || !SysCopyWhole(path, capacity, out)) {
     path[0] = 0;
     return FALSE;
   }
@@ -106,10 +106,10 @@ BOOL SetFileExpandPath(WCHAR* path, DWORD capacity, DriverContext* ctx) {
 }
 
 void SetFileResolveDriverRelative(WCHAR* path, DWORD capacity, DriverContext* ctx) {
-  if (!path || capacity == 0 || !ctx || StrHasDrive(path)) return;
+  if (!path || capacity == 0 || !ctx || SysHasDrive(path)) return;
   WCHAR out[kPathBuffer];
   SysJoinDriverDir(out, kPathBuffer, path, ctx->printer);
-  if (out[0] && StrLength(out) < capacity) StrCopyWhole(path, capacity, out);
+  if (out[0] && SysTextLength(out) < capacity) SysCopyWhole(path, capacity, out);
 }
 
 BOOL SetFileMakeDataFolderName(WCHAR* out, const WCHAR* path, DWORD capacity, DWORD kind,
@@ -124,7 +124,7 @@ BOOL SetFileMakeDataFolderName(WCHAR* out, const WCHAR* path, DWORD capacity, DW
   if (!SysReplaceExtension(name, StrFileNamePart(path), extension)) return FALSE;
   WCHAR joined[kPathBuffer];
   SysJoinDataFolder(joined, kPathBuffer, name, ctx);
-  return joined[0] && StrCopyWhole(out, capacity, joined);
+  return joined[0] && SysCopyWhole(out, capacity, joined);
 }
 
 BOOL SetFileGetQualityPath(WCHAR* out, const WCHAR* path, DWORD capacity, DriverContext* ctx) {
@@ -135,5 +135,5 @@ BOOL SetFileMakePresetName(WCHAR* out, const WCHAR* path, DWORD capacity) {
   if (!out || capacity == 0) return FALSE;
   out[0] = 0;
   WCHAR name[kPathBuffer];
-  return path && SysReplaceExtension(name, path, TEXT("ksd")) && StrCopyWhole(out, capacity, name);
+  return path && SysReplaceExtension(name, path, TEXT("ksd")) && SysCopyWhole(out, capacity, name);
 }

@@ -34,13 +34,13 @@ bool SetFileInstallFilterKeeps(DWORD mode, WORD id) {
 
 bool SetFileItemFiltersKeep(DWORD mode, WORD id, UINT64 state, DriverContext* ctx) {
   if ((mode & kSfAllKeys) && !AllKeysKeeps(id, ctx)) return false;
-  if (SfPlainRead(mode) && F2Drops(id)) return false;
-  if (SfPlainRead(mode) && (id == 562 || id == 563)) return false;        // F6
+  if (SetFilePlainRead(mode) && F2Drops(id)) return false;
+  if (SetFilePlainRead(mode) && (id == 562 || id == 563)) return false;   // F6
   if ((mode & kSfDump) && (state & kStateLayoutMask) == 0) return false;  // layout group only
   if (In(id, 1113, 1116)) return false;                                   // F8
   if ((mode & kSfInstall) && (id == 530 || id == 531 || id == 562 || id == 563)) return false;  // F5
   if (In(id, 1201, 1216)) return false;                                                         // F9
-  if (SfPlainWrite(mode) && (id == 207 || id == 208 || In(id, 608, 610) || In(id, 681, 683)))
+  if (SetFilePlainWrite(mode) && (id == 207 || id == 208 || In(id, 608, 610) || In(id, 681, 683)))
     return false;                                                                             // F7
   if ((mode & kSfWrite) && (id == 207 || id == 208 || id == 610 || id == 682)) return false;  // F10
   return true;

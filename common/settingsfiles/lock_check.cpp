@@ -45,7 +45,7 @@ LONGLONG CurrentValue(WORD id, DriverContext* ctx) {
   OptionKey* key = nullptr;
   UINT64 raw = OptGetRaw(ctx, id, &key);
   if (!key) return 0;
-  const UINT vt = OptValueType(key->typeCode);
+  const UINT vt = TblValueType(key->typeCode);
   if (vt == kVtS8 || vt == kVtS16 || vt == kVtI32) return static_cast<INT32>(static_cast<UINT32>(raw));
   return static_cast<LONGLONG>(raw & 0xFFFFFFFFu);
 }

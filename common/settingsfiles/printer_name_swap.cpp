@@ -12,13 +12,13 @@ PrinterNameSwap::PrinterNameSwap(DriverContext* ctx, const WCHAR* name)
   if (!ctx || !name) return;
   ContextWorkArea& w = *ctx->work;
   const WCHAR* own = CtxGetPrinterName(ctx);  // fetched now, so that it is there to keep
-  if (StrLength(name) >= kPathChars) return;
+  if (SysTextLength(name) >= kPathChars) return;
   std::memcpy(replaced_, own, sizeof(replaced_));
   if (!w.savedPrinterName[0]) {
     std::memcpy(w.savedPrinterName, own, sizeof(w.savedPrinterName));
     outermost_ = true;
   }
-  StrCopyWhole(w.printerName, kPathChars, name);
+  SysCopyWhole(w.printerName, kPathChars, name);
   ok_ = true;
 }
 

@@ -76,7 +76,7 @@ void AfterPlainLoad(DriverContext* ctx, DWORD osKind, const UINT64 (&specials)[k
 
 int SetFileLoad(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   if (!ctx || !ctx->keys || !ctx->settings || !ctx->work) return 0;
-  if (!StrHasDrive(path)) {
+  if (!SysHasDrive(path)) {
     CtxSetLastError(ctx, kSfOk);
     return 0;
   }

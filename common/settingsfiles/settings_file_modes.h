@@ -49,7 +49,7 @@ inline constexpr UINT kSfMessageForeignFile = 10023;
 inline constexpr UINT kSfMessageLockConflict = 12041;
 
 // The mode without the given bits is exactly `bits`.
-constexpr bool SfModeIs(DWORD mode, DWORD bits, DWORD ignored = 0) { return (mode & ~ignored) == bits; }
+constexpr bool SetFileModeIs(DWORD mode, DWORD bits, DWORD ignored = 0) { return (mode & ~ignored) == bits; }
 // A plain read or write: the direction bit alone (a quiet one included).
-constexpr bool SfPlainRead(DWORD mode) { return SfModeIs(mode, kSfRead, kSfQuiet); }
-constexpr bool SfPlainWrite(DWORD mode) { return SfModeIs(mode, kSfWrite, kSfQuiet); }
+constexpr bool SetFilePlainRead(DWORD mode) { return SetFileModeIs(mode, kSfRead, kSfQuiet); }
+constexpr bool SetFilePlainWrite(DWORD mode) { return SetFileModeIs(mode, kSfWrite, kSfQuiet); }

@@ -74,7 +74,7 @@ bool RestrictedView(DriverContext*, DWORD) { return false; }
 
 int SetFileSave(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   if (!ctx || !ctx->keys || !ctx->settings || !ctx->work) return 0;
-  if (!StrHasDrive(path)) return 0;
+  if (!SysHasDrive(path)) return 0;
   CustomMediaAsPlain media(ctx, mode);
   std::optional<PrinterNameSwap> section;
   if (mode & kSfLanguageSection) {

@@ -28,13 +28,13 @@ INT ReadHeaderValue(const WCHAR* key, const char* sectionText, const WCHAR* path
 }
 
 DWORD SettingsFileVersion(DriverContext* ctx) {
-  return static_cast<DWORD>(CtxGetConstantNumber(ctx, kDcSettingsFileVersion));
+  return static_cast<DWORD>(TblGetConstantNumber(ctx, kDcSettingsFileVersion));
 }
 
 // A version of the same major and an older minor is migrated to the private
 // version of the device mode.
 void MigrateOlderMinor(INT version, DriverContext* ctx) {
-  const DWORD current = static_cast<DWORD>(CtxGetConstantNumber(ctx, kDcPrivateVersion));
+  const DWORD current = static_cast<DWORD>(TblGetConstantNumber(ctx, kDcPrivateVersion));
   if (version == kSfMissing || version <= 299 || current < 300) return;
   if (DmCompareVersions(static_cast<DWORD>(version), current) == kDmVersionMigrate)
     DmRunConvertSteps(static_cast<DWORD>(version), current, ctx);
@@ -52,7 +52,7 @@ int SetFileWriteHeader(const WCHAR* path, IniOutBuffer* out, DriverContext* ctx,
   };
   const Item items[] = {
       {kSfKeyVersion, SettingsFileVersion(ctx)},
-      {kSfKeyMachine, static_cast<DWORD>(CtxGetConstantNumber(ctx, kDcMachineId))},
+      {kSfKeyMachine, static_cast<DWORD>(TblGetConstantNumber(ctx, kDcMachineId))},
       {kSfKeyLanguage, static_cast<DWORD>(OptGetRaw(ctx, opt::kdmLanguageID))},
       {kSfKeyOsKind, static_cast<DWORD>(OptGetRaw(ctx, opt::kdmOSKind))},
   };
@@ -87,7 +87,7 @@ int SetFileCheckHeader(const WCHAR* path, const WCHAR* section, DWORD mode, BOOL
     const INT language = ReadHeaderValue(kSfKeyLanguage, sectionText, path, section);
     const DWORD current = SettingsFileVersion(ctx);
     bool pass = version != kSfMissing && machine != kSfMissing && language != kSfMissing &&
-                machine == static_cast<INT>(CtxGetConstantNumber(ctx, kDcMachineId)) &&
+                machine == static_cast<INT>(TblGetConstantNumber(ctx, kDcMachineId)) &&
                 language == static_cast<INT>(static_cast<WORD>(OptGetRaw(ctx, opt::kdmLanguageID))) &&
                 (majorOnly ? SetFileSameMajor(static_cast<WORD>(version), static_cast<WORD>(current)) != 0
                            : static_cast<DWORD>(version) == current);

@@ -109,13 +109,13 @@ BOOL SetFileChooseSection(DWORD mode, DriverContext* ctx, WCHAR (&buffer)[MAX_PA
     name = kSfDumpSection;
   else
     name = CtxGetPrinterName(ctx);
-  return SysIniSectionName(buffer, name);
+  return PathIniSectionName(buffer, name);
 }
 
 int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   if (!ctx || !ctx->keys || !ctx->settings) return 0;
   CtxSetLastError(ctx, kSfOk);
-  if (!StrHasDrive(path)) return 0;
+  if (!SysHasDrive(path)) return 0;
   WCHAR section[MAX_PATH + 1];
   if (!SetFileChooseSection(mode, ctx, section)) return 0;
   const bool read = (mode & kSfRead) != 0;
@@ -133,7 +133,7 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     }
     sectionText = SetFileFindSection(section, fileText);
   } else {
-    if (!SetFileOutInit(&out)) return 0;
+    if (!PathIniOutInit(&out)) return 0;
     SetFileBeginSection(&out, section);
   }
   struct Cleanup {
@@ -141,13 +141,13 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     IniOutBuffer* out;
     ~Cleanup() {
       SetFileFreeText(text);
-      SetFileOutFree(out);
+      PathIniOutFree(out);
     }
   } cleanup{fileText, &out};
 
   // Taken before the header check, whose migration of an older file already
   // changes settings: a file the lock check refuses changes nothing.
-  const bool lockCheck = SfPlainRead(mode) && OptAnyLockBitSet(ctx);
+  const bool lockCheck = SetFilePlainRead(mode) && OptAnyLockBitSet(ctx);
   LockGuard guard(ctx, lockCheck);
   if (guard.failedToCopy(lockCheck)) return 0;
   if (!SetFileCheckHeader(path, section, mode, (mode & kSfQuiet) == 0, ctx, sectionText,
@@ -180,7 +180,7 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     SetFileKeyEventBlock veto{key, 0};
     CtxSendEvent(ctx, kEventSettingsFileKey, &veto);
     if (veto.answer == 1) continue;
-    if ((mode & kSfWorkSection) && OptSection(key->typeCode) != kSectionWork) continue;
+    if ((mode & kSfWorkSection) && TblKeySection(key->typeCode) != kSectionWork) continue;
     const WORD id = static_cast<WORD>(key->id);
     if (!SetFileItemFiltersKeep(mode, id, key->state, ctx)) continue;
 
@@ -202,7 +202,7 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
         key->state = (key->state & ~static_cast<UINT64>(kStateChangeMask)) | kStateChanged;
         ctx->work->dirty = 1;
       }
-      if (SfPlainRead(mode) && id == opt::kdmPresetNo) OptStoreRaw(ctx, key, 255);
+      if (SetFilePlainRead(mode) && id == opt::kdmPresetNo) OptStoreRaw(ctx, key, 255);
     } else if (!StoreWriteKeyToIniText(ctx, key, &out)) {
       result = 0;
     }
@@ -216,7 +216,7 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     return 0;
   }
   if (write) {
-    if (SfPlainWrite(mode)) SetFileDumpPrinterSection(path, kSfInstall, ctx);
+    if (SetFilePlainWrite(mode)) SetFileDumpPrinterSection(path, kSfInstall, ctx);
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     if (out.failed)
       result = 0;

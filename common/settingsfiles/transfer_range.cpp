@@ -59,11 +59,11 @@ class LockInfoAsFlag {
 }  // namespace
 
 int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD first, WORD last) {
-  if (!ctx || !ctx->keys || !StrHasDrive(path)) return 0;
+  if (!ctx || !ctx->keys || !SysHasDrive(path)) return 0;
   WCHAR section[MAX_PATH + 1];
   if (!SetFileChooseSection(mode, ctx, section)) return 0;
-  const bool read = SfPlainRead(mode);
-  const bool write = SfPlainWrite(mode);
+  const bool read = SetFilePlainRead(mode);
+  const bool write = SetFilePlainWrite(mode);
   if (!read && !write) return 1;
   const StoreHooks& hooks = StoreGetHooks();
   int result = 1;
@@ -94,7 +94,7 @@ int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD
 
 int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
                              WORD first, WORD last) {
-  if (!ctx || !ctx->keys || !StrHasDrive(path) || !section) return 0;
+  if (!ctx || !ctx->keys || !SysHasDrive(path) || !section) return 0;
   const bool read = (mode & kSfRead) != 0;
   const bool write = !read && (mode & kSfWrite) != 0;
   if (!read && !write) return 1;

@@ -84,7 +84,7 @@ const WCHAR* CtxFontSubstitute(DriverContext* ctx, const WCHAR* face) {
   return devices ? device[0].name : kEmpty;
 }
 
-void CtxSettleSavedFontTable(DriverContext* ctx, const BYTE* s0, BOOL restore) {
+void StoreSettleSavedFontTable(DriverContext* ctx, const BYTE* s0, BOOL restore) {
   if (!ctx || !ctx->work) return;
   ContextWorkArea& w = *ctx->work;
   const DWORD kept = StoreFontListSaved(ctx);

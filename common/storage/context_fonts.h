@@ -22,4 +22,4 @@ const WCHAR* CtxFontSubstitute(DriverContext* ctx, const WCHAR* face);
 // The replacement step of a snapshot pop: with `restore`, the replacement
 // table goes when `s0` still holds the kept one; without, the kept table
 // goes. The kept mark is cleared either way.
-void CtxSettleSavedFontTable(DriverContext* ctx, const BYTE* s0, BOOL restore);
+void StoreSettleSavedFontTable(DriverContext* ctx, const BYTE* s0, BOOL restore);

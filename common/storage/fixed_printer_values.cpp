@@ -17,7 +17,7 @@ namespace {
 
 constexpr DWORD kEdNameChars = 25;
 
-DWORD TextBytes(const WCHAR* text) { return StrLength(text) * sizeof(WCHAR); }
+DWORD TextBytes(const WCHAR* text) { return SysTextLength(text) * sizeof(WCHAR); }
 
 // A REG_SZ with its terminator.
 BOOL WriteText(HANDLE printer, const WCHAR* text, const WCHAR* name) {
@@ -27,7 +27,7 @@ BOOL WriteText(HANDLE printer, const WCHAR* text, const WCHAR* name) {
 // A constant's text without a terminator; an unset slot is not written and
 // does not fail.
 BOOL WriteBareConstant(HANDLE printer, DriverContext* ctx, UINT slot, const WCHAR* name) {
-  const WCHAR* text = CtxGetConstantText(ctx, slot);
+  const WCHAR* text = TblGetConstantText(ctx, slot);
   if (!text || !text[0]) return TRUE;
   return StoreWritePrinterDataString(printer, text, TextBytes(text), name);
 }
@@ -39,8 +39,8 @@ BOOL FileNameOf(HANDLE printer, LPWSTR DRIVER_INFO_3W::*field, WCHAR* buffer, DW
   auto* info = reinterpret_cast<DRIVER_INFO_3W*>(SysGetPrinterDriverInfo(printer, 3));
   BOOL ok = FALSE;
   if (info && info->*field) {
-    const DWORD after = StrAfterLastBackslash(info->*field);
-    ok = after > 0 && StrCopyWhole(buffer, size, info->*field + after);
+    const DWORD after = SysAfterLastBackslash(info->*field);
+    ok = after > 0 && SysCopyWhole(buffer, size, info->*field + after);
     if (!ok) buffer[0] = 0;
   }
   SysFree(info);
@@ -136,6 +136,6 @@ BOOL StoreWriteLogFileName(BOOL write, DriverContext* ctx) {
   if (!SysGetDriverFileName(ctx->printer, name, kPathBuffer)) return FALSE;
   DWORD ext = 0;
   if (const WCHAR* ext_ = StrFindExtension(name, &ext)) name[ext_ - name - 1] = 0;  // the dot goes too
-  return StrAppendWhole(name, kPathBuffer, TEXT(".log")) &&
+  return SysAppendWhole(name, kPathBuffer, TEXT(".log")) &&
          WriteText(ctx->printer, name, TEXT("LogFileName"));
 }

@@ -96,7 +96,7 @@ BOOL StoreWriteLockDefaults(HANDLE printer, DriverContext* ctx) {
   std::memcpy(image, copy, kSettingsBlockSize);
   for (WORD id : kPasswordKeys) {
     const OptionKey* key = OptFindKey(ctx, id);
-    if (BYTE* field = OptGetBlockValuePtr(image, key)) std::memset(field, 0, OptTypeSize(key->typeCode));
+    if (BYTE* field = OptGetBlockValuePtr(image, key)) std::memset(field, 0, TblTypeSize(key->typeCode));
   }
   const BOOL ok = StoreWritePrinterDataBinary(printer, image, kSettingsBlockSize, TEXT("LockDefaultData"));
   SysFree(image);

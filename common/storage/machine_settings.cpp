@@ -16,10 +16,10 @@ void StoreInitPrintLogRegistry(DriverContext*) {
   if (!StoreReadMachineValue(kPrintLogKey, TEXT("LogFileDirectory"), folder, kValueBytes) || !folder[0]) {
     WCHAR path[kPathBuffer] = {};
     const UINT n = GetWindowsDirectoryW(path, kPathBuffer);
-    if (n > 0 && n < kPathBuffer && StrAppendWhole(path, kPathBuffer, TEXT("\\")) &&
-        StrAppendWhole(path, kPathBuffer, TEXT("temp\\PrintLog")))
+    if (n > 0 && n < kPathBuffer && SysAppendWhole(path, kPathBuffer, TEXT("\\")) &&
+        SysAppendWhole(path, kPathBuffer, TEXT("temp\\PrintLog")))
       StoreWriteMachineValue(kPrintLogKey, TEXT("LogFileDirectory"), path,
-                             (StrLength(path) + 1) * sizeof(WCHAR), REG_SZ);
+                             (SysTextLength(path) + 1) * sizeof(WCHAR), REG_SZ);
   }
   BYTE size[kValueBytes];
   if (!StoreReadMachineValue(kPrintLogKey, TEXT("MaxLogFileSize"), size, kValueBytes)) {

@@ -73,7 +73,7 @@ BOOL StoreReadDriverRegistry(const WCHAR* name, WCHAR* buffer, DWORD size) {
 namespace {
 
 bool StartsWithNoCase(const WCHAR* text, const WCHAR* prefix, DWORD* length) {
-  DWORD n = StrLength(prefix);
+  DWORD n = SysTextLength(prefix);
   for (DWORD i = 0; i < n; ++i) {
     WCHAR a = text[i];
     WCHAR b = prefix[i];
@@ -87,8 +87,8 @@ bool StartsWithNoCase(const WCHAR* text, const WCHAR* prefix, DWORD* length) {
 // A file search finds the folder; a trailing backslash is not part of its name.
 bool Exists(const WCHAR* path) {
   WCHAR name[kPathBuffer];
-  if (!StrCopyWhole(name, kPathBuffer, path)) return false;
-  DWORD n = StrLength(name);
+  if (!SysCopyWhole(name, kPathBuffer, path)) return false;
+  DWORD n = SysTextLength(name);
   if (n > 3 && name[n - 1] == TEXT('\\')) name[n - 1] = 0;
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW(name, &found);
@@ -124,23 +124,23 @@ int StoreResolveFolderValue(HANDLE printer, const WCHAR* name, WCHAR* buffer, DW
     return 0;
   if (StartsWithNoCase(value, TEXT("%SYSTEMROOT%"), &prefix)) {
     UINT n = GetWindowsDirectoryW(path, kPathBuffer);
-    if (n == 0 || n >= kPathBuffer || !StrAppendWhole(path, kPathBuffer, value + prefix)) return 0;
+    if (n == 0 || n >= kPathBuffer || !SysAppendWhole(path, kPathBuffer, value + prefix)) return 0;
   } else if (StartsWithNoCase(value, TEXT("%USERPROFILE%"), &prefix)) {
     if (SysGetUserDataFolder(path, kPathBuffer, printer) == 0 ||
-        !StrAppendWhole(path, kPathBuffer, value + prefix))
+        !SysAppendWhole(path, kPathBuffer, value + prefix))
       return 0;
-    if (StrLength(path) + 41 >= MAX_PATH) return 0;
+    if (SysTextLength(path) + 41 >= MAX_PATH) return 0;
     appendLeaf = false;
   } else {
-    StrCopyWhole(path, kPathBuffer, value);
+    SysCopyWhole(path, kPathBuffer, value);
   }
   if (appendLeaf) {
-    DWORD n = StrLength(path);
+    DWORD n = SysTextLength(path);
     if (n >= MAX_PATH || n + 47 >= MAX_PATH || !Exists(path)) return 0;
-    if (path[n - 1] != TEXT('\\')) StrAppendWhole(path, kPathBuffer, TEXT("\\"));
-    StrAppendWhole(path, kPathBuffer, TEXT("_kelp"));
+    if (path[n - 1] != TEXT('\\')) SysAppendWhole(path, kPathBuffer, TEXT("\\"));
+    SysAppendWhole(path, kPathBuffer, TEXT("_kelp"));
   }
-  if (buffer && StrLength(path) < length) StrCopyWhole(buffer, length, path);
+  if (buffer && SysTextLength(path) < length) SysCopyWhole(buffer, length, path);
   return 1;
 }
 

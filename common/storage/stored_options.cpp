@@ -78,9 +78,9 @@ void LoadPermissions(HANDLE, DriverContext* ctx) {
 }
 
 WORD IdOf(const OptionKey* key) { return static_cast<WORD>(key->id); }
-UINT TypeOf(const OptionKey* key) { return OptValueType(key->typeCode); }
-UINT SizeOf(const OptionKey* key) { return OptTypeSize(key->typeCode); }
-UINT SectionOf(const OptionKey* key) { return OptSection(key->typeCode); }
+UINT TypeOf(const OptionKey* key) { return TblValueType(key->typeCode); }
+UINT SizeOf(const OptionKey* key) { return TblTypeSize(key->typeCode); }
+UINT SectionOf(const OptionKey* key) { return TblKeySection(key->typeCode); }
 
 const PackedGroup* PackedGroupOf(WORD id) {
   for (const PackedGroup& g : kPackedGroups)
@@ -98,7 +98,7 @@ class PackedView {
                 : valueType == kVtU16 || valueType == kVtS16 ? 2
                                                              : 1;
     key->valueName = name;
-    key->typeCode = OptMakeTypeCode(SectionOf(key), valueType, size);
+    key->typeCode = TblMakeTypeCode(SectionOf(key), valueType, size);
   }
   ~PackedView() { Restore(); }
   void Restore() {
@@ -127,7 +127,7 @@ const WCHAR* IniSectionOf(DriverContext* ctx, const OptionKey* key) {
 // without a value name or a path without a drive, 0 for an empty section.
 const WCHAR* IniSectionFor(DriverContext* ctx, const OptionKey* key, const WCHAR* iniPath, int& answer) {
   answer = 1;
-  if (!key || !key->valueName || !StrHasDrive(iniPath)) return nullptr;
+  if (!key || !key->valueName || !SysHasDrive(iniPath)) return nullptr;
   answer = 0;
   return IniSectionOf(ctx, key);
 }
@@ -175,9 +175,9 @@ UINT ScalarBytes(UINT vt) {
 // without its terminator cannot run past the field.
 void TerminateText(BYTE* field, UINT size, UINT vt) {
   if (size == 0) return;
-  if (OptIsWideType(vt) || vt == 13 || vt == 15) {
+  if (TblIsWideType(vt) || vt == kVtWideString || vt == kVtWideString2) {
     if (size >= 2) field[(size & ~1u) - 1] = field[(size & ~1u) - 2] = 0;
-  } else if (OptIsAnsiType(vt) || vt == 14) {
+  } else if (TblIsAnsiType(vt) || vt == kVtAnsiString) {
     field[size - 1] = 0;
   }
 }
@@ -224,11 +224,11 @@ int StoreWriteKeyToPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* ke
     return ok ? 1 : 0;
   }
   UINT64 raw = OptLoadRaw(ctx, key);
-  DWORD value = OptIsBitType(vt) ? (raw ? 1 : 0) : static_cast<DWORD>(raw);
+  DWORD value = TblIsBitType(vt) ? (raw ? 1 : 0) : static_cast<DWORD>(raw);
   // Little-endian: the low bytes are the value of a 1- or 2-byte key.
   BYTE bytes[4];
   std::memcpy(bytes, &value, 4);
-  UINT n = OptIsBitType(vt) ? 4 : ScalarBytes(vt);
+  UINT n = TblIsBitType(vt) ? 4 : ScalarBytes(vt);
   return StoreWritePrinterDataTyped(printer, bytes, n, type, key->valueName) ? 1 : 0;
 }
 
@@ -251,7 +251,7 @@ int StoreReadKeyFromPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* k
                                 void* server) {
   if (!key || !key->valueName) return 1;
   UINT vt = TypeOf(key);
-  if (OptIsBitType(vt)) {
+  if (TblIsBitType(vt)) {
     BYTE bytes[4] = {};
     DWORD got = 0;
     if (!ReadValue(printer, key, bytes, 4, &got, mode, server)) return 0;
@@ -295,7 +295,7 @@ struct IniSource {
     if (!inMemory) return SysIniReadString(section, name, fallback, out, size, path);
     WORD capacity = static_cast<WORD>(size > 0xFFFF ? 0xFFFF : size);
     SetFileGetValue(name, fallback, out, capacity, text, cursor);
-    return StrLength(out);
+    return SysTextLength(out);
   }
 };
 
@@ -332,12 +332,13 @@ int ReadKeyFrom(DriverContext* ctx, OptionKey* key, const IniSource& source, boo
         taken = true;
       } else if (BYTE* field = OptGetValuePtr(ctx, key)) {
         std::memset(field, 0, size);
-        if (vt == 14)
+        if (vt == kVtAnsiString)
           WideCharToMultiByte(CP_ACP, 0, text, -1, reinterpret_cast<char*>(field), static_cast<int>(size),
                               nullptr, nullptr);
         else
-          std::memcpy(field, text,
-                      (StrLength(text) * sizeof(WCHAR) < size ? StrLength(text) * sizeof(WCHAR) : size));
+          std::memcpy(
+              field, text,
+              (SysTextLength(text) * sizeof(WCHAR) < size ? SysTextLength(text) * sizeof(WCHAR) : size));
         TerminateText(field, size, vt);
         taken = true;
       } else {
@@ -352,7 +353,7 @@ int ReadKeyFrom(DriverContext* ctx, OptionKey* key, const IniSource& source, boo
   source.Read(key->valueName, TEXT(""), text, 16);
   if (!text[0]) return 1;
   UINT64 value = Truncate(key, StrParseDecimal(text));
-  if (OptIsBitType(vt)) value = value ? 1 : 0;
+  if (TblIsBitType(vt)) value = value ? 1 : 0;
   OptStoreRaw(ctx, key, value);
   taken = true;
   return 1;
@@ -370,7 +371,7 @@ WCHAR* KeyText(DriverContext* ctx, OptionKey* key, WCHAR (&small)[24]) {
     if (IsTextType(vt)) {
       OptGetString(ctx, key, text, chars);
     } else if (const BYTE* field = OptGetValuePtr(ctx, key)) {
-      if (vt == 14)
+      if (vt == kVtAnsiString)
         MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(field), static_cast<int>(size), text,
                             static_cast<int>(chars - 1));
       else
@@ -392,7 +393,7 @@ WCHAR* KeyText(DriverContext* ctx, OptionKey* key, WCHAR (&small)[24]) {
       break;
     default:
       wsprintfW(small, TEXT("%d"),
-                OptIsBitType(vt) ? (raw ? 1 : 0) : static_cast<INT32>(static_cast<UINT32>(raw)));
+                TblIsBitType(vt) ? (raw ? 1 : 0) : static_cast<INT32>(static_cast<UINT32>(raw)));
       break;
   }
   return small;
@@ -491,7 +492,7 @@ int StoreLoadPackedKeys(HANDLE printer, DriverContext* ctx, OptionKey* first, in
       const WCHAR* ini = CtxGetModelIniPath(ctx);
       const WCHAR* section = IniSectionOf(ctx, first);
       WCHAR probe[16] = {};
-      if (section && StrHasDrive(ini) && SysIniReadString(section, packedName, TEXT(""), probe, 16, ini) > 0)
+      if (section && SysHasDrive(ini) && SysIniReadString(section, packedName, TEXT(""), probe, 16, ini) > 0)
         read = StoreReadKeyFromIni(ctx, first, ini);
     } else {
       read = StoreReadKeyFromPrinterData(printer, ctx, first, kStoreModeNormal, nullptr);

@@ -25,13 +25,10 @@ inline constexpr DWORD kStoreModeCustomFuncs = 4;
 inline constexpr DWORD kStoreModeServer = 16;
 inline constexpr DWORD kStoreAllKeys = 0x80000000u;
 
-// Events sent around loads and saves. 4 before a key is written and 5 before
-// it is read by key name: a module sets `veto` to 1 to keep the key out.
-// 18 after a section was loaded and 23 after one was saved.
-inline constexpr DWORD kEventStoreWriteKey = 4;
-inline constexpr DWORD kEventStoreReadKey = 5;
-inline constexpr DWORD kEventStoreLoaded = 18;
-inline constexpr DWORD kEventStoreSaved = 23;
+// The blocks of the events sent around loads and saves (CtxEvent): before a
+// key is written (kEventStoreWriteKey) or read by key name
+// (kEventStoreReadKey) a module sets `veto` to 1 to keep the key out; after a
+// section was loaded (kEventStoreLoaded) or saved (kEventStoreSaved).
 struct StoreKeyEventBlock {
   DWORD mode;
   OptionKey* key;

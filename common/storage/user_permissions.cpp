@@ -36,7 +36,7 @@ bool FindPermissionSection(DriverContext* ctx, WCHAR (&file)[kPathBuffer], WCHAR
   } else if (SameNoCase(kind, TEXT("Printer"))) {
     name = CtxGetPrinterName(ctx);
   }
-  return name && name[0] && StrCopyWhole(section, kPathBuffer, name);
+  return name && name[0] && SysCopyWhole(section, kPathBuffer, name);
 }
 
 }  // namespace

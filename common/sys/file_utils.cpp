@@ -25,14 +25,14 @@ int SysDeleteMatchingFiles(const WCHAR* pattern) {
   HANDLE find = FindFirstFileW(pattern, &found);
   if (find == INVALID_HANDLE_VALUE) return 0;
   WCHAR path[kPathBuffer];
-  DWORD folder = StrAfterLastBackslash(pattern);
+  DWORD folder = SysAfterLastBackslash(pattern);
   int deleted = 0;
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     if (folder >= kPathBuffer) break;
     std::memcpy(path, pattern, folder * sizeof(WCHAR));
     path[folder] = 0;
-    if (!StrAppendWhole(path, kPathBuffer, found.cFileName)) continue;
+    if (!SysAppendWhole(path, kPathBuffer, found.cFileName)) continue;
     if (SysDeleteFile(path)) deleted = 1;
   } while (FindNextFileW(find, &found));
   FindClose(find);
@@ -94,8 +94,8 @@ BOOL SysSamePath(const WCHAR* a, const WCHAR* b) { return a && b && lstrcmpiW(a,
 BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWORD* error) {
   DWORD code = ERROR_SUCCESS;
   WCHAR temp[kPathBuffer + 4];
-  if (!path || !StrCopyWhole(temp, kPathBuffer + 4, path) ||
-      !StrAppendWhole(temp, kPathBuffer + 4, TEXT("~"))) {
+  if (!path || !SysCopyWhole(temp, kPathBuffer + 4, path) ||
+      !SysAppendWhole(temp, kPathBuffer + 4, TEXT("~"))) {
     if (error) *error = path ? ERROR_FILENAME_EXCED_RANGE : ERROR_INVALID_PARAMETER;
     return FALSE;
   }

@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-DWORD StrLength(const WCHAR* text) {
+DWORD SysTextLength(const WCHAR* text) {
   DWORD n = 0;
   if (text)
     while (text[n]) ++n;
   return n;
 }
 
-BOOL StrCopyWhole(WCHAR* buffer, DWORD size, const WCHAR* text) {
+BOOL SysCopyWhole(WCHAR* buffer, DWORD size, const WCHAR* text) {
   if (!buffer || size == 0) return FALSE;
-  DWORD n = StrLength(text);
+  DWORD n = SysTextLength(text);
   if (n >= size) {
     buffer[0] = 0;
     return FALSE;
@@ -21,10 +21,10 @@ BOOL StrCopyWhole(WCHAR* buffer, DWORD size, const WCHAR* text) {
   return TRUE;
 }
 
-BOOL StrAppendWhole(WCHAR* buffer, DWORD size, const WCHAR* text) {
+BOOL SysAppendWhole(WCHAR* buffer, DWORD size, const WCHAR* text) {
   if (!buffer || size == 0) return FALSE;
-  DWORD have = StrLength(buffer);
-  DWORD add = StrLength(text);
+  DWORD have = SysTextLength(buffer);
+  DWORD add = SysTextLength(text);
   if (have >= size || add >= size - have) {
     buffer[0] = 0;
     return FALSE;
@@ -34,18 +34,18 @@ BOOL StrAppendWhole(WCHAR* buffer, DWORD size, const WCHAR* text) {
   return TRUE;
 }
 
-DWORD StrAfterLastBackslash(const WCHAR* path) {
+DWORD SysAfterLastBackslash(const WCHAR* path) {
   DWORD after = 0;
   for (DWORD i = 0; path && path[i]; ++i)
     if (path[i] == TEXT('\\')) after = i + 1;
   return after;
 }
 
-BOOL StrHasDrive(const WCHAR* path) { return path && path[0] && path[1] == TEXT(':'); }
+BOOL SysHasDrive(const WCHAR* path) { return path && path[0] && path[1] == TEXT(':'); }
 
 WCHAR* SysJoinAfter(WCHAR* buffer, DWORD size, UINT length, const WCHAR* name) {
   if (!buffer || size == 0) return buffer;
-  DWORD nameLength = StrLength(name);
+  DWORD nameLength = SysTextLength(name);
   // size >= length + 1 + nameLength + 1, written so that nothing can wrap.
   if (length == 0 || length >= size || size - length - 1 < nameLength + 1) {
     buffer[0] = 0;
@@ -91,7 +91,7 @@ WCHAR* SysResolveSystemRelative(WCHAR* buffer, DWORD size, const WCHAR* path) {
   }
   // "C:\Windows" + "\" + rest; at the root "C:" + "\" + rest.
   SysJoinAfter(system, kPathBuffer, end, path);
-  StrCopyWhole(buffer, size, system);
+  SysCopyWhole(buffer, size, system);
   return buffer;
 }
 

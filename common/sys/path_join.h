@@ -35,13 +35,13 @@ int SysGetSystemWindowsDir(WCHAR* buffer, DWORD size);
 UINT SysGetSystemDir(WCHAR* buffer, DWORD size, const DriverContext* ctx);
 
 // Small text helpers of the path code.
-DWORD StrLength(const WCHAR* text);
+DWORD SysTextLength(const WCHAR* text);
 // Copies text when it fits `size` characters with its terminator; otherwise
 // the buffer becomes empty. TRUE when copied.
-BOOL StrCopyWhole(WCHAR* buffer, DWORD size, const WCHAR* text);
+BOOL SysCopyWhole(WCHAR* buffer, DWORD size, const WCHAR* text);
 // Appends text when the whole result fits; otherwise the buffer becomes empty.
-BOOL StrAppendWhole(WCHAR* buffer, DWORD size, const WCHAR* text);
+BOOL SysAppendWhole(WCHAR* buffer, DWORD size, const WCHAR* text);
 // Position after the last backslash (0 when there is none).
-DWORD StrAfterLastBackslash(const WCHAR* path);
+DWORD SysAfterLastBackslash(const WCHAR* path);
 // ":" as the second character: an absolute path with a drive letter.
-BOOL StrHasDrive(const WCHAR* path);
+BOOL SysHasDrive(const WCHAR* path);

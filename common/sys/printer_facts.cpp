@@ -14,7 +14,7 @@ constexpr LONG kLocal = 2;
 
 }  // namespace
 
-BOOL CtxCopyWhole(WCHAR* field, DWORD size, const WCHAR* text) {
+BOOL SysCopyIfWhole(WCHAR* field, DWORD size, const WCHAR* text) {
   if (!field || !text) return FALSE;
   DWORD n = 0;
   while (text[n]) {
@@ -29,8 +29,8 @@ void CtxCachePrinterInfo(const PRINTER_INFO_2W* info, DriverContext* ctx) {
   if (!info || !ctx || !ctx->work) return;
   ContextWorkArea& w = *ctx->work;
   if (w.remoteState == 0) w.remoteState = SysInfoHasServerName(info) ? kRemote : kLocal;
-  if (!w.printerName[0]) CtxCopyWhole(w.printerName, kPathChars, info->pPrinterName);
-  if (!w.driverName[0]) CtxCopyWhole(w.driverName, kPathChars, info->pDriverName);
+  if (!w.printerName[0]) SysCopyIfWhole(w.printerName, kPathChars, info->pPrinterName);
+  if (!w.driverName[0]) SysCopyIfWhole(w.driverName, kPathChars, info->pDriverName);
   if (!w.attributesKnown) {
     w.attributes = info->Attributes;
     w.attributesKnown = 1;
@@ -70,9 +70,9 @@ const WCHAR* CtxGetDriverName(DriverContext* ctx) {
   ContextWorkArea& w = *ctx->work;
   if (!w.driverName[0]) {
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(SysGetPrinterInfo(ctx->printer, 2));
-    if (info) CtxCopyWhole(w.driverName, kPathChars, info->pDriverName);
+    if (info) SysCopyIfWhole(w.driverName, kPathChars, info->pDriverName);
     SysFree(info);
   }
-  if (!w.driverName[0]) CtxCopyWhole(w.driverName, kPathChars, TblFallbackDriverName(ctx));
+  if (!w.driverName[0]) SysCopyIfWhole(w.driverName, kPathChars, TblFallbackDriverName(ctx));
   return w.driverName;
 }

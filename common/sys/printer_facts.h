@@ -28,4 +28,4 @@ const WCHAR* CtxGetDriverName(DriverContext* ctx);
 
 // Copies text into a field of `size` characters when it fits whole; leaves
 // the field as it was otherwise. Returns TRUE when copied.
-BOOL CtxCopyWhole(WCHAR* field, DWORD size, const WCHAR* text);
+BOOL SysCopyIfWhole(WCHAR* field, DWORD size, const WCHAR* text);

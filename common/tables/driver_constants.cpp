@@ -102,23 +102,23 @@ constexpr bool kTextSlot[kDriverConstantCount] = {
 };
 }  // namespace
 
-bool DcSlotIsText(UINT slot) { return slot < kDriverConstantCount && kTextSlot[slot]; }
+bool TblConstantSlotIsText(UINT slot) { return slot < kDriverConstantCount && kTextSlot[slot]; }
 
-const DriverConstants* CtxGetConstants(const DriverContext* context) {
+const DriverConstants* TblGetConstants(const DriverContext* context) {
   if (context && context->constants) return context->constants;
   return TblGetRoot()->constants;
 }
 
-UINT64 CtxGetConstantNumber(const DriverContext* context, UINT slot) {
+UINT64 TblGetConstantNumber(const DriverContext* context, UINT slot) {
   if (slot >= kDriverConstantCount || kTextSlot[slot] || slot == kDcSupportedModels) return 0;
-  return CtxGetConstants(context)->slot[slot].number;
+  return TblGetConstants(context)->slot[slot].number;
 }
 
-const WCHAR* CtxGetConstantText(const DriverContext* context, UINT slot) {
-  if (!DcSlotIsText(slot)) return nullptr;
-  return CtxGetConstants(context)->slot[slot].text;
+const WCHAR* TblGetConstantText(const DriverContext* context, UINT slot) {
+  if (!TblConstantSlotIsText(slot)) return nullptr;
+  return TblGetConstants(context)->slot[slot].text;
 }
 
-const SupportedModelList* CtxGetSupportedModels(const DriverContext* context) {
-  return CtxGetConstants(context)->slot[kDcSupportedModels].models;
+const SupportedModelList* TblGetSupportedModels(const DriverContext* context) {
+  return TblGetConstants(context)->slot[kDcSupportedModels].models;
 }

@@ -21,7 +21,7 @@ struct SupportedModelList {
 };
 
 // A slot holds a number or a pointer; which one is fixed per slot
-// (DcSlotIsText, kDcSupportedModels).
+// (TblConstantSlotIsText, kDcSupportedModels).
 union DriverConstantSlot {
   UINT64 number;
   const WCHAR* text;
@@ -96,13 +96,13 @@ enum DriverConstantId : UINT {
 inline constexpr WCHAR kUiLibraryFileName[] = TEXT("kelpui.dll");
 
 // True for the slots that hold a UTF-16 string.
-bool DcSlotIsText(UINT slot);
+bool TblConstantSlotIsText(UINT slot);
 
 // The constants of a context, or the static ones for a null context.
-const DriverConstants* CtxGetConstants(const DriverContext* context);
+const DriverConstants* TblGetConstants(const DriverContext* context);
 // A number slot (0 for a text slot or a slot number out of range).
-UINT64 CtxGetConstantNumber(const DriverContext* context, UINT slot);
+UINT64 TblGetConstantNumber(const DriverContext* context, UINT slot);
 // A text slot (null for a number slot or a slot number out of range).
-const WCHAR* CtxGetConstantText(const DriverContext* context, UINT slot);
+const WCHAR* TblGetConstantText(const DriverContext* context, UINT slot);
 // The supported-model list of slot 64.
-const SupportedModelList* CtxGetSupportedModels(const DriverContext* context);
+const SupportedModelList* TblGetSupportedModels(const DriverContext* context);

@@ -87,22 +87,32 @@ enum : UINT {
   kVtBlock = 9,
   kVtAnsiField = 10,
   kVtWideField = 11,
-  kVtBit0 = 16,  // 16-23 bit n of byte 0, 24-31 of byte 1, 32-39 of byte 2, 40-47 of byte 3
+  // Types no key of the catalogue carries, which the string operations, the
+  // resource setter and the printer-data writer still know.
+  kVtBlockField = 12,   // a block of `size` bytes, as 9
+  kVtWideString = 13,   // UTF-16 text kept as a string
+  kVtAnsiString = 14,   // ANSI text kept as a string (UTF-16 in printer data)
+  kVtWideString2 = 15,  // UTF-16 text kept as a string, as 13
+  kVtBit0 = 16,         // 16-23 bit n of byte 0, 24-31 of byte 1, 32-39 of byte 2, 40-47 of byte 3
   kVtBitLast = 47,
 };
 
-constexpr UINT64 OptMakeTypeCode(UINT section, UINT valueType, UINT size) {
+constexpr UINT64 TblMakeTypeCode(UINT section, UINT valueType, UINT size) {
   return (static_cast<UINT64>(section & 3) << 30) | (static_cast<UINT64>(valueType & 0x3F) << 24) |
          (size & 0xFFFF);
 }
-constexpr UINT OptTypeSize(UINT64 typeCode) { return static_cast<UINT>(typeCode & 0xFFFF); }
-constexpr UINT OptValueType(UINT64 typeCode) { return static_cast<UINT>((typeCode >> 24) & 0x3F); }
-constexpr UINT OptSection(UINT64 typeCode) { return static_cast<UINT>((typeCode >> 30) & 3); }
-constexpr bool OptIsBitType(UINT valueType) { return valueType >= kVtBit0 && valueType <= kVtBitLast; }
-constexpr bool OptIsAnsiType(UINT valueType) { return valueType == kVtAnsi || valueType == kVtAnsiField; }
-constexpr bool OptIsWideType(UINT valueType) { return valueType == kVtWide || valueType == kVtWideField; }
+constexpr UINT TblTypeSize(UINT64 typeCode) { return static_cast<UINT>(typeCode & 0xFFFF); }
+constexpr UINT TblValueType(UINT64 typeCode) { return static_cast<UINT>((typeCode >> 24) & 0x3F); }
+constexpr UINT TblKeySection(UINT64 typeCode) { return static_cast<UINT>((typeCode >> 30) & 3); }
+constexpr bool TblIsBitType(UINT valueType) { return valueType >= kVtBit0 && valueType <= kVtBitLast; }
+constexpr bool TblIsAnsiType(UINT valueType) { return valueType == kVtAnsi || valueType == kVtAnsiField; }
+constexpr bool TblIsWideType(UINT valueType) { return valueType == kVtWide || valueType == kVtWideField; }
+// Types 13-15: text kept as a string.
+constexpr bool TblIsKeptStringType(UINT valueType) {
+  return valueType == kVtWideString || valueType == kVtAnsiString || valueType == kVtWideString2;
+}
 // Value type of bit n (0-31) of a little-endian word.
-constexpr UINT OptBitType(UINT bit) { return kVtBit0 + bit; }
+constexpr UINT TblBitType(UINT bit) { return kVtBit0 + bit; }
 
 // State word.
 enum : UINT64 {

@@ -407,20 +407,22 @@ UINT TblPjlValueCount(const PjlValueList* list) {
 }
 
 UINT ExcGetRequiredCount() { return CountOf(kRequired); }
-DWORD ExcGetRequiredOption(UINT index) { return index < CountOf(kRequired) ? kRequired[index] : 0; }
+DWORD TblGetPjlRequiredOption(UINT index) { return index < CountOf(kRequired) ? kRequired[index] : 0; }
 
 UINT ExcGetAliasCount() { return CountOf(kAliases); }
-const PjlAlias* ExcGetAlias(UINT index) { return index < CountOf(kAliases) ? &kAliases[index] : nullptr; }
+const PjlAlias* TblGetPjlAlias(UINT index) { return index < CountOf(kAliases) ? &kAliases[index] : nullptr; }
 
 UINT ExcGetWaterMarkOrderCount() { return CountOf(kWatermarkOrder); }
-const PjlWatermarkEntry* ExcGetWaterMarkOrder(UINT index) {
+const PjlWatermarkEntry* TblGetPjlWaterMarkOrder(UINT index) {
   return index < CountOf(kWatermarkOrder) ? &kWatermarkOrder[index] : nullptr;
 }
 const char* ExcGetWaterMarkWord(UINT index) {
   return index < CountOf(kWatermarkWords) ? kWatermarkWords[index] : nullptr;
 }
 
-const char* ExcGetFeedWord(UINT index) { return index < CountOf(kFeedWords) ? kFeedWords[index] : nullptr; }
+const char* TblGetPjlFeedWord(UINT index) {
+  return index < CountOf(kFeedWords) ? kFeedWords[index] : nullptr;
+}
 
-DWORD ExcPunchHoleBaseCode(DWORD kind) { return BaseCode(kPunchHoleBase, kind); }
-DWORD ExcBookletBaseCode(DWORD kind) { return BaseCode(kBookletBase, kind); }
+DWORD TblPjlPunchHoleBaseCode(DWORD kind) { return BaseCode(kPunchHoleBase, kind); }
+DWORD TblPjlBookletBaseCode(DWORD kind) { return BaseCode(kBookletBase, kind); }

@@ -93,10 +93,10 @@ struct PjlVariable {
   const CondTerm* condition;
 };
 
-inline const PjlValueList* PjlValuesOf(const PjlVariable& v) {
+inline const PjlValueList* TblPjlValuesOf(const PjlVariable& v) {
   return v.kind == kPjlNumeric ? nullptr : static_cast<const PjlValueList*>(v.values);
 }
-inline const PjlNumeric* PjlNumericOf(const PjlVariable& v) {
+inline const PjlNumeric* TblPjlNumericOf(const PjlVariable& v) {
   return v.kind == kPjlNumeric ? static_cast<const PjlNumeric*>(v.values) : nullptr;
 }
 
@@ -113,7 +113,7 @@ inline constexpr DWORD kPjlSessionBooklet = 724;
 
 // The options a command base must set, in order.
 UINT ExcGetRequiredCount();
-DWORD ExcGetRequiredOption(UINT index);  // 0 beyond the list
+DWORD TblGetPjlRequiredOption(UINT index);  // 0 beyond the list
 
 // Option alias pairs: `option` is represented by the variable of `representedBy`.
 struct PjlAlias {
@@ -121,7 +121,7 @@ struct PjlAlias {
   DWORD representedBy;
 };
 UINT ExcGetAliasCount();
-const PjlAlias* ExcGetAlias(UINT index);  // null beyond the list
+const PjlAlias* TblGetPjlAlias(UINT index);  // null beyond the list
 
 // The watermark command order.
 struct PjlWatermarkEntry {
@@ -132,14 +132,14 @@ struct PjlWatermarkEntry {
 };
 inline constexpr DWORD kPjlWmText = 0, kPjlWmImage = 1, kPjlWmBoth = 0x10, kPjlWmFixedLine = 256;
 UINT ExcGetWaterMarkOrderCount();
-const PjlWatermarkEntry* ExcGetWaterMarkOrder(UINT index);  // null beyond the list
-const char* ExcGetWaterMarkWord(UINT index);                // null beyond the two words
+const PjlWatermarkEntry* TblGetPjlWaterMarkOrder(UINT index);  // null beyond the list
+const char* ExcGetWaterMarkWord(UINT index);                   // null beyond the two words
 
 // The feed-direction line: its variable name and words by index (SEF, LEF, ALL).
 inline constexpr char kPjlFeedVariable[] = "FORCEFEED";
-const char* ExcGetFeedWord(UINT index);  // null beyond the three words
+const char* TblGetPjlFeedWord(UINT index);  // null beyond the three words
 
 // Base codes: punch-hole kind -> base punch code, booklet kind -> base binding
 // code; 0 for a kind without a row.
-DWORD ExcPunchHoleBaseCode(DWORD kind);
-DWORD ExcBookletBaseCode(DWORD kind);
+DWORD TblPjlPunchHoleBaseCode(DWORD kind);
+DWORD TblPjlBookletBaseCode(DWORD kind);

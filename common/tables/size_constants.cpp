@@ -12,13 +12,13 @@ static_assert(kNt.dm == kNt.dmPublic + kNt.dmExtra && kWin9x.dm == kWin9x.dmPubl
 constexpr bool kRunsOnWin9x = false;
 }  // namespace
 
-const SettingsSizes& OptSettingsSizes(bool win9x) { return win9x ? kWin9x : kNt; }
+const SettingsSizes& TblSettingsSizes(bool win9x) { return win9x ? kWin9x : kNt; }
 
-UINT OptDmPublicSize() { return OptSettingsSizes(kRunsOnWin9x).dmPublic; }
-UINT OptDmExtraSize() { return OptSettingsSizes(kRunsOnWin9x).dmExtra; }
-UINT OptDmSize() { return OptSettingsSizes(kRunsOnWin9x).dm; }
-UINT OptConfigAreaSize() { return OptSettingsSizes(kRunsOnWin9x).configArea; }
-UINT OptSettingsBlockSize() { return OptSettingsSizes(kRunsOnWin9x).settingsBlock; }
+UINT OptDmPublicSize() { return TblSettingsSizes(kRunsOnWin9x).dmPublic; }
+UINT OptDmExtraSize() { return TblSettingsSizes(kRunsOnWin9x).dmExtra; }
+UINT OptDmSize() { return TblSettingsSizes(kRunsOnWin9x).dm; }
+UINT OptConfigAreaSize() { return TblSettingsSizes(kRunsOnWin9x).configArea; }
+UINT OptSettingsBlockSize() { return TblSettingsSizes(kRunsOnWin9x).settingsBlock; }
 
 bool OptKeepsEmptyString(UINT id) {
   return id == opt::kdmCopyProtectChar || id == opt::wdmAuthenticationUserName;

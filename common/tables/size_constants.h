@@ -13,7 +13,7 @@ struct SettingsSizes {
 };
 
 // The sizes on Windows NT (win9x false) or Windows 9x (true).
-const SettingsSizes& OptSettingsSizes(bool win9x);
+const SettingsSizes& TblSettingsSizes(bool win9x);
 
 // The sizes of the platform this build runs on.
 UINT OptDmPublicSize();

@@ -9,10 +9,10 @@ constexpr UINT kDenseKeyCount = 1560;      // ids 1-1560
 constexpr UINT kFirstConfigKeyId = 10001;  // printer configuration
 constexpr UINT kLastConfigKeyId = 10434;
 
-constexpr bool StaticKeyIdValid(UINT id) {
+constexpr bool TblStaticKeyIdValid(UINT id) {
   return (id >= 1 && id <= kDenseKeyCount) || (id >= kFirstConfigKeyId && id <= kLastConfigKeyId);
 }
 // Position of a valid id in the table.
-constexpr UINT StaticKeyPosition(UINT id) {
+constexpr UINT TblStaticKeyPosition(UINT id) {
   return id <= kDenseKeyCount ? id - 1 : id - kFirstConfigKeyId + kDenseKeyCount;
 }

@@ -35,7 +35,7 @@ constexpr UINT WORK = kSectionWork;
 constexpr StaticOptionKey Field(UINT id, const WCHAR* name, UINT section, UINT offset, FieldType t) {
   return {id,
           0,
-          OptMakeTypeCode(section, t.valueType, t.size),
+          TblMakeTypeCode(section, t.valueType, t.size),
           offset,
           kStorageNormal,
           nullptr,
@@ -48,7 +48,7 @@ constexpr StaticOptionKey Field(UINT id, const WCHAR* name, UINT section, UINT o
 constexpr StaticOptionKey Bit(UINT id, const WCHAR* name, UINT section, UINT offset, UINT width, UINT bit) {
   return {id,
           0,
-          OptMakeTypeCode(section, OptBitType(bit), width),
+          TblMakeTypeCode(section, TblBitType(bit), width),
           offset,
           kStorageNormal,
           nullptr,
@@ -102,8 +102,8 @@ constexpr std::array<StaticOptionKey, kStaticKeyCount> BuildKeys() {
   auto place = [&](const StaticOptionKey& key) {
     if (key.id <= previous) CatalogueError("catalogue rows out of id order");
     previous = static_cast<UINT>(key.id);
-    if (!StaticKeyIdValid(previous)) CatalogueError("id outside the two ranges");
-    k[StaticKeyPosition(previous)] = key;
+    if (!TblStaticKeyIdValid(previous)) CatalogueError("id outside the two ranges");
+    k[TblStaticKeyPosition(previous)] = key;
   };
 #define KEY(id, name, section, offset, type) place(Field(id, TEXT(#name), section, offset, type));
 #define BIT(id, name, section, offset, width, bit) place(Bit(id, TEXT(#name), section, offset, width, bit));
@@ -119,7 +119,7 @@ constexpr std::array<StaticOptionKey, kStaticKeyCount> BuildKeys() {
     if (k[i].id == 0) CatalogueError("a key is missing");
   }
 
-  auto at = [&](UINT id) -> StaticOptionKey& { return k[StaticKeyPosition(id)]; };
+  auto at = [&](UINT id) -> StaticOptionKey& { return k[TblStaticKeyPosition(id)]; };
 #define STORE_NONE(first, last) \
   for (UINT i = first; i <= last; ++i) at(i).storageKind = kStorageNone;
 #define MODEL_INI(key, value_name)             \
@@ -153,7 +153,7 @@ constexpr std::array<StaticOptionKey, kStaticKeyCount> BuildKeys() {
   // A key's symbol is the symbol of the first NAME record that names its id.
   for (const NameRecord& r : kNames) {
     if (r.optionId == 0) continue;
-    if (!StaticKeyIdValid(r.optionId)) CatalogueError("a name names no key");
+    if (!TblStaticKeyIdValid(r.optionId)) CatalogueError("a name names no key");
     if (at(r.optionId).symbolId == 0) at(r.optionId).symbolId = r.symbol;
   }
   // Keys the description does not decide keep their name but carry no symbol.
@@ -169,7 +169,7 @@ constexpr std::array<StaticOptionKey, kStaticKeyCount> kKeys = BuildKeys();
 
 constexpr SymbolRecord Symbol(UINT option, UINT choice, DWORD value, const char* name) {
   return {static_cast<WORD>(option),
-          static_cast<WORD>(kKeys[StaticKeyPosition(option)].symbolId),
+          static_cast<WORD>(kKeys[TblStaticKeyPosition(option)].symbolId),
           static_cast<WORD>(choice),
           0,
           1,

@@ -15,12 +15,12 @@ bool SameName(const WCHAR* a, const WCHAR* b) {
 }  // namespace
 
 WORD CtxGetModelCount(const DriverContext* ctx) {
-  const SupportedModelList* list = CtxGetSupportedModels(ctx);
+  const SupportedModelList* list = TblGetSupportedModels(ctx);
   return list ? static_cast<WORD>(list->count) : 0;
 }
 
 const SupportedModel* CtxGetModelEntry(const DriverContext* ctx, WORD i) {
-  const SupportedModelList* list = CtxGetSupportedModels(ctx);
+  const SupportedModelList* list = TblGetSupportedModels(ctx);
   return list && i < list->count ? &list->entries[i] : nullptr;
 }
 
@@ -35,5 +35,5 @@ const SupportedModel* CtxFindModelEntry(const DriverContext* ctx, const WCHAR* d
 DWORD TblModelEntryFlags(const SupportedModel* model) { return model ? model->flags : 0; }
 
 const WCHAR* TblFallbackDriverName(const DriverContext* ctx) {
-  return CtxGetConstantText(ctx, kDcFallbackDriverName);
+  return TblGetConstantText(ctx, kDcFallbackDriverName);
 }

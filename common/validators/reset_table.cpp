@@ -72,7 +72,7 @@ const ValResetRow* ValFindResetRow(WORD optionId) {
 
 DWORD ValResetRowDefault(const ValResetRow* row, const DriverContext* ctx) {
   if (!row) return 0;
-  return row->defaultSlot ? static_cast<DWORD>(CtxGetConstantNumber(ctx, row->defaultSlot))
+  return row->defaultSlot ? static_cast<DWORD>(TblGetConstantNumber(ctx, row->defaultSlot))
                           : row->defaultValue;
 }
 

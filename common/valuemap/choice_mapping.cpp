@@ -4,19 +4,19 @@
 #include "common/tables/static_key_table.h"
 #include "common/tables/table_root.h"
 
-const ValuePair* TblStaticValueMap(uint16_t optionId) {
-  if (!StaticKeyIdValid(optionId)) return nullptr;
-  return TblRecords<StaticOptionKey>(TblGetRoot()->keys)[StaticKeyPosition(optionId)].valueMap;
+const ValuePair* VmapStaticValueMap(uint16_t optionId) {
+  if (!TblStaticKeyIdValid(optionId)) return nullptr;
+  return TblRecords<StaticOptionKey>(TblGetRoot()->keys)[TblStaticKeyPosition(optionId)].valueMap;
 }
 
-const ValuePair* ValueMapSelectList(const ValuePair* map, bool second) {
+const ValuePair* VmapSelectList(const ValuePair* map, bool second) {
   if (map == nullptr || !second) return map;
   const ValuePair* p = map;
   while (p->choice != 0) ++p;
   return p + 1;  // the second list follows the end pair of the first
 }
 
-bool ValueMapHasChoice(const ValuePair* list, uint32_t value) {
+bool VmapHasChoice(const ValuePair* list, uint32_t value) {
   if (list == nullptr) return false;
   for (const ValuePair* p = list; p->choice != 0; ++p) {
     if (p->value == value && p->choice != kChoiceHidden) return true;
@@ -24,11 +24,11 @@ bool ValueMapHasChoice(const ValuePair* list, uint32_t value) {
   return false;
 }
 
-bool ValueMapTrayLockDecides(uint16_t optionId) {
+bool VmapTrayLockDecides(uint16_t optionId) {
   return optionId == 13 || optionId == 918 || optionId == 342 || optionId == 346;
 }
 
-uint32_t ValueMapToValue(const ValuePair* list, uint16_t optionId, uint32_t choice, const AltChoiceRow* alt) {
+uint32_t VmapToValue(const ValuePair* list, uint16_t optionId, uint32_t choice, const AltChoiceRow* alt) {
   if (list == nullptr) return choice;
   if (alt == nullptr) alt = TblGetPaperGateList();
   if (alt[0].choice != 0 && OptIsTrayKey(optionId)) {

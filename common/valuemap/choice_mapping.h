@@ -14,26 +14,26 @@ inline constexpr uint16_t kKeyLockSmallPaperTray = 10417;  // kdmLockInfoLockSma
 inline constexpr uint16_t kKeyLockTrayBit = 10419;         // kdmLock000InfoBitTray
 
 // The static value map of a key (null for keys without one or unknown ids).
-const ValuePair* TblStaticValueMap(uint16_t optionId);
+const ValuePair* VmapStaticValueMap(uint16_t optionId);
 
 // The list of a map to use: the second one (behind the first end pair) when
 // `second` holds, else the first. Null for no map. Only the maps of the four
 // orientation-dependent keys have a second list; callers ask for it only there.
-const ValuePair* ValueMapSelectList(const ValuePair* map, bool second);
+const ValuePair* VmapSelectList(const ValuePair* map, bool second);
 
 // Whether the list gives the value a choice other than kChoiceHidden.
-bool ValueMapHasChoice(const ValuePair* list, uint32_t value);
+bool VmapHasChoice(const ValuePair* list, uint32_t value);
 
 // Whether the keys of the tray lock decide the alternative (dmDefaultSource,
 // the free-size trays).
-bool ValueMapTrayLockDecides(uint16_t optionId);
+bool VmapTrayLockDecides(uint16_t optionId);
 
 // Stored value -> choice. `list` is the selected list (null: no map, the value
 // is its own choice); `alt` the alternative-choice table (null: the shipped
 // one); readRaw(optionId) gives a key's raw value.
 template <typename ReadRaw>
-uint32_t ValueMapToChoice(const ValuePair* list, uint16_t optionId, uint32_t value, const AltChoiceRow* alt,
-                          ReadRaw&& readRaw) {
+uint32_t VmapToChoice(const ValuePair* list, uint16_t optionId, uint32_t value, const AltChoiceRow* alt,
+                      ReadRaw&& readRaw) {
   if (list == nullptr) return value;
   const ValuePair* p = list;
   while (p->choice != 0 && (p->value != value || p->choice == kChoiceHidden)) ++p;
@@ -43,7 +43,7 @@ uint32_t ValueMapToChoice(const ValuePair* list, uint16_t optionId, uint32_t val
   if (alt[0].choice == 0 || !OptIsTrayKey(optionId)) return c;
   for (const AltChoiceRow* r = alt; r->choice != 0; ++r) {
     if (r->choice != c || r->gatingOptionId == 0) continue;
-    if (ValueMapTrayLockDecides(optionId) && readRaw(kKeyLockTrayBit) != 0) {
+    if (VmapTrayLockDecides(optionId) && readRaw(kKeyLockTrayBit) != 0) {
       return readRaw(kKeyLockSmallPaperTray) != 0 ? r->alternative : c;
     }
     if (readRaw(r->gatingOptionId) != 0) return r->alternative;
@@ -54,4 +54,4 @@ uint32_t ValueMapToChoice(const ValuePair* list, uint16_t optionId, uint32_t val
 // Choice -> stored value: the alternative of a tray key is first turned back
 // into its choice; choices compare as signed 16-bit numbers; a choice without
 // a pair is its own stored value.
-uint32_t ValueMapToValue(const ValuePair* list, uint16_t optionId, uint32_t choice, const AltChoiceRow* alt);
+uint32_t VmapToValue(const ValuePair* list, uint16_t optionId, uint32_t choice, const AltChoiceRow* alt);

@@ -56,7 +56,7 @@ void LoadString(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD length) {
 }
 
 void FormatChoice(DriverContext* ctx, UINT64 value, WCHAR* buffer, DWORD length) {
-  const DWORD id = TblChoiceTextStringId(static_cast<DWORD>(value));
+  const DWORD id = LkpChoiceTextStringId(static_cast<DWORD>(value));
   LoadString(ctx, id, buffer, length);
   if (buffer[0] != 0) return;
   const DWORD used = AppendSigned(buffer, length, 0, static_cast<LONG>(id));
@@ -110,15 +110,15 @@ void FormatWatermark(DriverContext* ctx, OptionKey* key, UINT64 value, WCHAR* bu
 
 }  // namespace
 
-void OptSetItemTextReader(OptItemTextReader reader) { g_itemText = reader; }
+void VmapSetItemTextReader(OptItemTextReader reader) { g_itemText = reader; }
 
 BOOL OptUsesDecimalComma(DriverContext* ctx) {
   const DWORD language = static_cast<DWORD>(OptGetRaw(ctx, opt::kdmLanguageID, nullptr));
   return language >= 2 && language <= 15 ? TRUE : FALSE;
 }
 
-void OptFormatValueTextFor(DriverContext* ctx, OptionKey* key, int kind, UINT unitStringId, WCHAR* buffer,
-                           DWORD length) {
+void VmapFormatValueTextFor(DriverContext* ctx, OptionKey* key, int kind, UINT unitStringId, WCHAR* buffer,
+                            DWORD length) {
   if (buffer == nullptr || length == 0) return;
   buffer[0] = 0;
   if (key == nullptr) return;
@@ -164,5 +164,5 @@ void OptFormatValueText(DriverContext* ctx, WORD symbol, WCHAR* buffer, DWORD le
       unit = static_cast<UINT>(static_cast<WORD>(DescField<int16_t>(data, offsetof(DescNumericData, lead))));
     }
   }
-  OptFormatValueTextFor(ctx, key, kind, unit, buffer, length);
+  VmapFormatValueTextFor(ctx, key, kind, unit, buffer, length);
 }

@@ -22,13 +22,13 @@ BOOL OptUsesDecimalComma(DriverContext* ctx);
 // (the property-sheet framework installs the reader when it binds its
 // dialogs; without one the stamp names of kdmWmID read empty).
 using OptItemTextReader = void (*)(DriverContext* ctx, WORD controlId, WCHAR* buffer, DWORD capacity);
-void OptSetItemTextReader(OptItemTextReader reader);
+void VmapSetItemTextReader(OptItemTextReader reader);
 
 // The display text of the key's current value, by the kind of its description
 // option; unitStringId is the unit string of a Numeric option (0: none). The
 // text, cut to fit, always ends within `length` characters.
-void OptFormatValueTextFor(DriverContext* ctx, OptionKey* key, int kind, UINT unitStringId, WCHAR* buffer,
-                           DWORD length);
+void VmapFormatValueTextFor(DriverContext* ctx, OptionKey* key, int kind, UINT unitStringId, WCHAR* buffer,
+                            DWORD length);
 
 // The display text of the current value of the option whose symbol number is
 // given: the kind and, for a Numeric option, the unit string come from the

@@ -18,13 +18,13 @@ const ValuePair* KeyMap(const OptionKey* key) {
 // The value types that OptSetFromResource treats as text: the ANSI and
 // UTF-16 fields and the further text types the resource setter knows.
 bool IsResourceTextType(const OptionKey* key) {
-  const UINT t = OptValueType(key->typeCode);
-  return OptIsAnsiType(t) || OptIsWideType(t) || t == 13 || t == 14 || t == 15;
+  const UINT t = TblValueType(key->typeCode);
+  return TblIsAnsiType(t) || TblIsWideType(t) || TblIsKeptStringType(t);
 }
 
 }  // namespace
 
-bool OptUsesLandscapeList(DriverContext* ctx, WORD optionId) {
+bool VmapUsesLandscapeList(DriverContext* ctx, WORD optionId) {
   switch (optionId) {
     case opt::kdmNUPType:
     case opt::kdmDuplexType:
@@ -37,27 +37,27 @@ bool OptUsesLandscapeList(DriverContext* ctx, WORD optionId) {
   }
 }
 
-const ValuePair* OptSelectValueList(DriverContext* ctx, const OptionKey* key) {
+const ValuePair* VmapSelectValueList(DriverContext* ctx, const OptionKey* key) {
   const ValuePair* map = KeyMap(key);
   if (map == nullptr) return nullptr;
-  return ValueMapSelectList(map, OptUsesLandscapeList(ctx, static_cast<WORD>(key->id)));
+  return VmapSelectList(map, VmapUsesLandscapeList(ctx, static_cast<WORD>(key->id)));
 }
 
 DWORD OptMapValueToChoice(DriverContext* ctx, const OptionKey* key, DWORD value) {
-  const ValuePair* list = OptSelectValueList(ctx, key);
+  const ValuePair* list = VmapSelectValueList(ctx, key);
   if (list == nullptr) return value;
-  return ValueMapToChoice(list, static_cast<WORD>(key->id), value, nullptr,
-                          [ctx](uint16_t id) { return OptGetRaw(ctx, id, nullptr); });
+  return VmapToChoice(list, static_cast<WORD>(key->id), value, nullptr,
+                      [ctx](uint16_t id) { return OptGetRaw(ctx, id, nullptr); });
 }
 
 DWORD OptMapChoiceToValue(DriverContext* ctx, const OptionKey* key, DWORD choice) {
-  const ValuePair* list = OptSelectValueList(ctx, key);
+  const ValuePair* list = VmapSelectValueList(ctx, key);
   if (list == nullptr) return choice;
-  return ValueMapToValue(list, static_cast<WORD>(key->id), choice, nullptr);
+  return VmapToValue(list, static_cast<WORD>(key->id), choice, nullptr);
 }
 
 BOOL OptHasChoiceForValue(DriverContext* ctx, const OptionKey* key, DWORD value) {
-  return ValueMapHasChoice(OptSelectValueList(ctx, key), value) ? TRUE : FALSE;
+  return VmapHasChoice(VmapSelectValueList(ctx, key), value) ? TRUE : FALSE;
 }
 
 UINT64 OptGetValue(DriverContext* ctx, const OptionKey* key) {

@@ -11,9 +11,9 @@ struct ValuePair;
 // Whether the key reads its choices from the second (landscape) list now:
 // kdmNUPType and kdmDuplexType when dmOrientation holds 2, kdmPunchType and
 // kdmStapleType when the output sheet is landscape.
-bool OptUsesLandscapeList(DriverContext* ctx, WORD optionId);
+bool VmapUsesLandscapeList(DriverContext* ctx, WORD optionId);
 // The list of the key's value map in force, or null when it has no map.
-const ValuePair* OptSelectValueList(DriverContext* ctx, const OptionKey* key);
+const ValuePair* VmapSelectValueList(DriverContext* ctx, const OptionKey* key);
 
 // Stored value -> choice (the value itself when the key has no map or no
 // pair gives the value a choice).

@@ -9,7 +9,7 @@ struct DriverContext;
 // Whether the display unit is 0.1 mm (kdmDspUnit holds 0).
 BOOL OptIsMetricUnit(DriverContext* ctx);
 // The display unit as the conversions name it (kUserUnitTenthMm or kUserUnitHundredthInch).
-int OptDisplayUnit(DriverContext* ctx);
+int VmapDisplayUnit(DriverContext* ctx);
 
 // A length in 1/1200 inch in the display unit; with an option id the key's
 // value (OptGet) replaces the given one. A negative given value gives 0.
@@ -26,5 +26,5 @@ BOOL OptGetCustomSizeLimits(DriverContext* ctx, WORD optionId, DWORD* least, DWO
 // The range of a numeric dialog item in the display unit. With a custom-size
 // range of the custom paper module (1/1200 inch) each bound is converted as it
 // is; otherwise the range of the item's description option is rounded inward.
-void OptGetItemLimitsFrom(DriverContext* ctx, const LONG* customRange, LONG least1200, LONG greatest1200,
-                          LONG* least, LONG* greatest);
+void VmapGetItemLimitsFrom(DriverContext* ctx, const LONG* customRange, LONG least1200, LONG greatest1200,
+                           LONG* least, LONG* greatest);

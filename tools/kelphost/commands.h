@@ -16,8 +16,9 @@ struct Options {
   std::string models_dir;          // the sample model family's files
 };
 
-// UTF-16 text for the console: ASCII as it stands, anything else as '?'.
+// UTF-16 text for the console, as UTF-8; empty for null.
 std::string Narrow(const WCHAR* text);
+std::string Narrow(const std::u16string& text);
 
 int RunExports(const Options& opt);
 int RunDescribe(const Options& opt);

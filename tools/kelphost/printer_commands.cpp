@@ -26,15 +26,8 @@ std::u16string Wide(const std::string& s) {
   return w;
 }
 
-std::string Narrow(const std::u16string& w) {
-  if (w.empty()) return std::string();
-  std::string s(WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), static_cast<int>(s.size()), nullptr, nullptr);
-  s.pop_back();
-  return s;
-}
-
-std::string Narrow(LPCWSTR w) { return w ? Narrow(std::u16string(w)) : std::string("(none)"); }
+// A field of the spooler's records for the console; "(none)" for null.
+std::string OrNone(LPCWSTR w) { return w ? Narrow(w) : std::string("(none)"); }
 
 // The value after "--name" in the arguments, or the fallback.
 std::string Flag(const std::vector<std::string>& args, const char* name, const std::string& fallback) {
@@ -152,12 +145,12 @@ int Show(const std::string& name) {
   const auto* i2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
   const auto* d3 = reinterpret_cast<const DRIVER_INFO_3W*>(driver.data());
   std::printf("printer %s\n  server:      %s\n  driver:      %s\n  port:        %s\n  attributes:  0x%x\n",
-              Narrow(i2->pPrinterName).c_str(), Narrow(i2->pServerName).c_str(),
-              Narrow(i2->pDriverName).c_str(), Narrow(i2->pPortName).c_str(), i2->Attributes);
-  std::printf("  driver file: %s\n  ui file:     %s\n  data file:   %s\n", Narrow(d3->pDriverPath).c_str(),
-              Narrow(d3->pConfigFile).c_str(), Narrow(d3->pDataFile).c_str());
+              OrNone(i2->pPrinterName).c_str(), OrNone(i2->pServerName).c_str(),
+              OrNone(i2->pDriverName).c_str(), OrNone(i2->pPortName).c_str(), i2->Attributes);
+  std::printf("  driver file: %s\n  ui file:     %s\n  data file:   %s\n", OrNone(d3->pDriverPath).c_str(),
+              OrNone(d3->pConfigFile).c_str(), OrNone(d3->pDataFile).c_str());
   for (LPCWSTR f = d3->pDependentFiles; f && *f; f += lstrlenW(f) + 1)
-    std::printf("  depends on:  %s\n", Narrow(f).c_str());
+    std::printf("  depends on:  %s\n", OrNone(f).c_str());
   ClosePrinter(h);
   return 0;
 }
@@ -170,8 +163,8 @@ int List() {
     auto info = Query([&](LPBYTE b, DWORD s, LPDWORD need) { return GetPrinterW(h, 2, b, s, need); });
     if (!info.empty()) {
       const auto* i2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-      std::printf("%-32s %-24s %s%s\n", Narrow(i2->pPrinterName).c_str(), Narrow(i2->pDriverName).c_str(),
-                  Narrow(i2->pPortName).c_str(), i2->pServerName ? "  (connection)" : "");
+      std::printf("%-32s %-24s %s%s\n", OrNone(i2->pPrinterName).c_str(), OrNone(i2->pDriverName).c_str(),
+                  OrNone(i2->pPortName).c_str(), i2->pServerName ? "  (connection)" : "");
     }
     ClosePrinter(h);
   }

@@ -71,8 +71,8 @@ void PrintOptions(DriverContext* ctx) {
     std::string key = Narrow(OptGetKeyName(ctx, id));
     if (key.empty()) key = "#" + std::to_string(id);
     const OptionKey* option = OptFindKey(ctx, id);
-    const UINT type = OptValueType(option->typeCode);
-    if (OptIsAnsiType(type) || OptIsWideType(type)) {
+    const UINT type = TblValueType(option->typeCode);
+    if (TblIsAnsiType(type) || TblIsWideType(type)) {
       WCHAR text[64] = {};
       OptGetString(ctx, option, text, 64);
       std::printf("  %-34s \"%s\"\n", key.c_str(), Narrow(text).c_str());
@@ -93,12 +93,6 @@ void PrintEnvironment(const DriverContext* ctx) {
 }
 
 }  // namespace
-
-std::string Narrow(const WCHAR* text) {
-  std::string s;
-  for (; text && *text; ++text) s += *text < 0x80 ? static_cast<char>(*text) : '?';
-  return s;
-}
 
 int RunSettings(const Options& opt) {
   if (opt.args.empty()) {

@@ -167,11 +167,11 @@ TEST(FallbackResolution, RunsTheSynchronisationSteps) {
   static int calls[4];
   std::fill(std::begin(calls), std::end(calls), 0);
   const CondDevmodeSeam savedDm = CondDevmodeSeamInUse();
-  const PaperSyncSeam savedPaper = OptPaperSyncSeam();
+  const PaperSyncSeam savedPaper = DerPaperSyncSeam();
   CondDevmodeSeamInUse() = {[](DriverContext*) { ++calls[0]; }, [](DriverContext*) { ++calls[1]; },
                             [](DriverContext*) { ++calls[2]; }};
-  OptPaperSyncSeam().applyPaperSize = [](DriverContext*, DWORD) { ++calls[3]; };
-  OptPaperSyncSeam().applyOutPaperSize = nullptr;
+  DerPaperSyncSeam().applyPaperSize = [](DriverContext*, DWORD) { ++calls[3]; };
+  DerPaperSyncSeam().applyOutPaperSize = nullptr;
   ConditionContext ctx;
   CondComputeFallbackResolution(ctx, 1, 1);
   EXPECT_EQ(calls[0], 1);
@@ -182,7 +182,7 @@ TEST(FallbackResolution, RunsTheSynchronisationSteps) {
   EXPECT_EQ(calls[2], 1);
   EXPECT_EQ(calls[3], 1);
   CondDevmodeSeamInUse() = savedDm;
-  OptPaperSyncSeam() = savedPaper;
+  DerPaperSyncSeam() = savedPaper;
 }
 
 }  // namespace

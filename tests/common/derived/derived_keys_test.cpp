@@ -46,20 +46,20 @@ TEST(LockBits, EachTestReadsItsBit) {
 TEST(LockBits, ItemLock) {
   kelptest::OptionContext ctx;
   OptSetRaw(ctx, 10420, 1);
-  EXPECT_FALSE(OptIsItemLockedBy(ctx, false, 1, 10420)) << "an item without its lock flag is never locked";
-  EXPECT_TRUE(OptIsItemLockedBy(ctx, true, 1, 0));
-  EXPECT_FALSE(OptIsItemLockedBy(ctx, true, 0, 10420)) << "a lock judge decides over the lock key";
-  EXPECT_TRUE(OptIsItemLockedBy(ctx, true, -1, 10420));
-  EXPECT_FALSE(OptIsItemLockedBy(ctx, true, -1, 10421));
-  EXPECT_FALSE(OptIsItemLockedBy(ctx, true, -1, 0));
+  EXPECT_FALSE(DerIsItemLockedBy(ctx, false, 1, 10420)) << "an item without its lock flag is never locked";
+  EXPECT_TRUE(DerIsItemLockedBy(ctx, true, 1, 0));
+  EXPECT_FALSE(DerIsItemLockedBy(ctx, true, 0, 10420)) << "a lock judge decides over the lock key";
+  EXPECT_TRUE(DerIsItemLockedBy(ctx, true, -1, 10420));
+  EXPECT_FALSE(DerIsItemLockedBy(ctx, true, -1, 10421));
+  EXPECT_FALSE(DerIsItemLockedBy(ctx, true, -1, 0));
 }
 
 void PutText(DriverContext* ctx, WORD id, const char* text) {
   OptionKey* key = nullptr;
   char* field = reinterpret_cast<char*>(static_cast<ULONG_PTR>(OptGetRaw(ctx, id, &key)));
   ASSERT_NE(field, nullptr);
-  std::memset(field, 0, OptTypeSize(key->typeCode));
-  std::strncpy(field, text, OptTypeSize(key->typeCode) - 1);
+  std::memset(field, 0, TblTypeSize(key->typeCode));
+  std::strncpy(field, text, TblTypeSize(key->typeCode) - 1);
 }
 
 TEST(AuthFields, FilledTextsByModeAndMask) {
@@ -162,7 +162,7 @@ TEST(DeviceAnswerKeys, DefaultDeviceCodeOnlyWhenEmpty) {
   OptSetRaw(ctx, opt::kdmPrinterMemory, 128);
   OptBuildDefaultOther(ctx);
   char expected[33];
-  BuildDefaultOtherCode(expected, sizeof(expected), 1, 128);
+  LkpBuildDefaultOtherCode(expected, sizeof(expected), 1, 128);
   EXPECT_EQ(other(), expected);
   EXPECT_NE(other(), TblGetOtherCode(1)) << "large memory patches the code";
 

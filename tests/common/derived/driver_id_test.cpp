@@ -27,7 +27,7 @@ TEST_F(DriverId, FromTheDriversSectionOfADriveLetterPath) {
   for (const Case& c : cases) {
     kelptest::OptionContext ctx;
     OptSetRaw(ctx, opt::kdmDriverID, 99);
-    OptLoadDriverIdFrom(ctx, c.path, c.driver);
+    DerLoadDriverIdFrom(ctx, c.path, c.driver);
     EXPECT_EQ(OptGetRaw(ctx, opt::kdmDriverID), c.id);
   }
 }

@@ -20,7 +20,7 @@ TEST(InputChar, ByKindAndRange) {
       {'a', 3, true, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(StrIsValidInputCharWith(static_cast<WCHAR>(c.ch), c.kind, c.eightBit) != FALSE, c.ok)
+    EXPECT_EQ(DerIsValidInputCharWith(static_cast<WCHAR>(c.ch), c.kind, c.eightBit) != FALSE, c.ok)
         << std::hex << c.ch << " kind " << c.kind << (c.eightBit ? " 8-bit" : "");
   }
 }

@@ -109,7 +109,7 @@ TEST(PaperHelpers, FitScale) {
     OptSetRaw(ctx, opt::kdmSrcPaperWidthDot, c.srcW);
     OptSetRaw(ctx, opt::kdmDstPaperLengthDot, c.dstL);
     OptSetRaw(ctx, opt::kdmSrcPaperLengthDot, c.srcL);
-    OptSyncFitScale(ctx);
+    DerSyncFitScale(ctx);
     EXPECT_EQ(OptGetRaw(ctx, opt::kdmScaleH), c.scaleH) << c.what;
     EXPECT_EQ(OptGetRaw(ctx, opt::kdmScaleV), c.scaleV) << c.what;
   }
@@ -123,7 +123,7 @@ struct SeamCall {
 std::vector<SeamCall> g_calls;
 
 TEST(PaperHelpers, SyncAfterAPaperChange) {
-  PaperSyncSeam& seam = OptPaperSyncSeam();
+  PaperSyncSeam& seam = DerPaperSyncSeam();
   const PaperSyncSeam saved = seam;
   seam.applyPaperSize = [](DriverContext*, DWORD p) { g_calls.push_back({1, p}); };
   seam.applyOutPaperSize = [](DriverContext*, DWORD p) { g_calls.push_back({2, p}); };

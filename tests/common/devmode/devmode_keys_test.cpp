@@ -40,8 +40,8 @@ class DevmodeKeys : public ::testing::Test {
     const OptionKey* k = OptFindKey(&ctx_, id);
     EXPECT_NE(k, nullptr) << id;
     if (!k) return {0, 0};
-    const UINT vt = OptValueType(k->typeCode);
-    return {k->offset, OptIsBitType(vt) ? vt - kVtBit0 : 0};
+    const UINT vt = TblValueType(k->typeCode);
+    return {k->offset, TblIsBitType(vt) ? vt - kVtBit0 : 0};
   }
 
   DriverContext ctx_{};

@@ -172,12 +172,12 @@ TEST_F(ListsTest, APresetIsSavedAppliedAndThenReappliedFromItsSnapshot) {
 TEST_F(ListsTest, ASnapshotRestoresABitKeyOnlyInItsOwnBit) {
   // A bit key of the snapshot and a neighbour in the same field that is not.
   OptionKey* own = OptFindKey(ctx_, opt::kdmFuncSelectWaterMark);
-  ASSERT_TRUE(own && OptIsBitType(OptValueType(own->typeCode)));
+  ASSERT_TRUE(own && TblIsBitType(TblValueType(own->typeCode)));
   OptionKey* neighbour = nullptr;
   for (WORD i = 0; i < ctx_->keys->count && !neighbour; ++i) {
     OptionKey& k = ctx_->keys->keys[i];
-    if (&k != own && k.offset == own->offset && OptSection(k.typeCode) == OptSection(own->typeCode) &&
-        OptIsBitType(OptValueType(k.typeCode)) && !(k.state & (kStateLayoutMask | kStateWatermarkMask)))
+    if (&k != own && k.offset == own->offset && TblKeySection(k.typeCode) == TblKeySection(own->typeCode) &&
+        TblIsBitType(TblValueType(k.typeCode)) && !(k.state & (kStateLayoutMask | kStateWatermarkMask)))
       neighbour = &k;
   }
   ASSERT_NE(neighbour, nullptr);

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(ChoiceText, RowsAndLookups) {
-  const ChoiceTextRow* rows = TblGetChoiceTextTable();
+  const ChoiceTextRow* rows = LkpGetChoiceTextTable();
   int n = 0;
   while (rows[n].choice != 0) ++n;
   EXPECT_EQ(n, 57);
@@ -26,12 +26,12 @@ TEST(ChoiceText, RowsAndLookups) {
       {2026, 13479}, {2027, 13480}, {2669, 92}, {2672, 92}, {2132, 60405}, {2565, 60405},
       {2001, 13376}, {3228, 13652}, {62, 62},   {370, 370}, {0, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(TblChoiceTextStringId(c.choice), c.stringId) << c.choice;
+  for (const Case& c : cases) EXPECT_EQ(LkpChoiceTextStringId(c.choice), c.stringId) << c.choice;
 }
 
 TEST(InputTrayKeys, Membership) {
   int count = 0;
-  const uint16_t* keys = TblGetTrayKeys(&count);
+  const uint16_t* keys = LkpGetTrayKeys(&count);
   EXPECT_EQ(count, 34);
   for (int i = 1; i < count; ++i) EXPECT_LT(keys[i - 1], keys[i]);
   for (uint16_t id : {13, 123, 125, 127, 342, 346, 408, 918, 923, 997, 999, 1003, 1005, 1009, 1120, 1156,
@@ -46,7 +46,7 @@ TEST(CharsetCodes, WindowsCharsetToDeviceCode) {
     uint32_t charset, code;
   } const cases[] = {{128, 1}, {0, 2},    {238, 3},  {161, 4},  {204, 5},  {162, 6},  {186, 7}, {134, 8},
                      {136, 9}, {177, 10}, {178, 11}, {222, 12}, {130, 13}, {129, 13}, {1, 0},   {255, 0}};
-  for (const Case& c : cases) EXPECT_EQ(StrCharsetDeviceCode(c.charset), c.code) << c.charset;
+  for (const Case& c : cases) EXPECT_EQ(LkpCharsetDeviceCode(c.charset), c.code) << c.charset;
 }
 
 class AnsiCharsetCode : public kelptest::SandboxTest {};

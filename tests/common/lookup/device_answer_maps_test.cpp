@@ -22,7 +22,7 @@ TEST(DeviceAnswerMaps, RowCountsAndUniqueCodes) {
   };
   for (const NamedMap& m : maps) {
     SCOPED_TRACE(m.name);
-    EXPECT_EQ(BidiMapRowCount(m.map), m.rows);
+    EXPECT_EQ(LkpBidiMapRowCount(m.map), m.rows);
     EXPECT_EQ(m.map[m.rows].deviceCode, 0u);
     for (int i = 0; i < m.rows; ++i) EXPECT_EQ(m.map[i].reserved, 0);
   }
@@ -50,16 +50,17 @@ TEST(DeviceAnswerMaps, TrayCodesSharingATray) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(BidiMapLookup(BidiChooseMap(TblBidiTrayFieldOverride(), TblBidiTrayFieldMap()), c.code),
+    EXPECT_EQ(BidiMapLookup(LkpBidiChooseMap(TblBidiTrayFieldOverride(), TblBidiTrayFieldMap()), c.code),
               c.field);
-    EXPECT_EQ(BidiMapLookup(BidiChooseMap(TblBidiTrayOrientOverride(), TblBidiTrayOrientMap()), c.code),
+    EXPECT_EQ(BidiMapLookup(LkpBidiChooseMap(LkpBidiTrayOrientOverride(), TblBidiTrayOrientMap()), c.code),
               c.orient);
-    EXPECT_EQ(BidiMapLookup(BidiChooseMap(TblBidiTrayPaperOverride(), TblBidiTrayPaperMap()), c.code),
+    EXPECT_EQ(BidiMapLookup(LkpBidiChooseMap(LkpBidiTrayPaperOverride(), TblBidiTrayPaperMap()), c.code),
               c.paper);
-    EXPECT_EQ(BidiMapLookup(BidiChooseMap(TblBidiTrayMediaOverride(), TblBidiTrayMediaMap()), c.code),
+    EXPECT_EQ(BidiMapLookup(LkpBidiChooseMap(LkpBidiTrayMediaOverride(), TblBidiTrayMediaMap()), c.code),
               c.media);
-    EXPECT_EQ(BidiMapLookup(BidiChooseMap(TblBidiTrayLockOverride(), TblBidiTrayLockMap()), c.code), c.lock);
-    EXPECT_EQ(BidiMapLookup(BidiChooseMap(TblBidiTrayBinOverride(), TblBidiTrayBinMap()), c.code), c.bin);
+    EXPECT_EQ(BidiMapLookup(LkpBidiChooseMap(LkpBidiTrayLockOverride(), TblBidiTrayLockMap()), c.code),
+              c.lock);
+    EXPECT_EQ(BidiMapLookup(LkpBidiChooseMap(LkpBidiTrayBinOverride(), TblBidiTrayBinMap()), c.code), c.bin);
   }
   EXPECT_EQ(TblBidiTrayBinMap()[7].deviceCode, 11u) << "the bin map lists 11 before 7";
   EXPECT_EQ(TblBidiTrayFieldMap()[7].deviceCode, 7u);
@@ -98,10 +99,10 @@ TEST(DeviceAnswerMaps, FirstMatchingRowWins) {
 
 TEST(DeviceAnswerMaps, OverrideTakesOverOnlyWhenItHasARow) {
   const DeviceCodeRow filled[] = {{10120, 0, 3}, {}};
-  EXPECT_EQ(BidiChooseMap(filled, TblBidiTrayFieldMap()), filled);
-  EXPECT_EQ(BidiMapLookup(BidiChooseMap(filled, TblBidiTrayFieldMap()), 3), 10120);
-  EXPECT_EQ(BidiChooseMap(TblBidiTrayFieldOverride(), TblBidiTrayFieldMap()), TblBidiTrayFieldMap());
-  EXPECT_EQ(BidiChooseMap(nullptr, TblBidiTrayFieldMap()), TblBidiTrayFieldMap());
+  EXPECT_EQ(LkpBidiChooseMap(filled, TblBidiTrayFieldMap()), filled);
+  EXPECT_EQ(BidiMapLookup(LkpBidiChooseMap(filled, TblBidiTrayFieldMap()), 3), 10120);
+  EXPECT_EQ(LkpBidiChooseMap(TblBidiTrayFieldOverride(), TblBidiTrayFieldMap()), TblBidiTrayFieldMap());
+  EXPECT_EQ(LkpBidiChooseMap(nullptr, TblBidiTrayFieldMap()), TblBidiTrayFieldMap());
 }
 
 TEST(DeviceAnswerMaps, FinisherVariantCodes) {

@@ -11,8 +11,8 @@
 namespace {
 
 TEST(FinisherTable, RowsInOrder) {
-  const FinisherRow* rows = TblGetFinisherTable();
-  ASSERT_EQ(TblFinisherRowCount(), 35);
+  const FinisherRow* rows = LkpGetFinisherTable();
+  ASSERT_EQ(LkpFinisherRowCount(), 35);
   EXPECT_EQ(rows[35].optionId, 0xFFFF);
   std::set<uint16_t> ids;
   for (int i = 0; i < 35; ++i) EXPECT_TRUE(ids.insert(rows[i].optionId).second) << rows[i].optionId;
@@ -46,9 +46,9 @@ TEST(FinisherTable, BinCodesByColumn) {
 }
 
 TEST(FinisherTable, FirstInstalledFinisher) {
-  EXPECT_EQ(TblFindInstalledFinisherBy([](uint16_t id) { return id == 10086 || id == 10059; })->optionId,
+  EXPECT_EQ(LkpFindInstalledFinisherBy([](uint16_t id) { return id == 10086 || id == 10059; })->optionId,
             10059);
-  EXPECT_EQ(TblFindInstalledFinisherBy([](uint16_t) { return false; })->optionId, 0xFFFF);
+  EXPECT_EQ(LkpFindInstalledFinisherBy([](uint16_t) { return false; })->optionId, 0xFFFF);
 }
 
 TEST(PaperTables, ShippedTablesAreEmptyAndRegionGroupsAreKeptApart) {
@@ -56,7 +56,7 @@ TEST(PaperTables, ShippedTablesAreEmptyAndRegionGroupsAreKeptApart) {
   EXPECT_EQ(TblGetPaperGateList()[0].choice, 0);
   EXPECT_EQ(TblGetModelPaperTables()[0].modelMask, 0u);
   EXPECT_EQ(TblGetPaperRegionList()[0], 0u);
-  EXPECT_FALSE(TblPaperInRegionListFor(nullptr, 9, 11));
+  EXPECT_FALSE(LkpPaperInRegionListFor(nullptr, 9, 11));
 
   const uint32_t list[] = {11, 13, kPaperRegionSeparator, 12, 0};
   struct Case {
@@ -65,18 +65,18 @@ TEST(PaperTables, ShippedTablesAreEmptyAndRegionGroupsAreKeptApart) {
   } const cases[] = {{9, 11, true},  {1, 13, true},    {9, 12, false}, {8, 12, true},
                      {3, 11, false}, {9, 1027, false}, {8, 0, false}};
   for (const Case& c : cases)
-    EXPECT_EQ(TblPaperInRegionListFor(list, c.standard, c.paper), c.found) << c.standard << " " << c.paper;
+    EXPECT_EQ(LkpPaperInRegionListFor(list, c.standard, c.paper), c.found) << c.standard << " " << c.paper;
 }
 
 TEST(DefaultOther, CodeByDriverTypeAndMemory) {
   char buf[33];
   std::memset(buf, 'x', sizeof(buf));
-  BuildDefaultOtherCode(buf, sizeof(buf), 0, 64);
+  LkpBuildDefaultOtherCode(buf, sizeof(buf), 0, 64);
   EXPECT_STREQ(buf, TblGetOtherCode(0));
   EXPECT_EQ(std::strlen(buf), static_cast<size_t>(kOtherCodeLength));
   EXPECT_EQ(buf[32], 0) << "the rest of the field is zero-filled";
 
-  BuildDefaultOtherCode(buf, sizeof(buf), 1, 96);
+  LkpBuildDefaultOtherCode(buf, sizeof(buf), 1, 96);
   std::string expected = TblGetOtherCode(1);
   expected.replace(6, 2, kOtherLargeMemoryDigits78);
   expected.replace(12, 2, kOtherLargeMemoryDigits1314);
@@ -85,7 +85,7 @@ TEST(DefaultOther, CodeByDriverTypeAndMemory) {
   EXPECT_STREQ(TblGetOtherCode(1), TblGetOtherCode(7));
 
   char small[5];
-  BuildDefaultOtherCode(small, sizeof(small), 0, 0);
+  LkpBuildDefaultOtherCode(small, sizeof(small), 0, 0);
   EXPECT_EQ(std::string(small), std::string(TblGetOtherCode(0), 4)) << "cut and terminated";
 }
 

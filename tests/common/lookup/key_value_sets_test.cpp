@@ -92,7 +92,7 @@ const SetGroup kGroups[] = {
 
 TEST(KeyValueSets, TableIsSortedUniqueAndEndsWithZeroRecord) {
   const KeyValueSet* sets = TblGetKeyValueSets();
-  const int n = TblKeyValueSetCount();
+  const int n = LkpKeyValueSetCount();
   EXPECT_EQ(n, 259);
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(sets[i].optionId);
@@ -121,7 +121,7 @@ TEST(KeyValueSets, EveryKeyHasItsGroupsSet) {
       EXPECT_EQ(s->values[s->count - 1], g.last);
     }
   }
-  EXPECT_EQ(listed.size(), static_cast<size_t>(TblKeyValueSetCount()))
+  EXPECT_EQ(listed.size(), static_cast<size_t>(LkpKeyValueSetCount()))
       << "no key in the table beyond the groups";
 }
 

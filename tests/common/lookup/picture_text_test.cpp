@@ -5,10 +5,10 @@
 namespace {
 
 TEST(PictureText, ControlsAndValuePictures) {
-  EXPECT_EQ(TblPictureTextId(2003), 13187);
-  EXPECT_EQ(TblPictureTextId(2803), 13196);
-  EXPECT_EQ(TblPictureTextId(3115), -1);
-  EXPECT_EQ(TblPictureTextId(2004), 0);
+  EXPECT_EQ(LkpPictureTextId(2003), 13187);
+  EXPECT_EQ(LkpPictureTextId(2803), 13196);
+  EXPECT_EQ(LkpPictureTextId(3115), -1);
+  EXPECT_EQ(LkpPictureTextId(2004), 0);
   struct Case {
     WORD control;
     DWORD flags, value;
@@ -19,9 +19,9 @@ TEST(PictureText, ControlsAndValuePictures) {
       {2937, 0, 13141, 0},      {2936, 0, 13137, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TblControlValueResourceFor(c.control, c.flags, c.value), c.picture)
+    EXPECT_EQ(LkpControlValueResourceFor(c.control, c.flags, c.value), c.picture)
         << c.value << "/" << c.flags;
-  EXPECT_EQ(TblControlValueTipFor(2937, 13137), 0);
+  EXPECT_EQ(LkpControlValueTipFor(2937, 13137), 0);
 }
 
 }  // namespace

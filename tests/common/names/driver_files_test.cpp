@@ -59,21 +59,21 @@ TEST_F(DriverFilesTest, TerminalServerPutsTheModelIniInTheUsersFolder) {
 
 TEST(ResourceNames, LanguageAndNeutralLibraries) {
   WCHAR path[kPathBuffer];
-  ASSERT_TRUE(StrMakeUiResPath(path, W("C:\\drv\\"), W("KC52U1EN.DLL"), W("fr")));
+  ASSERT_TRUE(NameMakeUiResPath(path, W("C:\\drv\\"), W("KC52U1EN.DLL"), W("fr")));
   EXPECT_EQ(S(path), u"C:\\drv\\KC52U1fr.DLL");
-  ASSERT_TRUE(StrMakeNeutralResPath(path, W("C:\\drv\\"), W("KC52U1EN.DLL")));
+  ASSERT_TRUE(NameMakeNeutralResPath(path, W("C:\\drv\\"), W("KC52U1EN.DLL")));
   EXPECT_EQ(S(path), u"C:\\drv\\KC52C1XX.DLL");
-  EXPECT_TRUE(StrIsJapaneseResPath(W("C:\\drv\\KC52U1jp.DLL")));
-  EXPECT_TRUE(StrIsJapaneseResPath(W("C:\\drv\\KC52U1JP.DLL")));
-  EXPECT_FALSE(StrIsJapaneseResPath(W("C:\\drv\\KC52U1EN.DLL")));
+  EXPECT_TRUE(NameIsJapaneseResPath(W("C:\\drv\\KC52U1jp.DLL")));
+  EXPECT_TRUE(NameIsJapaneseResPath(W("C:\\drv\\KC52U1JP.DLL")));
+  EXPECT_FALSE(NameIsJapaneseResPath(W("C:\\drv\\KC52U1EN.DLL")));
   // A name from the description or from printer data is a bare file name.
-  EXPECT_FALSE(StrMakeUiResPath(path, W("C:\\drv\\"), W("..\\..\\x\\KC52U1EN.DLL"), W("fr")));
+  EXPECT_FALSE(NameMakeUiResPath(path, W("C:\\drv\\"), W("..\\..\\x\\KC52U1EN.DLL"), W("fr")));
   EXPECT_EQ(path[0], 0);
-  ASSERT_TRUE(StrMakeHelpFilePath(path, W("C:\\drv\\"), W("KC52H1EN.HLP"), W("C:\\drv\\KC52U1fr.DLL")));
+  ASSERT_TRUE(NameMakeHelpFilePath(path, W("C:\\drv\\"), W("KC52H1EN.HLP"), W("C:\\drv\\KC52U1fr.DLL")));
   EXPECT_EQ(S(path), u"C:\\drv\\KC52H1EN.HLP");
   for (const WCHAR* stored :
        {W("C:\\evil\\x.hlp"), W("..\\x.hlp"), W(""), static_cast<const WCHAR*>(nullptr)}) {
-    ASSERT_TRUE(StrMakeHelpFilePath(path, W("C:\\drv\\"), stored, W("C:\\drv\\KC52U1fr.DLL")));
+    ASSERT_TRUE(NameMakeHelpFilePath(path, W("C:\\drv\\"), stored, W("C:\\drv\\KC52U1fr.DLL")));
     EXPECT_EQ(S(path), u"C:\\drv\\KC52U1fr.hlp");
   }
 }

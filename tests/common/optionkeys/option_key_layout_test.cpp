@@ -63,12 +63,12 @@ TEST(OptionKeyLayout, BoundaryKeys) {
   for (const Place& p : kPlaces) {
     const OptionKey* k = OptFindKey(ctx, p.id);
     ASSERT_NE(k, nullptr) << "id " << p.id;
-    EXPECT_EQ(OptSection(k->typeCode), p.section) << "id " << p.id;
+    EXPECT_EQ(TblKeySection(k->typeCode), p.section) << "id " << p.id;
     EXPECT_EQ(k->offset, p.offset) << "id " << p.id;
-    EXPECT_EQ(OptTypeSize(k->typeCode), p.width) << "id " << p.id;
-    const UINT vt = OptValueType(k->typeCode);
+    EXPECT_EQ(TblTypeSize(k->typeCode), p.width) << "id " << p.id;
+    const UINT vt = TblValueType(k->typeCode);
     if (p.bit >= 0)
-      EXPECT_EQ(vt, OptBitType(static_cast<UINT>(p.bit))) << "id " << p.id;
+      EXPECT_EQ(vt, TblBitType(static_cast<UINT>(p.bit))) << "id " << p.id;
     else
       EXPECT_EQ(vt, p.valueType) << "id " << p.id;
   }

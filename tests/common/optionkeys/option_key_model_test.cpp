@@ -141,9 +141,9 @@ TEST(OptionKeyRaw, RoundTripForEveryTypeInEverySection) {
     OptSetRaw(ctx, c.id, c.store);
     EXPECT_EQ(OptGetRaw(ctx, c.id), c.read) << "id " << c.id;
 
-    const UINT vt = OptValueType(key->typeCode);
+    const UINT vt = TblValueType(key->typeCode);
     const size_t at =
-        static_cast<size_t>(OptGetValuePtr(ctx, key) - block) + (OptIsBitType(vt) ? (vt - kVtBit0) / 8 : 0);
+        static_cast<size_t>(OptGetValuePtr(ctx, key) - block) + (TblIsBitType(vt) ? (vt - kVtBit0) / 8 : 0);
     for (size_t i = 0; i < kSettingsBlockSize; ++i) {
       const bool inField = i >= at && i < at + c.bytes.size();
       const BYTE want = inField ? c.bytes[i - at] : before[i];

@@ -36,11 +36,11 @@ TEST(OptionKeyString, SetAndGetCutAndTerminated) {
     kelptest::OptionContext ctx;
     OptionKey* key = OptFindKey(ctx, c.id);
     BYTE* field = OptGetValuePtr(ctx, key);
-    std::memset(field, 0x7A, OptTypeSize(key->typeCode));
+    std::memset(field, 0x7A, TblTypeSize(key->typeCode));
     EXPECT_EQ(OptSetString(ctx, key, reinterpret_cast<const WCHAR*>(c.text.c_str())), field);
     EXPECT_EQ(key->state & kStateChangeMask, UINT64{kStateChanged});
-    const UINT size = OptTypeSize(key->typeCode);
-    if (OptIsAnsiType(OptValueType(key->typeCode))) {
+    const UINT size = TblTypeSize(key->typeCode);
+    if (TblIsAnsiType(TblValueType(key->typeCode))) {
       EXPECT_EQ(std::string(reinterpret_cast<char*>(field)), c.stored) << "id " << c.id;
       EXPECT_EQ(field[size - 1], 0);
     } else {

@@ -74,8 +74,8 @@ TEST_F(FolderTree, LinksPlantedInTheFolderAreNotFollowed) {
                       (Host(u"C:\\_kelp") + "/planted.ini").c_str()),
             0);
   ASSERT_EQ(::symlink(Host(u"C:\\Windows\\victims").c_str(), (Host(u"C:\\_kelp") + "/junction").c_str()), 0);
-  EXPECT_TRUE(SysIsLink(W("C:\\_kelp\\planted.ini")));
-  EXPECT_TRUE(SysIsLink(W("C:\\_kelp\\junction")));
+  EXPECT_TRUE(PathIsLink(W("C:\\_kelp\\planted.ini")));
+  EXPECT_TRUE(PathIsLink(W("C:\\_kelp\\junction")));
 
   ASSERT_TRUE(SysSetFolderDacl(W("C:\\_kelp"), kApplySubfolders | kApplyRecurse));
   ASSERT_TRUE(SysSetFolderOwnerAdmins(W("C:\\_kelp"), kApplySubfolders | kApplyRecurse));

@@ -136,7 +136,7 @@ TEST_F(IniTextTest, DoubleByteValuesAreNeverSplit) {
 
 TEST_F(IniTextTest, TheWriterAppendsLinesAndGrowsPastItsFirstBlock) {
   IniOutBuffer out;
-  ASSERT_TRUE(SetFileOutInit(&out));
+  ASSERT_TRUE(PathIniOutInit(&out));
   EXPECT_EQ(SetFileBeginSection(&out, TEXT("KELP 4520")), 1);
   EXPECT_EQ(SetFileBeginSection(&out, TEXT("")), 1);
   EXPECT_EQ(SetFileAppendKey(&out, TEXT("KstVersion"), TEXT("322")), 1);
@@ -151,7 +151,7 @@ TEST_F(IniTextTest, TheWriterAppendsLinesAndGrowsPastItsFirstBlock) {
   EXPECT_EQ(out.position, 37u + 100u * 1004u);
   EXPECT_GT(out.capacity, out.position);
   EXPECT_FALSE(out.failed);
-  SetFileOutFree(&out);
+  PathIniOutFree(&out);
 }
 
 TEST_F(IniTextTest, ReadWholeTakesDriveLetterPathsOnly) {
@@ -267,10 +267,10 @@ TEST_F(IniTextTest, KeysReadFromASectionTextKeepOrClearEmptyValuesAsStoredOption
   EXPECT_EQ(Wide(text), u"bob");
   // The writer appends the same lines the reader takes.
   IniOutBuffer out;
-  ASSERT_TRUE(SetFileOutInit(&out));
+  ASSERT_TRUE(PathIniOutInit(&out));
   for (OptionKey* k : keys) EXPECT_EQ(StoreWriteKeyToIniText(ctx, k, &out), 1);
   EXPECT_EQ(std::string(out.data, out.position), "user=bob\r\nmethod=3\r\ncopies=-7\r\n");
-  SetFileOutFree(&out);
+  PathIniOutFree(&out);
   for (int i = 0; i < 3; ++i) keys[i]->valueName = own[i];
 }
 

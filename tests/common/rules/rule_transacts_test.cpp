@@ -211,8 +211,8 @@ BuiltInWorld* g_builtIn = nullptr;
 TEST(Transacts, BuiltInFunctionKinds) {
   BuiltInWorld world;
   g_builtIn = &world;
-  const PaperSyncSeam savedPaper = OptPaperSyncSeam();
-  OptPaperSyncSeam().applyPaperSize = [](DriverContext*, DWORD paper) { g_builtIn->papers.push_back(paper); };
+  const PaperSyncSeam savedPaper = DerPaperSyncSeam();
+  DerPaperSyncSeam().applyPaperSize = [](DriverContext*, DWORD paper) { g_builtIn->papers.push_back(paper); };
   UcfModule modules[2] = {};
   modules[0].action = [](DriverContext*, WORD action, void*) {
     g_builtIn->moduleActions.push_back(action);
@@ -244,7 +244,7 @@ TEST(Transacts, BuiltInFunctionKinds) {
   DlgApplyActionKind(nullptr, 2);  // no context: nothing
 
   ctx.work()->modules = nullptr;
-  OptPaperSyncSeam() = savedPaper;
+  DerPaperSyncSeam() = savedPaper;
   g_builtIn = nullptr;
 }
 

@@ -77,9 +77,9 @@ class SettingsFileTest : public kelptest::SamplePrintersTest {
   static std::string Field(DriverContext* c, WORD id) {
     OptionKey* key = OptFindKey(c, id);
     if (!key) return {};
-    if (OptIsBitType(OptValueType(key->typeCode))) return OptLoadRaw(c, key) ? "1" : "0";
+    if (TblIsBitType(TblValueType(key->typeCode))) return OptLoadRaw(c, key) ? "1" : "0";
     const BYTE* p = OptGetValuePtr(c, key);
-    return p ? std::string(reinterpret_cast<const char*>(p), OptTypeSize(key->typeCode)) : std::string();
+    return p ? std::string(reinterpret_cast<const char*>(p), TblTypeSize(key->typeCode)) : std::string();
   }
 
   // Gives every key that a plain save writes and a plain load reads a value
@@ -97,11 +97,11 @@ class SettingsFileTest : public kelptest::SamplePrintersTest {
       if (!SetFileItemFiltersKeep(kSfWrite, id, key->state, c) ||
           !SetFileItemFiltersKeep(kSfRead, id, key->state, c))
         continue;
-      const UINT vt = OptValueType(key->typeCode);
-      if (OptIsAnsiType(vt) || OptIsWideType(vt)) {
+      const UINT vt = TblValueType(key->typeCode);
+      if (TblIsAnsiType(vt) || TblIsWideType(vt)) {
         std::u16string text = u"T" + std::u16string(1, static_cast<char16_t>(u'0' + id % 10));
         OptSetString(c, key, reinterpret_cast<const WCHAR*>(text.c_str()));
-      } else if (OptIsBitType(vt)) {
+      } else if (TblIsBitType(vt)) {
         OptStoreRaw(c, key, OptLoadRaw(c, key) ? 0 : 1);
       } else if (vt == kVtS8 || vt == kVtS16) {
         OptStoreRaw(c, key, static_cast<UINT32>(-static_cast<INT32>(1 + id % 3)));

@@ -200,7 +200,7 @@ TEST_F(LockDataTest, LockDefaultsAreStoredWithoutPasswordsAndReadBackWhole) {
                           opt::wdmChkAuthenticationNetworkKey};
   for (WORD id : secrets) {
     const OptionKey* key = OptFindKey(ctx_, id);
-    std::memset(OptGetBlockValuePtr(copy, key), 'S', OptTypeSize(key->typeCode));
+    std::memset(OptGetBlockValuePtr(copy, key), 'S', TblTypeSize(key->typeCode));
   }
   OptStoreBlockRaw(copy, OptFindKey(ctx_, opt::kdmMediaType), 21);
   ASSERT_TRUE(StoreWriteLockDefaults(printer_, ctx_));

@@ -38,12 +38,12 @@ void FillStoredKeys(DriverContext* ctx) {
   for (WORD i = 0; i < t.count; ++i) {
     OptionKey* key = &t.keys[i];
     if (!key->valueName) continue;
-    UINT vt = OptValueType(key->typeCode);
+    UINT vt = TblValueType(key->typeCode);
     WORD id = static_cast<WORD>(key->id);
     if (vt == kVtAnsi || vt == kVtAnsiField || vt == kVtWide || vt == kVtWideField) {
       std::u16string text = u"N" + std::u16string(1, static_cast<char16_t>(u'0' + id % 10)) + u"x";
       OptSetString(ctx, key, reinterpret_cast<const WCHAR*>(text.c_str()));
-    } else if (OptIsBitType(vt)) {
+    } else if (TblIsBitType(vt)) {
       OptStoreRaw(ctx, key, id & 1);
     } else if (vt == kVtS8 || vt == kVtS16 || vt == kVtI32) {
       OptStoreRaw(ctx, key, static_cast<UINT32>(-static_cast<INT32>(id % 100) - 1));
@@ -63,7 +63,7 @@ std::string IniFields(DriverContext* ctx) {
   std::string out;
   for (WORD id : {209, 211, 243, 348, 953}) {
     OptionKey* key = OptFindKey(ctx, id);
-    out += Bytes(OptGetValuePtr(ctx, key), OptTypeSize(key->typeCode) ? OptTypeSize(key->typeCode) : 2);
+    out += Bytes(OptGetValuePtr(ctx, key), TblTypeSize(key->typeCode) ? TblTypeSize(key->typeCode) : 2);
   }
   return out;
 }
@@ -185,7 +185,7 @@ TEST_F(StorageTest, DamagedPrinterDataIsReadWithinItsFields) {
   std::vector<std::string> defaults;
   for (const Case& c : cases) {
     OptionKey* key = OptFindKey(fresh, c.id);
-    defaults.push_back(Bytes(OptGetValuePtr(fresh, key), OptTypeSize(key->typeCode)));
+    defaults.push_back(Bytes(OptGetValuePtr(fresh, key), TblTypeSize(key->typeCode)));
   }
   CtxReleaseAs(fresh, kCtxReleaseDestroy);
   for (const Case& c : cases) SetPrinterValue(c.name, c.bytes, REG_BINARY);
@@ -198,7 +198,7 @@ TEST_F(StorageTest, DamagedPrinterDataIsReadWithinItsFields) {
     const Case& c = cases[i];
     SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
     OptionKey* key = OptFindKey(ctx, c.id);
-    std::string field = Bytes(OptGetValuePtr(ctx, key), OptTypeSize(key->typeCode));
+    std::string field = Bytes(OptGetValuePtr(ctx, key), TblTypeSize(key->typeCode));
     EXPECT_EQ(field, c.field.empty() ? defaults[i] : c.field);
   }
   OptionKey* duplex = nullptr;

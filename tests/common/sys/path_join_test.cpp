@@ -123,11 +123,11 @@ TEST(FileNames, ReplaceExtension) {
 }
 
 TEST(FileNames, BareNames) {
-  EXPECT_TRUE(StrIsBareFileName(TEXT("KC52U1EN.HLP")));
+  EXPECT_TRUE(PathIsBareFileName(TEXT("KC52U1EN.HLP")));
   for (const WCHAR* bad : {TEXT(""), TEXT("."), TEXT(".."), TEXT("..\\x.hlp"), TEXT("C:x.hlp"), TEXT("a/b"),
                            TEXT("\\\\server\\share\\x")})
-    EXPECT_FALSE(StrIsBareFileName(bad)) << Narrow(bad);
-  EXPECT_FALSE(StrIsBareFileName(nullptr));
+    EXPECT_FALSE(PathIsBareFileName(bad)) << Narrow(bad);
+  EXPECT_FALSE(PathIsBareFileName(nullptr));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 const StaticOptionKey* Keys() { return TblRecords<StaticOptionKey>(TblGetRoot()->keys); }
 UINT KeyCount() { return static_cast<UINT>(TblGetRoot()->keys->count); }
-const StaticOptionKey& Key(UINT id) { return Keys()[StaticKeyPosition(id)]; }
+const StaticOptionKey& Key(UINT id) { return Keys()[TblStaticKeyPosition(id)]; }
 
 constexpr UINT kSectionSize[4] = {0, 1236, 5264, 4232};
 
@@ -30,7 +30,7 @@ UINT ExpectedSection(UINT64 id) {
 
 // Bytes a key occupies in its section: the field, or the word that holds the bit.
 std::pair<UINT64, UINT64> Span(const StaticOptionKey& k) {
-  return {k.offset, k.offset + OptTypeSize(k.typeCode)};
+  return {k.offset, k.offset + TblTypeSize(k.typeCode)};
 }
 
 std::string Name(const StaticOptionKey& k) {
@@ -50,15 +50,15 @@ TEST(OptionKeyCatalogue, HasEveryKeySortedWithDenseIdRanges) {
 TEST(OptionKeyCatalogue, EveryKeyLiesInsideItsSection) {
   for (UINT i = 0; i < KeyCount(); ++i) {
     const StaticOptionKey& k = Keys()[i];
-    const UINT section = OptSection(k.typeCode);
+    const UINT section = TblKeySection(k.typeCode);
     EXPECT_EQ(section, ExpectedSection(k.id)) << "id " << k.id;
-    const UINT vt = OptValueType(k.typeCode);
-    const UINT size = OptTypeSize(k.typeCode);
+    const UINT vt = TblValueType(k.typeCode);
+    const UINT size = TblTypeSize(k.typeCode);
     EXPECT_LE(k.offset + size, kSectionSize[section]) << "id " << k.id;
     const bool known =
-        (vt >= kVtS8 && vt <= kVtU32) || vt == kVtAnsiField || vt == kVtWideField || OptIsBitType(vt);
+        (vt >= kVtS8 && vt <= kVtU32) || vt == kVtAnsiField || vt == kVtWideField || TblIsBitType(vt);
     EXPECT_TRUE(known) << "id " << k.id << " value type " << vt;
-    if (OptIsBitType(vt)) {
+    if (TblIsBitType(vt)) {
       EXPECT_TRUE(size == 1 || size == 2 || size == 4) << "id " << k.id;
       EXPECT_LT((vt - kVtBit0) / 8, size) << "bit outside its word, id " << k.id;
     } else if (vt <= kVtU32) {
@@ -97,14 +97,14 @@ TEST(OptionKeyCatalogue, FieldsDoNotOverlapButTheDocumentedOnes) {
     std::map<std::pair<UINT64, UINT>, std::set<UINT>> bitsOfWord;
     for (UINT i = 0; i < KeyCount(); ++i) {
       const StaticOptionKey& k = Keys()[i];
-      if (OptSection(k.typeCode) != section) continue;
-      const UINT vt = OptValueType(k.typeCode);
-      if (OptIsBitType(vt)) {
-        auto& bits = bitsOfWord[{k.offset, OptTypeSize(k.typeCode)}];
+      if (TblKeySection(k.typeCode) != section) continue;
+      const UINT vt = TblValueType(k.typeCode);
+      if (TblIsBitType(vt)) {
+        auto& bits = bitsOfWord[{k.offset, TblTypeSize(k.typeCode)}];
         EXPECT_TRUE(bits.insert(vt - kVtBit0).second) << "two keys on one bit, id " << k.id;
         continue;
       }
-      for (UINT64 b = k.offset; b < k.offset + OptTypeSize(k.typeCode); ++b) {
+      for (UINT64 b = k.offset; b < k.offset + TblTypeSize(k.typeCode); ++b) {
         EXPECT_EQ(owner[b], nullptr) << "id " << k.id << " overlaps id " << owner[b]->id;
         owner[b] = &k;
       }
@@ -115,7 +115,7 @@ TEST(OptionKeyCatalogue, FieldsDoNotOverlapButTheDocumentedOnes) {
           bool ok = false;
           for (UINT i = 0; i < KeyCount(); ++i) {
             const StaticOptionKey& k = Keys()[i];
-            if (OptSection(k.typeCode) == section && OptIsBitType(OptValueType(k.typeCode)) &&
+            if (TblKeySection(k.typeCode) == section && TblIsBitType(TblValueType(k.typeCode)) &&
                 k.offset == word.first && documented.count({field->id, k.id}))
               ok = true;
           }
@@ -160,9 +160,9 @@ TEST(OptionKeyCatalogue, BitKeysOnlyInTheListedWords) {
   std::map<std::tuple<UINT, UINT64, UINT>, std::set<UINT>> found;
   for (UINT i = 0; i < KeyCount(); ++i) {
     const StaticOptionKey& k = Keys()[i];
-    const UINT vt = OptValueType(k.typeCode);
-    if (OptIsBitType(vt))
-      found[{OptSection(k.typeCode), k.offset, OptTypeSize(k.typeCode)}].insert(vt - kVtBit0);
+    const UINT vt = TblValueType(k.typeCode);
+    if (TblIsBitType(vt))
+      found[{TblKeySection(k.typeCode), k.offset, TblTypeSize(k.typeCode)}].insert(vt - kVtBit0);
   }
   std::set<std::tuple<UINT, UINT64, UINT>> expectedWords;
   for (const Word& w : listed) {
@@ -206,7 +206,7 @@ TEST(OptionKeyCatalogue, StorageColumns) {
     switch (k.storageKind) {
       case kStorageNone:
         ++none;
-        EXPECT_EQ(OptSection(k.typeCode), kSectionWork) << "id " << k.id;
+        EXPECT_EQ(TblKeySection(k.typeCode), kSectionWork) << "id " << k.id;
         break;
       case kStorageModelIni:
         ++modelIni;
@@ -216,7 +216,7 @@ TEST(OptionKeyCatalogue, StorageColumns) {
         EXPECT_EQ(k.storageKind, kStorageNormal) << "id " << k.id;
         if (k.valueName) {
           ++printerData;
-          EXPECT_EQ(OptSection(k.typeCode), kSectionPrinter) << "id " << k.id;
+          EXPECT_EQ(TblKeySection(k.typeCode), kSectionPrinter) << "id " << k.id;
           EXPECT_NE(k.iniSection, nullptr) << "id " << k.id;
         }
     }
@@ -262,7 +262,7 @@ TEST(OptionKeyCatalogue, SymbolsComeFromTheNameTable) {
     EXPECT_TRUE(texts.insert(names[i].name).second) << "duplicate name " << names[i].name;
     EXPECT_NE(names[i].symbol, 0);
     if (names[i].optionId) {
-      EXPECT_TRUE(StaticKeyIdValid(names[i].optionId)) << names[i].name;
+      EXPECT_TRUE(TblStaticKeyIdValid(names[i].optionId)) << names[i].name;
       firstSymbol.emplace(names[i].optionId, names[i].symbol);
     }
   }
@@ -329,7 +329,7 @@ TEST(OptionKeyCatalogue, SymbolRecordsNameExistingKeysOnce) {
         EXPECT_EQ(r[i].flag, 0u) << r[i].name;
         continue;
       }
-      ASSERT_TRUE(StaticKeyIdValid(r[i].optionId)) << r[i].name;
+      ASSERT_TRUE(TblStaticKeyIdValid(r[i].optionId)) << r[i].name;
       EXPECT_EQ(r[i].flag, 1u) << r[i].name;
       EXPECT_EQ(r[i].optionSymbol, Key(r[i].optionId).symbolId) << r[i].name;
       // Without a value map the choice is the stored value itself.

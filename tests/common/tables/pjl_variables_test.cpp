@@ -25,7 +25,7 @@ const PjlVariable* Find(const char* name) {
 }
 
 const PjlValue* Word(const char* variable, const char* word, INT32 value) {
-  const PjlValueList* list = PjlValuesOf(*Find(variable));
+  const PjlValueList* list = TblPjlValuesOf(*Find(variable));
   for (UINT64 i = 0; list && i < list->count; ++i)
     if (std::strcmp(list->records[i].word, word) == 0 && list->records[i].driverValue == value)
       return &list->records[i];
@@ -105,7 +105,7 @@ TEST(PjlVariables, EveryRowAsWritten) {
     EXPECT_EQ(v.dependents, nullptr);
     EXPECT_EQ(v.condition, nullptr);
     EXPECT_EQ(v.flags & kPjlByTrial, 0u);
-    const PjlValueList* list = PjlValuesOf(v);
+    const PjlValueList* list = TblPjlValuesOf(v);
     EXPECT_EQ(TblPjlValueCount(list), r.values);
     // A variable takes its values either from its list or from the description.
     EXPECT_EQ((v.flags & kPjlFromList) != 0, r.values != 0);
@@ -124,13 +124,13 @@ TEST(PjlVariables, EveryRowAsWritten) {
   EXPECT_EQ(Find("SRCRESOLUTIONW")->values, Find("DSTRESOLUTIONH")->values);
   EXPECT_NE(Find("DSTRESOLUTIONW")->values, Find("DSTRESOLUTIONH")->values);
   EXPECT_EQ(Find("PAPERSCALEH")->values, Find("PAPERSCALEW")->values);
-  ASSERT_NE(PjlNumericOf(*Find("PAPERSCALEH")), nullptr);
-  EXPECT_EQ(PjlNumericOf(*Find("PAPERSCALEH"))->maximum, 0u);
+  ASSERT_NE(TblPjlNumericOf(*Find("PAPERSCALEH")), nullptr);
+  EXPECT_EQ(TblPjlNumericOf(*Find("PAPERSCALEH"))->maximum, 0u);
 }
 
 TEST(PjlVariables, ValueListsKeepTheirRules) {
   for (UINT i = 0; i < TblPjlVarCount(); ++i) {
-    const PjlValueList* list = PjlValuesOf(Variables()[i]);
+    const PjlValueList* list = TblPjlValuesOf(Variables()[i]);
     if (!list) continue;
     SCOPED_TRACE(Variables()[i].name);
     int defaults = 0;
@@ -159,12 +159,13 @@ TEST(PjlVariables, ValueListsKeepTheirRules) {
     EXPECT_LE(defaults, 1);
   }
   // Words whose meaning depends on their place in the list.
-  EXPECT_EQ(PjlValuesOf(*Find("APLPAGELAYOUT"))->records[0].driverValue, 1);
-  EXPECT_EQ(PjlValuesOf(*Find("TRAYPAPERORIENT1"))->records[0].driverValue, 0);
-  const PjlValueList* paper = PjlValuesOf(*Find("PAPER"));
+  EXPECT_EQ(TblPjlValuesOf(*Find("APLPAGELAYOUT"))->records[0].driverValue, 1);
+  EXPECT_EQ(TblPjlValuesOf(*Find("TRAYPAPERORIENT1"))->records[0].driverValue, 0);
+  const PjlValueList* paper = TblPjlValuesOf(*Find("PAPER"));
   EXPECT_STREQ(paper->records[0].word, "SAME");
   for (UINT64 k = 0; k < 23; ++k)
-    EXPECT_EQ(paper->records[k + 1].driverValue, PjlValuesOf(*Find("APLPAGESIZE"))->records[k].driverValue);
+    EXPECT_EQ(paper->records[k + 1].driverValue,
+              TblPjlValuesOf(*Find("APLPAGESIZE"))->records[k].driverValue);
   EXPECT_EQ(Word("OUTBIN", "OPTIONALOUTPUTBIN1", 0)->condition, nullptr);
   EXPECT_EQ(Word("PUNCH", "TOP", 17)->flags, kPjlValueAlias | kPjlValueNever);
 }
@@ -243,29 +244,29 @@ TEST(PjlVariables, SmallTables) {
   kelptest::OptionContext keys;
   ASSERT_EQ(ExcGetRequiredCount(), 4u);
   const DWORD required[] = {opt::dmPaperSize, opt::dmOrientation, opt::kdmOutPaperSize, opt::dmDefaultSource};
-  for (UINT i = 0; i < 4; ++i) EXPECT_EQ(ExcGetRequiredOption(i), required[i]);
-  EXPECT_EQ(ExcGetRequiredOption(4), 0u);
+  for (UINT i = 0; i < 4; ++i) EXPECT_EQ(TblGetPjlRequiredOption(i), required[i]);
+  EXPECT_EQ(TblGetPjlRequiredOption(4), 0u);
   ASSERT_EQ(ExcGetAliasCount(), 1u);
-  EXPECT_EQ(ExcGetAlias(0)->option, opt::kdmFuncSelectSort);
-  EXPECT_EQ(ExcGetAlias(0)->representedBy, opt::kdmSortType);
-  EXPECT_EQ(ExcGetAlias(1), nullptr);
+  EXPECT_EQ(TblGetPjlAlias(0)->option, opt::kdmFuncSelectSort);
+  EXPECT_EQ(TblGetPjlAlias(0)->representedBy, opt::kdmSortType);
+  EXPECT_EQ(TblGetPjlAlias(1), nullptr);
   ASSERT_EQ(ExcGetWaterMarkOrderCount(), 18u);
-  EXPECT_EQ(ExcGetWaterMarkOrder(2)->skip, 2u);
-  EXPECT_EQ(ExcGetWaterMarkOrder(5)->format, kPjlWmFixedLine);
-  EXPECT_EQ(ExcGetWaterMarkOrder(17)->optionId, opt::wdmWmColorB);
-  EXPECT_EQ(ExcGetWaterMarkOrder(18), nullptr);
+  EXPECT_EQ(TblGetPjlWaterMarkOrder(2)->skip, 2u);
+  EXPECT_EQ(TblGetPjlWaterMarkOrder(5)->format, kPjlWmFixedLine);
+  EXPECT_EQ(TblGetPjlWaterMarkOrder(17)->optionId, opt::wdmWmColorB);
+  EXPECT_EQ(TblGetPjlWaterMarkOrder(18), nullptr);
   EXPECT_STREQ(ExcGetWaterMarkWord(0), "WMKORDER");
   EXPECT_STREQ(ExcGetWaterMarkWord(1), "PAPER");
   EXPECT_EQ(ExcGetWaterMarkWord(2), nullptr);
-  EXPECT_STREQ(ExcGetFeedWord(1), "LEF");
-  EXPECT_EQ(ExcGetFeedWord(3), nullptr);
-  EXPECT_EQ(ExcPunchHoleBaseCode(3), 17u);
-  EXPECT_EQ(ExcPunchHoleBaseCode(6), 66u);
-  EXPECT_EQ(ExcPunchHoleBaseCode(7), 0u);
-  EXPECT_EQ(ExcBookletBaseCode(0), 1u);
-  EXPECT_EQ(ExcBookletBaseCode(2), 20u);
+  EXPECT_STREQ(TblGetPjlFeedWord(1), "LEF");
+  EXPECT_EQ(TblGetPjlFeedWord(3), nullptr);
+  EXPECT_EQ(TblPjlPunchHoleBaseCode(3), 17u);
+  EXPECT_EQ(TblPjlPunchHoleBaseCode(6), 66u);
+  EXPECT_EQ(TblPjlPunchHoleBaseCode(7), 0u);
+  EXPECT_EQ(TblPjlBookletBaseCode(0), 1u);
+  EXPECT_EQ(TblPjlBookletBaseCode(2), 20u);
   for (UINT i = 0; i < ExcGetWaterMarkOrderCount(); ++i) {
-    const DWORD id = ExcGetWaterMarkOrder(i)->optionId;
+    const DWORD id = TblGetPjlWaterMarkOrder(i)->optionId;
     if (id) {
       EXPECT_NE(OptFindKey(keys.get(), static_cast<WORD>(id)), nullptr) << id;
     }

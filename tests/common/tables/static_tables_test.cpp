@@ -48,7 +48,7 @@ TEST(DriverConstants, SlotsThatCodeReads) {
       {59, 4250},       {60, 14412}, {61, 6992},  {62, 28346},
   };
   for (const Number& n : numbers)
-    EXPECT_EQ(CtxGetConstantNumber(nullptr, n.slot), n.value) << "slot " << n.slot;
+    EXPECT_EQ(TblGetConstantNumber(nullptr, n.slot), n.value) << "slot " << n.slot;
   struct Text {
     UINT slot;
     const char16_t* value;
@@ -58,21 +58,21 @@ TEST(DriverConstants, SlotsThatCodeReads) {
       {51, u"KC52M312.ini"}, {53, u"kelpexc.DLL"}, {55, u"Quodat64.dll"}, {57, u"7.62"},  {63, u"KCINST.INI"},
   };
   for (const Text& t : texts)
-    EXPECT_EQ(Wide(CtxGetConstantText(nullptr, t.slot)), t.value) << "slot " << t.slot;
+    EXPECT_EQ(Wide(TblGetConstantText(nullptr, t.slot)), t.value) << "slot " << t.slot;
   // A slot read in the wrong form, or out of range, gives nothing.
-  EXPECT_EQ(CtxGetConstantNumber(nullptr, 2), 0u);
-  EXPECT_EQ(CtxGetConstantText(nullptr, 36), nullptr);
-  EXPECT_EQ(CtxGetConstantNumber(nullptr, 65), 0u);
-  EXPECT_EQ(CtxGetConstantNumber(nullptr, kDcSupportedModels), 0u);
+  EXPECT_EQ(TblGetConstantNumber(nullptr, 2), 0u);
+  EXPECT_EQ(TblGetConstantText(nullptr, 36), nullptr);
+  EXPECT_EQ(TblGetConstantNumber(nullptr, 65), 0u);
+  EXPECT_EQ(TblGetConstantNumber(nullptr, kDcSupportedModels), 0u);
 }
 
 TEST(DriverConstants, ContextCopyAndSupportedModels) {
   kelptest::OptionContext ctx;
   ctx.get()->constants->slot[kDcMachineId].number = 150;
-  EXPECT_EQ(CtxGetConstantNumber(ctx, kDcMachineId), 150u);
-  EXPECT_EQ(CtxGetConstantNumber(nullptr, kDcMachineId), 149u) << "the static constants stay";
+  EXPECT_EQ(TblGetConstantNumber(ctx, kDcMachineId), 150u);
+  EXPECT_EQ(TblGetConstantNumber(nullptr, kDcMachineId), 149u) << "the static constants stay";
 
-  const SupportedModelList* models = CtxGetSupportedModels(nullptr);
+  const SupportedModelList* models = TblGetSupportedModels(nullptr);
   ASSERT_NE(models, nullptr);
   ASSERT_EQ(models->count, 4u);
   const char16_t* names[] = {u"KELP 3510", u"KELP 4520", u"KELP 5530c", u"KELP 6540c"};
@@ -97,13 +97,13 @@ TEST(CapabilitySet, OnlyBitSevenInThisBuild) {
 }
 
 TEST(SizeConstants, BothPlatformsAndTheRunningOne) {
-  const SettingsSizes& nt = OptSettingsSizes(false);
+  const SettingsSizes& nt = TblSettingsSizes(false);
   EXPECT_EQ(nt.dmPublic, 220u);
   EXPECT_EQ(nt.dmExtra, 1016u);
   EXPECT_EQ(nt.dm, 1236u);
   EXPECT_EQ(nt.configArea, 5264u);
   EXPECT_EQ(nt.settingsBlock, 10732u);
-  const SettingsSizes& old = OptSettingsSizes(true);
+  const SettingsSizes& old = TblSettingsSizes(true);
   EXPECT_EQ(old.dmPublic, 148u);
   EXPECT_EQ(old.dmExtra, 1024u);
   EXPECT_EQ(old.dm, 1172u);

@@ -202,7 +202,7 @@ TEST(ResetTable, RowsCoverTheirIdsInOrderAndNameExistingKeys) {
   ASSERT_EQ(ids.size(), 600u);
   for (UINT i = 0; i < count; ++i) {
     EXPECT_EQ(rows[i].keyId, ids[i]) << "row " << i;
-    EXPECT_TRUE(StaticKeyIdValid(rows[i].keyId)) << rows[i].keyId;
+    EXPECT_TRUE(TblStaticKeyIdValid(rows[i].keyId)) << rows[i].keyId;
     EXPECT_EQ(ValFindResetRow(static_cast<WORD>(rows[i].keyId)), &rows[i]);
   }
   EXPECT_EQ(ValFindResetRow(34), nullptr);

@@ -36,13 +36,13 @@ class DisplayText : public ::testing::Test {
   }
   void TearDown() override {
     CtxSeams() = saved_;
-    OptSetItemTextReader(nullptr);
+    VmapSetItemTextReader(nullptr);
   }
 
   std::u16string Format(WORD id, int kind, UINT unit = 0, DWORD length = 64) {
     WCHAR buffer[64];
     std::fill(std::begin(buffer), std::end(buffer), WCHAR('#'));
-    OptFormatValueTextFor(ctx_, OptFindKey(ctx_, id), kind, unit, buffer, length);
+    VmapFormatValueTextFor(ctx_, OptFindKey(ctx_, id), kind, unit, buffer, length);
     EXPECT_EQ(buffer[length - 1] == 0 || Text(buffer).size() < length, true)
         << "the text ends inside the buffer";
     for (DWORD i = length; i < 64; ++i)
@@ -111,7 +111,7 @@ TEST_F(DisplayText, TextsAndWatermarks) {
     EXPECT_EQ(Format(opt::kdmWmKind, 0), c.text) << c.kind;
   }
 
-  OptSetItemTextReader([](DriverContext*, WORD control, WCHAR* buffer, DWORD capacity) {
+  VmapSetItemTextReader([](DriverContext*, WORD control, WCHAR* buffer, DWORD capacity) {
     const std::u16string name = control == 2339 ? u"Logo" : u"Other";
     const size_t n = std::min<size_t>(name.size(), capacity - 1);
     std::memcpy(buffer, name.data(), n * sizeof(WCHAR));

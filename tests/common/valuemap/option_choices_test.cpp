@@ -17,7 +17,7 @@ TEST(OptionChoices, StoredValueChoiceStoredValueForEveryMappedKey) {
   kelptest::OptionContext ctx;
   int keys = 0;
   for (UINT u = 1; u <= kLastConfigKeyId; ++u) {
-    if (!StaticKeyIdValid(u) || TblStaticValueMap(static_cast<WORD>(u)) == nullptr) continue;
+    if (!TblStaticKeyIdValid(u) || VmapStaticValueMap(static_cast<WORD>(u)) == nullptr) continue;
     const WORD id = static_cast<WORD>(u);
     ++keys;
     OptionKey* key = OptFindKey(ctx, id);
@@ -27,7 +27,7 @@ TEST(OptionChoices, StoredValueChoiceStoredValueForEveryMappedKey) {
     for (DWORD orientation : {1u, 2u}) {
       if (orientation == 2 && !twoLists) continue;
       OptSetRaw(ctx, opt::dmOrientation, orientation);
-      const ValuePair* list = ValueMapSelectList(TblStaticValueMap(id), orientation == 2);
+      const ValuePair* list = VmapSelectList(VmapStaticValueMap(id), orientation == 2);
       for (const ValuePair* p = list; p->choice != 0; ++p) {
         SCOPED_TRACE(testing::Message()
                      << "key " << id << " orientation " << orientation << " value " << p->value);
@@ -53,9 +53,9 @@ TEST(OptionChoices, StoredValueChoiceStoredValueForEveryMappedKey) {
 TEST(OptionChoices, FieldWidthsHoldEveryMappedValue) {
   kelptest::OptionContext ctx;
   for (UINT u = 1; u <= kLastConfigKeyId; ++u) {
-    if (!StaticKeyIdValid(u) || TblStaticValueMap(static_cast<WORD>(u)) == nullptr) continue;
+    if (!TblStaticKeyIdValid(u) || VmapStaticValueMap(static_cast<WORD>(u)) == nullptr) continue;
     const WORD id = static_cast<WORD>(u);
-    for (const ValuePair* p = TblStaticValueMap(id); p->choice != 0; ++p) {
+    for (const ValuePair* p = VmapStaticValueMap(id); p->choice != 0; ++p) {
       OptSetRaw(ctx, id, p->value);
       EXPECT_EQ(OptGetRaw(ctx, id), p->value) << "key " << id << " value " << p->value;
     }

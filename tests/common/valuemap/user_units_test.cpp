@@ -29,7 +29,7 @@ TEST(UserUnits, ByDisplayUnit) {
     SCOPED_TRACE(testing::Message() << "unit " << c.unit << " device " << c.device << " typed " << c.typed);
     OptSetRaw(ctx, opt::kdmDspUnit, c.unit);
     EXPECT_EQ(OptIsMetricUnit(ctx) != FALSE, c.unit == kMetric);
-    EXPECT_EQ(OptDisplayUnit(ctx), c.unit == kMetric ? kUserUnitTenthMm : kUserUnitHundredthInch);
+    EXPECT_EQ(VmapDisplayUnit(ctx), c.unit == kMetric ? kUserUnitTenthMm : kUserUnitHundredthInch);
     EXPECT_EQ(OptGetInUserUnit(ctx, 0, c.device), c.user);
     EXPECT_EQ(OptSetInUserUnit(ctx, 0, c.typed), c.stored);
   }
@@ -77,10 +77,10 @@ TEST(UserUnits, ItemLimits) {
   OptSetRaw(ctx, opt::kdmDspUnit, kInch);
   LONG lo = 0, hi = 0;
   const LONG custom[2] = {4250, 14412};
-  OptGetItemLimitsFrom(ctx, custom, 0, 0, &lo, &hi);
+  VmapGetItemLimitsFrom(ctx, custom, 0, 0, &lo, &hi);
   EXPECT_EQ(lo, 355);  // converted as they are
   EXPECT_EQ(hi, 1201);
-  OptGetItemLimitsFrom(ctx, nullptr, 4250, 14413, &lo, &hi);
+  VmapGetItemLimitsFrom(ctx, nullptr, 4250, 14413, &lo, &hi);
   EXPECT_EQ(lo, 355);
   EXPECT_EQ(hi, 1201);  // 1202 would be 14,424: rounded down
 }

@@ -31,7 +31,7 @@ std::vector<ValuePair> List(const ValuePair* p) {
 std::vector<uint16_t> MappedKeys() {
   std::vector<uint16_t> ids;
   for (UINT id = 1; id <= kLastConfigKeyId; ++id) {
-    if (StaticKeyIdValid(id) && TblStaticValueMap(static_cast<uint16_t>(id)) != nullptr) {
+    if (TblStaticKeyIdValid(id) && VmapStaticValueMap(static_cast<uint16_t>(id)) != nullptr) {
       ids.push_back(static_cast<uint16_t>(id));
     }
   }
@@ -43,7 +43,7 @@ TEST(ValueMaps, KeysAndListShapes) {
   EXPECT_EQ(ids, std::vector<uint16_t>(std::begin(kMappedKeys), std::end(kMappedKeys)));
   for (uint16_t id : ids) {
     SCOPED_TRACE(id);
-    const ValuePair* map = TblStaticValueMap(id);
+    const ValuePair* map = VmapStaticValueMap(id);
     std::vector<std::vector<ValuePair>> lists = {List(map)};
     EXPECT_FALSE(lists[0].empty());
     if (kLandscapeKeys.count(id) == 1) {
@@ -65,9 +65,9 @@ TEST(ValueMaps, KeysAndListShapes) {
         EXPECT_EQ(values.count(c), 0u) << "choice " << c << " is also a stored value of the key";
     }
   }
-  EXPECT_EQ(TblStaticValueMap(1), nullptr);
-  EXPECT_EQ(TblStaticValueMap(10274), nullptr);
-  EXPECT_EQ(TblStaticValueMap(5000), nullptr);
+  EXPECT_EQ(VmapStaticValueMap(1), nullptr);
+  EXPECT_EQ(VmapStaticValueMap(10274), nullptr);
+  EXPECT_EQ(VmapStaticValueMap(5000), nullptr);
 }
 
 TEST(ValueMaps, StoredValuesLieInTheKeysValueSets) {
@@ -75,14 +75,14 @@ TEST(ValueMaps, StoredValuesLieInTheKeysValueSets) {
     // The public paper size and source also take the standard Windows codes,
     // which their value sets leave to the public-field checks.
     if (id == 8 || id == 13 || TblFindKeyValueSet(id) == nullptr) continue;
-    for (const ValuePair& p : List(TblStaticValueMap(id))) {
+    for (const ValuePair& p : List(VmapStaticValueMap(id))) {
       EXPECT_TRUE(TblKeyAllowsValue(id, static_cast<int32_t>(p.value))) << id << " " << p.value;
     }
   }
 }
 
 uint32_t ChoiceOf(uint16_t id, uint32_t value, bool landscape = false) {
-  const ValuePair* p = TblStaticValueMap(id);
+  const ValuePair* p = VmapStaticValueMap(id);
   if (landscape) {
     while (p->choice != 0) ++p;
     ++p;
