@@ -10,9 +10,9 @@
 #include "common/conditions/model_tables.h"
 #include "common/conditions/paper_class.h"
 #include "common/conditions/paper_sources.h"
-#include "common/conditions/sheet_orientation.h"
 #include "common/derived/paper_helpers.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/valuemap/sheet_orientation.h"
 
 namespace {
 

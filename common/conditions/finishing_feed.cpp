@@ -1,8 +1,8 @@
 // The feed direction that the chosen finishing needs (conditions 827, 828).
 #include "common/conditions/condition_keys.h"
 #include "common/conditions/finishing_conditions.h"
-#include "common/conditions/sheet_orientation.h"
 #include "common/derived/paper_helpers.h"
+#include "common/valuemap/sheet_orientation.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "common/conditions/finishing_conditions.h"
 #include "common/conditions/finishing_facts.h"
 #include "common/conditions/paper_sources.h"
-#include "common/conditions/sheet_orientation.h"
 #include "common/derived/paper_helpers.h"
+#include "common/valuemap/sheet_orientation.h"
 
 namespace {
 

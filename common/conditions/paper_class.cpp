@@ -4,8 +4,8 @@
 #include "common/conditions/manual_tray.h"
 #include "common/conditions/model_tables.h"
 #include "common/conditions/paper_sources.h"
-#include "common/conditions/sheet_orientation.h"
 #include "common/derived/paper_helpers.h"
+#include "common/valuemap/sheet_orientation.h"
 
 namespace {
 

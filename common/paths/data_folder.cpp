@@ -4,7 +4,7 @@
 
 #include "common/context/driver_context.h"
 #include "common/paths/folder_security.h"
-#include "common/storage/printer_data.h"
+#include "common/paths/printer_data.h"
 #include "common/sys/os_version.h"
 #include "common/sys/path_join.h"
 #include "common/sys/printer_facts.h"

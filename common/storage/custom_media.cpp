@@ -5,7 +5,7 @@
 #include "common/context/context_fields.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/storage/printer_data.h"
+#include "common/paths/printer_data.h"
 #include "common/sys/memory.h"
 #include "common/tables/capability_set.h"
 
@@ -66,7 +66,7 @@ int StoreLoadCustomMedia(HANDLE printer, DriverContext* ctx) {
   OptResetCustomMedia(ctx);
   BYTE countBytes[2] = {};
   DWORD got = 0;
-  if (!StoreReadPrinterDataSized(printer, countBytes, sizeof countBytes, TEXT("CustomMediaDataNum"), &got))
+  if (!PathReadPrinterDataSized(printer, countBytes, sizeof countBytes, TEXT("CustomMediaDataNum"), &got))
     return 0;
   const DWORD n = static_cast<DWORD>(countBytes[0] | (countBytes[1] << 8));
   const DWORD slots = SlotCount(ctx);
@@ -74,7 +74,7 @@ int StoreLoadCustomMedia(HANDLE printer, DriverContext* ctx) {
   const DWORD bytes = slots * sizeof(CustomMediaRecord);
   auto* records = static_cast<CustomMediaRecord*>(SysAllocZero(bytes));
   int result = 0;
-  if (records && StoreReadPrinterDataSized(printer, records, bytes, TEXT("CustomMediaData"), &got)) {
+  if (records && PathReadPrinterDataSized(printer, records, bytes, TEXT("CustomMediaData"), &got)) {
     // No more slots than the model has, nor than the stored block holds.
     DWORD take = n < slots ? n : slots;
     if (take > got / sizeof(CustomMediaRecord)) take = got / sizeof(CustomMediaRecord);

@@ -6,8 +6,8 @@
 #include "common/names/driver_files.h"
 #include "common/paths/file_names.h"
 #include "common/paths/ini_profile.h"
+#include "common/paths/printer_data.h"
 #include "common/storage/machine_settings.h"
-#include "common/storage/printer_data.h"
 #include "common/sys/memory.h"
 #include "common/sys/path_join.h"
 #include "common/sys/spooler_info.h"
@@ -21,7 +21,7 @@ DWORD TextBytes(const WCHAR* text) { return SysTextLength(text) * sizeof(WCHAR);
 
 // A REG_SZ with its terminator.
 BOOL WriteText(HANDLE printer, const WCHAR* text, const WCHAR* name) {
-  return text ? StoreWritePrinterDataString(printer, text, TextBytes(text) + sizeof(WCHAR), name) : FALSE;
+  return text ? PathWritePrinterDataString(printer, text, TextBytes(text) + sizeof(WCHAR), name) : FALSE;
 }
 
 // A constant's text without a terminator; an unset slot is not written and
@@ -29,7 +29,7 @@ BOOL WriteText(HANDLE printer, const WCHAR* text, const WCHAR* name) {
 BOOL WriteBareConstant(HANDLE printer, DriverContext* ctx, UINT slot, const WCHAR* name) {
   const WCHAR* text = TblGetConstantText(ctx, slot);
   if (!text || !text[0]) return TRUE;
-  return StoreWritePrinterDataString(printer, text, TextBytes(text), name);
+  return PathWritePrinterDataString(printer, text, TextBytes(text), name);
 }
 
 // The part after the last backslash of a DRIVER_INFO_3 path field.

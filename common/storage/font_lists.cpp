@@ -4,8 +4,8 @@
 
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/printer_data.h"
 #include "common/storage/font_list_table.h"
-#include "common/storage/printer_data.h"
 #include "common/sys/memory.h"
 
 namespace {
@@ -33,7 +33,7 @@ bool ReadCount(HANDLE printer, const WCHAR* name, LONG* n) {
   BYTE b[2] = {};
   DWORD got = 0;
   *n = 0;
-  if (!StoreReadPrinterDataSized(printer, b, sizeof b, name, &got)) return false;
+  if (!PathReadPrinterDataSized(printer, b, sizeof b, name, &got)) return false;
   *n = static_cast<SHORT>(static_cast<WORD>(b[0] | (b[1] << 8)));
   return true;
 }
@@ -110,7 +110,7 @@ BOOL LoadRecords(HANDLE printer, DriverContext* ctx, const RecordValues& v) {
     auto* records = static_cast<DeviceFontEntry*>(SysAllocZero(bytes));
     DWORD got = 0;
     // A shorter value gives the whole records it holds; a longer one is not read.
-    if (records && StoreReadPrinterDataSized(printer, records, bytes, v.dataName, &got) &&
+    if (records && PathReadPrinterDataSized(printer, records, bytes, v.dataName, &got) &&
         got >= sizeof(DeviceFontEntry)) {
       const DWORD whole = got / sizeof(DeviceFontEntry);
       TerminateNames(records, whole);

@@ -10,8 +10,8 @@
 #include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
+#include "common/paths/printer_data.h"
 #include "common/storage/font_list_table.h"
-#include "common/storage/printer_data.h"
 #include "common/sys/memory.h"
 
 namespace {
@@ -45,7 +45,7 @@ constexpr LockedValue kDuplex{opt::kdmDuplexType, TEXT("LockDuplexTypeData")};
 bool ReadLocked(HANDLE printer, DriverContext* ctx, const LockedValue& v, DWORD* out = nullptr) {
   BYTE b[4] = {};
   DWORD got = 0;
-  if (!StoreReadPrinterDataSized(printer, b, sizeof b, v.name, &got)) return false;
+  if (!PathReadPrinterDataSized(printer, b, sizeof b, v.name, &got)) return false;
   DWORD value = 0;
   std::memcpy(&value, b, sizeof value);
   OptSetRaw(ctx, v.id, value);
@@ -72,7 +72,7 @@ BOOL StoreReadLockDefaults(HANDLE printer, DriverContext* ctx) {
   auto* image = static_cast<BYTE*>(SysAllocZero(kSettingsBlockSize));
   DWORD got = 0;
   BOOL ok = image &&
-            StoreReadPrinterDataSized(printer, image, kSettingsBlockSize, TEXT("LockDefaultData"), &got) &&
+            PathReadPrinterDataSized(printer, image, kSettingsBlockSize, TEXT("LockDefaultData"), &got) &&
             got == kSettingsBlockSize;
   if (ok) {
     // The stored image's section starts are the fixed layout, and its font

@@ -1,6 +1,6 @@
 #include "common/storage/machine_settings.h"
 
-#include "common/storage/printer_data.h"
+#include "common/paths/printer_data.h"
 #include "common/sys/path_join.h"
 
 namespace {
@@ -18,13 +18,13 @@ void StoreInitPrintLogRegistry(DriverContext*) {
     const UINT n = GetWindowsDirectoryW(path, kPathBuffer);
     if (n > 0 && n < kPathBuffer && SysAppendWhole(path, kPathBuffer, TEXT("\\")) &&
         SysAppendWhole(path, kPathBuffer, TEXT("temp\\PrintLog")))
-      StoreWriteMachineValue(kPrintLogKey, TEXT("LogFileDirectory"), path,
-                             (SysTextLength(path) + 1) * sizeof(WCHAR), REG_SZ);
+      PathWriteMachineValue(kPrintLogKey, TEXT("LogFileDirectory"), path,
+                            (SysTextLength(path) + 1) * sizeof(WCHAR), REG_SZ);
   }
   BYTE size[kValueBytes];
   if (!StoreReadMachineValue(kPrintLogKey, TEXT("MaxLogFileSize"), size, kValueBytes)) {
     const DWORD limit = kDefaultMaxLogSize;
-    StoreWriteMachineValue(kPrintLogKey, TEXT("MaxLogFileSize"), &limit, sizeof limit, REG_DWORD);
+    PathWriteMachineValue(kPrintLogKey, TEXT("MaxLogFileSize"), &limit, sizeof limit, REG_DWORD);
   }
 }
 

@@ -5,7 +5,7 @@
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
-#include "common/storage/printer_data.h"
+#include "common/paths/printer_data.h"
 #include "common/sys/memory.h"
 #include "common/sys/spooler_info.h"
 

@@ -9,10 +9,10 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/ini_text.h"
+#include "common/paths/printer_data.h"
 #include "common/storage/custom_media.h"
 #include "common/storage/font_lists.h"
 #include "common/storage/lock_data.h"
-#include "common/storage/printer_data.h"
 #include "common/storage/user_permissions.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
@@ -242,7 +242,7 @@ BOOL ReadValue(HANDLE printer, OptionKey* key, void* buffer, DWORD size, DWORD* 
     DWORD type = IdOf(key) == kLogging ? REG_DWORD : REG_BINARY;
     return serverRead(printer, key->valueName, type, buffer, size, got, server);
   }
-  return StoreReadPrinterDataSized(printer, buffer, size, key->valueName, got);
+  return PathReadPrinterDataSized(printer, buffer, size, key->valueName, got);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Option values in the choice domain.
 #include "common/valuemap/option_choices.h"
 
-#include "common/conditions/sheet_orientation.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/valuemap/choice_mapping.h"
+#include "common/valuemap/sheet_orientation.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "common/paths/data_folder.h"
-#include "common/storage/printer_data.h"
+#include "common/paths/printer_data.h"
 #include "common/sys/path_join.h"
 #include "tests/common/storage/storage_fixture.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/paths/printer_data.h"
 #include "common/storage/fixed_printer_values.h"
 #include "common/storage/machine_settings.h"
-#include "common/storage/printer_data.h"
 #include "common/storage/printer_default_devmode.h"
 #include "tests/common/storage/storage_fixture.h"
 
@@ -147,9 +147,9 @@ TEST_F(FixedValuesTest, PrintLogDefaultsFillOnlyWhatIsMissingOrEmpty) {
     SCOPED_TRACE(c.what);
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
     if (c.directory != "-")
-      StoreWriteMachineValue(key, W("LogFileDirectory"), c.directory.data(), c.directory.size(), REG_SZ);
+      PathWriteMachineValue(key, W("LogFileDirectory"), c.directory.data(), c.directory.size(), REG_SZ);
     if (c.size != "-")
-      StoreWriteMachineValue(key, W("MaxLogFileSize"), c.size.data(), c.size.size(), REG_DWORD);
+      PathWriteMachineValue(key, W("MaxLogFileSize"), c.size.data(), c.size.size(), REG_DWORD);
     StoreInitPrintLogRegistry(nullptr);
     DWORD type = 0;
     EXPECT_EQ(MachineValue(key, W("LogFileDirectory"), &type), c.expectedDirectory);
@@ -163,7 +163,7 @@ TEST_F(FixedValuesTest, SaveDeviceSetupIsOnOnlyForOne) {
   const WCHAR* key = W("Software\\ORLIX\\KelpDrvCustomSetup");
   EXPECT_FALSE(StoreIsSaveDeviceSetupOn());
   for (DWORD v : {1u, 2u, 0u, 0x101u}) {
-    StoreWriteMachineValue(key, W("SaveDeviceSetup"), &v, sizeof v, REG_DWORD);
+    PathWriteMachineValue(key, W("SaveDeviceSetup"), &v, sizeof v, REG_DWORD);
     EXPECT_EQ(StoreIsSaveDeviceSetupOn(), v == 1) << v;
   }
   // Registry text under the driver's key, as written and read back.

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/conditions/sheet_orientation.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/static_key_table.h"
 #include "common/valuemap/choice_mapping.h"
+#include "common/valuemap/sheet_orientation.h"
 #include "tests/support/option_context.h"
 
 namespace {

@@ -11,16 +11,16 @@ struct DriverContext;
 // checked). FALSE for a null buffer, size 0, no name, or a failed call.
 BOOL StoreReadPrinterData(HANDLE printer, void* buffer, DWORD size, const WCHAR* name);
 // The same, also giving the number of bytes the value holds.
-BOOL StoreReadPrinterDataSized(HANDLE printer, void* buffer, DWORD size, const WCHAR* name, DWORD* got);
+BOOL PathReadPrinterDataSized(HANDLE printer, void* buffer, DWORD size, const WCHAR* name, DWORD* got);
 BOOL StoreWritePrinterDataBinary(HANDLE printer, const void* data, DWORD size, const WCHAR* name);
 BOOL StoreWritePrinterDataTyped(HANDLE printer, const void* data, DWORD size, DWORD type, const WCHAR* name);
 // REG_SZ; `size` in bytes includes the terminator when one is to be stored.
-BOOL StoreWritePrinterDataString(HANDLE printer, const WCHAR* text, DWORD size, const WCHAR* name);
+BOOL PathWritePrinterDataString(HANDLE printer, const WCHAR* text, DWORD size, const WCHAR* name);
 
 // A value of a key under HKEY_LOCAL_MACHINE into `buffer` of `size` bytes.
 BOOL StoreReadMachineValue(const WCHAR* key, const WCHAR* name, void* buffer, DWORD size);
 // Creates the key under HKEY_LOCAL_MACHINE when needed and sets the value.
-BOOL StoreWriteMachineValue(const WCHAR* key, const WCHAR* name, const void* data, DWORD size, DWORD type);
+BOOL PathWriteMachineValue(const WCHAR* key, const WCHAR* name, const void* data, DWORD size, DWORD type);
 // A text value under "SOFTWARE\ORLIX\KelpDrv" into `buffer` of `size`
 // characters, always terminated; FALSE when it cannot be read.
 BOOL StoreReadDriverRegistry(const WCHAR* name, WCHAR* buffer, DWORD size);

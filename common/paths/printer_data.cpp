@@ -1,4 +1,4 @@
-#include "common/storage/printer_data.h"
+#include "common/paths/printer_data.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "common/paths/data_folder.h"
 #include "common/sys/path_join.h"
 
-BOOL StoreReadPrinterDataSized(HANDLE printer, void* buffer, DWORD size, const WCHAR* name, DWORD* got) {
+BOOL PathReadPrinterDataSized(HANDLE printer, void* buffer, DWORD size, const WCHAR* name, DWORD* got) {
   if (got) *got = 0;
   if (!buffer || size == 0 || !name) return FALSE;
   DWORD type = 0;
@@ -19,7 +19,7 @@ BOOL StoreReadPrinterDataSized(HANDLE printer, void* buffer, DWORD size, const W
 }
 
 BOOL StoreReadPrinterData(HANDLE printer, void* buffer, DWORD size, const WCHAR* name) {
-  return StoreReadPrinterDataSized(printer, buffer, size, name, nullptr);
+  return PathReadPrinterDataSized(printer, buffer, size, name, nullptr);
 }
 
 BOOL StoreWritePrinterDataTyped(HANDLE printer, const void* data, DWORD size, DWORD type, const WCHAR* name) {
@@ -32,7 +32,7 @@ BOOL StoreWritePrinterDataBinary(HANDLE printer, const void* data, DWORD size, c
   return StoreWritePrinterDataTyped(printer, data, size, REG_BINARY, name);
 }
 
-BOOL StoreWritePrinterDataString(HANDLE printer, const WCHAR* text, DWORD size, const WCHAR* name) {
+BOOL PathWritePrinterDataString(HANDLE printer, const WCHAR* text, DWORD size, const WCHAR* name) {
   return StoreWritePrinterDataTyped(printer, text, size, REG_SZ, name);
 }
 
@@ -46,7 +46,7 @@ BOOL StoreReadMachineValue(const WCHAR* key, const WCHAR* name, void* buffer, DW
   return result == ERROR_SUCCESS;
 }
 
-BOOL StoreWriteMachineValue(const WCHAR* key, const WCHAR* name, const void* data, DWORD size, DWORD type) {
+BOOL PathWriteMachineValue(const WCHAR* key, const WCHAR* name, const void* data, DWORD size, DWORD type) {
   HKEY h = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &h,
                       nullptr) != ERROR_SUCCESS)
@@ -57,7 +57,7 @@ BOOL StoreWriteMachineValue(const WCHAR* key, const WCHAR* name, const void* dat
 }
 
 BOOL StoreWriteDriverRegistry(const WCHAR* name, const WCHAR* text, DWORD size) {
-  return StoreWriteMachineValue(TEXT("SOFTWARE\\ORLIX\\KelpDrv"), name, text, size, REG_SZ);
+  return PathWriteMachineValue(TEXT("SOFTWARE\\ORLIX\\KelpDrv"), name, text, size, REG_SZ);
 }
 
 BOOL StoreReadDriverRegistry(const WCHAR* name, WCHAR* buffer, DWORD size) {
