@@ -21,6 +21,7 @@
 #include "common/optionkeys/settings_block.h"
 #include "common/rules/rule_eval.h"
 #include "common/rules/rule_transacts.h"
+#include "common/rules/rule_ui_seams.h"
 #include "common/settingsfiles/default_file_conversion.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/storage/context_fonts.h"
@@ -136,3 +137,7 @@ StoreHooks StoreDefaultHooks() { return StoreHooks{}; }
 // The built-in conditions answer the rule evaluator; the feature-module judge
 // hooks and the dialog table are not in this build yet.
 RuleSeams RuleDefaultSeams() { return RuleSeams{CondEvalBuiltin, nullptr, nullptr}; }
+
+// The common code has no user interface: no alert is shown (its default button
+// answers) and no focus moves until the property sheets fill the table.
+RuleUiSeams RuleDefaultUiSeams() { return RuleUiSeams{}; }

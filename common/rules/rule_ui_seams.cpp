@@ -1,15 +1,5 @@
 #include "common/rules/rule_ui_seams.h"
 
-namespace {
-
-WORD AnswerDefaultButton(DriverContext*, const RuleAlertView* alert) {
-  return RuleDefaultButton(alert ? alert->buttonSet : static_cast<SHORT>(kRuleButtonsOk));
-}
-
-void NoDialogOpen(DriverContext*, WORD, WORD) {}
-
-}  // namespace
-
 WORD RuleDefaultButton(SHORT buttonSet) {
   switch (buttonSet) {
     case kRuleButtonsAbortRetryIgnore:
@@ -23,8 +13,6 @@ WORD RuleDefaultButton(SHORT buttonSet) {
       return kRuleButtonOk;
   }
 }
-
-RuleUiSeams RuleDefaultUiSeams() { return RuleUiSeams{AnswerDefaultButton, NoDialogOpen}; }
 
 RuleUiSeams& RuleUiSeamsInUse() {
   static RuleUiSeams seams = RuleDefaultUiSeams();

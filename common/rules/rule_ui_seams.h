@@ -1,7 +1,8 @@
 // What the alert and action runners ask of the window layer: show an alert's
 // message box and answer the button pressed, and give a control of an open
 // dialog the keyboard focus. The property sheets fill the table when they bind
-// their pages; a context without a user interface keeps the defaults, and
+// their pages; a context without a user interface keeps the defaults (null
+// entries, filled by the assembly), and
 // tests put in their own entries to play the user (and put the defaults back
 // with RuleDefaultUiSeams()).
 #pragma once
@@ -44,14 +45,13 @@ struct RuleAlertView {
 };
 
 struct RuleUiSeams {
-  // Shows the alert and answers the button pressed. Default: nothing is shown
-  // and the answer is the button set's default button (RuleDefaultButton).
-  // Null: the same as the default.
+  // Shows the alert and answers the button pressed (the property sheets). Null:
+  // nothing is shown and the answer is the button set's default button
+  // (RuleDefaultButton), as a context without a user interface needs.
   WORD (*showAlert)(DriverContext* ctx, const RuleAlertView* alert);
   // Gives the keyboard focus to the control `controlId` of dialog `dialogId`
   // when that dialog is open (looked up in the context's dialog table).
-  // Default: nothing, since no dialog is open without a user interface.
-  // Null: nothing either.
+  // Null: nothing, since no dialog is open without a user interface.
   void (*focusControl)(DriverContext* ctx, WORD dialogId, WORD controlId);
 };
 RuleUiSeams& RuleUiSeamsInUse();
