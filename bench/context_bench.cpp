@@ -16,6 +16,7 @@
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/spooler_info.h"
+#include "common/tables/size_constants.h"
 #include "platform/sandbox.h"
 
 namespace {
