@@ -1,28 +1,19 @@
 // Every default seam filler: the tables through which lower areas reach the
 // areas above them, filled with the functions this build has.
 #include "common/assembly/default_seams.h"
-#include "common/assembly/context_tables.h"
+
 #include "common/conditions/condition_dispatch.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
-#include "common/context/feature_modules.h"
-#include "common/derived/auth_fields.h"
-#include "common/description/desc_lookups.h"
 #include "common/description/description_cache.h"
-#include "common/devmode/devmode_convert.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_seams.h"
-#include "common/devmode/paper_extents.h"
-#include "common/devmode/public_fields.h"
 #include "common/lists/list_seams.h"
 #include "common/lists/quality_list.h"
-#include "common/names/driver_files.h"
-#include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/rules/rule_eval.h"
 #include "common/rules/rule_transacts.h"
 #include "common/rules/rule_ui_seams.h"
-#include "common/settingsfiles/default_file_conversion.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/storage/context_fonts.h"
 #include "common/storage/font_list_table.h"
@@ -30,15 +21,8 @@
 #include "common/storage/lock_data.h"
 #include "common/storage/printer_default_devmode.h"
 #include "common/storage/stored_options.h"
-#include "common/sys/administrator.h"
 #include "common/sys/memory.h"
-#include "common/sys/os_version.h"
-#include "common/sys/printer_facts.h"
 #include "common/tables/size_constants.h"
-#include "common/tables/symbol_tables.h"
-#include "common/validators/option_validation.h"
-#include "common/validators/reset_table.h"
-#include "common/valuemap/option_choices.h"
 
 namespace {
 
@@ -52,12 +36,6 @@ void FreeResourceLibraries(DriverContext* ctx) {
   if (ctx->uiResNeutral) FreeLibrary(ctx->uiResNeutral);
   ctx->uiRes = nullptr;
   ctx->uiResNeutral = nullptr;
-}
-
-INT_PTR NoHook(DriverContext*, DialogDesc*, DialogItem*, UINT) { return 0; }
-
-void NoString(DriverContext*, UINT, WCHAR* buffer, DWORD capacity, BOOL) {
-  if (buffer && capacity) buffer[0] = 0;
 }
 
 // --- Device mode
@@ -114,8 +92,9 @@ ContextSeams CtxDefaultSeams() {
   s.install = {nullptr};
   // Feature modules: no module table yet.
   s.modules = {nullptr, AllSwitchesOn, nullptr};
-  // Property-sheet framework: only what a context needs to end cleanly.
-  s.sheets = {FreeResourceLibraries, NoHook, nullptr, nullptr, nullptr, NoString};
+  // Property-sheet framework: only what a context needs to end cleanly (no
+  // hook, no dialog records, every string empty).
+  s.sheets = {FreeResourceLibraries, nullptr, nullptr, nullptr, nullptr, nullptr};
   return s;
 }
 

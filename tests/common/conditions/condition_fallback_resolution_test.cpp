@@ -162,7 +162,7 @@ TEST(FallbackResolution, LockWithoutAResolutionRowIsLeftOut) {
 }
 
 // The computation re-derives the resolution items and the paper sizes
-// through the device-mode seams.
+// through the synchronisation seams.
 TEST(FallbackResolution, RunsTheSynchronisationSteps) {
   static int calls[4];
   std::fill(std::begin(calls), std::end(calls), 0);

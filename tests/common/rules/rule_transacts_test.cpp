@@ -284,7 +284,7 @@ TEST(SampleTransacts, AllOptionsOnceInKeyTableOrder) {
 }
 
 // A settings merge whose flags select the transact group runs every option's
-// first transact through the device-mode seams.
+// first transact.
 TEST(SampleTransacts, SettingsMergeRunsEveryTransact) {
   const DevmodeSeams saved = DmSeams();
   DmSeams() = DmDefaultSeams();
@@ -300,7 +300,7 @@ TEST(SampleTransacts, SettingsMergeRunsEveryTransact) {
 }
 
 // Device-mode migration runs the KPD_ConvertDevmode entry's transact once per
-// version step through the device-mode seams, as the merge does.
+// version step (the migration step's transact run is a device-mode seam entry), as the merge does.
 TEST(SampleTransacts, ConversionTransactThroughTheMigration) {
   const DevmodeSeams saved = DmSeams();
   DmSeams() = DmDefaultSeams();
