@@ -204,8 +204,8 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
     }
     if (auto it = g_fixed.find(h); it != g_fixed.end()) {
       if (!(flags & GMEM_MOVEABLE)) return h;
-      auto* b = new Block{it->second.data, it->second.size, true, 0, (flags & GMEM_DISCARDABLE) != 0,
-                          NewHandle()};
+      auto* b =
+          new Block{it->second.data, it->second.size, true, 0, (flags & GMEM_DISCARDABLE) != 0, NewHandle()};
       g_fixed.erase(it);
       g_movable[b->handle] = b;
       g_handle_of[b->data] = b->handle;
