@@ -57,6 +57,8 @@ inline constexpr WORD kCtxReleaseInstall = 1;
 inline constexpr WORD kCtxReleaseDeviceCaps = 4;
 inline constexpr WORD kCtxReleaseDestroy = 5;
 
-// 1 while an install runs in this process; contexts created meanwhile carry
-// kCtxKindInstalling in their kind. Set by the install code.
-extern volatile LONG InstInProgress;
+// 1 while an install runs on this thread; contexts the thread creates
+// meanwhile carry kCtxKindInstalling in their kind. Set by the install code
+// (InstInProgressScope). Per thread, so that an install never marks the
+// contexts other threads of the process build at the same time.
+extern thread_local LONG InstInProgress;

@@ -24,6 +24,16 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   while (size_t n = fread(buf, 1, sizeof buf, out)) text.append(buf, n);
   EXPECT_EQ(pclose(out), 0) << text;
   EXPECT_NE(text.find("printer KELP Sample"), std::string::npos) << text;
+  // The install road ran for the printer and for the connection.
+  EXPECT_NE(text.find("printer event INITIALIZE: install mode 1 done"), std::string::npos) << text;
+  EXPECT_NE(text.find("printer event ADD_CONNECTION: install mode 2 and the user's copies: done"),
+            std::string::npos)
+      << text;
+  const size_t first = text.find("install check of an entry point: up to date");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_NE(text.find("install check of an entry point: up to date", first + 1), std::string::npos) << text;
+  EXPECT_NE(text.find("presets 3"), std::string::npos) << text;
+  EXPECT_NE(text.find("stamps 3: Confidential, Draft, Copy"), std::string::npos) << text;
 
   ASSERT_TRUE(kelp::sandbox::SetRoot(root));
   HANDLE h = nullptr;

@@ -29,5 +29,8 @@ int RunSampleInstall(Options opt);
 int RunSettings(const Options& opt);
 // scan [--mode M] [--area A] --out FILE: one page from the simulated scanner
 int RunScan(const Options& opt);
+// The install road of an installed printer: its printer event, the first
+// default device mode and the install check, and what they left behind.
+int RunInstallRoad(const std::string& printerName);
 
 }  // namespace kelphost
