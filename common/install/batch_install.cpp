@@ -4,6 +4,7 @@
 
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
 #include "common/install/default_lists.h"
 #include "common/install/install_keys.h"
 #include "common/install/install_locale.h"
@@ -60,7 +61,7 @@ constexpr DWORD kTextChars = 261;
 
 bool Usable(DriverContext* ctx) { return ctx && ctx->keys && ctx->settings && ctx->work; }
 
-BOOL AuthenticationSwitch(DriverContext* ctx) { return UcfFeatureEnabled(ctx, 0, 0); }
+BOOL AuthenticationSwitch(DriverContext* ctx) { return UcfFeatureEnabled(ctx, kSwitchJobAuthentication, 0); }
 
 // A value read with the default "*"; present when it is not "*" (an empty
 // value counts as present).

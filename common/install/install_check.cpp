@@ -33,11 +33,6 @@ constexpr DWORD kVersionChars = 32;
 
 bool SameVersion(const WCHAR* a) { return lstrcmpiW(a, InstDriverVersion()) == 0; }
 
-bool LockDefaultsWanted(DriverContext* ctx) {
-  return UcfFeatureEnabled(ctx, 2, 0) && OptGetRaw(ctx, opt::kdmLockInfoLockInfo) != 0 &&
-         OptGetRaw(ctx, opt::kdmLock000InfoBitDefault) != 0;
-}
-
 void SyncUserCode(DriverContext* ctx) {
   const InstSeams& seams = InstSeamsInUse();
   if (seams.jobSyncUserCode) seams.jobSyncUserCode(ctx);
@@ -169,7 +164,7 @@ int InstCheckClientVersion(HANDLE printer, const WCHAR* modelIni, const WCHAR* s
     InstInstallListedFiles(ctx, 0x1000);
     InstApplyListDefaults(printer, ctx);
     InstUpdatePrinterInfo(printer, 0, TRUE, ctx);
-    if (LockDefaultsWanted(ctx)) InstSaveLockDefaults(ctx);
+    if (InstLockDefaultsWanted(ctx)) InstSaveLockDefaults(ctx);
   } else if (compare == kDmVersionUse) {
     InstInstallListedFiles(ctx, 0x1000);
     InstUpdatePrinterInfo(printer, 0, TRUE, ctx);

@@ -41,11 +41,6 @@ namespace {
 constexpr UINT kMaxInstallFiles = 65534;
 constexpr WCHAR kNumInstallFiles[] = TEXT("NumInstallfiles");
 
-bool LockDefaultsWanted(DriverContext* ctx) {
-  return UcfFeatureEnabled(ctx, 2, 0) && OptGetRaw(ctx, opt::kdmLockInfoLockInfo) != 0 &&
-         OptGetRaw(ctx, opt::kdmLock000InfoBitDefault) != 0;
-}
-
 int ServerState(DriverContext* ctx) {
   const InstSeams& seams = InstSeamsInUse();
   return seams.serverState ? seams.serverState(ctx) : 0;
@@ -82,8 +77,8 @@ void LoadConnectionLocks(HANDLE printer, DriverContext* ctx) {
   StoreReadKeyFromPrinterData(printer, ctx, OptFindKey(ctx, opt::kdmLockDstResolutionBoth), kStoreModeNormal,
                               nullptr);
   StoreLoadLockedValues(printer, ctx);
-  CtxSendEvent(ctx, kEventLockWordsLoaded, nullptr);
-  CtxSendEvent(ctx, kEventLockedValuesLoaded, nullptr);
+  CtxSendEvent(ctx, kEventServerLocks, nullptr);
+  CtxSendEvent(ctx, kEventLockedLoaded, nullptr);
 }
 
 }  // namespace
@@ -179,7 +174,8 @@ int InstApplyInstallData(HANDLE printer, BYTE* devmodeOut, DWORD devmodeBytes, i
     if (runAs == kInstModeConnection && !quiet && seams.jobOpen) {
       seams.jobOpen(ctx);
       if (seams.jobWriteItemsAlt)
-        seams.jobWriteItemsAlt(ctx, UcfFeatureEnabled(ctx, 0, 0) ? kJobConnectionItems : kJobBatchItems);
+        seams.jobWriteItemsAlt(
+            ctx, UcfFeatureEnabled(ctx, kSwitchJobAuthentication, 0) ? kJobConnectionItems : kJobBatchItems);
       if (seams.jobClose) seams.jobClose(ctx);
     }
     const bool opened = batch && seams.jobOpen;
@@ -207,20 +203,20 @@ int InstApplyInstallData(HANDLE printer, BYTE* devmodeOut, DWORD devmodeBytes, i
   CtxSendEvent(ctx, kEventListsRepaired, nullptr);
 
   if (firstKind) {
-    if (UcfFeatureEnabled(ctx, 1, 0)) OptProbePrintNotification(ctx, 0);
+    if (UcfFeatureEnabled(ctx, kSwitchPrintNotification, 0)) OptProbePrintNotification(ctx, 0);
     if (seams.jobClearItems) seams.jobClearItems(ctx, kJobClearedItems);
     if ((CtxHasCapability(kCapServerSyncDizuzudi) || CtxHasCapability(kCapServerSyncQmbidi)) &&
         ServerState(ctx) == 1)
       StoreSaveDefaultFontLists(printer, ctx);
     else
       StoreSavePrinterSectionDefaults(printer, ctx);
-    if (LockDefaultsWanted(ctx) && ctx->work->lockDefaults) {
+    if (InstLockDefaultsWanted(ctx) && ctx->work->lockDefaults) {
       std::memcpy(ctx->work->lockDefaults, ctx->settings, kSettingsBlockSize);
       StoreWriteLockDefaults(printer, ctx);
     }
     StoreWriteDriverFileNames(printer, ctx);
     WriteBidiValues(printer);
-    if (CtxHasCapability(kCapPropertyPagePlugin) && UcfFeatureEnabled(ctx, 3, 0)) {
+    if (CtxHasCapability(kCapPropertyPagePlugin) && UcfFeatureEnabled(ctx, kSwitchPrinterCapability, 0)) {
       const DWORD one = 1;
       StoreWritePrinterDataTyped(printer, &one, sizeof(one), REG_DWORD, TEXT("KCapability"));
     }
@@ -241,7 +237,7 @@ int InstApplyInstallData(HANDLE printer, BYTE* devmodeOut, DWORD devmodeBytes, i
       if (runAs == kInstModeConnection && !noConnect && seams.runServerModule) seams.runServerModule(ctx);
     }
   }
-  if (UcfFeatureEnabled(ctx, 2, 0) && runAs == kInstModeConnection && !quiet && connection)
+  if (UcfFeatureEnabled(ctx, kSwitchSettingLocks, 0) && runAs == kInstModeConnection && !quiet && connection)
     LoadConnectionLocks(printer, ctx);
   InstReleaseContext(ctx);
   return 1;

@@ -29,11 +29,7 @@ enum InstMode : int {
 // The full size of the driver's device mode (public and private part).
 inline constexpr DWORD kInstDevmodeBytes = 1236;
 
-// Events to the feature modules.
-inline constexpr DWORD kEventListsRepaired = 48;
-inline constexpr DWORD kEventAskModelRegistry = 49;
-inline constexpr DWORD kEventLockedValuesLoaded = 59;
-inline constexpr DWORD kEventLockWordsLoaded = 60;
+// The block of kEventAskModelRegistry.
 struct InstRegistryQuestion {
   DWORD64 mode;
   DWORD64 answer;  // 1: write the model registry

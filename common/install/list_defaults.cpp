@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
 #include "common/install/install_files.h"
 #include "common/install/install_keys.h"
 #include "common/install/install_markers.h"
@@ -91,6 +93,11 @@ int InstApplyListDefaults(HANDLE printer, DriverContext* ctx) {
   ListRefreshStampsFromDefaults(ctx);
   ListRefreshCustomSizesFromDefaults(ctx);
   return 1;
+}
+
+bool InstLockDefaultsWanted(DriverContext* ctx) {
+  return UcfFeatureEnabled(ctx, kSwitchSettingLocks, 0) && OptGetRaw(ctx, opt::kdmLockInfoLockInfo) != 0 &&
+         OptGetRaw(ctx, opt::kdmLock000InfoBitDefault) != 0;
 }
 
 int InstSaveLockDefaults(DriverContext* ctx) {

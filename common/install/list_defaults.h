@@ -16,6 +16,9 @@ int InstApplyListDefaults(HANDLE printer, DriverContext* ctx);
 // section of the model INI) again; the settings in use are as before. 0
 // when memory runs out.
 int InstSaveLockDefaults(DriverContext* ctx);
+// The locked defaults are kept: the setting locks are on, the lock
+// information is set and the "default" lock is on.
+bool InstLockDefaultsWanted(DriverContext* ctx);
 // Writes the sections of the package's container ("condition<f>",
 // "disable<f>", "<code><f>") into each listed default file f. FALSE when
 // memory runs out.

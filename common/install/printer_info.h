@@ -8,8 +8,7 @@
 
 struct DriverContext;
 
-// Event 15 to the feature modules after the list copy.
-inline constexpr DWORD kEventListsCopied = 15;
+// The block of kEventListsCopied.
 struct InstListsCopiedEvent {
   const WCHAR* source;
   const WCHAR* target;

@@ -28,8 +28,6 @@ constexpr DWORD kPackageSectionChars = 32767;
 // Room the folder name and the file names need besides the base name.
 constexpr DWORD kNameRoom = 34;
 constexpr int kStampDigits = 14;
-constexpr DWORD kEventPresetsExported = 63;
-constexpr DWORD kEventQualityExported = 64;
 
 const WCHAR kDigits[] = TEXT("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 
@@ -129,7 +127,7 @@ bool IsPackageFolder(const WCHAR* root, const WCHAR* folder) {
 
 }  // namespace
 
-void PkgMakeCounter(const SYSTEMTIME& t, WCHAR* counter) {
+void InstPackageCounter(const SYSTEMTIME& t, WCHAR* counter) {
   if (!counter) return;
   DWORD c = static_cast<DWORD>(t.wYear - 1970) * 372u + static_cast<DWORD>(t.wMonth - 1) * 31u + t.wDay - 1u;
   c = ((c * 24u + t.wHour) * 60u + t.wMinute) * 60u + t.wSecond;
@@ -174,7 +172,7 @@ void PkgPrevCounter(WCHAR* counter) {
   }
 }
 
-BOOL PkgRootFolder(DriverContext* ctx, WCHAR* root) {
+BOOL InstPackageRoot(DriverContext* ctx, WCHAR* root) {
   if (!root) return FALSE;
   root[0] = 0;
   if (!ctx) return FALSE;
@@ -213,7 +211,7 @@ int PkgMakeFolderAndName(const WCHAR* userPath, WCHAR* package, DriverContext* c
   PathFolderChain chain;
   if (!chain.Hold(data, folder, TRUE)) return 0;
   WCHAR counter[kPkgCounterChars + 1], file[24], path[kPathBuffer];
-  PkgMakeCounter(now, counter);
+  InstPackageCounter(now, counter);
   FileName(file, counter, 1, TEXT("ksb"));
   if (!JoinFolder(path, folder, file)) return 0;
   return SysCopyWhole(package, kPathBuffer, path) ? 1 : 0;
@@ -309,7 +307,7 @@ int PkgExportSettings(const WCHAR* userPath, const WCHAR* package, DriverContext
 int PkgRemoveFolder(const WCHAR* path, DriverContext* ctx) {
   if (!path || SysAfterLastBackslash(path) == 0) return 0;
   WCHAR root[kPathBuffer], folder[kPathBuffer];
-  if (!PkgRootFolder(ctx, root)) return 0;
+  if (!InstPackageRoot(ctx, root)) return 0;
   FolderOf(path, folder);
   if (!IsPackageFolder(root, folder)) return 0;
   PathFolderChain chain;

@@ -31,7 +31,7 @@ inline constexpr int kPkgMaxEntries = 36;
 
 // The counter of a time: calendar seconds (months of 31 days from 1970) in
 // base 36, six characters, last digit rightmost.
-void PkgMakeCounter(const SYSTEMTIME& time, WCHAR* counter);
+void InstPackageCounter(const SYSTEMTIME& time, WCHAR* counter);
 // Increment and decrement six counter characters in place.
 void PkgNextCounter(WCHAR* counter);
 void PkgPrevCounter(WCHAR* counter);
@@ -49,4 +49,4 @@ int PkgRemoveFolder(const WCHAR* path, DriverContext* ctx);
 // file. 1 (0 without memory).
 int PkgRemoveByList(const WCHAR* path, DriverContext* ctx);
 // The package root: machine data folder + "\kelp" (kPathBuffer characters).
-BOOL PkgRootFolder(DriverContext* ctx, WCHAR* root);
+BOOL InstPackageRoot(DriverContext* ctx, WCHAR* root);

@@ -4,6 +4,7 @@
 
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
 #include "common/devmode/devmode_version.h"
 #include "common/install/batch_install.h"
 #include "common/install/install_markers.h"
@@ -117,11 +118,6 @@ DriverContext* UserContext(HANDLE printer, WORD settingsMode) {
   return InstCreateContext(printer, kCtxNoGlobalMutex | kCtxNoAdminTest | settingsMode, kCtxKindUi);
 }
 
-bool LockDefaultsWanted(DriverContext* ctx) {
-  return UcfFeatureEnabled(ctx, 2, 0) && OptGetRaw(ctx, opt::kdmLockInfoLockInfo) != 0 &&
-         OptGetRaw(ctx, opt::kdmLock000InfoBitDefault) != 0;
-}
-
 }  // namespace
 
 int InstGetUpgradeKind(HANDLE printer, WORD* kind) {
@@ -211,12 +207,12 @@ int InstRunUpgradeStep(HANDLE printer, WORD kind) {
   }
   const InstSeams& seams = InstSeamsInUse();
   if (seams.jobSyncUserCode) seams.jobSyncUserCode(ctx);
-  if (UcfFeatureEnabled(ctx, 1, 0)) OptProbePrintNotification(ctx, 1);
+  if (UcfFeatureEnabled(ctx, kSwitchPrintNotification, 0)) OptProbePrintNotification(ctx, 1);
   if (step == kDmVersionMigrate) {
     InstInstallListedFiles(ctx, 0x1000);
     InstApplyListDefaults(printer, ctx);
     InstUpdatePrinterInfo(printer, 0, TRUE, ctx);
-    if (LockDefaultsWanted(ctx)) InstSaveLockDefaults(ctx);
+    if (InstLockDefaultsWanted(ctx)) InstSaveLockDefaults(ctx);
   } else if (step == kDmVersionIncompatible) {
     if (!InstApplyInstallData(printer, nullptr, 0, kInstModeQuiet)) {
       InstReleaseContext(ctx);

@@ -107,7 +107,7 @@ TEST(PackageCounterTest, CalendarSecondsInBaseThirtySixWithCarriesBothWays) {
   t.wDay = 13;
   t.wHour = 19;
   WCHAR counter[kPkgCounterChars + 1];
-  PkgMakeCounter(t, counter);
+  InstPackageCounter(t, counter);
   EXPECT_EQ(N(counter), "U9SY40");
   struct Case {
     const char16_t* before;
