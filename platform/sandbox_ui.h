@@ -80,6 +80,12 @@ KELP_SANDBOX_API void Wait(DWORD ms);
 KELP_SANDBOX_API void Pump();
 KELP_SANDBOX_API void SetClipboardText(const std::u16string& text);
 
+// A modeless dialog made from template bytes of exactly that size, as the
+// dialog manager reads a resource; null (ERROR_INVALID_DATA) for a damaged
+// template.
+KELP_SANDBOX_API HWND CreateDialogFromResourceBytes(const std::vector<BYTE>& bytes, HWND parent, DLGPROC proc,
+                                                    LPARAM param);
+
 // ---- finding windows
 // The active top-level window of the thread and, when it is a property sheet,
 // its current page.

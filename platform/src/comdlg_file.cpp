@@ -121,16 +121,17 @@ UINT_PTR Hook(HWND dlg, FileDialog& fd, UINT msg, WPARAM wp, LPARAM lp) {
 // extended error) when it does not fit.
 bool Deliver(FileDialog& fd, const std::u16string& result, const std::u16string& first_name) {
   OPENFILENAMEW* o = fd.ofn;
-  if (result.size() + 2 > o->nMaxFile) {
+  // A list of several names ends with a second terminator.
+  size_t needed = result.size() + (first_name.empty() ? 1 : 2);
+  if (needed > o->nMaxFile) {
     t_error = FNERR_BUFFERTOOSMALL;
     if (o->nMaxFile >= 1)
-      reinterpret_cast<WORD*>(o->lpstrFile)[0] =
-          static_cast<WORD>(std::min<size_t>(result.size() + 2, 0xFFFF));
+      reinterpret_cast<WORD*>(o->lpstrFile)[0] = static_cast<WORD>(std::min<size_t>(needed, 0xFFFF));
     return false;
   }
   std::copy(result.begin(), result.end(), o->lpstrFile);
   o->lpstrFile[result.size()] = 0;
-  o->lpstrFile[result.size() + 1] = 0;
+  if (!first_name.empty()) o->lpstrFile[result.size() + 1] = 0;
   size_t slash = result.find_last_of(u'\\');
   size_t file_at = slash == std::u16string::npos ? 0 : slash + 1;
   if (!first_name.empty() && result.find(u' ') != std::u16string::npos) file_at = result.find(u' ') + 1;

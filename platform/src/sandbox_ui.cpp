@@ -559,6 +559,12 @@ void SetClipboardText(const std::u16string& text) {
   user::g_clipboard = text;
 }
 
+HWND CreateDialogFromResourceBytes(const std::vector<BYTE>& bytes, HWND parent, DLGPROC proc, LPARAM param) {
+  DialogTemplate t;
+  if (!ParseDialogTemplate(bytes.data(), bytes.size(), t)) return nullptr;
+  return CreateDialogFrom(nullptr, t, parent, proc, param, false);
+}
+
 HWND ActiveWindow() { return Me().active; }
 bool IsPropertySheet(HWND window) { return IsSheet(window); }
 HWND CurrentPage(HWND sheet) { return SheetCurrentPage(sheet); }

@@ -367,6 +367,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_MOUSEACTIVATE:
+      if (s->combo) return 3;  // MA_NOACTIVATE: the drop-down list leaves the focus with its combo box
+      break;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wp);
       if (!OwnerDraw(style)) s->item_height = static_cast<UINT>(MetricsOf(FontOf(s->font)).tmHeight);

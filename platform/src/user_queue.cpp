@@ -318,7 +318,13 @@ void InputMouse(UINT message, POINT screen) {
   bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
   if (down) {
     HWND top = TopLevelOf(target);
-    if (me.active != top && IsWindowEnabled(top)) Activate(top);
+    if (me.active != top && IsWindowEnabled(top)) {
+      LRESULT how = Send(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                         MAKELPARAM(static_cast<WORD>(hit), message));
+      auto tw = Find(top);
+      if (how == 4 /* MA_NOACTIVATEANDEAT */) return;
+      if (how != 3 /* MA_NOACTIVATE */ && tw && !(tw->exstyle & WS_EX_NOACTIVATE)) Activate(top);
+    }
     auto w = Find(target);
     bool dbl_class = w && w->cls && (w->cls->style & CS_DBLCLKS);
     DWORD now = Now();
