@@ -30,10 +30,13 @@ Module g_process_image;  // what GetModuleHandleW(NULL) gives
 std::set<Module*> g_modules;
 std::map<std::u16string, kelp::sandbox::ProcTable> g_registered;  // by upper-cased name or path
 
+// The system libraries that are this layer. The common property-sheet
+// service (compstui.dll) is not one of them: its stand-in is a module of the
+// sandbox's system folder.
 const char16_t* const kSystemLibraries[] = {
-    u"kernel32.dll", u"advapi32.dll", u"user32.dll",   u"gdi32.dll",    u"shell32.dll",  u"ole32.dll",
-    u"userenv.dll",  u"winspool.drv", u"compstui.dll", u"comctl32.dll", u"comdlg32.dll", u"version.dll",
-    u"uxtheme.dll",  u"mscms.dll",    u"ntdll.dll",    u"shlwapi.dll",  u"oleaut32.dll",
+    u"kernel32.dll", u"advapi32.dll", u"user32.dll",   u"gdi32.dll",    u"shell32.dll", u"ole32.dll",
+    u"userenv.dll",  u"winspool.drv", u"comctl32.dll", u"comdlg32.dll", u"version.dll", u"uxtheme.dll",
+    u"mscms.dll",    u"ntdll.dll",    u"shlwapi.dll",  u"oleaut32.dll",
 };
 
 std::u16string FilePart(const std::u16string& p) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ namespace kelptest {
 
 class UiTest : public SandboxTest {
  protected:
+  // The common property-sheet service's stand-in, in the system folder.
+  void InstallCompstui() {
+    std::filesystem::copy_file(KELP_BINARY_DIR "/standins/compstui.so",
+                               Host(u"C:\\Windows\\system32") + "/compstui.dll",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   void SetUp() override {
     SandboxTest::SetUp();
     kelp::sandbox::ui::Reset();
