@@ -166,8 +166,11 @@ TEST_F(ControlsTest, AScrollBarRepeatsWhileHeldAndEndsTheScroll) {
   ASSERT_GE(v.size(), 3u);
   EXPECT_EQ(std::count(v.begin(), v.end(), SB_LINEDOWN), 2) << "at once, and after the 400 ms delay";
   EXPECT_EQ(v.back(), SB_ENDSCROLL);
-  for (auto& r : ReceivedLog())
-    if (r.msg == WM_VSCROLL) EXPECT_EQ(reinterpret_cast<HWND>(r.lp), bar);
+  for (auto& r : ReceivedLog()) {
+    if (r.msg == WM_VSCROLL) {
+      EXPECT_EQ(reinterpret_cast<HWND>(r.lp), bar);
+    }
+  }
   EXPECT_EQ(Send(bar, SBM_GETPOS, 0, 0), 50) << "a scroll bar control leaves its position to the parent";
 
   ReceivedLog().clear();

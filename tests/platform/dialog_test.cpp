@@ -158,7 +158,9 @@ TEST_P(DialogTest, KeysOfTheDialogManagerAndAUserWhoGivesUp) {
     EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.Get(), nullptr, FormProc, reinterpret_cast<LPARAM>(&data)),
               c.result);
     EXPECT_EQ(ui::ScriptRanDry(), c.dry);
-    if (c.result == IDOK) EXPECT_EQ(data.duplex, static_cast<UINT>(BST_CHECKED));
+    if (c.result == IDOK) {
+      EXPECT_EQ(data.duplex, static_cast<UINT>(BST_CHECKED));
+    }
   }
 }
 
