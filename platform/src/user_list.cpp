@@ -99,7 +99,7 @@ void ComboPicked(HWND combo, int index, bool ok);
 
 void ListNotify(HWND list, ListState& s, WORD code) {
   if (s.combo) return;
-  if ((Style(list) & LBS_NOTIFY) || code == LBN_ERRSPACE) NotifyParent(list, code);
+  if ((Style(list) & LBS_NOTIFY) || code == static_cast<WORD>(LBN_ERRSPACE)) NotifyParent(list, code);
 }
 
 void Select(HWND list, ListState& s, int i) {
