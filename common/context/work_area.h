@@ -54,6 +54,18 @@ struct InstallWork {
   LONG dialogOpen;         // a sub-dialog of the install is open
   LONG subDialogAnswer;
 };
+// What the sheet entry points leave for the commit of a sheet's settings.
+struct SheetCommitState {
+  DWORD sheetFlags;          // bit 2 (kSheetIsPrinterSheet): the printer property sheet
+  DWORD callerMode;          // the caller's DM_UPDATE and DM_COPY bits
+  const DEVMODEW* input;     // the caller's input device mode: the shape of the output
+  DEVMODEW* output;          // the caller's output buffer, or null
+  SIZE_T outputSize;         // its size in bytes
+  PFNCOMPROPSHEET callback;  // the sheet service's function, null when there is none
+  HANDLE callbackArg;        // its handle for this sheet
+  LONG applied;              // 1 once a commit ran
+};
+inline constexpr DWORD kSheetIsPrinterSheet = 0x4;
 
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
@@ -110,7 +122,9 @@ struct ContextWorkArea {
   // applied them (null: not taken); freed at destruction.
   BYTE* presetSnapshots[kPresetSnapshotSlots];
   InstallWork install;
-  BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork)];
+  SheetCommitState commit;
+  BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
+               sizeof(SheetCommitState)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,
