@@ -20,7 +20,9 @@
 #include "common/lists/list_items.h"
 #include "common/lists/quality_list.h"
 #include "common/lists/quality_macro.h"
+#include "common/lists/stamps.h"
 #include "common/modules/judge_hooks.h"
+#include "common/modules/preset_list_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/rules/rule_eval.h"
 #include "common/rules/rule_transacts.h"
@@ -89,6 +91,8 @@ void ApplyOutPaperSize(DriverContext* ctx, DWORD paper) {
   DmApplyOutPaperSizeEx(paper, opt::kdmOutPaperSize, ctx, ctx->settings);
 }
 
+void ReloadStamp(DriverContext* ctx, WORD id) { ListLoadStamp(ctx, id); }
+
 // --- The common section
 
 void LoadPrinterSection(DriverContext* ctx) { StoreLoadSections(ctx->printer, kStorePrinterSection, ctx); }
@@ -110,11 +114,13 @@ DevmodeSeams DmDefaultSeams() {
   return s;
 }
 
-// The synchronisation loads the quality entry of the user print macro from
-// the stored quality list; the stored stamps and custom sizes join later.
+// The synchronisation reads the stored lists: the quality entry of the user
+// print macro, the stamp in use, the stored custom sizes.
 DmSyncSeams DmDefaultSyncSeams() {
   DmSyncSeams s{};
   s.applyQualityMacro = ListApplyQualityMacro;
+  s.reloadStamp = ReloadStamp;
+  s.storedCustomSize = ListGetCustomSizeOfCode;
   return s;
 }
 
@@ -177,15 +183,15 @@ SetFileSeams SetFileDefaultSeams() {
   return s;
 }
 
-// The context factory of the assembly; job control, the server modules and the
-// property-sheet messages are not in this build yet; the preset list's append
-// and clear are the install's join until the feature-module table is.
+// The context factory of the assembly and the preset module's list keys; job
+// control, the server modules and the property-sheet messages are not in this
+// build yet.
 InstSeams InstDefaultSeams() {
   InstSeams s{};
   s.createContext = CreateInstallContext;
   s.releaseContext = CtxReleaseAs;
-  s.presetAppend = InstJoinPresetAppend;
-  s.presetClearAll = InstJoinPresetClearAll;
+  s.presetAppend = UcfPresetAppend;
+  s.presetClearAll = UcfPresetClearAll;
   s.programWaitMs = kInstProgramWaitMs;
   return s;
 }

@@ -26,11 +26,11 @@ struct DmSyncSeams {
   // items stay as merged.
   void (*applyQualityMacro)(DriverContext* ctx);
   // Loads stamp entry `id` into the watermark items again (stored stamps).
-  // Null: the stored stamps are not in this build; the items stay as merged.
+  // Null: the watermark items stay as merged.
   void (*reloadStamp)(DriverContext* ctx, WORD id);
   // A stored custom size's width and length (1/1200 inch) by its code
-  // 384-393; FALSE when there is none. Null: the stored custom sizes are not
-  // in this build; a stored size code selects no output paper.
+  // 384-393; FALSE when there is none. Null: a stored size code selects no
+  // output paper.
   BOOL (*storedCustomSize)(DriverContext* ctx, WORD code, DWORD* width, DWORD* length);
 };
 DmSyncSeams& DmSyncSeamsInUse();

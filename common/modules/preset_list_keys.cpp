@@ -6,12 +6,10 @@
 
 namespace {
 
-constexpr WCHAR kCountKey[] = TEXT("Count");
-
 void WriteCount(DriverContext* ctx, int n) {
   WCHAR digits[kListKeyChars];
   ListFormatNumber(digits, n);
-  ListWriteValue(ctx, kCountKey, digits);
+  ListWriteValue(ctx, kListPresetCount, digits);
 }
 
 }  // namespace
@@ -20,20 +18,20 @@ void UcfPresetAppend(DriverContext* ctx, const WCHAR* path, const WCHAR* name, c
   if (!ctx) return;
   const int n = ListGetPresetCount(ctx);
   WCHAR key[kListKeyChars];
-  ListMakePresetKey(key, n, 0);
+  ListMakePresetKey(key, n, kListKeyPath);
   ListWriteValue(ctx, key, path ? path : TEXT(""));
-  ListMakePresetKey(key, n, 1);
+  ListMakePresetKey(key, n, kListKeyName);
   ListWriteValue(ctx, key, name ? name : TEXT(""));
-  ListMakePresetKey(key, n, 2);
+  ListMakePresetKey(key, n, kListKeyComment);
   ListWriteValue(ctx, key, comment ? comment : TEXT(""));
   WriteCount(ctx, n + 1);
-  ListPresetSnapshot(ctx, nullptr, kListSnapshotFreeAll);
+  ListFreePresetSnapshots(ctx);
 }
 
 void UcfPresetClearAll(DriverContext* ctx) {
   if (!ctx) return;
   WriteCount(ctx, 0);
-  ListPresetSnapshot(ctx, nullptr, kListSnapshotFreeAll);
+  ListFreePresetSnapshots(ctx);
 }
 
 int ListAppendPresetChecked(const WCHAR* file, const WCHAR* name, const WCHAR* comment, DWORD mode,
@@ -43,6 +41,6 @@ int ListAppendPresetChecked(const WCHAR* file, const WCHAR* name, const WCHAR* c
   if ((mode & kListAppendChecked) && !(SetFileIsEnabledForDriver(file, ctx) &&
                                        SetFileEvalCondition(file, ctx) && SetFileIsAllowedKind(file, ctx)))
     return 1;
-  UcfPresetAppend(ctx, file, name && *name ? name : TEXT("NoName"), comment);
+  UcfPresetAppend(ctx, file, name && *name ? name : kListNoName, comment);
   return 1;
 }

@@ -16,9 +16,12 @@
 #include "common/devmode/option_sync.h"
 #include "common/devmode/paper_sync.h"
 #include "common/devmode/public_fields.h"
+#include "common/lists/custom_sizes.h"
+#include "common/lists/stamps.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_transacts.h"
 #include "common/storage/sheet_commit.h"
+#include "common/valuemap/option_choices.h"
 #include "platform/sandbox.h"
 #include "tests/support/option_context.h"
 #include "tests/support/settings_engine_fixture.h"
@@ -217,6 +220,47 @@ TEST_F(SettingsEngineTest, CustomPaperBeyondThePublicFields) {
         << i;
   EXPECT_EQ(DmApplyUserPaperTray(ctx, 9, 0), 0) << "A4 has no tray of its own";
   EXPECT_EQ(DmApplyUserPaperTray(ctx, 256, 1), 1);
+}
+
+// The stored lists of the model INI reach the synchronisation: the stamp in
+// use is loaded again when a merge applies the public fields, a stored custom
+// size is found by its paper code, and its slot becomes the current custom
+// size.
+TEST_F(SettingsEngineTest, StoredStampsAndSizesReachTheSynchronisation) {
+  DriverContext* ctx = Open();
+  ASSERT_TRUE(ctx);
+  auto text = [](DriverContext* c, WORD id) {
+    WCHAR buffer[64] = {};
+    OptGetString(c, OptFindKey(c, id), buffer, 64);
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer));
+  };
+  OptSetRaw(ctx, opt::kdmWmKind, 1);
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmWmChar), TEXT("DRAFT"));
+  ListSaveStamp(ctx, 2);
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmWmChar), TEXT("EDITED"));
+  OptSetRaw(ctx, opt::kdmFuncSelectWaterMark, 0);
+  Merge(ctx, Incoming(ctx, 0));
+  EXPECT_EQ(text(ctx, opt::wdmWmChar), u"EDITED") << "no watermark: nothing to load";
+  OptSetRaw(ctx, opt::kdmFuncSelectWaterMark, 1);
+  Merge(ctx, Incoming(ctx, 0));
+  EXPECT_EQ(text(ctx, opt::wdmWmChar), u"DRAFT");
+
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmFreeSizeName), TEXT("Banner"));
+  OptSet(ctx, opt::wdmFreeSizeWidth, 9921);
+  OptSet(ctx, opt::wdmFreeSizeLength, 28062);
+  ListSaveCustomSize(ctx, 3);
+  DriverContext* other = Open();
+  ASSERT_TRUE(other);
+  const auto stored = DmSyncSeamsInUse().storedCustomSize;
+  ASSERT_NE(stored, nullptr);
+  DWORD width = 0, length = 0;
+  ASSERT_TRUE(stored(other, 387, &width, &length));
+  EXPECT_EQ(width, 9921u);
+  EXPECT_EQ(length, 28062u);
+  EXPECT_FALSE(stored(other, 256, &width, &length)) << "the free size is no stored size";
+  DmLoadCustomPaperSlot(other, 387);
+  EXPECT_EQ(text(other, opt::wdmFreeSizeName), u"Banner");
+  EXPECT_EQ(Raw(other, opt::wdmFreeSizeLength), 28062u);
 }
 
 // --- The common section ------------------------------------------------------------
