@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "common/assembly/context_factory.h"
 #include "common/context/context_seams.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
@@ -27,15 +26,14 @@
 #include "common/modules/preset_list_keys.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/paths/data_folder.h"
 #include "common/paths/ini_profile.h"
 #include "common/rules/rule_eval.h"
 #include "common/storage/stored_options.h"
 #include "common/text/ui_language.h"
 #include "platform/sandbox.h"
 #include "tests/support/option_context.h"
-#include "tests/support/sample_driver.h"
 #include "tests/support/sandbox_test.h"
+#include "tests/support/settings_engine_fixture.h"
 
 namespace {
 
@@ -180,24 +178,12 @@ TEST(FeatureModules, CustomSizeRanges) {
   EXPECT_FALSE(UcfCustomSizeItemRange(oc, &length, &least, &greatest));
 }
 
-class PresetKeysTest : public kelptest::SampleDriverTest {
+class PresetKeysTest : public kelptest::SettingsEngineTest {
  protected:
   void SetUp() override {
-    SampleDriverTest::SetUp();
-    kelp::sandbox::PrinterSetup p;
-    p.name = u"Office";
-    p.driver = driver_;
-    ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
-    std::u16string name = p.name;
-    ASSERT_TRUE(OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer_, nullptr));
-    ctx_ = CtxBuild(printer_, printer_, 0, kCtxKindUi, 0, nullptr);
+    SettingsEngineTest::SetUp();
+    ctx_ = Open();
     ASSERT_NE(ctx_, nullptr);
-    CtxCreateDataFolder(ctx_);
-  }
-  void TearDown() override {
-    if (ctx_) CtxReleaseAs(ctx_, kCtxReleaseDestroy);
-    if (printer_) ClosePrinter(printer_);
-    SampleDriverTest::TearDown();
   }
   std::wstring Value(const WCHAR* key) {
     WCHAR buffer[kListPathChars + 1] = {};
@@ -206,7 +192,6 @@ class PresetKeysTest : public kelptest::SampleDriverTest {
     for (const WCHAR* c = buffer; *c; ++c) s += static_cast<wchar_t>(*c);
     return s;
   }
-  HANDLE printer_ = nullptr;
   DriverContext* ctx_ = nullptr;
 };
 

@@ -3,7 +3,6 @@
 // and the refresh a change of a governing option calls for.
 #include <gtest/gtest.h>
 
-#include "common/assembly/context_factory.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
@@ -11,7 +10,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/rules/control_state.h"
-#include "tests/support/sample_driver.h"
+#include "tests/support/settings_engine_fixture.h"
 
 namespace {
 
@@ -34,24 +33,13 @@ struct Decider {
   }
 };
 
-class ControlStateTest : public kelptest::SampleDriverTest {
+class ControlStateTest : public kelptest::SettingsEngineTest {
  protected:
   void SetUp() override {
-    SampleDriverTest::SetUp();
+    SettingsEngineTest::SetUp();
     CtxSeams().modules.table = Decider::Table;
-    kelp::sandbox::PrinterSetup p;
-    p.name = u"Office";
-    p.driver = driver_;
-    ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
-    std::u16string name = p.name;
-    ASSERT_TRUE(OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer_, nullptr));
-    ctx_ = CtxBuild(printer_, printer_, 0, kCtxKindUi, 0, nullptr);
+    ctx_ = Open();
     ASSERT_NE(ctx_, nullptr);
-  }
-  void TearDown() override {
-    if (ctx_) CtxReleaseAs(ctx_, kCtxReleaseDestroy);
-    if (printer_) ClosePrinter(printer_);
-    SampleDriverTest::TearDown();
   }
 
   // The value id of the n-th value of a Pick option.
@@ -70,7 +58,6 @@ class ControlStateTest : public kelptest::SampleDriverTest {
     return item;
   }
 
-  HANDLE printer_ = nullptr;
   DriverContext* ctx_ = nullptr;
 };
 
