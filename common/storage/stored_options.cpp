@@ -19,6 +19,7 @@
 #include "common/sys/path_join.h"
 #include "common/sys/printer_facts.h"
 #include "common/tables/capability_set.h"
+#include "common/tables/option_ids.h"
 #include "common/text/text_convert.h"
 
 namespace {
@@ -79,13 +80,6 @@ void LoadPermissions(HANDLE, DriverContext* ctx) {
 
 WORD IdOf(const OptionKey* key) { return static_cast<WORD>(key->id); }
 
-// Passwords and network keys are never moved by key name into the model INI,
-// whatever the feature modules let through.
-bool IsSecretKey(WORD id) {
-  return id == opt::kdmJOBPassword || id == opt::kdmStoredPassword || id == opt::kdmSavePrintPassword ||
-         id == opt::kdmPrintAndSavePassword ||
-         (id >= opt::wdmAuthenticationPassword && id <= opt::wdmChkAuthenticationNetworkKey);
-}
 UINT TypeOf(const OptionKey* key) { return TblValueType(key->typeCode); }
 UINT SizeOf(const OptionKey* key) { return TblTypeSize(key->typeCode); }
 UINT SectionOf(const OptionKey* key) { return TblKeySection(key->typeCode); }
@@ -199,6 +193,12 @@ const WCHAR* ModelIni(DriverContext* ctx, const WCHAR* iniPath) {
 StoreHooks& StoreGetHooks() {
   static StoreHooks hooks = StoreDefaultHooks();
   return hooks;
+}
+
+BOOL StoreIsByNameKey(const OptionKey* key) {
+  if (!key || !key->info || !key->info->name || !key->info->name[0]) return FALSE;
+  const WORD id = IdOf(key);
+  return id >= kStoreByNameFirst && id <= kStoreByNameLast && !TblIsSecretKey(id);
 }
 
 BOOL StoreIsSettingsFileKey(const OptionKey* key) {
@@ -471,6 +471,26 @@ int ByName(HANDLE printer, DriverContext* ctx, OptionKey* key, bool write) {
   return result;
 }
 
+// A key of the by-name modes, read from or written to the printer's section
+// of the model INI under its key name; the value name is put back afterwards.
+int ByNameInIni(DriverContext* ctx, OptionKey* key, bool write) {
+  const WCHAR* own = key->valueName;
+  key->valueName = key->info->name;
+  const WCHAR* ini = CtxGetModelIniPath(ctx);
+  int result = write ? StoreWriteKeyToIni(nullptr, ctx, key, ini) : StoreReadKeyFromIni(ctx, key, ini);
+  key->valueName = own;
+  return result;
+}
+
+// Mode 2 offers the key to the feature modules (event 4 or 5); TRUE when it is
+// one of the by-name keys and no module kept it out.
+bool TakenByName(DriverContext* ctx, OptionKey* key, DWORD mode, DWORD event) {
+  if (!StoreIsByNameKey(key)) return false;
+  StoreKeyEventBlock block{mode, key, 0};
+  CtxSendEvent(ctx, event, &block);
+  return block.veto != 1;
+}
+
 }  // namespace
 
 int StoreReadKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key) {
@@ -537,12 +557,10 @@ int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode,
     WORD id = IdOf(key);
     if (id >= kHeaderFirst && id <= kHeaderLast) continue;
     if (mode == kStoreModeByKeyName) {
-      if (IsSecretKey(id)) continue;
-      StoreKeyEventBlock block{mode, key, 0};
-      CtxSendEvent(ctx, kEventStoreReadKey, &block);
-      if (block.veto == 1) continue;
-      if (key->info && key->info->name) key->valueName = key->info->name;
-      key->storageKind = kStorageModelIni;
+      if (!TakenByName(ctx, key, mode, kEventStoreReadKey)) continue;
+      if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
+      if (iniAllowed) ByNameInIni(ctx, key, false);
+      continue;
     }
     if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
     if (id >= kSpecialFirst && id <= kSpecialLast) {
@@ -663,12 +681,10 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
         if (customMedia && mediaKey && key->storageKind != kStorageModelIni) continue;
       }
       if (mode == kStoreModeByKeyName) {
-        if (IsSecretKey(id)) continue;
-        StoreKeyEventBlock block{mode, key, 0};
-        CtxSendEvent(ctx, kEventStoreWriteKey, &block);
-        if (block.veto == 1) continue;
-        if (key->info && key->info->name) key->valueName = key->info->name;
-        key->storageKind = kStorageModelIni;
+        if (!TakenByName(ctx, key, mode, kEventStoreWriteKey)) continue;
+        if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
+        if (!ByNameInIni(ctx, key, true)) result = 0;
+        continue;
       }
       if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
       if (TblListHasValue(kValueListFontKeys, id)) continue;
