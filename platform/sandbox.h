@@ -51,15 +51,19 @@ KELP_SANDBOX_API void SetOsVersion(const OsVersion& version);
 KELP_SANDBOX_API void SetTerminalServer(bool on);
 KELP_SANDBOX_API void SetUserLocale(LCID lcid);
 
-// The process's own identity (its token): user name and membership in
-// BUILTIN\Administrators. Default: "KelpUser", administrator.
-KELP_SANDBOX_API void SetUser(const std::u16string& name, bool administrator);
+// The process's own identity (its token): user name, membership in
+// BUILTIN\Administrators and the user's SID ("S-1-..."; empty: one the
+// sandbox derives from the name, so that two accounts of one name can be told
+// apart only by giving them SIDs). Default: "KelpUser", administrator.
+KELP_SANDBOX_API void SetUser(const std::u16string& name, bool administrator, const std::string& sid = "");
 // The calling thread impersonates another identity (as ImpersonatePrinterClient
 // would make it), or stops.
-KELP_SANDBOX_API void ImpersonateOnThread(const std::u16string& name, bool administrator);
+KELP_SANDBOX_API void ImpersonateOnThread(const std::u16string& name, bool administrator,
+                                          const std::string& sid = "");
 KELP_SANDBOX_API void StopImpersonationOnThread();
 // The client that ImpersonatePrinterClient switches to (default: the process user).
-KELP_SANDBOX_API void SetPrinterClient(const std::u16string& name, bool administrator);
+KELP_SANDBOX_API void SetPrinterClient(const std::u16string& name, bool administrator,
+                                       const std::string& sid = "");
 // The Windows path GetModuleFileNameW(NULL) reports.
 KELP_SANDBOX_API void SetProcessImagePath(const std::u16string& windows_path);
 

@@ -44,6 +44,7 @@ std::string StateDir();  // <root>/.kelp, created on demand
 struct Identity {
   std::u16string user;
   bool admin = true;
+  std::string sid;  // S-1-... form; empty: the SID the sandbox derives from the user name
 };
 Identity EffectiveIdentity();  // the thread's impersonation, else the process user
 Identity ProcessIdentity();

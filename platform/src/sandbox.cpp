@@ -739,20 +739,20 @@ void SetUserLocale(LCID lcid) {
   std::lock_guard<std::mutex> lock(g_state);
   g_facts.locale = lcid;
 }
-void SetUser(const std::u16string& name, bool administrator) {
+void SetUser(const std::u16string& name, bool administrator, const std::string& sid) {
   {
     std::lock_guard<std::mutex> lock(g_state);
-    g_process = Identity{name, administrator};
+    g_process = Identity{name, administrator, sid};
   }
   UserProfileDir();
 }
-void ImpersonateOnThread(const std::u16string& name, bool administrator) {
-  t_impersonation = Identity{name, administrator};
+void ImpersonateOnThread(const std::u16string& name, bool administrator, const std::string& sid) {
+  t_impersonation = Identity{name, administrator, sid};
 }
 void StopImpersonationOnThread() { t_impersonation.reset(); }
-void SetPrinterClient(const std::u16string& name, bool administrator) {
+void SetPrinterClient(const std::u16string& name, bool administrator, const std::string& sid) {
   std::lock_guard<std::mutex> lock(g_state);
-  g_printer_client = Identity{name, administrator};
+  g_printer_client = Identity{name, administrator, sid};
 }
 void SetProcessImagePath(const std::u16string& windows_path) {
   std::lock_guard<std::mutex> lock(g_state);

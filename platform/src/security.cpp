@@ -130,6 +130,37 @@ std::string ObjectKey(const std::u16string& name) {
   return "obj:" + HexKey(n);
 }
 
+// "S-1-<authority>-<sub>..." as a binary SID; false when the text is not one.
+bool SidFromText(const std::string& text, std::vector<BYTE>& out) {
+  if (text.rfind("S-1-", 0) != 0) return false;
+  std::vector<uint64_t> parts;
+  size_t at = 4;
+  while (at <= text.size()) {
+    size_t end = text.find('-', at);
+    if (end == std::string::npos) end = text.size();
+    if (end == at) return false;
+    uint64_t v = 0;
+    for (size_t i = at; i < end; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      v = v * 10 + static_cast<uint64_t>(text[i] - '0');
+      if (v > 0xFFFFFFFFFFFFull) return false;
+    }
+    parts.push_back(v);
+    at = end + 1;
+  }
+  if (parts.empty() || parts.size() - 1 > SID_MAX_SUB_AUTHORITIES) return false;
+  out.assign(8 + 4 * (parts.size() - 1), 0);
+  out[0] = SID_REVISION;
+  out[1] = static_cast<BYTE>(parts.size() - 1);
+  for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<BYTE>(parts[0] >> (8 * (5 - i)));
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i] > 0xFFFFFFFFu) return false;
+    const DWORD sub = static_cast<DWORD>(parts[i]);
+    std::memcpy(&out[8 + 4 * (i - 1)], &sub, 4);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string SidText(const void* p) {
@@ -146,7 +177,8 @@ std::string SidText(const void* p) {
 }
 
 std::vector<std::string> TokenSids(const Identity& id) {
-  std::vector<std::string> sids = {UserSidText(id.user), "S-1-1-0", "S-1-5-11", "S-1-5-32-545"};
+  std::vector<std::string> sids = {id.sid.empty() ? UserSidText(id.user) : id.sid, "S-1-1-0", "S-1-5-11",
+                                   "S-1-5-32-545"};
   if (id.admin) sids.push_back("S-1-5-32-544");
   return sids;
 }
@@ -512,6 +544,26 @@ BOOL WINAPI OpenThreadToken(HANDLE thread, DWORD access, BOOL as_self, PHANDLE t
   t->impersonation = true;
   t->access = access;
   *token = AddHandle(t);
+  return TRUE;
+}
+
+BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID info, DWORD size,
+                                PDWORD needed) {
+  auto t = HandleAs<TokenObject>(token);
+  if (!t) return Fail(ERROR_INVALID_HANDLE);
+  if (!needed) return Fail(ERROR_INVALID_PARAMETER);
+  if (kind != TokenUser) return Fail(ERROR_INVALID_PARAMETER);
+  std::vector<BYTE> sid;
+  if (!SidFromText(TokenSids(t->identity)[0], sid)) return Fail(ERROR_INVALID_SID);
+  // The record, then the SID it points at, in the caller's buffer.
+  const DWORD total = static_cast<DWORD>(sizeof(TOKEN_USER) + sid.size());
+  *needed = total;
+  if (!info || size < total) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  auto* user = static_cast<TOKEN_USER*>(info);
+  BYTE* at = static_cast<BYTE*>(info) + sizeof(TOKEN_USER);
+  std::memcpy(at, sid.data(), sid.size());
+  user->User.Sid = at;
+  user->User.Attributes = 0;
   return TRUE;
 }
 
