@@ -3,6 +3,7 @@
 // never included by product code.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,7 +81,12 @@ KELP_SANDBOX_API size_t UnknownGlobalFrees();
 // Call failure: the named Win32 function (for example "GetPrinterDataW") fails
 // with `error` after `after` more successful calls, `count` times (-1: always).
 KELP_SANDBOX_API void FailCall(const std::string& function, DWORD error, int after = 0, int count = -1);
+// Clears the failures and the hooks below.
 KELP_SANDBOX_API void ClearCallFailures();
+// Runs `hook` on the calling thread just before each call of the named Win32
+// function of the layer (one that can be told to fail) until it answers true,
+// as another program acting between two calls would. A null hook removes it.
+KELP_SANDBOX_API void BeforeCall(const std::string& function, std::function<bool()> hook);
 
 // Security recorded by SetFileSecurityW / SetNamedSecurityInfoW / CreateDirectoryW
 // for a path, and by CreateMutexW for a named object, as text:

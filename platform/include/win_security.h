@@ -221,12 +221,12 @@ WINBASEAPI BOOL WINAPI GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR pSecurity
                                                   LPBOOL lpbOwnerDefaulted);
 WINBASEAPI BOOL WINAPI SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityInformation,
                                         PSECURITY_DESCRIPTOR pSecurityDescriptor);
-WINBASEAPI DWORD WINAPI SetNamedSecurityInfoW(LPWSTR pObjectName, SE_OBJECT_TYPE ObjectType,
-                                              SECURITY_INFORMATION SecurityInfo, PSID psidOwner,
-                                              PSID psidGroup, PACL pDacl, PACL pSacl);
 WINBASEAPI DWORD WINAPI SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE ObjectType,
                                         SECURITY_INFORMATION SecurityInfo, PSID psidOwner, PSID psidGroup,
                                         PACL pDacl, PACL pSacl);
+WINBASEAPI DWORD WINAPI SetNamedSecurityInfoW(LPWSTR pObjectName, SE_OBJECT_TYPE ObjectType,
+                                              SECURITY_INFORMATION SecurityInfo, PSID psidOwner,
+                                              PSID psidGroup, PACL pDacl, PACL pSacl);
 
 typedef struct _SID_AND_ATTRIBUTES {
   PSID Sid;

@@ -67,6 +67,7 @@ struct Resolved {
   bool is_dir = false;
   bool parent_exists = false;
   bool file_as_folder = false;  // an existing file named with a trailing separator
+  bool is_link = false;         // the last component is a link (a symbolic link plays a reparse point)
 };
 // Maps a Windows path into the sandbox. False (last error set) when the path is
 // empty or has characters Windows refuses or no root is set.

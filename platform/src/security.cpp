@@ -479,18 +479,7 @@ DWORD CheckOwner(PSID owner) {
   return text == TokenSids(id)[0] ? ERROR_SUCCESS : ERROR_INVALID_OWNER;
 }
 
-DWORD ApplySecurityToRecord(const std::string& rel, SECURITY_INFORMATION info, PSID owner, PSID group,
-                            PACL dacl);
-
-DWORD ApplyFileSecurity(LPCWSTR path, SECURITY_INFORMATION info, PSID owner, PSID group, PACL dacl) {
-  Resolved r;
-  if (!ResolvePath(path, r)) return GetLastError();
-  if (!r.exists) return NotFoundError(r);
-  return ApplySecurityToRecord(r.rel, info, owner, group, dacl);
-}
-
-DWORD ApplySecurityToRecord(const std::string& rel, SECURITY_INFORMATION info, PSID owner, PSID group,
-                            PACL dacl) {
+DWORD ApplySecurity(const std::string& rel, SECURITY_INFORMATION info, PSID owner, PSID group, PACL dacl) {
   if (info & OWNER_SECURITY_INFORMATION)
     if (DWORD e = CheckOwner(owner)) return e;
   if ((info & DACL_SECURITY_INFORMATION) && dacl && !AclOk(dacl)) return ERROR_INVALID_ACL;
@@ -498,9 +487,31 @@ DWORD ApplySecurityToRecord(const std::string& rel, SECURITY_INFORMATION info, P
                  (info & DACL_SECURITY_INFORMATION) ? DaclText(dacl) : "");
   return ERROR_SUCCESS;
 }
+
+// By name the security goes to what the name finally names: a link is
+// followed, as Windows follows a reparse point.
+DWORD ApplyFileSecurity(LPCWSTR path, SECURITY_INFORMATION info, PSID owner, PSID group, PACL dacl) {
+  Resolved r;
+  if (!ResolvePath(path, r)) return GetLastError();
+  if (!r.exists) return NotFoundError(r);
+  std::string rel = r.rel;
+  if (r.is_link) {
+    char* real = ::realpath(r.host.c_str(), nullptr);
+    const std::string root = RootDir() + "/";
+    const std::string target = real ? real : "";
+    std::free(real);
+    char* realRoot = ::realpath(RootDir().c_str(), nullptr);
+    const std::string base = realRoot ? std::string(realRoot) + "/" : root;
+    std::free(realRoot);
+    if (target.rfind(base, 0) != 0) return ERROR_ACCESS_DENIED;
+    rel = target.substr(base.size());
+  }
+  return ApplySecurity(rel, info, owner, group, dacl);
+}
 }  // namespace
 
 BOOL WINAPI SetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd) {
+  if (Injected("SetFileSecurityW")) return FALSE;
   if (!IsValidSecurityDescriptor(sd)) return Fail(ERROR_INVALID_SECURITY_DESCR);
   auto* d = static_cast<SECURITY_DESCRIPTOR*>(sd);
   if (DWORD e = ApplyFileSecurity(path, info, d->Owner, d->Group,
@@ -509,19 +520,25 @@ BOOL WINAPI SetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_
   return TRUE;
 }
 
+// On an open file: the object the handle holds (a link opened as itself is
+// the link), whatever its name names by now. The handle needs WRITE_OWNER
+// for the owner and WRITE_DAC for the access list.
+DWORD WINAPI SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID owner,
+                             PSID group, PACL dacl, PACL sacl) {
+  if (Injected("SetSecurityInfo")) return GetLastError();
+  if (type != SE_FILE_OBJECT) return ERROR_INVALID_PARAMETER;
+  auto f = HandleAs<FileObject>(handle);
+  if (!f) return ERROR_INVALID_HANDLE;
+  const bool all = (f->access & GENERIC_ALL) != 0;
+  if ((info & OWNER_SECURITY_INFORMATION) && !all && !(f->access & WRITE_OWNER)) return ERROR_ACCESS_DENIED;
+  if ((info & DACL_SECURITY_INFORMATION) && !all && !(f->access & WRITE_DAC)) return ERROR_ACCESS_DENIED;
+  return ApplySecurity(f->rel, info, owner, group, dacl);
+}
+
 DWORD WINAPI SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID owner,
                                    PSID group, PACL dacl, PACL sacl) {
   if (!name || type != SE_FILE_OBJECT) return ERROR_INVALID_PARAMETER;
   return ApplyFileSecurity(name, info, owner, group, dacl);
-}
-
-// The object the handle opened, whatever its name names now.
-DWORD WINAPI SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID owner,
-                             PSID group, PACL dacl, PACL sacl) {
-  if (type != SE_FILE_OBJECT) return ERROR_INVALID_PARAMETER;
-  auto f = FileFromHandle(handle);
-  if (!f) return ERROR_INVALID_HANDLE;
-  return ApplySecurityToRecord(f->rel, info, owner, group, dacl);
 }
 
 // ---- tokens and the access check
