@@ -49,8 +49,9 @@ TEST_F(ReplaceFileTest, APlantedLinkBesideTheFileIsNeverWrittenThrough) {
   EXPECT_EQ(GetFileAttributesW(W("C:\\_kelp\\KC52M310.ini")) & FILE_ATTRIBUTE_REPARSE_POINT, 0u)
       << "the file is the new file, not a link";
   // Nothing of the writer is left beside the file; the planted links stay.
-  EXPECT_EQ(Entries(W("C:\\_kelp\\*.ini*")),
-            (std::set<std::u16string>{u"KC52M310.ini", u"KC52M310.ini~", u"KC52M310.ini.tmp", u"KC52M310.ini.~"}));
+  EXPECT_EQ(
+      Entries(W("C:\\_kelp\\*.ini*")),
+      (std::set<std::u16string>{u"KC52M310.ini", u"KC52M310.ini~", u"KC52M310.ini.tmp", u"KC52M310.ini.~"}));
 }
 
 TEST_F(ReplaceFileTest, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
