@@ -173,7 +173,6 @@ HANDLE OpenLinkItself(const Resolved& r, DWORD access, DWORD share, DWORD dispos
 
 using namespace kelpwin;
 
-
 HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
                           DWORD disposition, DWORD flags, HANDLE tmpl) {
   if (Injected("CreateFileW")) return INVALID_HANDLE_VALUE;

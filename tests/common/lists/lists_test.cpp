@@ -519,6 +519,12 @@ TEST_F(ListsTest, CountsStayWithinTheListsOwnLimits) {
     ListRefreshPresetsFromDefaults(ctx_);
     ListRefreshQualityFromDefaults(ctx_);
   }
+  // The stamps: 0-255, past which a save does not grow the list.
+  ListSetStampCount(ctx_, 2147483647);
+  EXPECT_EQ(ListGetStampCount(ctx_), kListScratchStamp);
+  ListSetStampCount(ctx_, 2);
+  ListSaveStamp(ctx_, 2147483647);
+  EXPECT_EQ(ListGetStampCount(ctx_), 2);
 }
 
 }  // namespace
