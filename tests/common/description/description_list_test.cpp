@@ -28,9 +28,8 @@ TEST_F(DescriptionListTest, ThreadsLoadingOneDataFileGetOneBlock) {
   std::vector<const CompiledDescription*> got(kThreads, nullptr);
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i)
-    threads.emplace_back([&, i] {
-      got[i] = DescLoadFile(reinterpret_cast<LPCWSTR>(data.c_str()), TEXT("1.00"));
-    });
+    threads.emplace_back(
+        [&, i] { got[i] = DescLoadFile(reinterpret_cast<LPCWSTR>(data.c_str()), TEXT("1.00")); });
   for (std::thread& t : threads) t.join();
   kelp::sandbox::ClearCallFailures();
   const std::set<const CompiledDescription*> blocks(got.begin(), got.end());
