@@ -9,8 +9,11 @@
 #include <vector>
 
 #include <cstdio>
+#include <cstring>
 #include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/devmode/devmode_layout.h"
+#include "common/devmode/public_fields.h"
 #include "common/lists/list_files.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/preset_snapshots.h"
@@ -525,6 +528,33 @@ TEST_F(ListsTest, CountsStayWithinTheListsOwnLimits) {
   ListSetStampCount(ctx_, 2);
   ListSaveStamp(ctx_, 2147483647);
   EXPECT_EQ(ListGetStampCount(ctx_), 2);
+}
+
+// A device mode's print quality under a user print macro: the macro's
+// quality entry names its own resolution, which becomes the print quality,
+// while the settings are as they were afterwards.
+TEST_F(ListsTest, AUserPrintMacroGivesThePrintQualityOfItsEntry) {
+  ASSERT_EQ(ListAppendQuality(ctx_, TEXT("C:\\_kelp\\fine.kst"), TEXT("Fine")), TRUE);
+  OptSetRaw(ctx_, opt::kdmDstResolutionW, 1200);
+  ListSaveQualitySlot(ctx_, 0);
+  OptSetRaw(ctx_, opt::kdmDstResolutionW, 600);
+  OptSetRaw(ctx_, opt::kdmUseUserMacro, 1);
+  OptSetRaw(ctx_, opt::kdmUserPrintMacro, 32);
+  std::vector<BYTE> in(dm::kDevmodeSize, 0), out(dm::kDevmodeSize, 0);
+  const SHORT asked = 600;
+  std::memcpy(in.data() + dm::kOffPrintQuality, &asked, 2);
+  struct Case {
+    DWORD mergeFlags;
+    SHORT quality;
+  } const cases[] = {{0x2000000 | 0x4, 1200}, {0x4, 600}, {0x2000000, 600}};
+  for (const Case& c : cases) {
+    ctx_->work->mergeFlags = c.mergeFlags;
+    DmApplyPrintQuality(out.data(), in.data(), ctx_);
+    SHORT quality = 0;
+    std::memcpy(&quality, out.data() + dm::kOffPrintQuality, 2);
+    EXPECT_EQ(quality, c.quality) << c.mergeFlags;
+    EXPECT_EQ(Raw(opt::kdmDstResolutionW), 600u) << "the settings are as before";
+  }
 }
 
 }  // namespace
