@@ -66,12 +66,33 @@ constexpr PackedGroup kPackedGroups[] = {
 constexpr const WCHAR* kActionPackedName = TEXT("kdmAction");
 
 void LoadFontLists(HANDLE printer, DriverContext* ctx) { StoreLoadFontLists(printer, ctx); }
-void SaveFontLists(HANDLE printer, DriverContext* ctx, BOOL fromDescription) {
-  if (fromDescription)
-    StoreSaveDefaultFontLists(printer, ctx);
-  else
-    StoreSaveFontLists(printer, ctx);
+int SaveFontLists(HANDLE printer, DriverContext* ctx, BOOL fromDescription) {
+  return fromDescription ? StoreSaveDefaultFontLists(printer, ctx) : StoreSaveFontLists(printer, ctx);
 }
+
+// The outcome of a save of several values: 1 until one fails, and then the
+// error of the first write that failed, handed back as the last error when
+// the save ends (calls after it may have changed the thread's last error).
+class SaveOutcome {
+ public:
+  void Add(int ok) {
+    if (ok || !result_) {
+      if (!ok) result_ = 0;
+      return;
+    }
+    result_ = 0;
+    error_ = GetLastError();
+    if (error_ == ERROR_SUCCESS) error_ = ERROR_WRITE_FAULT;
+  }
+  int Finish() const {
+    if (!result_) SetLastError(error_);
+    return result_;
+  }
+
+ private:
+  int result_ = 1;
+  DWORD error_ = ERROR_SUCCESS;
+};
 void LoadLockDefaults(HANDLE printer, DriverContext* ctx) { StoreReadLockDefaults(printer, ctx); }
 void LoadPermissions(HANDLE, DriverContext* ctx) {
   StoreLoadUserFunctionPermissions(ctx);
@@ -661,7 +682,7 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
   if (!ctx || !ctx->keys || !ctx->settings) return 0;
   const bool all = (flags & kStoreAllKeys) != 0;
   const DWORD mode = flags & ~kStoreAllKeys;
-  int result = 1;
+  SaveOutcome outcome;
   {
     SysGlobalMutexScope lock(ctx);
     if (!lock.held()) return 0;
@@ -683,13 +704,13 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
       if (mode == kStoreModeByKeyName) {
         if (!TakenByName(ctx, key, mode, kEventStoreWriteKey)) continue;
         if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
-        if (!ByNameInIni(ctx, key, true)) result = 0;
+        outcome.Add(ByNameInIni(ctx, key, true));
         continue;
       }
       if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
       if (TblListHasValue(kValueListFontKeys, id)) continue;
       if (const PackedGroup* g = PackedGroupOf(id)) {
-        if (id == g->first && !StoreSavePackedKeys(printer, ctx, key, g->valueType, g->name)) result = 0;
+        if (id == g->first) outcome.Add(StoreSavePackedKeys(printer, ctx, key, g->valueType, g->name));
         continue;
       }
       if ((id == kLogCodeUse || id == kLogCode) && remoteWithoutServerCode) continue;
@@ -707,32 +728,35 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
         if (id == kActionFirst) actionKey = key;
         continue;
       }
-      if (!StoreSaveKey(printer, ctx, key, nullptr)) result = 0;
+      outcome.Add(StoreSaveKey(printer, ctx, key, nullptr));
     }
-    if (actionKey && !StoreSavePackedKeys(printer, ctx, actionKey, kVtU16, kActionPackedName)) result = 0;
+    if (actionKey) outcome.Add(StoreSavePackedKeys(printer, ctx, actionKey, kVtU16, kActionPackedName));
     if (mode == kStoreModeSettingsFileKeys && customMedia) StoreSaveCustomMedia(printer, ctx);
     StoreSectionEventBlock done{section, mode};
     CtxSendEvent(ctx, kEventStoreSaved, &done);
   }
   if (section == kSectionWork && mode == kStoreModeNormal)
-    result &= StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeByKeyName);
-  return result;
+    outcome.Add(StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeByKeyName));
+  return outcome.Finish();
 }
 
 int StoreSaveDocumentSections(HANDLE printer, DriverContext* ctx) {
-  const int work = StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeNormal);
-  const int devmode = StoreSaveKeys(printer, ctx, kSectionDevmode, kStoreModeNormal);
-  return work && devmode ? 1 : 0;
+  SaveOutcome outcome;
+  outcome.Add(StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeNormal));
+  outcome.Add(StoreSaveKeys(printer, ctx, kSectionDevmode, kStoreModeNormal));
+  return outcome.Finish();
 }
 
 int StoreSavePrinterSection(HANDLE printer, DriverContext* ctx) {
-  const int saved = StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
-  SaveFontLists(printer, ctx, FALSE);
-  return saved;
+  SaveOutcome outcome;
+  outcome.Add(StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal));
+  outcome.Add(SaveFontLists(printer, ctx, FALSE));
+  return outcome.Finish();
 }
 
 int StoreSavePrinterSectionDefaults(HANDLE printer, DriverContext* ctx) {
-  StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
-  SaveFontLists(printer, ctx, TRUE);
-  return 1;
+  SaveOutcome outcome;
+  outcome.Add(StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal));
+  outcome.Add(SaveFontLists(printer, ctx, TRUE));
+  return outcome.Finish();
 }

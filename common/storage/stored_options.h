@@ -67,7 +67,7 @@ int StoreLoadSections(HANDLE printer, int which, DriverContext* ctx);
 int StoreLoadKeys(HANDLE printer, DriverContext* ctx, int section, DWORD mode);
 int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode, void* server);
 // The saves answer 1, or 0 when a value could not be written (the others are
-// still written).
+// still written), with the error of the first failed write as the last error.
 int StoreSaveDocumentSections(HANDLE printer, DriverContext* ctx);
 int StoreSavePrinterSection(HANDLE printer, DriverContext* ctx);
 int StoreSavePrinterSectionDefaults(HANDLE printer, DriverContext* ctx);

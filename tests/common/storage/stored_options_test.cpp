@@ -233,6 +233,37 @@ TEST_F(StorageTest, EmptyPrinterNameWritesNoSection) {
   CtxReleaseAs(ctx, kCtxReleaseDestroy);
 }
 
+// A save whose writes fail reports it, with the error of the write as the
+// thread's last error, and the same save succeeds once the store takes writes.
+TEST_F(StorageTest, SavesReportFailedWritesWithTheirError) {
+  struct Case {
+    const char* save;
+    const char* failing;  // the write that fails
+    int (*run)(HANDLE, DriverContext*);
+  };
+  const Case cases[] = {
+      {"printer section", "SetPrinterDataW", StoreSavePrinterSection},
+      {"printer section defaults", "SetPrinterDataW", StoreSavePrinterSectionDefaults},
+      {"all printer keys", "SetPrinterDataW",
+       [](HANDLE p, DriverContext* c) { return StoreSaveKeys(p, c, kSectionPrinter, kStoreAllKeys); }},
+      {"document sections", "WritePrivateProfileStringW", StoreSaveDocumentSections},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.save);
+    DriverContext* ctx = Build();
+    ASSERT_NE(ctx, nullptr);
+    OptSetRaw(ctx, 10012, 512);
+    OptSetRaw(ctx, 209, 2);
+    kelp::sandbox::FailCall(c.failing, ERROR_DISK_FULL);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(c.run(printer_, ctx), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    kelp::sandbox::ClearCallFailures();
+    EXPECT_EQ(c.run(printer_, ctx), 1);
+    CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  }
+}
+
 TEST_F(StorageTest, EmptyIniTextsClearOnlyTheKeysThatKeepThem) {
   DriverContext* ctx = Build();
   ASSERT_NE(ctx, nullptr);
