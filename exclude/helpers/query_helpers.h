@@ -1,0 +1,65 @@
+// Helpers only the query library has: rule and value answers without a user
+// interface, presets by number, a user value of the job-control plug-in, the
+// device-configuration state of a session, and small path and platform tests.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+struct OptionKey;
+struct RuleSet;
+
+int StrIsAbsolutePath(const WCHAR* path);
+int SysIsWin98Family();
+void ListLoadPresetByIndex(DriverContext* ctx, int n);
+int StoreSaveWorkKeys(DriverContext* ctx);
+int ValValidateOptionValueById(const OptionKey* key, WORD optionId, DWORD value, DriverContext* ctx);
+void DmApplyDefaultTrays(DriverContext* ctx);
+const RuleSet* DescFindRuleSetById(WORD optionId, const DriverContext* ctx);
+LONG RuleEvalItemDisableJudge(const RuleSet* ruleSet, WORD value, DriverContext* ctx);
+LONG RuleIsValueDisabledById(WORD optionId, WORD value, DriverContext* ctx);
+LONG RuleIsValueDisabledBySymbol(WORD symbol, WORD value, DriverContext* ctx);
+LONG RuleValueDisplayStateBySymbol(WORD symbol, WORD value, DriverContext* ctx);
+// The words of the option's PJL variable that a trial finds selectable, in
+// the buffer protocol of the constraint exports.
+int ValListSelectableWords(DriverContext* ctx, WORD optionId, DWORD size, char* buffer, DWORD* out);
+
+// --- The job-control plug-in -------------------------------------------------------
+
+inline constexpr WCHAR kJobCtlLibrary[] = TEXT("ORXJC64.DLL");
+inline constexpr DWORD kJobCtlInterfaceVersion = 517;
+inline constexpr DWORD kJobCtlNoItem = 13;
+
+// The operation table the plug-in hands out for interface version 517.
+struct JobCtlOps {
+  DWORD(WINAPI* open)(const WCHAR* printerName, void** session);  // 0 = opened
+  DWORD(WINAPI* close)(void* session);
+  DWORD(WINAPI* readItem)(void* session, DWORD kind, DWORD subKind, void* buffer, DWORD size, DWORD* needed);
+};
+typedef DWORD(WINAPI* JobCtlGetInterfaceFn)(DWORD version, const JobCtlOps** ops);  // 0 = given
+typedef void(WINAPI* JobCtlDisposeInterfaceFn)(const JobCtlOps* ops);
+
+// Buffer bytes of an item kind.
+DWORD JobCtlItemSize(DWORD kind);
+// Reads one item of the user into `buffer` (JobCtlItemSize(kind) bytes); 1
+// when read, else 0.
+int JobCtlReadUserValue(HANDLE printer, DWORD kind, DWORD subKind, WCHAR* buffer);
+
+// --- Device-configuration state ----------------------------------------------------
+
+int BidiMapErrorCode(DWORD error);
+// 1 when the printer-data value "BidiFlag" has bit 0 set.
+int BidiPrinterFlagOn(HANDLE printer, DriverContext* ctx);
+
+// The device-configuration module's side, joined when this library carries it.
+struct ExcDeviceConfigSeams {
+  // 1 when the client-state INI holds a BidiFlag key for the printer; null: no client-state INI (0).
+  int (*clientFlagPresent)(DriverContext* ctx);
+  // 1 when that key is non-zero; null: 0.
+  int (*clientFlagSet)(DriverContext* ctx);
+  // Sets the context's device-query-supported flag; null: nothing to set, 1.
+  int (*setSupportFlag)(DriverContext* ctx);
+  // The update without progress window (mode 8); null: no device-configuration module, 0.
+  int (*updateQuiet)(DriverContext* ctx);
+};
+ExcDeviceConfigSeams& ExcDeviceSeams();
