@@ -61,6 +61,39 @@ const DescValueEntry* FirstEntry(const DescOptionNode* node) {
   return static_cast<const DescValueEntry*>(DescNodeData(node));
 }
 
+// Fields of the compiled description's records, which may lie at any byte.
+const OptionCommandPair* Commands(const DescOptionNode* n) {
+  return DescField<const OptionCommandPair*>(n, offsetof(DescOptionNode, commands));
+}
+const char* CommandFirst(const OptionCommandPair* c) {
+  return c ? DescField<const char*>(c, offsetof(OptionCommandPair, first)) : nullptr;
+}
+const char* CommandSecond(const OptionCommandPair* c) {
+  return c ? DescField<const char*>(c, offsetof(OptionCommandPair, second)) : nullptr;
+}
+const char* EntryText(const DescValueEntry* e) {
+  return DescField<const char*>(e, offsetof(DescValueEntry, command));
+}
+const char* TrueText(const DescBooleanData* b) {
+  return DescField<const char*>(b, offsetof(DescBooleanData, trueCommand));
+}
+const char* FalseText(const DescBooleanData* b) {
+  return DescField<const char*>(b, offsetof(DescBooleanData, falseCommand));
+}
+INT64 NumMinimum(const DescNumericData* d) {
+  return DescField<int32_t>(d, offsetof(DescNumericData, minimum));
+}
+INT64 NumMaximum(const DescNumericData* d) {
+  return DescField<int32_t>(d, offsetof(DescNumericData, maximum));
+}
+INT64 NumThird(const DescNumericData* d) { return DescField<int16_t>(d, offsetof(DescNumericData, sixth)); }
+INT64 NumMultiplier(const DescNumericData* d) {
+  return DescField<int16_t>(d, offsetof(DescNumericData, seventh));
+}
+INT64 NumDivisor(const DescNumericData* d) {
+  return DescField<int16_t>(d, offsetof(DescNumericData, eighth));
+}
+
 bool IsLengthKey(const DriverContext* ctx, WORD id) {
   const OptionKey* key = OptFindKey(ctx, id);
   return key && key->specialCode == 2;
@@ -130,17 +163,20 @@ const DescOptionNode* ExcFindOptionNode(const DriverContext* ctx, DWORD optionId
     if (DescNodeOptionId(n) != optionId) continue;
     if (!first) first = n;
     if (static_cast<DWORD>(static_cast<WORD>(DescNodeSubIndex(n))) != subId) continue;
-    if (n->commands && (n->commands->first || n->commands->second)) return n;
+    const OptionCommandPair* c = Commands(n);
+    if (c && (CommandFirst(c) || CommandSecond(c))) return n;
     lastSub = n;
   }
   return lastSub ? lastSub : first;
 }
 
 const char* ExcNodeCommandBefore(const DescOptionNode* node) {
-  return node && node->commands && node->commands->first ? node->commands->first : "";
+  const char* s = node ? CommandFirst(Commands(node)) : nullptr;
+  return s ? s : "";
 }
 const char* ExcNodeCommandAfter(const DescOptionNode* node) {
-  return node && node->commands && node->commands->second ? node->commands->second : "";
+  const char* s = node ? CommandSecond(Commands(node)) : nullptr;
+  return s ? s : "";
 }
 
 // --- Decimal text ------------------------------------------------------------------
@@ -230,18 +266,18 @@ INT32 ExcParseNodeValue(DriverContext* ctx, const DescOptionNode* node, UINT64 k
   switch (kind) {
     case kPjlEnumerated:
       for (const DescValueEntry* e = FirstEntry(node); e; e = DescEntryNext(e))
-        if (e->command && std::strcmp(e->command, text) == 0) return DescEntryValueId(e);
+        if (EntryText(e) && std::strcmp(EntryText(e), text) == 0) return DescEntryValueId(e);
       return 0;
     case kPjlTwoState: {
       const DescBooleanData* b = BooleanData(node);
-      return b && b->trueCommand && std::strcmp(b->trueCommand, text) == 0 ? 1 : 0;
+      return b && TrueText(b) && std::strcmp(TrueText(b), text) == 0 ? 1 : 0;
     }
     case kPjlNumeric: {
       INT64 n = 0;
       ExcParseDecimal(text, &n);  // text that is no number counts as 0
       const DescNumericData* d = NumericData(node);
       if (!d || n == 0) return Clamp32(n);
-      const INT64 mult = d->seventh, div = d->eighth;
+      const INT64 mult = NumMultiplier(d), div = NumDivisor(d);
       INT64 r;
       if (IsLengthKey(ctx, DescNodeOptionId(node))) {
         const INT64 res = DestinationResolution(ctx);
@@ -264,17 +300,17 @@ UINT ExcFormatNodeValue(DriverContext* ctx, const DescOptionNode* node, INT64 va
   switch (kind) {
     case kPjlEnumerated:
       for (const DescValueEntry* e = FirstEntry(node); e; e = DescEntryNext(e))
-        if (DescEntryValueId(e) == static_cast<WORD>(value)) return Put(e->command, size, dest);
+        if (DescEntryValueId(e) == static_cast<WORD>(value)) return Put(EntryText(e), size, dest);
       return 0;
     case kPjlTwoState: {
       const DescBooleanData* b = BooleanData(node);
-      return b ? Put(value ? b->trueCommand : b->falseCommand, size, dest) : 0;
+      return b ? Put(value ? TrueText(b) : FalseText(b), size, dest) : 0;
     }
     case kPjlNumeric: {
       const DescNumericData* d = NumericData(node);
       if (!d) return PutNumber(0, size, dest);
       if (value == 0) return PutNumber(0, size, dest);
-      const INT64 mult = d->seventh, div = d->eighth;
+      const INT64 mult = NumMultiplier(d), div = NumDivisor(d);
       INT64 r = value;
       if (IsLengthKey(ctx, DescNodeOptionId(node))) {
         const INT64 res = DestinationResolution(ctx);
@@ -343,9 +379,9 @@ int ListEnumValues(ExcText* t, ExcSession* s, const PjlVariable* v, const char* 
   if (v->flags & kPjlFromDescription) {
     const DescOptionNode* node = ExcFindOptionNode(ctx, static_cast<DWORD>(v->optionId), v->subId);
     for (const DescValueEntry* e = FirstEntry(node); e; e = DescEntryNext(e)) {
-      if (!e->command) continue;
-      if (flag == 1 && !ExcIsValueIndependent(s, v, nullptr, DescEntryValueId(e), e->command)) continue;
-      if (AppendWord(t, e->command) != 0) return -1;
+      if (!EntryText(e)) continue;
+      if (flag == 1 && !ExcIsValueIndependent(s, v, nullptr, DescEntryValueId(e), EntryText(e))) continue;
+      if (AppendWord(t, EntryText(e)) != 0) return -1;
     }
     return 0;
   }
@@ -375,7 +411,7 @@ int ListWordValues(ExcText* t, ExcSession* s, const PjlVariable* v, const char* 
     const DescOptionNode* node = ExcFindOptionNode(s->context, static_cast<DWORD>(v->optionId), v->subId);
     const DescBooleanData* b = BooleanData(node);
     if (!b) return 0;
-    const char* words[2] = {b->falseCommand, b->trueCommand};
+    const char* words[2] = {FalseText(b), TrueText(b)};
     for (int i = 0; i < 2; ++i)
       if (words[i] && (flag == 0 || ExcIsValueIndependent(s, v, nullptr, i, words[i])) &&
           AppendWord(t, words[i]) != 0)
@@ -404,12 +440,12 @@ int ListNumericRange(ExcText* t, ExcSession* s, const PjlVariable* v, DWORD flag
     const DescOptionNode* node = ExcFindOptionNode(ctx, static_cast<DWORD>(v->optionId), v->subId);
     const DescNumericData* n = NumericData(node);
     if (!n) return 0;
-    INT32 lo = n->minimum, hi = n->maximum;
+    INT32 lo = static_cast<INT32>(NumMinimum(n)), hi = static_cast<INT32>(NumMaximum(n));
     if (flag == 1) {
       lo = ExcResolveNumericValue(ctx, v, lo);
       hi = ExcResolveNumericValue(ctx, v, hi);
     }
-    for (INT64 x : {static_cast<INT64>(lo), static_cast<INT64>(hi), static_cast<INT64>(n->sixth)})
+    for (INT64 x : {static_cast<INT64>(lo), static_cast<INT64>(hi), static_cast<INT64>(NumThird(n))})
       if (AppendCounted(t, ExcAppendNodeValue(t, ctx, node, x, kPjlNumeric)) != 0) return -1;
     return 0;
   }

@@ -27,6 +27,8 @@ int RunPrinterCommand(const std::string& command, const Options& opt);
 int RunSampleInstall(Options opt);
 // settings NAME: the defaults a driver context of the printer starts from
 int RunSettings(const Options& opt);
+// exclusive NAME [--base FILE] LINE...: PJL lines applied in a constraint session
+int RunExclusive(const Options& opt);
 // scan [--mode M] [--area A] --out FILE: one page from the simulated scanner
 int RunScan(const Options& opt);
 // The install road of an installed printer: its printer event, the first

@@ -21,6 +21,8 @@ void Usage() {
       "  get-data   NAME VALUE read printer data\n"
       "  set-data   NAME VALUE sz|dword|binary DATA write printer data\n"
       "  settings   NAME build a driver context for the printer and show its defaults\n"
+      "  exclusive  NAME [--base FILE] LINE... apply PJL lines in a constraint session and show\n"
+      "             the change list and the words of each variable it touched\n"
       "  scan       [--mode MODE] [--area AREA] --out FILE.bmp scan a page (and FILE.png)\n"
       "  main       the main job (what the README's first command runs)");
 }
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
     if (command == c) return kelphost::RunPrinterCommand(command, opt);
   if (command == "describe") return kelphost::RunDescribe(opt);
   if (command == "settings") return kelphost::RunSettings(opt);
+  if (command == "exclusive") return kelphost::RunExclusive(opt);
   if (command == "scan") return kelphost::RunScan(opt);
   Usage();
   return 2;

@@ -1,0 +1,165 @@
+// "kelphost exclusive NAME [--base FILE] LINE...": plays an outside program of
+// the constraint interface. Opens a session on the printer, sets a command
+// base (the file's text, or the four lines a base needs), applies each LINE
+// ("NAME=VALUE", or a whole "@PJL SET" line) and prints after each the change
+// list and, for every variable of the change list and the line's own, the
+// words it may take and those that change no other line.
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/assembly/context_cache.h"
+#include "common/context/context_seams.h"
+#include "common/description/description_cache.h"
+#include "common/modules/noninterface_table.h"
+#include "common/sys/locks.h"
+#include "exclude/exc_exports.h"
+#include "platform/sandbox.h"
+#include "tools/kelphost/commands.h"
+
+namespace kelphost {
+namespace {
+
+constexpr char kDefaultBase[] =
+    "@PJL SET APLPAGESIZE = A4 \r\n"
+    "@PJL SET APLPAGELAYOUT = PORTRAIT \r\n"
+    "@PJL SET PAPER = A4 \r\n"
+    "@PJL SET TRAY = ALL \r\n";
+
+std::string AsLine(const std::string& arg) {
+  if (arg.rfind("@PJL", 0) == 0) return arg + "\r\n";
+  const auto eq = arg.find('=');
+  if (eq == std::string::npos) return arg + "\r\n";  // let the library refuse it
+  return "@PJL SET " + arg.substr(0, eq) + " = " + arg.substr(eq + 1) + " \r\n";
+}
+
+// The lines of a block, each without its CR LF, indented.
+void PrintBlock(const std::string& block) {
+  std::istringstream in(block);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) std::printf("    %s\n", line.c_str());
+  }
+}
+
+// A NUL-separated word list as one line.
+std::string Words(const std::vector<char>& list) {
+  std::string out;
+  for (size_t i = 0; i < list.size() && list[i];) {
+    const std::string w(&list[i]);
+    out += (out.empty() ? "" : " ") + w;
+    i += w.size() + 1;
+  }
+  return out.empty() ? "(none)" : out;
+}
+
+std::vector<char> Query(HANDLE s, const std::string& name, DWORD flag) {
+  DWORD needed = 0;
+  ExcGetCommandValue(s, name.c_str(), flag, 0, nullptr, &needed);
+  std::vector<char> buf(needed + 1, 0);
+  if (ExcGetCommandValue(s, name.c_str(), flag, needed, buf.data(), &needed) != 0) buf.assign(1, 0);
+  return buf;
+}
+
+std::string NameOf(const std::string& line) {
+  std::istringstream in(line);
+  std::string at, set, name;
+  in >> at >> set >> name;
+  return name;
+}
+
+std::string Fetch(HANDLE s, int (*get)(HANDLE, DWORD, char*, DWORD*)) {
+  DWORD needed = 0;
+  get(s, 0, nullptr, &needed);
+  std::vector<char> buf(needed + 1, 0);
+  if (needed == 0 || get(s, needed, buf.data(), &needed) != 0) return "";
+  return std::string(buf.data());
+}
+
+void Report(HANDLE s, int rc, const std::string& requested) {
+  std::printf("  result %d\n", rc);
+  const std::string change = rc == 1 ? Fetch(s, ExcGetCommandChange) : "";
+  std::set<std::string> names;
+  if (!requested.empty()) names.insert(requested);
+  if (!change.empty()) {
+    std::puts("  change list:");
+    PrintBlock(change);
+    std::istringstream in(change);
+    std::string line;
+    while (std::getline(in, line))
+      if (!NameOf(line).empty()) names.insert(NameOf(line));
+  } else {
+    std::puts("  change list: (empty)");
+  }
+  for (const std::string& n : names) {
+    std::printf("  %-16s words: %s\n", n.c_str(), Words(Query(s, n, 0)).c_str());
+    std::printf("  %-16s without side effects: %s\n", "", Words(Query(s, n, 1)).c_str());
+  }
+}
+
+}  // namespace
+
+int RunExclusive(const Options& opt) {
+  std::vector<std::string> args = opt.args;
+  std::string baseFile;
+  std::vector<std::string> lines;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--base" && i + 1 < args.size())
+      baseFile = args[++i];
+    else
+      lines.push_back(args[i]);
+  }
+  if (args.empty()) {
+    std::fputs("usage: kelphost exclusive NAME [--base FILE] LINE...\n", stderr);
+    return 2;
+  }
+  std::string base = kDefaultBase;
+  if (!baseFile.empty()) {
+    std::ifstream in(baseFile, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "kelphost: cannot read %s\n", baseFile.c_str());
+      return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    base = text.str();
+  }
+  if (!kelp::sandbox::SetRoot(opt.sandbox)) {
+    std::fprintf(stderr, "kelphost: cannot use %s as the sandbox\n", opt.sandbox.c_str());
+    return 1;
+  }
+  CtxCacheInit();
+  SysInitLocks();
+  CtxSeams().modules.table = UcfNonInterfaceModules;
+  int rc = 0;
+  HANDLE s = ExcGetExclusive(args[0].c_str());
+  if (!s) {
+    std::fprintf(stderr, "kelphost: no constraint session for \"%s\"\n", args[0].c_str());
+    rc = 1;
+  } else {
+    std::puts("command base:");
+    PrintBlock(base);
+    DWORD changeLength = 0;
+    const int r = ExcSetCommandBase(s, base.c_str(), &changeLength);
+    Report(s, r, "");
+    if (r < 0) rc = 1;
+    for (const std::string& arg : lines) {
+      const std::string line = AsLine(arg);
+      std::printf("update: %s\n", line.substr(0, line.size() - 2).c_str());
+      Report(s, ExcUpdateCommand(s, line.c_str(), &changeLength), NameOf(line));
+    }
+    std::puts("command base now:");
+    PrintBlock(Fetch(s, ExcGetCommandBase));
+    ExcFreeExclusive(s);
+  }
+  CtxCacheExpire(TRUE);
+  DescCacheFreeAll();
+  SysDeleteLocks();
+  return rc;
+}
+
+}  // namespace kelphost
