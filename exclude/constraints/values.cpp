@@ -230,12 +230,17 @@ UINT ExcFindValueRecordText(const ExcSession* session, const PjlVariable* variab
   if (index) *index = -1;
   if (!variable) return 0;
   if (session && Disagrees(session, variable->dependents)) return 0;
-  for (UINT k = 0; k < ValueCount(variable); ++k) {
-    const PjlValue* p = Record(variable, k);
-    if (p->driverValue != value && !(p->flags & kPjlValueDefault)) continue;
-    if (session && Disagrees(session, p->linked)) continue;
-    if (index) *index = static_cast<int>(k);
-    return Put(wantName ? p->name : p->word, size, dest);
+  // The record whose linked settings agree with the session; when the rules
+  // changed a linked setting so that none agrees, the record of the value
+  // alone, so that the line still tells the value the driver keeps.
+  for (int pass = session ? 0 : 1; pass < 2; ++pass) {
+    for (UINT k = 0; k < ValueCount(variable); ++k) {
+      const PjlValue* p = Record(variable, k);
+      if (p->driverValue != value && !(p->flags & kPjlValueDefault)) continue;
+      if (pass == 0 && Disagrees(session, p->linked)) continue;
+      if (index) *index = static_cast<int>(k);
+      return Put(wantName ? p->name : p->word, size, dest);
+    }
   }
   return 0;
 }
