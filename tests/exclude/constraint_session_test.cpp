@@ -9,11 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/lists/stamps.h"
 #include "common/paths/data_folder.h"
+#include "common/storage/stored_options.h"
 #include "common/tables/option_ids.h"
+#include "common/tables/pjl_variables.h"
 #include "common/tables/settings_layout.h"
 #include "exclude/constraints/session.h"
 #include "tests/exclude/exc_session_fixture.h"
@@ -376,6 +379,50 @@ TEST_F(ExcSessionTest, IniFileNameOfThePrinter) {
   EXPECT_EQ(std::strlen(path.data()) + 1, n);
   EXPECT_NE(std::string(path.data()).find('\\'), std::string::npos);
   EXPECT_EQ(ExcGetIniFileName("No Such Printer", n, path.data(), &n), -1);
+}
+
+}  // namespace
+}  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+// The installed options of a printer as the device-configuration query
+// leaves them in a session's context: a paper bank and finishers that punch
+// the North American and the European way.
+class ExcConfiguredPrinterTest : public ExcSessionTest {
+ protected:
+  static void Configure(HANDLE s, std::initializer_list<WORD> options) {
+    for (WORD id : options) OptSetRaw(Context(s), id, 1);
+  }
+};
+
+TEST_F(ExcConfiguredPrinterTest, BankTraysAreOffered) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_GE(ExcSetCommandBase(s, kExcBase, nullptr), 0);
+  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2");
+  EXPECT_EQ(PrinterOptions(s, "PUNCH"), "OFF");
+  Configure(
+      s, {opt::kdmSourceOptionTypeBank, opt::kdmOutputOptionTypeFin2000, opt::kdmOutputOptionTypeFin2000NA});
+  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2 TRAY3 TRAY4");
+  // The alias records of other hole kinds are never offered.
+  EXPECT_EQ(PrinterOptions(s, "PUNCH"), "TOP RIGHT LEFT OFF");
+}
+
+// The punch position and the punch-hole kind travel as one driver code.
+TEST_F(ExcConfiguredPrinterTest, PunchCodeJoinsPositionAndHoles) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  const std::string base = std::string(kExcBase) + "@PJL SET PUNCH = LEFT \r\n@PJL SET PUNCHHOLE = US3 \r\n";
+  ASSERT_GE(ExcSetCommandBase(s, base.c_str(), nullptr), 0);
+  ExcSession* session = ExcLookupSession(s);
+  EXPECT_EQ(session->values[opt::kdmPunchType - 1], 19);
+  EXPECT_EQ(session->values[kPjlSessionPunchHole - 1], 3);
+  Configure(s, {opt::kdmOutputOptionTypeFin2000, opt::kdmOutputOptionTypeFin2000EU});
+  ASSERT_GE(ExcUpdateCommand(s, Line("PUNCHHOLE", "EU4").c_str(), nullptr), 0);
+  EXPECT_EQ(session->values[kPjlSessionPunchHole - 1], 4);
+  EXPECT_EQ(session->values[opt::kdmPunchType - 1], 35);
 }
 
 }  // namespace
