@@ -1,12 +1,14 @@
 cmake_policy(SET CMP0057 NEW)
 # Compares the exported symbols of built libraries with their published lists.
 #   -DFORMAT=elf|pe  -DTOOL=<nm or objdump>  -DLIBS="<file>=<list>|..."  [-DSTRICT=ON]
-#   [-DSTRICT_LIBS="<name>|..."]
+#   [-DSTRICT_LIBS="<name>|..."]  [-DSTRICT_PREFIXES="<name>:<prefix>|..."]
 # Fails when a library exports a name that is not published; reports (and with
 # STRICT, or for the libraries named in STRICT_LIBS, fails on) published names
-# that the library does not export.
+# that the library does not export; for a library named in STRICT_PREFIXES it
+# fails on the missing names that start with its prefix.
 string(REPLACE "|" ";" _pairs "${LIBS}")
 string(REPLACE "|" ";" _strict_libs "${STRICT_LIBS}")
+string(REPLACE "|" ";" _strict_prefixes "${STRICT_PREFIXES}")
 set(_bad 0)
 foreach(pair IN LISTS _pairs)
   string(FIND "${pair}" "=" _eq REVERSE)
@@ -19,6 +21,12 @@ foreach(pair IN LISTS _pairs)
   if("${_libbase}" IN_LIST _strict_libs)
     set(_strict_here ON)
   endif()
+  set(_prefix_here "")
+  foreach(sp IN LISTS _strict_prefixes)
+    if(sp MATCHES "^${_libbase}:(.+)$")
+      set(_prefix_here "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
   file(STRINGS "${_list}" _published REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
 
   set(_exported)
@@ -84,6 +92,13 @@ foreach(pair IN LISTS _pairs)
     message(STATUS "  not yet: ${_m}")
     if(_strict_here)
       set(_bad 1)
+    elseif(_prefix_here)
+      foreach(s IN LISTS _missing)
+        if(s MATCHES "^${_prefix_here}")
+          message(SEND_ERROR "${_libname} lacks ${s}: every published ${_prefix_here}... name must be exported")
+          set(_bad 1)
+        endif()
+      endforeach()
     endif()
   endif()
   if(_extra)

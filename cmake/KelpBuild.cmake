@@ -34,10 +34,11 @@ endfunction()
 # Libraries a Windows deliverable links against.
 set(KELP_WIN32_SYSTEM_LIBS kernel32 user32 gdi32 advapi32 winspool comdlg32 comctl32 shell32 ole32 version)
 
-# kelp_add_deliverable(NAME [STRICT] SOURCES ... LINK ...): with STRICT every
-# published name must be exported (the build and the export check fail else).
+# kelp_add_deliverable(NAME [STRICT] [STRICT_PREFIX P] SOURCES ... LINK ...):
+# with STRICT every published name must be exported, with STRICT_PREFIX every
+# published name that starts with P (the build and the export check fail else).
 function(kelp_add_deliverable name)
-  cmake_parse_arguments(K "STRICT" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(K "STRICT" "STRICT_PREFIX" "SOURCES;LINK" ${ARGN})
   set(_strict ${KELP_EXPORTS_STRICT})
   if(K_STRICT)
     set(_strict ON)
@@ -64,7 +65,7 @@ function(kelp_add_deliverable name)
     find_program(KELP_NM_WIN NAMES ${KELP_TOOL_PREFIX}nm nm REQUIRED)
     add_custom_command(OUTPUT "${_def}"
       COMMAND ${CMAKE_COMMAND} -DNM=${KELP_NM_WIN} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${name}_objs>,|>"
-              -DLIST=${_list} -DNAME=${name} -DOUT=${_def} -DSTRICT=${_strict}
+              -DLIST=${_list} -DNAME=${name} -DOUT=${_def} -DSTRICT=${_strict} -DSTRICT_PREFIX=${K_STRICT_PREFIX}
               -P ${PROJECT_SOURCE_DIR}/cmake/MakeDef.cmake
       DEPENDS $<TARGET_OBJECTS:${name}_objs> ${_list} ${PROJECT_SOURCE_DIR}/cmake/MakeDef.cmake
       VERBATIM)
@@ -110,6 +111,9 @@ function(kelp_add_deliverable name)
   if(_strict)
     set_property(GLOBAL APPEND PROPERTY KELP_STRICT_DELIVERABLES ${name})
   endif()
+  if(K_STRICT_PREFIX)
+    set_property(GLOBAL APPEND PROPERTY KELP_STRICT_PREFIXES "${name}:${K_STRICT_PREFIX}")
+  endif()
 endfunction()
 
 # Adds the export check over every deliverable of this build: a test on the
@@ -135,8 +139,11 @@ function(kelp_add_export_check)
   string(REPLACE ";" "|" _joined "${_args}")
   get_property(_strict_names GLOBAL PROPERTY KELP_STRICT_DELIVERABLES)
   string(REPLACE ";" "|" _strict_joined "${_strict_names}")
+  get_property(_strict_prefixes GLOBAL PROPERTY KELP_STRICT_PREFIXES)
+  string(REPLACE ";" "|" _prefixes_joined "${_strict_prefixes}")
   set(_cmd ${CMAKE_COMMAND} -DFORMAT=${_format} -DTOOL=${_tool} "-DLIBS=${_joined}"
            -DSTRICT=${KELP_EXPORTS_STRICT} "-DSTRICT_LIBS=${_strict_joined}"
+           "-DSTRICT_PREFIXES=${_prefixes_joined}"
            -P ${PROJECT_SOURCE_DIR}/cmake/ExportCheck.cmake)
   add_custom_target(export-check ALL COMMAND ${_cmd} DEPENDS ${_deps} VERBATIM)
   if(KELP_BUILD_TESTS)

@@ -2,8 +2,9 @@ cmake_policy(SET CMP0057 NEW)
 # Writes a module-definition file for a Windows deliverable: the published names
 # of LIST that the library's objects define (a name not yet implemented cannot
 # be exported; the export check reports it). With STRICT every published name
-# is written and a missing one fails the link.
-#   -DNM=<nm> -DOBJECTS="a.obj|b.obj" -DLIST=<exports> -DNAME=<library> -DOUT=<def> [-DSTRICT=ON]
+# is written and a missing one fails the link; with STRICT_PREFIX those that
+# start with the prefix.
+#   -DNM=<nm> -DOBJECTS="a.obj|b.obj" -DLIST=<exports> -DNAME=<library> -DOUT=<def> [-DSTRICT=ON]  [-DSTRICT_PREFIX=P]
 string(REPLACE "|" ";" _objs "${OBJECTS}")
 file(STRINGS "${LIST}" _published REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
 execute_process(COMMAND "${NM}" --defined-only --extern-only ${_objs}
@@ -33,7 +34,7 @@ foreach(n IN LISTS _published)
     endforeach()
     if(_found)
       string(APPEND _text "    ${n} = ${_found}\n")
-    elseif(STRICT)
+    elseif(STRICT OR (STRICT_PREFIX AND n MATCHES "^${STRICT_PREFIX}"))
       string(APPEND _text "    ${n}\n")
     endif()
   endif()

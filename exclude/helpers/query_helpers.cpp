@@ -183,11 +183,12 @@ int JobCtlReadUserValue(HANDLE printer, DWORD kind, DWORD subKind, WCHAR* buffer
     lstrcatW(path, kJobCtlLibrary);
     module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   }
-  auto getInterface =
-      module ? reinterpret_cast<JobCtlGetInterfaceFn>(GetProcAddress(module, "JCGetInterface")) : nullptr;
-  auto dispose =
-      module ? reinterpret_cast<JobCtlDisposeInterfaceFn>(GetProcAddress(module, "JCDisposeInterface"))
-             : nullptr;
+  auto getInterface = module ? reinterpret_cast<JobCtlGetInterfaceFn>(
+                                   reinterpret_cast<void*>(GetProcAddress(module, "JCGetInterface")))
+                             : nullptr;
+  auto dispose = module ? reinterpret_cast<JobCtlDisposeInterfaceFn>(
+                              reinterpret_cast<void*>(GetProcAddress(module, "JCDisposeInterface")))
+                        : nullptr;
   const JobCtlOps* ops = nullptr;
   if (getInterface && dispose && getInterface(kJobCtlInterfaceVersion, &ops) == 0 && ops) {
     void* session = nullptr;
