@@ -13,6 +13,7 @@
 #include "common/modules/noninterface_table.h"
 #include "common/sys/locks.h"
 #include "exclude/exc_exports.h"
+#include "exclude/library_forms.h"
 #include "exclude/pjl/command_text.h"
 #include "platform/sandbox.h"
 
@@ -48,7 +49,7 @@ struct Machine {
     kelp::sandbox::InstallPrinter(printer);
     CtxCacheInit();
     SysInitLocks();
-    CtxSeams().modules.table = UcfNonInterfaceModules;
+    ExcInstallLibraryForms();
   }
   ~Machine() {
     CtxCacheExpire(TRUE);

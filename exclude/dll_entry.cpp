@@ -1,12 +1,11 @@
 // Module entry of the query library.
 #include "common/assembly/library_lifetime.h"
-#include "common/context/context_seams.h"
-#include "common/modules/module_handlers.h"
+#include "exclude/library_forms.h"
 #include "platform/win32.h"
 
 KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
-    CtxSeams().modules.table = UcfModuleTable;
+    ExcInstallLibraryForms();
     CtxProcessAttach();
   } else if (reason == DLL_PROCESS_DETACH) {
     CtxProcessDetach();

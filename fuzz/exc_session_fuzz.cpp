@@ -14,6 +14,7 @@
 #include "common/modules/noninterface_table.h"
 #include "common/sys/locks.h"
 #include "exclude/exc_exports.h"
+#include "exclude/library_forms.h"
 #include "fuzz/fuzz_sandbox.h"
 #include "platform/sandbox.h"
 
@@ -36,7 +37,7 @@ HANDLE OpenSession(const kelpfuzz::Sandbox& box) {
   if (ec || !kelp::sandbox::InstallDriver(driver) || !kelp::sandbox::InstallPrinter(printer)) return nullptr;
   CtxCacheInit();
   SysInitLocks();
-  CtxSeams().modules.table = UcfNonInterfaceModules;
+  ExcInstallLibraryForms();
   return ExcGetExclusive("Office");
 }
 

@@ -119,8 +119,12 @@ void DmWritePrivateStrings(DriverContext* ctx) {
   PutText(d, kOffIniFileName, kHeaderTextSize, TblGetConstantText(ctx, kDcModelIni));
   PutText(d, kOffCdcVersionText, kHeaderTextSize, TblGetConstantText(ctx, kDcCdcVersionText));
   PutText(d, kOffKpjlVersionText, kHeaderTextSize, TblGetConstantText(ctx, kDcKpjlVersionText));
-  std::memcpy(d + kOffKcomMark, kCommonMark, kKcomMarkSize);
-  d[kOffKcomVersion] = kCommonVersion;
+  if (DmSeams().writeCommonMark) {
+    DmSeams().writeCommonMark(d);
+  } else {
+    std::memcpy(d + kOffKcomMark, kCommonMark, kKcomMarkSize);
+    d[kOffKcomVersion] = kCommonVersion;
+  }
   std::memset(d + kOffKcomMember, 0, kKcomBlockSize);
   std::memset(d + kOffKcomCaps, 0, kKcomBlockSize);
 }

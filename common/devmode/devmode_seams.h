@@ -54,6 +54,11 @@ struct DevmodeSeams {
   void (*userCodeSetFlags)(DriverContext* ctx);
   void (*userCodeRefresh)(DriverContext* ctx);
 
+  // Writes the common section's mark and version into a new device mode: the
+  // library's own form (the query library's device modes carry no common
+  // section). Null: the family's mark "KCOMMON" with its version.
+  void (*writeCommonMark)(BYTE* devmode);
+
   // Language indexes of the driver's help file name and of the printer's
   // help-file value. Null: index 1.
   DWORD (*helpLangIndex)(DriverContext* ctx);

@@ -365,8 +365,11 @@ TEST_F(ExcSessionTest, DriverDevmodeInTheAnsiLayout) {
   EXPECT_EQ(dm::Get16(buf.data(), 36), 156u);   // dmSize
   EXPECT_EQ(dm::Get16(buf.data(), 38), 1016u);  // dmDriverExtra
   EXPECT_EQ(buf[kExcAnsiDevmodeSize], 0xEE);    // nothing past the layout
-  // The private part follows the ANSI public part.
-  EXPECT_EQ(std::memcmp(buf.data() + 156, buf.data() + 156, 4), 0);
+  // The private part follows the 156-byte public part; this library's device
+  // modes carry no common section.
+  const BYTE* mark = buf.data() + dm::kOffKcomMark - 64;
+  EXPECT_EQ(std::vector<BYTE>(mark, mark + dm::kKcomMarkSize), std::vector<BYTE>(dm::kKcomMarkSize, 0));
+  EXPECT_EQ(buf[dm::kOffKcomVersion - 64], 0);
 }
 
 TEST_F(ExcSessionTest, IniFileNameOfThePrinter) {

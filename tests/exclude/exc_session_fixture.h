@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "common/context/context_seams.h"
+#include "common/devmode/devmode_seams.h"
 #include "common/modules/noninterface_table.h"
 #include "common/optionkeys/option_keys.h"
 #include "exclude/constraints/session.h"
 #include "exclude/exc_exports.h"
+#include "exclude/library_forms.h"
 #include "tests/support/sample_driver.h"
 
 namespace kelptest {
@@ -26,10 +28,11 @@ class ExcSessionTest : public SampleDriverTest {
  protected:
   void SetUp() override {
     SampleDriverTest::SetUp();
-    CtxSeams().modules.table = UcfNonInterfaceModules;
+    ExcInstallLibraryForms();
   }
   void TearDown() override {
     for (HANDLE s : sessions_) ExcFreeExclusive(s);
+    DmSeams() = DmDefaultSeams();
     SampleDriverTest::TearDown();
   }
 

@@ -17,6 +17,7 @@
 #include "common/modules/noninterface_table.h"
 #include "common/sys/locks.h"
 #include "exclude/exc_exports.h"
+#include "exclude/library_forms.h"
 #include "platform/sandbox.h"
 #include "tools/kelphost/commands.h"
 
@@ -134,7 +135,7 @@ int RunExclusive(const Options& opt) {
   }
   CtxCacheInit();
   SysInitLocks();
-  CtxSeams().modules.table = UcfNonInterfaceModules;
+  ExcInstallLibraryForms();
   int rc = 0;
   HANDLE s = ExcGetExclusive(args[0].c_str());
   if (!s) {
