@@ -19,6 +19,7 @@
 #include "common/tables/pjl_variables.h"
 #include "common/tables/settings_layout.h"
 #include "exclude/constraints/session.h"
+#include "exclude/helpers/query_helpers.h"
 #include "tests/exclude/exc_session_fixture.h"
 
 namespace kelptest {
@@ -426,6 +427,122 @@ TEST_F(ExcConfiguredPrinterTest, PunchCodeJoinsPositionAndHoles) {
   ASSERT_GE(ExcUpdateCommand(s, Line("PUNCHHOLE", "EU4").c_str(), nullptr), 0);
   EXPECT_EQ(session->values[kPjlSessionPunchHole - 1], 4);
   EXPECT_EQ(session->values[opt::kdmPunchType - 1], 35);
+}
+
+}  // namespace
+}  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+// A job-control plug-in that keeps a user code and a long kind-6 item.
+struct FakeJobControl {
+  static DWORD WINAPI Open(const WCHAR*, void** session) {
+    *session = &opened;
+    ++opened;
+    return 0;
+  }
+  static DWORD WINAPI Close(void*) {
+    --opened;
+    return 0;
+  }
+  static DWORD WINAPI Read(void*, DWORD kind, DWORD, void* buffer, DWORD size, DWORD* needed) {
+    std::u16string value;
+    if (kind == 1)
+      value = u"4711";
+    else if (kind == 6)
+      value = std::u16string(99, u'x');
+    else
+      return kJobCtlNoItem;
+    const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(char16_t));
+    *needed = bytes;
+    if (!buffer) return 0;
+    if (size < bytes) return 122;
+    std::memcpy(buffer, value.c_str(), bytes);
+    return 0;
+  }
+  static DWORD WINAPI GetInterface(DWORD version, const JobCtlOps** ops) {
+    static const JobCtlOps table = {Open, Close, Read};
+    if (version != kJobCtlInterfaceVersion) return 1;
+    *ops = &table;
+    return 0;
+  }
+  static void WINAPI Dispose(const JobCtlOps*) {}
+  static int opened;
+};
+int FakeJobControl::opened = 0;
+
+class ExcJobControlTest : public ExcSessionTest {
+ protected:
+  void SetUp() override {
+    ExcSessionTest::SetUp();
+    kelp::sandbox::RegisterModule(
+        u"ORXJC64.DLL", {{"JCGetInterface", reinterpret_cast<void*>(&FakeJobControl::GetInterface)},
+                         {"JCDisposeInterface", reinterpret_cast<void*>(&FakeJobControl::Dispose)}});
+  }
+  void TearDown() override {
+    kelp::sandbox::UnregisterModule(u"ORXJC64.DLL");
+    ExcSessionTest::TearDown();
+  }
+};
+
+TEST_F(ExcJobControlTest, UserCodeOfThePlugInIsThePrinterValue) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(Ask([&](DWORD size, char* b, DWORD* n) { return ExcGetPrinterValue(s, "USERCODE", size, b, n); }),
+            "\"4711\"");
+  EXPECT_EQ(FakeJobControl::opened, 0);  // every plug-in session closed again
+}
+
+TEST_F(ExcJobControlTest, LongItemsAreCutToTheKindsSize) {
+  InstallPrinter(u"Office");
+  std::u16string name = u"Office";
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer, nullptr));
+  std::vector<WCHAR> buffer(200, 0x7777);
+  EXPECT_EQ(JobCtlReadUserValue(printer, 6, 1, buffer.data()), 1);
+  EXPECT_EQ(buffer[0], 'x');
+  EXPECT_EQ(buffer[63], 'x');
+  EXPECT_EQ(buffer[64], 0);                                         // 130 bytes: 64 characters and the NUL
+  EXPECT_EQ(buffer[65], 0x7777);                                    // nothing past the kind's size
+  EXPECT_EQ(JobCtlReadUserValue(printer, 3, 1, buffer.data()), 0);  // no such item
+  ClosePrinter(printer);
+}
+
+}  // namespace
+}  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+// The query library's rule answers on a session's context.
+TEST_F(ExcSessionTest, RuleAnswersByIdAndSymbol) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  // An option the description does not describe has no rule set.
+  EXPECT_EQ(RuleIsValueDisabledById(opt::kdmWmKind, 1, ctx), -1);
+  EXPECT_EQ(DescFindRuleSetById(0, ctx), nullptr);
+  // A value without an Item of its own counts as disabled.
+  const RuleSet* res = DescFindRuleSetById(opt::kdmDstResolutionW, ctx);
+  ASSERT_NE(res, nullptr);
+  EXPECT_EQ(RuleEvalItemDisableJudge(res, 0x7FFF, ctx), 1);
+  EXPECT_EQ(RuleEvalItemDisableJudge(nullptr, 1, ctx), 1);
+  EXPECT_EQ(RuleIsValueDisabledBySymbol(0x7FFF, 1, ctx), -1);
+  EXPECT_EQ(RuleValueDisplayStateBySymbol(0x7FFF, 1, ctx), -1);
+  // The selectable words of an option by trial, in the buffer protocol.
+  DWORD n = 0;
+  EXPECT_EQ(ValListSelectableWords(ctx, opt::dmDefaultSource, 0, nullptr, &n), 1);
+  std::vector<char> words(n);
+  ASSERT_EQ(ValListSelectableWords(ctx, opt::dmDefaultSource, n, words.data(), &n), 0);
+  EXPECT_EQ(Words(words), "ALL TRAY1 TRAY2");
+  EXPECT_EQ(ValListSelectableWords(ctx, opt::kdmWmKind, 0, nullptr, &n), 0);
+  EXPECT_EQ(n, 0u);
+  // Presets by number: only 0 to 15.
+  const std::vector<BYTE> before(ctx->settings, ctx->settings + kSettingsBlockSize);
+  ListLoadPresetByIndex(ctx, 16);
+  ListLoadPresetByIndex(ctx, -1);
+  EXPECT_EQ(std::vector<BYTE>(ctx->settings, ctx->settings + kSettingsBlockSize), before);
 }
 
 }  // namespace
