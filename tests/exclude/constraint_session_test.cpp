@@ -521,7 +521,7 @@ TEST_F(ExcSessionTest, RuleAnswersByIdAndSymbol) {
   ASSERT_NE(s, nullptr);
   DriverContext* ctx = Context(s);
   // An option the description does not describe has no rule set.
-  EXPECT_EQ(RuleIsValueDisabledById(opt::kdmWmKind, 1, ctx), -1);
+  EXPECT_EQ(RuleIsValueDisabledById(opt::wdmWmTilePattern, 1, ctx), -1);
   EXPECT_EQ(DescFindRuleSetById(0, ctx), nullptr);
   // A value without an Item of its own counts as disabled.
   const RuleSet* res = DescFindRuleSetById(opt::kdmDstResolutionW, ctx);

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Run(FILE* out) {
+std::string ReadAll(FILE* out) {
   std::string text;
   char buf[4096];
   while (size_t n = fread(buf, 1, sizeof buf, out)) text.append(buf, n);
@@ -25,7 +25,7 @@ TEST(ExclusiveProcesses, TwoProcessesOnOnePrinter) {
   const std::string host = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root;
   FILE* install = popen((host + " install Office 2>&1").c_str(), "r");
   ASSERT_NE(install, nullptr);
-  const std::string installed = Run(install);
+  const std::string installed = ReadAll(install);
   ASSERT_EQ(pclose(install), 0) << installed;
 
   const std::string base = root + "/base.pjl";
@@ -37,7 +37,7 @@ TEST(ExclusiveProcesses, TwoProcessesOnOnePrinter) {
   FILE* b = popen((host + " exclusive Office --base " + base + " NUP=16IN1P4 2>&1").c_str(), "r");
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  const std::string ta = Run(a), tb = Run(b);
+  const std::string ta = ReadAll(a), tb = ReadAll(b);
   EXPECT_EQ(pclose(a), 0) << ta;
   EXPECT_EQ(pclose(b), 0) << tb;
   // Each process's base ends with its own values; the refused staple comes back as OFF.
