@@ -92,6 +92,24 @@ TEST_F(ExcSessionTest, RefusedRequestIsReportedOnce) {
   EXPECT_NE(Base(s).find(expected), std::string::npos);
 }
 
+// The feed direction follows stapling and punching; it is not the caller's
+// to set.
+TEST_F(ExcSessionTest, FeedDirectionFollowsTheFinishing) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  const std::string base = std::string(kExcBase) + Lines({{"STAPLE", "OFF"}, {"FORCEFEED", "SEF"}});
+  DWORD n = 0;
+  ASSERT_EQ(ExcSetCommandBase(s, base.c_str(), &n), 1);
+  // Without a finisher either edge goes first.
+  EXPECT_EQ(Change(s), Line("FORCEFEED", "ALL"));
+  EXPECT_EQ(Base(s), std::string(kExcBase) + Lines({{"STAPLE", "OFF"}, {"FORCEFEED", "ALL"}}));
+  EXPECT_EQ(ExcUpdateCommand(s, Line("FORCEFEED", "LEF").c_str(), &n), 0);
+  EXPECT_EQ(Base(s), std::string(kExcBase) + Lines({{"STAPLE", "OFF"}, {"FORCEFEED", "ALL"}}));
+  // Without stapling or punching in the base there is no feed line to keep.
+  ASSERT_GE(ExcSetCommandBase(s, (std::string(kExcBase) + Lines({{"FORCEFEED", "SEF"}})).c_str(), &n), 0);
+  EXPECT_EQ(Base(s), kExcBase);
+}
+
 // The couplings the vocabulary lists, through updates: N-up with its kind and
 // switch, collation with its alias, the resolution with its quality macro.
 TEST_F(ExcSessionTest, UpdatesCarryTheirLinkedSettings) {
