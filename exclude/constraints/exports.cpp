@@ -1,4 +1,5 @@
 // The twelve exports of the constraint interface.
+#include <cstdio>
 #include <cstring>
 
 #include "common/assembly/context_cache.h"
@@ -97,13 +98,11 @@ KELP_API int WINAPI ExcUpdateCommand(HANDLE handle, const char* line, DWORD* cha
   if (ExcParseSetLine(line, name, value) < 0) return -1;
   const PjlVariable* v = ExcFindVariable(s, name, kPjlJobCommand);
   if (!v || !ExcIsVariableUpdatable(s, v)) return 0;
-  const int kind = ExcApplyVariable(s, v, name, value, 1);
-  // Only the first line counts: the request is that line alone.
-  const int used = ExcParseSetLine(line, name, value);
+  // Only the first line counts: the request is that line alone, written as
+  // the library writes lines (however many blanks the caller's had).
   char request[2 * kExcTokenSize + 16];
-  if (used <= 0 || static_cast<size_t>(used) >= sizeof(request)) return -1;
-  std::memcpy(request, line, static_cast<size_t>(used));
-  request[used] = 0;
+  std::snprintf(request, sizeof(request), "@PJL SET %s = %s \r\n", name, value);
+  const int kind = ExcApplyVariable(s, v, name, value, 1);
   const int result = ExcBuildChangeList(s, request, kind);
   SetOut(changeLength, s->changeLength);
   return result;

@@ -291,6 +291,14 @@ TEST_F(ExcSessionTest, RefusalsOfBadInput) {
     EXPECT_EQ(Change(s), Line("STAPLE", "OFF")) << word;
     EXPECT_EQ(Base(s), baseBefore) << word;
   }
+  // Blanks may be as many as the caller likes.
+  const std::string blanks(600, ' ');
+  EXPECT_EQ(
+      ExcUpdateCommand(
+          s, ("@PJL" + blanks + "SET STAPLE" + blanks + "=" + blanks + "LEFTTOP" + blanks + "\r\n").c_str(),
+          nullptr),
+      1);
+  EXPECT_EQ(Change(s), Line("STAPLE", "OFF"));
   // A null line changes nothing, not even the change list.
   ASSERT_EQ(ExcUpdateCommand(s, Line("STAPLE", "LEFTTOP").c_str(), nullptr), 1);
   EXPECT_EQ(ExcUpdateCommand(s, nullptr, nullptr), 0);
