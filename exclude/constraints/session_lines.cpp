@@ -149,9 +149,10 @@ int ExcBuildChangeList(ExcSession* session, const char* requested, int applyKind
   }
   if (result == 0) {
     CutBack(&text, 0);
-    ExcDiffLines(&text, session->base, newBlock, requested);
-    const int feed = ExcUpdateForceFeedLine(&text, session, requested, 0);
-    if (text.length > 0) {
+    // A change list that could not be written whole is not handed out.
+    if (ExcDiffLines(&text, session->base, newBlock, requested) != 0) result = -1;
+    const int feed = result == 0 ? ExcUpdateForceFeedLine(&text, session, requested, 0) : 0;
+    if (result == 0 && text.length > 0) {
       UINT length = 0;
       char* change = CopyText(text, &length);
       if (!change) {
@@ -167,8 +168,12 @@ int ExcBuildChangeList(ExcSession* session, const char* requested, int applyKind
       // The new base; when it cannot be kept the old one stays (a change list
       // already handed out still matches it).
       CutBack(&text, 0);
-      ExcMergeCommandBase(&text, session->base, newBlock, requested);
-      if (text.length == 0) {
+      if (ExcMergeCommandBase(&text, session->base, newBlock, requested) != 0) {
+        // A line of the new base could not be written: the old base stays and
+        // no change list is handed out for it.
+        ExcClearChangeList(session);
+        result = -1;
+      } else if (text.length == 0) {
         SysFree(session->base);
         session->base = nullptr;
         session->baseLength = 0;
