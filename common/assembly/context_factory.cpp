@@ -16,7 +16,7 @@
 #include "common/tables/size_constants.h"
 #include "common/tables/supported_models.h"
 
-volatile LONG InstInProgress = 0;
+thread_local LONG InstInProgress = 0;
 
 namespace {
 

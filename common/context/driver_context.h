@@ -57,6 +57,9 @@ inline constexpr WORD kCtxReleaseInstall = 1;
 inline constexpr WORD kCtxReleaseDeviceCaps = 4;
 inline constexpr WORD kCtxReleaseDestroy = 5;
 
-// 1 while an install runs in this process; contexts created meanwhile carry
-// kCtxKindInstalling in their kind. Set by the install code.
-extern volatile LONG InstInProgress;
+// 1 while the calling thread runs install work; the contexts that thread
+// creates meanwhile carry kCtxKindInstalling in their kind. Set and cleared by
+// the install code on its own thread, so an install on one thread never
+// changes the kind of contexts other threads create (or the cache entries
+// they may reuse).
+extern thread_local LONG InstInProgress;

@@ -37,6 +37,19 @@ enum CtxMissingStep : DWORD {
   kCtxMissingInstallMarkers = 0x8,  // install-marker step not run
 };
 
+// What the sheet entry points leave for the commit of a sheet's settings.
+struct SheetCommitState {
+  DWORD sheetFlags;       // bit 2 (kSheetIsPrinterSheet): the printer property sheet
+  DWORD callerMode;       // the caller's DM_UPDATE and DM_COPY bits
+  const DEVMODEW* input;  // the caller's input device mode: the shape of the output
+  DEVMODEW* output;       // the caller's output buffer, or null
+  SIZE_T outputSize;      // its size in bytes
+  void* callback;         // the sheet service's function, null when there is none
+  HANDLE callbackArg;     // its handle for this sheet
+  LONG applied;           // 1 once a commit ran
+};
+inline constexpr DWORD kSheetIsPrinterSheet = 0x4;
+
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
   BYTE* snapshot[kSnapshotDepth];  // S0 newest, S1, S2: settings-block copies
@@ -91,7 +104,8 @@ struct ContextWorkArea {
   // The raw fields of the layout and watermark keys as each preset slot last
   // applied them (null: not taken); freed at destruction.
   BYTE* presetSnapshots[kPresetSnapshotSlots];
-  BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8];
+  SheetCommitState commit;
+  BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(SheetCommitState)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

@@ -29,5 +29,13 @@ int RunSampleInstall(Options opt);
 int RunSettings(const Options& opt);
 // scan [--mode M] [--area A] --out FILE: one page from the simulated scanner
 int RunScan(const Options& opt);
+// caps NAME [INDEX]: DeviceCapabilitiesW, every index or one
+int RunCaps(const Options& opt);
+// devmode NAME [--in FILE] [--out FILE]: DocumentPropertiesW's device mode
+int RunDevmode(const Options& opt);
+// The main job's application view of a printer: capabilities and the
+// default device mode.
+int RunApplicationView(const std::string& name);
+int PrintDefaultDevmode(const std::string& name);
 
 }  // namespace kelphost

@@ -21,6 +21,8 @@ void Usage() {
       "  set-data   NAME VALUE sz|dword|binary DATA write printer data\n"
       "  settings   NAME build a driver context for the printer and show its defaults\n"
       "  scan       [--mode MODE] [--area AREA] --out FILE.bmp scan a page (and FILE.png)\n"
+      "  caps       NAME [INDEX] what DeviceCapabilitiesW answers, every index or one\n"
+      "  devmode    NAME [--in FILE] [--out FILE] the device mode DocumentPropertiesW gives\n"
       "  main       the main job (what the README's first command runs)");
 }
 
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
   if (command == "main") {
     int rc = kelphost::RunSampleInstall(opt);
     std::puts("");
+    if (rc == 0) rc |= kelphost::RunApplicationView("KELP Sample");
+    std::puts("");
     kelphost::Options settings = opt;
     settings.args = {"KELP Sample"};
     rc |= kelphost::RunSettings(settings);
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
   if (command == "describe") return kelphost::RunDescribe(opt);
   if (command == "settings") return kelphost::RunSettings(opt);
   if (command == "scan") return kelphost::RunScan(opt);
+  if (command == "caps") return kelphost::RunCaps(opt);
+  if (command == "devmode") return kelphost::RunDevmode(opt);
   Usage();
   return 2;
 }

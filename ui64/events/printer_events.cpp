@@ -1,0 +1,228 @@
+#include "ui64/events/printer_events.h"
+
+#include <iterator>
+
+#include "common/context/driver_context.h"
+#include "common/context/printer_facts.h"
+#include "common/names/driver_files.h"
+#include "common/optionkeys/option_ids.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
+#include "common/storage/fixed_printer_values.h"
+#include "common/sys/locks.h"
+#include "common/sys/memory.h"
+#include "common/sys/os_version.h"
+#include "common/sys/spooler_info.h"
+#include "common/tables/capability_set.h"
+#include "ui64/entry/entry_sequence.h"
+#include "ui64/entry/ui_joins.h"
+
+namespace {
+
+constexpr ACCESS_MASK kFullAccess = 0xF000C;    // PRINTER_ALL_ACCESS
+constexpr ACCESS_MASK kReadAccess = 0x20008;    // standard read rights and printer use
+constexpr ACCESS_MASK kServerAccess = 0xF0003;  // SERVER_ALL_ACCESS
+constexpr ACCESS_MASK kUseAccess = 0x8;         // PRINTER_ACCESS_USE
+constexpr UINT kCapServerSync = 7;
+constexpr DWORD kInstallConnection = 2;
+constexpr DWORD kInstallInitialize = 1;
+constexpr DWORD kJobItemUserCode = 1;
+
+constexpr DWORD kDeleteConnectionNotices[] = {2, 3, 4, 5, 8, 9, 10};
+constexpr DWORD kDeleteNotices[] = {256, 257, 258};
+
+// The printer opened by name with the first access that the spooler grants;
+// closed on every exit.
+class OpenedPrinter {
+ public:
+  OpenedPrinter(LPWSTR name, std::initializer_list<ACCESS_MASK> tries) {
+    for (ACCESS_MASK access : tries) {
+      PRINTER_DEFAULTSW d{nullptr, nullptr, access};
+      if (name && OpenPrinterW(name, &h_, &d)) return;
+      h_ = nullptr;
+    }
+  }
+  ~OpenedPrinter() {
+    if (h_) ClosePrinter(h_);
+  }
+  OpenedPrinter(const OpenedPrinter&) = delete;
+  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+const UiInstallJoin& Install() { return UiJoinsInUse().install; }
+
+int ApplyInstallData(HANDLE printer, DWORD mode) {
+  return Install().applyInstallData ? Install().applyInstallData(printer, nullptr, mode) : 1;
+}
+int WriteInstallTime(HANDLE printer, DWORD type, DWORD place) {
+  return Install().writeInstallTime ? Install().writeInstallTime(printer, type, place) : 1;
+}
+
+// The printer's job-control library for the notices of a printer or
+// connection that goes away; a missing library leaves nothing to tell.
+void NotifyJobControl(DriverContext* ctx, const DWORD* codes, int count, bool clearUserCode) {
+  const UiJobControlJoin& jc = UiJoinsInUse().jobControl;
+  const bool open = jc.open && jc.open(ctx);
+  if (clearUserCode) {
+    OptSetRaw(ctx, opt::kdmUserCode, 0);
+    if (open && jc.writeItems) jc.writeItems(ctx, kJobItemUserCode);
+  }
+  for (int i = 0; open && jc.notify && i < count; ++i) jc.notify(ctx, codes[i]);
+  if (open && jc.close) jc.close(ctx);
+}
+
+// Runs a handler in the spooler's own security context and returns to the
+// client afterwards. The event fails when the thread cannot return to the
+// client: it must not go on with the spooler's rights.
+template <class Handler>
+BOOL AsSpooler(LPWSTR name, Handler handler, bool alwaysTrue) {
+  HANDLE token = RevertToPrinterSelf();
+  BOOL result = handler(name);
+  if (alwaysTrue) result = TRUE;
+  if (token && !ImpersonatePrinterClient(token)) result = FALSE;
+  return result;
+}
+
+}  // namespace
+
+const DWORD* PevDeleteConnectionNotices(int* count) {
+  if (count) *count = static_cast<int>(std::size(kDeleteConnectionNotices));
+  return kDeleteConnectionNotices;
+}
+const DWORD* PevDeleteNotices(int* count) {
+  if (count) *count = static_cast<int>(std::size(kDeleteNotices));
+  return kDeleteNotices;
+}
+
+BOOL PevAddConnection(LPWSTR name) {
+  OpenedPrinter p(name, {kFullAccess, kReadAccess});
+  if (!p.get()) return FALSE;
+  BOOL result = TRUE;
+  {
+    UiInstallScope installing;
+    installing.Set(true);
+    if (CtxHasCapability(kCapServerSync)) {
+      SysGlobalMutexScope lock(nullptr);
+      if (!lock.held() || !ApplyInstallData(p.get(), kInstallConnection)) result = FALSE;
+    } else if (!ApplyInstallData(p.get(), kInstallConnection)) {
+      result = FALSE;
+    }
+  }
+  if (!WriteInstallTime(p.get(), 1, 0)) result = FALSE;
+  if (result) {
+    const UiInstallJoin& inst = Install();
+    if (inst.prepareDataFolder && !inst.prepareDataFolder(p.get())) {
+      result = FALSE;
+    } else if (inst.runUpgradeStep && !inst.runUpgradeStep(p.get(), 1)) {
+      result = FALSE;
+    } else if (inst.copyUserSections) {
+      BYTE* info = SysGetPrinterInfo(p.get(), 2);
+      if (inst.copyUserSections(p.get(), reinterpret_cast<const PRINTER_INFO_2W*>(info)) == 1) result = FALSE;
+      SysFree(info);
+    }
+  }
+  return result;
+}
+
+BOOL PevDeleteConnection(LPWSTR name) {
+  OpenedPrinter p(name, {kFullAccess, kServerAccess, kUseAccess});
+  if (!p.get()) return FALSE;
+  UiEntryCall call;
+  call.printer = p.get();
+  if (UiEnter(UiBody::PrinterEvent, call) == UiEntryResult::Entered) {
+    DriverContext* ctx = call.ctx;
+    NotifyJobControl(ctx, kDeleteConnectionNotices, static_cast<int>(std::size(kDeleteConnectionNotices)),
+                     true);
+    // The next connection installs again.
+    const WCHAR* ini = CtxGetModelIniPath(ctx);
+    const WCHAR* section = CtxGetPrinterName(ctx);
+    if (ini && *ini && section && *section) {
+      SysIniWriteString(section, TEXT("BatchInstallDone"), TEXT("0"), ini);
+      SysIniWriteString(section, TEXT("DrvInstVersion"), TEXT(""), ini);
+    }
+  }
+  UiLeave(UiBody::PrinterEvent, call);
+  return TRUE;
+}
+
+BOOL PevInitialize(LPWSTR name) {
+  OpenedPrinter p(name, {kFullAccess});
+  if (!p.get()) return FALSE;
+  HANDLE token = RevertToPrinterSelf();
+  BOOL result = TRUE;
+  {
+    UiInstallScope installing;
+    installing.Set(true);
+    const UiInstallJoin& inst = Install();
+    const bool done = !inst.isBatchInstallDone || inst.isBatchInstallDone(p.get());
+    if (!done) {
+      if (!SysIsNt5OrLater()) {
+        result = ApplyInstallData(p.get(), kInstallInitialize) ? TRUE : FALSE;
+        installing.Set(false);
+        if (result && !WriteInstallTime(p.get(), 1, 0)) result = FALSE;
+      } else if (!(inst.hasBatchSection && inst.hasBatchSection(p.get()))) {
+        bool ok;
+        {
+          SysGlobalMutexScope lock(nullptr);
+          installing.Set(true);
+          ok = lock.held() && ApplyInstallData(p.get(), kInstallInitialize);
+        }
+        installing.Set(false);
+        result = ok && WriteInstallTime(p.get(), 1, 0) ? TRUE : FALSE;
+      }
+    }
+  }
+  if (token && !ImpersonatePrinterClient(token)) result = FALSE;
+  return result;
+}
+
+BOOL PevDelete(LPWSTR name) {
+  OpenedPrinter p(name, {kFullAccess, kServerAccess, kUseAccess});
+  if (!p.get()) return FALSE;
+  UiEntryCall call;
+  call.printer = p.get();
+  if (UiEnter(UiBody::PrinterEvent, call) == UiEntryResult::Entered)
+    NotifyJobControl(call.ctx, kDeleteNotices, static_cast<int>(std::size(kDeleteNotices)), false);
+  UiLeave(UiBody::PrinterEvent, call);
+  return TRUE;
+}
+
+BOOL UiPrinterEvent(LPWSTR name, int event, DWORD, LPARAM) {
+  switch (event) {
+    case PRINTER_EVENT_ADD_CONNECTION:
+      return AsSpooler(name, PevAddConnection, false);
+    case PRINTER_EVENT_DELETE_CONNECTION:
+      return AsSpooler(name, PevDeleteConnection, true);
+    case PRINTER_EVENT_INITIALIZE:
+      return PevInitialize(name);
+    case PRINTER_EVENT_DELETE:
+      PevDelete(name);
+      return TRUE;
+    default:
+      return TRUE;
+  }
+}
+
+BOOL UiUpgradePrinter(DWORD level, LPBYTE info) {
+  const auto* upgrade = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(info);
+  if (level != 1 || !upgrade || !upgrade->pPrinterName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  OpenedPrinter p(upgrade->pPrinterName, {kFullAccess});
+  if (!p.get()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  UiEntryCall call;
+  call.printer = p.get();
+  BOOL result = FALSE;
+  if (UiEnter(UiBody::UpgradePrinter, call) == UiEntryResult::Entered)
+    result = StoreWriteDriverFileNames(p.get(), call.ctx) ? TRUE : FALSE;
+  UiLeave(UiBody::UpgradePrinter, call);
+  return result;
+}
