@@ -18,6 +18,8 @@
 #include <userenv.h>
 #include <windows.h>
 #include <winspool.h>
+// RevertToPrinterSelf and ImpersonatePrinterClient (spoolss).
+#include <winsplp.h>
 #if defined(__MINGW32__)
 #include "platform/include/win_ddi.h"
 #endif

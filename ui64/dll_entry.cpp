@@ -1,6 +1,7 @@
 // Module entry of the user-interface library.
 #include "common/assembly/library_lifetime.h"
 #include "platform/win32.h"
+#include "ui64/exports.h"
 
 namespace kelpui {
 // The library's own module handle, kept for the property sheets' title icon.

@@ -1,6 +1,7 @@
 // The exports of the user-interface library: each passes its arguments
 // unchanged to its body and returns the body's result unchanged. DllMain is
 // in dll_entry.cpp.
+#include "ui64/exports.h"
 #include "platform/win32.h"
 #include "ui64/caps/device_caps.h"
 #include "ui64/docprops/convert_devmode.h"
@@ -8,8 +9,6 @@
 #include "ui64/events/document_events.h"
 #include "ui64/events/printer_events.h"
 #include "ui64/formcheck/form_check.h"
-
-struct _PROPSHEETUI_INFO;
 
 KELP_API LONG WINAPI DrvDocumentPropertySheets(_PROPSHEETUI_INFO* info, LPARAM param) {
   return UiDocumentPropertySheets(info, param);
