@@ -1,6 +1,8 @@
 // The README's main job: the host creates a sandbox, installs the sample
-// printer and a connection to it, and the spooler of that sandbox then knows
-// the printer with the built driver and the sample model's files.
+// printer and a connection to it through the spooler (the driver gives the
+// default device mode and hears the printer events), the spooler of that
+// sandbox then knows the printer with the built driver and the sample model's
+// files, and an application's questions get the driver's answers.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +26,11 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   while (size_t n = fread(buf, 1, sizeof buf, out)) text.append(buf, n);
   EXPECT_EQ(pclose(out), 0) << text;
   EXPECT_NE(text.find("printer KELP Sample"), std::string::npos) << text;
+  // The application's view through DeviceCapabilitiesW and DocumentPropertiesW.
+  for (const char* line : {"DC_PAPERS             19:", "DC_ENUMRESOLUTIONS    2: 600x600 1200x1200",
+                           "DC_COPIES             999", "size query (fMode 0): 1236", "DM_OUT_BUFFER: 1 (IDOK)",
+                           "private part: this driver's, current version"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
   ASSERT_TRUE(kelp::sandbox::SetRoot(root));
   HANDLE h = nullptr;
@@ -37,6 +44,13 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   for (LPCWSTR file : {d3->pDriverPath, d3->pConfigFile, d3->pDataFile})
     EXPECT_NE(GetFileAttributesW(file), INVALID_FILE_ATTRIBUTES)
         << "the driver's files are in the driver directory";
+  // Added through the spooler, the printer has the driver's default device mode.
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  info.resize(needed);
+  ASSERT_TRUE(GetPrinterW(h, 2, info.data(), needed, &needed));
+  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  ASSERT_NE(dm, nullptr);
+  EXPECT_EQ(dm->dmSize + dm->dmDriverExtra, 1236);
   ClosePrinter(h);
   WCHAR connection[] = TEXT("\\\\PRINTSRV\\KELP Sample");
   ASSERT_TRUE(OpenPrinterW(connection, &h, nullptr));
