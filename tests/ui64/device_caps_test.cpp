@@ -7,11 +7,15 @@
 #include <cstring>
 #include <map>
 
+#include "common/context/context_cache.h"
 #include "common/context/context_seams.h"
 #include "common/context/feature_modules.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/names/driver_files.h"
+#include "common/optionkeys/option_ids.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/storage/stored_options.h"
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/caps/device_caps.h"
 
@@ -258,6 +262,56 @@ TEST_F(DeviceCapsTest, DescriptionVariants) {
   EXPECT_EQ(Caps(DC_PAPERSIZE, nullptr, nullptr, u"V1"), 18);
   EXPECT_EQ(Caps(DC_PAPERNAMES, nullptr, nullptr, u"V1"), 18);
   EXPECT_EQ(List<LONG>(DC_ENUMRESOLUTIONS, 2, u"V1"), (std::vector<LONG>{600, 600, 1200, 1200}));
+}
+
+}  // namespace
+}  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+// A resource library that names every string by its id, and one stored
+// custom size.
+void NameById(DriverContext*, UINT id, WCHAR* buffer, DWORD capacity, BOOL) {
+  const std::string text = "S" + std::to_string(id);
+  for (DWORD i = 0; i < capacity && i <= text.size(); ++i) buffer[i] = i < text.size() ? text[i] : 0;
+}
+void OneStoredSize(DriverContext* ctx) {
+  const std::u16string name = u"Own size";
+  std::memcpy(ctx->work->customSizes[0].name, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+}
+
+// Names come from the user-interface resource library by the value's
+// choice; the trays' papers once each, a stored custom size by its own name.
+TEST_F(DeviceCapsTest, NamesAndMediaReady) {
+  CtxSeams().sheets.loadString = NameById;
+  UiJoinsInUse().lists.loadAllCustomSizes = OneStoredSize;
+  const auto names = List<WCHAR>(DC_PAPERNAMES, 64);
+  ASSERT_EQ(names.size(), 19u * 64);
+  EXPECT_EQ(std::u16string(&names[64]), u"S7009");  // A4, the second paper
+  const auto bins = List<WCHAR>(DC_BINNAMES, 24);
+  ASSERT_EQ(bins.size(), 4u * 24);
+  EXPECT_EQ(bins[0], u'S');
+
+  HANDLE h = OpenUse(u"P1", PRINTER_ALL_ACCESS);
+  DriverContext* c = Build(h);
+  ASSERT_NE(c, nullptr);
+  const struct {
+    WORD tray;
+    DWORD paper;
+  } trays[] = {{0, 9}, {1, 9}, {2, 8}, {3, 384}};
+  for (const auto& t : trays) {
+    OptSetRaw(c, static_cast<WORD>(opt::kdmTrayField0 + t.tray), 1);
+    OptSetRaw(c, static_cast<WORD>(opt::kdmTray1Paper + t.tray), t.paper);
+  }
+  ASSERT_TRUE(StoreSavePrinterSection(h, c));
+  ClosePrinter(h);
+  CtxCacheExpire(TRUE);
+  const auto media = List<WCHAR>(DC_MEDIAREADY, 64);
+  ASSERT_EQ(media.size(), 3u * 64);
+  EXPECT_EQ(media[0], u'S');
+  EXPECT_EQ(media[64], u'S');
+  EXPECT_EQ(std::u16string(&media[128]), u"Own size");
 }
 
 }  // namespace

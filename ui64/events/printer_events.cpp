@@ -75,6 +75,20 @@ void NotifyJobControl(DriverContext* ctx, const DWORD* codes, int count, bool cl
   if (open && jc.close) jc.close(ctx);
 }
 
+// The printer opened as the delete events open it (full access, else server
+// full access, else use) with a plain context, for `work`; TRUE once the
+// printer opened, whether or not a context could be made.
+template <class Work>
+BOOL WithPrinterContext(LPWSTR name, Work work) {
+  OpenedPrinter p(name, {kFullAccess, kServerAccess, kUseAccess});
+  if (!p.get()) return FALSE;
+  UiEntryCall call;
+  call.printer = p.get();
+  if (UiEnter(UiBody::PrinterEvent, call) == UiEntryResult::Entered) work(call.ctx);
+  UiLeave(UiBody::PrinterEvent, call);
+  return TRUE;
+}
+
 // Runs a handler in the spooler's own security context and returns to the
 // client afterwards. The event fails when the thread cannot return to the
 // client: it must not go on with the spooler's rights.
@@ -129,12 +143,7 @@ BOOL PevAddConnection(LPWSTR name) {
 }
 
 BOOL PevDeleteConnection(LPWSTR name) {
-  OpenedPrinter p(name, {kFullAccess, kServerAccess, kUseAccess});
-  if (!p.get()) return FALSE;
-  UiEntryCall call;
-  call.printer = p.get();
-  if (UiEnter(UiBody::PrinterEvent, call) == UiEntryResult::Entered) {
-    DriverContext* ctx = call.ctx;
+  return WithPrinterContext(name, [](DriverContext* ctx) {
     NotifyJobControl(ctx, kDeleteConnectionNotices, static_cast<int>(std::size(kDeleteConnectionNotices)),
                      true);
     // The next connection installs again.
@@ -144,9 +153,7 @@ BOOL PevDeleteConnection(LPWSTR name) {
       SysIniWriteString(section, TEXT("BatchInstallDone"), TEXT("0"), ini);
       SysIniWriteString(section, TEXT("DrvInstVersion"), TEXT(""), ini);
     }
-  }
-  UiLeave(UiBody::PrinterEvent, call);
-  return TRUE;
+  });
 }
 
 BOOL PevInitialize(LPWSTR name) {
@@ -181,14 +188,9 @@ BOOL PevInitialize(LPWSTR name) {
 }
 
 BOOL PevDelete(LPWSTR name) {
-  OpenedPrinter p(name, {kFullAccess, kServerAccess, kUseAccess});
-  if (!p.get()) return FALSE;
-  UiEntryCall call;
-  call.printer = p.get();
-  if (UiEnter(UiBody::PrinterEvent, call) == UiEntryResult::Entered)
-    NotifyJobControl(call.ctx, kDeleteNotices, static_cast<int>(std::size(kDeleteNotices)), false);
-  UiLeave(UiBody::PrinterEvent, call);
-  return TRUE;
+  return WithPrinterContext(name, [](DriverContext* ctx) {
+    NotifyJobControl(ctx, kDeleteNotices, static_cast<int>(std::size(kDeleteNotices)), false);
+  });
 }
 
 BOOL UiPrinterEvent(LPWSTR name, int event, DWORD, LPARAM) {
