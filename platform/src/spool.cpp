@@ -158,10 +158,11 @@ struct Packer {
   LPWSTR Str(const std::u16string& s, bool null_when_empty = false) {
     if (null_when_empty && s.empty()) return nullptr;
     Align(2);
-    auto* p = reinterpret_cast<LPWSTR>(base + pos);
+    // The dry run has no buffer: no address is formed then.
+    auto* p = write ? reinterpret_cast<LPWSTR>(base + pos) : nullptr;
     if (write) std::memcpy(p, s.c_str(), (s.size() + 1) * sizeof(WCHAR));
     pos += (s.size() + 1) * sizeof(WCHAR);
-    return write ? p : nullptr;
+    return p;
   }
   LPWSTR MultiStr(const std::vector<std::u16string>& items) {
     std::u16string all;
@@ -172,10 +173,10 @@ struct Packer {
   void* Blob(const std::string& b) {
     if (b.empty()) return nullptr;
     Align(8);
-    BYTE* p = base + pos;
+    BYTE* p = write ? base + pos : nullptr;
     if (write) std::memcpy(p, b.data(), b.size());
     pos += b.size();
-    return write ? p : nullptr;
+    return p;
   }
 };
 
