@@ -7,15 +7,15 @@
 #include <cstring>
 #include <map>
 
-#include "common/context/context_cache.h"
+#include "common/assembly/context_cache.h"
 #include "common/context/context_seams.h"
 #include "common/context/feature_modules.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/names/driver_files.h"
-#include "common/optionkeys/option_ids.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/stored_options.h"
+#include "common/tables/option_ids.h"
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/caps/device_caps.h"
 

@@ -8,7 +8,7 @@
 
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
-#include "common/optionkeys/option_ids.h"
+#include "common/tables/option_ids.h"
 #include "tests/ui64/ui_fixture.h"
 
 namespace kelptest {

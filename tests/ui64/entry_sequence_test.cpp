@@ -7,16 +7,16 @@
 #include <atomic>
 #include <thread>
 
-#include "common/context/context_cache.h"
-#include "common/context/context_factory.h"
+#include "common/assembly/context_cache.h"
+#include "common/assembly/context_factory.h"
+#include "common/assembly/library_lifetime.h"
 #include "common/context/context_seams.h"
-#include "common/context/library_lifetime.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_version.h"
-#include "common/optionkeys/option_ids.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/sys/locks.h"
+#include "common/tables/option_ids.h"
 #include "tests/ui64/ui_fixture.h"
 
 namespace kelptest {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/context/context_factory.h"
+#include "common/assembly/context_factory.h"
 #include "common/names/driver_files.h"
 #include "common/paths/data_folder.h"
 #include "common/paths/ini_profile.h"

@@ -4,15 +4,16 @@
 #include <cstring>
 
 #include "common/context/context_seams.h"
-#include "common/context/custom_paper.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/derived/custom_paper.h"
 #include "common/description/desc_lookups.h"
 #include "common/lookup/sheet_tables.h"
-#include "common/optionkeys/option_ids.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
+#include "common/rules/rule_nodes.h"
 #include "common/tables/driver_constants.h"
+#include "common/tables/option_ids.h"
 #include "common/tables/symbol_tables.h"
 #include "common/units/length_units.h"
 #include "common/valuemap/option_choices.h"
@@ -223,7 +224,7 @@ LONG CapsResolutions(DriverContext* ctx, void* output) {
     count = 1;
   }
   if (count > 0) return count;
-  const LONG dpi = static_cast<LONG>(CtxGetConstantNumber(ctx, kDcDefaultResolution));
+  const LONG dpi = static_cast<LONG>(TblGetConstantNumber(ctx, kDcDefaultResolution));
   if (output) Put(output, 0, Pair{dpi, dpi});
   return 1;
 }

@@ -10,18 +10,19 @@
 #include "common/devmode/public_fields.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/names/driver_files.h"
-#include "common/optionkeys/option_ids.h"
-#include "common/optionkeys/option_key.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
+#include "common/paths/printer_data.h"
 #include "common/rules/rule_eval.h"
+#include "common/rules/rule_nodes.h"
 #include "common/storage/lock_data.h"
-#include "common/storage/printer_data.h"
 #include "common/storage/printer_default_devmode.h"
 #include "common/tables/driver_constants.h"
+#include "common/tables/option_ids.h"
+#include "common/tables/option_key.h"
 #include "common/tables/table_root.h"
 #include "common/units/length_units.h"
-#include "common/units/user_units.h"
+#include "common/valuemap/user_units.h"
 #include "ui64/entry/entry_sequence.h"
 #include "ui64/entry/ui_joins.h"
 
@@ -65,7 +66,7 @@ int HasSelectableValue(DriverContext* ctx, WORD id) {
   return 0;
 }
 
-LONG Constant(UINT slot) { return static_cast<LONG>(CtxGetConstantNumber(nullptr, slot)); }
+LONG Constant(UINT slot) { return static_cast<LONG>(TblGetConstantNumber(nullptr, slot)); }
 
 }  // namespace
 
@@ -73,19 +74,19 @@ BOOL CapsDuplexUnitInstalled(DriverContext* ctx) {
   return OptGetRaw(ctx, opt::kdmSourceOptionTypeDuplex) != 0 ? TRUE : FALSE;
 }
 DWORD CapsLandscapeAngle(const DriverContext* ctx) {
-  return static_cast<DWORD>(CtxGetConstantNumber(ctx, kDcLandscapeRotation));
+  return static_cast<DWORD>(TblGetConstantNumber(ctx, kDcLandscapeRotation));
 }
 DWORD CapsMinWidth(const DriverContext* ctx) {
-  return static_cast<DWORD>(CtxGetConstantNumber(ctx, kDcCustomWidthMin));
+  return static_cast<DWORD>(TblGetConstantNumber(ctx, kDcCustomWidthMin));
 }
 DWORD CapsMaxWidth(const DriverContext* ctx) {
-  return static_cast<DWORD>(CtxGetConstantNumber(ctx, kDcCustomWidthMax));
+  return static_cast<DWORD>(TblGetConstantNumber(ctx, kDcCustomWidthMax));
 }
 DWORD CapsMinLength(const DriverContext* ctx) {
-  return static_cast<DWORD>(CtxGetConstantNumber(ctx, kDcCustomLengthMin));
+  return static_cast<DWORD>(TblGetConstantNumber(ctx, kDcCustomLengthMin));
 }
 DWORD CapsMaxLength(const DriverContext* ctx) {
-  return static_cast<DWORD>(CtxGetConstantNumber(ctx, kDcCustomLengthMax));
+  return static_cast<DWORD>(TblGetConstantNumber(ctx, kDcCustomLengthMax));
 }
 
 LONG CapsExtent(void* output, WORD index) {

@@ -8,9 +8,9 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/devmode/public_fields.h"
-#include "common/optionkeys/option_ids.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/sys/os_version.h"
+#include "common/tables/option_ids.h"
 #include "ui64/entry/ui_joins.h"
 
 namespace {
@@ -46,7 +46,7 @@ void UiSetCollate(DriverContext* ctx, DEVMODEW* dm, const DEVMODEW* in, bool kee
     return;
   }
   if (keepCaller && Holds(in, offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) && (in->dmFields & DM_COLLATE) &&
-      (SysIsWin2000BeforeSp4() || CtxGetEnv(ctx, DmEnv::CallSrc) != 1))
+      (SysIsWin2000BeforeSp4() || DmGetEnvOf(ctx, DmEnv::CallSrc) != 1))
     return;
   dm->dmFields |= DM_COLLATE;
   dm->dmCollate = OptGetRaw(ctx, opt::kdmFuncSelectSort) ? 1 : 0;

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "common/context/context_factory.h"
+#include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_identity.h"

@@ -3,17 +3,17 @@
 #include <iterator>
 
 #include "common/context/driver_context.h"
-#include "common/context/printer_facts.h"
 #include "common/names/driver_files.h"
-#include "common/optionkeys/option_ids.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 #include "common/storage/fixed_printer_values.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/os_version.h"
+#include "common/sys/printer_facts.h"
 #include "common/sys/spooler_info.h"
 #include "common/tables/capability_set.h"
+#include "common/tables/option_ids.h"
 #include "ui64/entry/entry_sequence.h"
 #include "ui64/entry/ui_joins.h"
 
