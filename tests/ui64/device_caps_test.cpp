@@ -88,7 +88,7 @@ TEST_F(DeviceCapsTest, EveryIndexOnTheSampleModel) {
       {DC_PRINTRATEUNIT, PRINTRATEUNIT_PPM},
       {DC_PRINTERMEM, -1},
       {DC_MEDIAREADY, 0},
-      {DC_STAPLE, 1},
+      {DC_STAPLE, 0},  // no finisher: the staple option is hidden
       {DC_PRINTRATEPPM, 0},
       {DC_COLORDEVICE, 1},
       {DC_NUP, 5},

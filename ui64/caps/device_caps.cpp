@@ -54,11 +54,14 @@ bool DefaultDevmode(HANDLE printer, BYTE* out) {
 }
 
 // A shown value of the option is selectable now: the settings engine's answer
-// when the build has it, else a value the rules do not disable.
+// when the build has it, else a value of an option the rules neither disable
+// nor hide that the rules do not disable or hide itself.
 int HasSelectableValue(DriverContext* ctx, WORD id) {
   if (const auto f = UiJoinsInUse().engine.hasSelectableValue) return f(ctx, id);
   const DescOptionNode* node = DescFindOptionNodeVariant(id, ctx);
   if (!node || !DescIsPickKind(DescNodeFlags(node))) return 0;
+  // An option the rules disable or hide as a whole has nothing to choose.
+  if (RuleIsValueDisabled(node, 0, ctx) || RuleGetValueDisplayState(node, 0, ctx)) return 0;
   for (auto* e = static_cast<const DescValueEntry*>(DescNodeData(node)); e; e = OptNextValueEntry(node, e)) {
     const WORD value = OptGetEntryValueId(node, e, nullptr);
     if (!RuleIsValueDisabled(node, value, ctx) && !RuleGetValueDisplayState(node, value, ctx)) return 1;
