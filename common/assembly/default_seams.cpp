@@ -2,13 +2,18 @@
 // areas above them, filled with the functions this build has.
 #include "common/assembly/default_seams.h"
 
+#include "common/assembly/context_factory.h"
 #include "common/conditions/condition_dispatch.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/derived/paper_helpers.h"
 #include "common/description/description_cache.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_seams.h"
-#include "common/lists/list_seams.h"
+#include "common/install/batch_install.h"
+#include "common/install/install_seams.h"
+#include "common/lists/custom_sizes.h"
+#include "common/lists/list_items.h"
 #include "common/lists/quality_list.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/rules/rule_eval.h"
@@ -56,6 +61,12 @@ void LoadLockedValues(DriverContext* ctx) {
 
 BOOL CompanionInstalled(DriverContext*, int kind) { return StoreIsCompanionInstalled(kind); }
 
+// --- Install
+
+DriverContext* CreateInstallContext(HANDLE printer, WORD flags, LONG kind) {
+  return CtxCreateEx(printer, printer, flags, kind);
+}
+
 }  // namespace
 
 DevmodeSeams DmDefaultSeams() {
@@ -66,9 +77,9 @@ DevmodeSeams DmDefaultSeams() {
   s.companionInstalled = CompanionInstalled;
   s.loadPrinterDefaultDevmode = StoreLoadPrinterDefaultDevmodeTo;
   s.printerInfoDevmode = StorePrinterInfoDevmode;
+  s.loadCustomSize = ListLoadCustomSizeOfCode;
   // Not in this build: the common section, the option synchronisation, the
-  // stored custom sizes and quality slots, job control, user codes and the
-  // help-file languages.
+  // quality slots, job control, user codes and the help-file languages.
   return s;
 }
 
@@ -88,8 +99,8 @@ ContextSeams CtxDefaultSeams() {
   // The default settings block; the stored settings; the font lists.
   s.settings = {DmBuildDefault,          StoreLoadSettings,         StoreFreeBlockFontLists,
                 StoreCopyBlockFontLists, StoreSettleSavedFontTable, StoreFontListReleaseAll};
-  // Install markers: not in this build yet.
-  s.install = {nullptr};
+  // Install markers: the job-control items a batch install left.
+  s.install = {InstContextMarkerStep};
   // Feature modules: no module table yet.
   s.modules = {nullptr, AllSwitchesOn, nullptr};
   // Property-sheet framework: only what a context needs to end cleanly (no
@@ -101,13 +112,27 @@ ContextSeams CtxDefaultSeams() {
 SetFileSeams SetFileDefaultSeams() {
   SetFileSeams s{};
   s.storeLoadedQuality = ListStoreLoadedQuality;
-  // The stored custom sizes and stamps join later; until then only the
-  // selected quality entry is filled in.
-  s.fillListItems = ListFillQualityItems;
+  s.storeLoadedSizesAndStamp = ListStoreLoadedSizesAndStamp;
+  s.fillListItems = ListFillListItems;
   return s;
 }
 
-ListSeams ListDefaultSeams() { return ListSeams{}; }
+// The stored custom sizes load through the lists; the device-mode steps of
+// the paper follow-up join with option synchronisation.
+PaperSyncSeam DerDefaultPaperSyncSeam() { return PaperSyncSeam{nullptr, nullptr, ListLoadCustomSize}; }
+
+// The context factory of the assembly; job control, the server modules and the
+// property-sheet messages are not in this build yet; the preset list's append
+// and clear are the install's join until the feature-module table is.
+InstSeams InstDefaultSeams() {
+  InstSeams s{};
+  s.createContext = CreateInstallContext;
+  s.releaseContext = CtxReleaseAs;
+  s.presetAppend = InstJoinPresetAppend;
+  s.presetClearAll = InstJoinPresetClearAll;
+  s.programWaitMs = kInstProgramWaitMs;
+  return s;
+}
 
 // The server connection and the device-configuration client are not in this
 // build yet.

@@ -57,9 +57,8 @@ inline constexpr WORD kCtxReleaseInstall = 1;
 inline constexpr WORD kCtxReleaseDeviceCaps = 4;
 inline constexpr WORD kCtxReleaseDestroy = 5;
 
-// 1 while the calling thread runs install work; the contexts that thread
-// creates meanwhile carry kCtxKindInstalling in their kind. Set and cleared by
-// the install code on its own thread, so an install on one thread never
-// changes the kind of contexts other threads create (or the cache entries
-// they may reuse).
+// 1 while an install runs on this thread; contexts the thread creates
+// meanwhile carry kCtxKindInstalling in their kind. Set by the install code
+// (InstInProgressScope). Per thread, so that an install never marks the
+// contexts other threads of the process build at the same time.
 extern thread_local LONG InstInProgress;

@@ -41,17 +41,22 @@ enum CtxEvent : DWORD {
   kEventSettingsFileKey = 6,    // a settings-file transfer is about to move a key
   kEventSettingsLoaded = 11,    // settings were loaded (a settings file, a stored list)
   kEventLoadStored = 12,        // whether the stored settings are loaded
+  kEventListsCopied = 15,       // the install copied the lists of the driver INI (InstListsCopiedEvent)
   kEventStoreLoaded = 18,       // a section was loaded (StoreSectionEventBlock)
   kEventStoreSaved = 23,        // a section was saved (StoreSectionEventBlock)
   kEventSettingsFileDone = 24,  // a settings-file transfer ended
   kEventSnapshotPushed = 26,
   kEventSnapshotRestored = 27,
-  kEventOptionDefault = 32,  // a public field fell back to its option (DmOptionDefaultEvent)
-  kEventFreeSizeTaken = 44,  // the public paper size became the free size
-  kEventMerged = 52,         // a device mode was merged (its flags)
-  kEventStandardPaper = 54,  // the region's standard paper: answer 1 for Letter/A4
-  kEventLockedLoaded = 59,   // a server printer's locked values were loaded
-  kEventServerLocks = 60,    // a server printer's locks apply
+  kEventOptionDefault = 32,     // a public field fell back to its option (DmOptionDefaultEvent)
+  kEventFreeSizeTaken = 44,     // the public paper size became the free size
+  kEventListsRepaired = 48,     // the install repaired the stored lists
+  kEventAskModelRegistry = 49,  // whether the install writes the model registry (InstRegistryQuestion)
+  kEventMerged = 52,            // a device mode was merged (its flags)
+  kEventStandardPaper = 54,     // the region's standard paper: answer 1 for Letter/A4
+  kEventLockedLoaded = 59,      // a server printer's locked values were loaded
+  kEventServerLocks = 60,       // a server printer's locks apply
+  kEventPresetsExported = 63,   // a settings package's presets were written (its path)
+  kEventQualityExported = 64,   // a settings package's quality entries were written (its path)
 };
 
 // Every feature switch the common code asks (UcfFeatureEnabled), declared once.
@@ -59,6 +64,7 @@ enum CtxSwitch : WORD {
   kSwitchJobAuthentication = 0,  // the authentication items of the job control
   kSwitchPrintNotification = 1,  // the print-notification button of the preset page
   kSwitchSettingLocks = 2,       // setting locks, lock defaults and per-user locked settings
+  kSwitchPrinterCapability = 3,  // the printer-data value "KCapability" (with capability 8)
   kSwitchCustomMedia = 5,        // custom media types
 };
 

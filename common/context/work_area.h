@@ -49,6 +49,23 @@ struct SheetCommitState {
   LONG applied;           // 1 once a commit ran
 };
 inline constexpr DWORD kSheetIsPrinterSheet = 0x4;
+// The install's values of a context: the pending values of the user INI
+// and the locale code, the marks of a batch install and the state of the
+// one-time preset refresh's sub-dialog.
+struct InstallWork {
+  WORD pendingLanguage;
+  WORD pendingPaper;
+  WORD pendingUnit;
+  WORD localeCode;
+  BYTE pendingUserCodeUse;
+  BYTE pendingUserCodeFixed;
+  WCHAR pendingUserCode[9];
+  BYTE batchAuthBits;      // 1 mode, 2 secure mode, 4/8 network key given/cleared, 0x10/0x20 user name
+  LONG batchUserCodeFlag;  // 1: the user code is fixed by the batch or the print log is on
+  LONG batchUserCodeMark;  // 1: the batch set or cleared the user code
+  LONG dialogOpen;         // a sub-dialog of the install is open
+  LONG subDialogAnswer;
+};
 
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
@@ -105,7 +122,9 @@ struct ContextWorkArea {
   // applied them (null: not taken); freed at destruction.
   BYTE* presetSnapshots[kPresetSnapshotSlots];
   SheetCommitState commit;
-  BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(SheetCommitState)];
+  InstallWork install;
+  BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(SheetCommitState) -
+               sizeof(InstallWork)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

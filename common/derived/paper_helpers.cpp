@@ -20,7 +20,7 @@ bool IsFitToPaperScaling(DriverContext* ctx) {
   return Raw(ctx, opt::kdmFuncSelectScale) != 0 && Raw(ctx, opt::kdmScaleType) == kScaleFitToPaper;
 }
 
-PaperSyncSeam g_paperSync{};
+PaperSyncSeam g_paperSync = DerDefaultPaperSyncSeam();
 
 }  // namespace
 

@@ -33,6 +33,7 @@ struct PaperSyncSeam {
   void (*loadCustomSize)(DriverContext* ctx, int slot);
 };
 PaperSyncSeam& DerPaperSyncSeam();
+PaperSyncSeam DerDefaultPaperSyncSeam();
 
 // Kinds of follow-up.
 inline constexpr int kPaperSyncChanged = 1;       // the paper changed

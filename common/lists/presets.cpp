@@ -5,8 +5,8 @@
 #include "common/context/feature_modules.h"
 #include "common/lists/list_files.h"
 #include "common/lists/list_keys.h"
-#include "common/lists/list_seams.h"
 #include "common/lists/preset_snapshots.h"
+#include "common/lists/stamps.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/paths/ini_profile.h"
@@ -41,15 +41,13 @@ void ReadNameAndComment(DriverContext* ctx, const WCHAR* key) {
 // A preset's stamp must be one of the stored stamps: it is loaded from the
 // list, or the watermark is turned off.
 void CheckStamp(DriverContext* ctx) {
-  const ListSeams& seams = ListSeamsInUse();
-  if (!seams.stampCount) return;
   const UINT64 on = OptGetRaw(ctx, opt::kdmFuncSelectWaterMark);
   const UINT64 id = OptGetRaw(ctx, opt::kdmWmID);
-  const int count = seams.stampCount(ctx);
+  const int count = ListGetStampCount(ctx);
   if (on && count > 0 && id < static_cast<UINT64>(count)) {
     const UINT64 kind = OptGetRaw(ctx, opt::kdmWmKind);
-    if (kind >= 1 && kind <= 3 && seams.loadStamp) {
-      seams.loadStamp(ctx, static_cast<int>(id));
+    if (kind >= 1 && kind <= 3) {
+      ListLoadStamp(ctx, static_cast<int>(id));
       OptSetRaw(ctx, opt::kdmWmID, id);
     }
   } else {

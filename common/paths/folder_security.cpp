@@ -3,6 +3,7 @@
 #include <new>
 #include <type_traits>
 
+#include "common/paths/confined_files.h"
 #include "common/sys/file_utils.h"
 #include "common/sys/path_join.h"
 #include "common/sys/three_sid_security.h"
@@ -36,25 +37,10 @@ void Free(PSECURITY_DESCRIPTOR descriptor) {
   delete reinterpret_cast<ThreeSidSecurity*>(descriptor);
 }
 
-bool IsDots(const WCHAR* name) {
-  return name[0] == TEXT('.') && (name[1] == 0 || (name[1] == TEXT('.') && name[2] == 0));
-}
-
-// folder + "\" + name into `out`; false when it does not fit.
-bool Child(WCHAR (&out)[kPathBuffer], const WCHAR* folder, const WCHAR* name) {
-  if (!SysCopyWhole(out, kPathBuffer, folder)) return false;
-  SysJoinAfter(out, kPathBuffer, SysTextLength(out), name);
-  return out[0] != 0;
-}
-
 BOOL Apply(const WCHAR* path, DWORD flags, SECURITY_INFORMATION info, bool withDacl) {
-  DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || PathIsLinkAttributes(attributes)) return FALSE;
   PSECURITY_DESCRIPTOR descriptor = Build(withDacl);
   if (!descriptor) return FALSE;
-  BOOL ok = SetFileSecurityW(path, info, descriptor);
-  if (ok && !(flags & kApplyPathOnly) && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    SysApplyToEntries(path, info, descriptor, flags);
+  BOOL ok = PathConfinedApplySecurity(path, info, descriptor, flags, FALSE);
   Free(descriptor);
   return ok;
 }
@@ -74,25 +60,7 @@ BOOL PathIsLink(const WCHAR* path) { return path && PathIsLinkAttributes(GetFile
 
 void SysApplyToEntries(const WCHAR* folder, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR descriptor,
                        DWORD flags) {
-  WCHAR pattern[kPathBuffer];
-  if (!Child(pattern, folder, TEXT("*"))) return;
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(pattern, &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (IsDots(found.cFileName) || PathIsLinkAttributes(found.dwFileAttributes)) continue;
-    WCHAR path[kPathBuffer];
-    if (!Child(path, folder, found.cFileName)) continue;
-    // The entry may have been swapped for a link since the listing.
-    if (PathIsLink(path)) continue;
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      SetFileSecurityW(path, info, descriptor);
-      continue;
-    }
-    if (flags & kApplySubfolders) SetFileSecurityW(path, info, descriptor);
-    if (flags & kApplyRecurse) SysApplyToEntries(path, info, descriptor, flags);
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+  PathConfinedApplySecurity(folder, info, descriptor, flags & ~kApplyPathOnly, TRUE);
 }
 
 BOOL SysSetFolderOwnerAdmins(const WCHAR* path, DWORD flags) {
@@ -103,28 +71,4 @@ BOOL SysSetFolderDacl(const WCHAR* path, DWORD flags) {
   return Apply(path, flags, DACL_SECURITY_INFORMATION, true);
 }
 
-BOOL SysRemoveTree(const WCHAR* path) {
-  DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
-  if (PathIsLinkAttributes(attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return RemoveDirectoryW(path) || DeleteFileW(path);
-  WCHAR pattern[kPathBuffer];
-  if (Child(pattern, path, TEXT("*"))) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(pattern, &found);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        if (IsDots(found.cFileName)) continue;
-        WCHAR child[kPathBuffer];
-        if (!Child(child, path, found.cFileName)) continue;
-        // Links go as links, without touching their target's attributes.
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-          SysRemoveTree(child);
-        else
-          SysDeleteFile(child);
-      } while (FindNextFileW(find, &found));
-      FindClose(find);
-    }
-  }
-  return RemoveDirectoryW(path);
-}
+BOOL SysRemoveTree(const WCHAR* path) { return PathConfinedRemoveTree(path); }

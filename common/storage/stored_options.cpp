@@ -78,6 +78,14 @@ void LoadPermissions(HANDLE, DriverContext* ctx) {
 }
 
 WORD IdOf(const OptionKey* key) { return static_cast<WORD>(key->id); }
+
+// Passwords and network keys are never moved by key name into the model INI,
+// whatever the feature modules let through.
+bool IsSecretKey(WORD id) {
+  return id == opt::kdmJOBPassword || id == opt::kdmStoredPassword || id == opt::kdmSavePrintPassword ||
+         id == opt::kdmPrintAndSavePassword ||
+         (id >= opt::wdmAuthenticationPassword && id <= opt::wdmChkAuthenticationNetworkKey);
+}
 UINT TypeOf(const OptionKey* key) { return TblValueType(key->typeCode); }
 UINT SizeOf(const OptionKey* key) { return TblTypeSize(key->typeCode); }
 UINT SectionOf(const OptionKey* key) { return TblKeySection(key->typeCode); }
@@ -529,6 +537,7 @@ int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode,
     WORD id = IdOf(key);
     if (id >= kHeaderFirst && id <= kHeaderLast) continue;
     if (mode == kStoreModeByKeyName) {
+      if (IsSecretKey(id)) continue;
       StoreKeyEventBlock block{mode, key, 0};
       CtxSendEvent(ctx, kEventStoreReadKey, &block);
       if (block.veto == 1) continue;
@@ -654,6 +663,7 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
         if (customMedia && mediaKey && key->storageKind != kStorageModelIni) continue;
       }
       if (mode == kStoreModeByKeyName) {
+        if (IsSecretKey(id)) continue;
         StoreKeyEventBlock block{mode, key, 0};
         CtxSendEvent(ctx, kEventStoreWriteKey, &block);
         if (block.veto == 1) continue;

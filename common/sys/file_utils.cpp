@@ -92,6 +92,11 @@ BOOL SysCompareFileTimes(const WCHAR* first, const WCHAR* second, int mode) {
 BOOL SysSamePath(const WCHAR* a, const WCHAR* b) { return a && b && lstrcmpiW(a, b) == 0; }
 
 BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWORD* error) {
+  return SysReplaceFileTimed(path, parts, count, nullptr, error);
+}
+
+BOOL SysReplaceFileTimed(const WCHAR* path, const SysFilePart* parts, int count, const FILETIME* lastWrite,
+                         DWORD* error) {
   DWORD code = ERROR_SUCCESS;
   WCHAR temp[kPathBuffer + 4];
   if (!path || !SysCopyWhole(temp, kPathBuffer + 4, path) ||
@@ -99,7 +104,10 @@ BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWOR
     if (error) *error = path ? ERROR_FILENAME_EXCED_RANGE : ERROR_INVALID_PARAMETER;
     return FALSE;
   }
-  HANDLE h = CreateFileW(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  // A file or link left under the new file's name goes first (deleting a
+  // link removes the link); the new file must then be created, not opened.
+  DeleteFileW(temp);
+  HANDLE h = CreateFileW(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     if (error) *error = GetLastError();
@@ -113,6 +121,7 @@ BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWOR
          written == parts[i].size;
   }
   if (ok) ok = FlushFileBuffers(h) != FALSE;
+  if (ok && lastWrite) ok = SetFileTime(h, nullptr, nullptr, lastWrite) != FALSE;
   if (!ok) code = GetLastError();
   CloseHandle(h);
   if (ok && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

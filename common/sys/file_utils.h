@@ -41,3 +41,9 @@ struct SysFilePart {
 // new file is removed, `path` is left as it was, and *error (when given) holds
 // the system's error code.
 BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWORD* error);
+// The same, giving the new file `lastWrite` (when not null) as its last-write
+// time. A stale entry of the new file's name (a link included) is removed
+// first and the new file is created fresh, so nothing is written through a
+// link planted there.
+BOOL SysReplaceFileTimed(const WCHAR* path, const SysFilePart* parts, int count, const FILETIME* lastWrite,
+                         DWORD* error);

@@ -7,3 +7,5 @@
 void* SysAllocZero(SIZE_T bytes);
 // Frees a block from SysAllocZero or from a spooler wrapper; null is ignored.
 void SysFree(void* block);
+// Overwrites a block that held a secret; not optimised away.
+void SysWipe(void* block, SIZE_T bytes);

@@ -39,7 +39,10 @@ bool Conflicts(DWORD a1, DWORD s1, DWORD a2, DWORD s2) {
 FileObject::~FileObject() {
   if (fd >= 0) ::close(fd);
   if (delete_on_close) {
-    ::unlink(host.c_str());
+    if (is_dir)
+      ::rmdir(host.c_str());
+    else
+      ::unlink(host.c_str());
     ForgetAttributes(rel);
   }
 }
@@ -119,6 +122,42 @@ off_t TransferOffset(const OVERLAPPED* ov) {
 
 using namespace kelpwin;
 
+namespace {
+// A link opened as itself (FILE_FLAG_OPEN_REPARSE_POINT): the handle can be
+// asked about the link and can delete it, but reads and writes nothing.
+HANDLE OpenLinkItself(const Resolved& r, DWORD access, DWORD disposition, DWORD flags) {
+  if (disposition == CREATE_NEW) {
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  int fd = ::open(r.host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  auto obj = std::make_shared<FileObject>();
+  obj->fd = fd;
+  obj->host = r.host;
+  obj->rel = r.rel;
+  obj->full = r.full;
+  obj->access = access;
+  obj->share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  obj->is_link = true;
+  obj->delete_on_close = flags & FILE_FLAG_DELETE_ON_CLOSE;
+  struct stat st;
+  if (::fstat(fd, &st) == 0) {
+    obj->dev = st.st_dev;
+    obj->ino = st.st_ino;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return AddHandle(obj);
+}
+}  // namespace
+
 HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
                           DWORD disposition, DWORD flags, HANDLE tmpl) {
   if (Injected("CreateFileW")) return INVALID_HANDLE_VALUE;
@@ -131,6 +170,13 @@ HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
+  }
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction itself: the handle
+  // names the link, never what it points at.
+  if (flags & FILE_FLAG_OPEN_REPARSE_POINT) {
+    struct stat lst;
+    if (::lstat(r.host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
+      return OpenLinkItself(r, access, disposition, flags);
   }
   if (r.is_dir) {
     if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || disposition == CREATE_NEW || disposition == CREATE_ALWAYS ||
@@ -381,6 +427,46 @@ BOOL WINAPI GetFileTime(HANDLE h, LPFILETIME creation, LPFILETIME access, LPFILE
   if (creation) *creation = conv((stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_mtime);
   if (access) *access = conv(stx.stx_atime);
   if (write) *write = conv(stx.stx_mtime);
+  return TRUE;
+}
+
+// What the handle opened, not what its name names now: a link opened as
+// itself reports FILE_ATTRIBUTE_REPARSE_POINT, and the link count tells hard
+// links apart.
+BOOL WINAPI GetFileInformationByHandle(HANDLE h, LPBY_HANDLE_FILE_INFORMATION info) {
+  auto f = FileFromHandle(h);
+  if (!f) return FALSE;
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return FALSE;
+  }
+  *info = BY_HANDLE_FILE_INFORMATION{};
+  const bool dir = S_ISDIR(st.st_mode);
+  if (f->is_link || S_ISLNK(st.st_mode)) {
+    info->dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT;
+  } else {
+    info->dwFileAttributes = FileAttributesOf(f->rel, dir);
+    if (info->dwFileAttributes == FILE_ATTRIBUTE_NORMAL) info->dwFileAttributes = 0;
+    info->dwFileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT);
+    if (dir) info->dwFileAttributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (!info->dwFileAttributes) info->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+  }
+  info->ftCreationTime = ToFileTime(st.st_mtim);
+  info->ftLastAccessTime = ToFileTime(st.st_atim);
+  info->ftLastWriteTime = ToFileTime(st.st_mtim);
+  info->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+  const auto size = static_cast<unsigned long long>(dir ? 0 : st.st_size);
+  info->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  info->nFileSizeLow = static_cast<DWORD>(size);
+  info->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+  const auto index = static_cast<unsigned long long>(st.st_ino);
+  info->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+  info->nFileIndexLow = static_cast<DWORD>(index);
   return TRUE;
 }
 

@@ -13,6 +13,7 @@ struct FileObject : KObject {
   std::u16string full;
   DWORD access = 0, share = 0;
   bool is_dir = false;
+  bool is_link = false;  // a link opened as itself (FILE_FLAG_OPEN_REPARSE_POINT)
   bool delete_on_close = false;
   bool archived = false;
   dev_t dev = 0;

@@ -97,6 +97,13 @@ BOOL WINAPI CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
 BOOL WINAPI DeleteFileW(LPCWSTR name) {
   Resolved r;
   if (!ResolvePath(name, r)) return FALSE;
+  // A link to a file, or one whose target is gone, is deleted as the link.
+  struct stat link;
+  if (::lstat(r.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && !r.is_dir) {
+    if (::unlink(r.host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+    ForgetAttributes(r.rel);
+    return TRUE;
+  }
   if (!r.exists) return Fail(NotFoundError(r));
   if (r.is_dir) return Fail(ERROR_ACCESS_DENIED);
   if (FileAttributesOf(r.rel, false) & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);

@@ -186,3 +186,23 @@ BOOL WINAPI GetExitCodeProcess(HANDLE h, LPDWORD code) {
   *code = p->Poll(false) ? static_cast<DWORD>(p->status) : STILL_ACTIVE;
   return TRUE;
 }
+
+BOOL WINAPI TerminateProcess(HANDLE h, UINT code) {
+  auto p = HandleAs<ProcessObject>(h);
+  if (!p) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  {
+    std::lock_guard<std::mutex> lock(p->m);
+    if (p->done) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    ::kill(p->pid, SIGKILL);
+  }
+  p->Poll(true);
+  std::lock_guard<std::mutex> lock(p->m);
+  p->status = static_cast<int>(code);
+  return TRUE;
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/src/file_object.h"
 #include "platform/src/security_object.h"
 
 namespace kelpwin {
@@ -446,14 +447,22 @@ DWORD CheckOwner(PSID owner) {
   return text == TokenSids(id)[0] ? ERROR_SUCCESS : ERROR_INVALID_OWNER;
 }
 
+DWORD ApplySecurityToRecord(const std::string& rel, SECURITY_INFORMATION info, PSID owner, PSID group,
+                            PACL dacl);
+
 DWORD ApplyFileSecurity(LPCWSTR path, SECURITY_INFORMATION info, PSID owner, PSID group, PACL dacl) {
   Resolved r;
   if (!ResolvePath(path, r)) return GetLastError();
   if (!r.exists) return NotFoundError(r);
+  return ApplySecurityToRecord(r.rel, info, owner, group, dacl);
+}
+
+DWORD ApplySecurityToRecord(const std::string& rel, SECURITY_INFORMATION info, PSID owner, PSID group,
+                            PACL dacl) {
   if (info & OWNER_SECURITY_INFORMATION)
     if (DWORD e = CheckOwner(owner)) return e;
   if ((info & DACL_SECURITY_INFORMATION) && dacl && !AclOk(dacl)) return ERROR_INVALID_ACL;
-  RecordSecurity(r.rel, info, owner ? SidText(owner) : "", group ? SidText(group) : "",
+  RecordSecurity(rel, info, owner ? SidText(owner) : "", group ? SidText(group) : "",
                  (info & DACL_SECURITY_INFORMATION) ? DaclText(dacl) : "");
   return ERROR_SUCCESS;
 }
@@ -472,6 +481,15 @@ DWORD WINAPI SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_IN
                                    PSID group, PACL dacl, PACL sacl) {
   if (!name || type != SE_FILE_OBJECT) return ERROR_INVALID_PARAMETER;
   return ApplyFileSecurity(name, info, owner, group, dacl);
+}
+
+// The object the handle opened, whatever its name names now.
+DWORD WINAPI SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID owner,
+                             PSID group, PACL dacl, PACL sacl) {
+  if (type != SE_FILE_OBJECT) return ERROR_INVALID_PARAMETER;
+  auto f = FileFromHandle(handle);
+  if (!f) return ERROR_INVALID_HANDLE;
+  return ApplySecurityToRecord(f->rel, info, owner, group, dacl);
 }
 
 // ---- tokens and the access check

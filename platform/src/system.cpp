@@ -191,6 +191,8 @@ const LocaleRow kLocales[] = {
     {0x040A, u"34", 1252, u"es", u"ES", u"Spanish", u","},  // traditional sort
     {0x0413, u"31", 1252, u"nl", u"NL", u"Dutch", u","},
     {0x0416, u"55", 1252, u"pt", u"BR", u"Portuguese", u","},
+    {0x080A, u"52", 1252, u"es", u"MX", u"Spanish", u"."},
+    {0x1009, u"2", 1252, u"en", u"CA", u"English", u"."},
     {0x0816, u"351", 1252, u"pt", u"PT", u"Portuguese", u","},
     {0x041D, u"46", 1252, u"sv", u"SE", u"Swedish", u","},
     {0x0406, u"45", 1252, u"da", u"DK", u"Danish", u","},
@@ -361,6 +363,10 @@ HRESULT WINAPI SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE tok
   std::u16string base = UserProfileDir();
   if (token) {
     if (auto t = HandleAs<TokenObject>(token)) base = u"C:\\Users\\" + t->identity.user;
+  } else if (EffectiveIdentity().user != ProcessIdentity().user) {
+    // No token: the current user, which is the impersonated one while a
+    // thread impersonates.
+    base = u"C:\\Users\\" + EffectiveIdentity().user;
   }
   std::u16string p;
   if (std::memcmp(&id, &FOLDERID_LocalAppDataLow, sizeof(GUID)) == 0)

@@ -31,6 +31,16 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
                            "DC_COPIES             999", "size query (fMode 0): 1236",
                            "DM_OUT_BUFFER: 1 (IDOK)", "private part: this driver's, current version"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  // The install road ran for the printer and for the connection.
+  EXPECT_NE(text.find("printer event INITIALIZE: install mode 1 done"), std::string::npos) << text;
+  EXPECT_NE(text.find("printer event ADD_CONNECTION: install mode 2 and the user's copies: done"),
+            std::string::npos)
+      << text;
+  const size_t first = text.find("install check of an entry point: up to date");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_NE(text.find("install check of an entry point: up to date", first + 1), std::string::npos) << text;
+  EXPECT_NE(text.find("presets 3"), std::string::npos) << text;
+  EXPECT_NE(text.find("stamps 3: Confidential, Draft, Copy"), std::string::npos) << text;
 
   ASSERT_TRUE(kelp::sandbox::SetRoot(root));
   HANDLE h = nullptr;

@@ -37,5 +37,8 @@ int RunDevmode(const Options& opt);
 // default device mode.
 int RunApplicationView(const std::string& name);
 int PrintDefaultDevmode(const std::string& name);
+// The install road of an installed printer: its printer event, the first
+// default device mode and the install check, and what they left behind.
+int RunInstallRoad(const std::string& printerName);
 
 }  // namespace kelphost

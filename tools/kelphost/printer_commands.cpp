@@ -104,7 +104,7 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
     fs::copy_file(m, dir / m.filename(), fs::copy_options::overwrite_existing, ec);
     std::string ext = m.extension().string();
     for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (data.empty() && ext != ".INI" && ext != ".TXT" && ext != ".MD")
+    if (ext == ".KDS")
       data = Wide(m.filename().string());
     else
       dependent += Wide(m.filename().string()) + u'\0';
@@ -129,13 +129,36 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
   return true;
 }
 
+// The family INI of the sample (models/KELP.ini) as an administrator puts it
+// into the system directory, its section named after the printer.
+bool PlaceFamilyIni(const Options& opt, const std::string& name) {
+  std::FILE* in = std::fopen((fs::path(opt.models_dir) / "KELP.ini").c_str(), "rb");
+  if (!in) return false;
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+  std::fclose(in);
+  const std::string sample = "[KELP Sample]";
+  if (auto at = text.find(sample); at != std::string::npos) text.replace(at, sample.size(), "[" + name + "]");
+  fs::path target = fs::path(kelp::sandbox::HostPath(u"C:\\Windows\\system32")) / "KELP.ini";
+  std::FILE* out = std::fopen(target.c_str(), "wb");
+  if (!out) return false;
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+  return true;
+}
+
 // A local printer is added through the spooler, which asks the driver for its
 // default device mode and raises its initialise event; a connection to a
 // printer of a print server (the sandbox plays the server too) raises the
 // add-connection event.
 int Install(const Options& opt, const std::string& name, const std::string& driver, const std::string& port,
-            const std::string& server) {
+            const std::string& server, bool batch = false) {
   if (!InstallDriverFiles(opt, driver)) return 1;
+  if (batch && !PlaceFamilyIni(opt, name)) {
+    std::fprintf(stderr, "kelphost: cannot place the family INI\n");
+    return 1;
+  }
   if (server.empty()) {
     std::u16string n = Wide(name), d = Wide(driver), pt = Wide(port), proc = u"winprint", type = u"RAW";
     PRINTER_INFO_2W info{};
@@ -161,7 +184,7 @@ int Install(const Options& opt, const std::string& name, const std::string& driv
   }
   std::printf("installed %s%s%s with driver \"%s\" on %s\n", server.c_str(), server.empty() ? "" : "\\",
               name.c_str(), driver.c_str(), port.c_str());
-  return 0;
+  return RunInstallRoad(server.empty() ? name : server + "\\" + name);
 }
 
 int Show(const std::string& name) {
@@ -279,11 +302,14 @@ int RunPrinterCommand(const std::string& command, const Options& opt) {
   if (command == "install") {
     if (pos.empty()) {
       std::fprintf(stderr,
-                   "usage: kelphost install NAME [--driver NAME] [--port PORT] [--server \\\\SERVER]\n");
+                   "usage: kelphost install NAME [--driver NAME] [--port PORT] [--server \\\\SERVER] "
+                   "[--batch]\n");
       return 2;
     }
+    bool batch = false;
+    for (const auto& a : opt.args) batch = batch || a == "--batch";
     return Install(opt, pos[0], Flag(opt.args, "--driver", kDriverName), Flag(opt.args, "--port", "LPT1:"),
-                   Flag(opt.args, "--server", ""));
+                   Flag(opt.args, "--server", ""), batch);
   }
   if (command == "printers") return List();
   if (command == "show" && pos.size() == 1) return Show(pos[0]);

@@ -11,10 +11,10 @@
 #include "common/context/driver_context.h"
 #include "common/lists/list_files.h"
 #include "common/lists/list_keys.h"
-#include "common/lists/list_seams.h"
 #include "common/lists/preset_snapshots.h"
 #include "common/lists/presets.h"
 #include "common/lists/quality_list.h"
+#include "common/lists/stamps.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/data_folder.h"
@@ -39,20 +39,13 @@ const WCHAR* W(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(
 std::vector<UINT> g_shown;
 void RecordMessage(DriverContext*, UINT id, const WCHAR*) { g_shown.push_back(id); }
 
-int g_stamps = 0;
-int StampCount(DriverContext*) { return g_stamps; }
-std::vector<int> g_loadedStamps;
-void LoadStamp(DriverContext*, int index) { g_loadedStamps.push_back(index); }
-
 class ListsTest : public kelptest::SampleDriverTest {
  protected:
   void SetUp() override {
     SampleDriverTest::SetUp();
     g_shown.clear();
-    g_loadedStamps.clear();
     SetFileSeamsInUse() = SetFileDefaultSeams();
     SetFileSeamsInUse().showMessage = RecordMessage;
-    ListSeamsInUse() = ListDefaultSeams();
     kelp::sandbox::PrinterSetup p;
     p.name = u"Office A";
     p.driver = driver_;
@@ -67,7 +60,6 @@ class ListsTest : public kelptest::SampleDriverTest {
     if (ctx_) CtxReleaseAs(ctx_, kCtxReleaseDestroy);
     if (printer_) ClosePrinter(printer_);
     SetFileSeamsInUse() = SetFileDefaultSeams();
-    ListSeamsInUse() = ListDefaultSeams();
     SampleDriverTest::TearDown();
   }
 
@@ -281,28 +273,31 @@ TEST_F(ListsTest, APackageDefaultIsAppliedFromTheLanguageSection) {
 }
 
 TEST_F(ListsTest, APresetsStampMustBeOneOfTheStoredStamps) {
-  ListSeamsInUse().stampCount = StampCount;
-  ListSeamsInUse().loadStamp = LoadStamp;
-  g_stamps = 3;
+  // Three stored stamps, each with its own text.
+  ListSetStampCount(ctx_, 0);
+  for (int n = 0; n < 3; ++n) {
+    const std::u16string text = u"stamp " + std::u16string(1, static_cast<char16_t>(u'0' + n));
+    OptSetRaw(ctx_, opt::kdmWmKind, 1);
+    SetText(opt::wdmWmChar, text.c_str());
+    ListSaveStamp(ctx_, n);
+  }
   Put(kListPresetCount, u"1");
   struct Case {
     UINT64 on, id, kind;
     UINT64 wantOn, wantId;
-    int loaded;
-  } cases[] = {{1, 5, 1, 0, 0, -1}, {1, 2, 2, 1, 2, 2}, {1, 2, 0, 1, 2, -1}, {0, 1, 1, 0, 0, -1}};
+    const char* text;  // the stamp text after the apply: a loaded stamp's, else the preset's own
+  } cases[] = {
+      {1, 5, 1, 0, 0, "own"}, {1, 2, 2, 1, 2, "stamp 2"}, {1, 2, 0, 1, 2, "own"}, {0, 1, 1, 0, 0, "own"}};
   for (const Case& c : cases) {
-    g_loadedStamps.clear();
     OptSetRaw(ctx_, opt::kdmFuncSelectWaterMark, c.on);
     OptSetRaw(ctx_, opt::kdmWmID, c.id);
     OptSetRaw(ctx_, opt::kdmWmKind, c.kind);
+    SetText(opt::wdmWmChar, u"own");
     SavePreset(0, u"C:\\p0.kst", u"Stamped", u"");
     ListLoadPresetSlot(ctx_, 0);
     EXPECT_EQ(Raw(opt::kdmFuncSelectWaterMark), c.wantOn) << c.id;
     EXPECT_EQ(Raw(opt::kdmWmID), c.wantId) << c.id;
-    if (c.loaded < 0)
-      EXPECT_TRUE(g_loadedStamps.empty());
-    else
-      EXPECT_EQ(g_loadedStamps, std::vector<int>{c.loaded});
+    EXPECT_EQ(Text(opt::wdmWmChar), c.text) << c.id;
   }
 }
 

@@ -1,0 +1,336 @@
+#include "common/install/default_lists.h"
+
+#include "common/context/context_fields.h"
+#include "common/context/driver_context.h"
+#include "common/install/install_files.h"
+#include "common/install/install_markers.h"
+#include "common/install/install_seams.h"
+#include "common/lists/list_keys.h"
+#include "common/lists/quality_list.h"
+#include "common/lookup/key_controls.h"
+#include "common/names/driver_files.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/snapshots.h"
+#include "common/paths/confined_files.h"
+#include "common/paths/file_names.h"
+#include "common/paths/ini_profile.h"
+#include "common/paths/printer_data.h"
+#include "common/rules/rule_alerts.h"
+#include "common/rules/rule_eval.h"
+#include "common/settingsfiles/default_file_conversion.h"
+#include "common/settingsfiles/file_conditions.h"
+#include "common/settingsfiles/file_path_variables.h"
+#include "common/settingsfiles/settings_file.h"
+#include "common/storage/stored_options.h"
+#include "common/sys/file_utils.h"
+#include "common/sys/memory.h"
+#include "common/sys/os_version.h"
+#include "common/sys/path_join.h"
+#include "common/tables/capability_set.h"
+
+namespace {
+
+constexpr UINT kMissing = 0xFFFF;
+constexpr UINT kMaxEntries = 65534;
+constexpr DWORD kNameChars = 513;
+constexpr WCHAR kSetName[] = TEXT("setname");
+constexpr WCHAR kSetComment[] = TEXT("setcomment");
+constexpr UINT kStyleOkCancel = 0x1;
+constexpr UINT kStyleInformation = 0x40;
+
+bool Usable(DriverContext* ctx) { return ctx && ctx->keys && ctx->settings && ctx->work; }
+
+struct Kind {
+  const WCHAR* count;
+  const WCHAR* entry;  // format of the entry keys
+  const WCHAR* done;
+  DWORD copyKind;
+};
+constexpr Kind kPresets = {TEXT("NumDeficonfiles"), TEXT("Deficonfiles%u"), TEXT("DrvInstPresetDone"),
+                           kSfPreset};
+constexpr Kind kQuality = {TEXT("NumDefqualityfiles"), TEXT("Defqualityfiles%u"), TEXT("DrvInstQualityDone"),
+                           kSfQuality};
+
+// Entry u of the list, expanded; FALSE when it is missing or does not expand.
+bool ListedFile(const WCHAR* file, const WCHAR* language, const Kind& kind, UINT u, DriverContext* ctx,
+                WCHAR (&path)[kPathBuffer]) {
+  WCHAR key[32];
+  wsprintfW(key, kind.entry, u);
+  InstIniReadText(language, key, path, kPathBuffer, file);
+  return path[0] && SetFileExpandAndCheck(path, kPathBuffer, ctx);
+}
+
+// The copy step of one listed file: installed from the driver directory to
+// its listed place, and its data-folder copy made; the install's answer.
+int PlaceFile(const WCHAR* listed, const WCHAR* copy, DWORD flags, const Kind& kind, DriverContext* ctx) {
+  int result = InstInstallFromDriverDir(ctx, listed, nullptr, kInstCopyIfTimesDiffer);
+  if (!result && (flags & kInstDefaultsFirstInstall))
+    result = InstInstallFromDriverDir(ctx, listed, nullptr, kInstCopyIfTimesDiffer);
+  if (!SysFileExists(copy)) {
+    if (flags & kInstDefaultsFirstInstall)
+      InstInstallFromDriverDir(ctx, copy, StrFileNamePart(listed), kInstCopyIfMissing);
+    else
+      result = 1;
+    if (!SetFileIsConverted(copy, ctx)) SetFileCopySections(copy, listed, kind.copyKind, ctx);
+    if (!result) result = 1;
+  } else if (!(flags & kInstDefaultsKeepConverted)) {
+    SetFileCopySections(copy, listed, kind.copyKind, ctx);
+  }
+  return result;
+}
+
+// The convert and delete steps (flags 0x10 and 0x20).
+void ConvertOrDelete(const WCHAR* listed, const WCHAR* copy, DWORD flags, const Kind& kind,
+                     DriverContext* ctx) {
+  if (flags & kInstDefaultsConvert) SetFileCopySections(copy, listed, kind.copyKind, ctx);
+  if (flags & kInstDefaultsDeleteCopy) {
+    WCHAR root[kPathBuffer];
+    if (InstTargetRoot(ctx, copy, root)) PathConfinedDeleteFile(copy, root);
+  }
+}
+
+bool SameFirstEight(const WCHAR* a, const WCHAR* b) {
+  a = StrFileNamePart(a);
+  b = StrFileNamePart(b);
+  for (int i = 0; i < 8; ++i) {
+    WCHAR x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<WCHAR>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<WCHAR>(y - 'A' + 'a');
+    if (x != y) return false;
+    if (!x) return true;
+  }
+  return true;
+}
+
+bool PassesChecks(const WCHAR* listed, DriverContext* ctx) {
+  return SetFileIsEnabledForDriver(listed, ctx) && SetFileEvalCondition(listed, ctx) &&
+         SetFileIsAllowedKind(listed, ctx);
+}
+
+int MarkDone(const WCHAR* file, const WCHAR* language, const Kind& kind, DWORD flags, int result) {
+  if ((flags & kInstDefaultsFirstInstall) && result == 1)
+    SysIniWriteString(language, kind.done, TEXT("1"), file);
+  return result;
+}
+
+// Walks the files a settings file lists of one kind, each that expands with
+// its data-folder copy: `full` may end the walk before an entry is placed,
+// `add` registers one (the flags say whether). The copy step's answer, 1
+// when nothing is listed, 0 when the model INI has no absolute path.
+template <class Full, class Add>
+int WalkListed(const WCHAR* file, const WCHAR* language, DWORD flags, const Kind& kind, DriverContext* ctx,
+               Full full, Add add) {
+  UINT n = SysIniReadInt(language, kind.count, kMissing, file);
+  if (n == kMissing || n == 0) return 1;
+  if (!SysHasDrive(CtxGetModelIniPath(ctx))) return 0;
+  if (n > kMaxEntries) n = kMaxEntries;
+  int result = 1;
+  for (UINT i = 1; i <= n; ++i) {
+    WCHAR listed[kPathBuffer], copy[kPathBuffer];
+    if (!ListedFile(file, language, kind, i, ctx, listed) || !InstDefaultCopyPath(ctx, listed, copy))
+      continue;
+    if ((flags & kInstDefaultsRegister) && full()) break;
+    if (flags & kInstDefaultsCopy) result = PlaceFile(listed, copy, flags, kind, ctx);
+    if ((flags & kInstDefaultsRegister) && SysFileExists(listed)) add(i, listed, copy);
+    ConvertOrDelete(listed, copy, flags, kind, ctx);
+  }
+  return MarkDone(file, language, kind, flags, result);
+}
+
+bool IsExtension(const WCHAR* path, const WCHAR* extension, bool caseSensitive) {
+  DWORD length = 0;
+  const WCHAR* ext = StrFindExtension(path, &length);
+  if (!ext || length != SysTextLength(extension)) return false;
+  return caseSensitive ? lstrcmpW(ext, extension) == 0 : lstrcmpiW(ext, extension) == 0;
+}
+
+}  // namespace
+
+BOOL InstDefaultCopyPath(DriverContext* ctx, const WCHAR* listed, WCHAR* buffer) {
+  if (!buffer) return FALSE;
+  buffer[0] = 0;
+  if (!ctx || !listed || !PathIsBareFileName(StrFileNamePart(listed))) return FALSE;
+  SysUserSettingsFileName(buffer, listed, kPathBuffer, ctx);
+  return buffer[0] != 0;
+}
+
+int InstInstallDefaultPresets(const WCHAR* file, const WCHAR* language, DWORD flags, DriverContext* ctx,
+                              int oldCount, const InstPresetEntry* oldList) {
+  if (!Usable(ctx) || !file || !language) return 0;
+  const InstSeams& seams = InstSeamsInUse();
+  const bool keepList = (flags & kInstDefaultsOnlyNew) ||
+                        ((flags & kInstDefaultsFirstInstall) && (flags & kInstDefaultsChecked));
+  if ((flags & kInstDefaultsRegister) && !keepList && seams.presetClearAll) seams.presetClearAll(ctx);
+  int count = ListGetPresetCount(ctx);
+  const bool onlyNew = (flags & kInstDefaultsChecked) && !(flags & kInstDefaultsFirstInstall);
+  // The list holds at most 16 presets: the 17th candidate ends the walk, and
+  // the files after it are neither registered nor put in place.
+  auto full = [&] { return count >= kInstPresetLimit; };
+  auto add = [&](UINT i, const WCHAR* listed, const WCHAR* copy) {
+    WCHAR name[kNameChars] = {}, comment[kNameChars] = {};
+    InstIniReadText(language, kSetName, name, kNameChars, listed);
+    InstIniReadText(language, kSetComment, comment, kNameChars, listed);
+    bool take = false;
+    if (flags & kInstDefaultsChecked) {
+      take = PassesChecks(listed, ctx);
+      if (take && onlyNew) {
+        bool known = false;
+        for (int k = 0; oldList && k < oldCount && !known; ++k)
+          known = SameFirstEight(listed, oldList[k].file);
+        take = !known && i != 1 && (flags & kInstDefaultsOnlyNew);
+      }
+    } else {
+      take = SetFileIsEnabledForDriver(listed, ctx) != FALSE;
+    }
+    if (!take) return;
+    if (!seams.presetAppend) return;
+    seams.presetAppend(ctx, copy, name[0] ? name : kListNoName, comment);
+    ++count;
+    if (onlyNew && !SetFileIsConverted(copy, ctx)) SetFileCopySections(copy, listed, kSfPreset, ctx);
+  };
+  return WalkListed(file, language, flags, kPresets, ctx, full, add);
+}
+
+int InstInstallDefaultQuality(const WCHAR* file, const WCHAR* language, DWORD flags, DriverContext* ctx) {
+  if (!Usable(ctx) || !file || !language) return 0;
+  if (flags & kInstDefaultsRegister) ListClearQuality(ctx);
+  auto never = [] { return false; };
+  auto add = [&](UINT, const WCHAR* listed, const WCHAR* copy) {
+    WCHAR name[kPathBuffer] = {};
+    ListReadQualityDefaultName(listed, language, name);
+    ListAppendQuality(ctx, copy, name[0] ? name : kListNoName);
+  };
+  return WalkListed(file, language, flags, kQuality, ctx, never, add);
+}
+
+int InstLoadPackageLists(const WCHAR* file, const WCHAR* language, DWORD flags, DriverContext* ctx) {
+  if (!Usable(ctx) || !file) return 0;
+  SetFileWriteDumpRanges(file, kSfInstall | kSfRead, ctx);
+  const int presets =
+      InstInstallDefaultPresets(file, language, flags | kInstDefaultsRegister, ctx, 0, nullptr);
+  const int quality = InstInstallDefaultQuality(file, language, flags | kInstDefaultsRegister, ctx);
+  return presets && quality ? 1 : 0;
+}
+
+BOOL InstIsPresetFileUsable(const WCHAR* file, DriverContext* ctx) {
+  if (!Usable(ctx) || !file) return FALSE;
+  BOOL usable = TRUE;
+  CtxSnapshotPush(ctx);
+  SetFileLoad(file, kSfPreset | kSfQuiet, ctx);
+  if (!(CtxGetLastError(ctx) & 1)) {
+    const OptionControlPair* control = TblFindKeyControl(ctx, opt::kdmPresetNo);
+    const RuleSeams& seams = RuleSeamsInUse();
+    const DescOptionNode* node =
+        control && seams.dialogItemNode ? seams.dialogItemNode(ctx, control->controlId) : nullptr;
+    if (node && RuleFindFiringAlert(node, ctx) != 0) usable = FALSE;
+  }
+  CtxSnapshotPop(ctx, TRUE);
+  CtxSetLastError(ctx, 0);
+  return usable;
+}
+
+int InstRefreshPresets(DriverContext* ctx, BOOL ask) {
+  if (!Usable(ctx)) return 0;
+  const WCHAR* language = ListGetLanguageSection(ctx);
+  WCHAR package[kPathBuffer] = {};
+  ListReadValue(ctx, kInstDefaultKst, package, kPathBuffer);
+  if (!package[0] || !SysHasDrive(package) || !SysFileExists(package)) return 0;
+  const UINT n = SysIniReadInt(language, kPresets.count, kMissing, package);
+  if (n == kMissing || n == 0 || n > kMaxEntries) return 0;
+  // Every listed default must be there, or nothing changes.
+  for (UINT i = 1; i <= n; ++i) {
+    WCHAR listed[kPathBuffer];
+    if (!ListedFile(package, language, kPresets, i, ctx, listed) || !SysFileExists(listed)) return 0;
+  }
+
+  const int count = ListGetPresetCount(ctx) > kInstPresetLimit ? kInstPresetLimit : ListGetPresetCount(ctx);
+  struct Current {
+    InstPresetEntry entry;
+    WCHAR name[kNameChars];
+    WCHAR comment[kNameChars];
+    bool keep;
+  };
+  auto* current = static_cast<Current*>(SysAllocZero(sizeof(Current) * (count ? count : 1)));
+  auto* old = static_cast<InstPresetEntry*>(SysAllocZero(sizeof(InstPresetEntry) * (count ? count : 1)));
+  if (!current || !old) {
+    SysFree(current);
+    SysFree(old);
+    return 0;
+  }
+  bool dropped = false;
+  for (int k = 0; k < count; ++k) {
+    Current& c = current[k];
+    WCHAR key[kListKeyChars];
+    ListMakePresetKey(key, k, kListKeyPath);
+    ListReadPath(ctx, key, c.entry.file, MAX_PATH + 1);
+    SysCopyWhole(old[k].file, MAX_PATH + 1, c.entry.file);
+    ListMakePresetKey(key, k, kListKeyName);
+    ListReadValue(ctx, key, c.name, kNameChars);
+    ListMakePresetKey(key, k, kListKeyComment);
+    ListReadValue(ctx, key, c.comment, kNameChars);
+    DWORD extLength = 0;
+    if (IsExtension(c.entry.file, TEXT("ksr"), true)) {
+      WCHAR form[kPathBuffer] = {};
+      SetFileMakePresetName(form, StrFileNamePart(c.entry.file), kPathBuffer);
+      bool matches = false;
+      for (UINT i = 1; i <= n && !matches; ++i) {
+        WCHAR listed[kPathBuffer];
+        if (ListedFile(package, language, kPresets, i, ctx, listed))
+          matches = lstrcmpiW(StrFileNamePart(listed), form) == 0;
+      }
+      c.keep =
+          !matches || (SetFileEvalCondition(c.entry.file, ctx) && SetFileIsAllowedKind(c.entry.file, ctx));
+    } else if (!StrFindExtension(c.entry.file, &extLength)) {
+      c.keep = true;
+    } else {
+      c.keep = InstIsPresetFileUsable(c.entry.file, ctx) != FALSE;
+    }
+    dropped = dropped || !c.keep;
+  }
+  const InstSeams& seams = InstSeamsInUse();
+  int result = 0;
+  const bool cancelled = dropped && ask && seams.messageBox &&
+                         seams.messageBox(ctx, kInstMessagePresetsDropped, kStyleOkCancel) == IDCANCEL;
+  if (!cancelled) {
+    if (seams.presetClearAll) seams.presetClearAll(ctx);
+    for (int k = 0; k < count; ++k)
+      if (current[k].keep)
+        if (seams.presetAppend)
+          seams.presetAppend(ctx, current[k].entry.file, current[k].name, current[k].comment);
+    result = InstInstallDefaultPresets(package, language,
+                                       kInstDefaultsRegister | kInstDefaultsChecked | kInstDefaultsOnlyNew,
+                                       ctx, count, old);
+  }
+  SysFree(current);
+  SysFree(old);
+  return result;
+}
+
+int InstApplyPackInstall(DriverContext* ctx, int kind) {
+  if (!Usable(ctx) || !CtxIsStaticSwitchOn(1)) return 1;
+  const UINT done =
+      SysIniReadInt(CtxGetPrinterSection(ctx), kInstPackInstallDone, 0, CtxGetModelIniPath(ctx));
+  if (kind == 2 && done == 1) return 1;
+  if (kind == 0 && (OptGetRaw(ctx, opt::kdmBiDirect) == 1 || done == 1)) kind = 1;
+  if (SysIniReadInt(CtxGetPrinterSection(ctx), kInstPresetRefresh, 0, CtxGetModelIniPath(ctx)) != 0) return 1;
+  const InstSeams& seams = InstSeamsInUse();
+  const bool terminal = SysIsTerminalServerCached(ctx->printer) != FALSE;
+  if (kind == 0 && !terminal) {
+    InstallWork& w = ctx->work->install;
+    w.dialogOpen = 1;
+    if (seams.messageBox) seams.messageBox(ctx, kInstMessagePackInstalled, kStyleInformation);
+    w.subDialogAnswer = seams.subDialog ? seams.subDialog(ctx, kInstDialogPackInstall, 4) : 0;
+    w.dialogOpen = 0;
+    if (w.subDialogAnswer != 1) return 1;
+    StoreSaveKeys(ctx->printer, ctx, kStorePrinterSection, kStoreModeNormal);
+  } else if (kind == 2 && !terminal) {
+    if (seams.messageBox) seams.messageBox(ctx, kInstMessagePackInstalled, kStyleInformation);
+  } else if (kind != 1) {
+    return 1;
+  }
+  InstRefreshPresets(ctx, FALSE);
+  SysIniWriteString(CtxGetPrinterSection(ctx), kInstPresetRefresh, TEXT("1"), CtxGetModelIniPath(ctx));
+  const DWORD one = 1;
+  StoreWritePrinterDataBinary(ctx->printer, &one, sizeof(one), kInstPresetRefresh);
+  return 1;
+}

@@ -1,0 +1,177 @@
+#include "common/install/install_locale.h"
+
+#include "common/context/driver_context.h"
+#include "common/devmode/devmode_seams.h"
+#include "common/install/install_markers.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/paths/data_folder.h"
+#include "common/paths/ini_profile.h"
+#include "common/sys/file_utils.h"
+#include "common/sys/path_join.h"
+#include "common/tables/driver_constants.h"
+#include "common/text/text_convert.h"
+#include "common/text/ui_language.h"
+
+namespace {
+
+constexpr WCHAR kKelpInstDone[] = TEXT("KelpInstDone");
+constexpr WCHAR kDispLang[] = TEXT("DispLang");
+constexpr WCHAR kDefPaper[] = TEXT("DefPaper");
+constexpr WCHAR kDefUnit[] = TEXT("DefUnit");
+constexpr WCHAR kUserCode[] = TEXT("UserCode");
+constexpr WCHAR kUserCodeFix[] = TEXT("UserCodeFIX");
+constexpr WCHAR kUserCodeString[] = TEXT("UserCodeString");
+constexpr UINT kMissing = 0x7FFF;
+constexpr WORD kPaperLetter = 1;
+constexpr WORD kPaperA4 = 9;
+constexpr DWORD kUserCodeChars = 9;
+
+bool Usable(DriverContext* ctx) { return ctx && ctx->keys && ctx->settings && ctx->work; }
+
+bool AmericanCode(WORD code) { return code == 1 || code == 2 || code == 5; }
+
+void PaperAndUnitOf(WORD code, WORD* paper, WORD* unit) {
+  *paper = AmericanCode(code) ? kPaperLetter : kPaperA4;
+  *unit = AmericanCode(code) ? 1 : 0;
+}
+
+}  // namespace
+
+BOOL InstUserIniPath(DriverContext* ctx, WCHAR* buffer) {
+  if (!buffer) return FALSE;
+  buffer[0] = 0;
+  if (!ctx) return FALSE;
+  SysJoinDataFolder(buffer, kPathBuffer, kInstUserIni, ctx);
+  return buffer[0] != 0;
+}
+
+WORD InstHelpLanguageIndex(DriverContext* ctx) {
+  const DevmodeSeams& seams = DmSeams();
+  return seams.helpLangIndex ? static_cast<WORD>(seams.helpLangIndex(ctx)) : kLangIndexDefault;
+}
+
+WORD InstGetLocaleCode(DriverContext*) {
+  WCHAR country[8] = {};
+  if (GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_ICOUNTRY, country, 8) <= 0) return 0;
+  const WCHAR first = country[0];
+  return first == TEXT('1') || first == TEXT('2') || first == TEXT('5') ? static_cast<WORD>(first - TEXT('0'))
+                                                                        : 0;
+}
+
+BOOL InstReadPendingUserIni(const WCHAR* printerName, DriverContext* ctx) {
+  if (!Usable(ctx) || !printerName) return FALSE;
+  WCHAR ini[kPathBuffer];
+  if (!InstUserIniPath(ctx, ini) || !SysFileExists(ini)) return FALSE;
+  if (SysIniReadInt(printerName, kKelpInstDone, kMissing, ini) != 0) return FALSE;
+  WCHAR lang[16] = {};
+  InstIniReadText(printerName, kDispLang, lang, 16, ini);
+  if (!lang[0]) return FALSE;
+  InstallWork& w = ctx->work->install;
+  w.pendingUserCodeUse = static_cast<BYTE>(SysIniReadInt(printerName, kUserCode, 0, ini));
+  w.pendingUserCodeFixed = static_cast<BYTE>(SysIniReadInt(printerName, kUserCodeFix, 0, ini));
+  InstIniReadText(printerName, kUserCodeString, w.pendingUserCode, kUserCodeChars, ini);
+  w.pendingLanguage = static_cast<WORD>(SysIniReadInt(printerName, kDispLang, 0, ini));
+  w.pendingPaper = static_cast<WORD>(SysIniReadInt(printerName, kDefPaper, kPaperA4, ini));
+  w.pendingUnit = static_cast<WORD>(SysIniReadInt(printerName, kDefUnit, 0, ini));
+  SysIniWriteString(printerName, kKelpInstDone, TEXT("1"), ini);
+  return TRUE;
+}
+
+void InstLocaleDefaults(const WCHAR*, DriverContext* ctx) {
+  if (!Usable(ctx)) return;
+  InstallWork& w = ctx->work->install;
+  WORD language = StrGetUserDefaultLangIndex();
+  if (language == kLangIndexNone) language = InstHelpLanguageIndex(ctx);
+  w.pendingLanguage = language;
+  w.localeCode = InstGetLocaleCode(ctx);
+  PaperAndUnitOf(w.localeCode, &w.pendingPaper, &w.pendingUnit);
+}
+
+void InstApplyLocaleDefaults(const WCHAR* printerName, DriverContext* ctx) {
+  if (!Usable(ctx) || !printerName) return;
+  InstallWork& w = ctx->work->install;
+  WCHAR ini[kPathBuffer];
+  const BOOL haveIni = InstUserIniPath(ctx, ini);
+  if (InstReadPendingUserIni(printerName, ctx)) {
+    OptSetRaw(ctx, opt::kdmLogCodeUse, w.pendingUserCodeUse);
+    OptSetString(ctx, OptFindKey(ctx, opt::kdmLogCode), w.pendingUserCode);
+    OptSetRaw(ctx, opt::kdmUserCodeFIX, w.pendingUserCodeFixed);
+    w.localeCode = InstGetLocaleCode(ctx);
+  } else {
+    InstLocaleDefaults(printerName, ctx);
+    if (haveIni) {
+      InstIniWriteInt(printerName, kDispLang, w.pendingLanguage, ini);
+      InstIniWriteInt(printerName, kDefPaper, w.pendingPaper, ini);
+      InstIniWriteInt(printerName, kDefUnit, w.pendingUnit, ini);
+    }
+  }
+  const WORD help = InstHelpLanguageIndex(ctx);
+  if (help != w.pendingLanguage) {
+    if (help == 0) {
+      w.pendingLanguage = 0;
+      w.pendingPaper = kPaperA4;
+      w.pendingUnit = 0;
+      if (haveIni) {
+        InstIniWriteInt(printerName, kDispLang, 0, ini);
+        InstIniWriteInt(printerName, kDefPaper, kPaperA4, ini);
+        InstIniWriteInt(printerName, kDefUnit, 0, ini);
+      }
+    } else {
+      w.pendingLanguage = help;
+      if (haveIni) InstIniWriteInt(printerName, kDispLang, help, ini);
+    }
+  }
+  if (TblGetConstantNumber(ctx, kDcDriverType) == 0) {
+    w.pendingPaper = kPaperA4;
+    if (haveIni) InstIniWriteInt(printerName, kDefPaper, kPaperA4, ini);
+  }
+  OptSetRaw(ctx, opt::kdmLanguageID, w.pendingLanguage);
+  OptSetRaw(ctx, opt::kdmDspLanguageID, w.pendingLanguage);
+  OptSetRaw(ctx, opt::kdmLocaleID, w.localeCode);
+  OptSetRaw(ctx, opt::kdmDspUnit, w.pendingUnit);
+  OptSetRaw(ctx, opt::dmPaperSize, w.pendingPaper);
+}
+
+void InstSaveUserIniDefaults(const WCHAR* printerName, DriverContext* ctx) {
+  if (!Usable(ctx) || !printerName) return;
+  WCHAR ini[kPathBuffer];
+  if (!InstUserIniPath(ctx, ini)) return;
+  InstIniWriteInt(printerName, kDispLang, static_cast<LONG>(OptGetRaw(ctx, opt::kdmLanguageID)), ini);
+  const auto locale = static_cast<WORD>(OptGetRaw(ctx, opt::kdmLocaleID));
+  InstIniWriteInt(printerName, kDefPaper, AmericanCode(locale) ? kPaperLetter : kPaperA4, ini);
+  InstIniWriteInt(printerName, kDefUnit, static_cast<LONG>(OptGetRaw(ctx, opt::kdmDspUnit)), ini);
+  InstWriteUserCodeIni(printerName, 0, ctx);
+  SysIniWriteString(printerName, kKelpInstDone, TEXT("0"), ini);
+  InstReadPendingUserIni(printerName, ctx);
+}
+
+void InstApplyLocaleCode(DriverContext* ctx) {
+  if (!Usable(ctx)) return;
+  InstallWork& w = ctx->work->install;
+  w.localeCode = InstGetLocaleCode(ctx);
+  PaperAndUnitOf(w.localeCode, &w.pendingPaper, &w.pendingUnit);
+  OptSetRaw(ctx, opt::kdmLocaleID, w.localeCode);
+}
+
+BOOL InstWriteUserCodeIni(const WCHAR* printerName, int mode, DriverContext* ctx) {
+  if (!Usable(ctx) || !printerName) return FALSE;
+  WCHAR ini[kPathBuffer];
+  if (!InstUserIniPath(ctx, ini)) return FALSE;
+  if (mode == 2) {
+    SysIniWriteString(printerName, kUserCode, TEXT("0"), ini);
+    SysIniWriteString(printerName, kUserCodeFix, TEXT("0"), ini);
+    return TRUE;
+  }
+  if (mode != 0) return FALSE;
+  SysIniWriteString(printerName, kUserCode, TEXT("0"), ini);
+  SysIniWriteString(printerName, kUserCodeFix, TEXT("0"), ini);
+  SysIniWriteString(printerName, kUserCodeString, TEXT(""), ini);
+  WCHAR code[kUserCodeChars] = {};
+  OptGetString(ctx, OptFindKey(ctx, opt::kdmLogCode), code, kUserCodeChars);
+  if (OptGetRaw(ctx, opt::kdmLogCodeUse) != 0 && code[0]) {
+    SysIniWriteString(printerName, kUserCode, TEXT("1"), ini);
+    SysIniWriteString(printerName, kUserCodeFix, TEXT("1"), ini);
+    SysIniWriteString(printerName, kUserCodeString, code, ini);
+  }
+  return TRUE;
+}

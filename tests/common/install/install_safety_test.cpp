@@ -1,0 +1,217 @@
+// The refusals of the install, which may run with the spooler's rights in
+// folders users may write to: programs of the driver INI only as bare names
+// of plain files in the driver folder, never for a connection, and ended when
+// they hang; settings packages removed only inside the package root; and no
+// password or network key in a package or an INI.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/install/expand_files.h"
+#include "common/install/settings_package.h"
+#include "common/lists/list_keys.h"
+#include "common/lists/stamps.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/paths/printer_data.h"
+#include "common/settingsfiles/settings_file.h"
+#include "tests/support/install_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kelptest::N;
+using kelptest::W;
+
+constexpr char kRecorder[] =
+    "#!/bin/sh\nprintf '%s\\n' \"$KELP_WIN_CWD\" >> \"$KELP_SANDBOX_ROOT/C/ran.txt\"\n";
+constexpr char kHanger[] = "#!/bin/sh\nexec sleep 30\n";
+
+class InstallSafetyTest : public kelptest::InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    printer_ = AddPrinter(u"Office");
+    ASSERT_EQ(Initialize(printer_), 1);
+    ctx_ = Build(printer_);
+    ASSERT_NE(ctx_, nullptr);
+  }
+  std::string Ran() { return Exists(u"C:\\ran.txt") ? FileText(u"C:\\ran.txt") : std::string(); }
+  // Every file under a folder of the sandbox, as one text.
+  std::string AllText(const std::u16string& folder) {
+    std::string all;
+    for (const auto& e : fs::recursive_directory_iterator(kelp::sandbox::HostPath(folder)))
+      if (e.is_regular_file()) {
+        std::FILE* f = std::fopen(e.path().c_str(), "rb");
+        char buffer[4096];
+        for (size_t n; f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) all.append(buffer, n);
+        if (f) std::fclose(f);
+      }
+    return all;
+  }
+
+  HANDLE printer_ = nullptr;
+  DriverContext* ctx_ = nullptr;
+};
+
+TEST_F(InstallSafetyTest, ProgramsRunOnlyAsBareNamesOfPlainFilesInTheDriverFolderAndNeverHangTheInstall) {
+  WriteText(DriverFile(u"record.exe"), kRecorder);
+  WriteText(DriverFile(u"hang.exe"), kHanger);
+  WriteText(u"C:\\Windows\\record.exe", kRecorder);
+  fs::create_symlink(kelp::sandbox::HostPath(u"C:\\Windows\\record.exe"),
+                     fs::path(kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory())) / "link.exe");
+  InstSeamsInUse().programWaitMs = 300;
+  struct Case {
+    const char16_t* name;
+    int result;
+  } cases[] = {
+      {u"record.exe", kInstProgramRan},
+      {u"..\\..\\..\\record.exe", kInstProgramRefused},
+      {u"C:\\Windows\\record.exe", kInstProgramRefused},
+      {u"color\\record.exe", kInstProgramRefused},
+      {u"..", kInstProgramRefused},
+      {u"link.exe", kInstProgramRefused},
+      {u"missing.exe", kInstProgramRefused},
+      {u"hang.exe", kInstProgramEnded},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(InstRunInstallProgram(ctx_, W(c.name), TEXT("C:\\Windows\\system32")), c.result)
+        << N(W(c.name));
+  EXPECT_EQ(Ran(), "C:\\Windows\\system32\n");
+
+  // The driver INI's list: entry 1 missing, the others as the table says.
+  const std::u16string ini = DriverFile(u"KC52M312.ini");
+  PutIni(u"Expand File", u"SystemDirfiles", u"2", ini);
+  PutIni(u"Expand File", u"SystemDir2", u"record.exe", ini);
+  PutIni(u"Expand File", u"DriverDirfiles", u"3", ini);
+  PutIni(u"Expand File", u"DriverDir1", u"..\\record.exe", ini);
+  PutIni(u"Expand File", u"DriverDir2", u"record.exe", ini);
+  PutIni(u"Expand File", u"DriverDir3", u"hang.exe", ini);
+  EXPECT_EQ(InstRunExpandFiles(ctx_), 2);
+  const std::string expected =
+      "C:\\Windows\\system32\nC:\\Windows\\system32\n" + N(W(kelp::sandbox::DriverDirectory())) + "\\\n";
+  EXPECT_EQ(Ran(), expected);
+
+  // A connection's driver INI came from its server: nothing of it runs here.
+  HANDLE connection = AddPrinter(u"Office", u"\\\\PRINTSRV");
+  DriverContext* remote = Build(connection);
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(InstRunExpandFiles(remote), 0);
+  EXPECT_EQ(Ran(), expected);
+}
+
+TEST(PackageCounterTest, CalendarSecondsInBaseThirtySixWithCarriesBothWays) {
+  SYSTEMTIME t{};
+  t.wYear = 2026;
+  t.wMonth = 12;
+  t.wDay = 13;
+  t.wHour = 19;
+  WCHAR counter[kPkgCounterChars + 1];
+  InstPackageCounter(t, counter);
+  EXPECT_EQ(N(counter), "U9SY40");
+  struct Case {
+    const char16_t* before;
+    const char* after;
+  } cases[] = {{u"U9SY40", "U9SY41"}, {u"U9SY49", "U9SY4A"}, {u"U9SY4Z", "U9SY50"}, {u"ZZZZZZ", "000000"}};
+  for (const Case& c : cases) {
+    std::u16string text = c.before;
+    PkgNextCounter(reinterpret_cast<WCHAR*>(text.data()));
+    EXPECT_EQ(N(W(text)), c.after);
+    PkgPrevCounter(reinterpret_cast<WCHAR*>(text.data()));
+    EXPECT_EQ(text, std::u16string(c.before));
+  }
+}
+
+TEST_F(InstallSafetyTest, APackageIsExportedWithoutSecretsAndRemovedOnlyInsideThePackageRoot) {
+  SYSTEMTIME t{};
+  t.wYear = 2026;
+  t.wMonth = 12;
+  t.wDay = 13;
+  t.wHour = 19;
+  kelp::sandbox::SetLocalTime(t);
+  // Secrets in the context and in a preset's file must not travel.
+  OptSetString(ctx_, OptFindKey(ctx_, opt::wdmAuthenticationNetworkKey), TEXT("NetKey4711"));
+  OptSetString(ctx_, OptFindKey(ctx_, opt::kdmJOBPassword), TEXT("Job4711"));
+  WCHAR key[kListKeyChars], preset[kPathBuffer] = {};
+  ListMakePresetKey(key, 0, kListKeyPath);
+  ListReadPath(ctx_, key, preset, kPathBuffer);
+  SysIniWriteString(TEXT("Office"), TEXT("kdmStoredPassword"), TEXT("Stored4711"), preset);
+
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Users\\KelpUser\\Documents"), nullptr));
+  const WCHAR* user = TEXT("C:\\Users\\KelpUser\\Documents\\Office.kst");
+  WCHAR package[kPathBuffer] = {};
+  ASSERT_EQ(PkgMakeFolderAndName(user, package, ctx_), 1);
+  EXPECT_EQ(N(package), "C:\\_kelp\\kelp\\20261213190000Office\\KU9SY401.ksb");
+  ASSERT_TRUE(SetFileSave(package, kSfLanguageSection, ctx_));
+  ASSERT_EQ(PkgExportSettings(user, package, ctx_), 1);
+  ASSERT_TRUE(SetFileSave(user, 0, ctx_));
+  const std::u16string folder = u"C:\\_kelp\\kelp\\20261213190000Office";
+  for (const char16_t* file :
+       {u"\\KU9SY400.ksd", u"\\KU9SY401.ksd", u"\\KU9SY402.ksd", u"\\KU9SY410.ksq", u"\\KU9SY411.ksq"})
+    EXPECT_TRUE(Exists(folder + file)) << N(W(folder + file));
+  const std::u16string pkg = N(package).empty() ? u"" : folder + u"\\KU9SY401.ksb";
+  EXPECT_EQ(Ini(u"us", u"Deficonfiles3", pkg), "%sysdir%KU9SY402.ksd");
+  EXPECT_EQ(Ini(u"us", u"Defqualityfiles1", pkg), "%sysdir%KU9SY410.ksq");
+  EXPECT_EQ(Ini(u"us", u"FreeSizeCount", pkg), "10");
+  EXPECT_EQ(Ini(u"FreeSize9us", u"wdmFreeSizeName", pkg), "Square 210 x 210 mm");
+  EXPECT_EQ(Ini(u"Stamp2us", u"wdmWmCharName", pkg), "Copy");
+  EXPECT_EQ(Ini(u"us", u"setname", folder + u"\\KU9SY401.ksd"), "Double-sided");
+  const std::u16string list = u"C:\\Users\\KelpUser\\Documents\\Office.lst";
+  EXPECT_EQ(Ini(u"ScenarioInstallData", u"DefaultKst", list), N(package));
+  EXPECT_EQ(Ini(u"ScenarioInstallData", u"OtherFiles5", list), N(W(folder)) + "\\KU9SY411.ksq");
+  EXPECT_EQ(
+      Ini(u"ScenarioInstallData", u"DriverVersion", std::u16string(reinterpret_cast<const char16_t*>(user))),
+      "7.62");
+  for (const char* secret : {"NetKey4711", "Job4711", "Stored4711"}) {
+    EXPECT_EQ(AllText(folder).find(secret), std::string::npos) << secret;
+    EXPECT_EQ(FileText(u"C:\\Users\\KelpUser\\Documents\\Office.kst").find(secret), std::string::npos)
+        << secret;
+  }
+
+  // Removal by the list file.
+  EXPECT_EQ(PkgRemoveByList(user, ctx_), 1);
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_FALSE(Exists(list));
+
+  // A crafted list file names what is not a package folder: nothing goes but
+  // the list file itself.
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\outside"), nullptr));
+  WriteText(u"C:\\outside\\victim.txt", "precious");
+  for (const char16_t* target : {u"C:\\outside\\victim.txt", u"C:\\_kelp\\KC52M310.ini",
+                                 u"C:\\_kelp\\kelp\\..\\KC52M310.ini", u"C:\\_kelp\\kelp\\Office\\x.ksb"}) {
+    PutIni(u"ScenarioInstallData", u"DefaultKst", target, list);
+    EXPECT_EQ(PkgRemoveByList(user, ctx_), 1);
+    EXPECT_FALSE(Exists(list));
+  }
+  EXPECT_EQ(FileText(u"C:\\outside\\victim.txt"), "precious");
+  EXPECT_TRUE(Exists(kModelIni));
+  // A link inside a package folder goes as the link.
+  const std::u16string stale = u"C:\\_kelp\\kelp\\20261213190000Old";
+  ASSERT_TRUE(CreateDirectoryW(W(stale), nullptr));
+  fs::create_symlink(kelp::sandbox::HostPath(u"C:\\outside\\victim.txt"),
+                     fs::path(kelp::sandbox::HostPath(stale)) / "KU9SY401.ksb");
+  PutIni(u"ScenarioInstallData", u"DefaultKst", stale + u"\\KU9SY401.ksb", list);
+  EXPECT_EQ(PkgRemoveByList(user, ctx_), 1);
+  EXPECT_FALSE(Exists(stale));
+  EXPECT_EQ(FileText(u"C:\\outside\\victim.txt"), "precious");
+}
+
+TEST_F(InstallSafetyTest, AnExportFailsOnAMissingStampAndWhenTheDataFolderLeavesNoRoom) {
+  WCHAR package[kPathBuffer] = {};
+  ASSERT_EQ(PkgMakeFolderAndName(TEXT("C:\\Office.kst"), package, ctx_), 1);
+  ListSetStampCount(ctx_, 4);
+  EXPECT_EQ(PkgExportSettings(TEXT("C:\\Office.kst"), package, ctx_), 0);
+  EXPECT_EQ(PkgRemoveFolder(package, ctx_), 1);
+
+  // A data folder of 240 characters leaves no room for the package's names.
+  std::u16string deep = u"C:\\";
+  deep.append(236, u'd');
+  ASSERT_TRUE(CreateDirectoryW(W(deep), nullptr));
+  std::u16string value = deep;
+  ASSERT_TRUE(StoreWriteDriverRegistry(TEXT("_KELPDirectory"), W(value),
+                                       static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))));
+  EXPECT_EQ(PkgMakeFolderAndName(TEXT("C:\\Office.kst"), package, ctx_), 0);
+  EXPECT_EQ(package[0], 0);
+}
+
+}  // namespace
