@@ -31,14 +31,20 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
                            "DC_COPIES             999", "size query (fMode 0): 1236",
                            "DM_OUT_BUFFER: 1 (IDOK)", "private part: this driver's, current version"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-  // The install road ran for the printer and for the connection.
-  EXPECT_NE(text.find("printer event INITIALIZE: install mode 1 done"), std::string::npos) << text;
-  EXPECT_NE(text.find("printer event ADD_CONNECTION: install mode 2 and the user's copies: done"),
+  // The spooler's calls ran the driver's install for the printer and for the
+  // connection, and an entry point finds both up to date.
+  EXPECT_NE(text.find("AddPrinterW: DrvConvertDevMode gave the default device mode (1236 bytes), "
+                      "PRINTER_EVENT_INITIALIZE done"),
             std::string::npos)
       << text;
-  const size_t first = text.find("install check of an entry point: up to date");
+  EXPECT_NE(text.find("printer data BatchInstallDone: 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("AddPrinterConnectionW: PRINTER_EVENT_ADD_CONNECTION done"), std::string::npos) << text;
+  const char kChecked[] = "install check of an entry point (DocumentPropertiesW): up to date";
+  const size_t first = text.find(kChecked);
   ASSERT_NE(first, std::string::npos) << text;
-  EXPECT_NE(text.find("install check of an entry point: up to date", first + 1), std::string::npos) << text;
+  EXPECT_NE(text.find(kChecked, first + 1), std::string::npos) << text;
+  EXPECT_NE(text.find("orxdb.ini [KELP 4520 Status] LoadDll=KCSTMON.dll ResDll=Quodat64.dll"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("presets 3"), std::string::npos) << text;
   EXPECT_NE(text.find("stamps 3: Confidential, Draft, Copy"), std::string::npos) << text;
 

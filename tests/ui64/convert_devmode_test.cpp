@@ -1,7 +1,9 @@
-// DrvConvertDevMode as the spooler runs it: the default device mode of an
-// installed printer and of one being installed (with its install mode), the
-// print server's device mode taken only when it is whole and current, the
-// four install cases of a converted device mode, and the refusals.
+// DrvConvertDevMode as the spooler runs it, with the real install and the
+// real batch-install state: the default device mode of an installed printer
+// and of one being installed (with its install mode), a batch section
+// applied by the first default, the print server's device mode taken only
+// when it is whole and current, the install cases of a converted device
+// mode, and the refusals.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,72 +12,51 @@
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/names/driver_files.h"
+#include "common/paths/ini_profile.h"
 #include "common/sys/memory.h"
 #include "tests/ui64/ui_fixture.h"
 
 namespace kelptest {
 namespace {
 
-struct Log {
-  std::vector<std::string> calls;
-  std::vector<LONG> installing;  // InstInProgress seen by the install data
-  BOOL batchDone = TRUE;
-  BOOL batchSettings = FALSE;
-  int applyResult = 1;
-  DWORD serverType = 0;
-  Devmode server;
+// The print server's answer through its join.
+struct Server {
+  DWORD type = 0;
+  Devmode devmode;
 };
-Log g_log;
+Server g_server;
 
-void Note(const std::string& s) { g_log.calls.push_back(s); }
-
-void Record(UiJoins& j) {
-  j.install.isBatchInstallDone = [](HANDLE) { return g_log.batchDone; };
-  j.install.hasBatchSettings = [](const WCHAR*) { return g_log.batchSettings; };
-  j.install.applyInstallData = [](HANDLE, DEVMODEW*, DWORD mode) {
-    Note("install data " + std::to_string(mode));
-    g_log.installing.push_back(InstInProgress);
-    return g_log.applyResult;
-  };
-  j.install.writeInstallTime = [](HANDLE, DWORD type, DWORD place) {
-    Note("install time " + std::to_string(type) + " " + std::to_string(place));
-    return 1;
-  };
-  j.install.updateModelRegistry = [](DriverContext*) { Note("model registry"); };
-  j.install.installListedFiles = [](DriverContext*, DWORD f) { Note("listed files " + std::to_string(f)); };
-  j.install.updatePrinterInfo = [](HANDLE, DWORD, DWORD, DriverContext*) { Note("printer info"); };
-  j.install.applyListDefaults = [](HANDLE, DriverContext*) { Note("list defaults"); };
-  j.serverSync.fetchServerDevmode = [](DriverContext*, DWORD* size, DWORD* type) -> BYTE* {
-    *type = g_log.serverType;
-    if (g_log.server.empty()) return nullptr;
-    auto* b = static_cast<BYTE*>(SysAllocZero(g_log.server.size()));
-    std::memcpy(b, g_log.server.data(), g_log.server.size());
-    *size = static_cast<DWORD>(g_log.server.size());
-    return b;
-  };
+BYTE* FetchServerDevmode(DriverContext*, DWORD* size, DWORD* type) {
+  *type = g_server.type;
+  if (g_server.devmode.empty()) return nullptr;
+  auto* b = static_cast<BYTE*>(SysAllocZero(g_server.devmode.size()));
+  std::memcpy(b, g_server.devmode.data(), g_server.devmode.size());
+  *size = static_cast<DWORD>(g_server.devmode.size());
+  return b;
 }
 
-class ConvertTest : public UiTest {
+// Creation flags of the install data's context per install mode.
+constexpr WORD kInstallFlags = kCtxNoGlobalMutex | kCtxNoAdminTest;
+constexpr WORD kMode0 = kInstallFlags | 1, kMode1 = kInstallFlags | 3,
+               kMode5 = kInstallFlags | 1 | kCtxLoadStored;
+
+class ConvertTest : public UiInstallTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
+    UiInstallTest::SetUp();
+    // Terminal-server mode, where the install records its time and type.
+    TerminalServer();
     Add(u"P1");
-    g_log = Log{};
-    Record(UiJoinsInUse());
+    g_server = Server{};
+    UiJoinsInUse().serverSync.fetchServerDevmode = FetchServerDevmode;
+    g_installContexts = InstallContextLog{};
+    ini_ = ModelIni(u"P1");
   }
   BOOL Convert(const std::u16string& printer, Devmode* in, Devmode* out, LONG* size, DWORD mode) {
     return kelp::sandbox::ConvertDevMode(printer, in ? Dm(*in) : nullptr, out ? Dm(*out) : nullptr, size,
                                          mode);
   }
-  // The printer's model INI exists, so that a converted device mode runs the
-  // install work.
-  void MakeModelIni(const std::u16string& printer) {
-    HANDLE h = OpenUse(printer);
-    WCHAR path[kPathChars] = {};
-    ASSERT_TRUE(SysBuildModelIniPath(path, nullptr, 0, h));
-    ClosePrinter(h);
-    PutFile(path, "[" + std::string(printer.begin(), printer.end()) + "]\r\n");
-  }
+  std::u16string ini_;
 };
 
 TEST_F(ConvertTest, DefaultOfAnInstalledPrinterNeedsNoInstallWork) {
@@ -89,42 +70,73 @@ TEST_F(ConvertTest, DefaultOfAnInstalledPrinterNeedsNoInstallWork) {
   size = 1236;
   EXPECT_TRUE(Convert(u"P1", nullptr, &out, &size, CDM_DRIVER_DEFAULT));
   EXPECT_TRUE(DmIsPrivateValidIn(out.data(), out.size()));
-  EXPECT_TRUE(g_log.calls.empty());
+  EXPECT_TRUE(g_installContexts.made.empty());
   EXPECT_EQ(InstInProgress, 0);
 }
 
-// A local printer without its install marker or default device mode runs
-// the first install under the install mark; the install mode recorded is 0
-// for a client's printer or a server of type 17, else 2.
+// A local printer without its batch-install mark runs the first install
+// (install mode 0) under the install mark and hands out its device mode; the
+// install time goes to the machine's place with the first-install stamp, but
+// for a client's printer or a server of type 17 without it.
 TEST_F(ConvertTest, DefaultOfAPrinterBeingInstalled) {
   Install(u"TS\\Client P2");
   struct Case {
     const char* what;
     std::u16string printer;
     DWORD serverType;
-    const char* time;
-  } cases[] = {{"plain", u"P1", 0, "install time 1 2"},
-               {"client printer", u"TS\\Client P2", 0, "install time 1 0"},
-               {"server type 17", u"P1", 17, "install time 1 0"}};
+    bool firstStamp;
+  } cases[] = {{"plain", u"P1", 0, true},
+               {"client printer", u"TS\\Client P2", 0, false},
+               {"server type 17", u"P1", 17, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_log.calls.clear();
-    g_log.installing.clear();
-    g_log.batchDone = FALSE;
-    g_log.serverType = c.serverType;
+    const std::u16string ini = ModelIni(c.printer);
+    SysIniWriteString(c.printer.c_str(), u"DrvFirstInstTime", u"", ini.c_str());
+    SysIniWriteString(c.printer.c_str(), u"DrvInstType", u"", ini.c_str());
+    SetBatchInstallDoneData(c.printer, 0);
+    g_installContexts = InstallContextLog{};
+    g_server.type = c.serverType;
     Devmode out(1236);
     LONG size = 1236;
     EXPECT_TRUE(Convert(c.printer, nullptr, &out, &size, CDM_DRIVER_DEFAULT));
-    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"install data 0", c.time}));
-    EXPECT_EQ(g_log.installing, std::vector<LONG>{1});
+    EXPECT_TRUE(DmIsPrivateValidIn(out.data(), out.size()));
+    EXPECT_EQ(g_installContexts.flags, std::vector<WORD>{kMode0});
+    ASSERT_EQ(g_installContexts.made.size(), 1u);
+    EXPECT_EQ(g_installContexts.made[0].substr(g_installContexts.made[0].size() - 6), "mark 1");
+    EXPECT_EQ(BatchInstallDoneData(c.printer), 1u);
+    EXPECT_EQ(Ini(c.printer, u"Count", ini), "3");
+    EXPECT_EQ(Ini(c.printer, u"DrvInstType", ini), "1");
+    EXPECT_EQ(!Ini(c.printer, u"DrvFirstInstTime", ini).empty(), c.firstStamp);
     EXPECT_EQ(InstInProgress, 0);
   }
   // A failed install fails the call and clears the mark.
-  g_log.applyResult = 0;
+  SetBatchInstallDoneData(u"P1", 0);
+  g_installContexts.fail = true;
   Devmode out(1236);
   LONG size = 1236;
   EXPECT_FALSE(Convert(u"P1", nullptr, &out, &size, CDM_DRIVER_DEFAULT));
   EXPECT_EQ(InstInProgress, 0);
+}
+
+// The batch section of the family INI that kept the initialise event
+// waiting is applied by the first default device mode, once.
+TEST_F(ConvertTest, TheFirstDefaultAppliesAWaitingBatchSection) {
+  PutFile(u"C:\\Windows\\system32\\KELP.ini", "[P1]\r\nDefaultKst=KC52BAT.kst\r\n");
+  SetBatchInstallDoneData(u"P1", 0);
+  std::u16string name = u"P1";
+  ASSERT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
+  EXPECT_TRUE(g_installContexts.made.empty());
+  Devmode out(1236);
+  LONG size = 1236;
+  ASSERT_TRUE(Convert(u"P1", nullptr, &out, &size, CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(g_installContexts.flags, std::vector<WORD>{kMode0});
+  EXPECT_EQ(Ini(u"P1", u"DefaultKst", u"C:\\Windows\\system32\\KELP.ini"), "");
+  EXPECT_EQ(Ini(u"P1", u"BatchInstallDone", u"C:\\Windows\\system32\\KELP.ini"), "1");
+  EXPECT_EQ(Ini(u"P1", u"PresetList0Name", ini_), "Double-sided");
+  EXPECT_EQ(BatchInstallDoneData(u"P1"), 1u);
+  g_installContexts = InstallContextLog{};
+  ASSERT_TRUE(Convert(u"P1", nullptr, &out, &size, CDM_DRIVER_DEFAULT));
+  EXPECT_TRUE(g_installContexts.made.empty());
 }
 
 // The print server's device mode goes out as it came only when it is this
@@ -152,8 +164,8 @@ TEST_F(ConvertTest, ServerDeviceMode) {
                {"claims more than it holds", claimsMore, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_log.batchDone = FALSE;
-    g_log.server = c.server;
+    SetBatchInstallDoneData(u"P1", 0);
+    g_server.devmode = c.server;
     Devmode out(1236);
     LONG size = 1236;
     EXPECT_TRUE(Convert(u"P1", nullptr, &out, &size, CDM_DRIVER_DEFAULT));
@@ -162,7 +174,10 @@ TEST_F(ConvertTest, ServerDeviceMode) {
   }
 }
 
-// A converted device mode (CDM_CONVERT) runs the install case of its version.
+// A converted device mode (CDM_CONVERT) runs the install case of its
+// version: the batch settings of the family INI (install mode 5), the light
+// upgrade of an older minor version or of the current one, the install of
+// an older major version (mode 1); each leaves the model registry written.
 TEST_F(ConvertTest, ConvertedDeviceModeInstallCases) {
   const Devmode current = Document(u"P1");
   const DWORD version = dm::Get32(current.data(), dm::kOffPrivateVersion);
@@ -171,41 +186,29 @@ TEST_F(ConvertTest, ConvertedDeviceModeInstallCases) {
     dm::Put32(d.data(), dm::kOffPrivateVersion, v);
     return d;
   };
+  const std::u16string family = u"C:\\Windows\\system32\\KELP.ini";
+  const std::u16string registry = u"C:\\Windows\\system32\\orxdb.ini";
   struct Case {
     const char* what;
     Devmode in;
-    BOOL batch;
-    std::vector<std::string> calls;
+    bool batch;
+    std::vector<WORD> installData;
+    const char* type;
     bool validOut;
   };
   const std::vector<Case> cases = {
-      {"batch settings", current, TRUE, {"install data 5", "install time 3 0"}, true},
-      {"older minor version",
-       withVersion(version - 1),
-       FALSE,
-       {"model registry", "listed files 4096", "list defaults", "printer info", "install time 2 0"},
-       true},
-      {"older major version",
-       withVersion(version - 100),
-       FALSE,
-       {"install data 1", "install time 1 0"},
-       true},
-      {"current",
-       current,
-       FALSE,
-       {"model registry", "listed files 4096", "printer info", "install time 2 0"},
-       true},
-      {"foreign",
-       Devmode(Public(current).dmSize, 0),
-       FALSE,
-       {"model registry", "listed files 4096", "printer info", "install time 2 0"},
-       false},
+      {"batch settings", current, true, {kMode5}, "3", true},
+      {"older minor version", withVersion(version - 1), false, {}, "2", true},
+      {"older major version", withVersion(version - 100), false, {kMode1}, "1", true},
+      {"current", current, false, {}, "2", true},
+      {"foreign", Devmode(Public(current).dmSize, 0), false, {}, "2", false},
   };
-  MakeModelIni(u"P1");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_log.calls.clear();
-    g_log.batchSettings = c.batch;
+    if (c.batch) PutFile(family, "[P1]\r\nDefaultKst=KC52BAT.kst\r\n");
+    DeleteFileW(registry.c_str());
+    SysIniWriteString(u"P1", u"DrvInstType", u"", ini_.c_str());
+    g_installContexts = InstallContextLog{};
     Devmode in = c.in;
     if (in.size() == 220) {  // the public part alone
       std::memcpy(in.data(), current.data(), 220);
@@ -216,7 +219,11 @@ TEST_F(ConvertTest, ConvertedDeviceModeInstallCases) {
     dm::Put16(out.data(), dm::kOffDriverExtra, 1016);
     LONG size = 1236;
     EXPECT_TRUE(Convert(u"P1", &in, &out, &size, CDM_CONVERT));
-    EXPECT_EQ(g_log.calls, c.calls);
+    EXPECT_EQ(g_installContexts.flags, c.installData);
+    for (const std::string& made : g_installContexts.made) EXPECT_EQ(made.substr(made.size() - 6), "mark 1");
+    EXPECT_EQ(Ini(u"P1", u"DrvInstType", ini_), c.type);
+    EXPECT_TRUE(Exists(registry));  // written by the install or brought up to date
+    if (c.batch) EXPECT_EQ(Ini(u"P1", u"DefaultKst", family), "");
     EXPECT_EQ(DmIsPrivateValidIn(out.data(), out.size()) != 0, c.validOut);
     EXPECT_EQ(InstInProgress, 0);
   }
@@ -227,14 +234,18 @@ TEST_F(ConvertTest, ConvertedDeviceModeInstallCases) {
 TEST_F(ConvertTest, ConvertWithoutModelIniAndIntoAnOlderShape) {
   Devmode in = Document(u"P1");
   dm::Put32(in.data(), dm::kOffPrivateVersion, dm::Get32(in.data(), dm::kOffPrivateVersion) - 1);
+  const std::string saved = FileText(ini_);
+  ASSERT_TRUE(DeleteFileW(ini_.c_str()));
+  g_installContexts = InstallContextLog{};
   Devmode out(1236);
   dm::Put16(out.data(), dm::kOffSize, 220);
   dm::Put16(out.data(), dm::kOffDriverExtra, 1016);
   LONG size = 1236;
   EXPECT_TRUE(Convert(u"P1", &in, &out, &size, CDM_CONVERT));
-  EXPECT_TRUE(g_log.calls.empty());
+  EXPECT_FALSE(Exists(ini_));
+  EXPECT_TRUE(g_installContexts.made.empty());
 
-  MakeModelIni(u"P1");
+  PutFile(ini_, saved);
   Devmode shaped(188 + 1016);
   dm::Put16(shaped.data(), dm::kOffSize, 188);
   dm::Put16(shaped.data(), dm::kOffDriverExtra, 1016);

@@ -14,6 +14,7 @@
 #include "common/lookup/sheet_tables.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
 #include "common/storage/stored_options.h"
 #include "common/tables/option_ids.h"
 #include "tests/ui64/ui_fixture.h"
@@ -68,7 +69,7 @@ TEST_F(DeviceCapsTest, EveryIndexOnTheSampleModel) {
       {0, -1},
       {DC_MINEXTENT, (1480 << 16) | 900},
       {DC_MAXEXTENT, (6000 << 16) | 3050},
-      {DC_DUPLEX, -1},  // no "Duplex" printer data yet
+      {DC_DUPLEX, 1},  // the install wrote the printer's "Duplex" value
       {DC_SIZE, 220},
       {DC_EXTRA, 1016},
       {DC_VERSION, 0x401},
@@ -152,7 +153,16 @@ TEST_F(DeviceCapsTest, ModulesKeepDisabledBins) {
   EXPECT_EQ(Caps(DC_BINNAMES), 7);
 }
 
+// The install wrote the printer's "Duplex" value; without one the answer is
+// unknown (-1).
 TEST_F(DeviceCapsTest, DuplexFromPrinterData) {
+  EXPECT_EQ(Caps(DC_DUPLEX), 1);
+  {
+    HANDLE h = OpenUse(u"P1", PRINTER_ALL_ACCESS);
+    std::u16string value = u"Duplex";
+    EXPECT_EQ(DeletePrinterDataW(h, value.data()), static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(h);
+  }
   EXPECT_EQ(Caps(DC_DUPLEX), -1);
   const DWORD off = 0, on = 1;
   SetData(u"P1", u"Duplex", &on, 4, REG_DWORD);
@@ -239,7 +249,7 @@ TEST_F(DeviceCapsTest, DescriptionVariants) {
   InstallVariantDriver(
       u"KELP Variant", u"KC52V311.KDS",
       {{"*% ----------------------------------------------------------------------\n*% Actions",
-        "*Item 10=PaperValues: {\n  DMPAPER_A6 NoDuplexUnit NULL NULL\n}\n\n"
+        "*Item 10=PaperValues: {\n  DMPAPER_A6 DuplexOff NULL NULL\n}\n\n"
         "*% ----------------------------------------------------------------------\n*% Actions"},
        {"KPD_dmPaperSize NULL NULL NULL MediaAlert", "KPD_dmPaperSize NULL NULL PaperValues MediaAlert"},
        {"*OpenUI *KPD_kdmDstResolutionW: PickOne\n*DefaultKPD_kdmDstResolutionW: KDMDSTRES_600\n"
@@ -276,16 +286,18 @@ void NameById(DriverContext*, UINT id, WCHAR* buffer, DWORD capacity, BOOL) {
   const std::string text = "S" + std::to_string(id);
   for (DWORD i = 0; i < capacity && i <= text.size(); ++i) buffer[i] = i < text.size() ? text[i] : 0;
 }
-void OneStoredSize(DriverContext* ctx) {
-  const std::u16string name = u"Own size";
-  std::memcpy(ctx->work->customSizes[0].name, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
-}
 
 // Names come from the user-interface resource library by the value's
 // choice; the trays' papers once each, a stored custom size by its own name.
 TEST_F(DeviceCapsTest, NamesAndMediaReady) {
   CtxSeams().sheets.loadString = NameById;
-  UiJoinsInUse().lists.loadAllCustomSizes = OneStoredSize;
+  {  // a custom size the user stored in the model INI
+    HANDLE h = OpenUse(u"P1");
+    WCHAR ini[kPathChars] = {};
+    ASSERT_TRUE(SysBuildModelIniPath(ini, nullptr, 0, h));
+    ClosePrinter(h);
+    SysIniWriteString(u"FreeSize0us", u"wdmFreeSizeName", u"Own size", ini);
+  }
   const auto names = List<WCHAR>(DC_PAPERNAMES, 64);
   ASSERT_EQ(names.size(), 19u * 64);
   EXPECT_EQ(std::u16string(&names[64]), u"S7009");  // A4, the second paper

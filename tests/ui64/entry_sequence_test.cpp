@@ -1,7 +1,8 @@
-// The common entry sequence of the bodies: which install check, which
-// context (kind, creation flags) and which merge flags each body runs, the
-// sanity of the working device mode, the per-thread install mark, and the
-// library's detach.
+// The common entry sequence of the bodies: which context (kind, creation
+// flags) and which merge flags each body runs, the lazy install check on a
+// connection's first use, a failed install and a renamed printer, the sanity
+// of the working device mode, the per-thread install mark, and the library's
+// detach.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,7 +16,10 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_version.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
 #include "common/sys/locks.h"
+#include "common/sys/memory.h"
+#include "common/sys/spooler_info.h"
 #include "common/tables/option_ids.h"
 #include "tests/ui64/ui_fixture.h"
 
@@ -23,7 +27,6 @@ namespace kelptest {
 namespace {
 
 struct Seen {
-  std::vector<std::pair<DWORD, bool>> checks;  // flags, printer information given
   int contexts = 0;
   UiBody body{};
   LONG kind = 0;
@@ -32,10 +35,6 @@ struct Seen {
 };
 Seen g_seen;
 
-int RecordCheck(HANDLE, DWORD flags, const PRINTER_INFO_2W* info) {
-  g_seen.checks.push_back({flags, info != nullptr});
-  return 1;
-}
 void RecordLeaving(UiBody body, DriverContext* ctx) {
   ++g_seen.contexts;
   g_seen.body = body;
@@ -44,12 +43,11 @@ void RecordLeaving(UiBody body, DriverContext* ctx) {
   g_seen.merge = ctx->work->mergeFlags;
 }
 
-class EntrySequenceTest : public UiTest {
+class EntrySequenceTest : public UiInstallTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
+    UiInstallTest::SetUp();
     g_seen = Seen{};
-    UiJoinsInUse().install.ensureUpToDate = RecordCheck;
     UiJoinsInUse().leaving = RecordLeaving;
   }
 };
@@ -65,15 +63,13 @@ TEST_F(EntrySequenceTest, EachBodyRunsItsCheckContextAndMerge) {
     const char* what;
     UiBody body;
     std::function<void()> call;
-    std::vector<std::pair<DWORD, bool>> checks;
     LONG kind;
     WORD flags;
     DWORD merge;
   };
   const LONG ui = kCtxKindUi;
   const std::vector<Row> rows = {
-      {"document properties, no sheet",
-       UiBody::DocPropsNoSheet,
+      {"document properties, no sheet", UiBody::DocPropsNoSheet,
        [&] {
          Devmode out(in.size());
          DOCUMENTPROPERTYHEADER hd{sizeof hd,
@@ -86,83 +82,50 @@ TEST_F(EntrySequenceTest, EachBodyRunsItsCheckContextAndMerge) {
                                    DM_IN_BUFFER | DM_OUT_BUFFER};
          EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&hd)), 1);
        },
-       {{1, true}},
-       kCtxKindDocument,
-       0,
-       0x2200000A},
-      {"DrvDocumentProperties",
-       UiBody::DocPropsNoSheet,
+       kCtxKindDocument, 0, 0x2200000A},
+      {"DrvDocumentProperties", UiBody::DocPropsNoSheet,
        [&] {
          Devmode out(in.size());
          EXPECT_EQ(
              DrvDocumentProperties(nullptr, h, name.data(), Dm(out), Dm(in), DM_IN_BUFFER | DM_OUT_BUFFER),
              IDOK);
        },
-       {{1, false}},
-       kCtxKindDocument,
-       0,
-       0x2200000A},
-      {"device capabilities, papers",
-       UiBody::DeviceCaps,
+       kCtxKindDocument, 0, 0x2200000A},
+      {"device capabilities, papers", UiBody::DeviceCaps,
        [&] {
          EXPECT_GT(static_cast<LONG>(DrvDeviceCapabilities(h, name.data(), DC_PAPERS, nullptr, Dm(in))), 0);
        },
-       {{0, true}},
-       kCtxKindDeviceCaps,
-       0,
-       0x1000008},
-      {"device capabilities, TrueType (no merge)",
-       UiBody::DeviceCaps,
+       kCtxKindDeviceCaps, 0, 0x1000008},
+      {"device capabilities, TrueType (no merge)", UiBody::DeviceCaps,
        [&] { EXPECT_EQ(DrvDeviceCapabilities(h, name.data(), DC_TRUETYPE, nullptr, Dm(in)), 1u); },
-       {{0, true}},
-       kCtxKindDeviceCaps,
-       0,
-       0},
-      {"form check",
-       UiBody::QueryPrint,
+       kCtxKindDeviceCaps, 0, 0},
+      {"form check", UiBody::QueryPrint,
        [&] {
          DEVQUERYPRINT_INFO q{sizeof q, 1, h, Dm(in), nullptr, 0, 0};
          EXPECT_TRUE(DevQueryPrintEx(&q));
        },
-       {{1, false}},
-       ui,
-       0,
-       0x8000008},
-      {"upgrade",
-       UiBody::UpgradePrinter,
+       ui, 0, 0x8000008},
+      {"upgrade", UiBody::UpgradePrinter,
        [&] {
          DRIVER_UPGRADE_INFO_1 u{name.data(), nullptr};
          EXPECT_TRUE(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&u)));
        },
-       {{1, false}},
-       ui,
-       0,
-       0},
-      {"device-mode conversion, default",
-       UiBody::ConvertDevMode,
+       ui, 0, 0},
+      {"device-mode conversion, default", UiBody::ConvertDevMode,
        [&] {
          Devmode out(dm::kDevmodeSize);
          LONG size = static_cast<LONG>(out.size());
          EXPECT_TRUE(DrvConvertDevMode(name.data(), nullptr, Dm(out), &size, CDM_DRIVER_DEFAULT));
        },
-       {},
-       ui | kCtxKindInstalling,
-       0x1B00,
-       0},
-      {"printer deleted",
-       UiBody::PrinterEvent,
-       [&] { EXPECT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_DELETE, 0, 0)); },
-       {},
-       ui,
-       0,
-       0},
+       ui | kCtxKindInstalling, 0x1B00, 0},
+      {"printer deleted", UiBody::PrinterEvent,
+       [&] { EXPECT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_DELETE, 0, 0)); }, ui, 0, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     CtxCacheExpire(TRUE);
     g_seen = Seen{};
     r.call();
-    EXPECT_EQ(g_seen.checks, r.checks);
     EXPECT_EQ(g_seen.contexts, 1);
     EXPECT_EQ(g_seen.body, r.body);
     EXPECT_EQ(g_seen.kind, r.kind);
@@ -170,13 +133,11 @@ TEST_F(EntrySequenceTest, EachBodyRunsItsCheckContextAndMerge) {
     EXPECT_EQ(g_seen.merge & ~static_cast<DWORD>(0x40000000),
               r.merge);  // the merge may mark a common section
   }
-  // The document events make no context; the start of a document and of a
-  // page run the check, the others nothing.
+  // The document events make no context.
   for (int event : {DOCUMENTEVENT_STARTDOC, DOCUMENTEVENT_STARTPAGE, DOCUMENTEVENT_ENDPAGE}) {
     g_seen = Seen{};
     DrvDocumentEvent(h, nullptr, event, 0, nullptr, 0, nullptr);
     EXPECT_EQ(g_seen.contexts, 0);
-    EXPECT_EQ(g_seen.checks.size(), event == DOCUMENTEVENT_ENDPAGE ? 0u : 1u) << event;
   }
   ClosePrinter(h);
 }
@@ -189,23 +150,6 @@ TEST_F(EntrySequenceTest, TheTableHasOneRowPerBodyInOrder) {
   EXPECT_EQ(UiEntryFor(UiBody::DeviceCaps).releaseMode, kCtxReleaseDeviceCaps);
   EXPECT_EQ(UiEntryFor(UiBody::PrinterSheet).mergeFlags, 0x400000Au);
   EXPECT_EQ(UiEntryFor(UiBody::DocumentSheet).mergeFlags, 0x2000000u);
-}
-
-// A failed install check fails the calls that need it, and a renamed printer
-// skips the capabilities' check (its settings are checked elsewhere).
-TEST_F(EntrySequenceTest, FailedCheckAndRenamedPrinter) {
-  Add(u"P1");
-  HANDLE h = OpenUse(u"P1");
-  std::u16string name = u"P1";
-  UiJoinsInUse().install.ensureUpToDate = [](HANDLE, DWORD, const PRINTER_INFO_2W*) { return 0; };
-  EXPECT_EQ(static_cast<LONG>(DrvDeviceCapabilities(h, name.data(), DC_PAPERS, nullptr, nullptr)), -1);
-  Devmode out(dm::kDevmodeSize, 0xAB);
-  DOCUMENTPROPERTYHEADER hd{sizeof hd, 0, h, name.data(), nullptr, Dm(out), dm::kDevmodeSize, DM_OUT_BUFFER};
-  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&hd)), -1);
-  EXPECT_EQ(out, Devmode(dm::kDevmodeSize, 0xAB));  // untouched
-  UiJoinsInUse().install.isPrinterRenamed = [](HANDLE, const PRINTER_INFO_2W*) { return TRUE; };
-  EXPECT_GT(static_cast<LONG>(DrvDeviceCapabilities(h, name.data(), DC_PAPERS, nullptr, nullptr)), 0);
-  ClosePrinter(h);
 }
 
 // The sanity step as a table: a working device mode of another size, or
@@ -250,8 +194,7 @@ TEST_F(EntrySequenceTest, InstallMarkIsPerThread) {
   std::atomic<int> stage{0};
   LONG installerKind = 0, otherKind = 0;
   std::thread installer([&] {
-    UiInstallScope installing;
-    installing.Set(true);
+    InstInProgressScope installing;
     DriverContext* c = CtxCreate(h, h, kCtxKindUi);
     installerKind = c ? c->work->kind : 0;
     CtxReleaseAs(c, kCtxReleaseDestroy);
@@ -268,8 +211,7 @@ TEST_F(EntrySequenceTest, InstallMarkIsPerThread) {
   EXPECT_EQ(otherKind, kCtxKindUi);
   EXPECT_EQ(InstInProgress, 0);
   {
-    UiInstallScope scope;
-    scope.Set(true);
+    InstInProgressScope scope;
     EXPECT_EQ(InstInProgress, 1);
   }
   EXPECT_EQ(InstInProgress, 0);  // cleared on leaving the scope, whatever the path
@@ -303,6 +245,121 @@ TEST_F(EntrySequenceTest, DetachEmptiesTheCacheWithoutFreeingModules) {
   EXPECT_EQ(CtxCacheLookup(h, h, 0, kCtxKindUi, 0, nullptr), nullptr);
   EXPECT_TRUE(FreeLibrary(res));
   kelp::sandbox::UnregisterModule(u"KC52U1US.DLL");
+}
+
+// The lazy install check of the entry points on a connection the spooler
+// knows but whose install never ran (its add-connection event did not reach
+// this driver): the bodies that check with flags 1 install it on first use,
+// the device capabilities (flags 0) leave it alone.
+class LazyInstallCheckTest : public UiInstallTest {
+ protected:
+  void SetUp() override {
+    UiInstallTest::SetUp();
+    Add(u"P1");
+    kelp::sandbox::PrinterSetup connection;
+    connection.name = u"P1";
+    connection.server = u"\\\\SRV";
+    connection.driver = driver_;
+    ASSERT_TRUE(kelp::sandbox::InstallPrinter(connection));
+    ini_ = ModelIni(full_);
+  }
+  // The markers as a removed connection leaves them.
+  void Reset() {
+    SysIniWriteString(full_.c_str(), u"BatchInstallDone", u"0", ini_.c_str());
+    SysIniWriteString(full_.c_str(), u"DrvInstVersion", u"", ini_.c_str());
+    g_installContexts = InstallContextLog{};
+  }
+  std::u16string full_ = u"\\\\SRV\\P1";
+  std::u16string ini_;
+};
+
+TEST_F(LazyInstallCheckTest, FirstUseOfAConnectionInstallsIt) {
+  struct Row {
+    const char* what;
+    std::function<void(HANDLE)> call;
+    bool installs;
+  };
+  std::u16string name = full_;
+  Devmode job = Document(u"P1");
+  const std::vector<Row> rows = {
+      {"DocumentPropertiesW",
+       [&](HANDLE) {
+         LONG result = 0;
+         Document(full_, nullptr, &result);
+         EXPECT_EQ(result, IDOK);
+       },
+       true},
+      {"start of a document",
+       [&](HANDLE h) { DrvDocumentEvent(h, nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr); }, true},
+      {"form check",
+       [&](HANDLE h) {
+         DEVQUERYPRINT_INFO q{sizeof q, 1, h, Dm(job), nullptr, 0, 0};
+         EXPECT_TRUE(DevQueryPrintEx(&q));
+       },
+       true},
+      {"device capabilities",
+       [&](HANDLE h) {
+         EXPECT_GT(static_cast<LONG>(DrvDeviceCapabilities(h, name.data(), DC_PAPERS, nullptr, nullptr)), 0);
+       },
+       false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Reset();
+    HANDLE h = OpenUse(full_);
+    r.call(h);
+    ClosePrinter(h);
+    EXPECT_EQ(Ini(full_, u"DrvInstVersion", ini_), r.installs ? "7.62" : "");
+    EXPECT_EQ(Ini(full_, u"BatchInstallDone", ini_), r.installs ? "1" : "0");
+    EXPECT_EQ(g_installContexts.made.empty(), !r.installs);
+    EXPECT_EQ(InstInProgress, 0);
+  }
+  // Once installed, the check has nothing more to do.
+  Document(full_);
+  g_installContexts = InstallContextLog{};
+  LONG result = 0;
+  Document(full_, nullptr, &result);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(g_installContexts.made.empty());
+}
+
+// An install that cannot run fails the bodies that need it (the caller's
+// buffer untouched); the capabilities still answer.
+TEST_F(LazyInstallCheckTest, AFailedInstallFailsTheEntryPoint) {
+  Reset();
+  g_installContexts.fail = true;
+  HANDLE h = OpenUse(full_);
+  std::u16string name = full_;
+  Devmode out(dm::kDevmodeSize, 0xAB);
+  DOCUMENTPROPERTYHEADER hd{sizeof hd, 0, h, name.data(), nullptr, Dm(out), dm::kDevmodeSize, DM_OUT_BUFFER};
+  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&hd)), -1);
+  EXPECT_EQ(out, Devmode(dm::kDevmodeSize, 0xAB));
+  EXPECT_GT(static_cast<LONG>(DrvDeviceCapabilities(h, name.data(), DC_PAPERS, nullptr, nullptr)), 0);
+  ClosePrinter(h);
+}
+
+// A local printer renamed since its install: the document properties make
+// its client state and name mark follow the new name before they check.
+TEST_F(LazyInstallCheckTest, ARenamedPrinterTakesItsClientStateAlong) {
+  HANDLE h = OpenUse(u"P1", PRINTER_ALL_ACCESS);
+  std::u16string old = u"Old P1", value = u"KELPPrinterName";
+  ASSERT_EQ(SetPrinterDataW(h, value.data(), REG_SZ, reinterpret_cast<BYTE*>(old.data()),
+                            static_cast<DWORD>((old.size() + 1) * 2)),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  WCHAR folder[kPathChars] = {};
+  ASSERT_TRUE(SysGetDataFolderOfPrinter(folder, kPathChars, h));
+  const std::u16string client = std::u16string(folder) + u"\\" + kInstClientStateIni;
+  SysIniWriteString(u"Old P1", u"BidiFlag", u"1", client.c_str());
+  BYTE* info = SysGetPrinterInfo(h, 2);
+  EXPECT_TRUE(StoreIsPrinterRenamed(h, reinterpret_cast<PRINTER_INFO_2W*>(info)));
+  std::u16string name = u"P1";
+  Devmode out(dm::kDevmodeSize);
+  DOCUMENTPROPERTYHEADER hd{sizeof hd, 0, h, name.data(), nullptr, Dm(out), dm::kDevmodeSize, DM_OUT_BUFFER};
+  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&hd)), 1);
+  EXPECT_EQ(Ini(u"P1", u"BidiFlag", client), "1");
+  EXPECT_FALSE(StoreIsPrinterRenamed(h, reinterpret_cast<PRINTER_INFO_2W*>(info)));
+  SysFree(info);
+  ClosePrinter(h);
 }
 
 }  // namespace

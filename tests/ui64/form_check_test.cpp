@@ -96,7 +96,7 @@ TEST(FormMatch, Table) {
   EXPECT_EQ(job.dmPaperWidth, 0);
 }
 
-class QueryPrintTest : public UiTest {};
+class QueryPrintTest : public UiInstallTest {};
 
 TEST_F(QueryPrintTest, JobsAreAcceptedAndGetTheirForm) {
   Add(u"P1");
@@ -128,10 +128,20 @@ TEST_F(QueryPrintTest, JobsAreAcceptedAndGetTheirForm) {
   EXPECT_EQ(std::u16string(p.dmFormName), u"A4");
   EXPECT_EQ(error[0], u'x');  // the error text is never written
   EXPECT_EQ(q.cchNeeded, 77u);
-  // A failed install check accepts the job as it is, without a context.
-  UiJoinsInUse().install.ensureUpToDate = [](HANDLE, DWORD, const PRINTER_INFO_2W*) { return 0; };
+  // A failed install check (a connection whose first install cannot run)
+  // accepts the job as it is, without a context.
+  kelp::sandbox::PrinterSetup connection;
+  connection.name = u"P1";
+  connection.server = u"\\\\SRV";
+  connection.driver = driver_;
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(connection));
+  q.hPrinter = OpenUse(u"\\\\SRV\\P1");
+  g_installContexts.fail = true;
   EXPECT_TRUE(DevQueryPrintEx(&q));
   EXPECT_EQ(contexts, 1);
+  EXPECT_FALSE(g_installContexts.made.empty());
+  ClosePrinter(q.hPrinter);
+  q.hPrinter = h;
   q.cbSize = 8;
   EXPECT_FALSE(DevQueryPrintEx(&q));
   ClosePrinter(h);

@@ -1,68 +1,30 @@
-// The printer events and the upgrade on the sandbox: added printers and
-// connections, deleted ones, a replaced driver; the security context each
-// step of the install work runs in; the install markers a removed connection
-// resets; the job-control notices.
+// The printer events and the upgrade on the sandbox, with the real install:
+// a printer added through the spooler is installed by the default device
+// mode it asks for or by its initialise event; a connection by its
+// add-connection event, the machine's part as the spooler and the user's
+// part as the connecting client; a removed connection resets its install
+// markers; a replaced driver upgrades its printers through the install
+// check. The job-control notices go through their join.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "common/assembly/context_factory.h"
-#include "common/names/driver_files.h"
-#include "common/paths/data_folder.h"
 #include "common/paths/ini_profile.h"
 #include "tests/ui64/ui_fixture.h"
 
 namespace kelptest {
 namespace {
 
-std::string CurrentUser() {
-  WCHAR name[64] = {};
-  DWORD n = 64;
-  GetUserNameW(name, &n);
-  std::u16string w(name);
-  return std::string(w.begin(), w.end());
-}
-
 struct Log {
   std::vector<std::string> calls;
-  BOOL batchDone = FALSE;
-  int applyResult = 1;
   bool jobControl = true;
 };
 Log g_log;
 void Note(const std::string& s) { g_log.calls.push_back(s); }
 
 void Record(UiJoins& j) {
-  j.install.isBatchInstallDone = [](HANDLE) { return g_log.batchDone; };
-  j.install.applyInstallData = [](HANDLE printer, DEVMODEW* out, DWORD mode) {
-    Note("install data " + std::to_string(mode) + " as " + CurrentUser() + " mark " +
-         std::to_string(InstInProgress));
-    // The first install gives the new printer its device mode, as the
-    // install data do.
-    if (mode == 0 && out) {
-      DriverContext* c = CtxCreateEx(printer, printer, 0x300, kCtxKindUi);
-      if (c) std::memcpy(out, c->settings, 1236);
-      CtxReleaseAs(c, kCtxReleaseDestroy);
-    }
-    return g_log.applyResult;
-  };
-  j.install.writeInstallTime = [](HANDLE, DWORD type, DWORD place) {
-    Note("install time " + std::to_string(type) + " " + std::to_string(place));
-    return 1;
-  };
-  j.install.prepareDataFolder = [](HANDLE) {
-    Note("data folder as " + CurrentUser());
-    return 1;
-  };
-  j.install.runUpgradeStep = [](HANDLE, DWORD kind) {
-    Note("upgrade step " + std::to_string(kind));
-    return 1;
-  };
-  j.install.copyUserSections = [](HANDLE, const PRINTER_INFO_2W* info) {
-    Note(info ? "user sections" : "user sections without information");
-    return 0;
-  };
   j.jobControl.open = [](DriverContext*) {
     Note("job control open");
     return g_log.jobControl ? 1 : 0;
@@ -74,10 +36,10 @@ void Record(UiJoins& j) {
   j.jobControl.notify = [](DriverContext*, DWORD code) { Note("notice " + std::to_string(code)); };
 }
 
-class PrinterEventsTest : public UiTest {
+class PrinterEventsTest : public UiInstallTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
+    UiInstallTest::SetUp();
     g_log = Log{};
     Record(UiJoinsInUse());
     // The spooler runs as its own account; the calls come from an
@@ -85,31 +47,48 @@ class PrinterEventsTest : public UiTest {
     kelp::sandbox::SetUser(u"Spooler", true);
     kelp::sandbox::SetPrinterClient(u"alice", true);
     kelp::sandbox::ImpersonateOnThread(u"alice", true);
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Users\\alice", nullptr));  // her profile: she is logged on
   }
   void TearDown() override {
     kelp::sandbox::StopImpersonationOnThread();
-    UiTest::TearDown();
+    UiInstallTest::TearDown();
   }
-  bool Exists(const std::u16string& name) {
+  bool PrinterExists(const std::u16string& name) {
     for (const auto& n : kelp::sandbox::Printers())
       if (n == name) return true;
     return false;
   }
+  // AddPrinterW with a device mode of the caller's: the spooler asks the
+  // driver for no default, and the initialise event installs.
+  HANDLE AddWithDevmode(const std::u16string& name, Devmode& devmode) {
+    std::u16string n = name, d = u"KELP 4520", port = u"LPT1:", proc = u"winprint";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = n.data();
+    info.pDriverName = d.data();
+    info.pPortName = port.data();
+    info.pPrintProcessor = proc.data();
+    info.pDevMode = Dm(devmode);
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (h) open_.push_back(h);
+    return h;
+  }
 };
 
-// Adding a printer asks the driver for the default device mode and raises
-// the initialise event, whose install work runs as the spooler under the
-// install mark; the thread is the client's again afterwards.
-TEST_F(PrinterEventsTest, AddedPrinterIsInitialised) {
-  // A new printer: the first install (which gives it its default device
-  // mode) runs as the client, the initialise event's install as the spooler,
-  // both under the install mark; the thread is the client's again afterwards.
+// The default device mode the spooler asks for installs a new printer: as
+// the client, under the install mark. Its initialise event then finds it
+// installed.
+TEST_F(PrinterEventsTest, APrinterAddedThroughTheSpoolerIsInstalled) {
   HANDLE h = Add(u"P1");
   ASSERT_NE(h, nullptr);
-  EXPECT_EQ(g_log.calls, (std::vector<std::string>{"install data 0 as alice mark 1", "install time 1 2",
-                                                   "install data 1 as Spooler mark 1", "install time 1 0"}));
+  ASSERT_FALSE(g_installContexts.made.empty());
+  for (const std::string& made : g_installContexts.made) EXPECT_EQ(made, "as alice mark 1");
   EXPECT_EQ(CurrentUser(), "alice");
   EXPECT_EQ(InstInProgress, 0);
+  const std::u16string ini = ModelIni(u"P1");
+  EXPECT_EQ(Ini(u"P1", u"BatchInstallDone", ini), "1");
+  EXPECT_EQ(Ini(u"P1", u"Count", ini), "3");
+  EXPECT_EQ(Ini(u"P1", u"PresetList1Name", ini), "Double-sided");
+  EXPECT_EQ(BatchInstallDoneData(u"P1"), 1u);
   DWORD needed = 0;
   GetPrinterW(h, 2, nullptr, 0, &needed);
   std::vector<BYTE> info(needed);
@@ -118,21 +97,44 @@ TEST_F(PrinterEventsTest, AddedPrinterIsInitialised) {
   ASSERT_NE(dmDefault, nullptr);
   EXPECT_EQ(dmDefault->dmSize + dmDefault->dmDriverExtra, 1236);
 
-  // A printer already installed has nothing to install.
-  g_log = Log{};
-  g_log.batchDone = TRUE;
+  // Installed: the initialise event has nothing to do; events the driver
+  // does not use succeed.
+  g_installContexts.made.clear();
   std::u16string name = u"P1";
-  EXPECT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
-  EXPECT_TRUE(g_log.calls.empty());
-  // Events the driver does not use.
-  EXPECT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_ATTRIBUTES_CHANGED, 0, 0));
-  EXPECT_TRUE(DrvPrinterEvent(name.data(), 99, 0, 0));
-  EXPECT_TRUE(g_log.calls.empty());
+  for (int event : {PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_ATTRIBUTES_CHANGED, 99})
+    EXPECT_TRUE(DrvPrinterEvent(name.data(), event, 0, 0)) << event;
+  EXPECT_TRUE(g_installContexts.made.empty());
 }
 
-// A driver that refuses the initialisation refuses the printer.
-TEST_F(PrinterEventsTest, RefusedInitialisation) {
-  g_log.applyResult = 0;
+// A printer added with a device mode of its own is installed by its
+// initialise event, as the spooler; a batch section of the family INI makes
+// the event wait for the first device mode.
+TEST_F(PrinterEventsTest, TheInitialiseEventInstallsAsTheSpooler) {
+  Add(u"P0");
+  Devmode devmode = Document(u"P0");
+  ASSERT_EQ(devmode.size(), 1236u);
+  g_installContexts.made.clear();
+  ASSERT_NE(AddWithDevmode(u"P1", devmode), nullptr);
+  ASSERT_FALSE(g_installContexts.made.empty());
+  for (const std::string& made : g_installContexts.made) EXPECT_EQ(made, "as Spooler mark 1");
+  EXPECT_EQ(CurrentUser(), "alice");
+  EXPECT_EQ(InstInProgress, 0);
+  EXPECT_EQ(Ini(u"P1", u"BatchInstallDone", ModelIni(u"P1")), "1");
+  EXPECT_EQ(Ini(u"P1", u"Count", ModelIni(u"P1")), "3");
+  EXPECT_EQ(BatchInstallDoneData(u"P1"), 1u);
+
+  PutFile(u"C:\\Windows\\system32\\KELP.ini", "[P2]\r\nDefaultKst=KC52BAT.kst\r\n");
+  g_installContexts.made.clear();
+  ASSERT_NE(AddWithDevmode(u"P2", devmode), nullptr);
+  EXPECT_TRUE(g_installContexts.made.empty());
+  EXPECT_EQ(BatchInstallDoneData(u"P2"), 0u);
+  EXPECT_EQ(Ini(u"P2", u"DefaultKst", u"C:\\Windows\\system32\\KELP.ini"), "KC52BAT.kst");
+}
+
+// An install that cannot run refuses the printer, and the thread is the
+// client's again, without the install mark.
+TEST_F(PrinterEventsTest, RefusedInstallRefusesThePrinter) {
+  g_installContexts.fail = true;
   std::u16string n = u"P2", d = u"KELP 4520", port = u"LPT1:", proc = u"winprint";
   PRINTER_INFO_2W info{};
   info.pPrinterName = n.data();
@@ -140,69 +142,65 @@ TEST_F(PrinterEventsTest, RefusedInitialisation) {
   info.pPortName = port.data();
   info.pPrintProcessor = proc.data();
   EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
-  EXPECT_FALSE(Exists(u"P2"));
+  EXPECT_FALSE(PrinterExists(u"P2"));
   EXPECT_EQ(InstInProgress, 0);
   EXPECT_EQ(CurrentUser(), "alice");
 }
 
-// A connection: the install data (mode 2) as the spooler, the install time,
-// then the per-user steps in order; a failed install skips them but records
-// the time, and the spooler drops the connection.
+// A connection: install mode 2 as the spooler under the install mark, then
+// the connecting user's data folder and copies as that user. Removing it
+// resets the install markers and tells the job-control library; a failed
+// install refuses the connection.
 TEST_F(PrinterEventsTest, ConnectionAddedAndRemoved) {
   Add(u"P1");
-  g_log.calls.clear();
+  g_installContexts.made.clear();
   std::u16string full = u"\\\\SRV\\P1";
   ASSERT_TRUE(AddPrinterConnectionW(full.data()));
-  EXPECT_EQ(g_log.calls,
-            (std::vector<std::string>{"install data 2 as Spooler mark 1", "install time 1 0",
-                                      "data folder as Spooler", "upgrade step 1", "user sections"}));
+  // The install (mode 2) as the spooler under the install mark, the user's
+  // first-use upgrade as alice.
+  EXPECT_EQ(g_installContexts.made,
+            (std::vector<std::string>{"as Spooler mark 1", "as alice mark 0", "as alice mark 0"}));
   EXPECT_EQ(CurrentUser(), "alice");
+  const std::u16string ini = ModelIni(full);
+  EXPECT_EQ(Ini(full, u"DrvInstVersion", ini), "7.62");
+  EXPECT_EQ(Ini(full, u"BatchInstallDone", ini), "1");
+  for (const char16_t* file :
+       {u"C:\\Users\\alice\\_kelp\\KC52M310.ini", u"C:\\Users\\alice\\_kelp\\KC52P001.ksd"})
+    EXPECT_TRUE(Exists(file)) << "the user's copies are alice's";
+  EXPECT_FALSE(Exists(u"C:\\Users\\Spooler\\_kelp")) << "no copies for the spooler's account";
 
-  // Removing it resets the install markers for the next connection and tells
-  // the job-control library.
-  HANDLE h = OpenUse(full);
-  WCHAR ini[kPathChars] = {};
-  ASSERT_TRUE(SysBuildModelIniPath(ini, nullptr, 0, h));
-  ASSERT_TRUE(SysCreateDataFolder(h));  // as its install makes it
-  ClosePrinter(h);
-  SysIniWriteString(full.c_str(), u"BatchInstallDone", u"1", ini);
-  SysIniWriteString(full.c_str(), u"DrvInstVersion", u"7.62", ini);
-  g_log.calls.clear();
   ASSERT_TRUE(DeletePrinterConnectionW(full.data()));
-  EXPECT_FALSE(Exists(full));
+  EXPECT_FALSE(PrinterExists(full));
   EXPECT_EQ(g_log.calls, (std::vector<std::string>{"job control open", "job control items 1", "notice 2",
                                                    "notice 3", "notice 4", "notice 5", "notice 8", "notice 9",
                                                    "notice 10", "job control close"}));
-  WCHAR value[16] = {};
-  SysIniReadString(full.c_str(), u"BatchInstallDone", u"x", value, 16, ini);
-  EXPECT_EQ(std::u16string(value), u"0");
-  SysIniReadString(full.c_str(), u"DrvInstVersion", u"x", value, 16, ini);
-  EXPECT_EQ(std::u16string(value), u"");
+  EXPECT_EQ(Ini(full, u"BatchInstallDone", ini), "0");
+  EXPECT_EQ(Ini(full, u"DrvInstVersion", ini), "");
   EXPECT_EQ(CurrentUser(), "alice");
 
-  g_log.calls.clear();
-  g_log.applyResult = 0;
+  g_installContexts.fail = true;
   EXPECT_FALSE(AddPrinterConnectionW(full.data()));
-  EXPECT_EQ(g_log.calls, (std::vector<std::string>{"install data 2 as Spooler mark 1", "install time 1 0"}));
-  EXPECT_FALSE(Exists(full));
+  EXPECT_FALSE(PrinterExists(full));
   EXPECT_EQ(InstInProgress, 0);
+  EXPECT_EQ(CurrentUser(), "alice");
 }
 
 // When the thread cannot return to the client after the spooler's work the
-// event fails: it must not go on with the spooler's rights as if all went well.
+// event fails: it must not go on with the spooler's rights, and the user's
+// steps of a connection do not run for the spooler's account.
 TEST_F(PrinterEventsTest, FailedReturnToTheClientFailsTheEvent) {
   Add(u"P1");
   std::u16string full = u"\\\\SRV\\P1";
   kelp::sandbox::FailCall("ImpersonatePrinterClient", ERROR_ACCESS_DENIED, 0, 1);
   EXPECT_FALSE(AddPrinterConnectionW(full.data()));
   kelp::sandbox::ClearCallFailures();
+  EXPECT_FALSE(Exists(u"C:\\Users\\Spooler\\_kelp"));
   kelp::sandbox::ImpersonateOnThread(u"alice", true);
   ASSERT_TRUE(AddPrinterConnectionW(full.data()));
   kelp::sandbox::FailCall("ImpersonatePrinterClient", ERROR_ACCESS_DENIED, 0, 1);
   EXPECT_FALSE(DrvPrinterEvent(full.data(), PRINTER_EVENT_DELETE_CONNECTION, 0, 0));
   kelp::sandbox::ClearCallFailures();
   kelp::sandbox::ImpersonateOnThread(u"alice", true);
-  g_log.batchDone = FALSE;
   std::u16string name = u"P1";
   kelp::sandbox::FailCall("ImpersonatePrinterClient", ERROR_ACCESS_DENIED, 0, 1);
   EXPECT_FALSE(DrvPrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
@@ -215,7 +213,7 @@ TEST_F(PrinterEventsTest, PrinterDeleted) {
   HANDLE h = Add(u"P1");
   g_log.calls.clear();
   EXPECT_TRUE(DeletePrinter(h));
-  EXPECT_FALSE(Exists(u"P1"));
+  EXPECT_FALSE(PrinterExists(u"P1"));
   EXPECT_EQ(g_log.calls, (std::vector<std::string>{"job control open", "notice 256", "notice 257",
                                                    "notice 258", "job control close"}));
   HANDLE h2 = Add(u"P2");
@@ -227,11 +225,17 @@ TEST_F(PrinterEventsTest, PrinterDeleted) {
   EXPECT_TRUE(DrvPrinterEvent(gone.data(), PRINTER_EVENT_DELETE, 0, 0));
 }
 
-// Replacing the driver upgrades each of its printers: the driver's file
-// names go into their printer data. A wrong level or record is refused.
+// Replacing the driver upgrades each of its printers (the driver's file
+// names go into their data); the upgrade's install check brings a
+// connection installed by an older driver up to date. A wrong level or record
+// is refused; a failed install check fails the upgrade.
 TEST_F(PrinterEventsTest, DriverUpgrade) {
   Add(u"P1");
   Add(u"P2");
+  std::u16string full = u"\\\\SRV\\P1";
+  ASSERT_TRUE(AddPrinterConnectionW(full.data()));
+  const std::u16string ini = ModelIni(full);
+  SysIniWriteString(full.c_str(), u"DrvInstVersion", u"7.61", ini.c_str());
   std::u16string name = u"KELP 4520", gr = u"kelpgr.dll", ui = u"kelpui.dll", data = u"KC52M311.KDS";
   DRIVER_INFO_3W info{};
   info.cVersion = 3;
@@ -249,6 +253,9 @@ TEST_F(PrinterEventsTest, DriverUpgrade) {
               static_cast<DWORD>(ERROR_SUCCESS));
     ClosePrinter(h);
   }
+  DRIVER_UPGRADE_INFO_1 connection{full.data(), nullptr};
+  EXPECT_TRUE(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&connection)));
+  EXPECT_EQ(Ini(full, u"DrvInstVersion", ini), "7.62");
   SetLastError(0);
   EXPECT_FALSE(DrvUpgradePrinter(2, reinterpret_cast<LPBYTE>(&info)));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -258,12 +265,13 @@ TEST_F(PrinterEventsTest, DriverUpgrade) {
   SetLastError(0);
   EXPECT_FALSE(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&u)));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-  // A failed install check fails the upgrade without a last error.
-  UiJoinsInUse().install.ensureUpToDate = [](HANDLE, DWORD, const PRINTER_INFO_2W*) { return 0; };
-  std::u16string p1 = u"P1";
-  DRIVER_UPGRADE_INFO_1 u1{p1.data(), nullptr};
+  // A connection whose install was reset and cannot run again.
+  SysIniWriteString(full.c_str(), u"BatchInstallDone", u"0", ini.c_str());
+  g_installContexts.fail = true;
+  DRIVER_UPGRADE_INFO_1 u1{full.data(), nullptr};
   SetLastError(0);
   EXPECT_FALSE(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&u1)));
+  EXPECT_FALSE(g_installContexts.made.empty());
   EXPECT_EQ(GetLastError(), 0u);
 }
 

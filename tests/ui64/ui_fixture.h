@@ -1,7 +1,8 @@
 // Printers of the sample driver whose user-interface library is this build's
 // kelpui, reached by the sandbox spooler as the printing system reaches it
 // (the library is registered in-process under its Windows name), with the
-// library's joins back to the build's and recorders for the tests.
+// library's joins back to the build's and recorders for the tests; with the
+// whole sample family in the driver directory for the install road.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +14,12 @@
 #include <vector>
 
 #include "common/devmode/devmode_layout.h"
+#include "common/install/install.h"
+#include "common/names/driver_files.h"
+#include "common/paths/data_folder.h"
+#include "common/sys/os_version.h"
 #include "platform/sandbox.h"
+#include "tests/support/install_fixture.h"
 #include "tests/support/sample_printers.h"
 #include "ui64/entry/entry_sequence.h"
 #include "ui64/entry/ui_joins.h"
@@ -55,6 +61,8 @@ class UiTest : public SamplePrintersTest {
   void SetUp() override {
     SamplePrintersTest::SetUp();
     UiJoinsInUse() = UiDefaultJoins();
+    // The shipped feature modules' answer on keys moved by name.
+    CtxSeams().modules.table = ChapterModuleTable;
     kelp::sandbox::RegisterModule(u"kelpui.dll", KelpUiProcs());
   }
   void TearDown() override {
@@ -123,6 +131,83 @@ class UiTest : public SamplePrintersTest {
     driver.name = name;
     driver.data_file = file;
     ASSERT_TRUE(kelp::sandbox::InstallDriver(driver));
+  }
+};
+
+inline std::string CurrentUser() {
+  WCHAR name[64] = {};
+  DWORD n = 64;
+  GetUserNameW(name, &n);
+  std::u16string w(name);
+  return std::string(w.begin(), w.end());
+}
+
+// The install contexts the install work creates (through its factory seam),
+// each as "as <user> mark <install mark>", with their creation flags (the
+// install mode's settings mode and stored-settings flag); a test may make
+// them fail.
+struct InstallContextLog {
+  std::vector<std::string> made;
+  std::vector<WORD> flags;
+  bool fail = false;
+};
+inline InstallContextLog g_installContexts;
+inline DriverContext* RecordInstallContext(HANDLE printer, WORD flags, LONG kind) {
+  g_installContexts.made.push_back("as " + CurrentUser() + " mark " + std::to_string(InstInProgress));
+  g_installContexts.flags.push_back(flags);
+  return g_installContexts.fail ? nullptr : InstDefaultSeams().createContext(printer, flags, kind);
+}
+inline int TerminalServerModuleAnswer() { return 1; }
+
+// The whole sample family in the driver directory, so that the printers the
+// spooler adds get the real install through the library's entry points.
+class UiInstallTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ASSERT_TRUE(CopySampleFamily());
+    InstSeamsInUse() = InstDefaultSeams();
+    InstSeamsInUse().createContext = RecordInstallContext;
+    g_installContexts = InstallContextLog{};
+  }
+  void TearDown() override {
+    InstSeamsInUse() = InstDefaultSeams();
+    g_installContexts = InstallContextLog{};
+    kelp::sandbox::UnregisterModule(u"KC10T520.dll");
+    UiTest::TearDown();
+  }
+  // Terminal-server mode, where the install records its time and type.
+  void TerminalServer() {
+    kelp::sandbox::RegisterModule(u"KC10T520.dll", {{"_IsTSE_WMICOM_KELP_Printer_Driver",
+                                                     reinterpret_cast<void*>(TerminalServerModuleAnswer)}});
+    kelp::sandbox::SetTerminalServer(true);
+    SysResetCachedOsFacts();
+  }
+  // A value of a section of an INI file ("" when absent).
+  std::string Ini(const std::u16string& section, const char16_t* key, const std::u16string& file) {
+    WCHAR buffer[kPathChars] = {};
+    InstIniReadText(section.c_str(), key, buffer, kPathChars, file.c_str());
+    std::u16string w(buffer);
+    return std::string(w.begin(), w.end());
+  }
+  // The printer's machine model INI.
+  std::u16string ModelIni(const std::u16string& printer) {
+    HANDLE h = OpenUse(printer);
+    WCHAR path[kPathChars] = {};
+    EXPECT_TRUE(SysBuildModelIniPath(path, nullptr, 0, h));
+    ClosePrinter(h);
+    return path;
+  }
+  DWORD BatchInstallDoneData(const std::u16string& printer) {
+    HANDLE h = OpenUse(printer);
+    const DWORD done = InstIsBatchInstallDone(h);
+    ClosePrinter(h);
+    return done;
+  }
+  void SetBatchInstallDoneData(const std::u16string& printer, DWORD value) {
+    HANDLE h = OpenUse(printer, PRINTER_ALL_ACCESS);
+    EXPECT_TRUE(InstWriteBatchInstallDoneData(h, value));
+    ClosePrinter(h);
   }
 };
 

@@ -37,8 +37,9 @@ int RunDevmode(const Options& opt);
 // default device mode.
 int RunApplicationView(const std::string& name);
 int PrintDefaultDevmode(const std::string& name);
-// The install road of an installed printer: its printer event, the first
-// default device mode and the install check, and what they left behind.
+// The install road of a printer the spooler just added (its entry points ran
+// the install): the default device mode, an entry point's install check, and
+// what the install left behind.
 int RunInstallRoad(const std::string& printerName);
 
 }  // namespace kelphost

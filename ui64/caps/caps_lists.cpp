@@ -8,6 +8,7 @@
 #include "common/context/feature_modules.h"
 #include "common/derived/custom_paper.h"
 #include "common/description/desc_lookups.h"
+#include "common/lists/custom_sizes.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
@@ -18,7 +19,6 @@
 #include "common/units/length_units.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/caps/device_caps.h"
-#include "ui64/entry/ui_joins.h"
 
 namespace {
 
@@ -101,10 +101,6 @@ void PutResourceName(DriverContext* ctx, void* output, LONG index, DWORD chars, 
   PutText(output, index, chars, text);
 }
 
-void LoadStoredCustomSizes(DriverContext* ctx) {
-  if (const auto f = UiJoinsInUse().lists.loadAllCustomSizes) f(ctx);
-}
-
 // The custom-size slot of a paper code, filled for the free sizes; null for
 // other codes.
 const CustomPaperSlot* CustomSlot(DriverContext* ctx, WORD code) {
@@ -132,7 +128,7 @@ LONG CapsPaperCodes(DriverContext* ctx, void* output, WORD key) {
 }
 
 LONG CapsPaperNames(DriverContext* ctx, void* output, WORD key) {
-  if (output) LoadStoredCustomSizes(ctx);
+  if (output) ListLoadAllCustomSizes(ctx);
   return WalkValues(ctx, key, true, [&](LONG i, WORD value, const DescValueEntry*) {
     if (!output) return true;
     const WORD code = CodeOf(NamedSymbol(ctx, key, value));
@@ -154,7 +150,7 @@ LONG CapsPaperSizes(DriverContext* ctx, void* output, WORD key) {
     Pair size{};
     if (OptIsStoredPaperCode(code) || code == kPaperCustom) {
       if (!storedLoaded && OptIsStoredPaperCode(code)) {
-        LoadStoredCustomSizes(ctx);
+        ListLoadAllCustomSizes(ctx);
         storedLoaded = true;
       }
       if (const CustomPaperSlot* slot = CustomSlot(ctx, code))
@@ -249,7 +245,7 @@ LONG CapsMediaReady(DriverContext* ctx, void* output) {
   bool loaded = false;
   for (LONG k = 0; k < n; ++k) {
     if (OptIsStoredPaperCode(codes[k])) {
-      if (!loaded) LoadStoredCustomSizes(ctx);
+      if (!loaded) ListLoadAllCustomSizes(ctx);
       loaded = true;
       const CustomPaperSlot* slot = CustomSlot(ctx, codes[k]);
       PutText(output, k, kCapsMediaNameChars, slot ? slot->name : nullptr);

@@ -16,6 +16,7 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_version.h"
+#include "common/install/install.h"
 #include "common/names/driver_files.h"
 #include "common/names/print_notification.h"
 #include "common/optionkeys/option_keys.h"
@@ -44,10 +45,10 @@ constexpr DWORD kServerType17 = 17;
 constexpr int kSectionPrinter = 2;
 constexpr DWORD kSaveAllPrinterKeys = 0x80000004;
 constexpr DWORD kListedFilesFlags = 0x1000;
+static_assert(dm::kDevmodeSize == kInstDevmodeBytes, "the install copies out a whole device mode");
 
-// Install modes of InstApplyInstallData and the install types recorded.
-enum : DWORD { kInstallFirst = 0, kInstallOlderMajor = 1, kInstallBatch = 5 };
-enum : DWORD { kTypeConnection = 0, kTypeIncompatible = 1, kTypeUpgrade = 2, kTypeBatch = 3 };
+// The install types recorded after a converted device mode.
+enum : int { kTypeIncompatible = 1 };
 
 // The printer opened by name, closed on every exit.
 struct OpenedPrinter {
@@ -86,17 +87,13 @@ struct InstallContext {
   DriverContext* get() const { return call.ctx; }
 };
 
-int ApplyInstallData(HANDLE printer, DEVMODEW* out, DWORD mode) {
-  const auto f = UiJoinsInUse().install.applyInstallData;
-  return f ? f(printer, out, mode) : 1;
-}
-int WriteInstallTime(HANDLE printer, DWORD type, DWORD place) {
-  const auto f = UiJoinsInUse().install.writeInstallTime;
-  return f ? f(printer, type, place) : 1;
-}
-template <typename F, typename... A>
-void Run(F f, A... args) {
-  if (f) f(args...);
+// An install mode under the global mutex, the thread marked as installing;
+// the device mode of modes 0 and 5 goes into `out` (kInstDevmodeBytes).
+int ApplyInstallData(HANDLE printer, DEVMODEW* out, int mode) {
+  SysGlobalMutexScope lock(nullptr);
+  if (!lock.held()) return 0;
+  InstInProgressScope installing;
+  return InstApplyInstallData(printer, reinterpret_cast<BYTE*>(out), out ? kInstDevmodeBytes : 0, mode);
 }
 
 // The working device mode into a caller's buffer of `capacity` bytes, in the
@@ -151,12 +148,10 @@ BOOL DriverDefault(LPWSTR name, DEVMODEW* out) {
   const bool remote = SysIsRemotePrinter(p.h) != FALSE;
   if (!remote && !p.Open(name, kFullAccess)) return FALSE;
 
-  UiInstallScope installing;
-  installing.Set(true);
-  const UiInstallJoin& join = UiJoinsInUse().install;
-  const bool installed = !join.isBatchInstallDone || join.isBatchInstallDone(p.h);
-  // Without the install work in the build a new printer gets the defaults too.
-  if (remote || !join.applyInstallData || (installed && StoreHasPrinterDefaultDevmode(p.h))) {
+  // A connection, or a printer installed already whose default device mode
+  // the spooler keeps: the defaults.
+  if (remote || (InstIsBatchInstallDone(p.h) && StoreHasPrinterDefaultDevmode(p.h))) {
+    InstInProgressScope installing;
     InstallContext ctx(p.h, kDefaultFlags);
     if (!ctx.get()) return FALSE;
     DmResetToDefaults(ctx.get());
@@ -164,12 +159,8 @@ BOOL DriverDefault(LPWSTR name, DEVMODEW* out) {
     return TRUE;
   }
 
-  {
-    SysGlobalMutexScope lock(nullptr);
-    if (!lock.held()) return FALSE;
-    if (!ApplyInstallData(p.h, out, kInstallFirst)) return FALSE;
-  }
-  installing.Set(false);
+  // The first install, which gives the new printer its device mode.
+  if (!ApplyInstallData(p.h, out, kInstModeConvertDefault)) return FALSE;
 
   DWORD serverType = 0;
   if (CtxHasCapability(kCapServerSync)) {
@@ -204,7 +195,72 @@ BOOL DriverDefault(LPWSTR name, DEVMODEW* out) {
     }
   }
   const DWORD mode = (ContainsClient(name) || serverType == kServerType17) ? 0 : 2;
-  return WriteInstallTime(p.h, 1, mode) ? TRUE : FALSE;
+  return InstWriteInstallTime(p.h, kInstTypeInstall, mode) ? TRUE : FALSE;
+}
+
+// The install work of a converted device mode, on the thread marked as
+// installing; the install type to record, or 0 when the install failed.
+int ConvertedInstallWork(LPWSTR name, HANDLE printer, bool remote, int version, const BYTE* scratch,
+                         DEVMODEW* out, SIZE_T capacity) {
+  InstallContext holder(printer, kInstallFlags);
+  DriverContext* ctx = holder.get();
+  if (!ctx) return 0;
+  const UiJoins& joins = UiJoinsInUse();
+  if (joins.jobControl.syncUserCode) joins.jobControl.syncUserCode(ctx);
+  StoreWritePrinterNameMark(printer);
+
+  // The install data get a device-mode buffer of the driver's size; what goes
+  // to the caller is copied in the caller's shape, within its buffer.
+  Block own(dm::kDevmodeSize);
+  auto* ownDm = reinterpret_cast<DEVMODEW*>(own.p);
+  int type;
+  const bool batch = InstHasBatchSettings(name) || InstHasBatchSettingsAlt(name, printer);
+  if (batch) {
+    if (!ApplyInstallData(printer, ownDm, kInstModeWithStored)) return 0;
+    if (out && ownDm && DmIsPrivateValidIn(own.p, dm::kDevmodeSize)) {
+      DEVMODEW shape{};
+      std::memcpy(&shape, out, dm::kOffFields);
+      DmCopyShaped(ownDm, &shape, out, capacity, ctx);
+    }
+    type = kInstTypeBatch;
+  } else if (version == kDmVersionMigrate) {
+    if (!remote) InstUpdateModelRegistry(ctx);
+    if (out) {
+      const BYTE* o = reinterpret_cast<const BYTE*>(out);
+      DmCopyConvertedIn(o, std::min<SIZE_T>(dm::ClaimedExtent(o), capacity), ctx->settings, dm::kDevmodeSize);
+    }
+    InstInstallListedFiles(ctx, kListedFilesFlags);
+    CtxRaiseLoadStored(ctx);
+    ResetCustomFunc(ctx);
+    StoreSaveKeys(printer, ctx, kSectionPrinter, kSaveAllPrinterKeys);
+    DmMigratePrivate(scratch, ctx);
+    OptProbePrintNotification(ctx, 1);
+    DmMergeIncoming(ctx, nullptr, kMergeInstall);
+    InstApplyListDefaults(printer, ctx);
+    CopyOut(ctx, out, capacity);
+    InstUpdatePrinterInfo(printer, 0, TRUE, ctx);
+    SysSecureDataFolder(ctx);
+    if (OptGetRaw(ctx, opt::kdmLockInfoLockInfo) && OptGetRaw(ctx, opt::kdmLock000InfoBitDefault))
+      InstSaveLockDefaults(ctx);
+    type = kInstTypeUpgrade;
+  } else if (version == kDmVersionIncompatible) {
+    if (!ApplyInstallData(printer, ownDm, kInstModeInitialize)) return 0;
+    if (out) {
+      DmResetToDefaults(ctx);
+      OptProbePrintNotification(ctx, 0);
+      CopyOut(ctx, out, capacity);
+    }
+    type = kTypeIncompatible;
+  } else {
+    if (!remote) InstUpdateModelRegistry(ctx);
+    InstInstallListedFiles(ctx, kListedFilesFlags);
+    InstUpdatePrinterInfo(printer, 0, TRUE, ctx);
+    ResetCustomFunc(ctx);
+    StoreSaveKeys(printer, ctx, kSectionPrinter, kSaveAllPrinterKeys);
+    SysSecureDataFolder(ctx);
+    type = kInstTypeUpgrade;
+  }
+  return type;
 }
 
 // CDM_CONVERT after the conversion succeeded: the per-printer install work of
@@ -222,70 +278,12 @@ BOOL ConvertedInstall(LPWSTR name, const DEVMODEW* in, DEVMODEW* out, SIZE_T cap
     if (SysBuildModelIniPath(ini, nullptr, 0, p.h) && !SysFileExists(ini)) return TRUE;
   }
 
-  UiInstallScope installing;
-  installing.Set(true);
-  InstallContext holder(p.h, kInstallFlags);
-  DriverContext* ctx = holder.get();
-  if (!ctx) return FALSE;
-  const UiJoins& joins = UiJoinsInUse();
-  const UiInstallJoin& inst = joins.install;
-  Run(joins.jobControl.syncUserCode, ctx);
-  StoreWritePrinterNameMark(p.h);
-
-  // The install data get a device-mode buffer of the driver's size; what goes
-  // to the caller is copied in the caller's shape, within its buffer.
-  Block own(dm::kDevmodeSize);
-  auto* ownDm = reinterpret_cast<DEVMODEW*>(own.p);
-  DWORD type;
-  const bool batch = (inst.hasBatchSettings && inst.hasBatchSettings(name)) ||
-                     (inst.hasBatchSettingsAlt && inst.hasBatchSettingsAlt(name, p.h));
-  if (batch) {
-    if (!ApplyInstallData(p.h, ownDm, kInstallBatch)) return FALSE;
-    if (out && ownDm && DmIsPrivateValidIn(own.p, dm::kDevmodeSize)) {
-      DEVMODEW shape{};
-      std::memcpy(&shape, out, dm::kOffFields);
-      DmCopyShaped(ownDm, &shape, out, capacity, ctx);
-    }
-    type = kTypeBatch;
-  } else if (version == kDmVersionMigrate) {
-    if (!remote) Run(inst.updateModelRegistry, ctx);
-    if (out) {
-      const BYTE* o = reinterpret_cast<const BYTE*>(out);
-      DmCopyConvertedIn(o, std::min<SIZE_T>(dm::ClaimedExtent(o), capacity), ctx->settings, dm::kDevmodeSize);
-    }
-    Run(inst.installListedFiles, ctx, kListedFilesFlags);
-    CtxRaiseLoadStored(ctx);
-    ResetCustomFunc(ctx);
-    StoreSaveKeys(p.h, ctx, kSectionPrinter, kSaveAllPrinterKeys);
-    DmMigratePrivate(scratch.p, ctx);
-    OptProbePrintNotification(ctx, 1);
-    DmMergeIncoming(ctx, nullptr, kMergeInstall);
-    Run(inst.applyListDefaults, p.h, ctx);
-    CopyOut(ctx, out, capacity);
-    Run(inst.updatePrinterInfo, p.h, 0, 1, ctx);
-    SysSecureDataFolder(ctx);
-    if (OptGetRaw(ctx, opt::kdmLockInfoLockInfo) && OptGetRaw(ctx, opt::kdmLock000InfoBitDefault))
-      Run(inst.saveLockDefaults, ctx);
-    type = kTypeUpgrade;
-  } else if (version == kDmVersionIncompatible) {
-    if (!ApplyInstallData(p.h, ownDm, kInstallOlderMajor)) return FALSE;
-    if (out) {
-      DmResetToDefaults(ctx);
-      OptProbePrintNotification(ctx, 0);
-      CopyOut(ctx, out, capacity);
-    }
-    type = kTypeIncompatible;
-  } else {
-    if (!remote) Run(inst.updateModelRegistry, ctx);
-    Run(inst.installListedFiles, ctx, kListedFilesFlags);
-    Run(inst.updatePrinterInfo, p.h, 0, 1, ctx);
-    ResetCustomFunc(ctx);
-    StoreSaveKeys(p.h, ctx, kSectionPrinter, kSaveAllPrinterKeys);
-    SysSecureDataFolder(ctx);
-    type = kTypeUpgrade;
+  int type;
+  {
+    InstInProgressScope installing;
+    type = ConvertedInstallWork(name, p.h, remote, version, scratch.p, out, capacity);
   }
-  installing.Set(false);
-  return WriteInstallTime(p.h, type, 0) ? TRUE : FALSE;
+  return type && InstWriteInstallTime(p.h, type, kInstPlaceMachine) ? TRUE : FALSE;
 }
 
 }  // namespace

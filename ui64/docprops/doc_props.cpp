@@ -2,6 +2,7 @@
 
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/install/install.h"
 #include "common/storage/fixed_printer_values.h"
 #include "common/tables/capability_set.h"
 #include "ui64/docprops/caller_copy.h"
@@ -67,7 +68,7 @@ LONG DocPropsNoSheet(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* info, BOO
     s.output = h->pdmOut;
     s.outputSize = capacity;
     s.callerMode = h->fMode;
-    if (renamed && joins.install.syncClientState) joins.install.syncClientState(ctx);
+    if (renamed) InstSyncClientState(ctx);
     if (CtxHasCapability(kCapServerSync) && joins.serverSync.applyServerFiles)
       joins.serverSync.applyServerFiles(ctx);
     if (!UiRenamedCheck(spec, call)) return false;
@@ -132,13 +133,13 @@ LONG DocPropsRun(HWND parent, HANDLE printer, LPWSTR name, DEVMODEW* out, DEVMOD
 LONG UiDocumentProperties(HWND parent, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in,
                           DWORD mode) {
   if (mode == 0 || !out) return kDevmodeSize;
-  UiEnsureUpToDate(printer, 1, nullptr);
+  InstEnsureUpToDate1(printer);
   const LONG r = DocPropsRun(parent, printer, device, out, in, mode);
   return r > 0 ? IDOK : (r == 0 ? IDCANCEL : r);
 }
 
 LONG UiAdvancedDocumentProperties(HWND parent, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in) {
   if (!out) return kDevmodeSize;
-  UiEnsureUpToDate(printer, 1, nullptr);
+  InstEnsureUpToDate1(printer);
   return DocPropsRun(parent, printer, device, out, in, kAdvancedMode) > 0 ? TRUE : FALSE;
 }

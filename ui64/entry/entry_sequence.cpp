@@ -9,6 +9,7 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_version.h"
+#include "common/install/install.h"
 #include "common/storage/font_lists.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/memory.h"
@@ -41,11 +42,6 @@ constexpr UiEntrySpec kEntryTable[] = {
      kCtxReleaseCache},
 };
 
-bool Renamed(HANDLE printer, const PRINTER_INFO_2W* info) {
-  const auto f = UiJoinsInUse().install.isPrinterRenamed;
-  return f && info && f(printer, info);
-}
-
 bool FetchInfo(UiEntryCall& call) {
   if (call.info) return true;
   call.ownInfo = SysGetPrinterInfo(call.printer, 2);
@@ -62,26 +58,20 @@ const UiEntrySpec* UiEntryTable(int* count) {
 
 const UiEntrySpec& UiEntryFor(UiBody body) { return kEntryTable[static_cast<int>(body)]; }
 
-int UiEnsureUpToDate(HANDLE printer, DWORD flags, const PRINTER_INFO_2W* info) {
-  const auto f = UiJoinsInUse().install.ensureUpToDate;
-  return f ? f(printer, flags, info) : 1;
-}
-
 UiEntryResult UiCheckInstall(const UiEntrySpec& spec, UiEntryCall& call) {
   switch (spec.check) {
     case UiInstallCheck::Plain1:
-      return UiEnsureUpToDate(call.printer, 1, nullptr) == 1 ? UiEntryResult::Entered
-                                                             : UiEntryResult::CheckFailed;
+      return InstEnsureUpToDate1(call.printer) == 1 ? UiEntryResult::Entered : UiEntryResult::CheckFailed;
     case UiInstallCheck::Flags1:
     case UiInstallCheck::Flags0: {
       const bool needInfo = spec.create == UiCreate::WithInfo || spec.check == UiInstallCheck::Flags0 ||
                             spec.check == UiInstallCheck::Flags1;
       if (needInfo && !FetchInfo(call)) return UiEntryResult::NoPrinterInfo;
-      call.renamed = Renamed(call.printer, call.info);
+      call.renamed = call.info && StoreIsPrinterRenamed(call.printer, call.info);
       if (call.renamed) return UiEntryResult::Entered;  // sheets check later; capabilities skip it
-      const DWORD flags = spec.check == UiInstallCheck::Flags1 ? 1 : 0;
-      return UiEnsureUpToDate(call.printer, flags, call.info) == 1 ? UiEntryResult::Entered
-                                                                   : UiEntryResult::CheckFailed;
+      const DWORD flags = spec.check == UiInstallCheck::Flags1 ? kInstCheckConnection : 0;
+      return InstEnsureUpToDate(call.printer, flags, call.info) == 1 ? UiEntryResult::Entered
+                                                                     : UiEntryResult::CheckFailed;
     }
     default:
       return UiEntryResult::Entered;
@@ -90,7 +80,7 @@ UiEntryResult UiCheckInstall(const UiEntrySpec& spec, UiEntryCall& call) {
 
 bool UiRenamedCheck(const UiEntrySpec& spec, UiEntryCall& call) {
   if (!call.renamed || !call.info || spec.check != UiInstallCheck::Flags1) return true;
-  return UiEnsureUpToDate(call.printer, 1, call.info) == 1;
+  return InstEnsureUpToDate(call.printer, kInstCheckConnection, call.info) == 1;
 }
 
 UiEntryResult UiCreateContext(const UiEntrySpec& spec, UiEntryCall& call) {
@@ -159,7 +149,3 @@ void UiLeave(UiBody body, UiEntryCall& call) {
   call.ownInfo = nullptr;
   call.info = nullptr;
 }
-
-UiInstallScope::UiInstallScope() : saved_(InstInProgress) {}
-UiInstallScope::~UiInstallScope() { InstInProgress = saved_; }
-void UiInstallScope::Set(bool on) { InstInProgress = on ? 1 : 0; }

@@ -134,21 +134,3 @@ UiEntryResult UiEnter(UiBody body, UiEntryCall& call, Steps&& steps) {
 inline UiEntryResult UiEnter(UiBody body, UiEntryCall& call) {
   return UiEnter(body, call, [](DriverContext*) { return true; });
 }
-
-// Marks the calling thread as running install work for the scope: contexts it
-// creates meanwhile carry the installing mark. Cleared on every exit.
-class UiInstallScope {
- public:
-  UiInstallScope();
-  ~UiInstallScope();
-  UiInstallScope(const UiInstallScope&) = delete;
-  UiInstallScope& operator=(const UiInstallScope&) = delete;
-  void Set(bool on);
-
- private:
-  LONG saved_;
-};
-
-// The install join as the bodies call it: a null entry skips its step as the
-// join says.
-int UiEnsureUpToDate(HANDLE printer, DWORD flags, const PRINTER_INFO_2W* info);

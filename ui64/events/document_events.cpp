@@ -1,5 +1,6 @@
 #include "ui64/events/document_events.h"
 
+#include "common/install/install.h"
 #include "ui64/entry/entry_sequence.h"
 #include "ui64/entry/ui_joins.h"
 
@@ -10,11 +11,11 @@ int UiDocumentEvent(HANDLE printer, HDC dc, int event, ULONG, PVOID, ULONG, PVOI
     case DOCUMENTEVENT_STARTDOCPOST:
       return DOCUMENTEVENT_SUCCESS;
     case DOCUMENTEVENT_STARTDOC:
-      UiEnsureUpToDate(printer, 1, nullptr);
+      InstEnsureUpToDate1(printer);
       if (const auto send = UiJoinsInUse().sheets.sendJobTexts) send(printer, dc);
       return DOCUMENTEVENT_SUCCESS;
     case DOCUMENTEVENT_STARTPAGE:
-      UiEnsureUpToDate(printer, 1, nullptr);
+      InstEnsureUpToDate1(printer);
       return DOCUMENTEVENT_SUCCESS;
     default:
       return DOCUMENTEVENT_UNSUPPORTED;

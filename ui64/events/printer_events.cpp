@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "common/context/driver_context.h"
+#include "common/install/install.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
@@ -24,8 +25,6 @@ constexpr ACCESS_MASK kReadAccess = 0x20008;    // standard read rights and prin
 constexpr ACCESS_MASK kServerAccess = 0xF0003;  // SERVER_ALL_ACCESS
 constexpr ACCESS_MASK kUseAccess = 0x8;         // PRINTER_ACCESS_USE
 constexpr UINT kCapServerSync = 7;
-constexpr DWORD kInstallConnection = 2;
-constexpr DWORD kInstallInitialize = 1;
 constexpr DWORD kJobItemUserCode = 1;
 
 constexpr DWORD kDeleteConnectionNotices[] = {2, 3, 4, 5, 8, 9, 10};
@@ -52,15 +51,6 @@ class OpenedPrinter {
  private:
   HANDLE h_ = nullptr;
 };
-
-const UiInstallJoin& Install() { return UiJoinsInUse().install; }
-
-int ApplyInstallData(HANDLE printer, DWORD mode) {
-  return Install().applyInstallData ? Install().applyInstallData(printer, nullptr, mode) : 1;
-}
-int WriteInstallTime(HANDLE printer, DWORD type, DWORD place) {
-  return Install().writeInstallTime ? Install().writeInstallTime(printer, type, place) : 1;
-}
 
 // The printer's job-control library for the notices of a printer or
 // connection that goes away; a missing library leaves nothing to tell.
@@ -93,12 +83,41 @@ BOOL WithPrinterContext(LPWSTR name, Work work) {
 // client afterwards. The event fails when the thread cannot return to the
 // client: it must not go on with the spooler's rights.
 template <class Handler>
-BOOL AsSpooler(LPWSTR name, Handler handler, bool alwaysTrue) {
+BOOL AsSpooler(Handler handler, bool alwaysTrue) {
   HANDLE token = RevertToPrinterSelf();
-  BOOL result = handler(name);
+  BOOL result = handler();
   if (alwaysTrue) result = TRUE;
   if (token && !ImpersonatePrinterClient(token)) result = FALSE;
   return result;
+}
+
+// The machine's part of a new connection, in the spooler's own security
+// context: install mode 2 under the install mark (and the global mutex where
+// the print-server synchronisation is built in), then the install time.
+BOOL ConnectionInstall(HANDLE printer) {
+  BOOL result = TRUE;
+  {
+    InstInProgressScope installing;
+    if (CtxHasCapability(kCapServerSync)) {
+      SysGlobalMutexScope lock(nullptr);
+      if (!lock.held() || !InstApplyInstallData(printer, nullptr, 0, kInstModeConnection)) result = FALSE;
+    } else if (!InstApplyInstallData(printer, nullptr, 0, kInstModeConnection)) {
+      result = FALSE;
+    }
+  }
+  if (!InstWriteInstallTime(printer, kInstTypeInstall, kInstPlaceMachine)) result = FALSE;
+  return result;
+}
+
+// The connecting user's part, as that user: the data folder, the first-use
+// upgrade and the user's copies of the machine's sections, each only after
+// the one before succeeded.
+BOOL ConnectionUserSteps(HANDLE printer) {
+  if (!InstPrepareDataFolder(printer) || !InstRunUpgradeStep(printer, kInstUserFirstUse)) return FALSE;
+  BYTE* info = SysGetPrinterInfo(printer, 2);
+  const int copied = InstCopyUserSections(printer, reinterpret_cast<const PRINTER_INFO_2W*>(info));
+  SysFree(info);
+  return copied == kInstCopyFailed ? FALSE : TRUE;
 }
 
 }  // namespace
@@ -113,33 +132,13 @@ const DWORD* PevDeleteNotices(int* count) {
 }
 
 BOOL PevAddConnection(LPWSTR name) {
+  HANDLE token = RevertToPrinterSelf();
   OpenedPrinter p(name, {kFullAccess, kReadAccess});
-  if (!p.get()) return FALSE;
-  BOOL result = TRUE;
-  {
-    UiInstallScope installing;
-    installing.Set(true);
-    if (CtxHasCapability(kCapServerSync)) {
-      SysGlobalMutexScope lock(nullptr);
-      if (!lock.held() || !ApplyInstallData(p.get(), kInstallConnection)) result = FALSE;
-    } else if (!ApplyInstallData(p.get(), kInstallConnection)) {
-      result = FALSE;
-    }
-  }
-  if (!WriteInstallTime(p.get(), 1, 0)) result = FALSE;
-  if (result) {
-    const UiInstallJoin& inst = Install();
-    if (inst.prepareDataFolder && !inst.prepareDataFolder(p.get())) {
-      result = FALSE;
-    } else if (inst.runUpgradeStep && !inst.runUpgradeStep(p.get(), 1)) {
-      result = FALSE;
-    } else if (inst.copyUserSections) {
-      BYTE* info = SysGetPrinterInfo(p.get(), 2);
-      if (inst.copyUserSections(p.get(), reinterpret_cast<const PRINTER_INFO_2W*>(info)) == 1) result = FALSE;
-      SysFree(info);
-    }
-  }
-  return result;
+  const BOOL machine = p.get() ? ConnectionInstall(p.get()) : FALSE;
+  // Back to the client, or the event fails: the user's steps must never run
+  // with the spooler's rights.
+  if (token && !ImpersonatePrinterClient(token)) return FALSE;
+  return machine && ConnectionUserSteps(p.get()) ? TRUE : FALSE;
 }
 
 BOOL PevDeleteConnection(LPWSTR name) {
@@ -150,8 +149,8 @@ BOOL PevDeleteConnection(LPWSTR name) {
     const WCHAR* ini = CtxGetModelIniPath(ctx);
     const WCHAR* section = CtxGetPrinterName(ctx);
     if (ini && *ini && section && *section) {
-      SysIniWriteString(section, TEXT("BatchInstallDone"), TEXT("0"), ini);
-      SysIniWriteString(section, TEXT("DrvInstVersion"), TEXT(""), ini);
+      InstWriteBatchInstallDone(ini, section, 0);
+      SysIniWriteString(section, kInstDrvInstVersion, TEXT(""), ini);
     }
   });
 }
@@ -161,26 +160,23 @@ BOOL PevInitialize(LPWSTR name) {
   if (!p.get()) return FALSE;
   HANDLE token = RevertToPrinterSelf();
   BOOL result = TRUE;
-  {
-    UiInstallScope installing;
-    installing.Set(true);
-    const UiInstallJoin& inst = Install();
-    const bool done = !inst.isBatchInstallDone || inst.isBatchInstallDone(p.get());
-    if (!done) {
-      if (!SysIsNt5OrLater()) {
-        result = ApplyInstallData(p.get(), kInstallInitialize) ? TRUE : FALSE;
-        installing.Set(false);
-        if (result && !WriteInstallTime(p.get(), 1, 0)) result = FALSE;
-      } else if (!(inst.hasBatchSection && inst.hasBatchSection(p.get()))) {
-        bool ok;
-        {
-          SysGlobalMutexScope lock(nullptr);
-          installing.Set(true);
-          ok = lock.held() && ApplyInstallData(p.get(), kInstallInitialize);
-        }
-        installing.Set(false);
-        result = ok && WriteInstallTime(p.get(), 1, 0) ? TRUE : FALSE;
+  if (!InstIsBatchInstallDone(p.get())) {
+    if (!SysIsNt5OrLater()) {
+      int ok;
+      {
+        InstInProgressScope installing;
+        ok = InstApplyInstallData(p.get(), nullptr, 0, kInstModeInitialize);
       }
+      result = ok && InstWriteInstallTime(p.get(), kInstTypeInstall, kInstPlaceMachine) ? TRUE : FALSE;
+    } else if (!InstHasBatchSection(p.get())) {
+      // A batch section of the family INI waits for the first device mode.
+      int ok;
+      {
+        SysGlobalMutexScope lock(nullptr);
+        InstInProgressScope installing;
+        ok = lock.held() && InstApplyInstallData(p.get(), nullptr, 0, kInstModeInitialize);
+      }
+      result = ok && InstWriteInstallTime(p.get(), kInstTypeInstall, kInstPlaceMachine) ? TRUE : FALSE;
     }
   }
   if (token && !ImpersonatePrinterClient(token)) result = FALSE;
@@ -196,9 +192,9 @@ BOOL PevDelete(LPWSTR name) {
 BOOL UiPrinterEvent(LPWSTR name, int event, DWORD, LPARAM) {
   switch (event) {
     case PRINTER_EVENT_ADD_CONNECTION:
-      return AsSpooler(name, PevAddConnection, false);
+      return PevAddConnection(name);
     case PRINTER_EVENT_DELETE_CONNECTION:
-      return AsSpooler(name, PevDeleteConnection, true);
+      return AsSpooler([name] { return PevDeleteConnection(name); }, true);
     case PRINTER_EVENT_INITIALIZE:
       return PevInitialize(name);
     case PRINTER_EVENT_DELETE:

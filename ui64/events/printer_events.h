@@ -7,8 +7,11 @@
 
 // DrvPrinterEvent: the connection events run in the spooler's own security
 // context (reverted before, the client impersonated again after; a failed
-// return to the client fails the event), the initialise event reverts inside
-// its handler, the delete event runs in the caller's. Other events: TRUE.
+// return to the client fails the event), except the per-user steps of a new
+// connection (the user's data folder, first-use upgrade and copies), which
+// run as the connecting client once the machine's install is done; the
+// initialise event reverts inside its handler, the delete event runs in the
+// caller's. Other events: TRUE.
 BOOL UiPrinterEvent(LPWSTR printerName, int event, DWORD flags, LPARAM param);
 // DrvUpgradePrinter, level 1: the install check, then the driver's file
 // names into the printer's data.
