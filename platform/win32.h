@@ -20,6 +20,11 @@
 #include <winspool.h>
 // RevertToPrinterSelf and ImpersonatePrinterClient (spoolss).
 #include <winsplp.h>
+// The window system, common controls and dialogs, and the common
+// property-sheet service.
+#include <commctrl.h>
+#include <commdlg.h>
+#include <compstui.h>
 #if defined(__MINGW32__)
 #include "platform/include/win_ddi.h"
 #endif
@@ -41,5 +46,13 @@
 #include "platform/include/win_system.h"
 #include "platform/include/win_text.h"
 #include "platform/include/win_types.h"
+// The window system (user32, gdi32, comctl32, comdlg32) and the common
+// property-sheet service.
+#include "platform/include/win_commctrl.h"
+#include "platform/include/win_commdlg.h"
+#include "platform/include/win_compstui.h"
+#include "platform/include/win_gdi_dc.h"
+#include "platform/include/win_message_text.h"
+#include "platform/include/win_user.h"
 #define KELP_API extern "C" __attribute__((visibility("default")))
 #endif

@@ -1,7 +1,9 @@
 // Module entry of the user-interface library.
 #include "common/assembly/library_lifetime.h"
+#include "common/context/context_seams.h"
 #include "platform/win32.h"
 #include "ui64/exports.h"
+#include "ui64/resources/ui_resources.h"
 
 namespace kelpui {
 // The library's own module handle, kept for the property sheets' title icon.
@@ -11,6 +13,8 @@ HINSTANCE UiModuleHandle = nullptr;
 KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     kelpui::UiModuleHandle = instance;
+    // The property sheets' strings come from the user-interface resource library.
+    UiResInstallSeams(CtxSeams());
     CtxProcessAttach();
   } else if (reason == DLL_PROCESS_DETACH) {
     CtxProcessDetach();

@@ -23,6 +23,7 @@
 #include "common/storage/context_fonts.h"
 #include "common/storage/font_list_table.h"
 #include "common/storage/font_lists.h"
+#include "common/storage/help_file.h"
 #include "common/storage/lock_data.h"
 #include "common/storage/printer_default_devmode.h"
 #include "common/storage/stored_options.h"
@@ -78,8 +79,10 @@ DevmodeSeams DmDefaultSeams() {
   s.loadPrinterDefaultDevmode = StoreLoadPrinterDefaultDevmodeTo;
   s.printerInfoDevmode = StorePrinterInfoDevmode;
   s.loadCustomSize = ListLoadCustomSizeOfCode;
+  s.helpLangIndex = StrGetHelpLangIndex;
+  s.helpValueLangIndex = StrGetHelpValueLangIndex;
   // Not in this build: the common section, the option synchronisation, the
-  // quality slots, job control, user codes and the help-file languages.
+  // quality slots, job control and user codes.
   return s;
 }
 
@@ -91,8 +94,8 @@ BYTE* CtxBareSettingsBlock(DriverContext* ctx, UINT mode) {
 
 ContextSeams CtxDefaultSeams() {
   ContextSeams s{};
-  // Help-file language: not in this build yet (the field stays empty).
-  s.names = {nullptr};
+  // The help file's language into the work area.
+  s.names = {CtxGetHelpLangCode};
   // The compiled description (shared through the process-wide list) and the
   // rule evaluator's stack.
   s.description = {DescLoad, RuleInitEvalStack, RuleFreeEvalStack, DescCacheFreeAll};

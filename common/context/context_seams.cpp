@@ -20,3 +20,9 @@ void UiResLoadString(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity,
   if (buffer && capacity) buffer[0] = 0;
   if (auto f = CtxSeams().sheets.loadString) f(ctx, id, buffer, capacity, decorate);
 }
+
+BOOL UcfPaperTableLookup(DriverContext* ctx, LONG tray, LONG orientation, LONG* largest, LONG* smallest,
+                         int dimension) {
+  auto f = CtxSeams().modules.paperTableLookup;
+  return f ? f(ctx, tray, orientation, largest, smallest, dimension) : FALSE;
+}

@@ -76,6 +76,10 @@ struct FeatureModuleSeam {
   // The preset snapshots: operation 0 forgets, 3 frees them. Null: there are
   // none.
   int (*presetSnapshot)(DriverContext* ctx, const WCHAR* key, int operation);
+  // The custom paper module's size range for a tray kind and orientation
+  // (dimension 0 width, 1 length) in 1/1200 inch. Null: no range rows.
+  BOOL(*paperTableLookup)
+  (DriverContext* ctx, LONG tray, LONG orientation, LONG* largest, LONG* smallest, int dimension);
 };
 
 struct DialogDesc;
@@ -125,5 +129,7 @@ ContextSeams CtxDefaultSeams();
 
 // Shorthands used by the context code.
 BOOL UcfFeatureEnabled(const DriverContext* ctx, WORD number, ULONG_PTR ignored);
+BOOL UcfPaperTableLookup(DriverContext* ctx, LONG tray, LONG orientation, LONG* largest, LONG* smallest,
+                         int dimension);
 void UiResFree(DriverContext* ctx);
 void UiResLoadString(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity, BOOL decorate);

@@ -42,6 +42,7 @@ enum CtxEvent : DWORD {
   kEventSettingsLoaded = 11,    // settings were loaded (a settings file, a stored list)
   kEventLoadStored = 12,        // whether the stored settings are loaded
   kEventListsCopied = 15,       // the install copied the lists of the driver INI (InstListsCopiedEvent)
+  kEventModuleText = 16,        // a module may rewrite a library string (UiResModuleText)
   kEventStoreLoaded = 18,       // a section was loaded (StoreSectionEventBlock)
   kEventStoreSaved = 23,        // a section was saved (StoreSectionEventBlock)
   kEventSettingsFileDone = 24,  // a settings-file transfer ended

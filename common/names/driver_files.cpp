@@ -190,6 +190,25 @@ BOOL NameIsJapaneseResPath(const WCHAR* path) {
   return (a == TEXT('J') || a == TEXT('j')) && (b == TEXT('P') || b == TEXT('p'));
 }
 
+const WCHAR* CtxGetUiResDllPath(DriverContext* ctx) {
+  WCHAR* field = ctx->work->scratch;
+  const WCHAR* name = DescGetUiResDllName(ctx);
+  WCHAR path[kPathBuffer];
+  field[0] = 0;
+  if (name && NameMakeUiResPath(path, CtxGetDriverDir(ctx), name, StrGetUiLangCode(ctx)))
+    SysCopyWhole(field, kPathChars, path);
+  return field;
+}
+
+const WCHAR* CtxGetNeutralResDllPath(DriverContext* ctx) {
+  WCHAR* field = ctx->work->scratch;
+  const WCHAR* name = DescGetUiResDllName(ctx);
+  WCHAR path[kPathBuffer];
+  field[0] = 0;
+  if (name && NameMakeNeutralResPath(path, CtxGetDriverDir(ctx), name)) SysCopyWhole(field, kPathChars, path);
+  return field;
+}
+
 BOOL CtxIsJapaneseUiRes(DriverContext* ctx) {
   if (!ctx || !ctx->work) return FALSE;
   const WCHAR* name = DescGetUiResDllName(ctx);

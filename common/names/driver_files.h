@@ -55,6 +55,12 @@ const WCHAR* CtxGetInstallIniPath(DriverContext* ctx);
 // (empty) when the name is not a bare file name or the path does not fit.
 BOOL NameMakeUiResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resName, const WCHAR* langCode);
 BOOL NameMakeNeutralResPath(WCHAR* buffer, const WCHAR* driverDir, const WCHAR* resName);
+// The context forms: the description's UIResDLLName in the context's driver
+// directory, with the context's language letters, and its companion. In the
+// work area's scratch text; empty when the description names no library or
+// the name is refused.
+const WCHAR* CtxGetUiResDllPath(DriverContext* ctx);
+const WCHAR* CtxGetNeutralResDllPath(DriverContext* ctx);
 // The sixth and fifth characters from the end are "J" and "P" (any case).
 BOOL NameIsJapaneseResPath(const WCHAR* path);
 // The context's user-interface library (its description's UIResDLLName with

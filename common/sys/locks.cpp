@@ -16,6 +16,8 @@ struct CacheLock {
 
 CacheLock g_locks[2];
 std::atomic<HANDLE> g_mutex{nullptr};
+// How many times the calling thread holds the mutex.
+thread_local DWORD t_mutexDepth = 0;
 
 CacheLock* LockOf(int n) { return (n == 1 || n == 2) ? &g_locks[n - 1] : nullptr; }
 
@@ -86,7 +88,10 @@ BOOL SysLockGlobalMutex(const DriverContext* ctx) {
   // A previous owner that ended without releasing leaves the mutex abandoned;
   // the wait still hands it over.
   DWORD r = WaitForSingleObject(h, INFINITE);
-  if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) return TRUE;
+  if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
+    ++t_mutexDepth;
+    return TRUE;
+  }
   if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;
 }
@@ -94,5 +99,7 @@ BOOL SysLockGlobalMutex(const DriverContext* ctx) {
 void SysUnlockGlobalMutex(const DriverContext* ctx) {
   if (!TakesMutex(ctx)) return;
   HANDLE h = g_mutex.load(std::memory_order_acquire);
-  if (h) ReleaseMutex(h);
+  if (h && ReleaseMutex(h) && t_mutexDepth > 0) --t_mutexDepth;
 }
+
+BOOL SysHoldsGlobalMutex() { return t_mutexDepth > 0 ? TRUE : FALSE; }

@@ -33,6 +33,9 @@ HANDLE SysCreateGlobalMutex();
 BOOL SysLockGlobalMutex(const DriverContext* ctx);
 // Releases what SysLockGlobalMutex took, under the same condition.
 void SysUnlockGlobalMutex(const DriverContext* ctx);
+// Whether the calling thread holds the mutex through SysLockGlobalMutex (the
+// user interface waits for no user while it does).
+BOOL SysHoldsGlobalMutex();
 
 // Holds the global mutex for a scope as SysLockGlobalMutex takes it; held()
 // tells whether the work may run.

@@ -170,6 +170,11 @@ void MoveSecurity(const std::string& from, const std::string* to);
 }  // namespace kelpwin
 
 namespace kelpwin {
+// The names of the named mutexes the calling thread owns.
+std::vector<std::u16string> NamedMutexesHeld();
+}  // namespace kelpwin
+
+namespace kelpwin {
 // The compiled resources a loaded module carries (the process image for its
 // handle or null); false with ERROR_RESOURCE_DATA_NOT_FOUND when it has none.
 bool ModuleResourceImage(HMODULE h, const unsigned char*& data, size_t& size);

@@ -5,6 +5,8 @@
 #include <link.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -22,6 +24,12 @@ struct Module {
   kelp::sandbox::ProcTable procs;  // in-process modules
   bool system = false;
   bool call_entry = true;
+  // A module loaded as a data file: its file's bytes, of which the resource
+  // note is read; no code of it is mapped or run.
+  bool data_file = false;
+  std::vector<unsigned char> image;
+  size_t res_offset = 0, res_size = 0;
+  bool has_resources = false;
   int refs = 0;
 };
 
@@ -30,10 +38,13 @@ Module g_process_image;  // what GetModuleHandleW(NULL) gives
 std::set<Module*> g_modules;
 std::map<std::u16string, kelp::sandbox::ProcTable> g_registered;  // by upper-cased name or path
 
+// The system libraries that are this layer. The common property-sheet
+// service (compstui.dll) is not one of them: its stand-in is a module of the
+// sandbox's system folder.
 const char16_t* const kSystemLibraries[] = {
-    u"kernel32.dll", u"advapi32.dll", u"user32.dll",   u"gdi32.dll",    u"shell32.dll",  u"ole32.dll",
-    u"userenv.dll",  u"winspool.drv", u"compstui.dll", u"comctl32.dll", u"comdlg32.dll", u"version.dll",
-    u"uxtheme.dll",  u"mscms.dll",    u"ntdll.dll",    u"shlwapi.dll",  u"oleaut32.dll",
+    u"kernel32.dll", u"advapi32.dll", u"user32.dll",   u"gdi32.dll",    u"shell32.dll", u"ole32.dll",
+    u"userenv.dll",  u"winspool.drv", u"comctl32.dll", u"comdlg32.dll", u"version.dll", u"uxtheme.dll",
+    u"mscms.dll",    u"ntdll.dll",    u"shlwapi.dll",  u"oleaut32.dll",
 };
 
 std::u16string FilePart(const std::u16string& p) {
@@ -55,14 +66,70 @@ Module* Known(HMODULE h) {
   return g_modules.count(m) ? m : nullptr;
 }
 
-Module* FindLoaded(const std::u16string& path) {
+// A data-file load is satisfied by a module already loaded either way; a
+// load for code is not satisfied by a data file.
+Module* FindLoaded(const std::u16string& path, bool any = true) {
   bool bare = path.find_first_of(u"\\/") == std::u16string::npos;
-  for (Module* m : g_modules)
-    if (bare ? EqualNoCase(FilePart(m->path), path) : EqualNoCase(m->path, path)) return m;
-  return nullptr;
+  Module* data = nullptr;
+  for (Module* m : g_modules) {
+    if (!(bare ? EqualNoCase(FilePart(m->path), path) : EqualNoCase(m->path, path))) continue;
+    if (!m->data_file) return m;
+    data = m;
+  }
+  return any ? data : nullptr;
+}
+
+constexpr uint32_t kPtNote = 4;
+
+uint64_t Read(const std::vector<unsigned char>& b, size_t at, size_t width) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < width; ++i) v |= static_cast<uint64_t>(b[at + i]) << (8 * i);
+  return v;
+}
+
+// Finds the resource note in an ELF file by its program headers' file
+// offsets. False when the bytes are no ELF image of this machine's byte order.
+bool FindResourceNote(const std::vector<unsigned char>& b, Module& m) {
+  if (b.size() < 64 ||
+      std::memcmp(b.data(),
+                  "\x7f"
+                  "ELF",
+                  4) != 0 ||
+      b[5] != 1)
+    return false;
+  bool wide = b[4] == 2;
+  if (!wide && b[4] != 1) return false;
+  uint64_t phoff = wide ? Read(b, 32, 8) : Read(b, 28, 4);
+  size_t phentsize = Read(b, wide ? 54 : 42, 2), phnum = Read(b, wide ? 56 : 44, 2);
+  size_t min_entry = wide ? 56 : 32;
+  if (phentsize < min_entry || phoff > b.size() || phnum > (b.size() - phoff) / phentsize) return false;
+  for (size_t i = 0; i < phnum && !m.has_resources; ++i) {
+    size_t ph = phoff + i * phentsize;
+    if (Read(b, ph, 4) != kPtNote) continue;
+    uint64_t off = wide ? Read(b, ph + 8, 8) : Read(b, ph + 4, 4);
+    uint64_t len = wide ? Read(b, ph + 32, 8) : Read(b, ph + 16, 4);
+    if (off > b.size() || len > b.size() - off) continue;
+    size_t p = off, left = len;
+    while (left >= 12) {
+      size_t namesz = Read(b, p, 4), descsz = Read(b, p + 4, 4), type = Read(b, p + 8, 4);
+      size_t name_pad = (namesz + 3) & ~static_cast<size_t>(3);
+      size_t desc_pad = (descsz + 3) & ~static_cast<size_t>(3);
+      if (name_pad > left - 12 || desc_pad > left - 12 - name_pad) break;
+      if (namesz == 5 && type == 1 && std::memcmp(&b[p + 12], "KELP", 5) == 0) {
+        m.res_offset = p + 12 + name_pad;
+        m.res_size = descsz;
+        m.has_resources = true;
+        break;
+      }
+      p += 12 + name_pad + desc_pad;
+      left -= 12 + name_pad + desc_pad;
+    }
+  }
+  return true;
 }
 
 void* Proc(Module* m, const char* name) {
+  if (m->data_file) return nullptr;
   if (m->system) return dlsym(SelfHandle(), name);
   if (m->dl) return dlsym(m->dl, name);
   auto it = m->procs.find(name);
@@ -158,9 +225,26 @@ HMODULE Load(const std::u16string& name, DWORD flags) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  if (Module* m = FindLoaded(r.full)) {
+  if (Module* m = FindLoaded(r.full, !entry)) {
     ++m->refs;
     return reinterpret_cast<HMODULE>(m);
+  }
+  if (!entry) {
+    auto m = std::make_unique<Module>();
+    std::ifstream in(r.host, std::ios::binary);
+    m->image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      SetLastError(ERROR_READ_FAULT);
+      return nullptr;
+    }
+    if (!FindResourceNote(m->image, *m)) {
+      SetLastError(ERROR_BAD_EXE_FORMAT);
+      return nullptr;
+    }
+    m->path = r.full;
+    m->data_file = true;
+    m->call_entry = false;
+    return reinterpret_cast<HMODULE>(Add(std::move(m)));
   }
   void* dl = dlopen(r.host.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) {
@@ -234,6 +318,15 @@ bool ModuleResourceImage(HMODULE h, const unsigned char*& data, size_t& size) {
       if (!m) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
+      }
+      if (m->data_file) {
+        if (!m->has_resources) {
+          SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+          return false;
+        }
+        data = m->image.data() + m->res_offset;
+        size = m->res_size;
+        return true;
       }
       struct link_map* lm = nullptr;
       if (!m->dl || dlinfo(m->dl, RTLD_DI_LINKMAP, &lm) != 0 || !lm) {
@@ -376,7 +469,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR name) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   std::u16string n = name;
   if (FilePart(n).find(u'.') == std::u16string::npos) n += u".dll";
-  if (Module* m = FindLoaded(n)) return reinterpret_cast<HMODULE>(m);
+  if (Module* m = FindLoaded(n, false)) return reinterpret_cast<HMODULE>(m);
   for (const char16_t* s : kSystemLibraries)
     if (EqualNoCase(FilePart(n), s)) return Load(s, 0);
   SetLastError(ERROR_MOD_NOT_FOUND);

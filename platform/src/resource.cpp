@@ -1,6 +1,7 @@
 // Module resources: the compiled resource stream a module carries (the same
 // .res data the Windows build links into the DLL) read as the Windows loader
-// reads a resource section. String tables, bitmaps and version information.
+// reads a resource section. String tables and version information (bitmaps
+// are made by the GDI objects).
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -195,36 +196,6 @@ bool StringOf(HINSTANCE h, UINT id, const char16_t*& text, int& length) {
   return true;
 }
 
-// ---- bitmaps of the headless screen
-struct Bitmap {
-  LONG width = 0, height = 0;
-  WORD bits_pixel = 32;
-};
-std::map<HBITMAP, Bitmap> g_bitmaps;
-uintptr_t g_next_bitmap = 0x7B000000;
-
-HBITMAP MakeBitmap(HINSTANCE h, const ResId& name) {
-  HRSRC r = Find(h, IdOf(RT_BITMAP), name, 0, false);
-  if (!r) return nullptr;
-  const Resource* res = Known(r);
-  BITMAPINFOHEADER bih;
-  if (res->size < sizeof bih) {
-    SetLastError(ERROR_INVALID_DATA);
-    return nullptr;
-  }
-  std::memcpy(&bih, res->data, sizeof bih);
-  if (bih.biSize < sizeof bih || bih.biWidth <= 0 || bih.biHeight == 0) {
-    SetLastError(ERROR_INVALID_DATA);
-    return nullptr;
-  }
-  std::lock_guard<std::mutex> lock(g_mutex);
-  auto handle = reinterpret_cast<HBITMAP>(g_next_bitmap++);
-  Bitmap& b = g_bitmaps[handle];
-  b.width = bih.biWidth;
-  b.height = bih.biHeight < 0 ? -bih.biHeight : bih.biHeight;
-  return handle;
-}
-
 // ---- version information: nested blocks {length, value length, type, key, value, children}
 struct VerBlock {
   const BYTE* start;
@@ -341,49 +312,6 @@ int WINAPI LoadStringA(HINSTANCE h, UINT id, LPSTR buffer, int max) {
   if (got <= 0) got = 0;
   buffer[got] = 0;
   return got;
-}
-
-HBITMAP WINAPI LoadBitmapW(HINSTANCE h, LPCWSTR name) {
-  if (!name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return MakeBitmap(h, IdOf(name));
-}
-
-HBITMAP WINAPI LoadBitmapA(HINSTANCE h, LPCSTR name) {
-  if (!name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return MakeBitmap(h, IdOfA(name));
-}
-
-int WINAPI GetObjectW(HGDIOBJ obj, int size, LPVOID out) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = g_bitmaps.find(static_cast<HBITMAP>(obj));
-  if (it == g_bitmaps.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  if (!out) return sizeof(BITMAP);
-  if (size < static_cast<int>(sizeof(BITMAP))) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  BITMAP bm{};
-  bm.bmWidth = it->second.width;
-  bm.bmHeight = it->second.height;
-  bm.bmPlanes = 1;
-  bm.bmBitsPixel = it->second.bits_pixel;
-  bm.bmWidthBytes = ((bm.bmWidth * bm.bmBitsPixel + 15) / 16) * 2;
-  std::memcpy(out, &bm, sizeof bm);
-  return sizeof(BITMAP);
-}
-
-BOOL WINAPI DeleteObject(HGDIOBJ obj) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return g_bitmaps.erase(static_cast<HBITMAP>(obj)) ? TRUE : FALSE;
 }
 
 namespace {

@@ -72,6 +72,7 @@ std::shared_ptr<MutexState> NamedMutex(const std::u16string& name, bool create, 
     }
   auto st = std::make_shared<MutexState>();
   st->named = true;
+  st->name = name;
   std::string dir = ObjectsDir();
   created = true;
   if (!dir.empty()) {
@@ -90,6 +91,18 @@ std::shared_ptr<MutexState> NamedMutex(const std::u16string& name, bool create, 
   }
   g_named[key] = st;
   return st;
+}
+
+std::vector<std::u16string> NamedMutexesHeld() {
+  std::vector<std::u16string> out;
+  std::lock_guard<std::mutex> lock(g_named_mutex);
+  for (auto& [key, weak] : g_named) {
+    auto st = weak.lock();
+    if (!st) continue;
+    std::lock_guard<std::mutex> l(st->m);
+    if (st->owner == Me() && st->count > 0) out.push_back(st->name);
+  }
+  return out;
 }
 
 DWORD AcquireMutex(MutexState& st, DWORD ms) {

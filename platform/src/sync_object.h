@@ -19,8 +19,9 @@ struct MutexState {
   int count = 0;    // recursion
   bool acquiring = false;
   bool named = false;
-  int lock_fd = -1;  // the cross-process lock
-  int open_fd = -1;  // held shared while this process has the object open
+  std::u16string name;  // of a named mutex, as it was first opened
+  int lock_fd = -1;     // the cross-process lock
+  int open_fd = -1;     // held shared while this process has the object open
   ~MutexState();
 };
 

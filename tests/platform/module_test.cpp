@@ -55,6 +55,47 @@ TEST_F(ModuleTest, LoadsAModuleStoredUnderItsWindowsName) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
 }
 
+TEST_F(ModuleTest, ADataFileLoadRunsNoCodeAndRefusesWhatIsNoModule) {
+  Install(KELP_TEST_MODULE, u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC10T520.DLL");
+  LPCWSTR path = TEXT("C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC10T520.DLL");
+  HMODULE data = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(Env(TEXT("TEST_MODULE_STATE")), u"") << "no entry point runs";
+  EXPECT_EQ(GetProcAddress(data, "TestModuleAdd"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  EXPECT_EQ(FindResourceW(data, MAKEINTRESOURCEW(1), RT_STRING), nullptr) << "the module has no resources";
+  EXPECT_EQ(GetModuleHandleW(TEXT("KC10T520.DLL")), nullptr) << "a data file is no loaded module";
+  HMODULE code = LoadLibraryW(path);
+  ASSERT_NE(code, nullptr);
+  EXPECT_NE(code, data);
+  EXPECT_EQ(Env(TEXT("TEST_MODULE_STATE")), u"attached");
+  EXPECT_EQ(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE), code)
+      << "a loaded module serves as data";
+  FreeLibrary(code);
+  FreeLibrary(code);
+  EXPECT_TRUE(FreeLibrary(data));
+  EXPECT_FALSE(FreeLibrary(data));
+
+  // Not a module, and an image whose program headers lie outside the file.
+  std::string elf(64, '\0');
+  elf.replace(0, 6,
+              "\x7f"
+              "ELF\x02\x01");
+  elf[32] = 40;  // program headers at 40 ...
+  elf[54] = 56;  // ... of 56 bytes each ...
+  elf[56] = 9;   // ... nine of them
+  for (auto [name, bytes] :
+       {std::pair<const char16_t*, std::string>{u"C:\\data\\notelf.dll", "MZ not a module"},
+        {u"C:\\data\\short.dll",
+         "\x7f"
+         "ELF"},
+        {u"C:\\data\\lying.dll", elf}}) {
+    PutFile(name, bytes);
+    EXPECT_EQ(LoadLibraryExW(reinterpret_cast<LPCWSTR>(name), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+  }
+}
+
 int WINAPI Fake() { return 42; }
 
 TEST_F(ModuleTest, SystemLibrariesAndRegisteredModules) {

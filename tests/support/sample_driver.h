@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "common/assembly/context_cache.h"
@@ -18,8 +19,9 @@ namespace kelptest {
 
 inline constexpr char16_t kSampleDataFile[] = u"KC52M311.KDS";
 
-// Copies the sample description into the driver directory and installs a
-// driver of that name with it as its data file.
+// Copies the sample description and the built resource libraries into the
+// driver directory and installs a driver of that name with the description
+// as its data file.
 inline bool InstallSampleDriver(const std::u16string& name) {
   namespace fs = std::filesystem;
   const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
@@ -31,6 +33,15 @@ inline bool InstallSampleDriver(const std::u16string& name) {
   kelp::sandbox::DriverSetup driver;
   driver.name = name;
   driver.data_file = kSampleDataFile;
+  // The family's user-interface resource libraries, where the build made them.
+  for (const char* lib : std::initializer_list<const char*>{KELP_MODEL_MODULES}) {
+    const fs::path from = fs::path(KELP_BINARY_DIR) / "bin" / (std::string(lib) + ".so");
+    if (!fs::exists(from, ec)) continue;
+    fs::copy_file(from, dir / (std::string(lib) + ".DLL"), fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    driver.dependent_files.push_back(std::u16string(lib, lib + std::char_traits<char>::length(lib)) +
+                                     u".DLL");
+  }
   return kelp::sandbox::InstallDriver(driver);
 }
 

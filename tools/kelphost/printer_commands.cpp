@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace kelphost {
 namespace {
 
 namespace fs = std::filesystem;
+
+const std::initializer_list<const char*> kModelModules = {KELP_MODEL_MODULES};
 
 std::u16string Wide(const std::string& s) {
   std::u16string w(MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0), u'\0');
@@ -94,6 +97,23 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
       return false;
     }
   }
+  // The model family's outside modules built from source (the user-interface
+  // resource libraries) go beside the driver under their Windows names.
+  std::vector<std::u16string> built;
+  for (const char* lib : kModelModules) {
+    fs::path from = fs::path(opt.bin_dir) / (std::string(lib) + ".so");
+    if (!fs::copy_file(from, dir / (std::string(lib) + ".DLL"), fs::copy_options::overwrite_existing, ec)) {
+      std::fprintf(stderr, "kelphost: cannot copy %s (%s)\n", from.c_str(), ec.message().c_str());
+      return false;
+    }
+    built.push_back(Wide(lib) + u".DLL");
+  }
+  // The printing system's common property-sheet service, whose stand-in the
+  // sandbox keeps in its system folder.
+  fs::path service = fs::path(opt.bin_dir) / ".." / "standins" / "compstui.so";
+  if (fs::exists(service, ec))
+    fs::copy_file(service, kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/compstui.dll",
+                  fs::copy_options::overwrite_existing, ec);
   std::u16string name = Wide(driver_name), data;
   std::u16string dependent;  // a list of names, each ended by a zero
   std::vector<fs::path> models;
@@ -112,6 +132,7 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
   // Added as a driver installer adds it; a driver of that name already there
   // is replaced, and the spooler upgrades each of its printers.
   std::u16string driverFile = u"kelpgr.dll", configFile = u"kelpui.dll", raw = u"RAW";
+  for (const std::u16string& b : built) dependent += b + u'\0';
   dependent += u'\0';
   DRIVER_INFO_3W info{};
   info.cVersion = 3;

@@ -1,0 +1,795 @@
+#!/usr/bin/env python3
+"""Writes the resource scripts of the sample family's user-interface resource
+libraries: the English and Japanese libraries KC52R1US and KC52R1JP (dialog
+templates of every page and sub-dialog, the strings the driver names, the
+value names of the options, cursors, an icon and the pictures that carry
+text) and their language-neutral companion KC52C1XX (the pictures without
+text).
+
+The dialog layouts are made from dialogs.txt, the designer's list of every
+dialog and its controls in tab order (control id, symbol, control kind): a
+flow of labelled fields in columns of 115 dialog units, with the closing
+buttons in a row at the bottom. The value names come from the driver's value
+maps (common/tables/value_maps.def) and the choices it shows under other
+strings (common/lookup/choice_text.cpp).
+
+Run it from this folder after changing a layout, a text or a picture; its
+output is kept in the tree.
+"""
+import os
+import re
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+
+# ---------------------------------------------------------------- words
+
+# Words of control symbols and value symbols: English and Japanese.
+WORDS = {
+    "A4FIT": ("Fit to A4", "A4に合わせる"), "ACTION": ("Action", "動作"), "ADD": ("Add", "追加"),
+    "ADDRESS": ("Address", "宛先"), "ADDRESSLIST": ("Address list", "宛先一覧"), "ADVANCED": ("Advanced", "詳細"),
+    "ALL": ("All", "すべて"), "ANGLE": ("Angle", "角度"), "APPLICATIONSORT": ("Collate in application", "アプリケーションで部単位"),
+    "ARROW": ("Arrow", "矢印"), "AUTHENTICATION": ("Authentication", "認証"), "AUTO": ("Auto", "自動"),
+    "BACK": ("Back", "裏面"), "BACKCOVER": ("Back cover", "裏表紙"), "BACKRANGE": ("Back range", "裏面の範囲"),
+    "BALANCE": ("Balance", "バランス"), "BASIC": ("Basic", "基本"), "BOOKLET": ("Booklet", "製本"),
+    "BORDER": ("", ""), "BRIGHTNESS": ("Brightness", "明るさ"), "CAD": ("CAD", "CAD"),
+    "CANCEL": ("Cancel", "キャンセル"), "CENTERING": ("Centre on page", "中央に配置"), "CHANGE": ("Change", "変更"),
+    "CHAPTER": ("Chapter pages", "章区切り"), "CHAPTERLIST": ("Chapter list", "章の一覧"), "CHAR": ("Text", "文字"),
+    "CHARSTAMP": ("Text stamp", "文字スタンプ"), "CLOSE": ("Close", "閉じる"), "CMM": ("Colour profile", "カラープロファイル"),
+    "CODE": ("Code", "コード"), "COLOR": ("Colour", "カラー"), "COLORBALANCE": ("Colour balance", "カラーバランス"),
+    "COMMAND": ("Commands", "コマンド"), "CONFIRMATION": ("Confirmation", "確認"), "CONTRAST": ("Contrast", "コントラスト"),
+    "COPIES": ("Copies", "部数"), "COPY": ("Copy", "コピー"), "CORNER": ("Corner", "角"), "COVER": ("Front cover", "表紙"),
+    "CREEP": ("Creep", "ずれ補正"), "CROPS": ("Crop marks", "トンボ"), "CUSTOM": ("Custom", "ユーザー設定"),
+    "CYCLE": ("Cycle", "周期"), "DATE": ("Date", "日付"), "DEFAULT": ("Restore Defaults", "標準に戻す"),
+    "DEL": ("Delete", "削除"), "DELETE": ("Delete", "削除"), "DENSITY": ("Density", "濃度"), "DEVICE": ("Device", "デバイス"),
+    "DEVICEFONT": ("Device fonts", "デバイスフォント"), "DIRECTION": ("Direction", "方向"), "DISKLIMIT": ("Disk limit", "ディスク上限"),
+    "DOCUMENT": ("Document name", "文書名"), "DRIVER": ("Driver", "ドライバー"), "DTP": ("DTP", "DTP"),
+    "DUPLEX": ("Duplex", "両面"), "ECOMODE": ("Eco mode", "エコモード"), "EDGE": ("Edge", "端"), "EDIT": ("Edit", "編集"),
+    "EDGECORNER": ("Edge and corner", "端と角"), "EMFSPOOL": ("EMF spooling", "EMFスプール"), "EMULATION": ("Emulation", "エミュレーション"),
+    "ENABLE": ("Enable", "有効"), "ENTRY": ("Stored sizes", "登録サイズ"), "ERROR": ("Error", "エラー"),
+    "EXTENSIONS": ("Extensions", "拡張機能"), "FACE": ("Front", "表面"), "FACERANGE": ("Front range", "表面の範囲"),
+    "FILE": ("File", "ファイル"), "FINISH": ("Finishing", "仕上げ"), "FIRST": ("First page", "先頭ページ"),
+    "FOLD": ("Fold", "折り"), "FOLDING": ("Folding", "折り"), "FONT": ("Font", "フォント"), "FREE": ("Custom", "ユーザー定義"),
+    "FREESIZE": ("Custom Size", "ユーザー定義サイズ"), "FRONT": ("Front", "表面"), "FUNC": ("Functions", "機能"),
+    "GUARD": ("Guard", "ガード"), "HELP": ("Help", "ヘルプ"), "HF": ("Header and footer", "ヘッダーとフッター"),
+    "HOLD": ("Hold", "保留"), "ICM": ("Colour matching", "カラーマッチング"), "ICONLIST": ("Presets", "お気に入り"),
+    "ID": ("ID", "ID"), "ILLEGALCOPY": ("Copy guard", "不正コピー防止"), "ILLUSTRATION": ("", ""), "IMAGE": ("Image", "画像"),
+    "IMAGEOVERLAY": ("Image overlay", "画像オーバーレイ"), "IMAGESTAMP": ("Image stamp", "画像スタンプ"),
+    "INCH": ("inch", "インチ"), "INDEX": ("Index", "インデックス"), "INFO": ("Information", "情報"), "INIT": ("Settings", "初期設定"),
+    "INKSAVE": ("Ink save", "インク節約"), "INPUT": ("Input", "入力"), "INSIDE": ("Inside", "内側"), "INTENT": ("Intent", "目的"),
+    "JAMBACKUPOFF": ("No jam recovery", "ジャム復帰なし"), "JOBSEPARATOR": ("Job separator", "ジョブ区切り"),
+    "KEY": ("Key", "キー"), "KIND": ("Kind", "種類"), "LAND": ("(landscape)", "(横)"), "LANDSCAPE": ("Landscape", "横"),
+    "LAYOUT": ("Layout", "レイアウト"), "LCTTRAY": ("Large capacity tray", "大容量トレイ"), "LENGTH": ("Length", "長さ"),
+    "LENGTHRANGE": ("", ""), "LIMITATION": ("Limits", "制限"), "LINE": ("Line", "線"), "LIST": ("List", "一覧"),
+    "LOAD": ("Load", "読み込み"), "M": ("M", "M"), "MAINTENANCE": ("Edit Presets...", "お気に入りの編集..."),
+    "MANUALTRAY": ("Bypass tray", "手差しトレイ"), "MARGIN": ("Margins", "とじしろ"), "MARK": ("Insert sheets", "合紙"),
+    "MARKPAPER": ("Insert sheets", "合紙"), "MASTERPRINT": ("Master printing", "マスター印刷"), "MEDIATYPE": ("Media type", "用紙種類"),
+    "MESSAGE": ("", ""), "MIDFILES": ("Spool folder", "スプールフォルダー"), "MISC": ("Other unit", "その他の単位"),
+    "MM": ("mm", "mm"), "MODE": ("Mode", "モード"), "MOVEBACK": ("Move Up", "上へ"), "MOVENEXT": ("Move Down", "下へ"),
+    "MULTI": ("Multiple", "複数"), "MULTITRAY": ("Bypass tray", "手差しトレイ"), "NAME": ("Name", "名前"),
+    "NEAR": ("Nearest size", "近いサイズ"), "NETWORK": ("Network", "ネットワーク"), "NEW": ("New", "新規"), "NO": ("No", "いいえ"),
+    "NOPRINT": ("Do not print", "印刷しない"), "NORMAL": ("Normal", "標準"), "NOTIFICATION": ("Notification", "通知"),
+    "NUMBER": ("Number", "番号"), "NUP": ("Pages per sheet", "集約"), "OK": ("OK", "OK"), "OPTION": ("Options", "オプション"),
+    "OPTIONRAM": ("Added memory", "増設メモリー"), "ORDER": ("Order", "順序"), "ORIENTATION": ("Orientation", "印刷の向き"),
+    "ORIGINALPAGE": ("Original page numbers", "元のページ番号"), "OTHERS": ("Other", "その他"), "OUTLINE": ("Outline", "輪郭"),
+    "OUTPUT": ("Output tray", "排紙先"), "OUTSIDE": ("Outside", "外側"), "OVERLAY": ("Form overlay", "フォームオーバーレイ"),
+    "OWNER": ("Owner", "所有者"), "PAGE": ("Page", "ページ"), "PAPER": ("Paper", "用紙"), "PAPERMEDIA": ("Media type", "用紙種類"),
+    "PAPERSIZE": ("Paper size", "用紙サイズ"), "PASSWORD": ("Password", "パスワード"), "PHOTO": ("Photo", "写真"),
+    "POINT": ("Point", "ポイント"), "POP": ("Vivid", "鮮やか"), "PORTLAIT": ("", ""), "PORTRAIT": ("Portrait", "縦"),
+    "POS": ("Position", "位置"), "POSITION": ("Position", "位置"), "PRESET": ("Preset", "お気に入り"),
+    "PRESETNAME": ("Preset", "お気に入り"), "PRESETSAVE": ("Save...", "登録..."), "PREVIEW": ("", ""),
+    "PRINT": ("Print", "印刷"), "PRINTAREA": ("Printable area", "印刷範囲"), "PRINTER": ("", ""),
+    "PRINTERSTAMP": ("Printer stamp", "プリンタースタンプ"), "PRINTMODE": ("Print mode", "印刷モード"),
+    "PRINTPOST": ("Output trays", "排紙トレイ"), "PRINTQUALITY": ("Print quality", "印刷品質"), "PRINTSIZE": ("Output size", "出力用紙サイズ"),
+    "PRINTTYPE": ("Job type", "印刷方法"), "PRNSIDE": ("Printed side", "印刷面"), "PROTECT": ("Protection", "保護"),
+    "PUNCH": ("Punch", "パンチ"), "QUALITY": ("Quality", "品質"), "RAMTYPE": ("Memory", "メモリー"), "RANGE": ("", ""),
+    "REFER": ("Browse...", "参照..."), "REFRESH": ("Refresh", "更新"), "REMOTE": ("Remote", "リモート"),
+    "REPEAT": ("Repeat", "繰り返し"), "RESET": ("Reset", "リセット"), "RESOLUTION": ("Resolution", "解像度"),
+    "RESTORE": ("Restore", "復元"), "REVERSAL": ("Reverse order", "逆順"), "REVERSECOVER": ("Inside cover", "中表紙"),
+    "ROTATION": ("Rotation", "回転"), "SAME": ("Same", "同じ"), "SAMPLE": ("Sample", "サンプル"), "SATURATION": ("Saturation", "彩度"),
+    "SAVE": ("Save", "保存"), "SCALE": ("Scale", "拡大縮小"), "SCROLLBAR": ("", ""), "SECURITY": ("Security", "セキュリティー"),
+    "SELECT": ("Select", "選択"), "SEPARATE": ("Separate", "区切り"), "SEPARATIONSHEET": ("Separator sheets", "区切り紙"),
+    "SEPARATIONSHEETCYCLE": ("Sheets per separator", "区切りの間隔"), "SERVER": ("Server", "サーバー"), "SETTING": ("Setting", "設定"),
+    "SHARED": ("Shared", "共有"), "SHIFT": ("Shift", "ずらし"), "SHOW": ("", ""), "SHOWTYPE": ("Show settings as", "表示方法"),
+    "SIMPLEX": ("Simplex", "片面"), "SIZE": ("Size", "サイズ"), "SKIPFEED": ("Skip feed", "空送り"), "SMOOTHING": ("Smoothing", "スムージング"),
+    "SORT": ("Sort", "ソート"), "SOURCE": ("Paper source", "給紙方法"), "SOURCETRAY": ("Paper source", "給紙方法"),
+    "SPACE": ("Skip blank pages", "白紙節約"), "SPEED": ("Speed", "速度"), "STAMP": ("Stamp", "スタンプ"),
+    "STANDARD": ("Standard", "標準"), "STAPLE": ("Staple", "ステープル"), "STATUS": ("Status", "状態"), "STORE": ("Store", "保存"),
+    "STORED": ("Stored", "保存"), "STR": ("Text", "文字列"), "STRING": ("Text", "文字列"), "SUB": ("", ""),
+    "SYSTEM": ("System", "システム"), "TAB": ("Tab", "タブ"), "TERM": ("", ""), "TEXT": ("Text", "文字"),
+    "TILING": ("Tiling", "タイリング"), "TITLE": ("Title", "タイトル"), "TONERSAVE": ("Toner save", "トナー節約"),
+    "TOTALRAM": ("Total memory", "総メモリー"), "TRAY": ("Tray", "トレイ"), "TRAYLOCK": ("Lock trays", "トレイロック"),
+    "TTF": ("TrueType fonts", "TrueTypeフォント"), "TYPE": ("Type", "種類"), "UNIT": ("Unit...", "単位..."),
+    "USER": ("User", "ユーザー"), "USERCODE": ("User code", "ユーザーコード"), "USERID": ("User ID", "ユーザーID"),
+    "UTILITY": ("Utility", "ユーティリティー"), "VERSION": ("About...", "バージョン情報..."), "WIDTH": ("Width", "幅"),
+    "WIDTHRANGE": ("", ""), "WRITE": ("Write", "書き込み"), "YES": ("Yes", "はい"), "Z": ("Z-fold", "Z折り"),
+    # value names
+    "A3WIDE": ("A3 Wide", "A3ワイド"), "ANYSIZE": ("Any size", "任意サイズ"), "BLANK": ("Blank", "白紙"),
+    "DBLPOSTCARD": ("Double postcard", "往復はがき"), "DOWNLOAD": ("Download", "ダウンロード"), "ENV10": ("Envelope #10", "封筒 #10"),
+    "ENVC5": ("Envelope C5", "封筒 C5"), "ENVC6": ("Envelope C6", "封筒 C6"), "ENVDL": ("Envelope DL", "封筒 DL"),
+    "ENVMONARCH": ("Envelope Monarch", "封筒 Monarch"), "EXECUTIVE": ("Executive", "エグゼクティブ"), "FIT": ("Fit to paper", "用紙に合わせる"),
+    "FITSTANDARD": ("Fit to standard size", "定形に合わせる"), "FOLIO": ("Folio", "フォリオ"), "FOOLSCAP": ("Foolscap", "フールスキャップ"),
+    "FREEINPUT": ("Custom input", "任意入力"), "LCT": ("Large capacity tray", "大容量トレイ"), "LEGAL": ("Legal", "リーガル"),
+    "LETTER": ("Letter", "レター"), "MANUAL": ("Bypass tray", "手差しトレイ"), "MONOCHROME": ("Black and white", "白黒"),
+    "PLAIN": ("Plain paper", "普通紙"), "POSTCARD": ("Postcard", "はがき"), "PROOF": ("Sample print", "試し印刷"),
+    "RECYCLED": ("Recycled paper", "再生紙"), "ROTATE": ("Rotate", "回転"), "SAMEASPAGE": ("Same as paper size", "原稿と同じ"),
+    "SECURE": ("Locked print", "機密印刷"), "STATEMENT": ("Statement", "ステートメント"), "SUBSTITUTE": ("Substitute", "代替"),
+    "TABLOID": ("Tabloid", "タブロイド"), "VIVID": ("Vivid", "鮮やか"), "XY": ("Width and length", "幅と長さ"), "ZOOM": ("Zoom", "ズーム"),
+    "16K": ("16K", "16K"), "8K": ("8K", "8K"), "EXT1": ("Extension 1", "拡張 1"),
+}
+
+# Captions of the dialogs.
+CAPTIONS = {
+    1001: ("Presets", "お気に入り"), 1002: ("Basic", "基本"), 1003: ("Layout", "編集"), 1004: ("Finishing", "仕上げ"),
+    1042: ("Covers and Inserts", "表紙/合紙"), 1005: ("Other", "その他"), 1006: ("Print Quality", "印刷品質"),
+    1010: ("Settings", "初期設定"), 1011: ("Options", "オプション構成"), 1009: ("Fonts", "フォント"),
+    1008: ("User Code", "ユーザーコード"), 1015: ("Output Trays", "排紙トレイ"), 1007: ("Edit Presets", "お気に入りの編集"),
+    1012: ("Rotation", "回転"), 1013: ("Unit", "単位"), 1014: ("Sort", "ソート"), 1016: ("Action", "動作"),
+    1017: ("Custom Paper Size", "ユーザー定義サイズ"), 1018: ("Scale", "拡大縮小"), 1019: ("Job Type", "印刷方法"),
+    1020: ("Status", "状態"), 1021: ("Custom Quality", "品質のユーザー設定"), 1038: ("Colour Balance", "カラーバランス"),
+    4010: ("Colour Matching", "カラーマッチング"), 4011: ("Add Colour Profile", "カラープロファイルの追加"),
+    4012: ("Change Colour Profile", "カラープロファイルの変更"), 1029: ("Other Quality Settings", "その他の品質設定"),
+    4004: ("TrueType Fonts", "TrueTypeフォント"), 1022: ("Text Stamp", "文字スタンプ"), 1023: ("Image Stamp", "画像スタンプ"),
+    1024: ("Margins", "とじしろ"), 1030: ("Front Cover", "表紙"), 1031: ("Insert Sheets", "合紙"), 1034: ("Remote Printing", "リモート印刷"),
+    1035: ("Address Book", "宛先表"), 1036: ("Colour Matching", "カラーマッチング"), 1037: ("Form Overlay", "フォームオーバーレイ"),
+    1039: ("Header and Footer Text", "ヘッダーとフッターの文字列"), 1040: ("Commands", "コマンド"),
+    1041: ("Custom Size", "ユーザー定義サイズ"), 1043: ("Back Cover", "裏表紙"), 1044: ("Chapter Pages", "章区切り"),
+    4014: ("Inside Cover", "中表紙"), 4015: ("Spool Folder", "スプールフォルダー"), 4016: ("Master Printing", "マスター印刷"),
+    4017: ("Copy Guard", "不正コピー防止"), 4013: ("Orientation", "印刷の向き"), 4018: ("Paper Position", "用紙の位置"),
+    4019: ("Advanced", "詳細設定"), 4020: ("Password", "パスワード"), 4021: ("Network Key", "ネットワークキー"),
+    4022: ("Authentication", "認証"), 4023: ("Utility", "ユーティリティー"), 4024: ("Density", "濃度"),
+    4025: ("Image Overlay", "画像オーバーレイ"), 4026: ("Rotation", "回転"), 4027: ("About", "バージョン情報"),
+    4028: ("Rotation", "回転"), 4029: ("Disk Limit", "ディスク上限"), 4030: ("Master Printing", "マスター印刷"),
+    4031: ("Limits", "制限"), 4032: ("Limits", "制限"), 4033: ("Extensions", "拡張機能"), 4034: ("Folding", "折り"),
+    1065: ("Hidden Functions", "隠し機能"), 1032: ("Save Preset", "お気に入りの登録"), 1033: ("Save Custom Quality", "品質設定の保存"),
+    1025: ("About", "バージョン情報"), 1026: ("Change User Code", "ユーザーコードの変更"), 1027: ("User Code", "ユーザーコード"),
+    1028: ("User Code", "ユーザーコード"), 4005: ("Password", "パスワード"), 4006: ("", ""), 4001: ("Import Settings Files", "設定ファイルの取り込み"),
+    4002: ("Settings Files", "設定ファイル"), 4003: ("Select a File", "ファイルの選択"), 4007: ("Save Form Overlay", "フォームオーバーレイの保存"),
+    4008: ("Select Form Overlay", "フォームオーバーレイの選択"), 4009: ("Save Settings File", "設定ファイルの保存"),
+}
+
+CLOSING = {1: ("OK", "OK"), 2: ("Cancel", "キャンセル"), 6: ("&Yes", "はい(&Y)"), 7: ("&No", "いいえ(&N)"),
+           8: ("Close", "閉じる"), 9: ("&Help", "ヘルプ(&H)")}
+
+# The standard controls of the classic file dialogs.
+FILE_DIALOG_TEXTS = {1088: ("", ""), 1089: ("List files of &type:", "ファイルの種類(&T):"),
+                     1090: ("File &name:", "ファイル名(&N):"), 1091: ("Dri&ves:", "ドライブ(&V):"),
+                     1037: ("Net&work...", "ネットワーク(&W)...")}
+
+# Strings the driver names by number.
+STRINGS = {
+    96: ("None", "なし"), 153: ("mm", "mm"), 154: ("inch", "インチ"), 370: ("On", "オン"), 371: ("Off", "オフ"),
+    372: ("Save as New", "新規登録"), 373: ("Overwrite", "上書き登録"),
+    374: ("This settings file is read-only.", "この設定ファイルは読み取り専用です。"),
+    375: ("A preset uses this settings file. It cannot be deleted.", "この設定ファイルはお気に入りで使われているため削除できません。"),
+    376: ("Settings files (*.kst)", "設定ファイル (*.kst)"), 377: ("Bitmap files (*.bmp)", "ビットマップ ファイル (*.bmp)"),
+    433: ("Form overlay files (*.kpo)", "フォームオーバーレイ ファイル (*.kpo)"),
+    752: ("Custom paper size", "ユーザー定義用紙サイズ"), 753: ("Custom print size", "ユーザー定義出力サイズ"),
+    917: ("Select a Colour Profile", "カラープロファイルの選択"), 918: ("Colour profiles (*.kcm)", "カラープロファイル (*.kcm)"),
+    920: ("All files (*.*)", "すべてのファイル (*.*)"), 5001: ("Custom Quality", "品質のユーザー設定"),
+    5002: ("Import Settings Files", "設定ファイルの取り込み"), 5003: ("Settings Files", "設定ファイル"),
+    5004: ("Select a Stamp Bitmap", "スタンプ画像の選択"), 5008: ("Save Form Overlay", "フォームオーバーレイの保存"),
+    5009: ("Select Form Overlay", "フォームオーバーレイの選択"), 5010: ("Save Settings File", "設定ファイルの保存"),
+    7004: ("The printer's installed options have been read. Check them on the Options page.",
+           "プリンターのオプション構成を取得しました。オプション構成のページで確認してください。"),
+    10017: ("The presets will be rebuilt from the default files. Continue?", "お気に入りを標準のファイルから作り直します。よろしいですか？"),
+    10023: ("The settings file %s was made for another model, language or version and cannot be read.",
+            "設定ファイル %s は他の機種、言語またはバージョン用のため読み込めません。"),
+    10024: ("This name cannot be used.", "この名前は使用できません。"),
+    10025: ("The file name has another extension. Use the extension of this kind of file?", "ファイル名の拡張子が違います。このファイルの拡張子にしますか？"),
+    10026: ("The file already exists. Overwrite it?", "ファイルはすでにあります。上書きしますか？"),
+    10027: ("The file does not exist.", "ファイルがありません。"), 10028: ("Delete this file?", "このファイルを削除しますか？"),
+    10031: ("Enter a name for the preset.", "お気に入りの名前を入力してください。"),
+    10032: ("A preset of this name exists. Overwrite it?", "同じ名前のお気に入りがあります。上書きしますか？"),
+    10043: ("The file cannot be opened as a bitmap.", "このファイルはビットマップとして開けません。"),
+    10049: ("Up to 16 presets can be stored.", "お気に入りは16個まで登録できます。"),
+    10060: ("The file name has another extension. Use .kpo?", "ファイル名の拡張子が違います。.kpo にしますか？"),
+    12041: ("The settings file %s conflicts with locked settings and was not loaded.",
+            "設定ファイル %s はロックされた設定と矛盾するため読み込みませんでした。"),
+    13273: ("Length range: %s to %s", "長さの範囲: %s ～ %s"), 13274: ("(%s - %s)", "(%s ～ %s)"),
+    13275: ("Width range: %s to %s", "幅の範囲: %s ～ %s"), 13276: ("(%s - %s)", "(%s ～ %s)"),
+    13379: ("Custom paper size", "ユーザー定義用紙サイズ"), 13383: ("Custom print size", "ユーザー定義出力サイズ"),
+}
+for i in range(9):
+    for base in (29, 813, 50017):
+        STRINGS[base + i] = (f"Output tray {i + 1}", f"排紙トレイ {i + 1}")
+for i in range(10):
+    STRINGS[109 + i] = (f"Custom size {i + 1}", f"ユーザー定義サイズ {i + 1}")
+for i in range(16):
+    STRINGS[565 + i] = (f"Feature text {i + 1}", f"機能の文字列 {i + 1}")
+    STRINGS[13708 + i] = (f"Custom media {i + 1}", f"ユーザー設定用紙 {i + 1}")
+
+# ---------------------------------------------------------------- value names
+
+def value_names():
+    """The name of every choice the driver shows, by string id."""
+    pairs = re.findall(r"^PAIR\((\w+), (\d+), (\d+), (\w+)\)",
+                       open(os.path.join(ROOT, "common/tables/value_maps.def")).read(), re.M)
+    remap = {int(a): int(b) for a, b in re.findall(r"\{(\d+), (\d+)\}",
+             open(os.path.join(ROOT, "common/lookup/choice_text.cpp")).read()) if int(a)}
+    names = {}
+    for key, _stored, choice, symbol in pairs:
+        sid = int(choice)
+        seen = set()
+        while sid in remap and sid not in seen:
+            seen.add(sid)
+            sid = remap[sid]
+        if sid in names or sid in STRINGS:
+            continue
+        names[sid] = phrase(symbol.split("_")[1:], key)
+    return names
+
+
+def family(key):
+    words = re.sub(r"^(kdm|wdm|dm)", "", key)
+    return re.sub(r"(?<=[a-z])(?=[A-Z0-9])", " ", words).strip()
+
+
+def phrase(words, key=""):
+    """Text of symbol words in both languages; numbers alone get the key's name."""
+    en, ja = [], []
+    for w in words:
+        if w in WORDS:
+            e, j = WORDS[w]
+        elif re.fullmatch(r"[A-Z]\d+|\d+[A-Z]*|[A-Z]\d[A-Z]*", w):
+            e = j = w
+        else:
+            e = w.capitalize()
+            j = e
+        if e:
+            en.append(e)
+        if j:
+            ja.append(j)
+    if words and all(re.fullmatch(r"\d+", w) for w in words) and key:
+        return (f"{family(key)} {' '.join(words)}", f"{family(key)} {' '.join(words)}")
+    return (" ".join(en), "".join(ja) if all(not re.search(r"[A-Za-z]{2}", x) for x in ja) else " ".join(ja))
+
+# ---------------------------------------------------------------- dialogs
+
+LABEL_KINDS = {1, 3, 5, 6, 44, 45, 46, 64, 65, 83, 101, 102}
+INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63}
+SPIN_KINDS = {23, 81}
+COL, MARGIN, GAP = 115, 7, 3
+KIND_MARKERS = ("STATIC", "CHOICE", "BUTTON", "EDIT", "GROUP", "BMP", "SPIN", "SCROLLBAR", "STATUS",
+                "ICONLIST", "RADIOLIST", "LIST", "COMBO", "COMMBO", "TAB", "TREE")
+
+
+def read_dialogs():
+    dialogs, cur = [], None
+    for line in open(os.path.join(HERE, "dialogs.txt")):
+        p = line.split()
+        if not p:
+            continue
+        if p[0] == "DIALOG":
+            cur = {"id": int(p[1]), "symbol": p[2], "flags": int(p[3], 16), "items": []}
+            dialogs.append(cur)
+        else:
+            cur["items"].append((int(p[0]), p[1], int(p[2])))
+    return dialogs
+
+
+def symbol_words(symbol):
+    """The words of a control symbol after its dialog part and kind word."""
+    words = symbol.split("_")
+    for i, w in enumerate(words):
+        if w in KIND_MARKERS and i >= 2:
+            rest = words[i + 1:]
+            return rest if rest or w not in ("ICONLIST",) else [w]
+    return words[-1:]
+
+
+def control_text(dialog, item, choice_names, labelled):
+    cid, symbol, kind = item
+    if dialog["flags"] & 0xBF00 and cid in FILE_DIALOG_TEXTS:
+        return FILE_DIALOG_TEXTS[cid]
+    if kind in (21, 24) and cid in CLOSING:
+        return CLOSING[cid]
+    if kind == 41 and cid in choice_names:
+        return choice_names[cid]
+    if kind in INPUT_KINDS | SPIN_KINDS | {2, 50, 82, 84, 85, 104, 105}:
+        return ("", "")
+    words = symbol_words(symbol)
+    if "BORDER" in symbol or any(w.startswith("BORDER") for w in words):
+        return ("", "")
+    en, ja = phrase([re.sub(r"\d+$", "", w) or w for w in words])
+    if kind in LABEL_KINDS and labelled and en:
+        en, ja = en + ":", ja + "："
+    return (en, ja)
+
+
+def control_style(dialog, item):
+    """Class and style of a control of this kind."""
+    cid, symbol, kind = item
+    tab = " | WS_TABSTOP"
+    if kind in (21, 24):
+        return "Button", ("BS_DEFPUSHBUTTON" if cid == 1 else "BS_PUSHBUTTON") + tab
+    if kind == 22:
+        return "Button", "BS_AUTOCHECKBOX" + tab
+    if kind == 41:
+        return "Button", "BS_AUTORADIOBUTTON"
+    if kind == 4:
+        return "Button", "BS_GROUPBOX"
+    if kind == 2:
+        return "Static", "SS_LEFT | SS_NOTIFY"
+    if kind in LABEL_KINDS:
+        if "BORDER" in symbol:
+            return "Static", "SS_ETCHEDHORZ"
+        return "Static", "SS_LEFT"
+    if kind in (42,):
+        return "ListBox", "LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER" + tab
+    if kind in (47,):
+        return "ListBox", "LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER" + tab
+    if kind in (49, 50):
+        return "ListBox", "LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER" + tab
+    if kind == 43:
+        return "ComboBox", "CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL" + tab
+    if kind == 48:
+        return "ComboBox", "CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL" + tab
+    if kind in (61, 62, 63):
+        extra = " | ES_PASSWORD" if "PASSWORD" in symbol or "NETWORK_KEY" in symbol else ""
+        return "Edit", "ES_AUTOHSCROLL | WS_BORDER" + extra + tab
+    if kind in SPIN_KINDS:
+        return "ScrollBar", "SBS_VERT"
+    if kind in (82, 84):
+        return "ScrollBar", "SBS_HORZ" + tab
+    if kind == 85:
+        return "msctls_trackbar32", "TBS_HORZ | TBS_AUTOTICKS" + tab
+    if kind == 104:
+        return "SysTabControl32", "WS_CLIPSIBLINGS" + tab
+    if kind == 105:
+        return "SysTreeView32", "TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER" + tab
+    return "Static", "SS_LEFT"
+
+
+def height_of(item):
+    cid, symbol, kind = item
+    if kind in LABEL_KINDS:
+        return 2 if "BORDER" in symbol else 8
+    if kind in (22, 41):
+        return 10
+    if kind in (43, 47, 48) and kind != 47:
+        return 12
+    if kind in (61, 62, 63):
+        return 12
+    if kind in (21, 24):
+        return 14
+    if kind == 2:
+        return 72 if "PREVIEW" in symbol else 26
+    if kind in (42, 47, 49):
+        return 40
+    if kind == 50:
+        return 60
+    if kind in (82, 84):
+        return 10
+    if kind == 85:
+        return 16
+    if kind == 104:
+        return 14
+    if kind == 105:
+        return 60
+    return 10
+
+
+def rows_of(items):
+    """Controls that share a row: a label with its field (and the field's spin
+    control), a field with its spin control, two push buttons."""
+    rows, i = [], 0
+    while i < len(items):
+        it = items[i]
+        nxt = items[i + 1] if i + 1 < len(items) else None
+        after = items[i + 2] if i + 2 < len(items) else None
+        if it[2] in LABEL_KINDS and "BORDER" not in it[1] and nxt and nxt[2] in INPUT_KINDS - {42, 47, 49}:
+            if after and after[2] in SPIN_KINDS and nxt[2] in (61, 62, 63):
+                rows.append([it, nxt, after])
+                i += 3
+            else:
+                rows.append([it, nxt])
+                i += 2
+            continue
+        if it[2] in (61, 62, 63) and nxt and nxt[2] in SPIN_KINDS:
+            rows.append([it, nxt])
+            i += 2
+            continue
+        if it[2] in (21, 24) and nxt and nxt[2] in (21, 24):
+            rows.append([it, nxt])
+            i += 2
+            continue
+        rows.append([it])
+        i += 1
+    return rows
+
+
+def row_height(row):
+    return max(height_of(it) for it in row)
+
+
+def blocks_of(items):
+    """Blocks placed whole in a column: a group box with the rows of the
+    controls that follow it, or one row."""
+    blocks, i = [], 0
+    member_kinds = LABEL_KINDS | INPUT_KINDS | SPIN_KINDS | {2, 22, 41, 82, 84, 85}
+    while i < len(items):
+        if items[i][2] == 4:
+            j = i + 1
+            while j < len(items) and items[j][2] in member_kinds and j - i <= 8:
+                j += 1
+            blocks.append((items[i], rows_of(items[i + 1:j])))
+            i = j
+            continue
+        j = i
+        while j < len(items) and items[j][2] != 4:
+            j += 1
+        for row in rows_of(items[i:j]):
+            blocks.append((None, [row]))
+        i = j
+    return blocks
+
+
+def layout(dialog):
+    """Positions of every control in dialog units, and the dialog's size."""
+    items = [it for it in dialog["items"] if not (it[2] in (21, 24) and it[0] in CLOSING)]
+    closing = [it for it in dialog["items"] if it[2] in (21, 24) and it[0] in CLOSING]
+    page = dialog["flags"] & 0x33
+    blocks = blocks_of(items)
+    # Two columns, or three, then taller: a page stays at most three columns wide.
+    tries = [(n, (218 if page else 190) - MARGIN + 24 * k) for k in range(40) for n in (2, 3)]
+    for ncols, limit in tries:
+        placed, col, y, ok = [], 0, MARGIN, True
+        for head, rows in blocks:
+            h = sum(row_height(r) + GAP for r in rows) + (12 if head else 0)
+            if y + h > limit and y > MARGIN:
+                col += 1
+                y = MARGIN
+            if col >= ncols:
+                ok = False
+                break
+            x = MARGIN + col * (COL + MARGIN)
+            if head:
+                placed.append((head, x, y, COL, h))
+                yy = y + 10
+                for row in rows:
+                    place_row(placed, row, x + 5, yy, COL - 10, row_height(row))
+                    yy += row_height(row) + GAP
+                y += h + 2
+            else:
+                place_row(placed, rows[0], x, y, COL, row_height(rows[0]))
+                y += row_height(rows[0]) + GAP
+        if ok:
+            break
+    width = MARGIN + ncols * (COL + MARGIN)
+    bottom = max([p[2] + p[4] for p in placed] + [MARGIN])
+    height = max(218, bottom + MARGIN) if page else bottom + MARGIN
+    if closing:
+        by = height + 2
+        x = width - MARGIN - len(closing) * 54 + 4
+        for it in closing:
+            placed.append((it, x, by, 50, 14))
+            x += 54
+        height = by + 14 + MARGIN
+    return placed, width, height
+
+
+def place_row(placed, row, x, y, width, height):
+    kinds = [it[2] for it in row]
+    if kinds[0] in LABEL_KINDS and len(row) >= 2:
+        label_w = 48
+        placed.append((row[0], x, y + 2, label_w - 2, 8))
+        rest = width - label_w
+        if len(row) == 3:
+            placed.append((row[1], x + label_w, y, rest - 12, 12))
+            placed.append((row[2], x + width - 10, y, 10, 12))
+        else:
+            placed.append((row[1], x + label_w, y, rest, height_of(row[1])))
+        return
+    if len(row) == 2 and kinds[1] in SPIN_KINDS:
+        placed.append((row[0], x, y, width - 12, 12))
+        placed.append((row[1], x + width - 10, y, 10, 12))
+        return
+    if len(row) == 2:
+        half = (width - 3) // 2
+        placed.append((row[0], x, y, half, 14))
+        placed.append((row[1], x + half + 3, y, half, 14))
+        return
+    it = row[0]
+    w = width
+    if it[2] in (21, 24):
+        w = min(width, 70)
+    elif it[2] == 2 and "PREVIEW" not in it[1]:
+        w = 40
+    placed.append((it, x, y, w, height))
+
+
+def rc_text(s):
+    return s.replace('"', '""')
+
+
+def write_dialogs(lang, dialogs, choice_names):
+    ja = lang == "jp"
+    li = 1 if ja else 0
+    out = [f"// Dialog templates of the {'Japanese' if ja else 'English'} library (made by make_resources.py).", ""]
+    for d in dialogs:
+        placed, width, height = layout(d)
+        page = d["flags"] & 0x33
+        caption = CAPTIONS.get(d["id"], ("", ""))[li]
+        style = "DS_SETFONT | DS_3DLOOK | WS_CHILD | WS_DISABLED | WS_CAPTION" if page else \
+            "DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU"
+        if d["id"] == 4006:
+            width, height = 200, 40
+            placed = [((5005, "KPD_IDC_STATUS_MESSAGE", 1), 10, 14, 180, 12)]
+            style = "DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | DS_CENTER | WS_POPUP | WS_CAPTION | WS_VISIBLE"
+        keyword = "DIALOGEX" if ja else "DIALOG"
+        out.append(f"// {d['symbol']}")
+        out.append(f"{d['id']} {keyword} 0, 0, {width}, {height}")
+        out.append(f"STYLE {style}")
+        out.append(f'CAPTION "{rc_text(caption)}"')
+        out.append('FONT 9, "MS UI Gothic", 400, 0, 0x80' if ja else 'FONT 8, "MS Shell Dlg"')
+        out.append("BEGIN")
+        radio_groups = set()
+        ids = [p[0] for p in placed]
+        for n, (it, x, y, w, h) in enumerate(placed):
+            cid, symbol, kind = it
+            nxt = ids[n + 1] if n + 1 < len(ids) else None
+            labelled = nxt is not None and nxt[2] in INPUT_KINDS | SPIN_KINDS
+            text = control_text(d, it, choice_names, labelled)[li]
+            cls, style = control_style(d, it)
+            if kind == 41 and symbol not in radio_groups:
+                radio_groups.add(symbol)
+                style += " | WS_GROUP | WS_TABSTOP"
+            if kind in (43, 48):
+                h = h + 84
+            out.append(f'    CONTROL "{rc_text(text)}", {cid}, "{cls}", {style} | WS_VISIBLE, {x}, {y}, {w}, {h}  // {symbol}')
+        out.append("END")
+        out.append("")
+    return "\n".join(out)
+
+
+def write_strings(lang, choice_names):
+    li = 1 if lang == "jp" else 0
+    table = dict(choice_names)
+    table.update(STRINGS)
+    out = [f"// Strings of the {'Japanese' if li else 'English'} library (made by make_resources.py).", "STRINGTABLE", "BEGIN"]
+    for sid in sorted(table):
+        text = table[sid][li]
+        if text:
+            out.append(f'    {sid}, "{rc_text(text)}"')
+    out += ["END", ""]
+    return "\n".join(out)
+
+# ---------------------------------------------------------------- pictures
+
+KEY = (0xCC, 0x00, 0x33)  # the transparent colour of the pictures
+
+
+def bmp8(width, height, pixels, palette):
+    """An 8-bit bottom-up .bmp of rows given from the top."""
+    stride = (width + 3) & ~3
+    rows = b"".join(bytes(pixels[y]) + b"\0" * (stride - width) for y in reversed(range(height)))
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette) + b"\0" * 4 * (256 - len(palette))
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(rows), 2835, 2835, 256, 0)
+    head = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(table) + len(rows), 0, 0, 14 + 40 + len(table))
+    return head + info + table + rows
+
+
+def canvas(w, h, fill=0):
+    return [[fill] * w for _ in range(h)]
+
+
+def rect(px, x0, y0, x1, y1, c, fill=None):
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            edge = y in (y0, y1 - 1) or x in (x0, x1 - 1)
+            if edge:
+                px[y][x] = c
+            elif fill is not None:
+                px[y][x] = fill
+
+
+PALETTE = [KEY, (0, 0, 0), (255, 255, 255), (128, 128, 128), (192, 192, 192), (64, 64, 64),
+           (0, 102, 204), (230, 230, 230), (255, 204, 0), (204, 0, 0), (0, 153, 0)]
+K, BLACK, WHITE, GREY, SILVER, DARK, BLUE, LIGHT, YELLOW, RED, GREEN = range(11)
+
+
+def machine():
+    px = canvas(108, 91)
+    rect(px, 14, 10, 94, 70, DARK, LIGHT)          # body
+    rect(px, 20, 14, 88, 24, GREY, WHITE)          # output tray
+    rect(px, 70, 28, 86, 34, BLACK, BLUE)          # panel
+    for i in range(3):                             # paper trays
+        rect(px, 18, 40 + 9 * i, 90, 48 + 9 * i, GREY, SILVER)
+    rect(px, 10, 70, 98, 86, DARK, GREY)           # stand
+    return px
+
+
+def page(w, h, landscape):
+    px = canvas(w, h)
+    rect(px, 0, 0, w, h, DARK, WHITE)
+    for y in range(6, h - 6, 5):
+        for x in range(5, w - 5):
+            if (x // 3) % 4:
+                px[y][x] = GREY
+    return px
+
+
+def tray(color):
+    px = canvas(24, 10)
+    rect(px, 0, 0, 24, 10, BLACK, color)
+    return px
+
+
+def arrow(direction):
+    px = canvas(9, 9)
+    for i in range(5):
+        for j in range(i, 9 - i):
+            if direction == "up":
+                px[4 - i + 2][j] = BLACK
+            elif direction == "down":
+                px[i + 2][j] = BLACK
+            else:
+                px[j][i + 2 if direction == "right" else 6 - i] = BLACK
+    return px
+
+
+def notice():
+    px = canvas(16, 16)
+    for y in range(16):
+        for x in range(16):
+            if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 56:
+                px[y][x] = YELLOW
+    for y in range(3, 10):
+        px[y][7] = px[y][8] = BLACK
+    px[12][7] = px[12][8] = px[11][7] = px[11][8] = BLACK
+    return px
+
+
+def refused():
+    px = canvas(12, 12)
+    for i in range(12):
+        px[i][i] = px[i][11 - i] = RED
+    return px
+
+
+def cursor_file(hot, shape):
+    """A 32x32 monochrome cursor: the shape's pixels black, the rest clear."""
+    xor = bytearray(4 * 32)
+    andm = bytearray(b"\xff" * 4 * 32)
+    for (x, y) in shape:
+        row = 31 - y
+        andm[row * 4 + x // 8] &= ~(0x80 >> (x % 8)) & 0xFF
+    info = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 1, 0, 0, 0, 0, 2, 0)
+    image = info + bytes((0, 0, 0, 0, 255, 255, 255, 0)) + bytes(xor) + bytes(andm)
+    head = struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", 32, 32, 2, 0, hot[0], hot[1], len(image), 22)
+    return head + image
+
+
+def hand(pressed):
+    pts = []
+    for y in range(2 if not pressed else 6, 20):
+        for x in range(6, 9):
+            pts.append((x, y))
+    for y in range(10, 26):
+        for x in range(4, 20):
+            if not (y < 12 and x > 16):
+                pts.append((x, y))
+    return pts
+
+
+def icon_file():
+    """A 32x32 icon of the printer, 8 bits, with its mask."""
+    px = canvas(32, 32)
+    rect(px, 4, 8, 28, 24, DARK, LIGHT)
+    rect(px, 8, 4, 24, 10, GREY, WHITE)
+    rect(px, 8, 20, 24, 30, GREY, WHITE)
+    palette = PALETTE
+    stride = 32
+    rows = b"".join(bytes(px[y]) for y in reversed(range(32)))
+    mask = bytearray()
+    for y in reversed(range(32)):
+        bits = 0
+        for x in range(32):
+            bits = (bits << 1) | (1 if px[y][x] == K else 0)
+        mask += bits.to_bytes(4, "big")
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette) + b"\0" * 4 * (256 - len(palette))
+    info = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 8, 0, 0, 0, 0, 256, 0)
+    image = info + table + rows + bytes(mask)
+    head = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 32, 32, 0, 0, 1, 8, len(image), 22)
+    return head + image
+
+
+def write_pictures():
+    res = os.path.join(HERE, "res")
+    os.makedirs(res, exist_ok=True)
+    ui = {
+        6001: ("machine", machine()),
+        6002: ("page_portrait", page(50, 69, False)),
+        6003: ("page_landscape", page(68, 50, True)),
+        6004: ("tray_1", tray(BLUE)),
+        6005: ("tray_2", tray(GREEN)),
+        220: ("face_up", arrow("up")),
+        221: ("face_down", arrow("down")),
+        222: ("face_right", arrow("right")),
+    }
+    neutral = {
+        6229: ("option_finisher", tray(SILVER)),
+        7005: ("refused", refused()),
+        7006: ("notice", notice()),
+    }
+    for group in (ui, neutral):
+        for pid, (name, px) in group.items():
+            with open(os.path.join(res, name + ".bmp"), "wb") as f:
+                f.write(bmp8(len(px[0]), len(px), px, PALETTE))
+    with open(os.path.join(res, "hand.cur"), "wb") as f:
+        f.write(cursor_file((7, 2), hand(False)))
+    with open(os.path.join(res, "hand_pressed.cur"), "wb") as f:
+        f.write(cursor_file((7, 6), hand(True)))
+    with open(os.path.join(res, "printer.ico"), "wb") as f:
+        f.write(icon_file())
+    return ui, neutral
+
+
+def version(description, name, lang_block):
+    return f"""1 VERSIONINFO
+FILEVERSION 7,62,0,0
+PRODUCTVERSION 7,62,0,0
+FILEOS 0x40004
+FILETYPE 0x2
+BEGIN
+    BLOCK "StringFileInfo"
+    BEGIN
+        BLOCK "{lang_block}04b0"
+        BEGIN
+            VALUE "FileDescription", "{description}"
+            VALUE "FileVersion", "7.62"
+            VALUE "OriginalFilename", "{name}.DLL"
+            VALUE "ProductName", "KELP printer driver"
+        END
+    END
+    BLOCK "VarFileInfo"
+    BEGIN
+        VALUE "Translation", 0x{lang_block[:4]}, 1200
+    END
+END
+"""
+
+
+def main():
+    dialogs = read_dialogs()
+    names = value_names()
+    # Radio buttons show the name of the value they stand for.
+    remap = {int(a): int(b) for a, b in re.findall(r"\{(\d+), (\d+)\}",
+             open(os.path.join(ROOT, "common/lookup/choice_text.cpp")).read()) if int(a)}
+    choice_names = {}
+    for d in dialogs:
+        for cid, symbol, kind in d["items"]:
+            sid = remap.get(cid, cid)
+            if kind == 41 and sid in names:
+                choice_names[cid] = names[sid]
+    ui, neutral = write_pictures()
+    for lang, lang_id, block, desc in (("us", "0x09, 0x01", "0409", "KELP user-interface resources (English)"),
+                                       ("jp", "0x11, 0x01", "0411", "KELP user-interface resources (Japanese)")):
+        with open(os.path.join(HERE, f"dialogs_{lang}.rc"), "w", encoding="utf-8") as f:
+            f.write(write_dialogs(lang, dialogs, choice_names))
+        with open(os.path.join(HERE, f"strings_{lang}.rc"), "w", encoding="utf-8") as f:
+            f.write(write_strings(lang, names))
+        name = f"KC52R1{lang.upper()}"
+        lines = [f"// The {desc}: dialog templates, strings, cursors, an icon and pictures.",
+                 "#pragma code_page(65001)", '#include "controls.h"', "", f"LANGUAGE {lang_id}", "",
+                 f'#include "dialogs_{lang}.rc"', f'#include "strings_{lang}.rc"', "",
+                 '8000 CURSOR "res/hand.cur"', '8001 CURSOR "res/hand_pressed.cur"', '1 ICON "res/printer.ico"']
+        for pid, (pname, _) in sorted(ui.items()):
+            lines.append(f'{pid} BITMAP "res/{pname}.bmp"')
+        lines += ["", version(desc, name, block)]
+        with open(os.path.join(HERE, f"{name}.rc"), "w", encoding="utf-8") as f:
+            f.write("\n".join(lines))
+    lines = ["// The language-neutral companion: the pictures without text.", '#include "controls.h"', "",
+             "LANGUAGE 0x00, 0x00", ""]
+    for pid, (pname, _) in sorted(neutral.items()):
+        lines.append(f'{pid} BITMAP "res/{pname}.bmp"')
+    lines.append(f'{neutral[6229][0].upper()} BITMAP "res/{neutral[6229][0]}.bmp"')
+    lines += ["", version("KELP user-interface pictures", "KC52C1XX", "0000")]
+    with open(os.path.join(HERE, "KC52C1XX.rc"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()

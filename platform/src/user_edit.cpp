@@ -1,0 +1,312 @@
+// The edit control: text with a selection and a caret, typing that honours
+// the text limit, read-only, number-only and case styles, password
+// characters, the clipboard and the EN_* notifications.
+#include <algorithm>
+
+#include "platform/src/user_internal.h"
+
+namespace kelpwin::user {
+namespace {
+
+struct EditState : BasicState {
+  size_t start = 0, end = 0;  // selection; the caret is at `end`
+  size_t limit = 0x7FFFFFFE;
+  char16_t password = 0;
+  bool modified = false, focused = false, tracking = false;
+};
+
+std::u16string TextOf(HWND h) {
+  std::lock_guard<std::recursive_mutex> lock(TableLock());
+  auto w = Find(h);
+  return w ? w->text : std::u16string();
+}
+
+void SetText(HWND h, const std::u16string& t) {
+  std::lock_guard<std::recursive_mutex> lock(TableLock());
+  if (auto w = Find(h)) w->text = t;
+}
+
+DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)); }
+
+void Changed(HWND h) {
+  InvalidateRect(h, nullptr, TRUE);
+  NotifyParent(h, EN_UPDATE);
+  NotifyParent(h, EN_CHANGE);
+}
+
+std::pair<size_t, size_t> Sel(const EditState& s) {
+  return {std::min(s.start, s.end), std::max(s.start, s.end)};
+}
+
+// Replaces the selection with `in`, cut to what the limit leaves room for.
+// False (and EN_MAXTEXT) when nothing of a non-empty text fits.
+bool Replace(HWND h, EditState& s, std::u16string in) {
+  DWORD style = Style(h);
+  if (!(style & ES_MULTILINE)) {
+    size_t nl = in.find_first_of(u"\r\n");
+    if (nl != std::u16string::npos) in.resize(nl);
+  }
+  if (style & ES_UPPERCASE)
+    for (auto& c : in) c = Upcase(c);
+  if (style & ES_LOWERCASE)
+    for (auto& c : in) c = Downcase(c);
+  std::u16string t = TextOf(h);
+  auto [a, b] = Sel(s);
+  a = std::min(a, t.size());
+  b = std::min(b, t.size());
+  size_t room = s.limit > t.size() - (b - a) ? s.limit - (t.size() - (b - a)) : 0;
+  bool cut = in.size() > room;
+  if (cut) {
+    in.resize(room);
+    NotifyParent(h, EN_MAXTEXT);
+    if (in.empty()) return false;
+  }
+  t.replace(a, b - a, in);
+  SetText(h, t);
+  s.start = s.end = a + in.size();
+  s.modified = true;
+  return true;
+}
+
+size_t CharAt(HWND h, int x) {
+  std::u16string t = TextOf(h);
+  FontInfo f = FontOf(ControlFont(h));
+  int at = 2;
+  for (size_t i = 0; i < t.size(); ++i) {
+    int w = CharWidth(f, t[i]);
+    if (x < at + w / 2) return i;
+    at += w;
+  }
+  return t.size();
+}
+
+void Paint(HWND h, EditState& s) {
+  DWORD style = Style(h);
+  bool grey = (style & ES_READONLY) || !IsWindowEnabled(h);
+  PAINTSTRUCT ps;
+  HDC dc = BeginControlPaint(h, &ps, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  RECT r;
+  GetClientRect(h, &r);
+  InflateRect(&r, -2, -1);
+  std::u16string t = TextOf(h);
+  if (s.password && !(style & ES_MULTILINE)) t.assign(t.size(), s.password);
+  if (!IsWindowEnabled(h)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  UINT fmt = DT_NOPREFIX | ((style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE);
+  if ((style & 3) == ES_CENTER) fmt |= DT_CENTER;
+  if ((style & 3) == ES_RIGHT) fmt |= DT_RIGHT;
+  DrawTextW(dc, t.c_str(), -1, &r, fmt);
+  EndControlPaint(h, &ps);
+}
+
+}  // namespace
+
+LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto s = State<EditState>(h);
+  if (!s) return 0;
+  DWORD style = Style(h);
+  switch (msg) {
+    case WM_CREATE:
+      if (style & ES_PASSWORD) s->password = u'*';
+      if (style & ES_MULTILINE) s->limit = 0xFFFFFFFF;
+      return 0;
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      if ((style & ES_MULTILINE) && (style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+      return code;
+    }
+    case WM_SETFONT:
+      s->font = reinterpret_cast<HFONT>(wp);
+      if (lp) InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(s->font);
+    case WM_SETTEXT: {
+      std::u16string t = lp ? std::u16string(reinterpret_cast<LPCWSTR>(lp)) : std::u16string();
+      SetText(h, t);
+      s->start = s->end = 0;
+      s->modified = false;
+      Changed(h);
+      return TRUE;
+    }
+    case WM_ENABLE:
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint(h, *s);
+      return 0;
+    case WM_SETFOCUS:
+      s->focused = true;
+      InvalidateRect(h, nullptr, TRUE);
+      NotifyParent(h, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      s->focused = false;
+      InvalidateRect(h, nullptr, TRUE);
+      NotifyParent(h, EN_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDOWN:
+      SetFocus(h);
+      s->start = s->end = CharAt(h, GET_X_LPARAM(lp));
+      s->tracking = true;
+      SetCapture(h);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (s->tracking) s->end = CharAt(h, GET_X_LPARAM(lp));
+      return 0;
+    case WM_LBUTTONUP:
+      if (s->tracking) {
+        s->tracking = false;
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      s->start = 0;
+      s->end = TextOf(h).size();
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_CHAR: {
+      char16_t c = static_cast<char16_t>(wp);
+      if (style & ES_READONLY) {
+        if (c >= 32 || c == 8) MessageBeep(0);
+        return 0;
+      }
+      if (c == 8) {
+        auto [a, b] = Sel(*s);
+        if (a == b && a == 0) return 0;
+        if (a == b) s->start = a - 1;
+        Replace(h, *s, u"");
+        Changed(h);
+        return 0;
+      }
+      if (c == u'\r' && (style & ES_MULTILINE)) {
+        if (Replace(h, *s, u"\r\n")) Changed(h);
+        return 0;
+      }
+      if (c < 32) return 0;
+      if ((style & ES_NUMBER) && (c < u'0' || c > u'9')) {
+        MessageBeep(0);
+        return 0;
+      }
+      if (Replace(h, *s, std::u16string(1, c))) Changed(h);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      size_t n = TextOf(h).size();
+      bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+      auto move = [&](size_t to) {
+        s->end = to;
+        if (!shift) s->start = to;
+        InvalidateRect(h, nullptr, TRUE);
+      };
+      switch (wp) {
+        case VK_LEFT:
+          move(s->end ? s->end - 1 : 0);
+          return 0;
+        case VK_RIGHT:
+          move(std::min(s->end + 1, n));
+          return 0;
+        case VK_HOME:
+          move(0);
+          return 0;
+        case VK_END:
+          move(n);
+          return 0;
+        case VK_DELETE:
+          if (style & ES_READONLY) return 0;
+          if (s->start == s->end) {
+            if (s->end >= n) return 0;
+            s->end = s->start + 1;
+          }
+          Replace(h, *s, u"");
+          Changed(h);
+          return 0;
+      }
+      return DefWindowProcW(h, msg, wp, lp);
+    }
+    case EM_GETSEL: {
+      auto [a, b] = Sel(*s);
+      if (wp) *reinterpret_cast<DWORD*>(wp) = static_cast<DWORD>(a);
+      if (lp) *reinterpret_cast<DWORD*>(lp) = static_cast<DWORD>(b);
+      return MAKELRESULT(std::min<size_t>(a, 0xFFFF), std::min<size_t>(b, 0xFFFF));
+    }
+    case EM_SETSEL: {
+      size_t n = TextOf(h).size();
+      long a = static_cast<long>(static_cast<int>(wp)), b = static_cast<long>(static_cast<int>(lp));
+      if (a == -1) {
+        s->start = s->end;
+      } else {
+        if (b == -1) b = static_cast<long>(n);
+        s->start = std::min(static_cast<size_t>(std::max(a, 0L)), n);
+        s->end = std::min(static_cast<size_t>(std::max(b, 0L)), n);
+      }
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    }
+    case EM_REPLACESEL:
+      if (Replace(h, *s, lp ? std::u16string(reinterpret_cast<LPCWSTR>(lp)) : std::u16string())) Changed(h);
+      return 0;
+    case WM_PASTE:
+      if (!(style & ES_READONLY) && Replace(h, *s, ClipboardText())) Changed(h);
+      return 0;
+    case WM_CUT:
+    case WM_CLEAR:
+      if (!(style & ES_READONLY) && s->start != s->end) {
+        Replace(h, *s, u"");
+        Changed(h);
+      }
+      return 0;
+    case WM_COPY:
+      return 0;
+    case EM_LIMITTEXT:
+      s->limit = wp ? static_cast<size_t>(wp) : ((style & ES_MULTILINE) ? 0xFFFFFFFF : 0x7FFFFFFE);
+      return 0;
+    case EM_GETLIMITTEXT:
+      return static_cast<LRESULT>(s->limit);
+    case EM_SETPASSWORDCHAR:
+      s->password = static_cast<char16_t>(wp);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case EM_GETPASSWORDCHAR:
+      return s->password;
+    case EM_SETREADONLY:
+      SetWindowLongW(h, GWL_STYLE, static_cast<LONG>(wp ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    case EM_GETMODIFY:
+      return s->modified;
+    case EM_SETMODIFY:
+      s->modified = wp != 0;
+      return 0;
+    case EM_CANUNDO:
+    case EM_UNDO:
+    case EM_EMPTYUNDOBUFFER:
+    case EM_SCROLLCARET:
+    case EM_SETMARGINS:
+      return 0;
+    case EM_GETLINECOUNT: {
+      std::u16string t = TextOf(h);
+      return 1 + std::count(t.begin(), t.end(), u'\n');
+    }
+    case EM_LINELENGTH: {
+      std::u16string t = TextOf(h);
+      size_t at = std::min(static_cast<size_t>(static_cast<int>(wp) < 0 ? 0 : wp), t.size());
+      size_t b = t.rfind(u'\n', at ? at - 1 : 0);
+      b = (b == std::u16string::npos || b >= at) ? 0 : b + 1;
+      size_t e = t.find_first_of(u"\r\n", b);
+      return static_cast<LRESULT>((e == std::u16string::npos ? t.size() : e) - b);
+    }
+    case EM_GETRECT:
+      if (lp) {
+        GetClientRect(h, reinterpret_cast<RECT*>(lp));
+        InflateRect(reinterpret_cast<RECT*>(lp), -2, -1);
+      }
+      return 0;
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+}  // namespace kelpwin::user

@@ -1,0 +1,254 @@
+// Dialogs built from DLGTEMPLATE and DLGTEMPLATEEX, the dialog procedure's
+// results, modal dialogs driven by a user script, keyboard navigation and
+// damaged templates; message boxes and help requests.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/support/ui_test.h"
+
+namespace {
+
+namespace ui = kelp::sandbox::ui;
+using kelptest::DialogTemplateBuilder;
+
+constexpr WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kCombo = 0x85;
+
+DialogTemplateBuilder Form(bool ex) {
+  DialogTemplateBuilder b(ex, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 200, 100, u"Form");
+  b.Add(100, kStatic, u"", SS_LEFT | WS_VISIBLE, 7, 7, 60, 8, u"&Name:")
+      .Add(101, kEdit, u"", WS_BORDER | WS_TABSTOP | WS_VISIBLE | ES_AUTOHSCROLL, 70, 5, 100, 12)
+      .Add(102, kButton, u"", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 7, 24, 80, 10, u"&Duplex")
+      .Add(103, kCombo, u"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VISIBLE | WS_VSCROLL, 7, 40, 100, 60)
+      .Add(IDOK, kButton, u"", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 90, 80, 50, 14, u"OK")
+      .Add(IDCANCEL, kButton, u"", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 145, 80, 50, 14, u"Cancel");
+  return b;
+}
+
+struct FormData {
+  LPARAM init_param = 0;
+  HWND init_focus = nullptr;
+  std::u16string name;
+  UINT duplex = 0;
+  int paper = -1;
+  int commands = 0;
+};
+
+INT_PTR CALLBACK FormProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* d = reinterpret_cast<FormData*>(GetWindowLongPtrW(h, DWLP_USER));
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(h, DWLP_USER, lp);
+      d = reinterpret_cast<FormData*>(lp);
+      d->init_param = lp;
+      d->init_focus = reinterpret_cast<HWND>(wp);
+      for (const char16_t* s : {u"A4", u"Letter", u"Legal"})
+        SendDlgItemMessageW(h, 103, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+      SendDlgItemMessageW(h, 103, CB_SETCURSEL, 0, 0);
+      return TRUE;
+    }
+    case WM_NOTIFY:
+      SetWindowLongPtrW(h, DWLP_MSGRESULT, 1234);
+      return TRUE;
+    case WM_CTLCOLORSTATIC:
+      return reinterpret_cast<INT_PTR>(GetStockObject(GRAY_BRUSH));
+    case WM_COMMAND:
+      ++d->commands;
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+        WCHAR buf[64];
+        GetDlgItemTextW(h, 101, buf, 64);
+        d->name = buf;
+        d->duplex = IsDlgButtonChecked(h, 102);
+        d->paper = static_cast<int>(SendDlgItemMessageW(h, 103, CB_GETCURSEL, 0, 0));
+        EndDialog(h, LOWORD(wp));
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
+class DialogTest : public kelptest::UiTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DialogTest, AModelessDialogIsBuiltFromItsTemplate) {
+  DialogTemplateBuilder t = Form(GetParam());
+  FormData data;
+  HWND dlg = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, FormProc, reinterpret_cast<LPARAM>(&data));
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(data.init_param, reinterpret_cast<LPARAM>(&data));
+  EXPECT_EQ(data.init_focus, GetDlgItem(dlg, 101)) << "WM_INITDIALOG names the first tab stop";
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 101));
+  EXPECT_FALSE(IsWindowVisible(dlg)) << "the template has no WS_VISIBLE";
+
+  ui::WindowState edit = ui::Describe(GetDlgItem(dlg, 101));
+  EXPECT_EQ(edit.class_name, u"Edit");
+  EXPECT_TRUE(edit.exstyle & WS_EX_CLIENTEDGE) << "a bordered edit gets the sunken edge";
+  ui::WindowState label = ui::Describe(GetDlgItem(dlg, 100));
+  EXPECT_EQ(label.text, u"&Name:");
+  // Dialog units of the 8-point font: 6 x 13 pixels per 4 x 8 units, rounded.
+  RECT r{7, 7, 67, 15};
+  MapDialogRect(dlg, &r);
+  EXPECT_EQ(r.left, 11);
+  EXPECT_EQ(r.right, 101);
+  EXPECT_EQ(r.top, 11);
+  EXPECT_EQ(r.bottom, 24);
+  POINT origin{label.rect.left, label.rect.top};
+  ScreenToClient(dlg, &origin);
+  EXPECT_EQ(origin.x, r.left);
+  EXPECT_EQ(origin.y, r.top);
+  EXPECT_EQ(label.rect.right - label.rect.left, r.right - r.left);
+
+  ui::WindowState combo = ui::Describe(GetDlgItem(dlg, 103));
+  EXPECT_EQ(combo.items, (std::vector<std::u16string>{u"A4", u"Letter", u"Legal"}));
+  EXPECT_EQ(combo.selection, 0);
+  EXPECT_EQ(SendMessageW(dlg, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+
+  // The dialog procedure's answer: DWLP_MSGRESULT for most messages, the
+  // returned value itself for the WM_CTLCOLOR* family.
+  NMHDR nm{GetDlgItem(dlg, 101), 101, 0};
+  EXPECT_EQ(SendMessageW(dlg, WM_NOTIFY, 101, reinterpret_cast<LPARAM>(&nm)), 1234);
+  EXPECT_EQ(SendMessageW(dlg, WM_CTLCOLORSTATIC, 0, 0),
+            reinterpret_cast<LRESULT>(GetStockObject(GRAY_BRUSH)));
+  DestroyWindow(dlg);
+}
+
+TEST_P(DialogTest, AModalDialogRunsTheUserScriptAndReturnsItsResult) {
+  DialogTemplateBuilder t = Form(GetParam());
+  HWND owner = CreateWindowExW(0, u"Static", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                               nullptr, nullptr, nullptr);
+  bool owner_disabled_meanwhile = false;
+  ui::SetScript({
+      [&] {
+        owner_disabled_meanwhile = !IsWindowEnabled(owner);
+        ui::TypeInto(ui::Control(101), u"Report");
+      },
+      [] { ui::Click(ui::Control(102)); },
+      [] { ui::Pick(ui::Control(103), 2); },
+      [] { ui::Click(ui::Control(IDOK)); },
+  });
+  FormData data;
+  INT_PTR r = DialogBoxIndirectParamW(nullptr, t.Get(), owner, FormProc, reinterpret_cast<LPARAM>(&data));
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(data.name, u"Report");
+  EXPECT_EQ(data.duplex, static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(data.paper, 2);
+  EXPECT_TRUE(owner_disabled_meanwhile);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_FALSE(ui::ScriptRanDry());
+  DestroyWindow(owner);
+}
+
+TEST_P(DialogTest, KeysOfTheDialogManagerAndAUserWhoGivesUp) {
+  DialogTemplateBuilder t = Form(GetParam());
+  struct Case {
+    std::vector<UINT> keys;
+    INT_PTR result;
+    bool dry;
+  };
+  // Tab from the edit to the check box, space ticks it, Enter presses the
+  // default button; Escape cancels; no script at all closes as cancelled.
+  for (const Case& c : {Case{{VK_TAB, VK_SPACE, VK_RETURN}, IDOK, false}, Case{{VK_ESCAPE}, IDCANCEL, false},
+                        Case{{}, IDCANCEL, true}}) {
+    ui::Reset();
+    std::vector<ui::Step> steps;
+    for (UINT k : c.keys) steps.push_back([k] { ui::Key(k); });
+    ui::SetScript(steps);
+    FormData data;
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.Get(), nullptr, FormProc, reinterpret_cast<LPARAM>(&data)),
+              c.result);
+    EXPECT_EQ(ui::ScriptRanDry(), c.dry);
+    if (c.result == IDOK) {
+      EXPECT_EQ(data.duplex, static_cast<UINT>(BST_CHECKED));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, DialogTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DlgTemplateEx" : "DlgTemplate"; });
+
+class DialogManagerTest : public kelptest::UiTest {};
+
+INT_PTR CALLBACK Stubborn(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+TEST_F(DialogManagerTest, ADialogThatWillNotCloseIsEndedWhenTheUserGivesUp) {
+  DialogTemplateBuilder t(false, WS_POPUP | WS_CAPTION, 100, 50, u"Stubborn");
+  t.Add(IDOK, kButton, u"", BS_DEFPUSHBUTTON | WS_VISIBLE, 10, 10, 50, 14, u"OK");
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.Get(), nullptr, Stubborn, 0), IDCANCEL);
+  EXPECT_TRUE(ui::ScriptRanDry());
+}
+
+TEST_F(DialogManagerTest, DamagedTemplatesAreRefused) {
+  for (bool ex : {false, true}) {
+    const std::vector<BYTE> bytes = Form(ex).Bytes();
+    struct Case {
+      const char* what;
+      size_t keep;
+      size_t poke_at;
+      WORD poke;
+    };
+    for (const Case& c : {Case{"cut inside the header", 12, 0, 0}, Case{"cut inside the title", 24, 0, 0},
+                          Case{"cut inside an item", bytes.size() - 10, 0, 0},
+                          Case{"more items than there are", bytes.size(), ex ? 16u : 8u, 40},
+                          Case{"a text without its end", bytes.size() - 2, 0, 0}}) {
+      SCOPED_TRACE(std::string(c.what) + (ex ? " (ex)" : ""));
+      std::vector<BYTE> damaged(bytes.begin(), bytes.begin() + static_cast<long>(c.keep));
+      if (c.poke_at) std::memcpy(damaged.data() + c.poke_at, &c.poke, 2);
+      FormData data;
+      SetLastError(0);
+      EXPECT_EQ(
+          ui::CreateDialogFromResourceBytes(damaged, nullptr, FormProc, reinterpret_cast<LPARAM>(&data)),
+          nullptr);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    }
+    FormData data;
+    HWND ok = ui::CreateDialogFromResourceBytes(bytes, nullptr, FormProc, reinterpret_cast<LPARAM>(&data));
+    EXPECT_NE(ok, nullptr) << "the whole template is read";
+    DestroyWindow(ok);
+  }
+}
+
+TEST_F(DialogManagerTest, MessageBoxesAreAnsweredByTheScriptOrTheirDefaultButton) {
+  ui::AnswerMessageBoxes({IDNO, IDRETRY});
+  EXPECT_EQ(MessageBoxW(nullptr, u"Replace it?", u"Printer", MB_YESNO | MB_ICONEXCLAMATION), IDNO);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Not a button of this box", nullptr, MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL)
+      << "an answer the box does not offer is not taken; the default button answers";
+  EXPECT_EQ(MessageBoxW(nullptr, u"Plain", u"Printer", MB_OK), IDOK);
+  auto boxes = ui::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, u"Replace it?");
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+  EXPECT_EQ(boxes[1].caption, u"Error") << "a box without a caption is titled Error";
+  EXPECT_TRUE(boxes[0].mutexes_held.empty());
+
+  HANDLE m = CreateMutexW(nullptr, TRUE, u"Global\\KelpUiTestMutex");
+  MessageBoxW(nullptr, u"while held", u"x", MB_OK);
+  ReleaseMutex(m);
+  CloseHandle(m);
+  boxes = ui::MessageBoxes();
+  ASSERT_EQ(boxes.back().mutexes_held.size(), 1u) << "the record tells which named mutexes the caller held";
+  EXPECT_EQ(boxes.back().mutexes_held[0], u"Global\\KelpUiTestMutex");
+
+  DWORD pairs[] = {2001, 20101, 0, 0};
+  WinHelpW(nullptr, u"C:\\help\\kelp.hlp", HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(pairs));
+  auto help = ui::HelpCalls();
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(help[0].ids, (std::vector<DWORD>{2001, 20101}));
+}
+
+TEST_F(DialogManagerTest, FormatMessageGivesTheSystemTextOfAnErrorCode) {
+  LPWSTR text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      ERROR_ACCESS_DENIED, LANG_USER_DEFAULT, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(text, n), u"Access is denied.\r\n");
+  LocalFree(text);
+  WCHAR buf[8];
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 5, 0, buf, 8, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x2FFFFF, 0, buf, 8, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
+}
+
+}  // namespace
