@@ -1,6 +1,7 @@
 // Module entry of the user-interface library.
 #include "common/assembly/library_lifetime.h"
 #include "common/context/context_seams.h"
+#include "common/modules/module_handlers.h"
 #include "platform/win32.h"
 #include "ui64/exports.h"
 #include "ui64/resources/ui_resources.h"
@@ -15,6 +16,7 @@ KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) 
     kelpui::UiModuleHandle = instance;
     // The property sheets' strings come from the user-interface resource library.
     UiResInstallSeams(CtxSeams());
+    CtxSeams().modules.table = UcfModuleTable;
     CtxProcessAttach();
   } else if (reason == DLL_PROCESS_DETACH) {
     CtxProcessDetach();

@@ -4,17 +4,25 @@
 
 #include "common/assembly/context_factory.h"
 #include "common/conditions/condition_dispatch.h"
+#include "common/conditions/fallback_resolution.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
 #include "common/derived/paper_helpers.h"
 #include "common/description/description_cache.h"
+#include "common/devmode/common_section.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_seams.h"
+#include "common/devmode/option_sync.h"
+#include "common/devmode/paper_sync.h"
 #include "common/install/batch_install.h"
 #include "common/install/install_seams.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/list_items.h"
 #include "common/lists/quality_list.h"
+#include "common/lists/quality_macro.h"
+#include "common/lists/stamps.h"
+#include "common/modules/judge_hooks.h"
+#include "common/modules/preset_list_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/rules/rule_eval.h"
 #include "common/rules/rule_transacts.h"
@@ -26,8 +34,10 @@
 #include "common/storage/help_file.h"
 #include "common/storage/lock_data.h"
 #include "common/storage/printer_default_devmode.h"
+#include "common/storage/sheet_commit.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/memory.h"
+#include "common/tables/option_ids.h"
 #include "common/tables/size_constants.h"
 
 namespace {
@@ -68,6 +78,25 @@ DriverContext* CreateInstallContext(HANDLE printer, WORD flags, LONG kind) {
   return CtxCreateEx(printer, printer, flags, kind);
 }
 
+// --- Option synchronisation, for the conditions and the paper follow-up below it
+
+void SyncQualityFromDestRes(DriverContext* ctx) { DmSyncQualityFromDestRes(ctx->settings, ctx); }
+void SyncResolutionFromQuality(DriverContext* ctx) { DmSyncResolutionFromQuality(ctx->settings, ctx); }
+void ComputePaperDots(DriverContext* ctx) { DmComputePaperDots(ctx->settings, ctx); }
+
+void ApplyPaperSize(DriverContext* ctx, DWORD paper) {
+  DmApplyPaperSizeEx(paper, opt::dmPaperSize, ctx, ctx->settings);
+}
+void ApplyOutPaperSize(DriverContext* ctx, DWORD paper) {
+  DmApplyOutPaperSizeEx(paper, opt::kdmOutPaperSize, ctx, ctx->settings);
+}
+
+void ReloadStamp(DriverContext* ctx, WORD id) { ListLoadStamp(ctx, id); }
+
+// --- The common section
+
+void LoadPrinterSection(DriverContext* ctx) { StoreLoadSections(ctx->printer, kStorePrinterSection, ctx); }
+
 }  // namespace
 
 DevmodeSeams DmDefaultSeams() {
@@ -81,8 +110,41 @@ DevmodeSeams DmDefaultSeams() {
   s.loadCustomSize = ListLoadCustomSizeOfCode;
   s.helpLangIndex = StrGetHelpLangIndex;
   s.helpValueLangIndex = StrGetHelpValueLangIndex;
-  // Not in this build: the common section, the option synchronisation, the
-  // quality slots, job control and user codes.
+  // Not in this build: the stored quality slots, job control and user codes.
+  return s;
+}
+
+// The synchronisation reads the stored lists: the quality entry of the user
+// print macro, the stamp in use, the stored custom sizes.
+DmSyncSeams DmDefaultSyncSeams() {
+  DmSyncSeams s{};
+  s.applyQualityMacro = ListApplyQualityMacro;
+  s.reloadStamp = ReloadStamp;
+  s.storedCustomSize = ListGetCustomSizeOfCode;
+  return s;
+}
+
+// The device query is not in this build: the common section's refresh
+// answers as a printer without one does.
+DmCommonSectionSeams DmDefaultCommonSectionSeams() {
+  DmCommonSectionSeams s{};
+  s.loadPrinterSection = LoadPrinterSection;
+  return s;
+}
+
+// The resolution fallback of the built-in conditions re-derives the
+// resolution and paper items through the option synchronisation.
+CondDevmodeSeam CondDefaultDevmodeSeam() {
+  return CondDevmodeSeam{SyncQualityFromDestRes, SyncResolutionFromQuality, ComputePaperDots};
+}
+
+// The paper follow-up applies the papers through the device mode's paper
+// items; the stored custom sizes load through the lists.
+PaperSyncSeam DerDefaultPaperSyncSeam() {
+  PaperSyncSeam s{};
+  s.applyPaperSize = ApplyPaperSize;
+  s.applyOutPaperSize = ApplyOutPaperSize;
+  s.loadCustomSize = ListLoadCustomSize;
   return s;
 }
 
@@ -104,7 +166,8 @@ ContextSeams CtxDefaultSeams() {
                 StoreCopyBlockFontLists, StoreSettleSavedFontTable, StoreFontListReleaseAll};
   // Install markers: the job-control items a batch install left.
   s.install = {InstContextMarkerStep};
-  // Feature modules: no module table yet.
+  // Feature modules: the library's attach code puts its module table in;
+  // every feature switch in use is on.
   s.modules = {nullptr, AllSwitchesOn, nullptr};
   // Property-sheet framework: only what a context needs to end cleanly (no
   // hook, no dialog records, every string empty).
@@ -120,19 +183,15 @@ SetFileSeams SetFileDefaultSeams() {
   return s;
 }
 
-// The stored custom sizes load through the lists; the device-mode steps of
-// the paper follow-up join with option synchronisation.
-PaperSyncSeam DerDefaultPaperSyncSeam() { return PaperSyncSeam{nullptr, nullptr, ListLoadCustomSize}; }
-
-// The context factory of the assembly; job control, the server modules and the
-// property-sheet messages are not in this build yet; the preset list's append
-// and clear are the install's join until the feature-module table is.
+// The context factory of the assembly and the preset module's list keys; job
+// control, the server modules and the property-sheet messages are not in this
+// build yet.
 InstSeams InstDefaultSeams() {
   InstSeams s{};
   s.createContext = CreateInstallContext;
   s.releaseContext = CtxReleaseAs;
-  s.presetAppend = InstJoinPresetAppend;
-  s.presetClearAll = InstJoinPresetClearAll;
+  s.presetAppend = UcfPresetAppend;
+  s.presetClearAll = UcfPresetClearAll;
   s.programWaitMs = kInstProgramWaitMs;
   return s;
 }
@@ -141,9 +200,13 @@ InstSeams InstDefaultSeams() {
 // build yet.
 StoreHooks StoreDefaultHooks() { return StoreHooks{}; }
 
-// The built-in conditions answer the rule evaluator; the feature-module judge
-// hooks and the dialog table are not in this build yet.
-RuleSeams RuleDefaultSeams() { return RuleSeams{CondEvalBuiltin, nullptr, nullptr}; }
+// The job-control library, the pack install and the property pages are not
+// in this build: the commit leaves their steps out.
+StoreCommitSeams StoreDefaultCommitSeams() { return StoreCommitSeams{}; }
+
+// The built-in conditions and the feature modules' judge hooks answer the rule
+// evaluator.
+RuleSeams RuleDefaultSeams() { return RuleSeams{CondEvalBuiltin, UcfJudgeHook}; }
 
 // The common code has no user interface: no alert is shown (its default button
 // answers) and no focus moves until the property sheets fill the table.

@@ -3,13 +3,16 @@
 #include "common/context/feature_modules.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/context/context_seams.h"
+#include "common/context/driver_context.h"
 #include "common/derived/lock_helpers.h"
 #include "common/derived/paper_helpers.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/sys/os_version.h"
+#include "common/tables/settings_layout.h"
 
 namespace {
 
@@ -20,8 +23,6 @@ constexpr WORD kScaleFitToPaper = 2;
 constexpr WORD kScaleUniform = 1;
 constexpr WORD kNupPoster = 9;
 constexpr DWORD kPosterFirst = 0x8001;
-
-CondDevmodeSeam g_devmodeSeam{};
 
 DWORD Raw32(DriverContext* ctx, WORD id) { return static_cast<DWORD>(OptGetRaw(ctx, id)); }
 
@@ -76,7 +77,10 @@ bool CondIsScaledPageWithinDots(DriverContext* ctx) {
   return w <= static_cast<int64_t>(kDotLimit) && h <= static_cast<int64_t>(kDotLimit);
 }
 
-CondDevmodeSeam& CondDevmodeSeamInUse() { return g_devmodeSeam; }
+CondDevmodeSeam& CondDevmodeSeamInUse() {
+  static CondDevmodeSeam seam = CondDefaultDevmodeSeam();
+  return seam;
+}
 
 WORD CondComputeFallbackResolution(DriverContext* ctx, int destinationMode, int lenient) {
   const DWORD fields = Raw32(ctx, opt::dmFields);
@@ -96,9 +100,17 @@ WORD CondComputeFallbackResolution(DriverContext* ctx, int destinationMode, int 
     }
   }
 
+  // Mode 1 answers a judge (condition 835): the items it re-derives to answer
+  // are put back afterwards, so that testing a value never replaces the print
+  // quality or the paper items the settings hold; only the locked resolution
+  // stored above stays.
+  BYTE kept[kPrinterSectionStart - kDevmodeSectionStart];  // the device-mode section
+  const bool restore = destinationMode == 1 && ctx->settings != nullptr;
+  if (restore) std::memcpy(kept, ctx->settings, sizeof(kept));
+
   // The resolution-override hook of mode 0 never answers; the items are
   // re-derived from the settings.
-  const CondDevmodeSeam& dm = g_devmodeSeam;
+  const CondDevmodeSeam& dm = CondDevmodeSeamInUse();
   if (destinationMode == 1) {
     if (dm.syncQualityFromDestRes != nullptr) dm.syncQualityFromDestRes(ctx);
   } else if (dm.syncResolutionFromQuality != nullptr) {
@@ -128,6 +140,7 @@ WORD CondComputeFallbackResolution(DriverContext* ctx, int destinationMode, int 
       fits = CondIsOutPageWithinDots(ctx) && CondIsScaledPageWithinDots(ctx);
     }
   }
+  if (restore) std::memcpy(ctx->settings, kept, sizeof(kept));
   DWORD r = fits ? 0 : kFallbackResolution;
   if (locked) {
     if (lenient == 1 ? old <= r : old == r)

@@ -21,9 +21,10 @@ bool CondIsSrcPageWithinWideDots(DriverContext* ctx);
 // products are formed in 64 bits, so no scale overflows.
 bool CondIsScaledPageWithinDots(DriverContext* ctx);
 
-// What the fallback computation needs of the device-mode synchronisation
-// (above the conditions, not in this build yet: every entry stays null); the
-// paper and output-paper steps go through DerPaperSyncSeam().
+// What the fallback computation needs of the option synchronisation of the
+// device mode (above the conditions); the assembly fills it
+// (CondDefaultDevmodeSeam, in common/assembly/default_seams.cpp). The paper
+// and output-paper steps go through DerPaperSyncSeam().
 struct CondDevmodeSeam {
   // The resolution items from kdmDstResolutionW. Null: they stay as they are.
   void (*syncQualityFromDestRes)(DriverContext* ctx);
@@ -33,6 +34,7 @@ struct CondDevmodeSeam {
   void (*computePaperDots)(DriverContext* ctx);
 };
 CondDevmodeSeam& CondDevmodeSeamInUse();
+CondDevmodeSeam CondDefaultDevmodeSeam();
 
 // The fallback resolution: 0 when the page fits, else 600 (or the locked
 // resolution when that is lower). destinationMode 1 works on
@@ -40,8 +42,10 @@ CondDevmodeSeam& CondDevmodeSeamInUse();
 // at most the answer count as fitting, 0 only an equal one.
 //
 // With the resolution locked this stores the locked resolution into the
-// settings, and it re-derives the resolution items and paper sizes: a
-// condition with an effect on the settings.
+// settings. It re-derives the resolution items and paper sizes to answer; in
+// mode 0 (the resolver, the print-quality merge) they stay, in mode 1 (the
+// judge condition 835) the device mode is put back as it was, apart from the
+// locked resolution, so that testing a value does not rewrite the settings.
 WORD CondComputeFallbackResolution(DriverContext* ctx, int destinationMode, int lenient);
 // Mode 0, exact compare.
 WORD CondGetFallbackResolution(DriverContext* ctx);

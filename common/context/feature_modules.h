@@ -36,28 +36,34 @@ struct UcfModuleList {
 enum CtxEvent : DWORD {
   kEventModulesStart = 1,
   kEventModulesEnd = 2,
-  kEventStoreWriteKey = 4,      // a key is about to be written (StoreKeyEventBlock)
-  kEventStoreReadKey = 5,       // a key is about to be read by name (StoreKeyEventBlock)
-  kEventSettingsFileKey = 6,    // a settings-file transfer is about to move a key
-  kEventSettingsLoaded = 11,    // settings were loaded (a settings file, a stored list)
-  kEventLoadStored = 12,        // whether the stored settings are loaded
-  kEventListsCopied = 15,       // the install copied the lists of the driver INI (InstListsCopiedEvent)
-  kEventModuleText = 16,        // a module may rewrite a library string (UiResModuleText)
-  kEventStoreLoaded = 18,       // a section was loaded (StoreSectionEventBlock)
-  kEventStoreSaved = 23,        // a section was saved (StoreSectionEventBlock)
-  kEventSettingsFileDone = 24,  // a settings-file transfer ended
-  kEventSnapshotPushed = 26,
-  kEventSnapshotRestored = 27,
-  kEventOptionDefault = 32,     // a public field fell back to its option (DmOptionDefaultEvent)
-  kEventFreeSizeTaken = 44,     // the public paper size became the free size
-  kEventListsRepaired = 48,     // the install repaired the stored lists
-  kEventAskModelRegistry = 49,  // whether the install writes the model registry (InstRegistryQuestion)
-  kEventMerged = 52,            // a device mode was merged (its flags)
-  kEventStandardPaper = 54,     // the region's standard paper: answer 1 for Letter/A4
-  kEventLockedLoaded = 59,      // a server printer's locked values were loaded
-  kEventServerLocks = 60,       // a server printer's locks apply
-  kEventPresetsExported = 63,   // a settings package's presets were written (its path)
-  kEventQualityExported = 64,   // a settings package's quality entries were written (its path)
+  kEventItemEnableState = 3,       // a module may decide a dialog item's enable state (ItemStateEvent)
+  kEventStoreWriteKey = 4,         // a key is about to be written (StoreKeyEventBlock)
+  kEventStoreReadKey = 5,          // a key is about to be read by name (StoreKeyEventBlock)
+  kEventSettingsFileKey = 6,       // a settings-file transfer is about to move a key
+  kEventSettingsLoaded = 11,       // settings were loaded (a settings file, a stored list)
+  kEventLoadStored = 12,           // whether the stored settings are loaded
+  kEventPublicApplied = 13,        // the merged public fields were applied to the options
+  kEventListsCopied = 15,          // the install copied the lists of the driver INI (InstListsCopiedEvent)
+  kEventModuleText = 16,           // a module may rewrite a library string (UiResModuleText)
+  kEventStoreLoaded = 18,          // a section was loaded (StoreSectionEventBlock)
+  kEventStoreSaved = 23,           // a section was saved (StoreSectionEventBlock)
+  kEventSettingsFileDone = 24,     // a settings-file transfer ended
+  kEventSnapshotPushed = 26,       // a settings snapshot was pushed
+  kEventSnapshotRestored = 27,     // a settings snapshot was restored
+  kEventResolutionsListed = 30,    // the device's resolutions: non-zero keeps those the rules disable
+  kEventOptionDefault = 32,        // a public field fell back to its option (DmOptionDefaultEvent)
+  kEventQualityEntryChanged = 36,  // the quality entry of the user print macro may have changed
+  kEventFreeSizeTaken = 44,        // the public paper size became the free size
+  kEventPaperExtentWrite = 45,     // a custom page's extent is to be written (DmPaperExtentEvent)
+  kEventListsRepaired = 48,        // the install repaired the stored lists
+  kEventAskModelRegistry = 49,     // whether the install writes the model registry (InstRegistryQuestion)
+  kEventMerged = 52,               // a device mode was merged (its flags)
+  kEventPaperSynced = 53,          // the paper items were derived from the options
+  kEventStandardPaper = 54,        // the region's standard paper: 1 for Letter/A4 (block {DWORD value})
+  kEventLockedLoaded = 59,         // a server printer's locked values were loaded
+  kEventServerLocks = 60,          // a server printer's locks apply
+  kEventPresetsExported = 63,      // a settings package's presets were written (its path)
+  kEventQualityExported = 64,      // a settings package's quality entries were written (its path)
 };
 
 // Every feature switch the common code asks (UcfFeatureEnabled), declared once.

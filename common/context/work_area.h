@@ -37,18 +37,6 @@ enum CtxMissingStep : DWORD {
   kCtxMissingInstallMarkers = 0x8,  // install-marker step not run
 };
 
-// What the sheet entry points leave for the commit of a sheet's settings.
-struct SheetCommitState {
-  DWORD sheetFlags;       // bit 2 (kSheetIsPrinterSheet): the printer property sheet
-  DWORD callerMode;       // the caller's DM_UPDATE and DM_COPY bits
-  const DEVMODEW* input;  // the caller's input device mode: the shape of the output
-  DEVMODEW* output;       // the caller's output buffer, or null
-  SIZE_T outputSize;      // its size in bytes
-  void* callback;         // the sheet service's function, null when there is none
-  HANDLE callbackArg;     // its handle for this sheet
-  LONG applied;           // 1 once a commit ran
-};
-inline constexpr DWORD kSheetIsPrinterSheet = 0x4;
 // The install's values of a context: the pending values of the user INI
 // and the locale code, the marks of a batch install and the state of the
 // one-time preset refresh's sub-dialog.
@@ -66,6 +54,18 @@ struct InstallWork {
   LONG dialogOpen;         // a sub-dialog of the install is open
   LONG subDialogAnswer;
 };
+// What the sheet entry points leave for the commit of a sheet's settings.
+struct SheetCommitState {
+  DWORD sheetFlags;          // bit 2 (kSheetIsPrinterSheet): the printer property sheet
+  DWORD callerMode;          // the caller's DM_UPDATE and DM_COPY bits
+  const DEVMODEW* input;     // the caller's input device mode: the shape of the output
+  DEVMODEW* output;          // the caller's output buffer, or null
+  SIZE_T outputSize;         // its size in bytes
+  PFNCOMPROPSHEET callback;  // the sheet service's function, null when there is none
+  HANDLE callbackArg;        // its handle for this sheet
+  LONG applied;              // 1 once a commit ran
+};
+inline constexpr DWORD kSheetIsPrinterSheet = 0x4;
 
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
@@ -121,10 +121,10 @@ struct ContextWorkArea {
   // The raw fields of the layout and watermark keys as each preset slot last
   // applied them (null: not taken); freed at destruction.
   BYTE* presetSnapshots[kPresetSnapshotSlots];
-  SheetCommitState commit;
   InstallWork install;
-  BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(SheetCommitState) -
-               sizeof(InstallWork)];
+  SheetCommitState commit;
+  BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
+               sizeof(SheetCommitState)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

@@ -20,8 +20,6 @@ bool IsFitToPaperScaling(DriverContext* ctx) {
   return Raw(ctx, opt::kdmFuncSelectScale) != 0 && Raw(ctx, opt::kdmScaleType) == kScaleFitToPaper;
 }
 
-PaperSyncSeam g_paperSync = DerDefaultPaperSyncSeam();
-
 }  // namespace
 
 BOOL OptIsLetterRegion(DriverContext* ctx) {
@@ -65,7 +63,10 @@ DWORD OptGetOutputPaperSize(DriverContext* ctx) {
   return out;
 }
 
-PaperSyncSeam& DerPaperSyncSeam() { return g_paperSync; }
+PaperSyncSeam& DerPaperSyncSeam() {
+  static PaperSyncSeam seam = DerDefaultPaperSyncSeam();
+  return seam;
+}
 
 void DerSyncFitScale(DriverContext* ctx) {
   const DWORD out = Raw(ctx, opt::kdmOutPaperSize);
@@ -88,7 +89,7 @@ void DerSyncFitScale(DriverContext* ctx) {
 }
 
 void OptSyncPaperKeys(DriverContext* ctx, int kind) {
-  const PaperSyncSeam& seam = g_paperSync;
+  const PaperSyncSeam& seam = DerPaperSyncSeam();
   switch (kind) {
     case kPaperSyncChanged: {
       if (seam.applyPaperSize != nullptr) seam.applyPaperSize(ctx, Raw(ctx, opt::dmPaperSize));

@@ -22,7 +22,8 @@ DWORD OptGetOutputPaperSize(DriverContext* ctx);
 BOOL TblPaperInRegionList(DriverContext* ctx, DWORD paper);
 
 // What the paper follow-up needs of the device mode and the custom sizes
-// (above this folder, not in this build yet: every entry stays null).
+// (above this folder); the assembly fills it (DerDefaultPaperSyncSeam, in
+// common/assembly/default_seams.cpp).
 struct PaperSyncSeam {
   // The paper applied to the source-paper keys, with the landscape swap of
   // custom sizes. Null: the source-paper keys stay as they are.

@@ -9,6 +9,7 @@
 #include "common/devmode/devmode_seam_calls.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/devmode/option_sync.h"
 #include "common/devmode/private_fields.h"
 #include "common/devmode/public_fields.h"
 #include "common/names/driver_files.h"
@@ -126,7 +127,7 @@ void DmWritePrivateStrings(DriverContext* ctx) {
 
 void DmFinishDefaults(BYTE* devmode, DriverContext* ctx) {
   DmValidateOptions(devmode, ctx, 1);
-  if (const auto f = DmSeams().syncPaperFromOptions) f(devmode, ctx, 1);
+  DmSyncPaperFromOptions(devmode, ctx, 1);
   DmWritePrivateStrings(ctx);
 }
 
@@ -204,7 +205,7 @@ BYTE* DmBuildDefault(DriverContext* ctx, UINT mode) {
   if (taken) {
     DmWritePrivateSizes(block);
     DmResetWorkSectionDefaults(ctx);
-    if (mode == 1 && s.syncPaperFromOptions) s.syncPaperFromOptions(block, ctx, 1);
+    if (mode == 1) DmSyncPaperFromOptions(block, ctx, 1);
   } else {
     DmResetToDefaults(ctx);
     DmTakePrinterDefault(ctx);

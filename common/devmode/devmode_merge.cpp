@@ -4,12 +4,14 @@
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/context/work_area.h"
+#include "common/devmode/common_section.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seam_calls.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/devmode_version.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/devmode/option_sync.h"
 #include "common/devmode/private_fields.h"
 #include "common/devmode/public_fields.h"
 #include "common/rules/rule_transacts.h"
@@ -151,10 +153,8 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
     }
   }
 
-  if (s.applyCommonSection) {
-    s.applyCommonSection(ctx, copy.get());
-    if (ctx->work->mergeFlags & kDmMergeCommonApplied) flags |= kDmMergeCommonApplied;
-  }
+  DmApplyCommonSection(ctx, copy.get());
+  if (ctx->work->mergeFlags & kDmMergeCommonApplied) flags |= kDmMergeCommonApplied;
 
   const Kept kept = Keep(own, ctx);
   std::memcpy(own + kPublicSize, copy.get() + kPublicSize, kPrivateSize);
@@ -191,10 +191,7 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
   if (!(flags & kDmMergeSettingsFile) && (flags & kDmGroupLocking)) Call(s.loadStoredKeys, ctx, 1);
   Call(s.userCodeRefresh, ctx);
 
-  if (s.applyPublicToOptions)
-    s.applyPublicToOptions(own, copy.get(), ctx);
-  else
-    DmValidateOptions(own, ctx, 2);
+  DmApplyPublicToOptions(own, copy.get(), ctx);
 
   UINT64 eventFlags = flags;
   Event(ctx, kEventMerged, &eventFlags);
@@ -205,9 +202,9 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
   if (flags & kDmGroupTransact) RuleRunAllOptionTransacts(ctx);
 
   if (ctx->work->mergeFlags & (kDmMergeCommonApplied | kDmMergePrompt))
-    Call(s.syncPublicFromOptions, ctx->settings, ctx, 2);
+    DmSyncPublicFromOptions(ctx->settings, ctx, 2);
   else
-    Call(s.applyPaperAfterMerge, ctx);
+    DmApplyPaperAfterMerge(ctx);
   return 1;
 }
 

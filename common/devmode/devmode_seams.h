@@ -1,9 +1,10 @@
 // What the device-mode code needs of the areas above it (the stored settings
-// and lists), of the parts not in this build yet (the common section, the
-// option synchronisation, help-file languages) and of the outside modules
-// (job control, user codes). The assembly fills the table (DmDefaultSeams, in
-// common/assembly/default_seams.cpp); tests may swap entries and put them
-// back. Everything below the device mode is called directly.
+// and lists, the help-file languages) and of the outside modules (job control,
+// user codes). The assembly fills the table
+// (DmDefaultSeams, in common/assembly/default_seams.cpp); tests may swap
+// entries and put them back. Everything in or below the device mode (the
+// common section, the option synchronisation, the custom-size slots of the
+// free sizes) is called directly.
 #pragma once
 
 #include "platform/win32.h"
@@ -17,25 +18,9 @@ struct DevmodeSeams {
   // to end a migration early. Null: the migration steps run no transact.
   WORD (*runExclusiveTransact)(WORD symbol, WORD index, DriverContext* ctx);
 
-  // The common section of the device mode into the working copy. Null: not
-  // in this build; the merge leaves the common section alone.
-  void (*applyCommonSection)(DriverContext* ctx, BYTE* copy);
-  // The public fields applied to the options, ending with the validation pass
-  // 2. Null: not in this build; the merge runs DmValidateOptions(pass 2) alone.
-  void (*applyPublicToOptions)(BYTE* ctxDevmode, const BYTE* copy, DriverContext* ctx);
-  // The public fields derived from the options. Null: not in this build; the
-  // public fields stay as merged.
-  void (*syncPublicFromOptions)(BYTE* settings, DriverContext* ctx, int mode);
-  // The paper fields derived from the options. Null: not in this build; the
-  // paper fields stay as they are.
-  void (*syncPaperFromOptions)(BYTE* devmode, DriverContext* ctx, int mode);
-  // The paper step at the end of a merge without a public re-sync (a
-  // user-defined paper code selects its custom size, then the output size is
-  // applied). Null: not in this build; the step is left out.
-  void (*applyPaperAfterMerge)(DriverContext* ctx);
-  // Loads the custom-size slot of a paper code into the context (the slot and
-  // wdmFreeSizeWidth / wdmFreeSizeLength) from the stored custom sizes (lists).
-  // Null: not in this build; the slot and the free-size keys stay as they are.
+  // Loads the stored custom size of a paper code 384-393 into the context's
+  // custom-size slot and the items wdmFreeSize... (lists). Null: the slot and
+  // the free-size items stay as they are.
   void (*loadCustomSize)(DriverContext* ctx, WORD paperCode);
   // Loads entry `index` of the stored quality settings into the context's
   // settings (the quality list). Null: the quality-macro probe of the print
@@ -70,7 +55,7 @@ struct DevmodeSeams {
   void (*userCodeRefresh)(DriverContext* ctx);
 
   // Language indexes of the driver's help file name and of the printer's
-  // help-file value. Null: not in this build; index 1.
+  // help-file value. Null: index 1.
   DWORD (*helpLangIndex)(DriverContext* ctx);
   DWORD (*helpValueLangIndex)(DriverContext* ctx);
 };

@@ -6,7 +6,7 @@
 #include "common/context/work_area.h"
 #include "common/derived/custom_paper.h"
 #include "common/description/desc_lookups.h"
-#include "common/devmode/devmode_seams.h"
+#include "common/devmode/paper_sync.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/units/length_units.h"
 #include "common/validators/option_validation.h"
@@ -57,9 +57,7 @@ int CustomSlotOf(WORD code) {
   return code == kPaperPrintFree ? 11 : -1;
 }
 
-void LoadCustomSize(DriverContext* ctx, WORD paperCode) {
-  if (const auto load = DmSeams().loadCustomSize) load(ctx, paperCode);
-}
+void LoadCustomSize(DriverContext* ctx, WORD paperCode) { DmLoadCustomPaperSlot(ctx, paperCode); }
 
 LONG FromDevice(DWORD v) { return static_cast<LONG>(OptDeviceToUser(1, v, 1200)); }
 

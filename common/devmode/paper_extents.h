@@ -1,7 +1,7 @@
 // The paper lookups of the compiled description that need the current
 // settings and the option validators: paper extents, printable areas, custom
-// sizes and the paper of a size. A stored custom size is loaded through
-// DevmodeSeams::loadCustomSize.
+// sizes and the paper of a size. A custom size is read after its slot is
+// loaded (DmLoadCustomPaperSlot).
 #pragma once
 
 #include "platform/win32.h"

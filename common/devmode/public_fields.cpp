@@ -10,6 +10,8 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/paper_extents.h"
+#include "common/devmode/paper_sync.h"
+#include "common/devmode/selectable_values.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/snapshots.h"
@@ -142,7 +144,7 @@ void MergePaper(BYTE* w, const BYTE* in, DriverContext* ctx) {
         PutS16(w, kOffPaperSize, code);
         ClearBits(w, kFieldPaperLength | kFieldPaperWidth);
       } else {
-        if (const auto load = DmSeams().loadCustomSize) load(ctx, static_cast<WORD>(unsignedCode));
+        DmLoadCustomPaperSlot(ctx, static_cast<WORD>(unsignedCode));
         const int slot = OptCustomPaperSlot(unsignedCode, ctx);
         if (ctx->work && slot >= 0 && slot < kCustomPaperSlots) {
           const CustomPaperSlot& s = ctx->work->customSizes[slot];
@@ -223,20 +225,11 @@ void StoreQuality(BYTE* w, DriverContext* ctx, LONG v) {
 }  // namespace
 
 bool DmIsSortSelectable(DriverContext* ctx) {
-  const DescOptionNode* node = DescFindOptionNode(opt::kdmSortType, ctx);
-  if (!node || !DescIsPickKind(DescNodeFlags(node))) return true;
-  OptionKey* key = OptFindKey(ctx, opt::kdmSortType);
-  int selectable = 0;
-  bool onlyZero = true;
-  for (auto* e = static_cast<const DescValueEntry*>(DescGetValueList(opt::kdmSortType, ctx, nullptr)); e;
-       e = OptNextValueEntry(node, e)) {
-    const WORD choice = OptGetEntryValueId(node, e, nullptr);
-    if (RuleIsValueDisabled(node, choice, ctx)) continue;
-    ++selectable;
-    const DWORD stored = key ? OptMapChoiceToValue(ctx, key, choice) : choice;
-    if (stored != 0) onlyZero = false;
-  }
-  return !(selectable == 1 && onlyZero);
+  DWORD values[2] = {};
+  UINT count = 0;
+  const int got = ValGetSelectableValues(ctx, opt::kdmSortType, 2, values, &count);
+  if (got < 0 || count == 0) return false;
+  return !(count == 1 && values[0] == 0);
 }
 
 void DmApplyPrintQuality(BYTE* w, const BYTE* in, DriverContext* ctx) {

@@ -59,5 +59,6 @@ void DmCheckPublicFields(DriverContext* ctx);
 // The same checks on a device mode of the context (its options are read from
 // the context).
 void DmCheckPublicFieldsOf(BYTE* devmode, DriverContext* ctx);
-// True unless the only selectable value of kdmSortType is 0.
+// Whether sorting can be chosen: the selectable values of kdmSortType are
+// some, and not the value 0 alone.
 bool DmIsSortSelectable(DriverContext* ctx);

@@ -1,6 +1,7 @@
 #include "common/install/default_lists.h"
 
 #include "common/context/context_fields.h"
+#include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/install/install_files.h"
 #include "common/install/install_markers.h"
@@ -219,9 +220,7 @@ BOOL InstIsPresetFileUsable(const WCHAR* file, DriverContext* ctx) {
   SetFileLoad(file, kSfPreset | kSfQuiet, ctx);
   if (!(CtxGetLastError(ctx) & 1)) {
     const OptionControlPair* control = TblFindKeyControl(ctx, opt::kdmPresetNo);
-    const RuleSeams& seams = RuleSeamsInUse();
-    const DescOptionNode* node =
-        control && seams.dialogItemNode ? seams.dialogItemNode(ctx, control->controlId) : nullptr;
+    const DescOptionNode* node = control ? CtxDialogItemNode(ctx, control->controlId) : nullptr;
     if (node && RuleFindFiringAlert(node, ctx) != 0) usable = FALSE;
   }
   CtxSnapshotPop(ctx, TRUE);

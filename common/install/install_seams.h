@@ -85,12 +85,6 @@ inline constexpr DWORD kInstProgramWaitMs = 120000;
 InstSeams& InstSeamsInUse();
 InstSeams InstDefaultSeams();
 
-// Join: the preset list's append and clear as the feature-module table will
-// do them ("PresetList<n>", "Name", "Comment", then "Count"; the preset
-// snapshots freed), here until the module table is in the build.
-void InstJoinPresetAppend(DriverContext* ctx, const WCHAR* path, const WCHAR* name, const WCHAR* comment);
-void InstJoinPresetClearAll(DriverContext* ctx);
-
 // A context through the factory seam, and its release (nothing for null).
 DriverContext* InstCreateContext(HANDLE printer, WORD flags, LONG kind);
 void InstReleaseContext(DriverContext* ctx);

@@ -214,6 +214,16 @@ void ListLoadDriverCustomSize(DriverContext* ctx, int n) {
   ListLoadSection(ctx, CtxGetDriverIniPath(ctx), section, kSfCustomSize);
 }
 
+BOOL ListGetCustomSizeOfCode(DriverContext* ctx, WORD paperCode, DWORD* width, DWORD* length) {
+  if (!Usable(ctx) || !OptIsStoredPaperCode(paperCode) || !width || !length) return FALSE;
+  ListLoadAllCustomSizes(ctx);
+  const CustomPaperSlot& s = ctx->work->customSizes[paperCode - kPaperStoredFirst];
+  if (s.width <= 0 || s.length <= 0) return FALSE;
+  *width = static_cast<DWORD>(s.width);
+  *length = static_cast<DWORD>(s.length);
+  return TRUE;
+}
+
 void ListLoadCustomSizeOfCode(DriverContext* ctx, WORD paperCode) {
   if (!Usable(ctx)) return;
   if (OptIsStoredPaperCode(paperCode)) {

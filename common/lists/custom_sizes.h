@@ -70,3 +70,8 @@ void ListLoadDriverCustomSize(DriverContext* ctx, int n);
 // (384-393) from the model INI, the free sizes (256, 448) from their keys
 // into their work-area slots.
 void ListLoadCustomSizeOfCode(DriverContext* ctx, WORD paperCode);
+// The width and length (1/1200 inch) of the stored size of a paper code
+// 384-393 as the context's slot holds it (the slots filled from the model
+// INI first); FALSE for another code or a slot without a size. The settings
+// are as before.
+BOOL ListGetCustomSizeOfCode(DriverContext* ctx, WORD paperCode, DWORD* width, DWORD* length);

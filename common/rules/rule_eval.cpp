@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/context/context_seams.h"
+#include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
 #include "common/description/compiled_image.h"
@@ -37,10 +38,6 @@ LONG Condition(DriverContext* ctx, WORD id) {
 LONG ModuleJudgeHook(DriverContext* ctx, WORD id) {
   const auto f = RuleSeamsInUse().moduleJudgeHook;
   return f ? f(ctx, id) : 0;
-}
-const DescOptionNode* DialogItemNode(DriverContext* ctx, WORD itemNumber) {
-  const auto f = RuleSeamsInUse().dialogItemNode;
-  return f ? f(ctx, itemNumber) : nullptr;
 }
 
 bool IsStringType(UINT valueType) {
@@ -317,7 +314,7 @@ WORD ValueIdOfStored(const TableDescriptor* table, WORD optionId, WORD optionSym
 const void* RuleGetCustomMediaJudge(DriverContext* ctx, const RuleSet* ruleSet, WORD quotKeyId) {
   if (!ruleSet) return nullptr;
   const auto symbol = static_cast<WORD>(DescField<int16_t>(ruleSet, kRuleSetSymbol));
-  const DescOptionNode* node = DialogItemNode(ctx, symbol);
+  const DescOptionNode* node = CtxDialogItemNode(ctx, symbol);
   if (!node || !DescNodeData(node)) return nullptr;
   const auto value = static_cast<DWORD>(OptGetRaw(ctx, quotKeyId));
   const WORD nodeOption = DescNodeOptionId(node);

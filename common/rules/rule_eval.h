@@ -33,21 +33,17 @@ inline constexpr WORD kModuleHookLast = 1419;
 inline constexpr WORD kCoreHookFirst = 1420;  // built-in core judge hooks
 inline constexpr WORD kCoreHookLast = 1451;
 
-// What the evaluator asks of the feature modules and the property sheets, and
-// the built-in conditions, which tests answer from a table of their own. The
-// assembly fills the table (RuleDefaultSeams); tests may swap entries and put
-// them back.
+// What the evaluator asks of the feature modules above it, and the built-in
+// conditions, which tests answer from a table of their own. The assembly fills
+// the table (RuleDefaultSeams); tests may swap entries and put them back. The
+// dialog items' nodes come from the context's dialog table directly.
 struct RuleSeams {
   // The built-in condition of an option id 723-914 (filled: CondEvalBuiltin;
   // the rule tests answer it from a table). Null: every condition reads 0.
   LONG (*condition)(DriverContext* ctx, WORD optionId);
-  // The feature-module judge hook of an option id 1260-1419. Null: not in this
-  // build; the hooks read 0.
+  // The feature-module judge hook of an option id 1260-1419 (filled:
+  // UcfJudgeHook). Null: the hooks read 0.
   LONG (*moduleJudgeHook)(DriverContext* ctx, WORD optionId);
-  // The option node bound to the dialog item with this item number, searched
-  // in every dialog; null when there is none. Null: the dialog table is not in
-  // this build; no item has a node.
-  const DescOptionNode* (*dialogItemNode)(DriverContext* ctx, WORD itemNumber);
 };
 RuleSeams& RuleSeamsInUse();
 RuleSeams RuleDefaultSeams();

@@ -8,6 +8,16 @@
 #include "common/rules/rule_eval.h"
 #include "common/rules/rule_nodes.h"
 
+namespace {
+
+// Options with a transact gathered at once by the pass over every option; a
+// description with more falls back to the walk over the whole key table.
+constexpr UINT kTransactIdsAtOnce = 256;
+// Nodes looked at before the gathering gives up (a list is far shorter).
+constexpr UINT kDescNodeWalkLimit = 65536;
+
+}  // namespace
+
 WORD RuleRunTransact(const BYTE* firstPair, DriverContext* ctx) {
   const void* previousJudge = nullptr;
   LONG previousResult = 1;
@@ -40,9 +50,48 @@ WORD RuleRunExclusiveTransact(WORD symbol, DriverContext* ctx) {
   return RuleRunTransact(RuleFirstTransact(DescFindExclusive(symbol, ctx)), ctx);
 }
 
+namespace {
+
+// The option ids of the description's nodes that carry a first transact, in
+// ascending order without repeats (the key table's order); false when there
+// are more than the buffer holds.
+bool IdsWithTransacts(const DriverContext* ctx, WORD* ids, UINT capacity, UINT* count) {
+  *count = 0;
+  const DescHeader* header = &ctx->description->header;
+  UINT seen = 0;
+  for (const DescOptionNode* n = header->firstNode; n; n = DescNodeNext(n)) {
+    if (++seen > kDescNodeWalkLimit) return false;
+    if (!RuleFirstTransact(DescNodeRuleSet(n))) continue;
+    const WORD id = DescNodeOptionId(n);
+    if (id == 0) continue;
+    UINT at = *count;
+    while (at > 0 && ids[at - 1] > id) --at;
+    if (at > 0 && ids[at - 1] == id) continue;
+    if (*count == capacity) return false;
+    for (UINT k = *count; k > at; --k) ids[k] = ids[k - 1];
+    ids[at] = id;
+    ++*count;
+  }
+  return true;
+}
+
+}  // namespace
+
 void RuleRunAllOptionTransacts(DriverContext* ctx) {
   const OptionKeyTable* table = ctx ? ctx->keys : nullptr;
   if (!table || !ctx->description) return;
+  // Only options whose node (some variant of it) has a first transact can run
+  // one: visit those in key-table order instead of every key of the table.
+  WORD ids[kTransactIdsAtOnce];
+  UINT count = 0;
+  if (IdsWithTransacts(ctx, ids, kTransactIdsAtOnce, &count)) {
+    for (UINT i = 0; i < count; ++i) {
+      if (!OptFindKey(ctx, ids[i])) continue;
+      if (const DescOptionNode* node = DescFindOptionNodeVariant(ids[i], ctx))
+        RuleRunOptionTransact(node, ctx);
+    }
+    return;
+  }
   for (UINT i = 0; i < table->count; ++i) {
     const auto id = static_cast<WORD>(table->keys[i].id);
     if (id == 0) continue;

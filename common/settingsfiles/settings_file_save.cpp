@@ -9,7 +9,7 @@
 #include "common/context/context_fields.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
-#include "common/devmode/devmode_seams.h"
+#include "common/devmode/option_sync.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
@@ -96,7 +96,7 @@ int SetFileSave(const WCHAR* path, DWORD mode, DriverContext* ctx) {
         const SetFileSeams& seams = SetFileSeamsInUse();
         if (seams.fillListItems) seams.fillListItems(ctx);
         CtxRaiseLoadStored(ctx);
-        if (DmSeams().syncPublicFromOptions) DmSeams().syncPublicFromOptions(ctx->settings, ctx, 2);
+        DmSyncPublicFromOptions(ctx->settings, ctx, 2);
       } else {
         result = 0;
       }

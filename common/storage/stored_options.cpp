@@ -673,7 +673,7 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
       if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
       if (TblListHasValue(kValueListFontKeys, id)) continue;
       if (const PackedGroup* g = PackedGroupOf(id)) {
-        if (id == g->first) StoreSavePackedKeys(printer, ctx, key, g->valueType, g->name);
+        if (id == g->first && !StoreSavePackedKeys(printer, ctx, key, g->valueType, g->name)) result = 0;
         continue;
       }
       if ((id == kLogCodeUse || id == kLogCode) && remoteWithoutServerCode) continue;
@@ -691,9 +691,9 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
         if (id == kActionFirst) actionKey = key;
         continue;
       }
-      StoreSaveKey(printer, ctx, key, nullptr);
+      if (!StoreSaveKey(printer, ctx, key, nullptr)) result = 0;
     }
-    if (actionKey) StoreSavePackedKeys(printer, ctx, actionKey, kVtU16, kActionPackedName);
+    if (actionKey && !StoreSavePackedKeys(printer, ctx, actionKey, kVtU16, kActionPackedName)) result = 0;
     if (mode == kStoreModeSettingsFileKeys && customMedia) StoreSaveCustomMedia(printer, ctx);
     StoreSectionEventBlock done{section, mode};
     CtxSendEvent(ctx, kEventStoreSaved, &done);
@@ -704,15 +704,15 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
 }
 
 int StoreSaveDocumentSections(HANDLE printer, DriverContext* ctx) {
-  StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeNormal);
-  StoreSaveKeys(printer, ctx, kSectionDevmode, kStoreModeNormal);
-  return 1;
+  const int work = StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeNormal);
+  const int devmode = StoreSaveKeys(printer, ctx, kSectionDevmode, kStoreModeNormal);
+  return work && devmode ? 1 : 0;
 }
 
 int StoreSavePrinterSection(HANDLE printer, DriverContext* ctx) {
-  StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
+  const int saved = StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
   SaveFontLists(printer, ctx, FALSE);
-  return 1;
+  return saved;
 }
 
 int StoreSavePrinterSectionDefaults(HANDLE printer, DriverContext* ctx) {

@@ -66,6 +66,8 @@ int StoreLoadSettings(DriverContext* ctx);
 int StoreLoadSections(HANDLE printer, int which, DriverContext* ctx);
 int StoreLoadKeys(HANDLE printer, DriverContext* ctx, int section, DWORD mode);
 int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode, void* server);
+// The saves answer 1, or 0 when a value could not be written (the others are
+// still written).
 int StoreSaveDocumentSections(HANDLE printer, DriverContext* ctx);
 int StoreSavePrinterSection(HANDLE printer, DriverContext* ctx);
 int StoreSavePrinterSectionDefaults(HANDLE printer, DriverContext* ctx);

@@ -40,6 +40,15 @@
 #define DM_PANNINGWIDTH 0x08000000L
 #define DM_PANNINGHEIGHT 0x10000000L
 
+// dmDuplex values.
+#define DMDUP_SIMPLEX 1
+#define DMDUP_VERTICAL 2
+#define DMDUP_HORIZONTAL 3
+
+// dmCollate values.
+#define DMCOLLATE_FALSE 0
+#define DMCOLLATE_TRUE 1
+
 // Mode bits of the device-mode calls.
 #define DM_UPDATE 1
 #define DM_COPY 2

@@ -15,11 +15,11 @@
 
 #include "common/devmode/devmode_layout.h"
 #include "common/install/install.h"
+#include "common/modules/module_handlers.h"
 #include "common/names/driver_files.h"
 #include "common/paths/data_folder.h"
 #include "common/sys/os_version.h"
 #include "platform/sandbox.h"
-#include "tests/support/install_fixture.h"
 #include "tests/support/sample_printers.h"
 #include "ui64/entry/entry_sequence.h"
 #include "ui64/entry/ui_joins.h"
@@ -61,8 +61,8 @@ class UiTest : public SamplePrintersTest {
   void SetUp() override {
     SamplePrintersTest::SetUp();
     UiJoinsInUse() = UiDefaultJoins();
-    // The shipped feature modules' answer on keys moved by name.
-    CtxSeams().modules.table = ChapterModuleTable;
+    // The library's feature-module table, as its process attach installs it.
+    CtxSeams().modules.table = UcfModuleTable;
     kelp::sandbox::RegisterModule(u"kelpui.dll", KelpUiProcs());
   }
   void TearDown() override {

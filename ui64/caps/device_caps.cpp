@@ -8,6 +8,7 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/private_fields.h"
 #include "common/devmode/public_fields.h"
+#include "common/devmode/selectable_values.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
@@ -51,22 +52,6 @@ const WCHAR* StaticValueName(WORD id) {
 // The printer's default device mode when it is this driver's (1,236 bytes).
 bool DefaultDevmode(HANDLE printer, BYTE* out) {
   return StoreLoadPrinterDefaultDevmodeOf(printer, out) != FALSE;
-}
-
-// A shown value of the option is selectable now: the settings engine's answer
-// when the build has it, else a value of an option the rules neither disable
-// nor hide that the rules do not disable or hide itself.
-int HasSelectableValue(DriverContext* ctx, WORD id) {
-  if (const auto f = UiJoinsInUse().engine.hasSelectableValue) return f(ctx, id);
-  const DescOptionNode* node = DescFindOptionNodeVariant(id, ctx);
-  if (!node || !DescIsPickKind(DescNodeFlags(node))) return 0;
-  // An option the rules disable or hide as a whole has nothing to choose.
-  if (RuleIsValueDisabled(node, 0, ctx) || RuleGetValueDisplayState(node, 0, ctx)) return 0;
-  for (auto* e = static_cast<const DescValueEntry*>(DescNodeData(node)); e; e = OptNextValueEntry(node, e)) {
-    const WORD value = OptGetEntryValueId(node, e, nullptr);
-    if (!RuleIsValueDisabled(node, value, ctx) && !RuleGetValueDisplayState(node, value, ctx)) return 1;
-  }
-  return 0;
 }
 
 LONG Constant(UINT slot) { return static_cast<LONG>(TblGetConstantNumber(nullptr, slot)); }
@@ -213,7 +198,7 @@ LONG CapsWithContext(HANDLE printer, WORD index, void* output, const DEVMODEW* d
       r = DmIsSortSelectable(ctx) ? 1 : 0;
       break;
     case DC_STAPLE:
-      r = HasSelectableValue(ctx, opt::kdmStapleType) ? 1 : 0;
+      r = ValHasSelectableValue(ctx, opt::kdmStapleType) ? 1 : 0;
       break;
     default:  // DC_BINADJUST, DC_EMF_COMPLIANT, DC_DATATYPE_PRODUCED
       break;

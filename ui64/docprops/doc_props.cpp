@@ -4,8 +4,8 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/install/install.h"
 #include "common/storage/fixed_printer_values.h"
+#include "common/storage/sheet_commit.h"
 #include "common/tables/capability_set.h"
-#include "ui64/docprops/caller_copy.h"
 #include "ui64/docprops/doc_environment.h"
 #include "ui64/entry/entry_sequence.h"
 #include "ui64/entry/ui_joins.h"
@@ -81,7 +81,7 @@ LONG DocPropsNoSheet(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* info, BOO
   }
   if (!call.skipMerge) UiRestoreDocumentEnvironment(call.ctx, env);
   LONG result = 1;
-  if ((h->fMode & (DM_UPDATE | DM_COPY)) && UiUpdateCallerDevmode(call.ctx) != 1) result = -1;
+  if ((h->fMode & (DM_UPDATE | DM_COPY)) && StoreUpdateCallerDevmode(call.ctx) != 1) result = -1;
   UiLeave(UiBody::DocPropsNoSheet, call);
   return result;
 }

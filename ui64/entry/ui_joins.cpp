@@ -6,8 +6,7 @@ UiJoins g_joins = UiDefaultJoins();
 
 UiJoins& UiJoinsInUse() { return g_joins; }
 
-// Until the job-control client, the print-server synchronisation, the
-// settings engine's caller copy and selectable values and the sheets are in
-// the build, their entries stay null and the bodies skip or stand in as each
-// entry says.
+// Until the job-control client, the print-server synchronisation and the
+// sheets are in the build, their entries stay null and the bodies skip or
+// stand in as each entry says.
 UiJoins UiDefaultJoins() { return UiJoins{}; }

@@ -1,8 +1,8 @@
 // Where the entry points of the user-interface library meet parts of the
 // package that are not in the build yet: the job-control client, the
-// print-server settings synchronisation, the settings engine and the
-// property-sheet framework. What is built (the install and upgrade of
-// common/install/, the stored lists) the entry points call directly. Each
+// print-server settings synchronisation and the property-sheet framework.
+// What is built (the install and upgrade of common/install/, the stored
+// lists, the settings engine) the entry points call directly. Each
 // join is one entry of a process-wide table; the build fills what it has
 // (UiDefaultJoins), tests swap entries and put them back. Every entry says
 // what a null entry means: the step it serves is skipped, or a plain form
@@ -38,18 +38,6 @@ struct UiServerSyncJoin {
   BYTE* (*fetchServerDevmode)(DriverContext* ctx, DWORD* size, DWORD* serverType);
 };
 
-// The settings engine.
-struct UiEngineJoin {
-  // ValHasSelectableValue: 1 when a shown value of the option is selectable
-  // now. Null: a value that the rules do not disable counts as selectable.
-  int (*hasSelectableValue)(DriverContext* ctx, WORD optionId);
-  // StoreUpdateCallerDevmode: the working device mode into the caller's
-  // output device mode under the caller's mode bits, job texts cleared and
-  // the collate fields from the sort setting. Null: the plain form of this
-  // library (UiCopyToCaller) stands in.
-  int (*updateCallerDevmode)(DriverContext* ctx);
-};
-
 // The property-sheet framework.
 struct UiSheetJoin {
   // DlgRunCommonPropertySheet: runs a sheet through the common property-sheet
@@ -65,7 +53,6 @@ struct UiSheetJoin {
 struct UiJoins {
   UiJobControlJoin jobControl;
   UiServerSyncJoin serverSync;
-  UiEngineJoin engine;
   UiSheetJoin sheets;
   // Called with each context a body is about to release, with the body that
   // used it (tests read the context's kind, flags and merge flags). Null: none.

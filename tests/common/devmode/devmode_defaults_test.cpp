@@ -81,7 +81,7 @@ TEST_F(DevmodeDefaults, FromTheDescription) {
   // The public check without a description: the driver's sizes and versions.
   EXPECT_EQ(dm::Get16(b.block.get(), dm::kOffSize), dm::kPublicSize);
   EXPECT_EQ(dm::Get16(b.block.get(), dm::kOffDriverExtra), dm::kPrivateSize);
-  EXPECT_TRUE(Ran("sync paper 1"));
+  EXPECT_TRUE(Ran("event 53")) << "the paper items derived from the options";
   EXPECT_EQ(dm::Get32(b.block.get(), 349), 0x76697270u);
   EXPECT_EQ(dm::Get32(b.block.get(), 357), 322u);
   EXPECT_EQ(dm::Get16(b.block.get(), 365), 6500u);
@@ -140,7 +140,7 @@ TEST_F(DevmodeDefaults, PrinterDefaultByModeAndVersion) {
     if (!c.descriptionDefaults) {
       EXPECT_EQ(v.Raw(opt::dmPanningHeight), 0u)
           << c.what << ": a key before the work section is not visited";
-      EXPECT_EQ(Ran("sync paper 1"), c.mode == 1) << c.what;
+      EXPECT_EQ(Ran("event 53"), c.mode == 1) << c.what << ": the paper items derived in mode 1";
     }
     TearDown();
   }

@@ -1,10 +1,12 @@
 // A context with the shipped key table, a settings block that starts with a
 // device mode of this driver and a compiled description (a text the test
 // gives, or none), running on the real option keys, description, rules and
-// validators. What the device-mode code reaches through its seams (the stored
-// settings, the printer's default device mode, the parts not in this build)
-// is played by stand-ins that record their steps; the feature modules'
-// events are recorded by one module.
+// validators and option synchronisation. What the device-mode code reaches
+// through its seams (the stored settings, the printer's default device mode,
+// the outside modules) is played by stand-ins that record their steps; the
+// feature modules' events are recorded by one module: event 13 marks the
+// public fields applied to the options, event 53 the paper items derived
+// from them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,6 +46,9 @@ struct World {
   bool companions = false;
   std::vector<BYTE> printerDefault;  // the printer's default device mode, empty for none
   BYTE convertSawMarker = 0;         // a byte of the context's device mode while converting
+  // The device mode as the merge hands it to the option synchronisation (taken
+  // at the user-code refresh, the merge's last step before it).
+  std::vector<BYTE> beforeSync;
 };
 
 inline World& W() {
@@ -71,11 +76,6 @@ WORD RunExclusive(WORD symbol, WORD, DriverContext* ctx) {
   if (W().convertJumpTo) OptSetRaw(ctx, opt::wdmConvertVersion, W().convertJumpTo);
   return 1;
 }
-void CommonSection(DriverContext*, BYTE*) { Step("common section"); }
-void ApplyPublic(BYTE*, const BYTE*, DriverContext*) { Step("public to options"); }
-void SyncPublic(BYTE*, DriverContext*, int) { Step("sync public"); }
-void SyncPaper(BYTE*, DriverContext*, int mode) { Step(mode == 1 ? "sync paper 1" : "sync paper"); }
-void PaperAfter(DriverContext*) { Step("paper after merge"); }
 void LockedValues(DriverContext*) { Step("locked values"); }
 void StoredKeys(DriverContext*, int) { Step("stored keys"); }
 BOOL Companion(DriverContext*, int) { return W().companions; }
@@ -91,6 +91,9 @@ DWORD PrinterInfoDevmode(DriverContext*, BYTE* out, DWORD capacity) {
   return static_cast<DWORD>(p.size());
 }
 void JobCtl(DriverContext*, DWORD) { Step("job control"); }
+void UserCodeRefresh(DriverContext* ctx) {
+  W().beforeSync.assign(ctx->settings, ctx->settings + dm::kDevmodeSize);
+}
 DWORD HelpLang(DriverContext*) { return 3; }
 DWORD HelpValueLang(DriverContext*) { return 4; }
 
@@ -111,17 +114,13 @@ const UcfModule* RecorderTable(int* count) {
 inline DevmodeSeams FakeSeams() {
   DevmodeSeams s{};
   s.runExclusiveTransact = RunExclusive;
-  s.applyCommonSection = CommonSection;
-  s.applyPublicToOptions = ApplyPublic;
-  s.syncPublicFromOptions = SyncPublic;
-  s.syncPaperFromOptions = SyncPaper;
-  s.applyPaperAfterMerge = PaperAfter;
   s.loadLockedValues = LockedValues;
   s.loadStoredKeys = StoredKeys;
   s.companionInstalled = Companion;
   s.loadPrinterDefaultDevmode = PrinterDefault;
   s.printerInfoDevmode = PrinterInfoDevmode;
   s.jobCtlReadMasked = JobCtl;
+  s.userCodeRefresh = UserCodeRefresh;
   s.helpLangIndex = HelpLang;
   s.helpValueLangIndex = HelpValueLang;
   return s;

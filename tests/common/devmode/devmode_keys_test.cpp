@@ -137,8 +137,9 @@ TEST_F(DevmodeTest, DefaultsFromTheDescriptionLandInTheBlock) {
   EXPECT_EQ(dm::Get16(d, 1236 + 12), 0) << "font-table keys keep 0";
   EXPECT_EQ(dm::Get16(d, 68), 220);
   EXPECT_EQ(dm::Get16(d, 70), 1016);
-  // The driver's dmFields, and collate: nothing narrows the sort values here.
-  EXPECT_EQ(dm::Get32(d, 72), 0x7F03u | 0x8000u);
+  // The driver's dmFields; no collate bit: without printer memory or a hard
+  // disk no sort value is selectable.
+  EXPECT_EQ(dm::Get32(d, 72), 0x7F03u);
   EXPECT_STREQ(reinterpret_cast<const char*>(d + 228), "KC52M310.ini");
   EXPECT_STREQ(reinterpret_cast<const char*>(d + 6500 + 3476), "7.62") << "wdmDriverVersion";
   EXPECT_EQ(d[1219], 1) << "kdmCallSrc";

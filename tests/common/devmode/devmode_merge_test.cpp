@@ -141,15 +141,26 @@ TEST_F(DevmodeMerge, ReceivingSideKeepsItsEnvironmentAndFrontWord) {
   W().companions = true;
 
   DmMergeIncomingFrom(ctx(), in.data(), in.size(), kDmMergeInput | kDmMergeNotifyProbe);
+  // What the merge hands to the option synchronisation.
+  const std::vector<BYTE>& merged = W().beforeSync;
+  ASSERT_EQ(merged.size(), dm::kDevmodeSize);
   const bool receiving[18] = {false, true,  true,  true,  true, true,  true, false, false,
                               true,  false, false, false, true, false, true, true,  true};
   for (int i = 0; i < 18; ++i) {
     const BYTE expected = receiving[i] ? 0x10 + i : (i == 0 || i == 12) ? 1 : 0x55;
-    EXPECT_EQ(Dm()[1218 + i], expected) << "environment byte " << 1218 + i;
+    EXPECT_EQ(merged[1218 + i], expected) << "environment byte " << 1218 + i;
   }
+  EXPECT_EQ(dm::Get32(merged.data(), 852), 0xCAFEu);
+  EXPECT_EQ(merged[1178], 3) << "print-method lock put back";
+  EXPECT_EQ(dm::Get32(merged.data(), 1020), 0xF2u) << "bits 0-1 are the context's, the rest the incoming's";
+  // The synchronisation then derives the user-interface, bidi and server bytes
+  // from where the device mode is now (kdmUIModeChange 0, a local printer
+  // without bidi), and its validation pass resets bits 0-1 of the support word
+  // (ids 562 and 563, no description: their reset rows).
+  for (int i = 7; i <= 9; ++i) EXPECT_EQ(Dm()[1218 + i], 0) << "environment byte " << 1218 + i;
   EXPECT_EQ(dm::Get32(Dm(), 852), 0xCAFEu);
-  EXPECT_EQ(Dm()[1178], 3) << "print-method lock put back";
-  EXPECT_EQ(dm::Get32(Dm(), 1020), 0xF2u) << "bits 0-1 are the context's, the rest the incoming's";
+  EXPECT_EQ(Dm()[1178], 3);
+  EXPECT_EQ(dm::Get32(Dm(), 1020), 0xF0u);
 
   // Without the probe bit the word is the incoming one; while a device
   // context is enabled, the lock value is the incoming one.
@@ -158,12 +169,16 @@ TEST_F(DevmodeMerge, ReceivingSideKeepsItsEnvironmentAndFrontWord) {
   Dm()[1178] = 3;
   dm::Put32(Dm(), 1020, 0x2);
   DmMergeIncomingFrom(ctx(), in.data(), in.size(), kDmMergeInput | kDmMergeEnableDc);
-  EXPECT_EQ(dm::Get32(Dm(), 1020), 0xF1u);
+  EXPECT_EQ(dm::Get32(W().beforeSync.data(), 1020), 0xF1u);
+  EXPECT_EQ(W().beforeSync[1178], 9);
   EXPECT_EQ(Dm()[1178], 9);
 }
 
 // Which steps a merge runs, by its flags. The transacts run on the sample
-// model: its colour transact turns colour off on a monochrome machine.
+// model: its colour transact turns colour off on a monochrome machine. Event
+// 13 marks the public fields applied to the options; the merge then ends with
+// the public fields rebuilt from the options (event 53 marks their paper
+// step) or, without a user interface, with the paper step alone (no event 53).
 TEST_F(DevmodeMerge, StepsByFlags) {
   constexpr DWORD kUntouched = 7;
   struct Case {
@@ -173,18 +188,18 @@ TEST_F(DevmodeMerge, StepsByFlags) {
     std::vector<const char*> ran, skipped;
     bool transacts;
   } const cases[] = {
-      {"prompt alone does nothing", kDmMergePrompt, kUntouched, {}, {"common section", "event 52"}, false},
+      {"prompt alone does nothing", kDmMergePrompt, kUntouched, {}, {"event 13", "event 52"}, false},
       {"input device mode",
        kDmMergeInput,
        0,
-       {"common section", "public to options", "event 52", "paper after merge"},
-       {"locked values", "stored keys", "job control", "sync public"},
+       {"event 13", "event 52"},
+       {"locked values", "stored keys", "job control", "event 53"},
        false},
       {"input with a user interface",
        kDmMergeInput | kDmMergePrompt,
        1,
-       {"locked values", "stored keys", "job control", "sync public"},
-       {"paper after merge"},
+       {"locked values", "stored keys", "job control", "event 13", "event 53"},
+       {},
        true},
       {"document properties without 0x8", kDmMergeDocument, 0, {"event 52"}, {}, false},
       {"settings-file load",
@@ -198,7 +213,7 @@ TEST_F(DevmodeMerge, StepsByFlags) {
       {"device capabilities", 0x1000008, 0, {}, {"locked values", "stored keys"}, true},
       {"rendering: enable", 0x10008, 0, {}, {"locked values"}, false},
       {"rendering: start of document", 0x20008, 0, {"locked values", "stored keys"}, {}, true},
-      {"feature module re-merge", 0x408000C, 1, {"locked values", "job control", "sync public"}, {}, true},
+      {"feature module re-merge", 0x408000C, 1, {"locked values", "job control", "event 53"}, {}, true},
   };
   for (const Case& c : cases) {
     StartOnSample();
@@ -266,16 +281,15 @@ TEST_F(DevmodeMerge, DescriptionDecidesTwoHiddenBits) {
   EXPECT_EQ(dm::Get32(Dm(), 896), 0xFFFF0080u) << "bit 7 set, the high half kept";
 }
 
-// Without the public-field step of the synchronisation, the merge runs the
-// validation pass 2 over ids 35-634 itself: an invalid value of a described
-// option goes back to its default, a key without a description symbol takes
-// its reset row; ids outside the range stay as they are.
+// The public-field step of the synchronisation ends with the validation pass
+// 2 over ids 35-634: an invalid value of a described option goes back to its
+// default, a key without a description symbol takes its reset row; ids outside
+// the range stay as they are.
 TEST_F(DevmodeMerge, ValidationPassVisitsIds35To634) {
   Start("*FileVersion: 7.62\n" + NumericOption("dmPanningHeight", 0, 5, 3) +
         NumericOption("kdmUIModeChange", 0, 5, 3) + NumericOption("kdmHidden3Func19", 0, 0, 0) +
         NumericOption("kdmHidden3Func20", 0, 0, 0));
   ctx_->constants().slot[kDcMachineId].number = 149;
-  DmSeams().applyPublicToOptions = nullptr;  // the pass then runs directly
   SetRaw(opt::dmPanningHeight, 99);
   SetRaw(opt::kdmMachineID, 7);
   SetRaw(opt::kdmUIModeChange, 99);

@@ -251,7 +251,9 @@ TEST_F(PublicFieldsTest, FormNameIsTakenOnlyIntoANamedDevmode) {
 
 TEST_F(PublicFieldsTest, CollateFollowsTheSortFunctionWhenNotSelected) {
   Open();
-  ASSERT_TRUE(DmIsSortSelectable(ctx_)) << "the sample does not narrow the sort values";
+  ASSERT_FALSE(DmIsSortSelectable(ctx_)) << "sorting needs memory or a hard disk";
+  OptSetRaw(ctx_, opt::kdmOutputOptionTypeHDD, 1);
+  ASSERT_TRUE(DmIsSortSelectable(ctx_));
   OptSetRaw(ctx_, opt::kdmFuncSelectSort, 1);
   Merge(Incoming(0));
   EXPECT_EQ(Field(kOffCollate), 1);
@@ -358,6 +360,7 @@ TEST_F(PublicFieldsTest, CheckReplacesWhatTheDescriptionDoesNotSupport) {
 
 TEST_F(PublicFieldsTest, CheckOfCollateAndNames) {
   Open();
+  OptSetRaw(ctx_, opt::kdmPrinterMemory, 256);
   // Sorting selectable: dmFields starts again from the driver's (no collate
   // bit), so the collate value follows the sort function and its bit is set.
   for (const DWORD sort : {1u, 0u}) {

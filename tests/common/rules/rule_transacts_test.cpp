@@ -341,3 +341,36 @@ TEST(SampleTransacts, ConversionTransactThroughTheMigration) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pass visits the options in key-table order whatever order the
+// description lists them in: the duplex switch (58) is described after the
+// staple switch (63), yet its transact runs first.
+TEST(SampleTransacts, PassFollowsTheKeyTableOrder) {
+  const char text[] =
+      "*OpenUI *KPD_kdmFuncSelectStaple: Boolean\n"
+      "*DefaultKPD_kdmFuncSelectStaple: False\n"
+      "*CloseUI: *KPD_kdmFuncSelectStaple\n"
+      "*OpenUI *KPD_kdmFuncSelectDuplex: Boolean\n"
+      "*DefaultKPD_kdmFuncSelectDuplex: False\n"
+      "*CloseUI: *KPD_kdmFuncSelectDuplex\n"
+      "*Judge 1=StapleOn: KPD_kdmFuncSelectStaple == 1\n"
+      "*Action 1=StapleOnAction: { KPD_kdmFuncSelectStaple 1 }\n"
+      "*Action 2=DuplexOffAction: { KPD_kdmFuncSelectDuplex 0 }\n"
+      "*Transact 1=StapleFirst: { NULL StapleOnAction }\n"
+      "*Transact 2=DuplexFollows: { StapleOn DuplexOffAction }\n"
+      "*Exclusive: {\n"
+      "  KPD_kdmFuncSelectStaple NULL NULL NULL NULL DuplexFollows NULL NULL\n"
+      "  KPD_kdmFuncSelectDuplex NULL NULL NULL NULL StapleFirst NULL NULL\n"
+      "}\n";
+  kelptest::RuleContext ctx(text);
+  ASSERT_NE(ctx.description(), nullptr);
+  OptSetRaw(ctx, opt::kdmFuncSelectDuplex, 1);
+  OptSetRaw(ctx, opt::kdmFuncSelectStaple, 0);
+  RuleRunAllOptionTransacts(ctx);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectStaple), 1u);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectDuplex), 0u) << "58 ran before 63 read the staple switch";
+}
+
+}  // namespace

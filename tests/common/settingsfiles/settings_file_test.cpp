@@ -339,6 +339,11 @@ TEST_F(SettingsFileTest, ListModesMoveOnlyTheirItems) {
   for (size_t i = 0; i < ids.size(); ++i) {
     const bool inGroup = (OptFindKey(a2, ids[i])->state & kStateLayoutMask) != 0;
     layout += inGroup;
+    // The synchronisation that ends every load turns EMF spooling on.
+    if (ids[i] == opt::kdmExtOutputEMFSpool) {
+      EXPECT_EQ(Field(a2, ids[i]), "1");
+      continue;
+    }
     EXPECT_EQ(Field(a2, ids[i]), inGroup ? Field(a, ids[i]) : before[i]) << ids[i];
   }
   EXPECT_GT(layout, 20);

@@ -1,0 +1,34 @@
+// The feature modules' judge hooks: option ids 1260-1419 in a judge of the
+// model description (wdmJudgeHookUcf<m><n>, id 1260 + 16 m + n) are answered
+// by module m. The colour-matching module answers 1292-1294, the job module
+// 1404; every other hook answers 0.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+
+LONG UcfJudgeHook(DriverContext* ctx, WORD optionId);
+// Module 2: 1292 the selected profile entry is a built-in one (or none is
+// selected), 1293 the profile list is full, 1294 the path being edited names a
+// printer RGB profile of the maker's colour system.
+LONG UcfCmmJudgeHook(DriverContext* ctx, WORD optionId);
+// Module 9: 1404 dmCopies is below kdmSeparationSheetCycle (signed 16-bit).
+LONG UcfJobJudgeHook(DriverContext* ctx, WORD optionId);
+
+// The colour-matching profile list of the model INI (section of the UI
+// language): entries in use, built-in entries, capacity.
+int UcfCmmGetCount(DriverContext* ctx);
+int UcfCmmGetDefaultCount(DriverContext* ctx);
+int UcfCmmGetMax(DriverContext* ctx);
+// The entry of the profile list item's stored value (item 2256 of dialog
+// 4010), -1 when the item does not exist or the value names no entry.
+int UcfCmmSelectedEntry(DriverContext* ctx);
+// 1 when the file opens and its ICC header names the maker's colour system,
+// a printer-class RGB profile of the ICC standard and the maker's make.
+int UcfCmmProfileFileValid(const WCHAR* path);
+
+// The two signatures of the maker's colour system that a usable profile
+// carries (settings of this build): its colour-management type and its make.
+inline constexpr char kCmmTypeSignature[] = "ORCM";
+inline constexpr char kCmmMakerSignature[] = "ORLX";

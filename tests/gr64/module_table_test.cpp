@@ -1,0 +1,12 @@
+// The rendering library's feature-module table: ten modules in dispatch order
+// with their private sizes, handed to the common code when the library is
+// loaded.
+#include <gtest/gtest.h>
+
+#include "tests/support/module_table_check.h"
+
+namespace {
+
+TEST(ModuleTable, TenModulesHandedToTheContexts) { kelptest::ExpectLibraryModuleTable(false); }
+
+}  // namespace
