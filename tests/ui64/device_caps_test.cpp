@@ -81,7 +81,7 @@ TEST_F(DeviceCapsTest, EveryIndexOnTheSampleModel) {
       {DC_BINADJUST, -1},
       {DC_EMF_COMPLIANT, -1},
       {DC_DATATYPE_PRODUCED, -1},
-      {DC_COLLATE, 1},
+      {DC_COLLATE, 0},  // no hard disk: sorting cannot be chosen
       {DC_MANUFACTURER, -1},
       {DC_MODEL, -1},
       {DC_PERSONALITY, 1},
@@ -128,6 +128,8 @@ TEST_F(DeviceCapsTest, EveryIndexOnTheSampleModel) {
   EXPECT_EQ(std::u16string(personality), u"KELP");
   EXPECT_EQ(personality[31], 0);
   EXPECT_GT(Caps(DC_FIELDS), 0);
+  InstallHardDisk(u"P1");
+  EXPECT_EQ(Caps(DC_COLLATE), 1);
 }
 
 TEST_F(DeviceCapsTest, ResolutionLookups) {

@@ -19,6 +19,7 @@ class DocPropsTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     Add(u"P1");
+    InstallHardDisk(u"P1");  // sorting can be chosen
     name_ = u"P1";
     printer_ = OpenUse(u"P1");
   }

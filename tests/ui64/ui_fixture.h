@@ -13,12 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "common/assembly/context_cache.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/install/install.h"
 #include "common/modules/module_handlers.h"
 #include "common/names/driver_files.h"
+#include "common/optionkeys/option_keys.h"
 #include "common/paths/data_folder.h"
+#include "common/storage/stored_options.h"
 #include "common/sys/os_version.h"
+#include "common/tables/option_ids.h"
 #include "platform/sandbox.h"
 #include "tests/support/sample_printers.h"
 #include "ui64/entry/entry_sequence.h"
@@ -101,6 +105,18 @@ class UiTest : public SamplePrintersTest {
     if (result) *result = r;
     ClosePrinter(h);
     return out;
+  }
+
+  // Stores a hard disk as installed in the printer's settings: sorting, and
+  // with it collating, needs one.
+  void InstallHardDisk(const std::u16string& printer) {
+    HANDLE h = OpenUse(printer, PRINTER_ALL_ACCESS);
+    DriverContext* c = Build(h);
+    ASSERT_NE(c, nullptr);
+    OptSetRaw(c, opt::kdmOutputOptionTypeHDD, 1);
+    ASSERT_TRUE(StoreSavePrinterSection(h, c));
+    ClosePrinter(h);
+    CtxCacheExpire(TRUE);
   }
 
   HANDLE OpenUse(const std::u16string& printer, ACCESS_MASK access = PRINTER_ACCESS_USE) {

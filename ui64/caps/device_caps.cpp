@@ -58,9 +58,6 @@ LONG Constant(UINT slot) { return static_cast<LONG>(TblGetConstantNumber(nullptr
 
 }  // namespace
 
-BOOL CapsDuplexUnitInstalled(DriverContext* ctx) {
-  return OptGetRaw(ctx, opt::kdmSourceOptionTypeDuplex) != 0 ? TRUE : FALSE;
-}
 DWORD CapsLandscapeAngle(const DriverContext* ctx) {
   return static_cast<DWORD>(TblGetConstantNumber(ctx, kDcLandscapeRotation));
 }

@@ -46,8 +46,8 @@ LONG CapsPagesPerMinute(HANDLE printer);
 // device mode is the driver's (1,236 bytes).
 int CapsIsColorDevice(BYTE lockBits, const BYTE* devmode);
 
-// Facts other areas ask.
-BOOL CapsDuplexUnitInstalled(DriverContext* ctx);
+// Facts other areas ask (whether a duplex unit is installed:
+// common/devmode/device_resolutions.h).
 DWORD CapsLandscapeAngle(const DriverContext* ctx);
 DWORD CapsMinWidth(const DriverContext* ctx);  // 1/1200 inch
 DWORD CapsMaxWidth(const DriverContext* ctx);
