@@ -43,7 +43,8 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   const size_t first = text.find(kChecked);
   ASSERT_NE(first, std::string::npos) << text;
   EXPECT_NE(text.find(kChecked, first + 1), std::string::npos) << text;
-  EXPECT_NE(text.find("orxdb.ini [KELP 4520 Status] LoadDll=KCSTMON.dll ResDll=Quodat64.dll"), std::string::npos)
+  EXPECT_NE(text.find("orxdb.ini [KELP 4520 Status] LoadDll=KCSTMON.dll ResDll=Quodat64.dll"),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("presets 3"), std::string::npos) << text;
   EXPECT_NE(text.find("stamps 3: Confidential, Draft, Copy"), std::string::npos) << text;

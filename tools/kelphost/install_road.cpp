@@ -40,17 +40,19 @@ std::string Value(const WCHAR* section, const WCHAR* key, const WCHAR* file) {
 // event passed (the spooler drops a connection whose event fails).
 void PrintSpoolerCall(HANDLE printer, bool connection) {
   if (connection) {
-    std::puts("  AddPrinterConnectionW: PRINTER_EVENT_ADD_CONNECTION done (install mode 2 as the spooler, the "
-              "user's copies as the user)");
+    std::puts(
+        "  AddPrinterConnectionW: PRINTER_EVENT_ADD_CONNECTION done (install mode 2 as the spooler, the "
+        "user's copies as the user)");
     return;
   }
   PRINTER_INFO_2W* info = reinterpret_cast<PRINTER_INFO_2W*>(SysGetPrinterInfo(printer, 2));
   const DEVMODEW* dm = info ? info->pDevMode : nullptr;
   const unsigned bytes = dm ? static_cast<unsigned>(dm->dmSize) + dm->dmDriverExtra : 0;
   SysFree(info);
-  std::printf("  AddPrinterW: DrvConvertDevMode gave the default device mode (%u bytes), "
-              "PRINTER_EVENT_INITIALIZE done\n",
-              bytes);
+  std::printf(
+      "  AddPrinterW: DrvConvertDevMode gave the default device mode (%u bytes), "
+      "PRINTER_EVENT_INITIALIZE done\n",
+      bytes);
   std::printf("  printer data BatchInstallDone: %d\n", InstIsBatchInstallDone(printer) ? 1 : 0);
 }
 
@@ -60,7 +62,8 @@ bool EntryPointCheck(const std::u16string& name) {
   HANDLE printer = nullptr;
   std::u16string n = name;
   if (!OpenPrinterW(reinterpret_cast<LPWSTR>(n.data()), &printer, nullptr)) return false;
-  const LONG size = DocumentPropertiesW(nullptr, printer, reinterpret_cast<LPWSTR>(n.data()), nullptr, nullptr, 0);
+  const LONG size =
+      DocumentPropertiesW(nullptr, printer, reinterpret_cast<LPWSTR>(n.data()), nullptr, nullptr, 0);
   LONG result = -1;
   if (size > 0) {
     std::vector<BYTE> out(static_cast<size_t>(size));
@@ -148,7 +151,8 @@ int RunInstallRoad(const std::string& printerName) {
   std::printf("install road of \"%s\"\n", printerName.c_str());
   PrintSpoolerCall(printer, connection);
   const bool checked = EntryPointCheck(name);
-  std::printf("  install check of an entry point (DocumentPropertiesW): %s\n", checked ? "up to date" : "failed");
+  std::printf("  install check of an entry point (DocumentPropertiesW): %s\n",
+              checked ? "up to date" : "failed");
   PrintResult(printer, section);
   CtxCacheExpire(TRUE);
   DescCacheFreeAll();
