@@ -3,6 +3,7 @@
 // never included by product code.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,15 +52,19 @@ KELP_SANDBOX_API void SetOsVersion(const OsVersion& version);
 KELP_SANDBOX_API void SetTerminalServer(bool on);
 KELP_SANDBOX_API void SetUserLocale(LCID lcid);
 
-// The process's own identity (its token): user name and membership in
-// BUILTIN\Administrators. Default: "KelpUser", administrator.
-KELP_SANDBOX_API void SetUser(const std::u16string& name, bool administrator);
+// The process's own identity (its token): user name, membership in
+// BUILTIN\Administrators and the user's SID ("S-1-..."; empty: one the
+// sandbox derives from the name, so that two accounts of one name can be told
+// apart only by giving them SIDs). Default: "KelpUser", administrator.
+KELP_SANDBOX_API void SetUser(const std::u16string& name, bool administrator, const std::string& sid = "");
 // The calling thread impersonates another identity (as ImpersonatePrinterClient
 // would make it), or stops.
-KELP_SANDBOX_API void ImpersonateOnThread(const std::u16string& name, bool administrator);
+KELP_SANDBOX_API void ImpersonateOnThread(const std::u16string& name, bool administrator,
+                                          const std::string& sid = "");
 KELP_SANDBOX_API void StopImpersonationOnThread();
 // The client that ImpersonatePrinterClient switches to (default: the process user).
-KELP_SANDBOX_API void SetPrinterClient(const std::u16string& name, bool administrator);
+KELP_SANDBOX_API void SetPrinterClient(const std::u16string& name, bool administrator,
+                                       const std::string& sid = "");
 // The Windows path GetModuleFileNameW(NULL) reports.
 KELP_SANDBOX_API void SetProcessImagePath(const std::u16string& windows_path);
 
@@ -76,7 +81,12 @@ KELP_SANDBOX_API size_t UnknownGlobalFrees();
 // Call failure: the named Win32 function (for example "GetPrinterDataW") fails
 // with `error` after `after` more successful calls, `count` times (-1: always).
 KELP_SANDBOX_API void FailCall(const std::string& function, DWORD error, int after = 0, int count = -1);
+// Clears the failures and the hooks below.
 KELP_SANDBOX_API void ClearCallFailures();
+// Runs `hook` on the calling thread just before each call of the named Win32
+// function of the layer (one that can be told to fail) until it answers true,
+// as another program acting between two calls would. A null hook removes it.
+KELP_SANDBOX_API void BeforeCall(const std::string& function, std::function<bool()> hook);
 
 // Security recorded by SetFileSecurityW / SetNamedSecurityInfoW / CreateDirectoryW
 // for a path, and by CreateMutexW for a named object, as text:

@@ -42,8 +42,9 @@ DWORD Status(std::string_view value, PrnInfoEx* info) {
     codes = slash == std::string_view::npos ? std::string_view() : codes.substr(slash + 1);
     uint32_t code = 0;
     if (!Number(one, code)) continue;
-    if (!ResInfoAddEngineStatus(info, code, t.c_str())) return kErrMemory;
     if (IsErrorClassCode(code)) info->error_present = 1;
+    if (ResInfoListFull(info, InfoList::EngineStatus)) continue;
+    if (!ResInfoAddEngineStatus(info, code, t.c_str())) return kErrMemory;
   }
   uint32_t st = 0;
   if (Number(state, st)) {

@@ -97,10 +97,17 @@ DWORD CoverTray(Parse& p, int flag) {
   return kOk;
 }
 
+// One item per bin: a bin answered again takes the later state.
 DWORD OutBin(Parse& p, int bin) {
-  auto* item = static_cast<OutBinItem*>(ResInfoAppendItem(p.info, InfoList::OutBinInfo, sizeof(OutBinItem)));
-  if (!item) return kErrMemory;
-  item->bin = static_cast<uint16_t>(bin);
+  OutBinItem* item = nullptr;
+  for (auto* b = static_cast<OutBinItem*>(p.info->pOutBinInfo); b && !item;
+       b = reinterpret_cast<OutBinItem*>(b->next))
+    if (b->bin == bin) item = b;
+  if (!item) {
+    item = static_cast<OutBinItem*>(ResInfoAppendItem(p.info, InfoList::OutBinInfo, sizeof(OutBinItem)));
+    if (!item) return kErrMemory;
+    item->bin = static_cast<uint16_t>(bin);
+  }
   if (p.t.state != 8) return kOk;  // no "=" value follows
   std::string value;
   int kind = 0;
@@ -167,6 +174,7 @@ DWORD Versions(Parse& p, int) {
   std::string tok, name;
   int kind = 0;
   uint32_t done = 0;
+  ItemHeader* tail = nullptr;
   while (done < count) {
     if (DWORD e = Next(p, tok, kind)) return e;
     if (kind == kTokEnd || kind == kTokFormFeed) return kOk;
@@ -178,7 +186,9 @@ DWORD Versions(Parse& p, int) {
       if (!ResInfoSetString(p.info, InfoText::SYSVersion, tok.c_str())) return kErrMemory;
       continue;
     }
-    auto* item = static_cast<EmulItem*>(ResInfoAppendItem(p.info, InfoList::LoadedEmul, sizeof(EmulItem)));
+    if (ResInfoListFull(p.info, InfoList::LoadedEmul)) continue;
+    auto* item =
+        static_cast<EmulItem*>(ResInfoAppendItem(p.info, InfoList::LoadedEmul, sizeof(EmulItem), &tail));
     if (!item) return kErrMemory;
     item->id = static_cast<uint16_t>(id);
     CopyBounded(item->version, tok.c_str(), 15);

@@ -50,8 +50,9 @@ DWORD AddEngineStatuses(PrnInfoEx* info, const PmList* engine) {
   for (uint32_t i = 0; i < n; ++i) {
     auto* s = Item<PmEngineStatus>(engine, i);
     if (!s) continue;
-    if (!ResInfoAddEngineStatus(info, s->code, Present(s->text))) return kErrMemory;
     if (s->state == 0xFFFFFFFFu || s->state == 3) info->error_present = 1;
+    if (ResInfoListFull(info, InfoList::EngineStatus)) continue;
+    if (!ResInfoAddEngineStatus(info, s->code, Present(s->text))) return kErrMemory;
   }
   return kOk;
 }
@@ -68,10 +69,11 @@ int16_t RemainingPercent(uint32_t level) {
 
 DWORD AddTrays(PrnInfoEx* info, const PmList* trays) {
   uint32_t n = Count(trays);
-  for (uint32_t i = 0; i < n; ++i) {
+  ItemHeader* tail = nullptr;
+  for (uint32_t i = 0; i < n && !ResInfoListFull(info, InfoList::TrayInfo); ++i) {
     auto* t = Item<PmTray>(trays, i);
     if (!t) continue;
-    auto* item = static_cast<TrayItem*>(ResInfoAppendItem(info, InfoList::TrayInfo, sizeof(TrayItem)));
+    auto* item = static_cast<TrayItem*>(ResInfoAppendItem(info, InfoList::TrayInfo, sizeof(TrayItem), &tail));
     if (!item) return kErrMemory;
     item->tray = static_cast<uint16_t>(ByName(kTrayNames, t->name, 0));
     if (t->flags & 0x100)
@@ -105,10 +107,12 @@ DWORD ConvertPrinter(uint32_t kind, const PmPrinter* pm, uint32_t flags, PrnInfo
   if (flags & 4) {
     ResInfoClearList(info, InfoList::LoadedEmul);
     uint32_t n = Count(pm->emulations);
-    for (uint32_t i = 0; i < n; ++i) {
+    ItemHeader* tail = nullptr;
+    for (uint32_t i = 0; i < n && !ResInfoListFull(info, InfoList::LoadedEmul); ++i) {
       auto* e = Item<PmEmulation>(pm->emulations, i);
       if (!e) continue;
-      auto* item = static_cast<EmulItem*>(ResInfoAppendItem(info, InfoList::LoadedEmul, sizeof(EmulItem)));
+      auto* item =
+          static_cast<EmulItem*>(ResInfoAppendItem(info, InfoList::LoadedEmul, sizeof(EmulItem), &tail));
       if (!item) return kErrMemory;
       item->id = static_cast<uint16_t>(ByName(kEmulationNames, e->name, 0));
       CopyBounded(item->version, Present(e->version), 15);
@@ -121,8 +125,9 @@ DWORD ConvertPrinter(uint32_t kind, const PmPrinter* pm, uint32_t flags, PrnInfo
   if (flags & 8) {
     ResInfoClearList(info, InfoList::LoadedFont);
     uint32_t n = Count(pm->fonts);
-    for (uint32_t i = 0; i < n; ++i)
-      if (!ResInfoAppendItem(info, InfoList::LoadedFont, sizeof(FontItem))) return kErrMemory;
+    ItemHeader* tail = nullptr;
+    for (uint32_t i = 0; i < n && !ResInfoListFull(info, InfoList::LoadedFont); ++i)
+      if (!ResInfoAppendItem(info, InfoList::LoadedFont, sizeof(FontItem), &tail)) return kErrMemory;
   }
   if (flags & 2) return AddEngineStatuses(info, pm->engine);
   return kOk;
@@ -150,11 +155,12 @@ DWORD ConvertMachine(const PmMachine* pm, uint32_t flags, PrnInfoEx* info) {
   if (flags & 4) {
     ResInfoClearList(info, InfoList::OutBinInfo);
     uint32_t n = Count(pm->bins);
-    for (uint32_t i = 0; i < n; ++i) {
+    ItemHeader* tail = nullptr;
+    for (uint32_t i = 0; i < n && !ResInfoListFull(info, InfoList::OutBinInfo); ++i) {
       auto* b = Item<PmBin>(pm->bins, i);
       if (!b) continue;
       auto* item =
-          static_cast<OutBinItem*>(ResInfoAppendItem(info, InfoList::OutBinInfo, sizeof(OutBinItem)));
+          static_cast<OutBinItem*>(ResInfoAppendItem(info, InfoList::OutBinInfo, sizeof(OutBinItem), &tail));
       if (!item) return kErrMemory;
       item->bin = static_cast<uint16_t>(ByName(kBinNames, b->name, 255));
       item->state = (b->flags & 1) ? 2 : 0;

@@ -46,19 +46,31 @@ void ResInfoClearList(PrnInfoEx* info, InfoList list) {
   *f.count = 0;
 }
 
-void* ResInfoAppendItem(PrnInfoEx* info, InfoList list, uint32_t size) {
+bool ResInfoListFull(PrnInfoEx* info, InfoList list) {
+  return *ResInfoListField(info, list).count >= kInfoListMaxItems;
+}
+
+void* ResInfoAppendItem(PrnInfoEx* info, InfoList list, uint32_t size, ItemHeader** tail) {
+  ListField f = ResInfoListField(info, list);
+  if (*f.count >= kInfoListMaxItems) return nullptr;
+  // The list's end: the caller's, or found by a walk of at most the cap.
+  ItemHeader* last = tail ? *tail : nullptr;
+  if (!last && *f.head) {
+    last = static_cast<ItemHeader*>(*f.head);
+    for (uint32_t n = 1; last->next; ++n) {
+      if (n >= kInfoListMaxItems) return nullptr;
+      last = last->next;
+    }
+  }
   auto* item = static_cast<ItemHeader*>(GlobalAlloc(GPTR, size));
   if (!item) return nullptr;
   item->size = size;
-  ListField f = ResInfoListField(info, list);
-  if (!*f.head) {
-    *f.head = item;
-  } else {
-    auto* last = static_cast<ItemHeader*>(*f.head);
-    while (last->next) last = last->next;
+  if (last)
     last->next = item;
-  }
+  else
+    *f.head = item;
   ++*f.count;
+  if (tail) *tail = item;
   return item;
 }
 
@@ -113,6 +125,8 @@ bool ResInfoHasDeviceItem(const PrnInfoEx* info, uint16_t option) {
 }
 
 bool ResInfoAddDeviceItem(PrnInfoEx* info, uint16_t option) {
+  // One item per option: a repeated answer adds nothing.
+  if (ResInfoHasDeviceItem(info, option) || ResInfoListFull(info, InfoList::DeviceInfo)) return true;
   auto* item = static_cast<DeviceItem*>(ResInfoAppendItem(info, InfoList::DeviceInfo, sizeof(DeviceItem)));
   if (!item) return false;
   item->option = option;

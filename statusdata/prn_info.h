@@ -154,26 +154,37 @@ struct ListField {
   uint32_t* count;
 };
 
+// Items one list of the record holds at most. Replies, device IDs and device
+// records come from outside: what they name beyond this adds no item (no
+// device has that many trays, bins, options, emulations, fonts or status
+// codes), so that a record stays bounded whatever an answer repeats.
+constexpr uint32_t kInfoListMaxItems = 1024;
+
 // Head and count of a named list.
 ListField ResInfoListField(PrnInfoEx* info, InfoList list);
 // Frees every item of the list and zeroes head and count.
 void ResInfoClearList(PrnInfoEx* info, InfoList list);
+// The list holds kInfoListMaxItems items.
+bool ResInfoListFull(PrnInfoEx* info, InfoList list);
 // A new zero-filled item of `size` bytes linked at the end of the list; null
-// when memory runs out.
-void* ResInfoAppendItem(PrnInfoEx* info, InfoList list, uint32_t size);
+// when the list is full or memory runs out. A caller that appends several
+// items in a row passes `tail`: null at first, then the item the last call
+// made, which is the list's end; the end is then not looked for again.
+void* ResInfoAppendItem(PrnInfoEx* info, InfoList list, uint32_t size, ItemHeader** tail = nullptr);
 // Replaces a text field by a fresh copy of at most `max_chars` characters of
 // `text` (null text: the field is freed and cleared). 0 when memory runs out.
 int ResInfoSetString(PrnInfoEx* info, InfoText field, const char* text, size_t max_chars = 255);
 // True when pDeviceInfo holds an item with that option id.
 bool ResInfoHasDeviceItem(const PrnInfoEx* info, uint16_t option);
-// Appends a pDeviceInfo item; false when memory runs out.
+// Adds a pDeviceInfo item unless one with that option id is there (or the
+// list is full); false when memory runs out.
 bool ResInfoAddDeviceItem(PrnInfoEx* info, uint16_t option);
 // Drops every pDeviceInfo item with that option id.
 void ResInfoRemoveDeviceItem(PrnInfoEx* info, uint16_t option);
 // The tray item of that code, made (zero apart from the code) when missing;
-// null when memory runs out.
+// null when memory runs out or the list is full.
 TrayItem* ResInfoEnsureTray(PrnInfoEx* info, uint16_t tray);
-// Appends an engine-status item; null when memory runs out.
+// Appends an engine-status item; null when memory runs out or the list is full.
 EngineStatusItem* ResInfoAddEngineStatus(PrnInfoEx* info, uint32_t code, const char* text);
 // Frees everything the library put into the record (lists and texts).
 void ResInfoFreeAll(PrnInfoEx* info);

@@ -1,7 +1,10 @@
 #include "common/assembly/context_cache.h"
 
+#include <cstring>
+
 #include "common/assembly/context_factory.h"
 #include "common/assembly/context_tables.h"
+#include "common/sys/administrator.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/spooler_info.h"
@@ -44,8 +47,22 @@ struct Request {
   LONG kind;
   LONG subKind;
   const WCHAR* name;
-  const WCHAR* caller;
+  BYTE callerSid[kCtxCallerSidBytes];
+  LONG callerAdmin;
 };
+
+bool KnownSid(const BYTE* sid) {
+  for (DWORD i = 0; i < kCtxCallerSidBytes; ++i)
+    if (sid[i]) return true;
+  return false;
+}
+
+bool SameCaller(const ContextWorkArea& w, const Request& r) {
+  if (!KnownSid(r.callerSid) || w.callerAdmin != r.callerAdmin) return false;
+  for (DWORD i = 0; i < kCtxCallerSidBytes; ++i)
+    if (w.callerSid[i] != r.callerSid[i]) return false;
+  return true;
+}
 
 bool Matches(const DriverContext* ctx, const Request& r) {
   const ContextWorkArea& w = *ctx->work;
@@ -59,7 +76,7 @@ bool Matches(const DriverContext* ctx, const Request& r) {
   if (!(r.flags & kCtxNoGlobalMutex) && w.takeMutex != 1) return false;
   if (!(r.flags & kCtxNoAdminTest) && w.checkAdmin != 1) return false;
   if (SettingsAsked(w.creationFlags) != SettingsAsked(r.flags)) return false;
-  return SameText(w.callerName, r.caller);
+  return SameCaller(w, r);
 }
 
 // Moves the expired (or all) entries of one table into `out`; returns how many.
@@ -121,9 +138,9 @@ void CtxCacheExpire(BOOL all) {
   for (int i = 0; i < n; ++i) CtxDestroy(doomed[i], true);
 }
 
-void CtxCallerName(WCHAR* buffer, DWORD size) {
-  DWORD n = size;
-  if (!GetUserNameW(buffer, &n)) buffer[0] = 0;
+void CtxCallerIdentity(BYTE (&sid)[kCtxCallerSidBytes], LONG* admin) {
+  if (!SysGetCallerSid(sid, kCtxCallerSidBytes)) std::memset(sid, 0, kCtxCallerSidBytes);
+  *admin = SysIsAdministrator() ? 1 : 0;
 }
 
 DriverContext* CtxCacheLookup(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, LONG subKind,
@@ -131,9 +148,8 @@ DriverContext* CtxCacheLookup(HANDLE printer, HANDLE printer2, WORD flags, LONG 
   CtxCacheExpire(FALSE);
   WCHAR* name = info ? SysCopyString(info->pPrinterName) : SysGetPrinterNameCopy(printer);
   if (!name) return nullptr;
-  WCHAR caller[257];
-  CtxCallerName(caller, 257);
-  Request request{printer, flags, kind, subKind, name, caller};
+  Request request{printer, flags, kind, subKind, name, {}, 0};
+  CtxCallerIdentity(request.callerSid, &request.callerAdmin);
   int table = TableForKind(kind);
   DriverContext* ctx = nullptr;
   if (SysEnterLock(LockFor(table))) {

@@ -15,11 +15,10 @@ void CtxCacheInit();
 
 // Takes a matching cached context out of its table, or null. A context is
 // handed only to a request for the same printer name, creation kind and
-// caller, whose handle is the context's (or that allows another handle of the
-// printer, flag 0x1000; the context then takes the requester's handles), whose
-// flags are 0 or carry 0x800, that asks for the same settings, and whose
-// mutex and administrator checks the context keeps. A document-properties
-// request with sub-kind 2 needs a context last used with document mode 2.
+// caller (user SID and administrator membership), whose handle is the context's (or that allows another
+// handle of the printer, flag 0x1000; the context then takes the requester's handles), whose flags are 0 or
+// carry 0x800, that asks for the same settings, and whose mutex and administrator checks the context keeps. A
+// document-properties request with sub-kind 2 needs a context last used with document mode 2.
 DriverContext* CtxCacheLookup(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, LONG subKind,
                               const PRINTER_INFO_2W* info);
 
@@ -32,6 +31,9 @@ DriverContext* CtxCacheReturn(DriverContext* ctx, WORD mode);
 // Destroys the entries older than the reuse window, or every entry.
 void CtxCacheExpire(BOOL all);
 
-// The caller identity a context is kept for: the user the thread runs as.
-// Empty when it cannot be had.
-void CtxCallerName(WCHAR* buffer, DWORD size);
+// The caller a context is kept for: the user SID of the thread's effective
+// token (all zero when it cannot be had) and its membership in the
+// administrators group. A context is handed only to the same SID with the
+// same membership: an elevated and a restricted token of one user differ.
+inline constexpr DWORD kCtxCallerSidBytes = 68;
+void CtxCallerIdentity(BYTE (&sid)[kCtxCallerSidBytes], LONG* admin);

@@ -43,7 +43,8 @@ bool MakeWorkArea(DriverContext* ctx, WORD flags, LONG kind, const PRINTER_INFO_
   w->settingsMode = flags & kCtxSettingsModeMask;
   w->kind = kind;
   w->creationFlags = flags;
-  CtxCallerName(w->callerName, sizeof(w->callerName) / sizeof(WCHAR));
+  static_assert(sizeof(w->callerSid) == kCtxCallerSidBytes);
+  CtxCallerIdentity(w->callerSid, &w->callerAdmin);
   return true;
 }
 

@@ -110,7 +110,9 @@ DevmodeSeams DmDefaultSeams() {
   s.loadCustomSize = ListLoadCustomSizeOfCode;
   s.helpLangIndex = StrGetHelpLangIndex;
   s.helpValueLangIndex = StrGetHelpValueLangIndex;
-  // Not in this build: the stored quality slots, job control and user codes.
+  // The quality-macro probe of the print quality loads the macro's entry.
+  s.loadQualitySlot = ListLoadQualitySlot;
+  // Not in this build: job control and user codes.
   return s;
 }
 

@@ -111,9 +111,14 @@ struct ContextWorkArea {
   LONG attributesKnown;
   DWORD attributes;
   // Kept by the factory and the cache.
-  WORD creationFlags;     // the flags the context was built with
-  DWORD missingSteps;     // CtxMissingStep bits
-  WCHAR callerName[257];  // the user the context was built for
+  WORD creationFlags;  // the flags the context was built with
+  DWORD missingSteps;  // CtxMissingStep bits
+  // The caller the context was built for: its user SID (all zero when it
+  // could not be had: such a context is never handed to another request) and
+  // whether it was an administrator (1) or not (0).
+  BYTE callerSid[68];
+  LONG callerAdmin;
+  BYTE callerReserve[442];
   // The built-in conditions' option cache: key records of the context's own
   // key table, null until a condition first reads the option.
   OptionKey* condKeys[kCondKeySlots];

@@ -2,15 +2,26 @@
 
 #include "common/description/desc_parse.h"
 #include "common/sys/file_utils.h"
+#include "common/sys/locks.h"
 
 namespace {
 
-// One compiled description of the process, under the full path of its data file.
+// What a data file was when its block was made: last-write time and size.
+struct DataStamp {
+  FILETIME written;
+  LARGE_INTEGER size;
+  bool known;
+};
+
+// One compiled description of the process, under the full path of its data
+// file. An entry whose data file changed is retired (inUse 0), not freed:
+// contexts built before may still refer to its block.
 struct DescCacheEntry {
   DescCacheEntry* next;
-  WORD inUse;  // 1
+  WORD inUse;  // 1 current, 0 retired
   CompiledDescription* description;
   WCHAR* path;
+  DataStamp stamp;
 };
 
 struct DescCacheList {
@@ -21,6 +32,28 @@ struct DescCacheList {
 
 DescCacheList g_list;
 
+// The stamp the last lookup took for a path it found no current block of:
+// the block compiled next is listed with it (the list's lock is held from the
+// lookup to the add).
+constexpr int kPendingPathChars = 1024;
+DataStamp g_pendingStamp;
+WCHAR g_pendingPath[kPendingPathChars];  // empty: none
+
+// Holds the list's own lock (recursive) for a scope; held() tells whether
+// the list may be touched.
+class ListLock {
+ public:
+  ListLock() : held_(SysEnterLock(kSysLockDescriptionList) != FALSE) {}
+  ~ListLock() {
+    if (held_) SysLeaveLock(kSysLockDescriptionList);
+  }
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_;
+};
 int WideLength(const WCHAR* s) {
   int n = 0;
   while (s[n]) ++n;
@@ -42,6 +75,21 @@ struct FileHandle {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
 };
+
+DataStamp StampOf(LPCWSTR path) {
+  DataStamp stamp{};
+  FileHandle f;
+  f.h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  stamp.known = f.h != INVALID_HANDLE_VALUE && GetFileTime(f.h, nullptr, nullptr, &stamp.written) &&
+                GetFileSizeEx(f.h, &stamp.size);
+  return stamp;
+}
+
+bool SameStamp(const DataStamp& a, const DataStamp& b) {
+  return a.known && b.known && CompareFileTime(&a.written, &b.written) == 0 &&
+         a.size.QuadPart == b.size.QuadPart;
+}
 
 bool LastWriteTime(LPCWSTR path, FILETIME* time) {
   FileHandle f;
@@ -137,8 +185,21 @@ void DescDeleteCacheFile(LPCWSTR dataFile) {
 
 const CompiledDescription* DescCacheFind(LPCWSTR dataFile) {
   if (!dataFile) return nullptr;
-  for (const DescCacheEntry* e = g_list.first; e; e = e->next)
-    if (SamePath(e->path, dataFile)) return e->description;
+  ListLock lock;
+  if (!lock.held()) return nullptr;
+  DescCacheEntry* current = nullptr;
+  for (DescCacheEntry* e = g_list.first; e && !current; e = e->next)
+    if (e->inUse == 1 && SamePath(e->path, dataFile)) current = e;
+  // The data file as it is now: a block of another time or size is stale (a
+  // driver update replaced the file). A file that cannot be asked keeps the
+  // block it has.
+  const DataStamp now = StampOf(dataFile);
+  if (current && (!now.known || SameStamp(current->stamp, now))) return current->description;
+  if (current) current->inUse = 0;
+  g_pendingStamp = now;
+  g_pendingPath[0] = 0;
+  if (WideLength(dataFile) < kPendingPathChars)
+    std::memcpy(g_pendingPath, dataFile, (WideLength(dataFile) + 1) * sizeof(WCHAR));
   return nullptr;
 }
 
@@ -153,6 +214,17 @@ bool DescCacheAdd(CompiledDescription* block, LPCWSTR dataFile) {
     return false;
   }
   std::memcpy(path, dataFile, (length + 1) * sizeof(WCHAR));
+  ListLock lock;
+  if (!lock.held()) {
+    GlobalFree(entry);
+    GlobalFree(path);
+    return false;
+  }
+  // The stamp the lookup took before the block was made, else the file's now.
+  entry->stamp = g_pendingPath[0] && SamePath(g_pendingPath, dataFile) ? g_pendingStamp : StampOf(dataFile);
+  g_pendingPath[0] = 0;
+  for (DescCacheEntry* e = g_list.first; e; e = e->next)
+    if (e->inUse == 1 && SamePath(e->path, dataFile)) e->inUse = 0;
   entry->inUse = 1;
   entry->description = block;
   entry->path = path;
@@ -163,6 +235,8 @@ bool DescCacheAdd(CompiledDescription* block, LPCWSTR dataFile) {
 }
 
 void DescCacheFreeAll() {
+  ListLock lock;
+  g_pendingPath[0] = 0;
   DescCacheEntry* e = g_list.first;
   while (e) {
     DescCacheEntry* next = e->next;
@@ -176,6 +250,10 @@ void DescCacheFreeAll() {
 
 const CompiledDescription* DescLoadFile(LPCWSTR dataFile, const WCHAR* driverVersion) {
   if (!dataFile || !dataFile[0]) return nullptr;
+  // One load at a time in the process, whatever the caller's mutex: threads
+  // asking for one data file get one block.
+  ListLock lock;
+  if (!lock.held()) return nullptr;
   if (const CompiledDescription* known = DescCacheFind(dataFile)) return known;
 
   bool versionGood = true;

@@ -28,8 +28,11 @@ const CompiledDescription* DescLoad(DriverContext* ctx);
 
 // The compiled description of a data file, from the process-wide list, the
 // cache file or a fresh compile; null when the file cannot be parsed. The block
-// belongs to the process-wide list. The caller serialises (global mutex);
-// `driverVersion` is the driver version string that a cached FileVersion must match.
+// belongs to the process-wide list. The list has a lock of its own (taken
+// whatever the caller's mutex flag), held for the whole load: threads asking
+// for one data file get one block. The cache file is shared across processes
+// under the global mutex, which DescLoad takes. `driverVersion` is the driver
+// version string that a cached FileVersion must match.
 const CompiledDescription* DescLoadFile(LPCWSTR dataFile, const WCHAR* driverVersion);
 
 // The cache-file path of a data file: the text after the last `.` of the file
@@ -45,12 +48,17 @@ CompiledDescription* DescReadCacheFile(LPCWSTR dataFile);
 void DescWriteCacheFile(const CompiledDescription* block, LPCWSTR dataFile);
 void DescDeleteCacheFile(LPCWSTR dataFile);
 
-// The process-wide list.
+// The process-wide list. A lookup answers the block listed for the data
+// file while the file's last-write time and size are those it had when the
+// block was made; a file replaced since (a driver update) makes the block
+// stale: null, and the next add lists the new block. A stale block is kept
+// (contexts built before still use it) until the list is freed.
 const CompiledDescription* DescCacheFind(LPCWSTR dataFile);
 // Adds a relocated block under the data file's path; the list owns it from
 // then on. False without memory for the entry: the block then stays unlisted.
 bool DescCacheAdd(CompiledDescription* block, LPCWSTR dataFile);
-// Frees every block and entry of the list (at process detach).
+// Frees every block and entry of the list, stale ones included (at process
+// detach).
 void DescCacheFreeAll();
 
 // Version texts compare without regard to case.

@@ -13,5 +13,11 @@ struct DriverContext;
 // plain file name or the path does not fit.
 BOOL ListDefaultFilePath(DriverContext* ctx, const WCHAR* path, const WCHAR* extension,
                          BOOL userFolderOnServer, WCHAR* buffer);
+// The file a list entry names, from the path stored for it in the model INI
+// (which every user may write): a plain file directly in the machine data
+// folder or in the user's data folder, as stored; a bare name is taken in the
+// machine data folder. Anything else (another folder, a sub-folder, "..", a
+// UNC name) names no file: FALSE and an empty `buffer` of `size` characters.
+BOOL ListEntryFilePath(DriverContext* ctx, const WCHAR* stored, WCHAR* buffer, DWORD size);
 // The path names a per-user copy (extension "ksr", any case).
 BOOL ListIsPerUserCopy(const WCHAR* path);

@@ -1,6 +1,7 @@
 #include "common/lists/list_keys.h"
 
 #include "common/context/driver_context.h"
+#include "common/lists/list_files.h"
 #include "common/names/driver_files.h"
 #include "common/paths/ini_profile.h"
 #include "common/settingsfiles/printer_name_swap.h"
@@ -32,10 +33,10 @@ const WCHAR* SuffixOf(int kind) {
   return nullptr;
 }
 
-int ReadCount(DriverContext* ctx, const WCHAR* key) {
+int ReadCount(DriverContext* ctx, const WCHAR* key, int limit) {
   const INT value =
       static_cast<INT>(SysIniReadInt(SetFileOwnPrinterName(ctx), key, 0, CtxGetModelIniPath(ctx)));
-  return value < 0 ? 0 : value;
+  return value < 0 ? 0 : value > limit ? limit : value;
 }
 
 }  // namespace
@@ -75,9 +76,13 @@ int ListPresetSlotOfKey(const WCHAR* key) {
   return n < kListPresetSlots ? n : -1;
 }
 
-int ListGetPresetCount(DriverContext* ctx) { return ctx ? ReadCount(ctx, kListPresetCount) : 0; }
+int ListGetPresetCount(DriverContext* ctx) {
+  return ctx ? ReadCount(ctx, kListPresetCount, kListPresetSlots) : 0;
+}
 
-int ListGetQualityCount(DriverContext* ctx) { return ctx ? ReadCount(ctx, kListQualityCount) : 0; }
+int ListGetQualityCount(DriverContext* ctx) {
+  return ctx ? ReadCount(ctx, kListQualityCount, kListQualitySlots) : 0;
+}
 
 void ListReadValue(DriverContext* ctx, const WCHAR* key, WCHAR* buffer, DWORD size) {
   if (!buffer || size == 0) return;
@@ -93,7 +98,10 @@ BOOL ListWriteValue(DriverContext* ctx, const WCHAR* key, const WCHAR* value) {
 }
 
 void ListReadPath(DriverContext* ctx, const WCHAR* key, WCHAR* buffer, DWORD size) {
-  ListReadValue(ctx, key, buffer, size < kListPathChars + 1 ? size : kListPathChars + 1);
+  if (!buffer || size == 0) return;
+  WCHAR stored[kListPathChars + 1];
+  ListReadValue(ctx, key, stored, kListPathChars + 1);
+  ListEntryFilePath(ctx, stored, buffer, size < kListPathChars + 1 ? size : kListPathChars + 1);
 }
 
 const WCHAR* ListGetLanguageSection(DriverContext* ctx) { return StrGetUiLangCode(ctx); }

@@ -10,6 +10,8 @@ struct DriverContext;
 
 // Preset slots that can be applied, saved and kept as snapshots.
 inline constexpr int kListPresetSlots = 16;
+// Quality entries a user print macro can select (kdmUserPrintMacro 32-39).
+inline constexpr int kListQualitySlots = 8;
 // A key buffer: "QualityList" + ten digits + "Name" fits.
 inline constexpr int kListKeyChars = 32;
 // Characters read for a list path and a quality name.
@@ -44,7 +46,9 @@ void ListFormatNumber(WCHAR* buffer, int n);
 // number out of range, a suffix after the number).
 int ListPresetSlotOfKey(const WCHAR* key);
 
-// The counts of the printer's lists; 0 when absent, and never negative.
+// The counts of the printer's lists, read from the model INI (which every
+// user may write): 0 when absent or negative, and never more than the list's
+// own limit (kListPresetSlots, kListQualitySlots).
 int ListGetPresetCount(DriverContext* ctx);
 int ListGetQualityCount(DriverContext* ctx);
 
@@ -52,7 +56,8 @@ int ListGetQualityCount(DriverContext* ctx);
 // the printer's own section also while a settings file swaps the name.
 void ListReadValue(DriverContext* ctx, const WCHAR* key, WCHAR* buffer, DWORD size);
 BOOL ListWriteValue(DriverContext* ctx, const WCHAR* key, const WCHAR* value);
-// The path of list entry `key` (kListPathChars characters).
+// The file of list entry `key` (kListPathChars characters): the stored path
+// as ListEntryFilePath confines it; empty when it names no file of the lists.
 void ListReadPath(DriverContext* ctx, const WCHAR* key, WCHAR* buffer, DWORD size);
 
 // The UI-language code, the section of the per-language lists and of the

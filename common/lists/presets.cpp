@@ -104,8 +104,7 @@ void ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
   }
   FinishApply(ctx, key);
   if (warn) {
-    const SetFileSeams& seams = SetFileSeamsInUse();
-    if (seams.showMessage) seams.showMessage(ctx, kListMessagePresetRefused, path);
+    SetFileShowMessage(ctx, kListMessagePresetRefused, path);
   }
   CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
 }

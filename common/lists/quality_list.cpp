@@ -102,17 +102,18 @@ void ListReadQualityFileName(DriverContext* ctx, int n) {
   SetUserSetName(ctx, name);
 }
 
-void ListAppendQuality(DriverContext* ctx, const WCHAR* file, const WCHAR* name) {
-  if (!Usable(ctx)) return;
+BOOL ListAppendQuality(DriverContext* ctx, const WCHAR* file, const WCHAR* name) {
+  if (!Usable(ctx)) return FALSE;
   const int at = ListGetQualityCount(ctx);
+  if (at >= kListQualitySlots) return FALSE;
   WCHAR key[kListKeyChars];
   ListMakeQualityKey(key, at);
-  ListWriteValue(ctx, key, file ? file : TEXT(""));
+  if (!ListWriteValue(ctx, key, file ? file : TEXT(""))) return FALSE;
   ListMakeQualityKeyEx(key, at, kListKeyName);
-  ListWriteValue(ctx, key, name && name[0] ? name : kListNoName);
+  if (!ListWriteValue(ctx, key, name && name[0] ? name : kListNoName)) return FALSE;
   WCHAR count[kListKeyChars];
   ListFormatNumber(count, at + 1);
-  ListWriteValue(ctx, kListQualityCount, count);
+  return ListWriteValue(ctx, kListQualityCount, count);
 }
 
 void ListReadQualityDefaultName(const WCHAR* file, const WCHAR* section, WCHAR* buffer) {

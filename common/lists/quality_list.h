@@ -29,8 +29,9 @@ void ListSaveQualityFile(DriverContext* ctx, int n);
 void ListLoadQualityCopySlot(DriverContext* ctx, int n);
 // wdmUserSetName := the name the entry's data-folder default gives it.
 void ListReadQualityFileName(DriverContext* ctx, int n);
-// Appends an entry (a missing name becomes "NoName").
-void ListAppendQuality(DriverContext* ctx, const WCHAR* file, const WCHAR* name);
+// Appends an entry (a missing name becomes "NoName"). FALSE when the list is
+// full (kListQualitySlots entries) or the entry could not be written.
+BOOL ListAppendQuality(DriverContext* ctx, const WCHAR* file, const WCHAR* name);
 // "qualityname" of a section of a file (260 characters and terminator).
 void ListReadQualityDefaultName(const WCHAR* file, const WCHAR* section, WCHAR* buffer);
 // Empties the list.

@@ -24,10 +24,12 @@ constexpr WORD kStampItems[kListStampItems] = {
     opt::wdmWmColorR,    opt::wdmWmColorG, opt::wdmWmColorB,   opt::wdmWmFontStyle, opt::wdmWmFontScale,
 };
 
+// The count stands in a file every user may write: it keeps to the stamps a
+// list can hold (0 to kListScratchStamp - 1).
 int ReadCount(const WCHAR* file, const WCHAR* section) {
   if (!file || !file[0] || !section || !section[0]) return 0;
   const INT value = static_cast<INT>(SysIniReadInt(section, kListStampCount, 0, file));
-  return value < 0 ? 0 : value;
+  return value < 0 ? 0 : value > kListScratchStamp ? kListScratchStamp : value;
 }
 
 void MakeKey(WCHAR* buffer, int n, const WCHAR* code) {
@@ -95,7 +97,7 @@ void ListSaveStamp(DriverContext* ctx, int n) {
   OptSet(ctx, opt::kdmWmID, static_cast<UINT64>(n));
   // The count names the section only once the section is written.
   const int saved = ListSaveSection(ctx, CtxGetModelIniPath(ctx), section, kSfStamp);
-  if (saved && n != kListScratchStamp && n >= ListGetStampCount(ctx)) ListSetStampCount(ctx, n + 1);
+  if (saved && n < kListScratchStamp && n >= ListGetStampCount(ctx)) ListSetStampCount(ctx, n + 1);
   ListFreePresetSnapshots(ctx);
 }
 

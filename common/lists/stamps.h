@@ -22,7 +22,8 @@ inline constexpr WCHAR kListStampPrefix[] = TEXT("Stamp");
 inline constexpr int kListStampItems = 25;
 const WORD* ListStampItemIds();
 
-// "StampCount" of the model INI; 0 when absent, never negative.
+// "StampCount" of the model INI; 0 when absent, never negative, never more
+// than kListScratchStamp (stamps 0-255 form the list).
 int ListGetStampCount(DriverContext* ctx);
 void ListSetStampCount(DriverContext* ctx, int n);
 // "Stamp<n><code>" into a kListSectionChars buffer.
@@ -31,7 +32,7 @@ void ListMakeStampKey(WCHAR* buffer, int n, DriverContext* ctx);
 // Loads stamp n into the watermark items and sets kdmWmID to n.
 void ListLoadStamp(DriverContext* ctx, int n);
 // Saves the watermark items as stamp n with kdmWmID := n; a stamp at or past
-// the end of the list (not the scratch entry) becomes its last. Every preset
+// the end of the list (below the scratch entry) becomes its last. Every preset
 // snapshot is freed.
 void ListSaveStamp(DriverContext* ctx, int n);
 // Removes stamp n: the stamps after it move down one place and the count

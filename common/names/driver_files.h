@@ -26,8 +26,8 @@ const WCHAR* StrBatchInstallDone();
 // read or the folder does not fit.
 BOOL NameGetDriverFileFolder(HANDLE printer, WCHAR* buffer, DWORD size);
 
-// The driver directory (trailing backslash; the system folder's
-// "spool\drivers\w32x86\2\" when the driver information cannot be read).
+// The driver directory (trailing backslash; empty when the driver information
+// cannot be read: the files named below are then found nowhere).
 const WCHAR* CtxGetDriverDir(DriverContext* ctx);
 // Driver directory + name; empty when it does not fit.
 const WCHAR* CtxGetDriverDirFile(DriverContext* ctx, const WCHAR* name);

@@ -40,9 +40,30 @@ bool ValidComponent(const WCHAR* at, const WCHAR* end) {
   return true;
 }
 
-// Deletes one entry of a held folder: a link as the link, a folder with
-// everything in it, a file by its name (deleting a name never follows a link).
+// An entry is held with read access to its data (a folder's listing): an
+// open that takes part in sharing, so that while it is held nobody can open
+// the entry for delete, which a rename or a swap for a link needs. Attribute
+// access alone does not hold anything.
+constexpr DWORD kHoldAccess = FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY;
+
+// Deletes one entry of a held folder through its own handle: a link as the
+// link, a folder once everything in it is gone, a file (made writable first).
 bool RemoveEntry(const WCHAR* path);
+
+// The entry the handle holds goes when the handle is closed.
+bool DeleteThroughHandle(PathEntry& entry) {
+  if (!entry.IsLink() && (entry.info().dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = (entry.info().dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) |
+                           FILE_ATTRIBUTE_ARCHIVE;
+    if (!SetFileInformationByHandle(entry.handle(), FileBasicInfo, &basic, sizeof(basic))) return false;
+  }
+  FILE_DISPOSITION_INFO gone{TRUE};
+  const bool ok =
+      SetFileInformationByHandle(entry.handle(), FileDispositionInfo, &gone, sizeof(gone)) != FALSE;
+  entry.Close();
+  return ok;
+}
 
 bool RemoveFolderContents(const WCHAR* folder) {
   WCHAR pattern[kPathBuffer];
@@ -62,20 +83,11 @@ bool RemoveFolderContents(const WCHAR* folder) {
 
 bool RemoveEntry(const WCHAR* path) {
   PathEntry entry;
-  if (!entry.Open(path, FILE_READ_ATTRIBUTES)) return GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES;
-  if (entry.IsLink()) {
-    entry.Close();
-    return RemoveDirectoryW(path) || DeleteFileW(path);
-  }
-  if (entry.IsFolder()) {
-    // The folder stays held while its entries go, so it cannot be swapped.
-    RemoveFolderContents(path);
-    entry.Close();
-    return RemoveDirectoryW(path) != FALSE;
-  }
-  entry.Close();
-  SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-  return DeleteFileW(path) != FALSE;
+  if (!entry.Open(path, kHoldAccess | FILE_WRITE_ATTRIBUTES | DELETE))
+    return GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES;
+  // The folder stays held while its entries go, so it cannot be swapped.
+  if (entry.IsFolder()) RemoveFolderContents(path);
+  return DeleteThroughHandle(entry);
 }
 
 bool ApplyToEntry(const PathEntry& entry, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR descriptor) {
@@ -89,7 +101,7 @@ bool ApplyToEntry(const PathEntry& entry, SECURITY_INFORMATION info, PSECURITY_D
          ERROR_SUCCESS;
 }
 
-constexpr DWORD kSecurityAccess = READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES;
+constexpr DWORD kSecurityAccess = READ_CONTROL | WRITE_DAC | WRITE_OWNER | kHoldAccess;
 
 void ApplyToEntries(const WCHAR* folder, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR descriptor,
                     DWORD flags) {
@@ -160,7 +172,7 @@ BOOL PathIsPlainFolder(const WCHAR* folder) {
 BOOL PathFolderChain::Hold(const WCHAR* root, const WCHAR* path, BOOL includeLast) {
   Release();
   if (!PathIsInsideFolder(root, path)) return FALSE;
-  if (!folders_[0].Open(root, FILE_READ_ATTRIBUTES) || !folders_[0].IsFolder()) {
+  if (!folders_[0].Open(root, kHoldAccess) || !folders_[0].IsFolder()) {
     Release();
     return FALSE;
   }
@@ -181,7 +193,7 @@ BOOL PathFolderChain::Hold(const WCHAR* root, const WCHAR* path, BOOL includeLas
     const WCHAR saved = partial[end];
     partial[end] = 0;
     PathEntry& folder = folders_[count_];
-    const bool held = folder.Open(partial, FILE_READ_ATTRIBUTES) && folder.IsFolder();
+    const bool held = folder.Open(partial, kHoldAccess) && folder.IsFolder();
     partial[end] = saved;
     if (!held) break;
     ++count_;
@@ -232,19 +244,14 @@ BOOL PathConfinedDeleteFile(const WCHAR* path, const WCHAR* root) {
   PathFolderChain chain;
   if (!chain.Hold(root, path, FALSE)) return FALSE;
   PathEntry entry;
-  if (!entry.Open(path, FILE_READ_ATTRIBUTES)) return GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES;
+  if (!entry.Open(path, kHoldAccess | FILE_WRITE_ATTRIBUTES | DELETE))
+    return GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES;
   if (entry.IsFolder()) return FALSE;
-  const bool link = entry.IsLink();
-  entry.Close();
-  if (!link) SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-  return DeleteFileW(path) || (link && RemoveDirectoryW(path));
+  return DeleteThroughHandle(entry) ? TRUE : FALSE;
 }
 
 BOOL PathConfinedRemoveTree(const WCHAR* folder) {
-  if (!folder || !folder[0]) return FALSE;
-  PathEntry entry;
-  if (!entry.Open(folder, FILE_READ_ATTRIBUTES)) return FALSE;
-  entry.Close();
+  if (!folder || !folder[0] || GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES) return FALSE;
   return RemoveEntry(folder) ? TRUE : FALSE;
 }
 

@@ -178,9 +178,11 @@ int CreateAt(const WCHAR* folder) {
       PathIsLinkAttributes(attributes))
     return 0;
   SetFileAttributesW(folder, attributes | FILE_ATTRIBUTE_HIDDEN);
-  SysSetFolderOwnerAdmins(folder, kApplyPathOnly);
-  SysSetFolderDacl(folder, kApplyPathOnly);
-  return 1;
+  // A folder every user may write to is only the data folder once it is
+  // secured: either step failing is reported.
+  const BOOL owner = SysSetFolderOwnerAdmins(folder, kApplyPathOnly);
+  const BOOL dacl = SysSetFolderDacl(folder, kApplyPathOnly);
+  return owner && dacl ? 1 : 0;
 }
 
 }  // namespace

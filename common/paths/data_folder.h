@@ -37,8 +37,9 @@ int SysGetLocalAppDataLow(WCHAR* buffer, DWORD size);
 
 // Creates the machine data folder (an existing one counts), hidden, owned by
 // the administrators with the data-folder access list on the folder alone.
-// 1 when the folder exists afterwards. A link or junction in its place is
-// neither secured nor used: 0.
+// 1 when the folder exists afterwards with that owner and access list; 0 when
+// either could not be set (a caller who is no administrator cannot name them
+// the owner). A link or junction in its place is neither secured nor used: 0.
 int SysCreateDataFolder(HANDLE printer);
 int CtxCreateDataFolder(DriverContext* ctx);
 // Owner and access list on the machine data folder and each file directly in

@@ -25,8 +25,8 @@ inline constexpr int kIniNameBytes = 522;
 
 // The whole file as a file text (free it with SetFileFreeText), or null. The
 // path must have ":" as its second character; any other path gives null
-// without touching the disk. A missing file is created empty (its text is
-// empty). Null when the file cannot be opened or read whole.
+// without touching the disk. A missing file reads as an empty text and is not
+// created. Null when the file (or its folder) cannot be opened or read whole.
 char* SetFileReadWhole(const WCHAR* path);
 // Frees a file text; 1.
 int SetFileFreeText(char* text);

@@ -61,9 +61,11 @@ WORD GiveDefault(const WCHAR* fallback, WCHAR* out, WORD capacity) {
 
 char* SetFileReadWhole(const WCHAR* path) {
   if (!SysHasDrive(path)) return nullptr;
-  HANDLE h =
-      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  // Reading never creates a file: a missing one reads as an empty text.
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? static_cast<char*>(SysAllocZero(1)) : nullptr;
   char* text = nullptr;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(h, &size) && size.QuadPart >= 0 && size.QuadPart <= kIniTextMaxBytes) {

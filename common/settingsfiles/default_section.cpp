@@ -6,6 +6,7 @@
 #include "common/paths/ini_profile.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
+#include "common/settingsfiles/settings_file_seams.h"
 #include "common/sys/locks.h"
 #include "common/sys/path_join.h"
 #include "common/sys/printer_facts.h"
@@ -48,6 +49,7 @@ BOOL CtxLoadDefaultSection(DriverContext* ctx) {
   SysIniReadString(section, OptGetKeyName(ctx, opt::kdmMachineID), TEXT(""), scratch, kPathChars,
                    CtxGetModelIniPath(ctx));
   if (!scratch[0]) return FALSE;
+  SetFileMessageHold messages;
   SysGlobalMutexScope lock(ctx);
   return lock.held() && Transfer(ctx, section, kSfRead) ? TRUE : FALSE;
 }
@@ -56,6 +58,7 @@ BOOL CtxSaveDefaultSection(DriverContext* ctx) {
   if (!ctx || !ctx->work) return TRUE;
   WCHAR section[kPathChars];
   if (!SectionName(ctx, section)) return TRUE;
+  SetFileMessageHold messages;
   SysGlobalMutexScope lock(ctx);
   if (lock.held()) Transfer(ctx, section, kSfWrite);
   return TRUE;

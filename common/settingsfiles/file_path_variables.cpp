@@ -1,6 +1,8 @@
 #include "common/settingsfiles/file_path_variables.h"
 
 #include "common/context/driver_context.h"
+#include "common/paths/confined_files.h"
+#include "common/paths/data_folder.h"
 #include "common/paths/file_names.h"
 #include "common/sys/os_version.h"
 #include "common/sys/path_join.h"
@@ -52,11 +54,27 @@ void JoinRoot(WCHAR* out, Root root, const WCHAR* rest, DriverContext* ctx) {
   }
 }
 
+// A path with a drive stays only inside a folder the variables name: the
+// driver directory, the machine data folder or the Windows directory (with
+// the system directory in it).
+bool InsideAVariablesFolder(const WCHAR* path, DriverContext* ctx) {
+  WCHAR folder[kPathBuffer];
+  SysGetDriverDir(ctx->printer, folder, kPathBuffer);
+  if (folder[0] && PathIsInsideFolder(folder, path)) return true;
+  if (SysGetDataFolder(folder, kPathBuffer, ctx) && PathIsInsideFolder(folder, path)) return true;
+  SysGetSystemWindowsDir(folder, kPathBuffer);
+  return folder[0] && PathIsInsideFolder(folder, path);
+}
+
 }  // namespace
 
 BOOL SetFileExpandVariables(WCHAR* path, DWORD capacity, int mode, DriverContext* ctx) {
   if (!path || capacity == 0 || !ctx) return FALSE;
-  if (SysHasDrive(path)) return TRUE;
+  if (SysHasDrive(path)) {
+    if (InsideAVariablesFolder(path, ctx)) return TRUE;
+    path[0] = 0;
+    return FALSE;
+  }
   const DWORD length = SysTextLength(path);
   const bool driverForm = mode == kSfExpandDriver && SysIsNt5OrLater();
   WCHAR out[kPathBuffer];

@@ -4,7 +4,9 @@
 // empty and answers FALSE.
 //
 // Forms (variable names without regard to case):
-//   "X:..."          unchanged
+//   "X:..."          unchanged when it names an entry inside the driver
+//                    directory, the machine data folder or the Windows
+//                    directory (no "..", no wildcard); refused otherwise
 //   "%windir%" rest  driver directory + rest (mode 1 on Windows 2000 or
 //                    later), else the Windows directory + rest
 //   "%sysdir%" rest  machine data folder + rest (mode 1, 2000 or later), else

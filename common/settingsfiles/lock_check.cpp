@@ -85,7 +85,7 @@ int SetFileCheckLocks(const WCHAR* path, const WCHAR* section, DriverContext* ct
       }
     }
     if (!pass) {
-      if (SetFileSeamsInUse().showMessage) SetFileSeamsInUse().showMessage(ctx, kSfMessageLockConflict, path);
+      SetFileShowMessage(ctx, kSfMessageLockConflict, path);
       return 0;
     }
   }

@@ -80,6 +80,8 @@ int SetFileLoad(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     CtxSetLastError(ctx, kSfOk);
     return 0;
   }
+  // The messages of the checks wait until the mutex is released.
+  SetFileMessageHold messages;
   SysGlobalMutexScope lock(ctx);
   if (!lock.held()) return 0;
   const bool plain = (mode & ~static_cast<DWORD>(kSfRead | kSfQuiet)) == 0;

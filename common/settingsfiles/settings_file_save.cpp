@@ -83,6 +83,7 @@ int SetFileSave(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   } else if ((mode & ~static_cast<DWORD>(kSfWrite | kSfQuiet)) == 0) {
     section.emplace(ctx, CtxGetDriverName(ctx));
   }
+  SetFileMessageHold messages;
   SysGlobalMutexScope lock(ctx);
   if (!lock.held()) return 0;
   int result = 1;

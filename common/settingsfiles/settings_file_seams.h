@@ -43,3 +43,34 @@ struct SetFileSeams {
 
 SetFileSeams& SetFileSeamsInUse();
 SetFileSeams SetFileDefaultSeams();
+
+// A message of the settings files (showMessage). A box shown while the
+// machine-wide mutex is held would stop every driver call of every process
+// until the user answers: while a SetFileMessageHold is active on the thread
+// the message waits in it (up to kSetFileHeldMessages different ones), and it
+// is never shown while the thread holds the mutex.
+void SetFileShowMessage(DriverContext* ctx, UINT stringId, const WCHAR* path);
+
+// Collects the thread's messages for its lifetime (an inner hold passes them
+// to the outer one); the outermost shows them when it ends, once the mutex it
+// was taken around is released. Declare it before the mutex scope.
+inline constexpr int kSetFileHeldMessages = 4;
+class SetFileMessageHold {
+ public:
+  SetFileMessageHold();
+  ~SetFileMessageHold();
+  SetFileMessageHold(const SetFileMessageHold&) = delete;
+  SetFileMessageHold& operator=(const SetFileMessageHold&) = delete;
+  // Keeps a message; FALSE when this hold does not collect (an inner one).
+  BOOL Keep(DriverContext* ctx, UINT stringId, const WCHAR* path);
+
+ private:
+  struct Held {
+    DriverContext* ctx;
+    UINT id;
+    WCHAR path[MAX_PATH + 1];
+  };
+  SetFileMessageHold* outer_;
+  Held held_[kSetFileHeldMessages];
+  int count_ = 0;
+};

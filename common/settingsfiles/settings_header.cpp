@@ -95,8 +95,7 @@ int SetFileCheckHeader(const WCHAR* path, const WCHAR* section, DWORD mode, BOOL
       MigrateOlderMinor(version, ctx);
       return 1;
     }
-    if (notify && !(mode & kSfQuality) && SetFileSeamsInUse().showMessage)
-      SetFileSeamsInUse().showMessage(ctx, kSfMessageForeignFile, path);
+    if (notify && !(mode & kSfQuality)) SetFileShowMessage(ctx, kSfMessageForeignFile, path);
     return 0;
   }
   if (write) return SetFileWriteHeader(path, out, ctx, section, FALSE);

@@ -211,7 +211,7 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   // A section that is not there (where no header is asked for) loads nothing.
   if (read && !sectionText) result = 0;
   if (read && !guard.Hold()) {
-    if (SetFileSeamsInUse().showMessage) SetFileSeamsInUse().showMessage(ctx, kSfMessageLockConflict, path);
+    SetFileShowMessage(ctx, kSfMessageLockConflict, path);
     CtxSetLastError(ctx, kSfLocked);
     return 0;
   }

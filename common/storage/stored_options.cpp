@@ -19,6 +19,7 @@
 #include "common/sys/path_join.h"
 #include "common/sys/printer_facts.h"
 #include "common/tables/capability_set.h"
+#include "common/tables/option_ids.h"
 #include "common/text/text_convert.h"
 
 namespace {
@@ -65,12 +66,33 @@ constexpr PackedGroup kPackedGroups[] = {
 constexpr const WCHAR* kActionPackedName = TEXT("kdmAction");
 
 void LoadFontLists(HANDLE printer, DriverContext* ctx) { StoreLoadFontLists(printer, ctx); }
-void SaveFontLists(HANDLE printer, DriverContext* ctx, BOOL fromDescription) {
-  if (fromDescription)
-    StoreSaveDefaultFontLists(printer, ctx);
-  else
-    StoreSaveFontLists(printer, ctx);
+int SaveFontLists(HANDLE printer, DriverContext* ctx, BOOL fromDescription) {
+  return fromDescription ? StoreSaveDefaultFontLists(printer, ctx) : StoreSaveFontLists(printer, ctx);
 }
+
+// The outcome of a save of several values: 1 until one fails, and then the
+// error of the first write that failed, handed back as the last error when
+// the save ends (calls after it may have changed the thread's last error).
+class SaveOutcome {
+ public:
+  void Add(int ok) {
+    if (ok || !result_) {
+      if (!ok) result_ = 0;
+      return;
+    }
+    result_ = 0;
+    error_ = GetLastError();
+    if (error_ == ERROR_SUCCESS) error_ = ERROR_WRITE_FAULT;
+  }
+  int Finish() const {
+    if (!result_) SetLastError(error_);
+    return result_;
+  }
+
+ private:
+  int result_ = 1;
+  DWORD error_ = ERROR_SUCCESS;
+};
 void LoadLockDefaults(HANDLE printer, DriverContext* ctx) { StoreReadLockDefaults(printer, ctx); }
 void LoadPermissions(HANDLE, DriverContext* ctx) {
   StoreLoadUserFunctionPermissions(ctx);
@@ -79,13 +101,6 @@ void LoadPermissions(HANDLE, DriverContext* ctx) {
 
 WORD IdOf(const OptionKey* key) { return static_cast<WORD>(key->id); }
 
-// Passwords and network keys are never moved by key name into the model INI,
-// whatever the feature modules let through.
-bool IsSecretKey(WORD id) {
-  return id == opt::kdmJOBPassword || id == opt::kdmStoredPassword || id == opt::kdmSavePrintPassword ||
-         id == opt::kdmPrintAndSavePassword ||
-         (id >= opt::wdmAuthenticationPassword && id <= opt::wdmChkAuthenticationNetworkKey);
-}
 UINT TypeOf(const OptionKey* key) { return TblValueType(key->typeCode); }
 UINT SizeOf(const OptionKey* key) { return TblTypeSize(key->typeCode); }
 UINT SectionOf(const OptionKey* key) { return TblKeySection(key->typeCode); }
@@ -199,6 +214,12 @@ const WCHAR* ModelIni(DriverContext* ctx, const WCHAR* iniPath) {
 StoreHooks& StoreGetHooks() {
   static StoreHooks hooks = StoreDefaultHooks();
   return hooks;
+}
+
+BOOL StoreIsByNameKey(const OptionKey* key) {
+  if (!key || !key->info || !key->info->name || !key->info->name[0]) return FALSE;
+  const WORD id = IdOf(key);
+  return id >= kStoreByNameFirst && id <= kStoreByNameLast && !TblIsSecretKey(id);
 }
 
 BOOL StoreIsSettingsFileKey(const OptionKey* key) {
@@ -471,6 +492,26 @@ int ByName(HANDLE printer, DriverContext* ctx, OptionKey* key, bool write) {
   return result;
 }
 
+// A key of the by-name modes, read from or written to the printer's section
+// of the model INI under its key name; the value name is put back afterwards.
+int ByNameInIni(DriverContext* ctx, OptionKey* key, bool write) {
+  const WCHAR* own = key->valueName;
+  key->valueName = key->info->name;
+  const WCHAR* ini = CtxGetModelIniPath(ctx);
+  int result = write ? StoreWriteKeyToIni(nullptr, ctx, key, ini) : StoreReadKeyFromIni(ctx, key, ini);
+  key->valueName = own;
+  return result;
+}
+
+// Mode 2 offers the key to the feature modules (event 4 or 5); TRUE when it is
+// one of the by-name keys and no module kept it out.
+bool TakenByName(DriverContext* ctx, OptionKey* key, DWORD mode, DWORD event) {
+  if (!StoreIsByNameKey(key)) return false;
+  StoreKeyEventBlock block{mode, key, 0};
+  CtxSendEvent(ctx, event, &block);
+  return block.veto != 1;
+}
+
 }  // namespace
 
 int StoreReadKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key) {
@@ -537,12 +578,10 @@ int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode,
     WORD id = IdOf(key);
     if (id >= kHeaderFirst && id <= kHeaderLast) continue;
     if (mode == kStoreModeByKeyName) {
-      if (IsSecretKey(id)) continue;
-      StoreKeyEventBlock block{mode, key, 0};
-      CtxSendEvent(ctx, kEventStoreReadKey, &block);
-      if (block.veto == 1) continue;
-      if (key->info && key->info->name) key->valueName = key->info->name;
-      key->storageKind = kStorageModelIni;
+      if (!TakenByName(ctx, key, mode, kEventStoreReadKey)) continue;
+      if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
+      if (iniAllowed) ByNameInIni(ctx, key, false);
+      continue;
     }
     if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
     if (id >= kSpecialFirst && id <= kSpecialLast) {
@@ -643,7 +682,7 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
   if (!ctx || !ctx->keys || !ctx->settings) return 0;
   const bool all = (flags & kStoreAllKeys) != 0;
   const DWORD mode = flags & ~kStoreAllKeys;
-  int result = 1;
+  SaveOutcome outcome;
   {
     SysGlobalMutexScope lock(ctx);
     if (!lock.held()) return 0;
@@ -663,17 +702,15 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
         if (customMedia && mediaKey && key->storageKind != kStorageModelIni) continue;
       }
       if (mode == kStoreModeByKeyName) {
-        if (IsSecretKey(id)) continue;
-        StoreKeyEventBlock block{mode, key, 0};
-        CtxSendEvent(ctx, kEventStoreWriteKey, &block);
-        if (block.veto == 1) continue;
-        if (key->info && key->info->name) key->valueName = key->info->name;
-        key->storageKind = kStorageModelIni;
+        if (!TakenByName(ctx, key, mode, kEventStoreWriteKey)) continue;
+        if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
+        outcome.Add(ByNameInIni(ctx, key, true));
+        continue;
       }
       if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
       if (TblListHasValue(kValueListFontKeys, id)) continue;
       if (const PackedGroup* g = PackedGroupOf(id)) {
-        if (id == g->first && !StoreSavePackedKeys(printer, ctx, key, g->valueType, g->name)) result = 0;
+        if (id == g->first) outcome.Add(StoreSavePackedKeys(printer, ctx, key, g->valueType, g->name));
         continue;
       }
       if ((id == kLogCodeUse || id == kLogCode) && remoteWithoutServerCode) continue;
@@ -691,32 +728,35 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
         if (id == kActionFirst) actionKey = key;
         continue;
       }
-      if (!StoreSaveKey(printer, ctx, key, nullptr)) result = 0;
+      outcome.Add(StoreSaveKey(printer, ctx, key, nullptr));
     }
-    if (actionKey && !StoreSavePackedKeys(printer, ctx, actionKey, kVtU16, kActionPackedName)) result = 0;
+    if (actionKey) outcome.Add(StoreSavePackedKeys(printer, ctx, actionKey, kVtU16, kActionPackedName));
     if (mode == kStoreModeSettingsFileKeys && customMedia) StoreSaveCustomMedia(printer, ctx);
     StoreSectionEventBlock done{section, mode};
     CtxSendEvent(ctx, kEventStoreSaved, &done);
   }
   if (section == kSectionWork && mode == kStoreModeNormal)
-    result &= StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeByKeyName);
-  return result;
+    outcome.Add(StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeByKeyName));
+  return outcome.Finish();
 }
 
 int StoreSaveDocumentSections(HANDLE printer, DriverContext* ctx) {
-  const int work = StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeNormal);
-  const int devmode = StoreSaveKeys(printer, ctx, kSectionDevmode, kStoreModeNormal);
-  return work && devmode ? 1 : 0;
+  SaveOutcome outcome;
+  outcome.Add(StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeNormal));
+  outcome.Add(StoreSaveKeys(printer, ctx, kSectionDevmode, kStoreModeNormal));
+  return outcome.Finish();
 }
 
 int StoreSavePrinterSection(HANDLE printer, DriverContext* ctx) {
-  const int saved = StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
-  SaveFontLists(printer, ctx, FALSE);
-  return saved;
+  SaveOutcome outcome;
+  outcome.Add(StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal));
+  outcome.Add(SaveFontLists(printer, ctx, FALSE));
+  return outcome.Finish();
 }
 
 int StoreSavePrinterSectionDefaults(HANDLE printer, DriverContext* ctx) {
-  StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
-  SaveFontLists(printer, ctx, TRUE);
-  return 1;
+  SaveOutcome outcome;
+  outcome.Add(StoreSaveKeys(printer, ctx, kSectionPrinter, kStoreModeNormal));
+  outcome.Add(SaveFontLists(printer, ctx, TRUE));
+  return outcome.Finish();
 }

@@ -67,11 +67,21 @@ int StoreLoadSections(HANDLE printer, int which, DriverContext* ctx);
 int StoreLoadKeys(HANDLE printer, DriverContext* ctx, int section, DWORD mode);
 int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode, void* server);
 // The saves answer 1, or 0 when a value could not be written (the others are
-// still written).
+// still written), with the error of the first failed write as the last error.
 int StoreSaveDocumentSections(HANDLE printer, DriverContext* ctx);
 int StoreSavePrinterSection(HANDLE printer, DriverContext* ctx);
 int StoreSavePrinterSectionDefaults(HANDLE printer, DriverContext* ctx);
 int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags);
+
+// The keys that a save or load by key name (mode 2) moves, under their key
+// names, into and out of the printer's section of the model INI: the chapter
+// work keys 996-1009. Whatever the feature modules answer, no other key is
+// moved that way (the model INI is writable by every user, so a secret never
+// goes there), and the key table is left as it is: a key's storage kind and
+// value name are the same after such a save or load.
+inline constexpr WORD kStoreByNameFirst = 996;  // wdmChapterNum
+inline constexpr WORD kStoreByNameLast = 1009;  // wdmChapterUseTray8
+BOOL StoreIsByNameKey(const OptionKey* key);
 
 // Ids 10001-10434 that settings files carry (not 10001-10011, 10354, 10355).
 BOOL StoreIsSettingsFileKey(const OptionKey* key);

@@ -58,6 +58,25 @@ BOOL SysIsAdministrator() {
   return answer;
 }
 
+BOOL SysGetCallerSid(BYTE* sid, DWORD size) {
+  if (!sid || size == 0) return FALSE;
+  for (DWORD i = 0; i < size; ++i) sid[i] = 0;
+  HANDLE token = nullptr;
+  if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
+    if (GetLastError() != ERROR_NO_TOKEN || !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+      return FALSE;
+  }
+  // A token user record with the largest SID fits.
+  alignas(8) BYTE record[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD needed = 0;
+  BOOL ok = GetTokenInformation(token, TokenUser, record, sizeof(record), &needed);
+  CloseHandle(token);
+  if (!ok) return FALSE;
+  PSID user = reinterpret_cast<TOKEN_USER*>(record)->User.Sid;
+  if (!IsValidSid(user) || GetLengthSid(user) > size) return FALSE;
+  return CopySid(size, sid, user);
+}
+
 BOOL CtxIsAdministrator(const DriverContext* ctx) {
   if (!ctx || !ctx->work || ctx->work->checkAdmin == 1) return SysIsAdministrator();
   return TRUE;

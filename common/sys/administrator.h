@@ -10,5 +10,9 @@ struct DriverContext;
 // access to the administrators group. Any failure answers FALSE. The thread's
 // impersonation state is the same afterwards.
 BOOL SysIsAdministrator();
+// The user SID of the caller's effective token (the thread's impersonation
+// token when it has one, else the process's) into `sid` of `size` bytes.
+// FALSE, with the buffer zeroed, when it cannot be had or does not fit.
+BOOL SysGetCallerSid(BYTE* sid, DWORD size);
 // SysIsAdministrator, or TRUE for a context created with 0x200.
 BOOL CtxIsAdministrator(const DriverContext* ctx);

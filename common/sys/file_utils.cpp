@@ -1,5 +1,6 @@
 #include "common/sys/file_utils.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "common/sys/path_join.h"
@@ -91,6 +92,62 @@ BOOL SysCompareFileTimes(const WCHAR* first, const WCHAR* second, int mode) {
 
 BOOL SysSamePath(const WCHAR* a, const WCHAR* b) { return a && b && lstrcmpiW(a, b) == 0; }
 
+namespace {
+
+// Characters a temporary name adds to its file's path: "." "~" and two groups
+// of eight hex digits with a "." between them.
+constexpr DWORD kTempSuffixChars = 20;
+
+void AppendHex(WCHAR* at, DWORD value) {
+  for (int i = 7; i >= 0; --i) {
+    const DWORD digit = (value >> (4 * i)) & 0xF;
+    *at++ = static_cast<WCHAR>(digit < 10 ? TEXT('0') + digit : TEXT('a') + digit - 10);
+  }
+  *at = 0;
+}
+
+// A new file of a name nobody else uses beside `path`: "<path>.~<process>.<n>".
+// Created with CREATE_NEW and as a link itself, so that nothing planted under
+// that name (a file, a link or a junction) is opened or followed; the name is
+// then the next one. The handle is checked to hold a plain file.
+HANDLE CreateTempBeside(const WCHAR* path, WCHAR* temp, DWORD capacity, DWORD* error) {
+  static std::atomic<DWORD> sequence{0};
+  const DWORD length = SysTextLength(path);
+  if (length + kTempSuffixChars >= capacity) {
+    *error = ERROR_FILENAME_EXCED_RANGE;
+    return INVALID_HANDLE_VALUE;
+  }
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::memcpy(temp, path, length * sizeof(WCHAR));
+    WCHAR* at = temp + length;
+    *at++ = TEXT('.');
+    *at++ = TEXT('~');
+    AppendHex(at, GetCurrentProcessId());
+    at += 8;
+    *at++ = TEXT('.');
+    AppendHex(at, (sequence.fetch_add(1) + 1) ^ (GetTickCount() << 16));
+    HANDLE h =
+        CreateFileW(temp, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      *error = GetLastError();
+      if (*error == ERROR_FILE_EXISTS || *error == ERROR_ALREADY_EXISTS || *error == ERROR_ACCESS_DENIED)
+        continue;
+      return INVALID_HANDLE_VALUE;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(h, &info) &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+      return h;
+    // Not the plain new file asked for: it is left alone and not written.
+    CloseHandle(h);
+    *error = ERROR_ACCESS_DENIED;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
 BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWORD* error) {
   return SysReplaceFileTimed(path, parts, count, nullptr, error);
 }
@@ -98,19 +155,14 @@ BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWOR
 BOOL SysReplaceFileTimed(const WCHAR* path, const SysFilePart* parts, int count, const FILETIME* lastWrite,
                          DWORD* error) {
   DWORD code = ERROR_SUCCESS;
-  WCHAR temp[kPathBuffer + 4];
-  if (!path || !SysCopyWhole(temp, kPathBuffer + 4, path) ||
-      !SysAppendWhole(temp, kPathBuffer + 4, TEXT("~"))) {
-    if (error) *error = path ? ERROR_FILENAME_EXCED_RANGE : ERROR_INVALID_PARAMETER;
+  WCHAR temp[kPathBuffer + kTempSuffixChars];
+  if (!path) {
+    if (error) *error = ERROR_INVALID_PARAMETER;
     return FALSE;
   }
-  // A file or link left under the new file's name goes first (deleting a
-  // link removes the link); the new file must then be created, not opened.
-  DeleteFileW(temp);
-  HANDLE h = CreateFileW(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+  HANDLE h = CreateTempBeside(path, temp, kPathBuffer + kTempSuffixChars, &code);
   if (h == INVALID_HANDLE_VALUE) {
-    if (error) *error = GetLastError();
+    if (error) *error = code ? code : ERROR_CANNOT_MAKE;
     return FALSE;
   }
   bool ok = true;
@@ -123,13 +175,18 @@ BOOL SysReplaceFileTimed(const WCHAR* path, const SysFilePart* parts, int count,
   if (ok) ok = FlushFileBuffers(h) != FALSE;
   if (ok && lastWrite) ok = SetFileTime(h, nullptr, nullptr, lastWrite) != FALSE;
   if (!ok) code = GetLastError();
+  // The new file goes through the handle that made it when it is not kept.
+  if (!ok) {
+    FILE_DISPOSITION_INFO gone{TRUE};
+    SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof(gone));
+  }
   CloseHandle(h);
   if (ok && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ok = false;
     code = GetLastError();
+    DeleteFileW(temp);
   }
   if (!ok) {
-    DeleteFileW(temp);
     if (error) *error = code ? code : ERROR_WRITE_FAULT;
     return FALSE;
   }

@@ -35,15 +35,14 @@ struct SysFilePart {
   const void* data;
   DWORD size;
 };
-// Writes the parts one after another into a new file beside `path` (its name
-// with "~" appended), flushes it and renames it over `path`: a reader sees the
-// old file or the whole new one, never a half-written file. On failure the
-// new file is removed, `path` is left as it was, and *error (when given) holds
-// the system's error code.
+// Writes the parts one after another into a new file beside `path` (a name of
+// its own, "<path>.~<process>.<n>", created new: nothing planted beside the
+// file, a link included, is opened or followed), flushes it and renames it
+// over `path`: a reader sees the old file or the whole new one, never a
+// half-written file. On failure the new file is removed, `path` is left as it
+// was, and *error (when given) holds the system's error code.
 BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWORD* error);
 // The same, giving the new file `lastWrite` (when not null) as its last-write
-// time. A stale entry of the new file's name (a link included) is removed
-// first and the new file is created fresh, so nothing is written through a
-// link planted there.
+// time.
 BOOL SysReplaceFileTimed(const WCHAR* path, const SysFilePart* parts, int count, const FILETIME* lastWrite,
                          DWORD* error);

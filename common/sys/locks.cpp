@@ -14,12 +14,12 @@ struct CacheLock {
   CRITICAL_SECTION section{};
 };
 
-CacheLock g_locks[2];
+CacheLock g_locks[3];
 std::atomic<HANDLE> g_mutex{nullptr};
 // How many times the calling thread holds the mutex.
 thread_local DWORD t_mutexDepth = 0;
 
-CacheLock* LockOf(int n) { return (n == 1 || n == 2) ? &g_locks[n - 1] : nullptr; }
+CacheLock* LockOf(int n) { return (n >= 1 && n <= 3) ? &g_locks[n - 1] : nullptr; }
 
 // Creates the lock once; any number of threads may ask at the same time.
 bool EnsureCreated(CacheLock& lock) {

@@ -1,21 +1,25 @@
-// The two in-process locks of the context cache and the system-wide mutex
-// shared by the three driver libraries.
+// The in-process locks (the two of the context cache, the one of the
+// process-wide description list) and the system-wide mutex shared by the
+// three driver libraries.
 #pragma once
 
 #include "platform/win32.h"
 
 struct DriverContext;
 
-// Library attach: creates both locks (spin count 4,000) and forgets the mutex
+// Library attach: creates the locks (spin count 4,000) and forgets the mutex
 // handle (the attach code of the libraries empties the context cache first).
 // Library detach: deletes what was created and closes the mutex handle.
 void SysInitLocks();
 void SysDeleteLocks();
 
 // Lock 1 guards the device-capabilities table of the context cache, lock 2 the
-// general table. A lock not yet created is created on entry. Returns FALSE when
-// n is not 1 or 2 or the lock cannot be created; the caller must then not
-// touch what the lock guards, and must not call SysLeaveLock.
+// general table, lock 3 the process-wide list of compiled descriptions (taken
+// by every load, whatever the context's mutex flag). A lock not yet created is
+// created on entry; each is recursive. Returns FALSE when n is not 1-3 or the
+// lock cannot be created; the caller must then not touch what the lock
+// guards, and must not call SysLeaveLock.
+inline constexpr int kSysLockDescriptionList = 3;
 BOOL SysEnterLock(int n);
 void SysLeaveLock(int n);
 

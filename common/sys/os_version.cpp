@@ -104,9 +104,9 @@ void SysGetDriverDir(HANDLE printer, WCHAR* buffer, DWORD size) {
     SysFree(info);
     return;
   }
+  // Without the driver information no folder is guessed: the driver's INIs
+  // and modules are looked for nowhere else.
   SysFree(info);
-  UINT n = GetSystemDirectoryW(buffer, size);
-  if (n == 0 || n >= size || !Append(buffer, size, TEXT("\\spool\\drivers\\w32x86\\2\\"))) buffer[0] = 0;
 }
 
 BOOL SysIsTerminalServer(HANDLE printer) {

@@ -22,8 +22,8 @@ BOOL SysIsTerminalServer(HANDLE printer);
 BOOL SysIsTerminalServerCached(HANDLE printer);
 
 // The printer's driver directory with its trailing backslash: the folder of
-// the driver file, or the system folder's "spool\drivers\w32x86\2\" when the
-// driver information cannot be read. Empty when it does not fit.
+// the driver file. Empty when the driver information cannot be read or the
+// folder does not fit: no other folder is guessed.
 void SysGetDriverDir(HANDLE printer, WCHAR* buffer, DWORD size);
 
 // Tests only: forget the cached answers.

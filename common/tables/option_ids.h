@@ -17,3 +17,13 @@ enum OptionId : WORD {
 #include "common/tables/catalogue_rows_end.h"
 };
 }  // namespace opt
+
+// Secrets: the job, stored-job and print-file passwords, the authentication
+// password and network key and their check copies. They travel in the device
+// mode and the work section only; no store of settings (printer data, the
+// model INI, settings files) ever holds them.
+constexpr bool TblIsSecretKey(WORD id) {
+  return id == opt::kdmJOBPassword || id == opt::kdmStoredPassword || id == opt::kdmSavePrintPassword ||
+         id == opt::kdmPrintAndSavePassword ||
+         (id >= opt::wdmAuthenticationPassword && id <= opt::wdmChkAuthenticationNetworkKey);
+}

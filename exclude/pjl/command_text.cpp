@@ -28,6 +28,14 @@ void ForEachLine(const char* block, Visit visit) {
   }
 }
 
+bool HasControlCharacter(const char* s) {
+  for (; *s; ++s) {
+    const auto c = static_cast<unsigned char>(*s);
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
 bool IsJobCommandVariable(const char* name) {
   const TableDescriptor* table = TblGetPjlVarTable();
   const PjlVariable* v = TblRecords<PjlVariable>(table);
@@ -142,6 +150,7 @@ int ExcFindSetLine(const char* block, const char* name, char* value, bool* found
 }
 
 int ExcEmitSetLine(ExcText* text, const char* name, const char* value) {
+  if (!name || !value || HasControlCharacter(name) || HasControlCharacter(value)) return -1;
   const INT32 mark = text->length;
   if (ExcTextAppend(text, "@PJL SET ") || ExcTextAppend(text, name) || ExcTextAppend(text, " = ") ||
       ExcTextAppend(text, value) || ExcTextAppend(text, " \r\n")) {
@@ -160,10 +169,11 @@ int ExcEmitLinkedLines(ExcText* text, const PjlLinkedLine* lines) {
   return result;
 }
 
-void ExcDiffLines(ExcText* text, const char* base, const char* newBlock, const char* requested) {
-  if (!base) return;
+int ExcDiffLines(ExcText* text, const char* base, const char* newBlock, const char* requested) {
+  if (!base) return 0;
   const Request request(requested);
   char baseValue[kExcTokenSize];
+  int result = 0;
   ForEachLine(newBlock, [&](const char* name, const char* value, int, int) {
     bool inBase = false;
     ExcFindSetLine(base, name, baseValue, &inBase);
@@ -171,22 +181,26 @@ void ExcDiffLines(ExcText* text, const char* base, const char* newBlock, const c
     const bool forThis = request.IsFor(name);
     const bool requestDiffers = forThis && std::strcmp(request.value, value) != 0;
     const bool changed = std::strcmp(value, baseValue) != 0;
-    if ((changed && (!forThis || requestDiffers)) || (!changed && requestDiffers))
-      ExcEmitSetLine(text, name, value);
-    return true;
+    if (((changed && (!forThis || requestDiffers)) || (!changed && requestDiffers)) &&
+        ExcEmitSetLine(text, name, value) != 0)
+      result = -1;
+    return result == 0;
   });
+  return result;
 }
 
-void ExcMergeCommandBase(ExcText* text, const char* base, const char* newBlock, const char* requested) {
+int ExcMergeCommandBase(ExcText* text, const char* base, const char* newBlock, const char* requested) {
   const Request request(requested);
   char newValue[kExcTokenSize];
+  int result = 0;
   ForEachLine(base, [&](const char* name, const char* old, int, int) {
     bool inNew = false;
     ExcFindSetLine(newBlock, name, newValue, &inNew);
     if (inNew)
-      ExcEmitSetLine(text, name, newValue);
+      result = ExcEmitSetLine(text, name, newValue);
     else if (request.given && IsJobCommandVariable(name))
-      ExcEmitSetLine(text, name, request.IsFor(name) ? request.value : old);
-    return true;
+      result = ExcEmitSetLine(text, name, request.IsFor(name) ? request.value : old);
+    return result == 0;
   });
+  return result;
 }

@@ -42,19 +42,24 @@ int ExcParseSetLine(const char* text, char* name, char* value);
 // whether there was one. Reading stops at a syntax error.
 int ExcFindSetLine(const char* block, const char* name, char* value, bool* found = nullptr);
 
-// Appends "@PJL SET NAME = VALUE " CR LF.
+// Appends "@PJL SET NAME = VALUE " CR LF; 0. A name or value that holds a
+// control character (a byte below 32, or 127: CR and LF would end the line and
+// start a command of the caller's choosing) is refused, as is a line that
+// cannot be written whole: -1, and the text is as it was.
 int ExcEmitSetLine(ExcText* text, const char* name, const char* value);
-// Appends one line per entry that has both a name and a value.
+// Appends one line per entry that has both a name and a value; -1 when one
+// of them was refused or could not be written.
 int ExcEmitLinkedLines(ExcText* text, const PjlLinkedLine* lines);
 
 // Appends the lines of `newBlock` whose value the caller has to learn: a value
 // that differs from the base's (unless the caller requested exactly it), and a
 // requested value the new block does not hold. Names the base lacks are never
-// reported. `requested` is one line, or null.
-void ExcDiffLines(ExcText* text, const char* base, const char* newBlock, const char* requested);
+// reported. `requested` is one line, or null. 0; -1 when a line could not be
+// written (the text then holds the lines before it): the list is incomplete.
+int ExcDiffLines(ExcText* text, const char* base, const char* newBlock, const char* requested);
 
 // Appends the new command base: every base line with its new value when the new
 // block has one; else a job-command variable's line with the requested value
 // (the old one when the request is for another name) when a request is given;
-// other lines are dropped.
-void ExcMergeCommandBase(ExcText* text, const char* base, const char* newBlock, const char* requested);
+// other lines are dropped. 0; -1 as ExcDiffLines.
+int ExcMergeCommandBase(ExcText* text, const char* base, const char* newBlock, const char* requested);

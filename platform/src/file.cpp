@@ -1,5 +1,6 @@
 // Files on the sandbox: CreateFileW with its dispositions, access and share
 // modes, reading and writing, file pointer, size and times.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,8 +49,15 @@ FileObject::~FileObject() {
 }
 
 bool SharingAllows(const std::string& host, DWORD access, DWORD share) {
-  struct stat st;
-  if (::stat(host.c_str(), &st) != 0) return true;
+  // The entry itself (a link as a link) and what it names.
+  struct stat st, lst;
+  const bool named = ::stat(host.c_str(), &st) == 0;
+  const bool itself = ::lstat(host.c_str(), &lst) == 0;
+  if (!named && !itself) return true;
+  auto same = [&](const FileObject& f) {
+    return (named && f.dev == st.st_dev && f.ino == st.st_ino) ||
+           (itself && f.dev == lst.st_dev && f.ino == lst.st_ino);
+  };
   std::lock_guard<std::mutex> lock(g_open_mutex);
   for (auto it = g_open.begin(); it != g_open.end();) {
     auto f = it->lock();
@@ -57,8 +65,7 @@ bool SharingAllows(const std::string& host, DWORD access, DWORD share) {
       it = g_open.erase(it);
       continue;
     }
-    if (f->dev == st.st_dev && f->ino == st.st_ino && Conflicts(f->access, f->share, access, share))
-      return false;
+    if (same(*f) && Conflicts(f->access, f->share, access, share)) return false;
     ++it;
   }
   return true;
@@ -116,22 +123,29 @@ off_t TransferOffset(const OVERLAPPED* ov) {
   return ov ? static_cast<off_t>((static_cast<uint64_t>(ov->u.s.OffsetHigh) << 32) | ov->u.s.Offset) : -1;
 }
 
-}  // namespace
+void Register(const std::shared_ptr<FileObject>& obj) {
+  struct stat st;
+  if (::fstat(obj->fd, &st) == 0) {
+    obj->dev = st.st_dev;
+    obj->ino = st.st_ino;
+  }
+  std::lock_guard<std::mutex> lock(g_open_mutex);
+  g_open.push_back(obj);
+}
 
-}  // namespace kelpwin
-
-using namespace kelpwin;
-
-namespace {
-// A link opened as itself (FILE_FLAG_OPEN_REPARSE_POINT): the handle can be
-// asked about the link and can delete it, but reads and writes nothing.
-HANDLE OpenLinkItself(const Resolved& r, DWORD access, DWORD disposition, DWORD flags) {
+// A link opened as itself: it can be asked about, secured and deleted, and
+// holds no data of its own. A new file cannot take its name.
+HANDLE OpenLinkItself(const Resolved& r, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   if (disposition == CREATE_NEW) {
     SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
   }
-  if (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) {
+  if (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS) {
     SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!SharingAllows(r.host, access, share)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
     return INVALID_HANDLE_VALUE;
   }
   int fd = ::open(r.host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -145,18 +159,19 @@ HANDLE OpenLinkItself(const Resolved& r, DWORD access, DWORD disposition, DWORD 
   obj->rel = r.rel;
   obj->full = r.full;
   obj->access = access;
-  obj->share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  obj->share = share;
   obj->is_link = true;
   obj->delete_on_close = flags & FILE_FLAG_DELETE_ON_CLOSE;
-  struct stat st;
-  if (::fstat(fd, &st) == 0) {
-    obj->dev = st.st_dev;
-    obj->ino = st.st_ino;
-  }
-  SetLastError(ERROR_SUCCESS);
+  Register(obj);
+  SetLastError(disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return AddHandle(obj);
 }
+
 }  // namespace
+
+}  // namespace kelpwin
+
+using namespace kelpwin;
 
 HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
                           DWORD disposition, DWORD flags, HANDLE tmpl) {
@@ -173,11 +188,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
   }
   // FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction itself: the handle
   // names the link, never what it points at.
-  if (flags & FILE_FLAG_OPEN_REPARSE_POINT) {
-    struct stat lst;
-    if (::lstat(r.host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
-      return OpenLinkItself(r, access, disposition, flags);
-  }
+  if (r.is_link && (flags & FILE_FLAG_OPEN_REPARSE_POINT))
+    return OpenLinkItself(r, access, share, disposition, flags);
   if (r.is_dir) {
     if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || disposition == CREATE_NEW || disposition == CREATE_ALWAYS ||
         disposition == TRUNCATE_EXISTING) {
@@ -269,15 +281,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
   obj->is_dir = r.is_dir;
   obj->delete_on_close = flags & FILE_FLAG_DELETE_ON_CLOSE;
   obj->archived = create || truncate;
-  struct stat st;
-  if (::fstat(fd, &st) == 0) {
-    obj->dev = st.st_dev;
-    obj->ino = st.st_ino;
-  }
-  {
-    std::lock_guard<std::mutex> lock(g_open_mutex);
-    g_open.push_back(obj);
-  }
+  Register(obj);
   if (sa && sa->lpSecurityDescriptor && create) RecordSecurityFromDescriptor(r.rel, sa->lpSecurityDescriptor);
   SetLastError(r.exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                         : ERROR_SUCCESS);
@@ -306,6 +310,10 @@ BOOL WINAPI ReadFile(HANDLE h, LPVOID buffer, DWORD n, LPDWORD done, LPOVERLAPPE
 }
 
 BOOL WINAPI WriteFile(HANDLE h, LPCVOID buffer, DWORD n, LPDWORD done, LPOVERLAPPED ov) {
+  if (Injected("WriteFile")) {
+    if (done) *done = 0;
+    return FALSE;
+  }
   auto f = FileForTransfer(h, done, ov, Writes);
   if (!f) return FALSE;
   if (!f->archived) {
@@ -445,29 +453,92 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE h, LPBY_HANDLE_FILE_INFORMATION in
     SetLastError(ErrorFromErrno(errno));
     return FALSE;
   }
-  *info = BY_HANDLE_FILE_INFORMATION{};
-  const bool dir = S_ISDIR(st.st_mode);
-  if (f->is_link || S_ISLNK(st.st_mode)) {
-    info->dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT;
-  } else {
-    info->dwFileAttributes = FileAttributesOf(f->rel, dir);
-    if (info->dwFileAttributes == FILE_ATTRIBUTE_NORMAL) info->dwFileAttributes = 0;
-    info->dwFileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT);
-    if (dir) info->dwFileAttributes |= FILE_ATTRIBUTE_DIRECTORY;
-    if (!info->dwFileAttributes) info->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+  // What the handle holds decides, whatever its name names by now.
+  DWORD base = 0;
+  if (S_ISDIR(st.st_mode)) base |= FILE_ATTRIBUTE_DIRECTORY;
+  if (S_ISLNK(st.st_mode)) {
+    base |= FILE_ATTRIBUTE_REPARSE_POINT;
+    struct stat target;
+    if (::stat(f->host.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) base |= FILE_ATTRIBUTE_DIRECTORY;
   }
-  info->ftCreationTime = ToFileTime(st.st_mtim);
-  info->ftLastAccessTime = ToFileTime(st.st_atim);
-  info->ftLastWriteTime = ToFileTime(st.st_mtim);
+  const DWORD derived = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL;
+  const DWORD attrs = base | (FileAttributesOf(f->rel, f->is_dir) & ~derived);
+  *info = BY_HANDLE_FILE_INFORMATION{};
+  info->dwFileAttributes = attrs ? attrs : FILE_ATTRIBUTE_NORMAL;
+  GetFileTime(h, &info->ftCreationTime, &info->ftLastAccessTime, &info->ftLastWriteTime);
   info->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
-  const auto size = static_cast<unsigned long long>(dir ? 0 : st.st_size);
+  const uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   info->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   info->nFileSizeLow = static_cast<DWORD>(size);
   info->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
-  const auto index = static_cast<unsigned long long>(st.st_ino);
-  info->nFileIndexHigh = static_cast<DWORD>(index >> 32);
-  info->nFileIndexLow = static_cast<DWORD>(index);
+  info->nFileIndexHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_ino) >> 32);
+  info->nFileIndexLow = static_cast<DWORD>(st.st_ino);
   return TRUE;
+}
+
+namespace {
+
+bool EmptyFolder(const std::string& host) {
+  bool empty = true;
+  if (DIR* d = ::opendir(host.c_str())) {
+    while (struct dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") empty = false;
+    }
+    ::closedir(d);
+  }
+  return empty;
+}
+
+}  // namespace
+
+BOOL WINAPI SetFileInformationByHandle(HANDLE h, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID data, DWORD size) {
+  auto f = FileFromHandle(h);
+  if (!f) return FALSE;
+  if (!data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (kind == FileBasicInfo) {
+    if (size < sizeof(FILE_BASIC_INFO)) {
+      SetLastError(ERROR_BAD_LENGTH);
+      return FALSE;
+    }
+    if (!(f->access & (FILE_WRITE_ATTRIBUTES | GENERIC_WRITE | GENERIC_ALL))) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    // The times are left as they are; attributes 0 leave the attributes.
+    const DWORD attrs = static_cast<const FILE_BASIC_INFO*>(data)->FileAttributes;
+    const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE;
+    if (attrs) SetFileAttributesOf(f->rel, attrs & kept);
+    return TRUE;
+  }
+  if (kind == FileDispositionInfo) {
+    if (size < sizeof(FILE_DISPOSITION_INFO)) {
+      SetLastError(ERROR_BAD_LENGTH);
+      return FALSE;
+    }
+    if (!(f->access & (DELETE | GENERIC_ALL))) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    const bool remove = static_cast<const FILE_DISPOSITION_INFO*>(data)->DeleteFile != 0;
+    if (remove && !f->is_link && (FileAttributesOf(f->rel, f->is_dir) & FILE_ATTRIBUTE_READONLY)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (remove && f->is_dir && !EmptyFolder(f->host)) {
+      SetLastError(ERROR_DIR_NOT_EMPTY);
+      return FALSE;
+    }
+    f->delete_on_close = remove;
+    return TRUE;
+  }
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return FALSE;
 }
 
 // The creation time cannot be changed on the host and is left as it is.

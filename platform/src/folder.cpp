@@ -46,9 +46,11 @@ std::u16string LeafOf(const std::u16string& full) {
 }  // namespace
 
 DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
+  if (Injected("GetFileAttributesW")) return INVALID_FILE_ATTRIBUTES;
   Resolved r;
   if (!ResolvePath(name, r)) return INVALID_FILE_ATTRIBUTES;
-  if (!r.exists) {
+  // A link answers for itself, also when what it names is gone.
+  if (!r.exists && !r.is_link) {
     SetLastError(NotFoundError(r));
     return INVALID_FILE_ATTRIBUTES;
   }
@@ -119,6 +121,7 @@ BOOL WINAPI DeleteFileA(LPCSTR name) {
 }
 
 BOOL WINAPI MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (Injected("MoveFileExW")) return FALSE;
   if (!to) return Fail(ERROR_INVALID_PARAMETER);  // removal at reboot is not offered
   Resolved s, d;
   if (!ResolvePath(from, s) || !ResolvePath(to, d)) return FALSE;
@@ -176,6 +179,7 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
     ForgetAttributes(r.rel);
     return TRUE;
   }
+  if (!SharingAllows(r.host, DELETE, 0)) return Fail(ERROR_SHARING_VIOLATION);
   if (::rmdir(r.host.c_str()) != 0)
     return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
   ForgetAttributes(r.rel);
@@ -214,6 +218,7 @@ void Fill(WIN32_FIND_DATAW& fd, const std::u16string& name, const std::string& h
 }  // namespace
 
 HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
+  if (Injected("FindFirstFileW")) return INVALID_HANDLE_VALUE;
   if (!pattern || !data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;

@@ -44,6 +44,7 @@ std::string StateDir();  // <root>/.kelp, created on demand
 struct Identity {
   std::u16string user;
   bool admin = true;
+  std::string sid;  // S-1-... form; empty: the SID the sandbox derives from the user name
 };
 Identity EffectiveIdentity();  // the thread's impersonation, else the process user
 Identity ProcessIdentity();
@@ -66,6 +67,7 @@ struct Resolved {
   bool is_dir = false;
   bool parent_exists = false;
   bool file_as_folder = false;  // an existing file named with a trailing separator
+  bool is_link = false;         // the last component is a link (a symbolic link plays a reparse point)
 };
 // Maps a Windows path into the sandbox. False (last error set) when the path is
 // empty or has characters Windows refuses or no root is set.

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,7 @@ struct Failure {
 };
 std::mutex g_fail_mutex;
 std::map<std::string, Failure> g_failures;
+std::map<std::string, std::function<bool()>> g_call_hooks;
 
 bool MakeDirs(const std::string& path) {
   std::string cur;
@@ -159,6 +161,16 @@ void AdvanceFrozenTicks(DWORD ms) {
 }
 
 bool Injected(const char* function) {
+  std::function<bool()> hook;
+  {
+    std::lock_guard<std::mutex> lock(g_fail_mutex);
+    if (auto h = g_call_hooks.find(function); h != g_call_hooks.end()) hook = h->second;
+  }
+  // The hook runs without the lock: it may call into the layer itself.
+  if (hook && hook()) {
+    std::lock_guard<std::mutex> lock(g_fail_mutex);
+    g_call_hooks.erase(function);
+  }
   std::lock_guard<std::mutex> lock(g_fail_mutex);
   auto it = g_failures.find(function);
   if (it == g_failures.end()) return false;
@@ -309,6 +321,7 @@ bool ResolvePath(const std::u16string& path, Resolved& r) {
   r.host_parent = parent;
   r.parent_exists = parts.empty() ? true : parent_exists && IsDir(parent);
   struct stat st;
+  r.is_link = !parts.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   r.exists = exists && ::stat(host.c_str(), &st) == 0;
   r.is_dir = r.exists && S_ISDIR(st.st_mode);
   if (r.exists && !r.is_dir && r.full.size() > 3 && r.full.back() == u'\\') {
@@ -739,20 +752,20 @@ void SetUserLocale(LCID lcid) {
   std::lock_guard<std::mutex> lock(g_state);
   g_facts.locale = lcid;
 }
-void SetUser(const std::u16string& name, bool administrator) {
+void SetUser(const std::u16string& name, bool administrator, const std::string& sid) {
   {
     std::lock_guard<std::mutex> lock(g_state);
-    g_process = Identity{name, administrator};
+    g_process = Identity{name, administrator, sid};
   }
   UserProfileDir();
 }
-void ImpersonateOnThread(const std::u16string& name, bool administrator) {
-  t_impersonation = Identity{name, administrator};
+void ImpersonateOnThread(const std::u16string& name, bool administrator, const std::string& sid) {
+  t_impersonation = Identity{name, administrator, sid};
 }
 void StopImpersonationOnThread() { t_impersonation.reset(); }
-void SetPrinterClient(const std::u16string& name, bool administrator) {
+void SetPrinterClient(const std::u16string& name, bool administrator, const std::string& sid) {
   std::lock_guard<std::mutex> lock(g_state);
-  g_printer_client = Identity{name, administrator};
+  g_printer_client = Identity{name, administrator, sid};
 }
 void SetProcessImagePath(const std::u16string& windows_path) {
   std::lock_guard<std::mutex> lock(g_state);
@@ -766,6 +779,14 @@ void FailCall(const std::string& function, DWORD error, int after, int count) {
 void ClearCallFailures() {
   std::lock_guard<std::mutex> lock(g_fail_mutex);
   g_failures.clear();
+  g_call_hooks.clear();
+}
+void BeforeCall(const std::string& function, std::function<bool()> hook) {
+  std::lock_guard<std::mutex> lock(g_fail_mutex);
+  if (hook)
+    g_call_hooks[function] = std::move(hook);
+  else
+    g_call_hooks.erase(function);
 }
 
 }  // namespace kelp::sandbox

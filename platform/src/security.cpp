@@ -130,6 +130,37 @@ std::string ObjectKey(const std::u16string& name) {
   return "obj:" + HexKey(n);
 }
 
+// "S-1-<authority>-<sub>..." as a binary SID; false when the text is not one.
+bool SidFromText(const std::string& text, std::vector<BYTE>& out) {
+  if (text.rfind("S-1-", 0) != 0) return false;
+  std::vector<uint64_t> parts;
+  size_t at = 4;
+  while (at <= text.size()) {
+    size_t end = text.find('-', at);
+    if (end == std::string::npos) end = text.size();
+    if (end == at) return false;
+    uint64_t v = 0;
+    for (size_t i = at; i < end; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      v = v * 10 + static_cast<uint64_t>(text[i] - '0');
+      if (v > 0xFFFFFFFFFFFFull) return false;
+    }
+    parts.push_back(v);
+    at = end + 1;
+  }
+  if (parts.empty() || parts.size() - 1 > SID_MAX_SUB_AUTHORITIES) return false;
+  out.assign(8 + 4 * (parts.size() - 1), 0);
+  out[0] = SID_REVISION;
+  out[1] = static_cast<BYTE>(parts.size() - 1);
+  for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<BYTE>(parts[0] >> (8 * (5 - i)));
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i] > 0xFFFFFFFFu) return false;
+    const DWORD sub = static_cast<DWORD>(parts[i]);
+    std::memcpy(&out[8 + 4 * (i - 1)], &sub, 4);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string SidText(const void* p) {
@@ -146,7 +177,8 @@ std::string SidText(const void* p) {
 }
 
 std::vector<std::string> TokenSids(const Identity& id) {
-  std::vector<std::string> sids = {UserSidText(id.user), "S-1-1-0", "S-1-5-11", "S-1-5-32-545"};
+  std::vector<std::string> sids = {id.sid.empty() ? UserSidText(id.user) : id.sid, "S-1-1-0", "S-1-5-11",
+                                   "S-1-5-32-545"};
   if (id.admin) sids.push_back("S-1-5-32-544");
   return sids;
 }
@@ -447,18 +479,7 @@ DWORD CheckOwner(PSID owner) {
   return text == TokenSids(id)[0] ? ERROR_SUCCESS : ERROR_INVALID_OWNER;
 }
 
-DWORD ApplySecurityToRecord(const std::string& rel, SECURITY_INFORMATION info, PSID owner, PSID group,
-                            PACL dacl);
-
-DWORD ApplyFileSecurity(LPCWSTR path, SECURITY_INFORMATION info, PSID owner, PSID group, PACL dacl) {
-  Resolved r;
-  if (!ResolvePath(path, r)) return GetLastError();
-  if (!r.exists) return NotFoundError(r);
-  return ApplySecurityToRecord(r.rel, info, owner, group, dacl);
-}
-
-DWORD ApplySecurityToRecord(const std::string& rel, SECURITY_INFORMATION info, PSID owner, PSID group,
-                            PACL dacl) {
+DWORD ApplySecurity(const std::string& rel, SECURITY_INFORMATION info, PSID owner, PSID group, PACL dacl) {
   if (info & OWNER_SECURITY_INFORMATION)
     if (DWORD e = CheckOwner(owner)) return e;
   if ((info & DACL_SECURITY_INFORMATION) && dacl && !AclOk(dacl)) return ERROR_INVALID_ACL;
@@ -466,9 +487,31 @@ DWORD ApplySecurityToRecord(const std::string& rel, SECURITY_INFORMATION info, P
                  (info & DACL_SECURITY_INFORMATION) ? DaclText(dacl) : "");
   return ERROR_SUCCESS;
 }
+
+// By name the security goes to what the name finally names: a link is
+// followed, as Windows follows a reparse point.
+DWORD ApplyFileSecurity(LPCWSTR path, SECURITY_INFORMATION info, PSID owner, PSID group, PACL dacl) {
+  Resolved r;
+  if (!ResolvePath(path, r)) return GetLastError();
+  if (!r.exists) return NotFoundError(r);
+  std::string rel = r.rel;
+  if (r.is_link) {
+    char* real = ::realpath(r.host.c_str(), nullptr);
+    const std::string root = RootDir() + "/";
+    const std::string target = real ? real : "";
+    std::free(real);
+    char* realRoot = ::realpath(RootDir().c_str(), nullptr);
+    const std::string base = realRoot ? std::string(realRoot) + "/" : root;
+    std::free(realRoot);
+    if (target.rfind(base, 0) != 0) return ERROR_ACCESS_DENIED;
+    rel = target.substr(base.size());
+  }
+  return ApplySecurity(rel, info, owner, group, dacl);
+}
 }  // namespace
 
 BOOL WINAPI SetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd) {
+  if (Injected("SetFileSecurityW")) return FALSE;
   if (!IsValidSecurityDescriptor(sd)) return Fail(ERROR_INVALID_SECURITY_DESCR);
   auto* d = static_cast<SECURITY_DESCRIPTOR*>(sd);
   if (DWORD e = ApplyFileSecurity(path, info, d->Owner, d->Group,
@@ -477,19 +520,25 @@ BOOL WINAPI SetFileSecurityW(LPCWSTR path, SECURITY_INFORMATION info, PSECURITY_
   return TRUE;
 }
 
+// On an open file: the object the handle holds (a link opened as itself is
+// the link), whatever its name names by now. The handle needs WRITE_OWNER
+// for the owner and WRITE_DAC for the access list.
+DWORD WINAPI SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID owner,
+                             PSID group, PACL dacl, PACL sacl) {
+  if (Injected("SetSecurityInfo")) return GetLastError();
+  if (type != SE_FILE_OBJECT) return ERROR_INVALID_PARAMETER;
+  auto f = HandleAs<FileObject>(handle);
+  if (!f) return ERROR_INVALID_HANDLE;
+  const bool all = (f->access & GENERIC_ALL) != 0;
+  if ((info & OWNER_SECURITY_INFORMATION) && !all && !(f->access & WRITE_OWNER)) return ERROR_ACCESS_DENIED;
+  if ((info & DACL_SECURITY_INFORMATION) && !all && !(f->access & WRITE_DAC)) return ERROR_ACCESS_DENIED;
+  return ApplySecurity(f->rel, info, owner, group, dacl);
+}
+
 DWORD WINAPI SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID owner,
                                    PSID group, PACL dacl, PACL sacl) {
   if (!name || type != SE_FILE_OBJECT) return ERROR_INVALID_PARAMETER;
   return ApplyFileSecurity(name, info, owner, group, dacl);
-}
-
-// The object the handle opened, whatever its name names now.
-DWORD WINAPI SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID owner,
-                             PSID group, PACL dacl, PACL sacl) {
-  if (type != SE_FILE_OBJECT) return ERROR_INVALID_PARAMETER;
-  auto f = FileFromHandle(handle);
-  if (!f) return ERROR_INVALID_HANDLE;
-  return ApplySecurityToRecord(f->rel, info, owner, group, dacl);
 }
 
 // ---- tokens and the access check
@@ -512,6 +561,26 @@ BOOL WINAPI OpenThreadToken(HANDLE thread, DWORD access, BOOL as_self, PHANDLE t
   t->impersonation = true;
   t->access = access;
   *token = AddHandle(t);
+  return TRUE;
+}
+
+BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID info, DWORD size,
+                                PDWORD needed) {
+  auto t = HandleAs<TokenObject>(token);
+  if (!t) return Fail(ERROR_INVALID_HANDLE);
+  if (!needed) return Fail(ERROR_INVALID_PARAMETER);
+  if (kind != TokenUser) return Fail(ERROR_INVALID_PARAMETER);
+  std::vector<BYTE> sid;
+  if (!SidFromText(TokenSids(t->identity)[0], sid)) return Fail(ERROR_INVALID_SID);
+  // The record, then the SID it points at, in the caller's buffer.
+  const DWORD total = static_cast<DWORD>(sizeof(TOKEN_USER) + sid.size());
+  *needed = total;
+  if (!info || size < total) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  auto* user = static_cast<TOKEN_USER*>(info);
+  BYTE* at = static_cast<BYTE*>(info) + sizeof(TOKEN_USER);
+  std::memcpy(at, sid.data(), sid.size());
+  user->User.Sid = at;
+  user->User.Attributes = 0;
   return TRUE;
 }
 

@@ -113,6 +113,9 @@ INT ScnLibParamTable::GetScaledValue(DWORD id, DWORD outcome, DWORD done, DWORD 
   if (!r) return -1;
   if (r->advance == outcome) return static_cast<INT>(r->high);
   if (total == 0) return static_cast<INT>(r->low);
+  // Done past the total (a device that sends more than it announced) reads as
+  // the whole: the value never leaves the row's range.
+  if (done > total) done = total;
   const auto pct = static_cast<long long>(static_cast<double>(done) * 100.0 / static_cast<double>(total));
   const long long span = static_cast<long long>(r->high) - static_cast<long long>(r->low);
   return static_cast<INT>(static_cast<long long>(r->low) + span * pct / 100);

@@ -65,7 +65,8 @@ class ScnLibParamTable {
   DWORD GetValue(DWORD id, DWORD* out) const;
   DWORD GetMax(DWORD id, DWORD* out) const;
   DWORD GetListValue(DWORD id, INT key, INT* out) const;
-  // A progress value (per mille), -1 when the step is not in the table.
+  // A progress value (per mille) inside the row's range, -1 when the step is
+  // not in the table.
   INT GetScaledValue(DWORD id, DWORD outcome, DWORD done, DWORD total) const;
   DWORD GetRange(DWORD id, DWORD* low, DWORD* high) const;
 

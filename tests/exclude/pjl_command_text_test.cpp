@@ -157,4 +157,53 @@ TEST(PjlCommandText, MergedBaseKeepsJobCommandsOnly) {
   }
 }
 
+// Values reach the command text from outside programs and user text: a
+// control character in a name or a value would end the line and start a
+// command of the writer's choosing (CR LF "@PJL ...", or ESC and the
+// universal exit). Such a line is refused whole, and the walks that write
+// lines report it.
+TEST(PjlCommandText, ControlCharactersInNamesAndValuesAreRefused) {
+  struct Case {
+    const char* name;
+    const char* value;
+  } const cases[] = {
+      {"JOBNAME", "a\r\n@PJL SET DUPLEX = ON"},
+      {"JOBNAME", "a\nb"},
+      {"JOBNAME", "a\rb"},
+      {"JOBNAME", "\x1b%-12345X"},
+      {"JOBNAME", "a\tb"},
+      {"JOB\nNAME", "x"},
+      {"JOBNAME", "a\x7f"},
+  };
+  for (const Case& c : cases) {
+    Text text;
+    ASSERT_EQ(ExcEmitSetLine(&text.t, "COPIES", "2"), 0);
+    EXPECT_EQ(ExcEmitSetLine(&text.t, c.name, c.value), -1) << c.value;
+    EXPECT_EQ(text.str(), Line("COPIES", "2")) << "nothing of the refused line";
+  }
+  // Quotes and non-ASCII text stay as they are.
+  Text text;
+  EXPECT_EQ(ExcEmitSetLine(&text.t, "JOBNAME", "\"R\xe9sum\xe9\""), 0);
+  EXPECT_EQ(text.str(), Line("JOBNAME", "\"R\xe9sum\xe9\""));
+
+  const PjlLinkedLine bad{nullptr, "a\r\nb", "B"};
+  const PjlLinkedLine good{&bad, "1", "A"};
+  Text linked;
+  EXPECT_EQ(ExcEmitLinkedLines(&linked.t, &good), -1);
+  EXPECT_EQ(linked.str(), Line("A", "1"));
+
+  // A value read from a block may hold an escape (only blanks and line ends
+  // end a token): the change list and the merged base refuse to pass it on.
+  const std::string base = Line("JOBNAME", "x") + Line("DUPLEX", "OFF");
+  const std::string newBlock = Line("JOBNAME", "\x1b%-12345X") + Line("DUPLEX", "ON");
+  Text diff, merged;
+  EXPECT_EQ(ExcDiffLines(&diff.t, base.c_str(), newBlock.c_str(), nullptr), -1);
+  EXPECT_EQ(ExcMergeCommandBase(&merged.t, base.c_str(), newBlock.c_str(), nullptr), -1);
+  EXPECT_EQ(diff.str().find('\x1b'), std::string::npos);
+  EXPECT_EQ(merged.str().find('\x1b'), std::string::npos);
+  Text fine;
+  EXPECT_EQ(ExcDiffLines(&fine.t, base.c_str(), Line("DUPLEX", "ON").c_str(), nullptr), 0);
+  EXPECT_EQ(ExcMergeCommandBase(&fine.t, base.c_str(), Line("DUPLEX", "ON").c_str(), nullptr), 0);
+}
+
 }  // namespace

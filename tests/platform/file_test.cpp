@@ -1,12 +1,14 @@
 // Files on the sandbox: dispositions, sharing, reading and writing, times,
 // attributes, copy, delete, move, folders, wildcard search and mapping.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/sandbox.h"
 #include "platform/win32.h"
 #include "tests/support/sandbox_test.h"
 
@@ -260,6 +262,90 @@ TEST_F(FileTest, MappingReadsTheWholeFile) {
       << "an empty file cannot be mapped";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_INVALID));
   CloseHandle(f);
+}
+
+// A symbolic link of the host plays a reparse point: opened as itself it is
+// asked about, secured and deleted by its handle; by name it is followed. A
+// folder held open without FILE_SHARE_DELETE cannot be renamed or removed.
+TEST_F(FileTest, LinksAndWorkThroughAHandle) {
+  PutFile(u"C:\\outside\\target.txt", "t");
+  PutFile(u"C:\\_kelp\\sub\\f.txt", "f");
+  ASSERT_EQ(::symlink(Host(u"C:\\outside\\target.txt").c_str(), (Host(u"C:\\_kelp") + "/link").c_str()), 0);
+  ASSERT_EQ(::symlink((Host(u"C:\\outside") + "/gone").c_str(), (Host(u"C:\\_kelp") + "/dangling").c_str()),
+            0);
+  EXPECT_NE(GetFileAttributesW(TEXT("C:\\_kelp\\dangling")) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+
+  // CREATE_NEW never takes a planted name, dangling or not.
+  for (const WCHAR* name : {TEXT("C:\\_kelp\\link"), TEXT("C:\\_kelp\\dangling")}) {
+    for (DWORD flags : {DWORD{0}, DWORD{FILE_FLAG_OPEN_REPARSE_POINT}}) {
+      EXPECT_EQ(CreateFileW(name, kRW, 0, nullptr, CREATE_NEW, flags, nullptr), INVALID_HANDLE_VALUE);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    }
+  }
+  EXPECT_FALSE(Exists(u"C:\\outside\\gone"));
+
+  HANDLE link = CreateFileW(TEXT("C:\\_kelp\\link"), DELETE | WRITE_DAC, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  ASSERT_NE(link, INVALID_HANDLE_VALUE);
+  BY_HANDLE_FILE_INFORMATION info;
+  ASSERT_TRUE(GetFileInformationByHandle(link, &info));
+  EXPECT_NE(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  // By handle the link itself is secured; by name what it names.
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID admins = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
+                                       0, 0, 0, &admins));
+  BYTE aclBytes[64];
+  auto* acl = reinterpret_cast<PACL>(aclBytes);
+  ASSERT_TRUE(InitializeAcl(acl, sizeof aclBytes, ACL_REVISION));
+  ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, admins));
+  EXPECT_EQ(SetSecurityInfo(link, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(
+      SetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, admins, nullptr, nullptr, nullptr),
+      static_cast<DWORD>(ERROR_ACCESS_DENIED))
+      << "the owner needs WRITE_OWNER";
+  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\_kelp\\link"), "D:(A;0x0;0x1f01ff;S-1-5-32-544)");
+  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\outside\\target.txt"), "");
+  EXPECT_EQ(SetNamedSecurityInfoW(const_cast<LPWSTR>(TEXT("C:\\_kelp\\link")), SE_FILE_OBJECT,
+                                  OWNER_SECURITY_INFORMATION, admins, nullptr, nullptr, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\outside\\target.txt"), "O:S-1-5-32-544");
+  FreeSid(admins);
+  FILE_DISPOSITION_INFO gone{TRUE};
+  ASSERT_TRUE(SetFileInformationByHandle(link, FileDispositionInfo, &gone, sizeof gone));
+  CloseHandle(link);
+  EXPECT_FALSE(Exists(u"C:\\_kelp\\link"));
+  EXPECT_EQ(FileText(u"C:\\outside\\target.txt"), "t") << "the link went, not its target";
+
+  // A folder held without FILE_SHARE_DELETE stays where it is.
+  HANDLE sub =
+      CreateFileW(TEXT("C:\\_kelp\\sub"), FILE_LIST_DIRECTORY | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  ASSERT_NE(sub, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(MoveFileExW(TEXT("C:\\_kelp\\sub"), TEXT("C:\\_kelp\\moved"), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(SetFileInformationByHandle(sub, FileDispositionInfo, &gone, sizeof gone));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+  ASSERT_TRUE(DeleteFileW(TEXT("C:\\_kelp\\sub\\f.txt")));
+  ASSERT_TRUE(SetFileInformationByHandle(sub, FileDispositionInfo, &gone, sizeof gone));
+  CloseHandle(sub);
+  EXPECT_FALSE(Exists(u"C:\\_kelp\\sub"));
+}
+
+// A hook runs before each call of its function until it answers true.
+TEST_F(FileTest, HooksRunBeforeACall) {
+  int runs = 0;
+  kelp::sandbox::BeforeCall("GetFileAttributesW", [&] { return ++runs == 2; });
+  for (int i = 0; i < 4; ++i) GetFileAttributesW(TEXT("C:\\Windows"));
+  EXPECT_EQ(runs, 2);
+  kelp::sandbox::BeforeCall("GetFileAttributesW", [&] {
+    ++runs;
+    return false;
+  });
+  kelp::sandbox::ClearCallFailures();
+  GetFileAttributesW(TEXT("C:\\Windows"));
+  EXPECT_EQ(runs, 2);
 }
 
 }  // namespace

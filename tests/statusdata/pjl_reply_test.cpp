@@ -119,6 +119,49 @@ TEST_F(StatusLibraryTest, DamagedRepliesStopWithAnError) {
   EXPECT_EQ(ResParsePjlReply(longname, r), kOk);
 }
 
+// Answers come from the device: one that repeats a line any number of times
+// leaves a bounded record. A bin or an option answered again keeps one item
+// (a bin takes its later state); a list that reaches its limit takes no
+// further items; the counts follow the lists.
+TEST_F(StatusLibraryTest, RepeatedAnswersLeaveABoundedRecord) {
+  auto repeat = [](const char* head, const char* line, int n) {
+    std::string text = head;
+    for (int i = 0; i < n; ++i) text += line;
+    return text + "\f";
+  };
+  struct Case {
+    const char* what;
+    std::string reply;
+    InfoList list;
+    uint32_t items;
+  };
+  const Case cases[] = {
+      {"bins",
+       repeat("@PJL INFO OUTBINSTATUS\r\n", "UPPER=FULL\r\nLOWER=READY\r\n", 20000) +
+           "@PJL INFO OUTBINSTATUS\r\nUPPER=READY\r\nUPPER=PAPEREXIST\r\n\f",
+       InfoList::OutBinInfo, 1},
+      {"options",
+       repeat("@PJL INFO CONFIG\r\nIN TRAYS [2 ENUMERATED]\r\n", "\tINTRAY3\r\n\tINTRAY4\r\n", 20000),
+       InfoList::DeviceInfo, 2},
+      {"versions", repeat("@PJL INFO CONFIG\r\nVERSION [4294967295 ENUMERATED]\r\n", "\tK16=1.0\r\n", 20000),
+       InfoList::LoadedEmul, kInfoListMaxItems},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrnInfoEx* r = Record();
+    EXPECT_EQ(ResParsePjlReply(c.reply, r), kOk);
+    ListField f = ResInfoListField(r, c.list);
+    EXPECT_EQ(*f.count, c.items);
+    EXPECT_EQ(Items<ItemHeader>(*f.head).size(), c.items);
+  }
+  PrnInfoEx* r = Record();
+  ASSERT_EQ(ResParsePjlReply(cases[0].reply, r), kOk);
+  auto bins = Items<OutBinItem>(r->pOutBinInfo);
+  ASSERT_EQ(bins.size(), 1u);
+  EXPECT_EQ(bins[0]->bin, 1);
+  EXPECT_EQ(bins[0]->state, 1) << "the later answer counts";
+}
+
 TEST_F(StatusLibraryTest, DeviceIds) {
   PrnInfoEx* r = Record();
   EXPECT_EQ(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "statusdata/pminfo.h"
 #include "statusdata/prninfo_convert.h"
@@ -127,6 +128,25 @@ TEST_F(StatusLibraryTest, PrinterManagementRecord) {
   EXPECT_EQ(Items<EngineStatusItem>(r->pEngineStatus).size(), 1u) << "unchanged";
   EXPECT_FALSE(PatPMInfoToPrnInfoEx(16, &pm, 'd', 2, r));
   EXPECT_EQ(GetLastError(), kErrParam);
+}
+
+// A record with more fonts, emulations or status codes than a list of the
+// information record holds fills each list to its limit and no further.
+TEST_F(StatusLibraryTest, LongManagementListsStopAtTheLimit) {
+  const uint32_t n = kInfoListMaxItems + 500;
+  std::vector<PmEngineStatus> statuses(n, PmEngineStatus{0, 30013, "busy", 0});
+  std::vector<PmEmulation> emulations(n, PmEmulation{{}, "1.0", "KELP"});
+  std::vector<void*> statusItems, emulationItems, fontItems(n, nullptr);
+  for (auto& s : statuses) statusItems.push_back(&s);
+  for (auto& e : emulations) emulationItems.push_back(&e);
+  PmList engine{n, 0, statusItems.data()}, emuls{n, 0, emulationItems.data()}, fonts{n, 0, fontItems.data()};
+  PmPrinter pm{nullptr, &fonts, &emuls, {}, &engine};
+  PrnInfoEx* r = Record();
+  ASSERT_TRUE(PatPMInfoToPrnInfoEx(1, &pm, 'd', 2 | 4 | 8, r));
+  EXPECT_EQ(r->engine_count, kInfoListMaxItems);
+  EXPECT_EQ(r->emul_count, kInfoListMaxItems);
+  EXPECT_EQ(r->font_count, kInfoListMaxItems);
+  EXPECT_EQ(Items<FontItem>(r->pLoadedFont).size(), kInfoListMaxItems);
 }
 
 TEST_F(StatusLibraryTest, MachineManagementRecord) {

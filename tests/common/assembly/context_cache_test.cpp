@@ -1,3 +1,4 @@
+#include "common/sys/administrator.h"
 #include "tests/common/assembly/context_fixture.h"
 
 namespace ctxtest {
@@ -121,6 +122,52 @@ TEST_F(CacheTest, KindNameAndDocumentModeMustMatch) {
   EXPECT_TRUE(reused(a_, kCtxKindDocument, 2, a_, kCtxKindDocument, 2));
   EXPECT_TRUE(reused(a_, kCtxKindDocument, 0, a_, kCtxKindDocument, 1))
       << "only sub-kind 2 compares the mode";
+}
+
+// A cached context belongs to its caller: the user SID and the membership in
+// the administrators group of the thread's token must both match, so that an
+// elevated user's context (its administrator answers included) never serves
+// the same user's restricted token, nor another account of the same name.
+TEST_F(CacheTest, ACachedContextServesOnlyTheSameCallerAndElevation) {
+  struct Identity {
+    const char16_t* name;
+    bool admin;
+    const char* sid;  // "" the one the sandbox derives from the name
+  };
+  struct Case {
+    const char* what;
+    Identity built, asked;
+    bool reused;
+  } const cases[] = {
+      {"the same caller", {u"bob", true, ""}, {u"bob", true, ""}, true},
+      {"elevated, then restricted", {u"bob", true, ""}, {u"bob", false, ""}, false},
+      {"restricted, then elevated", {u"bob", false, ""}, {u"bob", true, ""}, false},
+      {"another account of the same name",
+       {u"bob", false, "S-1-5-21-1-2-3-1001"},
+       {u"bob", false, "S-1-5-21-9-8-7-1001"},
+       false},
+      {"one account under two names",
+       {u"bob", false, "S-1-5-21-1-2-3-1001"},
+       {u"Bob", false, "S-1-5-21-1-2-3-1001"},
+       true},
+      {"another user", {u"bob", true, ""}, {u"alice", true, ""}, false},
+  };
+  for (const Case& c : cases) {
+    kelp::sandbox::ImpersonateOnThread(c.built.name, c.built.admin, c.built.sid);
+    DriverContext* ctx = Build(a_);
+    ASSERT_NE(ctx, nullptr) << c.what;
+    EXPECT_EQ(CtxIsAdministrator(ctx), c.built.admin ? TRUE : FALSE) << c.what;
+    Tag(ctx, 7);
+    CtxRelease(ctx);
+    kelp::sandbox::ImpersonateOnThread(c.asked.name, c.asked.admin, c.asked.sid);
+    DriverContext* got = Build(a_);
+    ASSERT_NE(got, nullptr) << c.what;
+    EXPECT_EQ(TagOf(got) == 7, c.reused) << c.what;
+    EXPECT_EQ(CtxIsAdministrator(got), c.asked.admin ? TRUE : FALSE) << c.what;
+    CtxReleaseAs(got, kCtxReleaseDestroy);
+    CtxCacheExpire(TRUE);
+    kelp::sandbox::StopImpersonationOnThread();
+  }
 }
 
 TEST_F(CacheTest, DeviceCapabilityContextsHaveTheirOwnTable) {

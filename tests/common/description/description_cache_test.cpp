@@ -121,6 +121,41 @@ TEST_F(DescriptionCacheTest, StaleByFileTime) {
   }
 }
 
+// A data file replaced while the process runs (a driver update) is noticed
+// by its time and size: the next load compiles it again, and the block made
+// before stays whole for the contexts that still use it.
+TEST_F(DescriptionCacheTest, ADataFileReplacedWhileTheProcessRunsIsLoadedAgain) {
+  PutFile(data_, kDescFixture);
+  SetWriteTime(data_, 100);
+  const CompiledDescription* first = DescLoadFile(W(data_), kDriverVersion);
+  ASSERT_NE(first, nullptr);
+  const std::string before = DescDumpImage(first);
+  EXPECT_EQ(DescLoadFile(W(data_), kDriverVersion), first) << "an unchanged file keeps its block";
+  struct Case {
+    const char* what;
+    std::string text;
+    int seconds;
+  } const cases[] = {
+      {"another size", Changed(), 100},
+      {"the same size at another time", kDescFixture, 100 + 86400},
+  };
+  const CompiledDescription* previous = first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutFile(data_, c.text);
+    SetWriteTime(data_, c.seconds);
+    SetWriteTime(cache_, 0);  // the cache file is older than the new data file
+    const CompiledDescription* now = DescLoadFile(W(data_), kDriverVersion);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, previous);
+    EXPECT_EQ(DescCacheFind(W(data_)), now);
+    EXPECT_EQ(DescDumpImage(now).find("QTY=NEW") != std::string::npos, c.text != kDescFixture);
+    EXPECT_EQ(DescLoadFile(W(data_), kDriverVersion), now);
+    previous = now;
+  }
+  EXPECT_EQ(DescDumpImage(first), before) << "the first block is still whole";
+}
+
 TEST_F(DescriptionCacheTest, VersionsDecideWhetherTheFileIsKept) {
   struct Case {
     const char* fileVersion;  // null: no FileVersion statement

@@ -3,12 +3,17 @@
 // appended, saved and loaded; and list data that is damaged or foreign.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <cstdio>
+#include <cstring>
 #include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/devmode/devmode_layout.h"
+#include "common/devmode/public_fields.h"
 #include "common/lists/list_files.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/preset_snapshots.h"
@@ -124,11 +129,11 @@ TEST_F(ListsTest, APresetIsSavedAppliedAndThenReappliedFromItsSnapshot) {
   OptSetRaw(ctx_, opt::kdmNUPType, 33);
   OptSetRaw(ctx_, opt::dmCopies, 3);
   Put(kListPresetCount, u"1");
-  SavePreset(0, u"C:\\p0.kst", u"Two up", u"Both sides, two pages a sheet");
+  SavePreset(0, u"C:\\_kelp\\p0.kst", u"Two up", u"Both sides, two pages a sheet");
   EXPECT_EQ(Value(TEXT("PresetList0Name")), "Two up");
   EXPECT_EQ(Value(TEXT("PresetList0Comment")), "Both sides, two pages a sheet");
   // The file holds every transferable option, not only the layout ones.
-  EXPECT_NE(FileText(u"C:\\p0.kst").find("dmCopies=3"), std::string::npos);
+  EXPECT_NE(FileText(u"C:\\_kelp\\p0.kst").find("dmCopies=3"), std::string::npos);
 
   OptSetRaw(ctx_, opt::kdmDuplexType, 1);
   OptSetRaw(ctx_, opt::kdmNUPType, 1);
@@ -145,11 +150,11 @@ TEST_F(ListsTest, APresetIsSavedAppliedAndThenReappliedFromItsSnapshot) {
 
   // The second apply does not read the file: a file gone meanwhile is neither
   // recreated nor missed.
-  std::remove(Host(u"C:\\p0.kst").c_str());
+  std::remove(Host(u"C:\\_kelp\\p0.kst").c_str());
   OptSetRaw(ctx_, opt::kdmDuplexType, 1);
   ListLoadPresetSlot(ctx_, 0);
   EXPECT_EQ(Raw(opt::kdmDuplexType), 2u);
-  EXPECT_FALSE(SysFileExists(TEXT("C:\\p0.kst")));
+  EXPECT_FALSE(SysFileExists(TEXT("C:\\_kelp\\p0.kst")));
   EXPECT_TRUE(g_shown.empty());
 
   // A save frees the snapshots: the next apply reads the file again.
@@ -196,12 +201,12 @@ TEST_F(ListsTest, ASnapshotRestoresABitKeyOnlyInItsOwnBit) {
 TEST_F(ListsTest, APresetWhoseFileCannotBeAppliedFallsBackToPresetZero) {
   OptSetRaw(ctx_, opt::kdmDuplexType, 2);
   Put(kListPresetCount, u"3");
-  SavePreset(0, u"C:\\p0.kst", u"First", u"");
+  SavePreset(0, u"C:\\_kelp\\p0.kst", u"First", u"");
   // Entry 1's file is gone, entry 2's file belongs to another printer.
-  Put(TEXT("PresetList1"), u"C:\\gone.kst");
+  Put(TEXT("PresetList1"), u"C:\\_kelp\\gone.kst");
   Put(TEXT("PresetList1Name"), u"Gone");
-  PutFile(u"C:\\foreign.kst", "[Office Z]\r\nKstVersion=322\r\nKstMachine=149\r\nkdmDuplexType=3\r\n");
-  Put(TEXT("PresetList2"), u"C:\\foreign.kst");
+  PutFile(u"C:\\_kelp\\foreign.kst", "[Office Z]\r\nKstVersion=322\r\nKstMachine=149\r\nkdmDuplexType=3\r\n");
+  Put(TEXT("PresetList2"), u"C:\\_kelp\\foreign.kst");
   for (int n : {1, 2}) {
     g_shown.clear();
     OptSetRaw(ctx_, opt::kdmDuplexType, 1);
@@ -226,9 +231,9 @@ TEST_F(ListsTest, APresetWhoseFileCannotBeAppliedFallsBackToPresetZero) {
 TEST_F(ListsTest, ReadOnlyPresetsAndTheRebuildThatKeepsTheMark) {
   OptSetRaw(ctx_, opt::kdmDuplexType, 2);
   Put(kListPresetCount, u"2");
-  SavePreset(0, u"C:\\p0.kst", u"Locked", u"");
-  SavePreset(1, u"C:\\p1.kst", u"Open", u"");
-  SysIniWriteString(TEXT("Office A"), kListReadonlyKey, TEXT("1"), TEXT("C:\\p0.kst"));
+  SavePreset(0, u"C:\\_kelp\\p0.kst", u"Locked", u"");
+  SavePreset(1, u"C:\\_kelp\\p1.kst", u"Open", u"");
+  SysIniWriteString(TEXT("Office A"), kListReadonlyKey, TEXT("1"), TEXT("C:\\_kelp\\p0.kst"));
   EXPECT_EQ(ListIsPresetWritable(ctx_, 0), 0);
   EXPECT_EQ(ListIsPresetWritable(ctx_, 1), 1);
   EXPECT_EQ(ListIsPresetWritable(ctx_, 16), 0);
@@ -240,14 +245,14 @@ TEST_F(ListsTest, ReadOnlyPresetsAndTheRebuildThatKeepsTheMark) {
   ListRefreshPresetsFromDefaults(ctx_);
   EXPECT_EQ(Raw(opt::kdmDuplexType), 1u);
   EXPECT_EQ(ListIsPresetWritable(ctx_, 0), 0);
-  EXPECT_NE(FileText(u"C:\\p0.kst").find("kdmDuplexType=2"), std::string::npos);
+  EXPECT_NE(FileText(u"C:\\_kelp\\p0.kst").find("kdmDuplexType=2"), std::string::npos);
   EXPECT_EQ(Value(TEXT("PresetList0Name")), "Locked");
   EXPECT_TRUE(g_shown.empty());
 }
 
 TEST_F(ListsTest, APackageDefaultIsAppliedFromTheLanguageSection) {
   Put(kListPresetCount, u"1");
-  Put(TEXT("PresetList0"), u"C:\\elsewhere\\fine.kst");
+  Put(TEXT("PresetList0"), u"C:\\_kelp\\fine.kst");
   Put(TEXT("PresetList0Name"), u"Fine");
   // Made from a save under the language section, then placed in the data folder.
   OptSetRaw(ctx_, opt::kdmDuplexType, 2);
@@ -293,7 +298,7 @@ TEST_F(ListsTest, APresetsStampMustBeOneOfTheStoredStamps) {
     OptSetRaw(ctx_, opt::kdmWmID, c.id);
     OptSetRaw(ctx_, opt::kdmWmKind, c.kind);
     SetText(opt::wdmWmChar, u"own");
-    SavePreset(0, u"C:\\p0.kst", u"Stamped", u"");
+    SavePreset(0, u"C:\_kelp\p0.kst", u"Stamped", u"");
     ListLoadPresetSlot(ctx_, 0);
     EXPECT_EQ(Raw(opt::kdmFuncSelectWaterMark), c.wantOn) << c.id;
     EXPECT_EQ(Raw(opt::kdmWmID), c.wantId) << c.id;
@@ -309,7 +314,7 @@ TEST_F(ListsTest, SlotsOutsideTheListAndLongTextsAreHandled) {
   EXPECT_EQ(Text(opt::wdmPresetComment), "");
   // Names and comments longer than their items are cut to fit.
   Put(kListPresetCount, u"1");
-  SavePreset(0, u"C:\\p0.kst", u"", u"");
+  SavePreset(0, u"C:\\_kelp\\p0.kst", u"", u"");
   std::u16string longText(1200, u'n');
   Put(TEXT("PresetList0Name"), longText.c_str());
   Put(TEXT("PresetList0Comment"), longText.c_str());
@@ -329,10 +334,11 @@ TEST_F(ListsTest, APresetEditedByTheUserGetsAFileOfItsOwn) {
     const char16_t* path;
     bool fresh;
   } cases[] = {{u"", true},
-               {u"C:\\data\\shared.ksr", true},
-               {u"C:\\data\\shared.KSR", true},
-               {u"C:\\data\\mine.kst", false},
-               {u"C:\\data\\ender.kstr", false}};
+               {u"C:\\_kelp\\shared.ksr", true},
+               {u"C:\\_kelp\\shared.KSR", true},
+               {u"C:\\_kelp\\mine.kst", false},
+               {u"C:\\_kelp\\ender.kstr", false},
+               {u"C:\\data\\mine.kst", true}};  // outside the data folders: no file of the lists
   for (const Case& c : cases) {
     Put(TEXT("PresetList0"), c.path);
     EXPECT_TRUE(ListEnsurePresetFileName(ctx_, 0));
@@ -345,10 +351,10 @@ TEST_F(ListsTest, APresetEditedByTheUserGetsAFileOfItsOwn) {
 }
 
 TEST_F(ListsTest, QualityEntriesAreAppendedSavedAndLoaded) {
-  ListAppendQuality(ctx_, TEXT("C:\\q0.kst"), TEXT("Photo"));
-  ListAppendQuality(ctx_, TEXT("C:\\q1.kst"), nullptr);
+  ListAppendQuality(ctx_, TEXT("C:\\_kelp\\q0.kst"), TEXT("Photo"));
+  ListAppendQuality(ctx_, TEXT("C:\\_kelp\\q1.kst"), nullptr);
   EXPECT_EQ(ListGetQualityCount(ctx_), 2);
-  EXPECT_EQ(Value(TEXT("QualityList1")), "C:\\q1.kst");
+  EXPECT_EQ(Value(TEXT("QualityList1")), "C:\\_kelp\\q1.kst");
   EXPECT_EQ(Value(TEXT("QualityList1Name")), "NoName");
 
   OptSetRaw(ctx_, opt::kdmBrightness, 7);
@@ -356,7 +362,7 @@ TEST_F(ListsTest, QualityEntriesAreAppendedSavedAndLoaded) {
   SetText(opt::wdmUserSetName, u"Vivid");
   ListSaveQualitySlot(ctx_, 0);
   EXPECT_EQ(Value(TEXT("QualityList0Name")), "Vivid");
-  const std::string file = FileText(u"C:\\q0.kst");
+  const std::string file = FileText(u"C:\\_kelp\\q0.kst");
   EXPECT_NE(file.find("kdmBrightness=7"), std::string::npos);
   EXPECT_EQ(file.find("kdmDuplexType="), std::string::npos) << "quality items only";
 
@@ -373,12 +379,12 @@ TEST_F(ListsTest, QualityEntriesAreAppendedSavedAndLoaded) {
   OptSetRaw(ctx_, opt::kdmBrightness, 4);
   ListSaveQualityFile(ctx_, 0);
   EXPECT_EQ(Value(TEXT("QualityList0Name")), "Vivid");
-  EXPECT_NE(FileText(u"C:\\q0.kst").find("kdmBrightness=4"), std::string::npos);
+  EXPECT_NE(FileText(u"C:\\_kelp\\q0.kst").find("kdmBrightness=4"), std::string::npos);
 
   ListClearQuality(ctx_);
   EXPECT_EQ(ListGetQualityCount(ctx_), 0);
-  ListAppendQuality(ctx_, TEXT("C:\\q9.kst"), TEXT(""));
-  EXPECT_EQ(Value(TEXT("QualityList0")), "C:\\q9.kst");
+  ListAppendQuality(ctx_, TEXT("C:\\_kelp\\q9.kst"), TEXT(""));
+  EXPECT_EQ(Value(TEXT("QualityList0")), "C:\\_kelp\\q9.kst");
   EXPECT_EQ(ListGetQualityCount(ctx_), 1);
 }
 
@@ -386,7 +392,7 @@ TEST_F(ListsTest, QualityDefaultsComeFromTheDataFolder) {
   WCHAR folder[kPathBuffer];
   ASSERT_GT(SysGetDataFolder(folder, kPathBuffer, ctx_), 0u);
   const std::u16string dir(reinterpret_cast<const char16_t*>(folder));
-  ListAppendQuality(ctx_, TEXT("C:\\q0.kst"), TEXT("Photo"));
+  ListAppendQuality(ctx_, TEXT("C:\\_kelp\\q0.kst"), TEXT("Photo"));
   OptSetRaw(ctx_, opt::kdmBrightness, 5);
   ASSERT_EQ(SetFileSave(TEXT("C:\\tmp.ksq"), kSfQuality | kSfLanguageSection, ctx_), 1);
   const std::string lang = Narrow(ListGetLanguageSection(ctx_));
@@ -408,12 +414,12 @@ TEST_F(ListsTest, QualityDefaultsComeFromTheDataFolder) {
   OptSetRaw(ctx_, opt::kdmBrightness, 1);
   ListRefreshQualityFromDefaults(ctx_);
   EXPECT_EQ(Raw(opt::kdmBrightness), 1u);
-  EXPECT_NE(FileText(u"C:\\q0.kst").find("kdmBrightness=5"), std::string::npos);
+  EXPECT_NE(FileText(u"C:\\_kelp\\q0.kst").find("kdmBrightness=5"), std::string::npos);
   EXPECT_EQ(Value(TEXT("QualityList1Name")), "");
 }
 
 TEST_F(ListsTest, SettingsFilesCarryTheSelectedQualityEntry) {
-  ListAppendQuality(ctx_, TEXT("C:\\q0.kst"), TEXT("Macro"));
+  ListAppendQuality(ctx_, TEXT("C:\\_kelp\\q0.kst"), TEXT("Macro"));
   OptSetRaw(ctx_, opt::kdmBrightness, 6);
   ListSaveQualitySlot(ctx_, 0);
   OptSetRaw(ctx_, opt::kdmUseUserMacro, 1);
@@ -437,7 +443,118 @@ TEST_F(ListsTest, SettingsFilesCarryTheSelectedQualityEntry) {
   }());
   ASSERT_EQ(SetFileLoad(TEXT("C:\\plain.kst"), 0, ctx_), 1);
   // (The merge after the load may then drop the selection on this model.)
-  EXPECT_NE(FileText(u"C:\\q0.kst").find("kdmBrightness=3"), std::string::npos);
+  EXPECT_NE(FileText(u"C:\\_kelp\\q0.kst").find("kdmBrightness=3"), std::string::npos);
+}
+
+// Every file under the sandbox's drive C (the layer's own records aside).
+std::set<std::string> FilesOnC(const std::string& root) {
+  std::set<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root + "/C"))
+    if (!e.is_directory()) files.insert(e.path().string());
+  return files;
+}
+
+// The paths of the list entries come from the model INI, which every user may
+// write: an entry names a file directly in a data folder or nothing. Saving
+// and loading such an entry never creates, reads or writes a file elsewhere,
+// and loading a missing file creates none.
+TEST_F(ListsTest, EntryPathsNameFilesOfTheDataFoldersOnly) {
+  Put(kListPresetCount, u"2");
+  Put(kListQualityCount, u"2");
+  PutFile(u"C:\\elsewhere\\keep.txt", "k");
+  auto run = [&](const char16_t* path) {
+    for (const WCHAR* key : {TEXT("PresetList0"), TEXT("QualityList0")}) Put(key, path);
+    ListSavePresetSlot(ctx_, 0);
+    ListSavePresetFile(ctx_, 0);
+    ListSaveQualitySlot(ctx_, 0);
+    ListSaveQualityFile(ctx_, 0);
+    ListFreePresetSnapshots(ctx_);
+    ListLoadPresetSlot(ctx_, 0);
+    ListLoadQualitySlot(ctx_, 0);
+    ListRefreshPresetsFromDefaults(ctx_);
+    ListRefreshQualityFromDefaults(ctx_);
+  };
+  for (const char16_t* path :
+       {u"C:\\elsewhere\\evil.kst", u"C:\\_kelp\\..\\evil.kst", u"C:\\_kelp\\sub\\evil.kst",
+        u"\\\\server\\share\\evil.kst", u"C:evil.kst", u"..\\evil.kst", u"C:\\elsewhere\\keep.txt"}) {
+    SCOPED_TRACE(Narrow(W(path)));
+    const auto before = FilesOnC(root_);
+    run(path);
+    EXPECT_EQ(FilesOnC(root_), before) << "no file made anywhere";
+    EXPECT_EQ(FileText(u"C:\\elsewhere\\keep.txt"), "k");
+  }
+  // Files of the data folder: as stored, or a bare name taken there.
+  for (const char16_t* path : {u"C:\\_kelp\\ok.kst", u"bare.kst"}) {
+    run(path);
+    const std::u16string made =
+        path[0] == u'C' ? std::u16string(path) : u"C:\\_kelp\\" + std::u16string(path);
+    EXPECT_NE(FileText(made).find("[Office A]"), std::string::npos) << Narrow(W(made));
+  }
+  // A missing file of the data folder is read as empty and not created.
+  Put(TEXT("PresetList1"), u"C:\\_kelp\\missing.kst");
+  ListLoadPresetSlot(ctx_, 1);
+  EXPECT_FALSE(Exists(u"C:\\_kelp\\missing.kst"));
+}
+
+// The counts come from the model INI too: each list keeps to its own limit,
+// whatever number stands there, and a full quality list takes no entry.
+TEST_F(ListsTest, CountsStayWithinTheListsOwnLimits) {
+  struct Case {
+    const char16_t* stored;
+    int presets, qualities;
+  } const cases[] = {
+      {u"2147483647", kListPresetSlots, kListQualitySlots},
+      {u"4294967295", 0, 0},
+      {u"17", kListPresetSlots, kListQualitySlots},
+      {u"8", 8, kListQualitySlots},
+      {u"3", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(W(c.stored)));
+    Put(kListPresetCount, c.stored);
+    Put(kListQualityCount, c.stored);
+    EXPECT_EQ(ListGetPresetCount(ctx_), c.presets);
+    EXPECT_EQ(ListGetQualityCount(ctx_), c.qualities);
+    const bool room = c.qualities < kListQualitySlots;
+    EXPECT_EQ(ListAppendQuality(ctx_, TEXT("C:\\_kelp\\q.kst"), TEXT("More")), room ? TRUE : FALSE);
+    EXPECT_EQ(ListGetQualityCount(ctx_), room ? c.qualities + 1 : kListQualitySlots);
+    // The rebuilds walk the lists as far as their limits.
+    ListRefreshPresetsFromDefaults(ctx_);
+    ListRefreshQualityFromDefaults(ctx_);
+  }
+  // The stamps: 0-255, past which a save does not grow the list.
+  ListSetStampCount(ctx_, 2147483647);
+  EXPECT_EQ(ListGetStampCount(ctx_), kListScratchStamp);
+  ListSetStampCount(ctx_, 2);
+  ListSaveStamp(ctx_, 2147483647);
+  EXPECT_EQ(ListGetStampCount(ctx_), 2);
+}
+
+// A device mode's print quality under a user print macro: the macro's
+// quality entry names its own resolution, which becomes the print quality,
+// while the settings are as they were afterwards.
+TEST_F(ListsTest, AUserPrintMacroGivesThePrintQualityOfItsEntry) {
+  ASSERT_EQ(ListAppendQuality(ctx_, TEXT("C:\\_kelp\\fine.kst"), TEXT("Fine")), TRUE);
+  OptSetRaw(ctx_, opt::kdmDstResolutionW, 1200);
+  ListSaveQualitySlot(ctx_, 0);
+  OptSetRaw(ctx_, opt::kdmDstResolutionW, 600);
+  OptSetRaw(ctx_, opt::kdmUseUserMacro, 1);
+  OptSetRaw(ctx_, opt::kdmUserPrintMacro, 32);
+  std::vector<BYTE> in(dm::kDevmodeSize, 0), out(dm::kDevmodeSize, 0);
+  const SHORT asked = 600;
+  std::memcpy(in.data() + dm::kOffPrintQuality, &asked, 2);
+  struct Case {
+    DWORD mergeFlags;
+    SHORT quality;
+  } const cases[] = {{0x2000000 | 0x4, 1200}, {0x4, 600}, {0x2000000, 600}};
+  for (const Case& c : cases) {
+    ctx_->work->mergeFlags = c.mergeFlags;
+    DmApplyPrintQuality(out.data(), in.data(), ctx_);
+    SHORT quality = 0;
+    std::memcpy(&quality, out.data() + dm::kOffPrintQuality, 2);
+    EXPECT_EQ(quality, c.quality) << c.mergeFlags;
+    EXPECT_EQ(Raw(opt::kdmDstResolutionW), 600u) << "the settings are as before";
+  }
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ TEST_F(ConfinedFilesTest, ACopyReplacesWhatIsInTheTargetsPlaceAndNeverWritesThro
     if (c.copied) {
       EXPECT_EQ(FileText(c.target), "installed");
       EXPECT_FALSE(fs::is_symlink(Host(c.target)));
-      EXPECT_FALSE(fs::exists(fs::path(Host(c.target)).string() + "~"));
+      for (const auto& e : fs::directory_iterator(fs::path(Host(c.target)).parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << "the new file left behind";
     }
     fs::remove_all(Host(u"C:\\root"));
     ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\root"), nullptr));

@@ -100,6 +100,21 @@ TEST_F(DataFolderTest, CreatedHiddenWithOwnerAndAccessList) {
   EXPECT_FALSE(Exists(u"C:\\_kelp"));
 }
 
+// Creating the folder is securing it: a caller that cannot give the folder
+// its owner (no administrator) or its access list is told so.
+TEST_F(DataFolderTest, AFolderThatCannotBeSecuredIsReported) {
+  ASSERT_TRUE(RemoveDirectoryW(W("C:\\_kelp")));
+  kelp::sandbox::ImpersonateOnThread(u"bob", false);
+  EXPECT_EQ(SysCreateDataFolder(printer_), 0);
+  kelp::sandbox::StopImpersonationOnThread();
+  EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\_kelp").find("O:S-1-5-32-544"), std::string::npos);
+  EXPECT_EQ(SysCreateDataFolder(printer_), 1) << "an administrator secures the folder that is there";
+  EXPECT_NE(kelp::sandbox::RecordedSecurity(u"C:\\_kelp").find("O:S-1-5-32-544"), std::string::npos);
+  kelp::sandbox::FailCall("SetSecurityInfo", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(SysCreateDataFolder(printer_), 0);
+  kelp::sandbox::ClearCallFailures();
+}
+
 TEST_F(DataFolderTest, ALinkInThePlaceOfTheFolderIsNotUsed) {
   PutFile(u"C:\\Windows\\system32\\config\\keep", "k");
   ASSERT_TRUE(RemoveDirectoryW(W("C:\\_kelp")));

@@ -93,6 +93,41 @@ TEST_F(FolderTree, LinksPlantedInTheFolderAreNotFollowed) {
   EXPECT_EQ(FileText(u"C:\\Windows\\victims\\keep.txt"), "k");
 }
 
+// Another user swaps a subfolder for a link to a folder outside just when the
+// work lists it: the folder being worked on is held, so the swap fails, and
+// nothing outside is secured or deleted.
+TEST_F(FolderTree, AFolderSwappedForALinkWhileItIsWorkedOnIsNotFollowed) {
+  for (bool removing : {false, true}) {
+    SCOPED_TRACE(removing ? "removing the tree" : "securing the tree");
+    TearDown();
+    SetUp();
+    PutFile(u"C:\\outside\\victim.txt", "v");
+    int listings = 0;
+    bool swapped = false;
+    kelp::sandbox::BeforeCall("FindFirstFileW", [&] {
+      if (++listings < 2) return false;
+      // The second listing is the subfolder's.
+      if (MoveFileExW(TEXT("C:\\_kelp\\sub"), TEXT("C:\\_kelp\\moved"), 0))
+        swapped = ::symlink(Host(u"C:\\outside").c_str(), (Host(u"C:\\_kelp") + "/sub").c_str()) == 0;
+      return true;
+    });
+    if (removing)
+      SysRemoveTree(W("C:\\_kelp"));
+    else
+      SysSetFolderDacl(W("C:\\_kelp"), kApplySubfolders | kApplyRecurse);
+    kelp::sandbox::ClearCallFailures();
+    EXPECT_FALSE(swapped) << "the folder could be renamed while it was worked on";
+    EXPECT_EQ(FileText(u"C:\\outside\\victim.txt"), "v");
+    EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\outside\\victim.txt"), "");
+    EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\outside"), "");
+    if (removing)
+      EXPECT_FALSE(Exists(u"C:\\_kelp"));
+    else
+      EXPECT_TRUE(HasDacl(u"C:\\_kelp\\sub\\b.kst"));
+    std::filesystem::remove_all(Host(u"C:\\outside"));
+  }
+}
+
 TEST_F(FolderSecurityTest, AFolderThatIsItselfALinkIsRefused) {
   PutFile(u"C:\\elsewhere\\f.txt", "f");
   ASSERT_EQ(::symlink(Host(u"C:\\elsewhere").c_str(), (Host(u"C:\\") + "/_kelp").c_str()), 0);

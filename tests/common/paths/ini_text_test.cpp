@@ -162,11 +162,14 @@ TEST_F(IniTextTest, ReadWholeTakesDriveLetterPathsOnly) {
   EXPECT_EQ(SetFileReadWhole(TEXT("\\\\server\\share\\f.kst")), nullptr);
   EXPECT_EQ(SetFileReadWhole(TEXT("f.kst")), nullptr);
   EXPECT_EQ(SetFileReadWhole(nullptr), nullptr);
-  // A missing file on a drive is created empty.
+  // A missing file reads as an empty text and is not created: a path read
+  // from stored data never makes a file appear; a missing folder is an error.
   Text empty(SetFileReadWhole(TEXT("C:\\new.kst")));
   ASSERT_NE(empty.text, nullptr);
   EXPECT_STREQ(empty.text, "");
-  EXPECT_TRUE(Exists(u"C:\\new.kst"));
+  EXPECT_FALSE(Exists(u"C:\\new.kst"));
+  EXPECT_EQ(SetFileReadWhole(TEXT("C:\\nofolder\\new.kst")), nullptr);
+  EXPECT_FALSE(Exists(u"C:\\nofolder"));
 }
 
 TEST_F(IniTextTest, RewritingASectionPutsItFirstAndKeepsTheRest) {

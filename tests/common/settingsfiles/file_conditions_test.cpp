@@ -216,8 +216,15 @@ TEST_F(FileConditionsTest, PathVariablesExpandPerFormAndMode) {
   };
   const std::u16string tooLong = u"%windir%\\" + std::u16string(251, u'a');
   const Case cases[] = {
-      {u"D:\\keep\\a.ksd", 1, true, u"D:\\keep\\a.ksd"},
-      {u"D:\\keep\\a.ksd", 0, true, u"D:\\keep\\a.ksd"},
+      // A path with a drive stays where a variable could have put it.
+      {driverDir + u"\\a.ksd", 1, true, driverDir + u"\\a.ksd"},
+      {data + u"\\sub\\a.ksd", 0, true, data + u"\\sub\\a.ksd"},
+      {u"c:\\windows\\system32\\a.ksd", 1, true, u"c:\\windows\\system32\\a.ksd"},
+      {u"D:\\keep\\a.ksd", 1, false, u""},
+      {u"D:\\keep\\a.ksd", 0, false, u""},
+      {u"C:\\Users\\KelpUser\\a.ksd", 0, false, u""},
+      {u"C:\\Windows\\..\\Users\\a.ksd", 1, false, u""},
+      {u"C:\\Windows", 0, false, u""},
       {u"%windir%\\a.ksd", 1, true, driverDir + u"\\a.ksd"},
       {u"%WinDir%\\a.ksd", 0, true, u"C:\\Windows\\a.ksd"},
       {u"%SYSDIR%\\a.ksd", 1, true, data + u"\\a.ksd"},

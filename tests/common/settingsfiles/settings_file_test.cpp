@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/assembly/context_factory.h"
@@ -17,6 +18,7 @@
 #include "common/settingsfiles/item_filters.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
+#include "common/sys/locks.h"
 #include "common/text/ui_language.h"
 #include "tests/support/sample_printers.h"
 
@@ -275,6 +277,61 @@ TEST_F(SettingsFileTest, AForeignQualityFileIsRebuiltFromTheDataFoldersDefault) 
   EXPECT_TRUE(Block(a) == before);
   // Without a default of that name in the data folder the file stays as it was.
   EXPECT_EQ(FileText(u"C:\\q\\fine.ksq"), "[Office A]\r\nKstVersion=322\r\nKstMachine=150\r\n");
+}
+
+// Whether another thread could take the machine-wide mutex when a message box
+// of the settings files comes up (it could not if the box were shown while
+// the load holds it: every driver call of every process would then wait for
+// the user).
+std::vector<bool> g_mutexFreeAtBox;
+void ProbeMutexAtBox(DriverContext*, UINT id, const WCHAR* path) {
+  g_shown.push_back({id, Narrow(path)});
+  bool free = false;
+  std::thread([&] {
+    HANDLE m = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, TEXT("Global\\KelpMutexTse"));
+    if (!m) return;
+    const DWORD r = WaitForSingleObject(m, 0);
+    free = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    if (free) ReleaseMutex(m);
+    CloseHandle(m);
+  }).join();
+  g_mutexFreeAtBox.push_back(free);
+}
+
+TEST_F(SettingsFileTest, MessagesAreShownOnceTheMutexIsReleased) {
+  DriverContext* a = Build(Install(u"Office A"));
+  DriverContext* b = Build(Install(u"Office B"));
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(SetFileSave(TEXT("C:\\good.kst"), 0, a), 1);
+  std::string foreign = FileText(u"C:\\good.kst");
+  foreign.replace(foreign.find("KstMachine=149"), 14, "KstMachine=150");
+  PutFile(u"C:\\foreign.kst", foreign);
+  const UINT64 tray = OptGetRaw(b, opt::dmDefaultSource);
+  OptSetRaw(a, opt::dmDefaultSource, tray == 1 ? 3 : 1);
+  ASSERT_EQ(SetFileSave(TEXT("C:\\locked.kst"), 0, a), 1);
+  OptSetRaw(b, opt::kdmLock000InfoBitTray, 1);
+
+  SetFileSeamsInUse().showMessage = ProbeMutexAtBox;
+  struct Case {
+    const WCHAR* file;
+    UINT message;
+  } const cases[] = {{TEXT("C:\\foreign.kst"), kSfMessageForeignFile},
+                     {TEXT("C:\\locked.kst"), kSfMessageLockConflict}};
+  for (const Case& c : cases) {
+    g_shown.clear();
+    g_mutexFreeAtBox.clear();
+    SetFileLoad(c.file, 0, b);
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].id, c.message);
+    EXPECT_EQ(g_shown[0].path, Narrow(c.file));
+    EXPECT_EQ(g_mutexFreeAtBox, std::vector<bool>{true}) << "the box came while the mutex was held";
+  }
+  // Held by the caller itself, the mutex keeps every box away.
+  g_shown.clear();
+  ASSERT_TRUE(SysLockGlobalMutex(b));
+  SetFileLoad(TEXT("C:\\foreign.kst"), 0, b);
+  SysUnlockGlobalMutex(b);
+  EXPECT_TRUE(g_shown.empty());
 }
 
 TEST_F(SettingsFileTest, LockedSettingsRefuseAFileThatDiffers) {

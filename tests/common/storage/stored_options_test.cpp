@@ -13,12 +13,14 @@
 #include "common/assembly/context_factory.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/spooler_info.h"
+#include "common/tables/option_ids.h"
 #include "platform/sandbox.h"
 #include "tests/common/storage/storage_fixture.h"
 
@@ -231,6 +233,37 @@ TEST_F(StorageTest, EmptyPrinterNameWritesNoSection) {
   CtxReleaseAs(ctx, kCtxReleaseDestroy);
 }
 
+// A save whose writes fail reports it, with the error of the write as the
+// thread's last error, and the same save succeeds once the store takes writes.
+TEST_F(StorageTest, SavesReportFailedWritesWithTheirError) {
+  struct Case {
+    const char* save;
+    const char* failing;  // the write that fails
+    int (*run)(HANDLE, DriverContext*);
+  };
+  const Case cases[] = {
+      {"printer section", "SetPrinterDataW", StoreSavePrinterSection},
+      {"printer section defaults", "SetPrinterDataW", StoreSavePrinterSectionDefaults},
+      {"all printer keys", "SetPrinterDataW",
+       [](HANDLE p, DriverContext* c) { return StoreSaveKeys(p, c, kSectionPrinter, kStoreAllKeys); }},
+      {"document sections", "WritePrivateProfileStringW", StoreSaveDocumentSections},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.save);
+    DriverContext* ctx = Build();
+    ASSERT_NE(ctx, nullptr);
+    OptSetRaw(ctx, 10012, 512);
+    OptSetRaw(ctx, 209, 2);
+    kelp::sandbox::FailCall(c.failing, ERROR_DISK_FULL);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(c.run(printer_, ctx), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    kelp::sandbox::ClearCallFailures();
+    EXPECT_EQ(c.run(printer_, ctx), 1);
+    CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  }
+}
+
 TEST_F(StorageTest, EmptyIniTextsClearOnlyTheKeysThatKeepThem) {
   DriverContext* ctx = Build();
   ASSERT_NE(ctx, nullptr);
@@ -269,6 +302,84 @@ TEST_F(StorageTest, ConnectionWithoutServerCodeNeverWritesUserCodeUse) {
   EXPECT_TRUE(PrinterValue(u"UserCodeUse").empty());
   EXPECT_FALSE(PrinterValue(u"ServerUse").empty());
   CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+
+// Feature modules for the by-name modes: one that lets every key through
+// (veto 0), one that keeps every key out.
+int PassEveryKey(DriverContext*, DWORD event, void* params, void*) {
+  if (event != kEventStoreWriteKey && event != kEventStoreReadKey) return 0;
+  static_cast<StoreKeyEventBlock*>(params)->veto = 0;
+  return 1;
+}
+int VetoEveryKey(DriverContext*, DWORD event, void* params, void*) {
+  if (event != kEventStoreWriteKey && event != kEventStoreReadKey) return 0;
+  static_cast<StoreKeyEventBlock*>(params)->veto = 1;
+  return 1;
+}
+
+// A document save is followed by a save of the work section by key name: that
+// moves the chapter keys into the model INI, which every user may write, and
+// nothing else: no secret whatever the modules answer, and the key table keeps
+// every key's storage kind and value name. The load by key name reads only the
+// chapter keys back.
+TEST_F(StorageTest, ByNameModesMoveOnlyTheChapterKeysAndNeverASecret) {
+  struct Case {
+    const char* modules;
+    UcfEventHandler handler;  // null: no module answers
+    bool chapterMoves;
+  };
+  const Case cases[] = {
+      {"no module", nullptr, true},
+      {"a module that passes every key", PassEveryKey, true},
+      {"a module that vetoes every key", VetoEveryKey, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modules);
+    DeleteFileW(ModelIni());
+    DriverContext* ctx = Build();
+    ASSERT_NE(ctx, nullptr);
+    UcfModule module{0, nullptr, nullptr, nullptr, c.handler};
+    UcfModuleList list{&module, 1};
+    UcfModuleList* own = ctx->work->modules;
+    ctx->work->modules = c.handler ? &list : nullptr;
+
+    std::vector<std::pair<UINT64, const WCHAR*>> table;
+    for (WORD i = 0; i < ctx->keys->count; ++i)
+      table.emplace_back(ctx->keys->keys[i].storageKind, ctx->keys->keys[i].valueName);
+    for (WORD id = opt::wdmAuthenticationPassword; id <= opt::wdmChkAuthenticationNetworkKey; ++id)
+      OptSetString(ctx, OptFindKey(ctx, id), W("Secret7"));
+    OptSetString(ctx, OptFindKey(ctx, opt::kdmJOBPassword), W("Secret7"));
+    OptSetRaw(ctx, opt::wdmChapterNum, 3);
+    OptSetRaw(ctx, opt::kdmPrinterMemory, 4096);
+
+    StoreSaveKeys(printer_, ctx, kSectionWork, kStoreModeNormal);
+    StoreSaveDocumentSections(printer_, ctx);
+    StoreSavePrinterSection(printer_, ctx);
+    const std::string ini = FileText(u"C:\\_kelp\\KC52M310.ini");
+    EXPECT_EQ(ini.find("Secret7"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("Authentication"), std::string::npos);
+    EXPECT_EQ(ini.find("kdmPrinterMemory"), std::string::npos) << "printer-section keys stay in printer data";
+    EXPECT_EQ(ini.find("wdmChapterNum=3") != std::string::npos, c.chapterMoves) << ini;
+
+    // The load by key name takes the chapter keys from the INI, nothing else.
+    SysIniWriteString(name_, W("wdmChapterNum"), W("5"), ModelIni());
+    SysIniWriteString(name_, W("wdmAuthenticationPassword"), W("Planted"), ModelIni());
+    SysIniWriteString(name_, W("kdmPrinterMemory"), W("77"), ModelIni());
+    StoreLoadKeys(printer_, ctx, kSectionWork, kStoreModeByKeyName);
+    StoreLoadKeys(printer_, ctx, kStoreAllSections, kStoreModeByKeyName);
+    EXPECT_EQ(OptGetRaw(ctx, opt::wdmChapterNum), c.chapterMoves ? 5u : 3u);
+    WCHAR text[16];
+    OptGetString(ctx, OptFindKey(ctx, opt::wdmAuthenticationPassword), text, 16);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text)), u"Secret7");
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmPrinterMemory), 4096u);
+
+    for (WORD i = 0; i < ctx->keys->count; ++i) {
+      ASSERT_EQ(ctx->keys->keys[i].storageKind, table[i].first) << "key " << ctx->keys->keys[i].id;
+      ASSERT_EQ(ctx->keys->keys[i].valueName, table[i].second) << "key " << ctx->keys->keys[i].id;
+    }
+    ctx->work->modules = own;
+    CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "common/names/driver_files.h"
 #include "common/sys/administrator.h"
 #include "common/sys/os_version.h"
 #include "common/sys/printer_facts.h"
@@ -78,7 +79,10 @@ TEST_F(PlatformFactsTest, TerminalServerAnswer) {
     bool handle;
     BOOL answer;
   } const cases[] = {
-      {"server 2003: the module decides", 5, 2, kServer, false, TseAnswersOne, true, TRUE},
+      // (The module of a real printer's driver directory decides: see
+      // TerminalServerModuleOfThePrintersDriverDirectory.)
+      {"server 2003, a printer whose driver cannot be read: no folder, no module", 5, 2, kServer, false,
+       TseAnswersOne, true, FALSE},
       {"server 2003: only 1 means yes", 5, 2, kServer, true, TseAnswersTwo, true, FALSE},
       {"server 2003 without the module: no, whatever the suite", 5, 2, kServer, true, nullptr, true, FALSE},
       {"XP: the suite decides", 5, 1, kWorkstation, true, TseAnswersTwo, true, TRUE},
@@ -242,6 +246,30 @@ TEST_F(SpoolerFactsTest, TerminalServerModuleOfThePrintersDriverDirectory) {
                                                                   reinterpret_cast<void*>(TseAnswersOne)}});
   EXPECT_FALSE(SysIsTerminalServer(local_)) << "a module of that name elsewhere is not asked";
   kelp::sandbox::UnregisterModule(u"C:\\Elsewhere\\KC10T520.dll");
+}
+
+// When the printer's driver information cannot be read, no other folder is
+// guessed: the driver directory is empty, and neither the driver INI nor the
+// terminal-server module is looked for in the system's own driver folders.
+TEST_F(SpoolerFactsTest, WithoutTheDriverInformationNoDriverFolderIsGuessed) {
+  Os(5, 2, kServer);
+  WCHAR system[MAX_PATH + 1];
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH + 1), 0u);
+  const std::u16string guessed = Str(system) + u"\\spool\\drivers\\w32x86\\2\\KC10T520.dll";
+  kelp::sandbox::RegisterModule(
+      guessed, {{"_IsTSE_WMICOM_KELP_Printer_Driver", reinterpret_cast<void*>(TseAnswersOne)}});
+  DriverContext* ctx = CtxCreate(local_, local_, kCtxKindUi);
+  ASSERT_NE(ctx, nullptr);
+  kelp::sandbox::FailCall("GetPrinterDriverW", ERROR_ACCESS_DENIED);
+  WCHAR dir[MAX_PATH + 1] = {u'x'};
+  SysGetDriverDir(local_, dir, MAX_PATH + 1);
+  EXPECT_EQ(Str(dir), u"");
+  EXPECT_FALSE(SysIsTerminalServer(local_));
+  EXPECT_EQ(Str(CtxGetDriverDir(ctx)), u"");
+  EXPECT_EQ(Str(CtxGetDriverDirFile(ctx, TEXT("KC52M310.ini"))), u"");
+  kelp::sandbox::ClearCallFailures();
+  kelp::sandbox::UnregisterModule(guessed);
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
 }
 
 }  // namespace

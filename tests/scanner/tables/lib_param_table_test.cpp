@@ -239,6 +239,9 @@ TEST(LibParamTable, CursorValuesListsAndProgress) {
   EXPECT_EQ(t.GetScaledValue(514, 0, 50, 0), 11);
   EXPECT_EQ(t.GetScaledValue(9999, 0, 1, 2), -1);
   EXPECT_EQ(t.GetScaledValue(514, 0, 0xFFFFFFFF, 0xFFFFFFFF), 680);
+  // More done than the total stays at the top of the range.
+  EXPECT_EQ(t.GetScaledValue(514, 0, 400, 200), 680);
+  EXPECT_EQ(t.GetScaledValue(514, 0, 0xFFFFFFFF, 1), 680);
 
   // A later load that finds no table leaves no rows behind.
   EXPECT_EQ(t.Load(1, 1, 2, 0), kScnParamNoTable);
