@@ -136,6 +136,14 @@ struct PrinterSetup {
 KELP_SANDBOX_API bool InstallPrinter(const PrinterSetup& printer);
 KELP_SANDBOX_API bool RemovePrinter(const std::u16string& name);
 KELP_SANDBOX_API std::vector<std::u16string> Printers();
+// The spooler's conversion of a device mode by a printer's driver: the
+// DrvConvertDevMode call of its user-interface library, as the spooler makes
+// it for a new printer's default device mode (CDM_DRIVER_DEFAULT; AddPrinterW
+// runs it) and for a device mode of another driver version reaching the
+// printer (CDM_CONVERT). The driver's answer and last error; FALSE with
+// ERROR_PROC_NOT_FOUND when the library lacks the entry point.
+KELP_SANDBOX_API BOOL ConvertDevMode(const std::u16string& printer, const DEVMODEW* in, DEVMODEW* out,
+                                     LONG* size, DWORD mode);
 // A job in a printer's queue; its id for GetJobW (0 when the printer is missing).
 KELP_SANDBOX_API DWORD AddPrintJob(const std::u16string& printer, const std::u16string& document,
                                    const std::u16string& user, DWORD pages);

@@ -18,6 +18,8 @@
 #include <userenv.h>
 #include <windows.h>
 #include <winspool.h>
+// RevertToPrinterSelf and ImpersonatePrinterClient (spoolss).
+#include <winsplp.h>
 // The window system, common controls and dialogs, and the common
 // property-sheet service.
 #include <commctrl.h>

@@ -3,6 +3,7 @@
 #include "common/context/context_seams.h"
 #include "common/modules/module_handlers.h"
 #include "platform/win32.h"
+#include "ui64/exports.h"
 #include "ui64/resources/ui_resources.h"
 
 namespace kelpui {

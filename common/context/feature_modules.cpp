@@ -99,14 +99,18 @@ INT_PTR CtxUcfUiMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
   return result;
 }
 
-void CtxSendEvent(DriverContext* ctx, DWORD event, void* params) {
+int CtxAskModules(DriverContext* ctx, DWORD event, void* params) {
   UcfModuleList* list = ListOf(ctx);
-  if (!list) return;
+  if (!list) return 0;
   for (LONG i = 0; i < list->count; ++i) {
     UcfModule& m = list->records[i];
-    if (m.event && m.event(ctx, event, params, m.privateBlock)) return;
+    if (!m.event) continue;
+    if (const int answer = m.event(ctx, event, params, m.privateBlock)) return answer;
   }
+  return 0;
 }
+
+void CtxSendEvent(DriverContext* ctx, DWORD event, void* params) { CtxAskModules(ctx, event, params); }
 
 DWORD CtxRaiseLoadStored(DriverContext* ctx) {
   DWORD answer[2] = {1, 0};

@@ -86,5 +86,8 @@ void CtxUcfAction(DriverContext* ctx, WORD action);
 INT_PTR CtxUcfUiMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message,
                         WPARAM wparam, LPARAM lparam);
 void CtxSendEvent(DriverContext* ctx, DWORD event, void* params);
+// The same, answering what the first module that handles the event answers
+// (0 when none does).
+int CtxAskModules(DriverContext* ctx, DWORD event, void* params);
 // Event 12 with a block whose first word is preset to 1; returns that word.
 DWORD CtxRaiseLoadStored(DriverContext* ctx);

@@ -31,7 +31,10 @@
 // (CDM_DRIVER_DEFAULT for a first install), kInstModeInitialize or
 // kInstModeWithStored (CDM_CONVERT), under the global mutex and an
 // InstInProgressScope; InstWriteInstallTime afterwards; for local printers
-// InstUpdateModelRegistry.
+// InstUpdateModelRegistry. A converted device mode of this driver's version
+// or an older minor one also gets InstInstallListedFiles(ctx, 0x1000) and
+// InstUpdatePrinterInfo(printer, 0, TRUE, ctx); the older minor one
+// InstApplyListDefaults and, with the default lock on, InstSaveLockDefaults.
 #pragma once
 
 #include "common/install/batch_install.h"
@@ -40,6 +43,8 @@
 #include "common/install/install_markers.h"
 #include "common/install/install_modes.h"
 #include "common/install/install_seams.h"
+#include "common/install/list_defaults.h"
 #include "common/install/model_registry.h"
+#include "common/install/printer_info.h"
 #include "common/install/settings_package.h"
 #include "common/install/terminal_server.h"

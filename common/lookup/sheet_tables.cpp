@@ -79,6 +79,13 @@ uint16_t CapsResolutionByXDpi(uint16_t xDpi) {
   return 0;
 }
 
+uint16_t CapsResolutionByDpi(uint16_t xDpi, uint16_t yDpi) {
+  if (xDpi == 0 || yDpi == 0) return 0;
+  for (const ResolutionRow* r = kResolutions; r->code; ++r)
+    if (r->xDpi == xDpi && r->yDpi == yDpi) return r->code;
+  return 0;
+}
+
 uint16_t CapsResolutionByXDpiAfter(uint16_t xDpi, uint16_t code) {
   const ResolutionRow* from = CapsFindResolution(code);
   if (!from) return 0;

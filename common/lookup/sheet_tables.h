@@ -34,6 +34,8 @@ struct ResolutionRow {
 const ResolutionRow* TblGetResolutionTable();
 // The row of a resolution code; null for code 0 or a code no row has.
 const ResolutionRow* CapsFindResolution(uint16_t code);
+// The code of the first row with both resolutions, 0 when none or either is 0.
+uint16_t CapsResolutionByDpi(uint16_t xDpi, uint16_t yDpi);
 // The code of the first row with that horizontal resolution, 0 when none.
 uint16_t CapsResolutionByXDpi(uint16_t xDpi);
 // The code of the first row after the row of `code` with that horizontal

@@ -69,15 +69,21 @@ BOOL StoreCopyPrinterDefaultDevmode(DriverContext* ctx) {
   return ctx && ctx->settings ? StoreCopyPrinterDefaultDevmodeTo(ctx, ctx->settings) : FALSE;
 }
 
-BOOL StoreLoadPrinterDefaultDevmodeTo(DriverContext* ctx, BYTE* out) {
+BOOL StoreLoadPrinterDefaultDevmodeOf(HANDLE printer, BYTE* out) {
   // Checked in a copy of its own: a device mode of another driver or model
   // leaves `out` as it was.
   if (!out) return FALSE;
+  PrinterDevmode source(printer);
+  if (!source.ownShape()) return FALSE;
   BYTE copy[dm::kDevmodeSize];
-  if (!StoreCopyPrinterDefaultDevmodeTo(ctx, copy) || !DmIsPrivateSameSizeIn(copy, dm::kDevmodeSize))
-    return FALSE;
+  std::memcpy(copy, source.bytes(), dm::kDevmodeSize);
+  if (!DmIsPrivateSameSizeIn(copy, dm::kDevmodeSize)) return FALSE;
   std::memcpy(out, copy, dm::kDevmodeSize);
   return TRUE;
+}
+
+BOOL StoreLoadPrinterDefaultDevmodeTo(DriverContext* ctx, BYTE* out) {
+  return StoreLoadPrinterDefaultDevmodeOf(PrinterOf(ctx), out);
 }
 
 BOOL StoreLoadPrinterDefaultDevmode(DriverContext* ctx) {

@@ -22,6 +22,8 @@ BOOL StoreCopyPrinterDefaultDevmode(DriverContext* ctx);
 BOOL StoreLoadPrinterDefaultDevmodeTo(DriverContext* ctx, BYTE* out);
 // The same over the context's settings block.
 BOOL StoreLoadPrinterDefaultDevmode(DriverContext* ctx);
+// The same for a printer handle, without a context.
+BOOL StoreLoadPrinterDefaultDevmodeOf(HANDLE printer, BYTE* out);
 
 // The printer's default device mode as PRINTER_INFO_2 gives it: `out` gets as
 // many of its bytes as `capacity` allows; the answer is the device mode's whole

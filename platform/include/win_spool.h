@@ -72,9 +72,34 @@
 #define DC_PAPERNAMES 16
 #define DC_ORIENTATION 17
 #define DC_COPIES 18
+#define DC_BINADJUST 19
+#define DC_EMF_COMPLIANT 20
+#define DC_DATATYPE_PRODUCED 21
 #define DC_COLLATE 22
+#define DC_MANUFACTURER 23
+#define DC_MODEL 24
+#define DC_PERSONALITY 25
+#define DC_PRINTRATE 26
+#define DC_PRINTRATEUNIT 27
+#define DC_PRINTERMEM 28
+#define DC_MEDIAREADY 29
+#define DC_STAPLE 30
+#define DC_PRINTRATEPPM 31
 #define DC_COLORDEVICE 32
 #define DC_NUP 33
+#define DC_MEDIATYPENAMES 34
+#define DC_MEDIATYPES 35
+#define DCTT_BITMAP 0x0000001L
+#define DCTT_DOWNLOAD 0x0000002L
+#define DCTT_SUBDEV 0x0000004L
+#define PRINTRATEUNIT_PPM 1
+
+// AddPrinterDriverEx file-copy flags.
+#define APD_STRICT_UPGRADE 0x00000001
+#define APD_STRICT_DOWNGRADE 0x00000002
+#define APD_COPY_ALL_FILES 0x00000004
+#define APD_COPY_NEW_FILES 0x00000008
+#define APD_COPY_FROM_DIRECTORY 0x00000010
 #define GDI_ERROR (0xFFFFFFFFL)
 
 typedef struct _PRINTER_DEFAULTSW {
@@ -230,4 +255,15 @@ WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pD
 WINBASEAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                           const DEVMODEW* pDevMode);
 WINBASEAPI HANDLE WINAPI RevertToPrinterSelf(void);
+
+// Adding and removing printers, connections and drivers. The spooler asks the
+// driver's user-interface library for the default device mode of a new
+// printer and tells it of the printer's life (DrvPrinterEvent); replacing a
+// driver upgrades every printer that uses it (DrvUpgradePrinter).
+WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter);
+WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
+WINBASEAPI BOOL WINAPI AddPrinterConnectionW(LPWSTR pName);
+WINBASEAPI BOOL WINAPI DeletePrinterConnectionW(LPWSTR pName);
+WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo,
+                                           DWORD dwFileCopyFlags);
 WINBASEAPI BOOL WINAPI ImpersonatePrinterClient(HANDLE hToken);

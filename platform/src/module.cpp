@@ -35,7 +35,11 @@ struct Module {
 
 std::recursive_mutex g_mutex;
 Module g_process_image;  // what GetModuleHandleW(NULL) gives
-std::set<Module*> g_modules;
+// Never destroyed: a module still loaded when the process ends stays loaded
+// to its end, as a library's detach code may leave the libraries it loaded
+// (freeing them under the loader lock is not allowed), and a FreeLibrary
+// from a late destructor still finds the table.
+std::set<Module*>& g_modules = *new std::set<Module*>;
 std::map<std::u16string, kelp::sandbox::ProcTable> g_registered;  // by upper-cased name or path
 
 // The system libraries that are this layer. The common property-sheet

@@ -772,3 +772,340 @@ BOOL WINAPI ImpersonatePrinterClient(HANDLE token) {
   RemoveHandle(token);
   return TRUE;
 }
+
+// ---- printers, connections and drivers added and removed, with the calls the
+// spooler makes into the driver's user-interface library meanwhile
+
+namespace {
+
+using ConvertDevModeFn = BOOL(WINAPI*)(LPWSTR printer, DEVMODEW* in, DEVMODEW* out, LONG* size, DWORD mode);
+using PrinterEventFn = BOOL(WINAPI*)(LPWSTR printer, int event, DWORD flags, LPARAM param);
+using UpgradePrinterFn = BOOL(WINAPI*)(DWORD level, LPBYTE info);
+
+// The driver's user-interface library (its config file in the driver directory).
+HMODULE LoadUiLibraryOf(const Record& driver) {
+  std::u16string path = InDriverDir(driver.Text("ConfigFile"));
+  if (path.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  return LoadLibraryW(path.c_str());
+}
+
+// Runs the driver's DrvPrinterEvent for a printer. A library without the entry
+// point accepts every event (it is optional); a library that cannot be loaded
+// fails it.
+bool RaisePrinterEvent(const std::u16string& printer, const std::u16string& driverName, int event) {
+  Record d;
+  if (!LoadDriver(driverName, d)) return false;
+  HMODULE ui = LoadUiLibraryOf(d);
+  if (!ui) return false;
+  bool ok = true;
+  if (auto fn = reinterpret_cast<PrinterEventFn>(GetProcAddress(ui, "DrvPrinterEvent"))) {
+    std::u16string name = printer;
+    SetLastError(ERROR_SUCCESS);
+    ok = fn(name.data(), event, 0, 0) != FALSE;
+    if (!ok && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_GEN_FAILURE);
+  }
+  FreeLibrary(ui);
+  return ok;
+}
+
+// The printer's default device mode as the driver gives it (CDM_DRIVER_DEFAULT
+// with the size query first); empty when the driver gives none.
+std::string DriverDefaultDevmode(const std::u16string& printer) {
+  LONG size = 0;
+  kelp::sandbox::ConvertDevMode(printer, nullptr, nullptr, &size, CDM_DRIVER_DEFAULT);
+  if (size < static_cast<LONG>(offsetof(DEVMODEW, dmFields)) || size > 0x10000) return std::string();
+  std::string buffer(static_cast<size_t>(size), '\0');
+  auto* dm = reinterpret_cast<DEVMODEW*>(buffer.data());
+  if (!kelp::sandbox::ConvertDevMode(printer, nullptr, dm, &size, CDM_DRIVER_DEFAULT)) return std::string();
+  // Keep what the device mode claims, as far as the buffer holds it.
+  size_t whole = static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra;
+  buffer.resize(std::min(whole, buffer.size()));
+  return buffer;
+}
+
+// A printer name the spooler accepts for a new printer.
+bool ValidNewPrinterName(const std::u16string& name) {
+  return !name.empty() && name.size() < 221 && name.find_first_of(u"\\,!") == std::u16string::npos;
+}
+
+// "\\server\printer" into its two parts.
+bool SplitConnectionName(const std::u16string& full, std::u16string& server, std::u16string& printer) {
+  if (full.size() < 5 || full.compare(0, 2, u"\\\\") != 0) return false;
+  size_t slash = full.find(u'\\', 2);
+  if (slash == std::u16string::npos || slash == 2 || slash + 1 >= full.size()) return false;
+  if (full.find(u'\\', slash + 1) != std::u16string::npos) return false;
+  server = full.substr(0, slash);
+  printer = full.substr(slash + 1);
+  return true;
+}
+
+std::u16string FileNamePart(const std::u16string& path) {
+  size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// A driver file named by a full path outside the driver directory is copied
+// into it; the driver keeps the bare file name.
+bool TakeDriverFile(LPCWSTR given, std::u16string& name) {
+  name.clear();
+  if (!given || !*given) return true;
+  std::u16string path = given;
+  name = FileNamePart(path);
+  if (name.empty()) return Fail(ERROR_INVALID_PARAMETER);
+  if (path.find_first_of(u"\\/") == std::u16string::npos) return true;  // already in the directory
+  std::u16string target = InDriverDir(name);
+  std::u16string fullFrom, fullTo;
+  if (!FullPathName(path, fullFrom) || !FullPathName(target, fullTo)) return Fail(ERROR_INVALID_PARAMETER);
+  if (EqualNoCase(fullFrom, fullTo)) return true;
+  return CopyFileW(fullFrom.c_str(), fullTo.c_str(), FALSE) != FALSE;
+}
+
+}  // namespace
+
+namespace kelp::sandbox {
+
+BOOL ConvertDevMode(const std::u16string& printer, const DEVMODEW* in, DEVMODEW* out, LONG* size,
+                    DWORD mode) {
+  Record r, d;
+  std::string file = PrinterFile(printer);
+  if (!Exists(file)) return Fail(ERROR_INVALID_PRINTER_NAME);
+  r = Parse(file);
+  if (!LoadDriver(r.Text("Driver"), d)) return FALSE;
+  HMODULE ui = LoadUiLibraryOf(d);
+  if (!ui) return FALSE;
+  BOOL ok = FALSE;
+  if (auto fn = reinterpret_cast<ConvertDevModeFn>(GetProcAddress(ui, "DrvConvertDevMode"))) {
+    std::u16string name = r.Text("Name");
+    ok = fn(name.data(), const_cast<DEVMODEW*>(in), out, size, mode);
+  } else {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+  }
+  FreeLibrary(ui);
+  return ok;
+}
+
+}  // namespace kelp::sandbox
+
+// A local printer: the driver gives its default device mode (unless the
+// caller brings one) and is told that the printer is initialised; a driver
+// that refuses the initialisation refuses the printer.
+HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
+  if (Injected("AddPrinterW")) return nullptr;
+  if (server && *server) {
+    Fail(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  if (level != 2) {
+    Fail(ERROR_INVALID_LEVEL);
+    return nullptr;
+  }
+  const auto* i = reinterpret_cast<const PRINTER_INFO_2W*>(info);
+  if (!i || !i->pPrinterName || !i->pDriverName || !i->pPortName || !i->pPrintProcessor) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string name = i->pPrinterName;
+  if (!ValidNewPrinterName(name)) {
+    Fail(ERROR_INVALID_PRINTER_NAME);
+    return nullptr;
+  }
+  if (!EffectiveIdentity().admin) {
+    Fail(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  Record d;
+  if (!LoadDriver(i->pDriverName, d)) return nullptr;
+  std::string file = PrinterFile(name);
+  if (file.empty()) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  {
+    FileLock lock("spool-" + HexKey(name));
+    if (Exists(file)) {
+      Fail(ERROR_PRINTER_ALREADY_EXISTS);
+      return nullptr;
+    }
+    Record r;
+    r.text["Name"] = name;
+    r.text["Server"] = u"";
+    r.text["Driver"] = d.Text("Name");
+    r.text["Port"] = i->pPortName;
+    r.text["Share"] = Wide(i->pShareName);
+    r.text["Comment"] = Wide(i->pComment);
+    r.text["Location"] = Wide(i->pLocation);
+    r.text["PrintProcessor"] = i->pPrintProcessor;
+    r.text["Datatype"] = i->pDatatype ? std::u16string(i->pDatatype) : std::u16string(u"RAW");
+    r.number["Attributes"] =
+        (i->Attributes & ~static_cast<DWORD>(PRINTER_ATTRIBUTE_NETWORK)) | PRINTER_ATTRIBUTE_LOCAL;
+    r.number["Priority"] = i->Priority ? i->Priority : 1;
+    r.number["DefaultPriority"] = i->DefaultPriority;
+    r.number["Action"] = DSPRINT_UNPUBLISH;
+    if (const DEVMODEW* dm = i->pDevMode)
+      r.devmode.assign(reinterpret_cast<const char*>(dm),
+                       static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra);
+    if (!WriteFileAtomic(file, Serialize(r))) {
+      Fail(ERROR_CANTWRITE);
+      return nullptr;
+    }
+  }
+  auto remove = [&]() {
+    FileLock lock("spool-" + HexKey(name));
+    ::unlink(file.c_str());
+  };
+  if (!i->pDevMode) {
+    std::string dm = DriverDefaultDevmode(name);
+    if (!dm.empty())
+      ChangePrinter(name, [&](Record& r) {
+        r.devmode = dm;
+        return static_cast<DWORD>(ERROR_SUCCESS);
+      });
+  }
+  if (!RaisePrinterEvent(name, d.Text("Name"), PRINTER_EVENT_INITIALIZE)) {
+    DWORD e = GetLastError();
+    remove();
+    Fail(e);
+    return nullptr;
+  }
+  auto p = std::make_shared<PrinterObject>();
+  p->name = name;
+  p->access = PRINTER_ALL_ACCESS;
+  return AddHandle(p);
+}
+
+// The driver hears of the deletion first, while the printer still exists.
+BOOL WINAPI DeletePrinter(HANDLE h) {
+  if (Injected("DeletePrinter")) return FALSE;
+  std::shared_ptr<PrinterObject> p;
+  Record r;
+  if (!Load(h, p, r)) return FALSE;
+  if (!(p->access & DELETE)) return Fail(ERROR_ACCESS_DENIED);
+  if (!r.Text("Server").empty())
+    return Fail(ERROR_INVALID_PRINTER_NAME);  // a connection: DeletePrinterConnection
+  RaisePrinterEvent(r.Text("Name"), r.Text("Driver"), PRINTER_EVENT_DELETE);
+  std::string file = PrinterFile(p->name);
+  FileLock lock("spool-" + HexKey(p->name));
+  if (::unlink(file.c_str()) != 0) return Fail(ERROR_INVALID_PRINTER_NAME);
+  return TRUE;
+}
+
+// A connection "\\SERVER\PRINTER". The sandbox plays the print server as well:
+// the printer a connection names is a local printer of that name (or share
+// name), whose driver and default device mode the connection takes. A driver
+// that refuses the connection event refuses the connection.
+BOOL WINAPI AddPrinterConnectionW(LPWSTR name) {
+  if (Injected("AddPrinterConnectionW")) return FALSE;
+  std::u16string full = Wide(name), serverName, printerName;
+  if (!SplitConnectionName(full, serverName, printerName)) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (Exists(PrinterFile(full))) return TRUE;
+  Record served;
+  bool found = false;
+  std::string direct = PrinterFile(printerName);
+  if (Exists(direct)) {
+    served = Parse(direct);
+    found = served.Text("Server").empty();
+  }
+  if (!found)
+    for (const auto& n : kelp::sandbox::Printers()) {
+      Record r = Parse(PrinterFile(n));
+      if (r.Text("Server").empty() && EqualNoCase(r.Text("Share"), printerName)) {
+        served = r;
+        found = true;
+        break;
+      }
+    }
+  if (!found) return Fail(ERROR_INVALID_PRINTER_NAME);
+  Record d;
+  if (!LoadDriver(served.Text("Driver"), d)) return FALSE;
+  std::string file = PrinterFile(full);
+  {
+    FileLock lock("spool-" + HexKey(full));
+    Record r = served;
+    r.text["Name"] = full;
+    r.text["Server"] = serverName;
+    r.number["Attributes"] = (served.Number("Attributes") & ~static_cast<DWORD>(PRINTER_ATTRIBUTE_LOCAL)) |
+                             PRINTER_ATTRIBUTE_NETWORK;
+    r.data.clear();
+    r.jobs.clear();
+    if (!WriteFileAtomic(file, Serialize(r))) return Fail(ERROR_CANTWRITE);
+  }
+  if (!RaisePrinterEvent(full, d.Text("Name"), PRINTER_EVENT_ADD_CONNECTION)) {
+    DWORD e = GetLastError();
+    FileLock lock("spool-" + HexKey(full));
+    ::unlink(file.c_str());
+    return Fail(e);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DeletePrinterConnectionW(LPWSTR name) {
+  if (Injected("DeletePrinterConnectionW")) return FALSE;
+  std::u16string full = Wide(name);
+  std::string file = PrinterFile(full);
+  if (!Exists(file)) return Fail(ERROR_INVALID_PRINTER_NAME);
+  Record r = Parse(file);
+  if (r.Text("Server").empty()) return Fail(ERROR_INVALID_PRINTER_NAME);
+  RaisePrinterEvent(r.Text("Name"), r.Text("Driver"), PRINTER_EVENT_DELETE_CONNECTION);
+  FileLock lock("spool-" + HexKey(full));
+  ::unlink(file.c_str());
+  return TRUE;
+}
+
+// Levels 2 and 3. Files named by full paths are copied into the driver
+// directory. Replacing a driver that printers use upgrades each of them
+// through the new user-interface library.
+BOOL WINAPI AddPrinterDriverExW(LPWSTR server, DWORD level, LPBYTE info, DWORD flags) {
+  if (Injected("AddPrinterDriverExW")) return FALSE;
+  if (server && *server) return Fail(ERROR_INVALID_NAME);
+  if (level != 2 && level != 3) return Fail(ERROR_INVALID_LEVEL);
+  const auto* i = reinterpret_cast<const DRIVER_INFO_3W*>(info);
+  if (!i || !i->pName || !*i->pName || !i->pDriverPath || !i->pDataFile || !i->pConfigFile)
+    return Fail(ERROR_INVALID_PARAMETER);
+  if (i->pEnvironment && !EqualNoCase(i->pEnvironment, kEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
+  if (!EffectiveIdentity().admin) return Fail(ERROR_ACCESS_DENIED);
+  kelp::sandbox::DriverSetup setup;
+  setup.name = i->pName;
+  setup.version = i->cVersion ? i->cVersion : 3;
+  if (!TakeDriverFile(i->pDriverPath, setup.driver_file) || !TakeDriverFile(i->pDataFile, setup.data_file) ||
+      !TakeDriverFile(i->pConfigFile, setup.config_file))
+    return FALSE;
+  setup.help_file.clear();
+  setup.default_datatype = u"RAW";
+  if (level == 3) {
+    if (!TakeDriverFile(i->pHelpFile, setup.help_file)) return FALSE;
+    for (LPCWSTR f = i->pDependentFiles; f && *f; f += std::char_traits<char16_t>::length(f) + 1) {
+      std::u16string dep;
+      if (!TakeDriverFile(f, dep)) return FALSE;
+      setup.dependent_files.push_back(dep);
+    }
+    setup.monitor = Wide(i->pMonitorName);
+    if (i->pDefaultDataType && *i->pDefaultDataType) setup.default_datatype = i->pDefaultDataType;
+  }
+  const bool replacing = Exists(DriverFile(setup.name));
+  if (replacing && (flags & APD_STRICT_DOWNGRADE)) {
+    Record old;
+    if (LoadDriver(setup.name, old) && old.Number("Version") > setup.version)
+      return Fail(ERROR_INVALID_PARAMETER);
+  }
+  if (!kelp::sandbox::InstallDriver(setup)) return Fail(ERROR_CANTWRITE);
+  if (!replacing) return TRUE;
+  Record d;
+  if (!LoadDriver(setup.name, d)) return FALSE;
+  std::u16string oldDir = DriverDir();
+  for (const auto& n : kelp::sandbox::Printers()) {
+    Record r = Parse(PrinterFile(n));
+    if (!EqualNoCase(r.Text("Driver"), setup.name)) continue;
+    HMODULE ui = LoadUiLibraryOf(d);
+    if (!ui) continue;
+    if (auto fn = reinterpret_cast<UpgradePrinterFn>(GetProcAddress(ui, "DrvUpgradePrinter"))) {
+      std::u16string printer = r.Text("Name");
+      DRIVER_UPGRADE_INFO_1 upgrade{printer.data(), oldDir.data()};
+      fn(1, reinterpret_cast<LPBYTE>(&upgrade));
+    }
+    FreeLibrary(ui);
+  }
+  return TRUE;
+}

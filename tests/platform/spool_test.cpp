@@ -336,6 +336,98 @@ TEST_F(SpoolTest, DriverEntryPointsThroughTheSpooler) {
   EXPECT_EQ(DeviceCapabilitiesW(TEXT("No Such Printer"), nullptr, DC_COPIES, nullptr, nullptr), -1);
 }
 
+// Adding and removing printers, connections and drivers through the spooler,
+// with a user-interface library that has no printer-event or conversion entry
+// (both are optional): the records the calls make and their refusals.
+TEST_F(SpoolTest, AddAndDeletePrintersConnectionsAndDrivers) {
+  std::filesystem::copy_file(KELP_TEST_DRIVER, Host(kelp::sandbox::DriverDirectory() + u"\\kelpui.dll"));
+  std::u16string name = u"New KELP", driver = u"KELP Sample Driver", port = u"LPT1:", proc = u"winprint";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pDriverName = driver.data();
+  info.pPortName = port.data();
+  info.pPrintProcessor = proc.data();
+  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(h, nullptr);
+  EXPECT_FALSE(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_ALREADY_EXISTS));
+  struct Refusal {
+    const char* what;
+    std::u16string name, driver;
+    DWORD level;
+    bool administrator;
+    DWORD error;
+  } refusals[] = {
+      {"another level", u"X", driver, 1, true, ERROR_INVALID_LEVEL},
+      {"a backslash in the name", u"A\\B", driver, 2, true, ERROR_INVALID_PRINTER_NAME},
+      {"a comma in the name", u"A,B", driver, 2, true, ERROR_INVALID_PRINTER_NAME},
+      {"an unknown driver", u"X", u"No Such Driver", 2, true, ERROR_UNKNOWN_PRINTER_DRIVER},
+      {"a caller who is no administrator", u"X", driver, 2, false, ERROR_ACCESS_DENIED},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    kelp::sandbox::SetUser(u"KelpUser", r.administrator);
+    std::u16string n = r.name, d = r.driver;
+    PRINTER_INFO_2W i = info;
+    i.pPrinterName = n.data();
+    i.pDriverName = d.data();
+    EXPECT_EQ(AddPrinterW(nullptr, r.level, reinterpret_cast<LPBYTE>(&i)), nullptr);
+    EXPECT_EQ(GetLastError(), r.error);
+  }
+  kelp::sandbox::SetUser(u"KelpUser", true);
+
+  // A connection names a printer this machine serves (by name or share).
+  WCHAR connection[] = TEXT("\\\\SRV\\New KELP");
+  EXPECT_TRUE(AddPrinterConnectionW(connection));
+  EXPECT_TRUE(AddPrinterConnectionW(connection));  // already there
+  HANDLE c = Open(connection, PRINTER_ACCESS_USE);
+  std::vector<BYTE> i2 = TwoCalls(GetPrinterW, c, 2);
+  EXPECT_NE(reinterpret_cast<PRINTER_INFO_2W*>(i2.data())->pServerName, nullptr);
+  ClosePrinter(c);
+  for (const char16_t* bad : {u"New KELP", u"\\\\SRV", u"\\\\SRV\\", u"\\\\SRV\\Nothing"}) {
+    std::u16string b = bad;
+    EXPECT_FALSE(AddPrinterConnectionW(b.data()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  }
+  WCHAR local[] = TEXT("New KELP");
+  EXPECT_FALSE(DeletePrinterConnectionW(local));
+  EXPECT_TRUE(DeletePrinterConnectionW(connection));
+  EXPECT_FALSE(OpenPrinterW(connection, &c, nullptr));
+
+  // Deleting needs the delete right on the handle.
+  HANDLE user = Open(u"New KELP", PRINTER_ACCESS_USE);
+  EXPECT_FALSE(DeletePrinter(user));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ClosePrinter(user);
+  EXPECT_TRUE(DeletePrinter(h));
+  ClosePrinter(h);
+  EXPECT_FALSE(OpenPrinterW(local, &h, nullptr));
+
+  // A driver added by its files; files named by a full path are copied into
+  // the driver directory. Levels, environment and caller are checked.
+  PutFile(u"C:\\setup\\other.kds", "data");
+  std::u16string dn = u"Other Driver", gr = u"kelpgr.dll", ui = u"kelpui.dll", data = u"C:\\setup\\other.kds";
+  DRIVER_INFO_3W d3{};
+  d3.pName = dn.data();
+  d3.pDriverPath = gr.data();
+  d3.pConfigFile = ui.data();
+  d3.pDataFile = data.data();
+  EXPECT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&d3), APD_COPY_NEW_FILES));
+  EXPECT_NE(GetFileAttributesW((kelp::sandbox::DriverDirectory() + u"\\other.kds").c_str()),
+            INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(AddPrinterDriverExW(nullptr, 4, reinterpret_cast<LPBYTE>(&d3), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  std::u16string env = u"Windows NT x86";
+  d3.pEnvironment = env.data();
+  EXPECT_FALSE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&d3), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+  d3.pEnvironment = nullptr;
+  kelp::sandbox::SetUser(u"KelpUser", false);
+  EXPECT_FALSE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&d3), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  kelp::sandbox::SetUser(u"KelpUser", true);
+}
+
 TEST_F(SpoolTest, RevertToPrinterSelfAndBack) {
   kelp::sandbox::SetUser(u"SYSTEM", true);
   kelp::sandbox::ImpersonateOnThread(u"alice", false);

@@ -1,6 +1,8 @@
 // The README's main job: the host creates a sandbox, installs the sample
-// printer and a connection to it, and the spooler of that sandbox then knows
-// the printer with the built driver and the sample model's files.
+// printer and a connection to it through the spooler (the driver gives the
+// default device mode and hears the printer events), the spooler of that
+// sandbox then knows the printer with the built driver and the sample model's
+// files, and an application's questions get the driver's answers.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,14 +26,26 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   while (size_t n = fread(buf, 1, sizeof buf, out)) text.append(buf, n);
   EXPECT_EQ(pclose(out), 0) << text;
   EXPECT_NE(text.find("printer KELP Sample"), std::string::npos) << text;
-  // The install road ran for the printer and for the connection.
-  EXPECT_NE(text.find("printer event INITIALIZE: install mode 1 done"), std::string::npos) << text;
-  EXPECT_NE(text.find("printer event ADD_CONNECTION: install mode 2 and the user's copies: done"),
+  // The application's view through DeviceCapabilitiesW and DocumentPropertiesW.
+  for (const char* line : {"DC_PAPERS             19:", "DC_ENUMRESOLUTIONS    2: 600x600 1200x1200",
+                           "DC_COPIES             999", "size query (fMode 0): 1236",
+                           "DM_OUT_BUFFER: 1 (IDOK)", "private part: this driver's, current version"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  // The spooler's calls ran the driver's install for the printer and for the
+  // connection, and an entry point finds both up to date.
+  EXPECT_NE(text.find("AddPrinterW: DrvConvertDevMode gave the default device mode (1236 bytes), "
+                      "PRINTER_EVENT_INITIALIZE done"),
             std::string::npos)
       << text;
-  const size_t first = text.find("install check of an entry point: up to date");
+  EXPECT_NE(text.find("printer data BatchInstallDone: 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("AddPrinterConnectionW: PRINTER_EVENT_ADD_CONNECTION done"), std::string::npos) << text;
+  const char kChecked[] = "install check of an entry point (DocumentPropertiesW): up to date";
+  const size_t first = text.find(kChecked);
   ASSERT_NE(first, std::string::npos) << text;
-  EXPECT_NE(text.find("install check of an entry point: up to date", first + 1), std::string::npos) << text;
+  EXPECT_NE(text.find(kChecked, first + 1), std::string::npos) << text;
+  EXPECT_NE(text.find("orxdb.ini [KELP 4520 Status] LoadDll=KCSTMON.dll ResDll=Quodat64.dll"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("presets 3"), std::string::npos) << text;
   EXPECT_NE(text.find("stamps 3: Confidential, Draft, Copy"), std::string::npos) << text;
 
@@ -47,6 +61,13 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   for (LPCWSTR file : {d3->pDriverPath, d3->pConfigFile, d3->pDataFile})
     EXPECT_NE(GetFileAttributesW(file), INVALID_FILE_ATTRIBUTES)
         << "the driver's files are in the driver directory";
+  // Added through the spooler, the printer has the driver's default device mode.
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  info.resize(needed);
+  ASSERT_TRUE(GetPrinterW(h, 2, info.data(), needed, &needed));
+  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  ASSERT_NE(dm, nullptr);
+  EXPECT_EQ(dm->dmSize + dm->dmDriverExtra, 1236);
   ClosePrinter(h);
   WCHAR connection[] = TEXT("\\\\PRINTSRV\\KELP Sample");
   ASSERT_TRUE(OpenPrinterW(connection, &h, nullptr));

@@ -57,13 +57,7 @@ class InstallTest : public SampleDriverTest {
     SampleDriverTest::SetUp();
     CtxSeams().modules.table = ChapterModuleTable;
     InstSeamsInUse() = InstDefaultSeams();
-    namespace fs = std::filesystem;
-    const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(fs::path(KELP_SOURCE_DIR) / "models", ec))
-      if (e.is_regular_file() && e.path().filename() != "KELP.ini")
-        fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing, ec);
-    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(CopySampleFamily());
   }
   void TearDown() override {
     for (DriverContext* c : built_) CtxReleaseAs(c, kCtxReleaseDestroy);

@@ -45,6 +45,20 @@ inline bool InstallSampleDriver(const std::u16string& name) {
   return kelp::sandbox::InstallDriver(driver);
 }
 
+// Copies every file of the sample model family (description, driver and
+// installer INIs, default package, preset, quality and batch files) but the
+// family INI into the driver directory, as the driver's installer puts them.
+inline bool CopySampleFamily() {
+  namespace fs = std::filesystem;
+  const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  for (const auto& e : fs::directory_iterator(fs::path(KELP_SOURCE_DIR) / "models", ec))
+    if (e.is_regular_file() && e.path().filename() != "KELP.ini")
+      fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
 // A fresh machine per test with the sample driver installed under `driver_`.
 class SampleDriverTest : public SandboxTest {
  protected:

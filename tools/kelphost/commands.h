@@ -31,8 +31,17 @@ int RunSettings(const Options& opt);
 int RunExclusive(const Options& opt);
 // scan [--mode M] [--area A] --out FILE: one page from the simulated scanner
 int RunScan(const Options& opt);
-// The install road of an installed printer: its printer event, the first
-// default device mode and the install check, and what they left behind.
+// caps NAME [INDEX]: DeviceCapabilitiesW, every index or one
+int RunCaps(const Options& opt);
+// devmode NAME [--in FILE] [--out FILE]: DocumentPropertiesW's device mode
+int RunDevmode(const Options& opt);
+// The main job's application view of a printer: capabilities and the
+// default device mode.
+int RunApplicationView(const std::string& name);
+int PrintDefaultDevmode(const std::string& name);
+// The install road of a printer the spooler just added (its entry points ran
+// the install): the default device mode, an entry point's install check, and
+// what the install left behind.
 int RunInstallRoad(const std::string& printerName);
 
 }  // namespace kelphost

@@ -1,11 +1,13 @@
-// The install road of "kelphost install": what the printing system does
-// after it added a printer, played on the sandbox with the driver's own
-// install code: the printer event (INITIALIZE for a local printer,
-// ADD_CONNECTION for a connection), the driver default device mode of a
-// first install (the device-mode conversion), and the install check that
-// every entry point runs; then what the install left behind.
+// The install road of "kelphost install": the spooler's AddPrinterW or
+// AddPrinterConnectionW ran the driver's entry points (the default device
+// mode of a first install, PRINTER_EVENT_INITIALIZE, or
+// PRINTER_EVENT_ADD_CONNECTION), whose install work is the driver's own.
+// This prints what they left: the default device mode and the batch-install
+// mark, an entry point's install check, the printer's section of the model
+// INI, the lists, the stamps and custom sizes, and the model registry.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/assembly/context_cache.h"
 #include "common/assembly/context_factory.h"
@@ -33,50 +35,43 @@ std::string Value(const WCHAR* section, const WCHAR* key, const WCHAR* file) {
   return Narrow(buffer);
 }
 
-// The printer event as the spooler raises it after adding the printer.
-void RaisePrinterEvent(HANDLE printer, bool connection) {
+// What the spooler's call left: the default device mode the driver gave a
+// local printer and its batch-install mark; for a connection, that its
+// event passed (the spooler drops a connection whose event fails).
+void PrintSpoolerCall(HANDLE printer, bool connection) {
   if (connection) {
-    int ok = 1;
-    {
-      SysGlobalMutexScope lock(nullptr);
-      InstInProgressScope installing;
-      ok = InstApplyInstallData(printer, nullptr, 0, kInstModeConnection);
-    }
-    ok = InstWriteInstallTime(printer, kInstTypeInstall, kInstPlaceMachine) && ok;
-    if (ok) ok = InstPrepareDataFolder(printer);
-    if (ok) ok = InstRunUpgradeStep(printer, kInstUserFirstUse);
-    if (ok) ok = InstCopyUserSections(printer, nullptr) == kInstCopyOk;
-    std::printf("  printer event ADD_CONNECTION: install mode 2 and the user's copies: %s\n",
-                ok ? "done" : "failed");
+    std::puts(
+        "  AddPrinterConnectionW: PRINTER_EVENT_ADD_CONNECTION done (install mode 2 as the spooler, the "
+        "user's copies as the user)");
     return;
   }
-  if (InstIsBatchInstallDone(printer) || InstHasBatchSection(printer)) {
-    std::puts("  printer event INITIALIZE: nothing to do (a batch section waits for the first device mode)");
-    return;
-  }
-  int ok = 0;
-  {
-    SysGlobalMutexScope lock(nullptr);
-    InstInProgressScope installing;
-    ok = InstApplyInstallData(printer, nullptr, 0, kInstModeInitialize);
-  }
-  if (ok) ok = InstWriteInstallTime(printer, kInstTypeInstall, kInstPlaceMachine);
-  std::printf("  printer event INITIALIZE: install mode 1 %s\n", ok ? "done" : "failed");
+  PRINTER_INFO_2W* info = reinterpret_cast<PRINTER_INFO_2W*>(SysGetPrinterInfo(printer, 2));
+  const DEVMODEW* dm = info ? info->pDevMode : nullptr;
+  const unsigned bytes = dm ? static_cast<unsigned>(dm->dmSize) + dm->dmDriverExtra : 0;
+  SysFree(info);
+  std::printf(
+      "  AddPrinterW: DrvConvertDevMode gave the default device mode (%u bytes), "
+      "PRINTER_EVENT_INITIALIZE done\n",
+      bytes);
+  std::printf("  printer data BatchInstallDone: %d\n", InstIsBatchInstallDone(printer) ? 1 : 0);
 }
 
-// The spooler's first request for the driver's default device mode.
-void DriverDefaultDevmode(HANDLE printer) {
-  if (InstIsBatchInstallDone(printer)) return;
-  BYTE devmode[kInstDevmodeBytes] = {};
-  int ok = 0;
-  {
-    SysGlobalMutexScope lock(nullptr);
-    InstInProgressScope installing;
-    ok = InstApplyInstallData(printer, devmode, sizeof(devmode), kInstModeConvertDefault);
+// The install check every entry point runs first, through one of them:
+// DocumentPropertiesW fails when the check fails.
+bool EntryPointCheck(const std::u16string& name) {
+  HANDLE printer = nullptr;
+  std::u16string n = name;
+  if (!OpenPrinterW(reinterpret_cast<LPWSTR>(n.data()), &printer, nullptr)) return false;
+  const LONG size =
+      DocumentPropertiesW(nullptr, printer, reinterpret_cast<LPWSTR>(n.data()), nullptr, nullptr, 0);
+  LONG result = -1;
+  if (size > 0) {
+    std::vector<BYTE> out(static_cast<size_t>(size));
+    result = DocumentPropertiesW(nullptr, printer, reinterpret_cast<LPWSTR>(n.data()),
+                                 reinterpret_cast<DEVMODEW*>(out.data()), nullptr, DM_OUT_BUFFER);
   }
-  if (ok) InstWriteInstallTime(printer, kInstTypeInstall, kInstPlaceMachine);
-  std::printf("  device-mode conversion (driver default): install mode 0 %s, %u bytes of device mode\n",
-              ok ? "done" : "failed", ok ? kInstDevmodeBytes : 0);
+  ClosePrinter(printer);
+  return result == IDOK;
 }
 
 void PrintResult(HANDLE printer, const std::u16string& name) {
@@ -154,10 +149,10 @@ int RunInstallRoad(const std::string& printerName) {
   const std::u16string section = info && info->pPrinterName ? std::u16string(info->pPrinterName) : name;
   SysFree(info);
   std::printf("install road of \"%s\"\n", printerName.c_str());
-  RaisePrinterEvent(printer, connection);
-  if (!connection) DriverDefaultDevmode(printer);
-  const int checked = InstEnsureUpToDate(printer, kInstCheckConnection, nullptr);
-  std::printf("  install check of an entry point: %s\n", checked ? "up to date" : "failed");
+  PrintSpoolerCall(printer, connection);
+  const bool checked = EntryPointCheck(name);
+  std::printf("  install check of an entry point (DocumentPropertiesW): %s\n",
+              checked ? "up to date" : "failed");
   PrintResult(printer, section);
   CtxCacheExpire(TRUE);
   DescCacheFreeAll();

@@ -15,7 +15,8 @@ void Usage() {
       "  describe   [FILE] what a model description holds (default: the sample model's)\n"
       "  sandbox    create the sandbox machine (--sandbox DIR, default: the build's sandbox)\n"
       "  install    NAME [--driver NAME] [--port PORT] [--server \\\\SERVER] [--batch]\n"
-      "             install a printer and run its install road (--batch: with the sample family INI)\n"
+      "             install a printer through the spooler, whose events run the driver's install,\n"
+      "             and show what it left (--batch: with the sample family INI)\n"
       "  printers   list the printers\n"
       "  show       NAME show a printer and its driver\n"
       "  get-data   NAME VALUE read printer data\n"
@@ -24,6 +25,8 @@ void Usage() {
       "  exclusive  NAME [--base FILE] LINE... apply PJL lines in a constraint session and show\n"
       "             the change list and the words of each variable it touched\n"
       "  scan       [--mode MODE] [--area AREA] --out FILE.bmp scan a page (and FILE.png)\n"
+      "  caps       NAME [INDEX] what DeviceCapabilitiesW answers, every index or one\n"
+      "  devmode    NAME [--in FILE] [--out FILE] the device mode DocumentPropertiesW gives\n"
       "  main       the main job (what the README's first command runs)");
 }
 
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
   if (command == "main") {
     int rc = kelphost::RunSampleInstall(opt);
     std::puts("");
+    if (rc == 0) rc |= kelphost::RunApplicationView("KELP Sample");
+    std::puts("");
     kelphost::Options settings = opt;
     settings.args = {"KELP Sample"};
     rc |= kelphost::RunSettings(settings);
@@ -73,6 +78,8 @@ int main(int argc, char** argv) {
   if (command == "settings") return kelphost::RunSettings(opt);
   if (command == "exclusive") return kelphost::RunExclusive(opt);
   if (command == "scan") return kelphost::RunScan(opt);
+  if (command == "caps") return kelphost::RunCaps(opt);
+  if (command == "devmode") return kelphost::RunDevmode(opt);
   Usage();
   return 2;
 }

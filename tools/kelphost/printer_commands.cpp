@@ -114,9 +114,8 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
   if (fs::exists(service, ec))
     fs::copy_file(service, kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/compstui.dll",
                   fs::copy_options::overwrite_existing, ec);
-  kelp::sandbox::DriverSetup d;
-  d.name = Wide(driver_name);
-  d.help_file = u"";
+  std::u16string name = Wide(driver_name), data;
+  std::u16string dependent;  // a list of names, each ended by a zero
   std::vector<fs::path> models;
   for (const auto& e : fs::directory_iterator(opt.models_dir, ec))
     if (e.is_regular_file()) models.push_back(e.path());
@@ -126,12 +125,29 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
     std::string ext = m.extension().string();
     for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (ext == ".KDS")
-      d.data_file = Wide(m.filename().string());
+      data = Wide(m.filename().string());
     else
-      d.dependent_files.push_back(Wide(m.filename().string()));
+      dependent += Wide(m.filename().string()) + u'\0';
   }
-  d.dependent_files.insert(d.dependent_files.end(), built.begin(), built.end());
-  return kelp::sandbox::InstallDriver(d);
+  // Added as a driver installer adds it; a driver of that name already there
+  // is replaced, and the spooler upgrades each of its printers.
+  std::u16string driverFile = u"kelpgr.dll", configFile = u"kelpui.dll", raw = u"RAW";
+  for (const std::u16string& b : built) dependent += b + u'\0';
+  dependent += u'\0';
+  DRIVER_INFO_3W info{};
+  info.cVersion = 3;
+  info.pName = name.data();
+  info.pDriverPath = driverFile.data();
+  info.pDataFile = data.data();
+  info.pConfigFile = configFile.data();
+  info.pDependentFiles = dependent.size() > 1 ? dependent.data() : nullptr;
+  info.pDefaultDataType = raw.data();
+  if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) {
+    std::fprintf(stderr, "kelphost: cannot add driver \"%s\" (error %u)\n", driver_name.c_str(),
+                 GetLastError());
+    return false;
+  }
+  return true;
 }
 
 // The family INI of the sample (models/KELP.ini) as an administrator puts it
@@ -153,6 +169,10 @@ bool PlaceFamilyIni(const Options& opt, const std::string& name) {
   return true;
 }
 
+// A local printer is added through the spooler, which asks the driver for its
+// default device mode and raises its initialise event; a connection to a
+// printer of a print server (the sandbox plays the server too) raises the
+// add-connection event.
 int Install(const Options& opt, const std::string& name, const std::string& driver, const std::string& port,
             const std::string& server, bool batch = false) {
   if (!InstallDriverFiles(opt, driver)) return 1;
@@ -160,15 +180,28 @@ int Install(const Options& opt, const std::string& name, const std::string& driv
     std::fprintf(stderr, "kelphost: cannot place the family INI\n");
     return 1;
   }
-  kelp::sandbox::PrinterSetup p;
-  p.name = Wide(name);
-  p.driver = Wide(driver);
-  p.port = Wide(port);
-  p.server = Wide(server);
-  p.attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
-  if (!kelp::sandbox::InstallPrinter(p)) {
-    std::fprintf(stderr, "kelphost: cannot install printer \"%s\"\n", name.c_str());
-    return 1;
+  if (server.empty()) {
+    std::u16string n = Wide(name), d = Wide(driver), pt = Wide(port), proc = u"winprint", type = u"RAW";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = n.data();
+    info.pDriverName = d.data();
+    info.pPortName = pt.data();
+    info.pPrintProcessor = proc.data();
+    info.pDatatype = type.data();
+    info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (!h) {
+      std::fprintf(stderr, "kelphost: cannot add printer \"%s\" (error %u)\n", name.c_str(), GetLastError());
+      return 1;
+    }
+    ClosePrinter(h);
+  } else {
+    std::u16string full = Wide(server) + u"\\" + Wide(name);
+    if (!AddPrinterConnectionW(full.data())) {
+      std::fprintf(stderr, "kelphost: cannot connect to \"%s\\%s\" (error %u)\n", server.c_str(),
+                   name.c_str(), GetLastError());
+      return 1;
+    }
   }
   std::printf("installed %s%s%s with driver \"%s\" on %s\n", server.c_str(), server.empty() ? "" : "\\",
               name.c_str(), driver.c_str(), port.c_str());

@@ -1,0 +1,95 @@
+// A caller's device mode at the user-interface library's entry points: the
+// input is the device mode an application or the spooler hands in, in a
+// buffer that holds what its header claims (padded with zeros where the
+// input is shorter), given to the document call without a sheet, the
+// conversion, the capabilities and the form check of a sample printer.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/devmode/devmode_layout.h"
+#include "fuzz/fuzz_sandbox.h"
+#include "platform/sandbox.h"
+#include "platform/win32.h"
+#include "ui64/exports.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sandbox with a printer of the sample model, once per run.
+struct Machine {
+  kelpfuzz::Sandbox sandbox{"/tmp/kelp-caller-devmode-fuzz-XXXXXX"};
+  HANDLE printer = nullptr;
+  std::u16string name = u"Fuzz";
+  Machine() {
+    if (sandbox.root.empty()) return;
+    const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    fs::copy_file(fs::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS", dir / "KC52M311.KDS",
+                  fs::copy_options::overwrite_existing, ec);
+    kelp::sandbox::DriverSetup d;
+    d.name = u"KELP 4520";
+    d.data_file = u"KC52M311.KDS";
+    kelp::sandbox::PrinterSetup p;
+    p.name = name;
+    p.driver = d.name;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!ec && kelp::sandbox::InstallDriver(d) && kelp::sandbox::InstallPrinter(p))
+      OpenPrinterW(name.data(), &printer, &defaults);
+    DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
+  }
+};
+
+// The caller's side of the contract: a buffer holding what the header claims.
+std::vector<BYTE> CallerBuffer(const uint8_t* data, size_t size) {
+  std::vector<BYTE> b(data, data + size);
+  if (b.size() < dm::kOffFields) b.resize(dm::kOffFields, 0);
+  b.resize(std::max<size_t>(b.size(), dm::ClaimedExtent(b.data())), 0);
+  return b;
+}
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Machine m;
+  if (!m.printer) return 0;
+  std::vector<BYTE> in = CallerBuffer(data, size);
+  auto* dmIn = reinterpret_cast<DEVMODEW*>(in.data());
+
+  // Document properties without a sheet: the output stays within its buffer.
+  std::vector<BYTE> out(dm::kDevmodeSize, 0);
+  DOCUMENTPROPERTYHEADER h{sizeof h,
+                           0,
+                           m.printer,
+                           m.name.data(),
+                           dmIn,
+                           reinterpret_cast<DEVMODEW*>(out.data()),
+                           static_cast<DWORD>(out.size()),
+                           DM_IN_BUFFER | DM_OUT_BUFFER};
+  if (DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&h)) == 1)
+    Check(dm::ClaimedExtent(out.data()) <= out.size());
+
+  // The spooler's conversion into the driver's own shape.
+  std::vector<BYTE> converted(dm::kDevmodeSize, 0);
+  dm::Put16(converted.data(), dm::kOffSize, dm::kPublicSize);
+  dm::Put16(converted.data(), dm::kOffDriverExtra, dm::kPrivateSize);
+  LONG n = static_cast<LONG>(converted.size());
+  DrvConvertDevMode(m.name.data(), dmIn, reinterpret_cast<DEVMODEW*>(converted.data()), &n, CDM_CONVERT);
+  Check(n <= static_cast<LONG>(converted.size()));
+
+  // The capabilities merge it; the form check writes into a copy of it.
+  DrvDeviceCapabilities(m.printer, m.name.data(), DC_FIELDS, nullptr, dmIn);
+  std::vector<BYTE> job = in;
+  DEVQUERYPRINT_INFO q{sizeof q, 1, m.printer, reinterpret_cast<DEVMODEW*>(job.data()), nullptr, 0, 0};
+  DevQueryPrintEx(&q);
+  return 0;
+}

@@ -1,0 +1,65 @@
+// Where the entry points of the user-interface library meet parts of the
+// package that are not in the build yet: the job-control client, the
+// print-server settings synchronisation and the property-sheet framework.
+// What is built (the install and upgrade of common/install/, the stored
+// lists, the settings engine) the entry points call directly. Each
+// join is one entry of a process-wide table; the build fills what it has
+// (UiDefaultJoins), tests swap entries and put them back. Every entry says
+// what a null entry means: the step it serves is skipped, or a plain form
+// stands in for it.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+enum class UiBody : BYTE;
+
+// The job-control client of the printer's job-control library.
+struct UiJobControlJoin {
+  // JobCtlOpen / JobCtlClose for the context's printer. Null: no library, and
+  // the writes and notices below do nothing.
+  int (*open)(DriverContext* ctx);
+  void (*close)(DriverContext* ctx);
+  // JobCtlWriteItems (mask) and JobCtlCallNotify (code). Null: nothing sent.
+  void (*writeItems)(DriverContext* ctx, DWORD mask);
+  void (*notify)(DriverContext* ctx, DWORD code);
+  // JobCtlSyncUserCode: the user code into the job-control items. Null: none.
+  void (*syncUserCode)(DriverContext* ctx);
+};
+
+// The print-server settings synchronisation.
+struct UiServerSyncJoin {
+  // SyncApplyServerFiles: what the synchronisation fetched, applied once.
+  // Null: nothing fetched.
+  void (*applyServerFiles)(DriverContext* ctx);
+  // SyncFetchServerDevmode: the server printer's device mode as a global-heap
+  // block the caller frees, its size, and the server type code. Null (or a
+  // null answer): the server gives none.
+  BYTE* (*fetchServerDevmode)(DriverContext* ctx, DWORD* size, DWORD* serverType);
+};
+
+// The property-sheet framework.
+struct UiSheetJoin {
+  // DlgRunCommonPropertySheet: runs a sheet through the common property-sheet
+  // service with `callback` and the header as its initial parameter; the
+  // result the sheet set, or -1 when no sheet could be shown. Null: no sheet
+  // can be shown (-1).
+  LONG (*runSheet)(HWND parent, LONG(WINAPI* callback)(void* info, LPARAM param), void* header);
+  // The job-text table of a starting document, sent to the rendering library
+  // (UiResSendJobTexts). Null: nothing is sent.
+  void (*sendJobTexts)(HANDLE printer, HDC dc);
+};
+
+struct UiJoins {
+  UiJobControlJoin jobControl;
+  UiServerSyncJoin serverSync;
+  UiSheetJoin sheets;
+  // Called with each context a body is about to release, with the body that
+  // used it (tests read the context's kind, flags and merge flags). Null: none.
+  void (*leaving)(UiBody body, DriverContext* ctx);
+};
+
+// The process-wide table.
+UiJoins& UiJoinsInUse();
+// The table as this build fills it.
+UiJoins UiDefaultJoins();
