@@ -197,6 +197,10 @@ TEST_F(DescriptionCacheTest, BadCacheFilesAreCompiledAgainAndReplaced) {
   std::string looped = good;
   uint64_t firstNode = DescField<uint64_t>(looped.data(), 40);
   DescSetField<uint64_t>(&looped[firstNode], 0, firstNode);
+  // A tagged reference to position 0 (the value 1), which relocation would
+  // make the block's own start: readers would take the header for a rule.
+  std::string atZero = good;
+  DescSetField<uint64_t>(&atZero[DescField<uint64_t>(atZero.data(), 15936)], 24, 1);
   struct Case {
     const char* what;
     std::string bytes;
@@ -206,6 +210,7 @@ TEST_F(DescriptionCacheTest, BadCacheFilesAreCompiledAgainAndReplaced) {
       {"size field one less", sizeField(good, static_cast<uint32_t>(good.size() - 1))},
       {"cut short", good.substr(0, good.size() - 100)},
       {"node list runs in a loop", looped},
+      {"rule reference at position 0", atZero},
   };
   for (const Case& c : cases) {
     PutFile(cache_, c.bytes);
