@@ -133,6 +133,12 @@ int DescHandleOpenUI(DescParseState* state, DescStatement* st) {
         node->data = src->data;
       }
     }
+    if (!DescKindFitsKey(node->flags, node->optionId)) {
+      DescAddNote(state, "*OpenUI *", optionName,
+                  ": the kind does not fit the way the driver stores the option (a choice, a Boolean or a "
+                  "number over a text field); the option is left out");
+      return 0;
+    }
     // The first node of an option id keeps its slot, as in the compiled description.
     DescOptionNode** slot = DescHeaderSlot(state->header, node->optionId);
     if (slot && !*slot) *slot = node;

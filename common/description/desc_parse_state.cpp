@@ -28,6 +28,20 @@ void DescFreeParseState(DescParseState* state) {
   GlobalFree(state);
 }
 
+bool DescAddNote(DescParseState* state, const char* first, const char* second, const char* third) {
+  const size_t a = std::strlen(first), b = std::strlen(second), c = std::strlen(third);
+  auto* note = DescArenaNew<DescNote>(&state->arena);
+  char* text = note ? static_cast<char*>(DescArenaAlloc(&state->arena, a + b + c + 1)) : nullptr;
+  if (!text) return false;
+  std::memcpy(text, first, a);
+  std::memcpy(text + a, second, b);
+  std::memcpy(text + a + b, third, c);
+  note->text = text;
+  (state->lastNote ? state->lastNote->next : state->notes) = note;
+  state->lastNote = note;
+  return true;
+}
+
 DescOptionNode* DescParseFindNode(DescParseState* state, int16_t symbol) {
   for (DescOptionNode* n = state->header->firstNode; n; n = n->next)
     if (n->symbol == symbol) return n;

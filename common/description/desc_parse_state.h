@@ -70,6 +70,25 @@ struct DescRuleName {
   char* name;
 };
 
+// Why a description is refused as a whole: the parse gives no state, and
+// DescRefusalText says why in a line.
+enum DescRefusal : int {
+  kDescAccepted = 0,
+  kDescRefusedUnreadable,     // the file cannot be read, or it is empty
+  kDescRefusedNoMemory,       // memory ran out
+  kDescRefusedNothing,        // no option and no FileVersion: not a model description
+  kDescRefusedLongStatement,  // a statement longer than kDescMaxStatementBytes
+  kDescRefusedLongRules,      // rule programs beyond what a compiled description holds
+};
+
+// A line that tells the reader of a description why a statement was refused
+// (where a refusal would otherwise go unnoticed: an option the driver cannot
+// store, for example).
+struct DescNote {
+  DescNote* next;
+  char* text;
+};
+
 struct DescParseState {
   DescArena arena;     // every record of the parse
   DescHeader* header;  // zero-filled, 15,952 bytes on 64-bit builds
@@ -90,12 +109,21 @@ struct DescParseState {
   // Ends of the longer lists, for appending.
   DescCommandString* lastCommandString;
   RuleSet* lastRuleSet;
+
+  DescNote* notes;  // in file order
+  DescNote* lastNote;
+  uint64_t programBytes;  // of the Judge programs taken so far
+  int refusal;            // set by a handler that refuses the whole description
 };
 
 // A new, empty state; null when memory runs out.
 DescParseState* DescCreateParseState();
 // Frees the state and every record of the parse.
 void DescFreeParseState(DescParseState* state);
+
+// Appends a note: the texts, joined. False when memory runs out (the note is
+// then lost; the parse goes on).
+bool DescAddNote(DescParseState* state, const char* first, const char* second = "", const char* third = "");
 
 // The first node with that symbol; the first with both symbol and sub-index.
 DescOptionNode* DescParseFindNode(DescParseState* state, int16_t symbol);

@@ -9,10 +9,12 @@
 // shares records (rule programs, rule element lists reached by their head, texts
 // and the data of option variants) and only at the same start with the same
 // kind; anything else refuses the block. So every field is relocated exactly
-// once and every walk ends.
+// once and every walk ends. An option node whose kind does not fit the way its
+// key stores the value (DescKindFitsKey) refuses the block too.
 #include <vector>
 
 #include "common/description/compiled_image.h"
+#include "common/description/desc_symbols.h"
 
 namespace {
 
@@ -292,6 +294,7 @@ class Relocator {
     while (at) {
       if (Take(at, kDescNodeSize, kNode, false) != Claim::kNew) return false;
       uint16_t flags = DescField<uint16_t>(base_ + at, 38);
+      if (!DescKindFitsKey(flags, DescField<uint16_t>(base_ + at, 36))) return false;
       uint64_t pair = Plain(at, 8);
       if (pair && (Take(pair, kDescPairSize, kPair, false) != Claim::kNew || !PlainText(pair, 0) ||
                    !PlainText(pair, 8)))

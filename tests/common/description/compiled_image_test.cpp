@@ -262,6 +262,13 @@ TEST(CompiledImage, DamagedBlocksAreRefused) {
        }},
       {"node data in the header",
        [](std::vector<BYTE>& b, uint64_t n, uint64_t) { DescSetField<uint64_t>(b.data() + n, 24, 8); }},
+      // The String node of kdmUserCode (an ANSI text key) made a PickOne: a
+      // kind that does not fit the key's storage.
+      {"kind that does not fit the key",
+       [](std::vector<BYTE>& b, uint64_t n, uint64_t) {
+         for (; n; n = DescField<uint64_t>(b.data() + n, 0))
+           if (DescField<uint16_t>(b.data() + n, 36) == 203) DescSetField<uint16_t>(b.data() + n, 38, 0x0001);
+       }},
       // A first RuleSet so far beyond the block that its address would wrap.
       {"rule sets far beyond the block",
        [](std::vector<BYTE>& b, uint64_t, uint64_t) { DescSetField<uint64_t>(b.data(), 15936, ~0ull - 15); }},

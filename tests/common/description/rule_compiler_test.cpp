@@ -111,6 +111,46 @@ TEST(RuleCompiler, NamedJudgesAreInlinedOnlyAfterTheirDefinition) {
   EXPECT_EQ(FindJudge(p.state, 11), nullptr);  // its name leads nowhere
 }
 
+// Judges that each name the one before twice double their programs: 18 of
+// them in a few hundred bytes ask for a program of 2^19 records. The program
+// grows by doubling its room, so the parse stays fast and small.
+TEST(RuleCompiler, DoublingJudgesCompileInLinearTime) {
+  std::string text = "*Judge 1=D1: KPD_dmCopies == 1\n";
+  for (int n = 2; n <= 18; ++n) {
+    const std::string previous = "D" + std::to_string(n - 1);
+    text += "*Judge " + std::to_string(n) + "=D" + std::to_string(n) + ": (" + previous + ") && (" +
+            previous + ")\n";
+  }
+  Parsed p(text);
+  ASSERT_NE(p.state, nullptr);
+  const DescJudgeNode* last = FindJudge(p.state, 18);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->programSize / sizeof(RuleInstr), 1u << 19);
+  EXPECT_EQ(p.state->programBytes, (1u << 22) - 16) << "every Judge's program counts once";
+}
+
+// The Judge programs of a description may not outgrow what a compiled
+// description holds: the program that would pass the bound refuses the whole
+// description, with its reason.
+TEST(RuleCompiler, ProgramsBeyondTheBlockLimitRefuseTheDescription) {
+  for (uint64_t room : {16u, 15u}) {  // "KPD_dmCopies == 1" and its end take 16 bytes
+    DescParseState* state = DescCreateParseState();
+    ASSERT_NE(state, nullptr);
+    state->programBytes = kDescMaxProgramBytes - room;
+    DescTextBuffer value;
+    ASSERT_TRUE(DescBufferInit(&value));
+    const char kExpression[] = "KPD_dmCopies == 1";
+    ASSERT_TRUE(DescBufferAssign(&value, kExpression, sizeof kExpression - 1));
+    uint32_t bytes = 0;
+    const RuleInstr* program = RuleCompileExpr(state, &value, &bytes);
+    EXPECT_EQ(program != nullptr, room == 16) << room;
+    EXPECT_EQ(state->refusal, room == 16 ? kDescAccepted : kDescRefusedLongRules) << room;
+    DescBufferFree(&value);
+    DescFreeParseState(state);
+  }
+  EXPECT_NE(std::string(DescRefusalText(kDescRefusedLongRules)).find("rule programs"), std::string::npos);
+}
+
 TEST(RuleCompiler, ProgramCheck) {
   const RuleInstr ok[] = {{1, 8}, {2, 1}, {3, 1}, {3, 10}};
   const RuleInstr notOnly[] = {{1, 8}, {3, 5}, {3, 10}};
