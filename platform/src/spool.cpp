@@ -543,6 +543,7 @@ DWORD WINAPI GetPrinterDataExW(HANDLE h, LPCWSTR key, LPCWSTR name, LPDWORD type
     if (!EqualNoCase(v.key, key) || !EqualNoCase(v.name, n)) continue;
     if (type) *type = v.type;
     *needed = static_cast<DWORD>(v.data.size());
+    if (v.data.empty()) return ERROR_SUCCESS;  // fits any buffer, even none
     if (!data || size < v.data.size()) return ERROR_MORE_DATA;
     std::memcpy(data, v.data.data(), v.data.size());
     return ERROR_SUCCESS;
