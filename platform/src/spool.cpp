@@ -280,6 +280,7 @@ bool InstallPrinter(const PrinterSetup& p) {
   r.number["DefaultPriority"] = 0;
   r.number["Action"] = DSPRINT_UNPUBLISH;
   r.devmode = p.devmode;
+  for (const auto& d : p.data) r.data.push_back(DataValue{d.key, d.name, d.type, d.bytes});
   FileLock lock("spool-" + HexKey(full));
   return WriteFileAtomic(file, Serialize(r));
 }

@@ -233,6 +233,32 @@ TEST_F(SpoolTest, PrinterDataBufferProtocolAndErrors) {
   ClosePrinter(admin);
 }
 
+// A printer installed with its printer data; installing it again replaces
+// the data with the new set.
+TEST_F(SpoolTest, PrinterInstalledWithItsData) {
+  kelp::sandbox::PrinterSetup p;
+  p.name = u"Preset KELP";
+  p.driver = u"KELP Sample Driver";
+  p.data = {{u"Logging", REG_BINARY, std::string("\x01\x02", 2)},
+            {u"Font0", REG_SZ, "x", u"PrinterDriverData\\Fonts"}};
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+  HANDLE h = Open(u"Preset KELP", PRINTER_ACCESS_USE);
+  BYTE buf[8] = {};
+  DWORD type = 0, needed = 0;
+  WCHAR logging[] = TEXT("Logging");
+  EXPECT_EQ(GetPrinterDataW(h, logging, &type, buf, sizeof buf, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(needed, 2u);
+  EXPECT_EQ(
+      GetPrinterDataExW(h, TEXT("PrinterDriverData\\Fonts"), TEXT("Font0"), &type, buf, sizeof buf, &needed),
+      static_cast<DWORD>(ERROR_SUCCESS));
+  p.data.clear();
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+  EXPECT_EQ(GetPrinterDataW(h, logging, &type, buf, sizeof buf, &needed),
+            static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  ClosePrinter(h);
+}
+
 TEST_F(SpoolTest, OneProcessWritesPrinterDataTheOtherReadsIt) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);

@@ -111,22 +111,24 @@ TEST(RuleCompiler, NamedJudgesAreInlinedOnlyAfterTheirDefinition) {
   EXPECT_EQ(FindJudge(p.state, 11), nullptr);  // its name leads nowhere
 }
 
-// Judges that each name the one before twice double their programs: 18 of
-// them in a few hundred bytes ask for a program of 2^19 records. The program
-// grows by doubling its room, so the parse stays fast and small.
+// Judges that each name the one before twice double their programs: 21 of
+// them in about 500 bytes ask for a program of 2^22 records (16 MB). The
+// program grows by doubling its room and is kept once, at its own size, so the
+// parse takes about twice the programs' size (growing by a fixed step, with
+// every old buffer kept, it took gigabytes).
 TEST(RuleCompiler, DoublingJudgesCompileInLinearTime) {
   std::string text = "*Judge 1=D1: KPD_dmCopies == 1\n";
-  for (int n = 2; n <= 18; ++n) {
+  for (int n = 2; n <= 21; ++n) {
     const std::string previous = "D" + std::to_string(n - 1);
-    text += "*Judge " + std::to_string(n) + "=D" + std::to_string(n) + ": (" + previous + ") && (" +
-            previous + ")\n";
+    text +=
+        "*Judge " + std::to_string(n) + "=D" + std::to_string(n) + ": " + previous + " && " + previous + "\n";
   }
   Parsed p(text);
   ASSERT_NE(p.state, nullptr);
-  const DescJudgeNode* last = FindJudge(p.state, 18);
+  const DescJudgeNode* last = FindJudge(p.state, 21);
   ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->programSize / sizeof(RuleInstr), 1u << 19);
-  EXPECT_EQ(p.state->programBytes, (1u << 22) - 16) << "every Judge's program counts once";
+  EXPECT_EQ(last->programSize / sizeof(RuleInstr), 1u << 22);
+  EXPECT_EQ(p.state->programBytes, (uint64_t{1} << 25) - 16) << "every Judge's program counts once";
 }
 
 // The Judge programs of a description may not outgrow what a compiled
