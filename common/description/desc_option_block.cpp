@@ -143,11 +143,11 @@ int DescHandleOpenUI(DescParseState* state, DescStatement* st) {
     DescOptionNode** slot = DescHeaderSlot(state->header, node->optionId);
     if (slot && !*slot) *slot = node;
   }
+  if (!DescParseAppendNode(state, node)) return 0;
   state->openName = openName;
   state->openSymbol = node->symbol;
   state->openSubIndex = node->subIndex;
   state->openDefaultGiven = false;
-  DescParseAppendNode(state, node);
   return 1;
 }
 

@@ -89,6 +89,11 @@ struct DescNote {
   char* text;
 };
 
+// Where the lists of a parse end and the first record of each key, so that
+// every statement appends and looks up in constant time: reading stays linear
+// in the size of the description however many statements it has.
+struct DescParseIndex;
+
 struct DescParseState {
   DescArena arena;     // every record of the parse
   DescHeader* header;  // zero-filled, 15,952 bytes on 64-bit builds
@@ -109,6 +114,7 @@ struct DescParseState {
   // Ends of the longer lists, for appending.
   DescCommandString* lastCommandString;
   RuleSet* lastRuleSet;
+  DescParseIndex* index;
 
   DescNote* notes;  // in file order
   DescNote* lastNote;
@@ -128,8 +134,17 @@ bool DescAddNote(DescParseState* state, const char* first, const char* second = 
 // The first node with that symbol; the first with both symbol and sub-index.
 DescOptionNode* DescParseFindNode(DescParseState* state, int16_t symbol);
 DescOptionNode* DescParseFindVariant(DescParseState* state, int16_t symbol, int16_t subIndex);
-// Appends a node to the end of the node list.
-void DescParseAppendNode(DescParseState* state, DescOptionNode* node);
+// Appends a node to the end of the node list (its symbol and sub-index set).
+// False when memory runs out: the state then refuses the whole description.
+bool DescParseAppendNode(DescParseState* state, DescOptionNode* node);
+
+// Appends a compiled Judge, an Item .. Alert definition, or a page record to
+// its paper's list; false when memory runs out (the description is refused).
+bool DescParseAppendJudge(DescParseState* state, DescJudgeNode* judge);
+bool DescParseAppendDefinition(DescParseState* state, DescRuleKind kind, DescRuleNode* node);
+bool DescParseAppendPage(DescParseState* state, PageValueRec** pages, PageValueRec* record);
+// The first Judge with that number, or null.
+const DescJudgeNode* DescParseFindJudge(const DescParseState* state, int32_t number);
 
 // The rule-name list of each kind: a name registered with its number, and the
 // number of the first entry with that exact name (0 when there is none).

@@ -76,11 +76,10 @@ uint16_t OperatorCode(const char* text) {
   return static_cast<uint16_t>(DescLookupWord(kOperators, text));
 }
 
-// The program of the first Judge with that number (none when it was refused).
+// The first Judge with that number (only compiled Judges are kept).
 const DescJudgeNode* FindJudge(const DescParseState* state, int32_t number) {
-  for (const DescJudgeNode* j = state->judges; j; j = j->next)
-    if (j->number == number) return j->program ? j : nullptr;
-  return nullptr;
+  const DescJudgeNode* j = DescParseFindJudge(state, number);
+  return j && j->program ? j : nullptr;
 }
 
 enum class GroupEnd { kClosed, kComplete, kFailed };
