@@ -290,12 +290,12 @@ TEST(CompiledImage, DamagedBlocksAreRefused) {
 TEST(CompiledImage, ReferenceCheckedBeforeItBecomesAnAddress) {
   std::vector<BYTE> bad = Unrelocated(kDescFixture);
   ASSERT_FALSE(bad.empty());
-  const uint64_t far = ~0ull - 15;
-  DescSetField<uint64_t>(bad.data(), 15936, far);
+  const uint64_t beyond = ~0ull - 15;
+  DescSetField<uint64_t>(bad.data(), 15936, beyond);
   auto* block = static_cast<CompiledDescription*>(GlobalAlloc(GPTR, bad.size()));
   std::memcpy(block, bad.data(), bad.size());
   EXPECT_FALSE(DescRelocate(block, static_cast<uint32_t>(bad.size())));
-  EXPECT_EQ(DescField<uint64_t>(block, 15936), far);
+  EXPECT_EQ(DescField<uint64_t>(block, 15936), beyond);
   DescFreeBlock(block);
 }
 

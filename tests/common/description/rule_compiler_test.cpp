@@ -128,7 +128,10 @@ TEST(RuleCompiler, DoublingJudgesCompileInLinearTime) {
   const DescJudgeNode* last = FindJudge(p.state, 21);
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->programSize / sizeof(RuleInstr), 1u << 22);
-  EXPECT_EQ(p.state->programBytes, (uint64_t{1} << 25) - 16) << "every Judge's program counts once";
+  uint64_t bytes = 0;
+  for (const DescJudgeNode* j = p.state->judges; j; j = j->next) bytes += j->programSize;
+  EXPECT_EQ(bytes, (uint64_t{1} << 25) - 16);
+  EXPECT_EQ(p.state->programBytes, bytes) << "every Judge's program counts once towards the bound";
 }
 
 // The Judge programs of a description may not outgrow what a compiled
