@@ -75,6 +75,10 @@ TEST_F(HostArguments, BadArgumentsGetOneLineAndAFailingExit) {
       "scan --out x.bmp --mode Sepia",
       "scan --out x.bmp --area A0",
       "scan --out x.bmp --out y.bmp",
+      "exclusive",
+      "exclusive P --base",
+      "exclusive P --base /",
+      "exclusive P --base /no/such/file",
   };
   for (const char* args : cases) {
     const HostRun r = Host(root_, args);
