@@ -1,6 +1,7 @@
 // The sample description: compiling it from its text, loading it from its
 // cache file (one mapped read, one copy, the checked relocation), and, as the
-// baseline, a plain read of a file of the same size, in one run.
+// baseline, a plain read of a file of the same size, in one run. Then reading
+// descriptions of growing size, against a plain scan of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "common/description/compiled_image.h"
+#include "common/description/desc_parse.h"
 #include "common/description/description_cache.h"
 #include "platform/sandbox.h"
 
@@ -81,6 +83,19 @@ void LoadFromCacheFile(benchmark::State& state) {
 }
 BENCHMARK(LoadFromCacheFile);
 
+// What a process does the first time a context needs the description: the
+// data file read once for its version and fingerprint, the cache file read,
+// checked and relocated.
+void LoadAsANewProcess(benchmark::State& state) {
+  Machine& m = TheMachine();
+  for (auto _ : state) {
+    if (!DescLoadFile(Machine::W(m.dataFile), kVersion)) state.SkipWithError("no description");
+    DescCacheFreeAll();
+  }
+  state.SetBytesProcessed(state.iterations() * m.cacheSize);
+}
+BENCHMARK(LoadAsANewProcess);
+
 // The part of the load that is not file work: copying the block and the
 // checked relocation.
 void RelocateCopy(benchmark::State& state) {
@@ -117,5 +132,49 @@ void PlainReadSameSize(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * m.cacheSize);
 }
 BENCHMARK(PlainReadSameSize);
+
+// Reading a description costs time in proportion to its size: one statement
+// of n bytes (a command string) and n bytes of short Judge statements, each
+// against the baseline of a plain scan of the same bytes for line ends.
+std::string LongStatement(size_t n) {
+  const std::string head = "*FileVersion: 7.62\n*CommandString 1: \"";
+  return head + std::string(n - head.size() - 2, 'x') + "\"\n";
+}
+std::string ManyJudges(size_t n) {
+  std::string text = "*FileVersion: 7.62\n";
+  for (int i = 1; text.size() < n; ++i)
+    text += "*Judge " + std::to_string(i) + "=J" + std::to_string(i) + ": KPD_dmCopies == 1\n";
+  return text;
+}
+
+void Parse(benchmark::State& state, std::string (*make)(size_t)) {
+  const std::string text = make(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    DescParseState* parsed = DescParseWhole(text.data(), static_cast<uint32_t>(text.size()));
+    if (!parsed) state.SkipWithError("refused");
+    DescFreeParseState(parsed);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.SetComplexityN(state.range(0));
+}
+void ParseOneLongStatement(benchmark::State& state) { Parse(state, LongStatement); }
+BENCHMARK(ParseOneLongStatement)->RangeMultiplier(4)->Range(1 << 12, 1 << 20)->Complexity();
+void ParseManyJudges(benchmark::State& state) { Parse(state, ManyJudges); }
+BENCHMARK(ParseManyJudges)->RangeMultiplier(4)->Range(1 << 12, 1 << 20)->Complexity();
+
+// Baseline: counting the line ends of the same bytes.
+void ScanLineEndsSameSize(benchmark::State& state) {
+  const std::string text = ManyJudges(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    size_t lines = 0;
+    for (const char* p = text.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))); ++p)
+      ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ScanLineEndsSameSize)->RangeMultiplier(4)->Range(1 << 12, 1 << 20)->Complexity();
 
 }  // namespace

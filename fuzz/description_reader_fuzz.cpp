@@ -1,5 +1,6 @@
 // Fuzz target of the model-description reader: statement reader, value
-// scanners, keyword handlers and option nodes. The first byte chooses the
+// scanners, keyword handlers and option nodes, as the driver reads a whole
+// data file (a refused one says why). The first byte chooses the
 // ANSI code page (odd: 932, so that double-byte characters are read; even:
 // 1252); the rest is the description text.
 #include <cstddef>
@@ -13,7 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelp::sandbox::SetAnsiCodePage(data[0] & 1 ? 932 : 1252);
   const uint8_t* text = data + 1;
   uint32_t length = static_cast<uint32_t>(size - 1);
-  DescFreeParseState(DescParseBuffer(text, length));
+  int refusal = kDescAccepted;
+  DescParseState* state = DescParseWhole(text, length, &refusal);
+  if ((state != nullptr) != (refusal == kDescAccepted) || (state != nullptr) != !*DescRefusalText(refusal))
+    __builtin_trap();
+  DescFreeParseState(state);
   WCHAR version[16] = {};
   DescProbeBufferVersion(text, length, version);
   return 0;

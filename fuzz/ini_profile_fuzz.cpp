@@ -12,7 +12,7 @@
 
 namespace {
 std::string Root() {
-  static kelpfuzz::Sandbox sandbox("/tmp/kelp-ini-fuzz-XXXXXX");
+  static kelpfuzz::Sandbox sandbox("kelp-ini-fuzz");
   return sandbox.root;
 }
 }  // namespace

@@ -1,11 +1,11 @@
 // Font lists, custom media and the lock-defaults image read back from a
 // printer's data, whatever the stored values hold: the input is a series of
-// values, each a 2-byte length and its bytes, stored under the names below in
-// turn. Every name the context hands out must end inside its record.
+// values, each a 2-byte length and its bytes (0xFFFF: the value is missing),
+// stored under the names below in turn. Every name the context hands out must
+// end inside its record.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "common/storage/font_lists.h"
 #include "common/storage/lock_data.h"
 #include "common/tables/table_root.h"
+#include "fuzz/fuzz_sandbox.h"
 #include "platform/sandbox.h"
 #include "platform/win32.h"
 
@@ -30,28 +31,26 @@ const char16_t* const kValues[] = {
     u"TTFontTable1",    u"DevFontTable1",    u"TTFontTable2",       u"DevFontTable2",   u"DefFontTableNum",
     u"TTFontDefTable1", u"DevFontDefTable1", u"CustomMediaDataNum", u"CustomMediaData", u"LockDefaultData"};
 
-// A sandbox with one printer for the whole run, removed at exit.
+// A sandbox (in memory where the host has it) with one printer for the whole
+// run; each input installs the printer again with its values as the printer's
+// data, in one write, so that nothing of an earlier input is left.
 struct Machine {
-  std::string root;
+  kelpfuzz::Sandbox sandbox{"kelp-printer-data-fuzz"};
+  kelp::sandbox::PrinterSetup setup;
   HANDLE printer = nullptr;
   Machine() {
-    std::string t = "/tmp/kelp-printer-data-fuzz-XXXXXX";
-    if (!mkdtemp(t.data()) || !kelp::sandbox::SetRoot(t)) return;
-    root = kelp::sandbox::Root();
+    if (sandbox.root.empty()) return;
     kelp::sandbox::DriverSetup d;
     d.name = u"KELP Fuzz";
-    kelp::sandbox::PrinterSetup p;
-    p.name = u"Fuzz";
-    p.driver = d.name;
-    std::u16string name = p.name;
+    setup.name = u"Fuzz";
+    setup.driver = d.name;
+    std::u16string name = setup.name;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (kelp::sandbox::InstallDriver(d) && kelp::sandbox::InstallPrinter(p))
+    if (kelp::sandbox::InstallDriver(d) && kelp::sandbox::InstallPrinter(setup))
       OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer, &defaults);
   }
   ~Machine() {
     if (printer) ClosePrinter(printer);
-    std::error_code ec;
-    if (!root.empty()) std::filesystem::remove_all(root, ec);
   }
 };
 
@@ -72,17 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Machine& m = TheMachine();
   if (!m.printer) return 0;
   size_t at = 0;
+  m.setup.data.clear();
   for (const char16_t* value : kValues) {
-    LPWSTR name = const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(value));
-    DeletePrinterDataW(m.printer, name);
-    if (at + 2 > size) continue;
+    if (at + 2 > size) break;
     size_t n = data[at] | (data[at + 1] << 8);
     at += 2;
     if (n == 0xFFFF) continue;  // left missing
     if (n > size - at) n = size - at;
-    SetPrinterDataW(m.printer, name, REG_BINARY, const_cast<LPBYTE>(data + at), static_cast<DWORD>(n));
+    m.setup.data.push_back({value, REG_BINARY, std::string(reinterpret_cast<const char*>(data + at), n)});
     at += n;
   }
+  if (!kelp::sandbox::InstallPrinter(m.setup)) return 0;
 
   // A context of the shipped key table without a description.
   OptionKeyTable* keys = OptCopyKeyTable(TblGetRoot());

@@ -141,7 +141,7 @@ void Drive(Call call) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static kelpfuzz::Sandbox sandbox("/tmp/kelp_scanjob_XXXXXX");
+  static kelpfuzz::Sandbox sandbox("kelp-scan-job-fuzz");
   static HMODULE transport = [] {
     ScnSetSleep(&NoSleep);
     kelp::sandbox::RegisterModule(u"KTWnetwork.dll", {{"SendCommand", P(&FuzzSend)}});

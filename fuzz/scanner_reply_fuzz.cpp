@@ -49,7 +49,7 @@ void NoSleep(DWORD) {}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static kelpfuzz::Sandbox sandbox("/tmp/kelp_scanreply_XXXXXX");
+  static kelpfuzz::Sandbox sandbox("kelp-scanner-reply-fuzz");
   static HMODULE module = [] {
     kelp::sandbox::RegisterModule(u"KTWnetwork.dll", {{"SendCommand", reinterpret_cast<void*>(&FuzzSend)}});
     return LoadLibraryW(TEXT("C:\\Scan\\KTWnetwork.dll"));

@@ -1,6 +1,8 @@
 // Settings files over any bytes: the in-memory INI engine (section search,
 // cursor lookups, section rewrite) and the settings-file reader of a context
-// in every list mode must never read or write out of bounds.
+// in every list mode must never read or write out of bounds. The first byte
+// of the input chooses the mode (one per input, so that each runs fast); the
+// rest is the file.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,7 @@
 namespace {
 
 std::string Root() {
-  static kelpfuzz::Sandbox sandbox("/tmp/kelp-settings-fuzz-XXXXXX");
+  static kelpfuzz::Sandbox sandbox("kelp-settings-fuzz");
   return sandbox.root;
 }
 
@@ -42,7 +44,11 @@ void Put(const std::string& name, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (Root().empty()) return 0;
+  if (Root().empty() || size == 0) return 0;
+  // The first byte: the list mode of the read (bits 0-2) and whether the two
+  // range reads follow (bit 3); the rest is the file.
+  const uint8_t choice = data[0];
+  ++data, --size;
   Put("f.kst", data, size);
   const LPCWSTR file = TEXT("C:\\f.kst");
 
@@ -67,17 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Put("w.kst", data, size);
   SetFileWriteSection(Context(), TEXT("C:\\w.kst"), TEXT("P"), "[P]\r\nk=v\r\n", 10);
 
-  // The reader of a context in each mode; the settings are reset afterwards.
+  // The reader of a context in the chosen mode; the settings are reset afterwards.
+  static const DWORD kModes[] = {
+      static_cast<DWORD>(kSfRead), kSfRead | kSfPreset,           kSfRead | kSfQuality, kSfRead | kSfStamp,
+      kSfRead | kSfCustomSize,     kSfRead | kSfSourceCustomSize, kSfRead | kSfAllKeys, kSfRead | kSfInstall};
   kelptest::OptionContext& ctx = Context();
-  for (DWORD mode :
-       {static_cast<DWORD>(kSfRead), kSfRead | kSfPreset, kSfRead | kSfQuality, kSfRead | kSfStamp,
-        kSfRead | kSfCustomSize, kSfRead | kSfSourceCustomSize, kSfRead | kSfAllKeys, kSfRead | kSfInstall}) {
-    SetFileTransferItems(file, mode, ctx);
-    std::memset(ctx.settings(), 0, kSettingsBlockSize);
-    kelptest::WriteSectionStarts(ctx.settings());
+  SetFileTransferItems(file, kModes[choice & 7], ctx);
+  if (choice & 8) {
+    SetFileTransferRange(file, kSfRead, ctx, 10001, 10434);
+    SetFileTransferItemRange(file, kSfRead, ctx, TEXT("P"), 1453, 1543);
   }
-  SetFileTransferRange(file, kSfRead, ctx, 10001, 10434);
-  SetFileTransferItemRange(file, kSfRead, ctx, TEXT("P"), 1453, 1543);
   std::memset(ctx.settings(), 0, kSettingsBlockSize);
   kelptest::WriteSectionStarts(ctx.settings());
   return 0;

@@ -122,16 +122,26 @@ struct DriverSetup {
 };
 KELP_SANDBOX_API bool InstallDriver(const DriverSetup& driver);
 
+// A value of a printer's data, under the key "PrinterDriverData" unless named.
+struct PrinterDataSetup {
+  std::u16string name;
+  DWORD type = 3;  // REG_BINARY
+  std::string bytes;
+  std::u16string key = u"PrinterDriverData";
+};
+
 // A printer. With a server name ("\\SERVER") it is a connection to that
-// server's printer, named "\\SERVER\<name>".
+// server's printer, named "\\SERVER\<name>". Installing a printer of a name
+// that exists replaces it, its printer data and jobs included.
 struct PrinterSetup {
   std::u16string name;
   std::u16string server;
   std::u16string driver;
   std::u16string port = u"LPT1:";
   std::u16string share, comment, location;
-  DWORD attributes = 0x40;  // PRINTER_ATTRIBUTE_LOCAL (a connection gets _NETWORK)
-  std::string devmode;      // the default device mode, as bytes
+  DWORD attributes = 0x40;             // PRINTER_ATTRIBUTE_LOCAL (a connection gets _NETWORK)
+  std::string devmode;                 // the default device mode, as bytes
+  std::vector<PrinterDataSetup> data;  // its printer data
 };
 KELP_SANDBOX_API bool InstallPrinter(const PrinterSetup& printer);
 KELP_SANDBOX_API bool RemovePrinter(const std::u16string& name);

@@ -7,9 +7,10 @@
 #include <new>
 #include <vector>
 
-#include "common/description/desc_parse.h"
-#include "common/description/description_cache.h"
 #include "common/description/rule_compiler.h"
+
+static_assert(kDescMaxProgramBytes == kDescMaxBlockSize - kDescHeaderSize,
+              "the Judge programs of a description fit behind the header of its block");
 
 namespace {
 
@@ -500,20 +501,6 @@ void DescFreeBlock(CompiledDescription* block) {
 CompiledDescription* DescCompileParsed(DescParseState* state) {
   CompiledDescription* block = DescSerialize(state);
   if (block && !DescRelocate(block, block->header.size)) {
-    DescFreeBlock(block);
-    return nullptr;
-  }
-  return block;
-}
-
-CompiledDescription* DescCompile(LPCWSTR path, BOOL writeCache, const WCHAR* driverVersion) {
-  DescParseState* state = DescParseFile(path);
-  if (!state) return nullptr;
-  CompiledDescription* block = DescSerialize(state);
-  DescFreeParseState(state);
-  if (!block) return nullptr;
-  if (writeCache && DescSameVersion(block->header.version, driverVersion)) DescWriteCacheFile(block, path);
-  if (!DescRelocate(block, block->header.size)) {
     DescFreeBlock(block);
     return nullptr;
   }

@@ -139,12 +139,9 @@ CompiledDescription* DescSerialize(DescParseState* state);
 // relocated and must be freed).
 bool DescRelocate(CompiledDescription* block, uint32_t size);
 
-// Parses the description file, builds the block, writes the cache file when
-// `writeCache` is set and the block's version text equals `driverVersion`
-// (compared ignoring case), relocates it and returns it; null when the file
-// cannot be parsed or memory runs out.
-CompiledDescription* DescCompile(LPCWSTR path, BOOL writeCache, const WCHAR* driverVersion);
-// The same over a parse state (the caller frees it).
+// Builds and relocates the block of a parse state (the caller frees the
+// state); null when memory runs out. Compiling a data file, with its cache
+// file, is DescCompile (description_cache.h).
 CompiledDescription* DescCompileParsed(DescParseState* state);
 
 // Frees a block.

@@ -133,15 +133,21 @@ int DescHandleOpenUI(DescParseState* state, DescStatement* st) {
         node->data = src->data;
       }
     }
+    if (!DescKindFitsKey(node->flags, node->optionId)) {
+      DescAddNote(state, "*OpenUI *", optionName,
+                  ": the kind does not fit the way the driver stores the option (a choice, a Boolean or a "
+                  "number over a text field); the option is left out");
+      return 0;
+    }
     // The first node of an option id keeps its slot, as in the compiled description.
     DescOptionNode** slot = DescHeaderSlot(state->header, node->optionId);
     if (slot && !*slot) *slot = node;
   }
+  if (!DescParseAppendNode(state, node)) return 0;
   state->openName = openName;
   state->openSymbol = node->symbol;
   state->openSubIndex = node->subIndex;
   state->openDefaultGiven = false;
-  DescParseAppendNode(state, node);
   return 1;
 }
 

@@ -71,10 +71,7 @@ int DescHandlePageValue(DescParseState* state, DescStatement* st) {
   auto* stored = DescArenaNew<PageValueRec>(&state->arena);
   if (!stored) return 0;
   *stored = rec;
-  PageValueRec** tail = &entry->pages;
-  while (*tail) tail = &(*tail)->next;
-  *tail = stored;
-  return 1;
+  return DescParseAppendPage(state, &entry->pages, stored) ? 1 : 0;
 }
 
 // `*PageMMValue <any> Paper: "width height"` in 0.1 mm.

@@ -5,17 +5,25 @@
 #include "common/description/desc_dispatch.h"
 #include "common/text/text_convert.h"
 
-DescParseState* DescParseReader(DescReader* reader) {
+DescParseState* DescParseReader(DescReader* reader, int* refusal) {
+  int why = kDescAccepted;
   DescStatement st;
-  if (!DescStatementInit(&st)) return nullptr;
-  DescParseState* state = DescCreateParseState();
+  DescParseState* state = DescStatementInit(&st) ? DescCreateParseState() : nullptr;
   int status = state ? kDescStatusRead : kDescStatusNoMemory;
   while (status == kDescStatusRead || status == kDescStatusMalformed) {
     status = DescReadStatement(&st, reader);
     if (status == kDescStatusRead) status = DescDispatchStatement(state, &st);
+    if (state && state->refusal) status = kDescStatusEnd;  // a handler refused the whole description
   }
   DescStatementFree(&st);
-  if (status != kDescStatusEnd) {
+  if (state && state->refusal)
+    why = state->refusal;
+  else if (status == kDescStatusTooLong)
+    why = kDescRefusedLongStatement;
+  else if (status != kDescStatusEnd)
+    why = kDescRefusedNoMemory;
+  if (refusal) *refusal = why;
+  if (why != kDescAccepted) {
     DescFreeParseState(state);
     return nullptr;
   }
@@ -23,18 +31,51 @@ DescParseState* DescParseReader(DescReader* reader) {
   return state;
 }
 
-DescParseState* DescParseFile(LPCWSTR path) {
+DescParseState* DescParseBuffer(const void* bytes, uint32_t size, int* refusal) {
   DescReader reader;
-  if (!DescReaderOpenFile(&reader, path)) return nullptr;
-  DescParseState* state = DescParseReader(&reader);
+  DescReaderOpenMemory(&reader, bytes, size);
+  return DescParseReader(&reader, refusal);
+}
+
+DescParseState* DescParseWhole(const void* bytes, uint32_t size, int* refusal) {
+  DescParseState* state = DescParseBuffer(bytes, size, refusal);
+  if (state && !state->header->firstNode && !state->header->version[0]) {
+    DescFreeParseState(state);
+    if (refusal) *refusal = kDescRefusedNothing;
+    return nullptr;
+  }
+  return state;
+}
+
+DescParseState* DescParseFile(LPCWSTR path, int* refusal) {
+  DescReader reader;
+  if (!DescReaderOpenFile(&reader, path)) {
+    if (refusal) *refusal = kDescRefusedUnreadable;
+    return nullptr;
+  }
+  DescParseState* state = DescParseWhole(reader.base, reader.left, refusal);
   DescReaderClose(&reader);
   return state;
 }
 
-DescParseState* DescParseBuffer(const void* bytes, uint32_t size) {
-  DescReader reader;
-  DescReaderOpenMemory(&reader, bytes, size);
-  return DescParseReader(&reader);
+const char* DescRefusalText(int refusal) {
+  switch (refusal) {
+    case kDescAccepted:
+      return "";
+    case kDescRefusedUnreadable:
+      return "the file cannot be read or is empty";
+    case kDescRefusedNoMemory:
+      return "memory ran out";
+    case kDescRefusedNothing:
+      return "it states no option and no FileVersion: not a model description";
+    case kDescRefusedLongStatement:
+      return "a statement is longer than 1 MB";
+    case kDescRefusedLongRules:
+      return "its rule programs grow beyond what a compiled description holds (Judges copy the Judges "
+             "they name)";
+    default:
+      return "refused";
+  }
 }
 
 namespace {

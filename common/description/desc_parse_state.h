@@ -70,6 +70,30 @@ struct DescRuleName {
   char* name;
 };
 
+// Why a description is refused as a whole: the parse gives no state, and
+// DescRefusalText says why in a line.
+enum DescRefusal : int {
+  kDescAccepted = 0,
+  kDescRefusedUnreadable,     // the file cannot be read, or it is empty
+  kDescRefusedNoMemory,       // memory ran out
+  kDescRefusedNothing,        // no option and no FileVersion: not a model description
+  kDescRefusedLongStatement,  // a statement longer than kDescMaxStatementBytes
+  kDescRefusedLongRules,      // rule programs beyond what a compiled description holds
+};
+
+// A line that tells the reader of a description why a statement was refused
+// (where a refusal would otherwise go unnoticed: an option the driver cannot
+// store, for example).
+struct DescNote {
+  DescNote* next;
+  char* text;
+};
+
+// Where the lists of a parse end and the first record of each key, so that
+// every statement appends and looks up in constant time: reading stays linear
+// in the size of the description however many statements it has.
+struct DescParseIndex;
+
 struct DescParseState {
   DescArena arena;     // every record of the parse
   DescHeader* header;  // zero-filled, 15,952 bytes on 64-bit builds
@@ -90,6 +114,12 @@ struct DescParseState {
   // Ends of the longer lists, for appending.
   DescCommandString* lastCommandString;
   RuleSet* lastRuleSet;
+  DescParseIndex* index;
+
+  DescNote* notes;  // in file order
+  DescNote* lastNote;
+  uint64_t programBytes;  // of the Judge programs taken so far
+  int refusal;            // set by a handler that refuses the whole description
 };
 
 // A new, empty state; null when memory runs out.
@@ -97,11 +127,24 @@ DescParseState* DescCreateParseState();
 // Frees the state and every record of the parse.
 void DescFreeParseState(DescParseState* state);
 
+// Appends a note: the texts, joined. False when memory runs out (the note is
+// then lost; the parse goes on).
+bool DescAddNote(DescParseState* state, const char* first, const char* second = "", const char* third = "");
+
 // The first node with that symbol; the first with both symbol and sub-index.
 DescOptionNode* DescParseFindNode(DescParseState* state, int16_t symbol);
 DescOptionNode* DescParseFindVariant(DescParseState* state, int16_t symbol, int16_t subIndex);
-// Appends a node to the end of the node list.
-void DescParseAppendNode(DescParseState* state, DescOptionNode* node);
+// Appends a node to the end of the node list (its symbol and sub-index set).
+// False when memory runs out: the state then refuses the whole description.
+bool DescParseAppendNode(DescParseState* state, DescOptionNode* node);
+
+// Appends a compiled Judge, an Item .. Alert definition, or a page record to
+// its paper's list; false when memory runs out (the description is refused).
+bool DescParseAppendJudge(DescParseState* state, DescJudgeNode* judge);
+bool DescParseAppendDefinition(DescParseState* state, DescRuleKind kind, DescRuleNode* node);
+bool DescParseAppendPage(DescParseState* state, PageValueRec** pages, PageValueRec* record);
+// The first Judge with that number, or null.
+const DescJudgeNode* DescParseFindJudge(const DescParseState* state, int32_t number);
 
 // The rule-name list of each kind: a name registered with its number, and the
 // number of the first entry with that exact name (0 when there is none).

@@ -21,13 +21,18 @@ void SkipBlanks(DescReader* r) {
   for (int b = Peek(r); b >= 0 && DescIsBlank(static_cast<uint8_t>(b)); b = Peek(r)) Skip(r);
 }
 
-// Collects the bytes of one class; false when a buffer could not grow.
-bool ReadRun(DescReader* r, DescTextBuffer* out, uint8_t cls) {
+// Why a byte could not be appended: the part is too long, or memory ran out.
+int AppendFailure(const DescTextBuffer* b) {
+  return DescBufferFull(b) ? kDescStatusTooLong : kDescStatusNoMemory;
+}
+
+// Collects the bytes of one class.
+int ReadRun(DescReader* r, DescTextBuffer* out, uint8_t cls) {
   for (int b = Peek(r); b >= 0 && DescIsClass(static_cast<uint8_t>(b), cls); b = Peek(r)) {
-    if (!DescBufferAppend(out, static_cast<char>(b))) return false;
+    if (!DescBufferAppend(out, static_cast<char>(b))) return AppendFailure(out);
     Skip(r);
   }
-  return true;
+  return kDescStatusRead;
 }
 
 int ReadValue(DescReader* r, DescTextBuffer* value) {
@@ -39,12 +44,12 @@ int ReadValue(DescReader* r, DescTextBuffer* value) {
     if (DescReadByte(r, &b) != kDescStatusRead)
       return quoted || parens || braces ? kDescStatusMalformed : kDescStatusRead;
     if (DescIsLineEnd(b) && !quoted && !parens && !braces) return kDescStatusRead;
-    if (!DescBufferAppend(value, static_cast<char>(b))) return kDescStatusNoMemory;
+    if (!DescBufferAppend(value, static_cast<char>(b))) return AppendFailure(value);
     if (IsLeadByte(r, b)) {
       // The trail byte of a double-byte character is never a delimiter.
       uint8_t trail;
       if (DescReadByte(r, &trail) == kDescStatusRead && !DescBufferAppend(value, static_cast<char>(trail)))
-        return kDescStatusNoMemory;
+        return AppendFailure(value);
       continue;
     }
     switch (b) {
@@ -72,7 +77,7 @@ int ReadValue(DescReader* r, DescTextBuffer* value) {
           uint8_t escaped;
           if (DescReadByte(r, &escaped) != kDescStatusRead || DescIsLineEnd(escaped))
             return kDescStatusMalformed;
-          if (!DescBufferAppend(value, static_cast<char>(escaped))) return kDescStatusNoMemory;
+          if (!DescBufferAppend(value, static_cast<char>(escaped))) return AppendFailure(value);
         }
         break;
       default:
@@ -92,14 +97,15 @@ void DescReaderOpenMemory(DescReader* reader, const void* bytes, uint32_t size) 
       reader->leadBytes[b >> 3] |= static_cast<uint8_t>(1u << (b & 7));
 }
 
-bool DescReaderOpenFile(DescReader* reader, LPCWSTR path) {
+bool DescReaderOpenFile(DescReader* reader, LPCWSTR path, FILETIME* lastWrite) {
   *reader = DescReader{};
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD high = 0;
   DWORD size = GetFileSize(file, &high);
-  if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0) {
+  if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0 ||
+      (lastWrite && !GetFileTime(file, nullptr, nullptr, lastWrite))) {
     CloseHandle(file);
     return false;
   }
@@ -141,7 +147,7 @@ int DescReadStatement(DescStatement* st, DescReader* r) {
     }
   }
 
-  if (!ReadRun(r, &st->keyword, kDescKeyword)) return kDescStatusNoMemory;
+  if (int status = ReadRun(r, &st->keyword, kDescKeyword); status != kDescStatusRead) return status;
   if (!st->keyword.length) return kDescStatusMalformed;
   int b = Peek(r);
   if (b < 0) return kDescStatusRead;
@@ -154,7 +160,7 @@ int DescReadStatement(DescStatement* st, DescReader* r) {
   for (DescTextBuffer* word : words) {
     SkipBlanks(r);
     if (Peek(r) == ':') break;
-    if (!ReadRun(r, word, kDescOption)) return kDescStatusNoMemory;
+    if (int status = ReadRun(r, word, kDescOption); status != kDescStatusRead) return status;
     if (!word->length) return kDescStatusMalformed;
   }
   SkipBlanks(r);

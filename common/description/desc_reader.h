@@ -14,6 +14,7 @@ enum DescStatus : int {
   kDescStatusEnd = 1,        // end of the text
   kDescStatusMalformed = 3,  // the statement is malformed and skipped
   kDescStatusNoMemory = 4,   // a buffer could not grow
+  kDescStatusTooLong = 5,    // a part of the statement is longer than kDescMaxStatementBytes
 };
 
 // How deep parentheses and braces may nest in one value; deeper values are
@@ -32,8 +33,9 @@ struct DescReader {
 void DescReaderOpenMemory(DescReader* reader, const void* bytes, uint32_t size);
 // Maps the whole file read-only; the file and mapping handles are closed at
 // once, the view stays until DescReaderClose. False when the file cannot be
-// opened, is empty, larger than 4 GB or cannot be mapped.
-bool DescReaderOpenFile(DescReader* reader, LPCWSTR path);
+// opened, is empty, larger than 4 GB or cannot be mapped. `lastWrite`, when
+// given, receives the file's last-write time (of the same open as the bytes).
+bool DescReaderOpenFile(DescReader* reader, LPCWSTR path, FILETIME* lastWrite = nullptr);
 void DescReaderClose(DescReader* reader);
 
 // Hands out the next byte: kDescStatusRead, or kDescStatusEnd when none is left.
@@ -47,5 +49,6 @@ int DescReadByte(DescReader* reader, uint8_t* byte);
 // braces. The value text is kept raw (quotes, `%` escapes and line ends inside
 // brackets stay in it); the line end that ends it is not kept. A statement
 // that the end of the text cuts short is read as if a line end followed;
-// one that the end leaves inside quotes or brackets is malformed.
+// one that the end leaves inside quotes or brackets is malformed. A part longer
+// than kDescMaxStatementBytes stops the reading (kDescStatusTooLong).
 int DescReadStatement(DescStatement* st, DescReader* reader);

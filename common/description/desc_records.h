@@ -193,9 +193,9 @@ constexpr int kDescSlotsWork = 847;     // ids 697-1543
 
 // The fixed header of a description.
 struct DescHeader {
-  WCHAR version[16];  // FileVersion, at most 14 characters
-  uint32_t size;      // size of the compiled block
-  uint32_t unused;
+  WCHAR version[16];     // FileVersion, at most 14 characters
+  uint32_t size;         // size of the compiled block
+  uint32_t fingerprint;  // what the block was compiled from (DescFingerprint); 0 while a file is read
   DescOptionNode* firstNode;
   DescOptionNode* slotsLow[kDescSlotsLow];
   DescOptionNode* slotsPrinter[kDescSlotsPrinter];

@@ -5,9 +5,12 @@
 #include "platform/win32.h"
 
 namespace {
+// Doubles the room (the first time: kDescBufferStep bytes), up to the longest
+// text a statement may have.
 bool Grow(DescTextBuffer* b) {
-  if (b->capacity > UINT32_MAX - 2 * kDescBufferStep) return false;
-  uint32_t capacity = b->capacity + kDescBufferStep;
+  if (b->capacity >= kDescMaxStatementBytes) return false;
+  uint32_t capacity = b->capacity ? 2 * b->capacity : kDescBufferStep;
+  if (capacity > kDescMaxStatementBytes) capacity = kDescMaxStatementBytes;
   auto* bytes = static_cast<char*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) + 1));
   if (!bytes) return false;
   if (b->bytes) {
@@ -45,6 +48,7 @@ bool DescBufferAppend(DescTextBuffer* b, char c) {
 
 bool DescBufferAssign(DescTextBuffer* b, const char* text, uint32_t length) {
   DescBufferClear(b);
+  if (length > kDescMaxStatementBytes) return false;
   while (b->capacity < length)
     if (!Grow(b)) return false;
   if (length) std::memcpy(b->bytes, text, length);

@@ -1,8 +1,11 @@
 #include "common/description/description_cache.h"
 
+#include <cstddef>
+
 #include "common/description/desc_parse.h"
 #include "common/sys/file_utils.h"
 #include "common/sys/locks.h"
+#include "common/tables/table_stamp.h"
 
 namespace {
 
@@ -98,6 +101,42 @@ bool LastWriteTime(LPCWSTR path, FILETIME* time) {
   return f.h != INVALID_HANDLE_VALUE && GetFileTime(f.h, nullptr, nullptr, time);
 }
 
+// A data file mapped whole, with the last-write time of the same open.
+class DataFile {
+ public:
+  explicit DataFile(LPCWSTR path) : open_(DescReaderOpenFile(&reader_, path, &time_)) {}
+  ~DataFile() {
+    if (open_) DescReaderClose(&reader_);
+  }
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+  bool open() const { return open_; }
+  const void* bytes() const { return reader_.base; }
+  uint32_t size() const { return reader_.left; }
+  const FILETIME& time() const { return time_; }
+
+ private:
+  DescReader reader_{};
+  FILETIME time_{};
+  bool open_;
+};
+
+CompiledDescription* CompileData(const DataFile& data, LPCWSTR path, bool writeCache,
+                                 const WCHAR* driverVersion) {
+  DescParseState* state = DescParseWhole(data.bytes(), data.size());
+  if (!state) return nullptr;
+  CompiledDescription* block = DescSerialize(state);
+  DescFreeParseState(state);
+  if (!block) return nullptr;
+  block->header.fingerprint = DescFingerprint(block, data.bytes(), data.size(), data.time());
+  if (writeCache && DescSameVersion(block->header.version, driverVersion)) DescWriteCacheFile(block, path);
+  if (!DescRelocate(block, block->header.size)) {
+    DescFreeBlock(block);
+    return nullptr;
+  }
+  return block;
+}
+
 // Hands out a block only once the process-wide list holds it: a block the list
 // could not take (no memory for its entry) would never be freed, so it is
 // dropped and the load fails like any other allocation.
@@ -109,6 +148,27 @@ const CompiledDescription* Listed(CompiledDescription* block, LPCWSTR dataFile) 
 }
 
 }  // namespace
+
+CompiledDescription* DescCompile(LPCWSTR dataFile, BOOL writeCache, const WCHAR* driverVersion) {
+  DataFile data(dataFile);
+  return data.open() ? CompileData(data, dataFile, writeCache, driverVersion) : nullptr;
+}
+
+uint32_t DescFingerprint(const CompiledDescription* block, const void* data, uint32_t dataSize,
+                         const FILETIME& dataTime) {
+  const auto* b = reinterpret_cast<const BYTE*>(block);
+  const uint32_t size = block->header.size;
+  constexpr size_t kField = offsetof(DescHeader, fingerprint);
+  uint64_t h = TblHash(kTblHashSeed, &dataSize, sizeof dataSize);
+  h = TblHash(h, &dataTime.dwLowDateTime, sizeof(DWORD));
+  h = TblHash(h, &dataTime.dwHighDateTime, sizeof(DWORD));
+  h = TblHash(h, data, dataSize);
+  const uint64_t tables = TblBuildStamp();
+  h = TblHash(h, &tables, sizeof tables);
+  h = TblHash(h, b, kField);
+  h = TblHash(h, b + kField + 4, size - kField - 4);
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
 
 bool DescSameVersion(const WCHAR* a, const WCHAR* b) {
   if (!a || !b) return false;
@@ -256,18 +316,24 @@ const CompiledDescription* DescLoadFile(LPCWSTR dataFile, const WCHAR* driverVer
   if (!lock.held()) return nullptr;
   if (const CompiledDescription* known = DescCacheFind(dataFile)) return known;
 
+  // The data file is read once: its fingerprint, its version and, when the
+  // cache file does not serve, its compile come from the same bytes.
+  DataFile data(dataFile);
+  if (!data.open()) return nullptr;
   bool versionGood = true;
   if (CompiledDescription* cached = DescReadCacheFile(dataFile)) {
     WCHAR fileVersion[16] = {};
-    DescProbeFileVersion(dataFile, fileVersion);
+    DescProbeBufferVersion(data.bytes(), data.size(), fileVersion);
     versionGood = DescSameVersion(fileVersion, driverVersion);
     if (versionGood && DescSameVersion(cached->header.version, fileVersion)) {
-      if (DescRelocate(cached, cached->header.size)) return Listed(cached, dataFile);
-      DescFreeBlock(cached);  // damaged: compiled again and written anew below
+      if (cached->header.fingerprint == DescFingerprint(cached, data.bytes(), data.size(), data.time()) &&
+          DescRelocate(cached, cached->header.size))
+        return Listed(cached, dataFile);
+      DescFreeBlock(cached);  // stale or damaged: compiled again and written anew below
     } else {
       DescFreeBlock(cached);
       DescDeleteCacheFile(dataFile);
     }
   }
-  return Listed(DescCompile(dataFile, versionGood, driverVersion), dataFile);
+  return Listed(CompileData(data, dataFile, versionGood, driverVersion), dataFile);
 }

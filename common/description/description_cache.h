@@ -4,8 +4,14 @@
 // replaced by "BCS"), which holds the block exactly as it is before relocation.
 // A cache file is used when it is not older than the data file, its size is
 // that of its header's size field, its version text is the data file's
-// FileVersion, that version is the driver's, and every reference in it checks
-// out; otherwise the description is compiled again.
+// FileVersion, that version is the driver's, its fingerprint is that of the
+// data file beside it, of the driver's tables and of its own bytes, and every
+// reference in it checks out; otherwise the description is compiled again.
+//
+// The fingerprint lives in the header's 4 bytes at offset 36, which the
+// layout leaves unused: a cache file built from another description (with the
+// same version text), by a driver with other tables, or damaged in place is
+// stale.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +40,20 @@ const CompiledDescription* DescLoad(DriverContext* ctx);
 // under the global mutex, which DescLoad takes. `driverVersion` is the driver
 // version string that a cached FileVersion must match.
 const CompiledDescription* DescLoadFile(LPCWSTR dataFile, const WCHAR* driverVersion);
+
+// Parses a data file as a whole description (DescParseWhole), builds its
+// block and stamps it with its fingerprint, writes the cache file when
+// `writeCache` is set and the block's version text equals `driverVersion`
+// (compared ignoring case), relocates the block and returns it; null when the
+// file cannot be read or parsed or memory runs out.
+CompiledDescription* DescCompile(LPCWSTR dataFile, BOOL writeCache, const WCHAR* driverVersion);
+
+// The fingerprint of a block (not yet relocated) compiled from a data file of
+// these bytes and this last-write time: a digest of the data file's size, time
+// and bytes, of the static tables (TblBuildStamp) and of the block itself, its
+// fingerprint field taken as 0.
+uint32_t DescFingerprint(const CompiledDescription* block, const void* data, uint32_t dataSize,
+                         const FILETIME& dataTime);
 
 // The cache-file path of a data file: the text after the last `.` of the file
 // name replaced by "BCS", or ".BCS" appended to a name without one. False (and

@@ -9,10 +9,12 @@
 // shares records (rule programs, rule element lists reached by their head, texts
 // and the data of option variants) and only at the same start with the same
 // kind; anything else refuses the block. So every field is relocated exactly
-// once and every walk ends.
+// once and every walk ends. An option node whose kind does not fit the way its
+// key stores the value (DescKindFitsKey) refuses the block too.
 #include <vector>
 
 #include "common/description/compiled_image.h"
+#include "common/description/desc_symbols.h"
 
 namespace {
 
@@ -79,23 +81,30 @@ class Relocator {
     return at < size_ && map_[at] == static_cast<uint8_t>(kind << 1 | 1);
   }
 
+  // Whether a position can hold a record: every record lies behind the header,
+  // so a reference into the header (position 0 included, which a reader would
+  // take for "none" once relocated) is as bad as one beyond the block.
+  bool InBlock(uint64_t position) const { return position >= kDescHeaderSize && position < size_; }
+
   // A plain reference field of the record at `rec`: its position, which becomes
-  // an address.
+  // an address. The position is checked before the address is formed.
   uint64_t Plain(uint64_t rec, size_t offset) {
     uint64_t v = DescField<uint64_t>(base_ + rec, offset);
-    if (v >= size_) {
+    if (!v) return 0;
+    if (!InBlock(v)) {
       bad_ = true;
       return 0;
     }
-    if (v) DescSetField<const BYTE*>(base_ + rec, offset, base_ + v);
+    DescSetField<const BYTE*>(base_ + rec, offset, base_ + v);
     return v;
   }
   // A tagged reference field: bit 0 set and the position above bit 3. A field
-  // that is not 0 and not tagged is bad (`ok` cleared).
+  // that is not 0, not tagged or not a position in the block is bad (`ok`
+  // cleared).
   uint64_t Tagged(uint64_t rec, size_t offset, bool* ok) {
     uint64_t v = DescField<uint64_t>(base_ + rec, offset);
     if (!v) return 0;
-    if (!(v & 1) || (v & 14) || (v >> 4) >= size_) {
+    if (!(v & 1) || (v & 14) || !InBlock(v >> 4)) {
       *ok = false;
       return 0;
     }
@@ -180,9 +189,8 @@ class Relocator {
 
   // The RuleSets follow one another from the header's first one.
   bool RuleSets() {
-    uint64_t at = DescField<uint64_t>(base_, 15936);
-    if (!at) return true;
-    DescSetField<const BYTE*>(base_, 15936, base_ + at);
+    uint64_t at = Plain(0, 15936);
+    if (!at) return !bad_;
     for (;;) {
       if (Take(at, kDescRuleSetSize, kRuleSet, false) != Claim::kNew) return false;
       uint64_t next = DescField<uint64_t>(base_ + at, 0);
@@ -286,6 +294,7 @@ class Relocator {
     while (at) {
       if (Take(at, kDescNodeSize, kNode, false) != Claim::kNew) return false;
       uint16_t flags = DescField<uint16_t>(base_ + at, 38);
+      if (!DescKindFitsKey(flags, DescField<uint16_t>(base_ + at, 36))) return false;
       uint64_t pair = Plain(at, 8);
       if (pair && (Take(pair, kDescPairSize, kPair, false) != Claim::kNew || !PlainText(pair, 0) ||
                    !PlainText(pair, 8)))

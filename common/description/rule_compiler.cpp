@@ -11,31 +11,57 @@
 
 namespace {
 
-// A program under construction. It starts with the value text's size in bytes
-// and grows by that much whenever the next records would not fit.
+// A program under construction, outside the parse's memory: it doubles its
+// room when full and goes to the parse's memory, at its own size, only once it
+// is complete. A program may not grow beyond what a compiled description can
+// still take (the Judge programs of the parse so far count): Judges copy the
+// programs of the Judges they name, so a few short lines can ask for programs
+// of any length.
 struct ProgramBuffer {
-  DescArena* arena;
   RuleInstr* records;
   uint32_t count;
   uint32_t capacity;
-  uint32_t step;
+  uint32_t limit;  // records
   bool failed;
+  bool tooLong;
 };
 
-void Emit(ProgramBuffer* p, uint16_t kind, uint16_t value) {
-  if (p->failed) return;
-  if (p->count == p->capacity) {
-    uint32_t grown = p->capacity + p->step;
-    auto* bigger = static_cast<RuleInstr*>(DescArenaAlloc(p->arena, grown * sizeof(RuleInstr)));
-    if (!bigger) {
-      p->failed = true;
-      return;
-    }
-    if (p->count) std::memcpy(bigger, p->records, p->count * sizeof(RuleInstr));
-    p->records = bigger;  // the old block goes back with the arena
-    p->capacity = grown;
+constexpr uint32_t kFirstRecords = 16;
+
+// Room for `n` more records; false (the program failed) when memory runs out
+// or the program would pass its limit.
+bool Reserve(ProgramBuffer* p, uint32_t n) {
+  if (p->failed) return false;
+  if (n <= p->capacity - p->count) return true;
+  if (n > p->limit - p->count) {
+    p->failed = p->tooLong = true;
+    return false;
   }
-  p->records[p->count++] = RuleInstr{kind, value};
+  uint64_t grown = p->capacity ? p->capacity : kFirstRecords;
+  while (grown < uint64_t{p->count} + n) grown *= 2;
+  if (grown > p->limit) grown = p->limit;
+  auto* bigger =
+      static_cast<RuleInstr*>(GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(grown) * sizeof(RuleInstr)));
+  if (!bigger) {
+    p->failed = true;
+    return false;
+  }
+  if (p->count) std::memcpy(bigger, p->records, p->count * sizeof(RuleInstr));
+  if (p->records) GlobalFree(p->records);
+  p->records = bigger;
+  p->capacity = static_cast<uint32_t>(grown);
+  return true;
+}
+
+void Emit(ProgramBuffer* p, uint16_t kind, uint16_t value) {
+  if (Reserve(p, 1)) p->records[p->count++] = RuleInstr{kind, value};
+}
+
+// Copies the records of another program in.
+void EmitAll(ProgramBuffer* p, const RuleInstr* records, uint32_t n) {
+  if (!n || !Reserve(p, n)) return;
+  std::memcpy(p->records + p->count, records, n * sizeof(RuleInstr));
+  p->count += n;
 }
 
 void EmitPending(ProgramBuffer* p, uint16_t* pending) {
@@ -50,11 +76,10 @@ uint16_t OperatorCode(const char* text) {
   return static_cast<uint16_t>(DescLookupWord(kOperators, text));
 }
 
-// The program of the first Judge with that number (none when it was refused).
+// The first Judge with that number (only compiled Judges are kept).
 const DescJudgeNode* FindJudge(const DescParseState* state, int32_t number) {
-  for (const DescJudgeNode* j = state->judges; j; j = j->next)
-    if (j->number == number) return j->program ? j : nullptr;
-  return nullptr;
+  const DescJudgeNode* j = DescParseFindJudge(state, number);
+  return j && j->program ? j : nullptr;
 }
 
 enum class GroupEnd { kClosed, kComplete, kFailed };
@@ -80,8 +105,7 @@ GroupEnd CompileGroup(DescParseState* state, DescTextBuffer* value, ProgramBuffe
       } else {
         const DescJudgeNode* judge = FindJudge(state, DescLookupRuleName(state, kRuleJudge, token.text));
         if (!judge) return GroupEnd::kFailed;
-        uint32_t records = judge->programSize / sizeof(RuleInstr);
-        for (uint32_t i = 0; i + 1 < records; ++i) Emit(p, judge->program[i].kind, judge->program[i].value);
+        EmitAll(p, judge->program, judge->programSize / sizeof(RuleInstr) - 1);  // without its end record
       }
       EmitPending(p, &pending);
     } else if (token.type == kTokNumber) {
@@ -263,11 +287,18 @@ void TakeToken(DescParseState* state, DescRuleKind kind, void* record, int posit
 }  // namespace
 
 RuleInstr* RuleCompileExpr(DescParseState* state, DescTextBuffer* value, uint32_t* bytes) {
-  uint32_t step = value->capacity / sizeof(RuleInstr);
-  ProgramBuffer p{&state->arena, nullptr, 0, 0, step ? step : 1, false};
-  if (CompileGroup(state, value, &p, 0) != GroupEnd::kComplete || p.failed) return nullptr;
-  if (bytes) *bytes = p.count * sizeof(RuleInstr);
-  return p.records;
+  const uint64_t room =
+      kDescMaxProgramBytes > state->programBytes ? kDescMaxProgramBytes - state->programBytes : 0;
+  ProgramBuffer p{nullptr, 0, 0, static_cast<uint32_t>(room / sizeof(RuleInstr)), false, false};
+  RuleInstr* program = nullptr;
+  if (CompileGroup(state, value, &p, 0) == GroupEnd::kComplete && !p.failed) {
+    program = static_cast<RuleInstr*>(DescArenaAlloc(&state->arena, p.count * sizeof(RuleInstr)));
+    if (program) std::memcpy(program, p.records, p.count * sizeof(RuleInstr));
+  }
+  if (p.tooLong) state->refusal = kDescRefusedLongRules;
+  if (p.records) GlobalFree(p.records);
+  if (program && bytes) *bytes = p.count * sizeof(RuleInstr);
+  return program;
 }
 
 bool RuleCheckProgram(const RuleInstr* program, uint32_t count) {
@@ -297,6 +328,7 @@ bool DescCompileJudge(DescParseState* state, DescJudgeNode* node, DescStatement*
   if (!program || !RuleCheckProgram(program, bytes / sizeof(RuleInstr))) return false;
   node->program = program;
   node->programSize = bytes;
+  state->programBytes += bytes;
   return true;
 }
 

@@ -32,6 +32,9 @@ enum : uint16_t {
 
 // A program may hold at most this many values at once.
 constexpr int kRuleMaxValues = 127;
+// The Judge programs of one description together take no more bytes than a
+// compiled description can hold behind its header (2^28 bytes in all).
+constexpr uint64_t kDescMaxProgramBytes = (uint64_t{1} << 28) - 15952;
 
 // Element records while the description is read. Their `next` links are
 // addresses; every reference to another definition is its number (0: none).
@@ -78,6 +81,8 @@ struct AlertRec {  // Alert: Judge Message Icon Buttons Timing AlertAction
 // (taken from the parse state's memory) ending with {3, 10}; null when the
 // expression names something unknown, holds a constant beyond 16 bits, has a
 // `(` without its `)` or memory runs out. `bytes` receives the program size.
+// A program that would take the Judge programs of the parse beyond
+// kDescMaxProgramBytes refuses the whole description (the state's refusal).
 RuleInstr* RuleCompileExpr(DescParseState* state, DescTextBuffer* value, uint32_t* bytes);
 // Whether a program is well formed: every operator has its operands, fewer
 // than 128 values are held at once, and the end record leaves exactly one.

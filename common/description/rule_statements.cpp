@@ -33,10 +33,7 @@ int HandleDefinition(DescParseState* state, DescStatement* st, DescRuleKind kind
   if (!node) return 0;
   node->number = number;
   if (!DescCompileDefinition(state, kind, node, st)) return 0;
-  DescRuleNode** tail = &state->definitions[kind];
-  while (*tail) tail = &(*tail)->next;
-  *tail = node;
-  return 1;
+  return DescParseAppendDefinition(state, kind, node) ? 1 : 0;
 }
 }  // namespace
 
@@ -47,10 +44,7 @@ int DescHandleJudge(DescParseState* state, DescStatement* st) {
   if (!node) return 0;
   node->number = number;
   if (!DescCompileJudge(state, node, st)) return 0;
-  DescJudgeNode** tail = &state->judges;
-  while (*tail) tail = &(*tail)->next;
-  *tail = node;
-  return 1;
+  return DescParseAppendJudge(state, node) ? 1 : 0;
 }
 
 int DescHandleItem(DescParseState* state, DescStatement* st) {

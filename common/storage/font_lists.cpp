@@ -142,6 +142,16 @@ DWORD ReadHalf(HANDLE printer, const WCHAR* name, BYTE* out) {
   return r;
 }
 
+// Whether both halves of entry n (from 1) can be read.
+bool LastEntryStored(HANDLE printer, DWORD n, DWORD flags) {
+  WCHAR name[32];
+  BYTE half[kFontHalfBytes];
+  HalfName(name, FaceFormat(flags), n);
+  if (ReadHalf(printer, name, half) != ERROR_SUCCESS) return false;
+  HalfName(name, DeviceFormat(flags), n);
+  return ReadHalf(printer, name, half) == ERROR_SUCCESS;
+}
+
 BOOL LoadSubstTable(HANDLE printer, DriverContext* ctx, bool defaultTable) {
   if (!ctx || !ctx->settings) return FALSE;
   StoreFontListSetRef(ctx, ctx->settings, FontList::Subst, 0, 0);
@@ -155,6 +165,12 @@ BOOL LoadSubstTable(HANDLE printer, DriverContext* ctx, bool defaultTable) {
     ReadCount(printer, countName, &n);
   }
   BOOL result = n >= 0;
+  // The count says how many entries are stored; the last of them tells whether
+  // they are, before memory for all of them is taken.
+  if (n > 0 && !LastEntryStored(printer, static_cast<DWORD>(n), defaultTable ? kFontDefaultTable : 0)) {
+    StoreFontListCollect(ctx);
+    return FALSE;
+  }
   if (n > 0) {
     auto* entries =
         static_cast<FontSubstEntry*>(SysAllocZero(static_cast<DWORD>(n) * sizeof(FontSubstEntry)));
@@ -270,9 +286,12 @@ void StoreDeleteFontSubstEntries(HANDLE printer) {
   WCHAR name[32];
   for (LONG i = 1; i <= last; ++i) {
     HalfName(name, TEXT("TTFontTable%d"), static_cast<DWORD>(i));
-    DeletePrinterDataW(printer, name);
+    const DWORD face = DeletePrinterDataW(printer, name);
     HalfName(name, TEXT("DevFontTable%d"), static_cast<DWORD>(i));
-    DeletePrinterDataW(printer, name);
+    const DWORD device = DeletePrinterDataW(printer, name);
+    // The entries were written one after another: past the first that is gone
+    // there is nothing left to delete, whatever the stored count says.
+    if (face == ERROR_FILE_NOT_FOUND && device == ERROR_FILE_NOT_FOUND) break;
   }
 }
 
@@ -320,12 +339,13 @@ DWORD StoreReadFontSubstEntries(HANDLE printer, FontSubstEntry* entries, DWORD c
       HalfName(name, FaceFormat(flags), i + 1);
       DWORD r = ReadHalf(printer, name, face);
       HalfName(name, DeviceFormat(flags), i + 1);
-      const DWORD r2 = ReadHalf(printer, name, device);
-      if (r2 != ERROR_SUCCESS) r = r2;
+      if (r == ERROR_SUCCESS) r = ReadHalf(printer, name, device);
       if (r != ERROR_SUCCESS) {
-        // Both names of a broken entry are empty; the others are kept.
+        // Both names of the broken entry are empty, and the entries after it
+        // are not read.
         face[0] = face[1] = device[0] = device[1] = 0;
         error = r;
+        break;
       }
     }
     StoreJoinFontSubstEntries(faces, devices, count, entries);

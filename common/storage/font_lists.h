@@ -52,11 +52,14 @@ void StoreInitDefaultFontSubstTable(HANDLE printer, DriverContext* ctx);
 // "LastFontTableNum" ("DefFontTableNum"); the normal table first deletes the
 // entries written last time. 1, or 0 when a write failed.
 int StoreWriteFontSubstEntries(HANDLE printer, const FontSubstEntry* entries, DWORD count, DWORD flags);
-// Reads `count` entries; an entry whose halves cannot both be read gets empty
-// names. 0, or the error of the last failed read (8 without memory or
-// without a destination).
+// Reads `count` entries, up to the first whose halves cannot both be read: a
+// table is stored whole, so the rest is not looked for (a damaged count of
+// 32,767 cost 65,534 reads). That entry and the ones after it get empty names.
+// 0, or the error of the failed read (8 without memory or without a
+// destination).
 DWORD StoreReadFontSubstEntries(HANDLE printer, FontSubstEntry* entries, DWORD count, DWORD flags);
-// Deletes the entries 1..LastFontTableNum.
+// Deletes the entries 1..LastFontTableNum, up to the first of which neither
+// half is stored.
 void StoreDeleteFontSubstEntries(HANDLE printer);
 // Between 128-byte entries and the two arrays of 64-byte halves.
 void StoreSplitFontSubstEntries(const FontSubstEntry* entries, DWORD count, BYTE* faces, BYTE* devices);

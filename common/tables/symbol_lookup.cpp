@@ -1,5 +1,8 @@
 // Lookups into the shared NAME, symbol and message tables.
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "common/context/driver_context.h"
 #include "common/tables/symbol_tables.h"
@@ -30,13 +33,64 @@ const Record* FindFirst(const TableDescriptor* t, Match match) {
   return nullptr;
 }
 
+// The records of a static table sorted by name (and by position among equal
+// names), so that a lookup by name is a binary search that still finds the
+// first record of that name in table order. Built once per process; without
+// memory for it the lookups walk the table.
+template <typename Record>
+class NameIndex {
+ public:
+  explicit NameIndex(const TableDescriptor* t) : table_(t) {
+    const Record* r = TblRecords<Record>(t);
+    try {
+      order_.reserve(static_cast<size_t>(t->count));
+      for (UINT64 i = 0; i < t->count; ++i)
+        if (r[i].name) order_.push_back(static_cast<UINT>(i));
+      std::stable_sort(order_.begin(), order_.end(),
+                       [r](UINT a, UINT b) { return std::strcmp(r[a].name, r[b].name) < 0; });
+      built_ = true;
+    } catch (const std::bad_alloc&) {
+      order_.clear();
+    }
+  }
+  const Record* Find(const char* name) const {
+    const Record* r = TblRecords<Record>(table_);
+    if (!built_) return FindFirst<Record>(table_, [name](const Record& x) { return SameName(x.name, name); });
+    auto it = std::lower_bound(order_.begin(), order_.end(), name,
+                               [r](UINT a, const char* n) { return std::strcmp(r[a].name, n) < 0; });
+    return it != order_.end() && std::strcmp(r[*it].name, name) == 0 ? &r[*it] : nullptr;
+  }
+
+ private:
+  const TableDescriptor* table_;
+  std::vector<UINT> order_;
+  bool built_ = false;
+};
+
+// A table's name lookup: through the index when it is the static table.
+template <typename Record>
+const Record* ByNameIndexed(const TableDescriptor* t, const TableDescriptor* staticTable,
+                            const NameIndex<Record>& (*index)(), const char* name) {
+  if (t == staticTable) return index().Find(name);
+  return FindFirst<Record>(t, [name](const Record& x) { return SameName(x.name, name); });
+}
+
+const NameIndex<NameRecord>& NameTableIndex() {
+  static const NameIndex<NameRecord> index(TblNameTable());
+  return index;
+}
+const NameIndex<SymbolRecord>& ValueSymbolIndex() {
+  static const NameIndex<SymbolRecord> index(TblValueSymbolTable());
+  return index;
+}
+const NameIndex<SymbolRecord>& ResourceSymbolIndex() {
+  static const NameIndex<SymbolRecord> index(TblResourceSymbolTable());
+  return index;
+}
+
 const SymbolRecord* ByChoice(const TableDescriptor* t, WORD option, WORD choice) {
   return FindFirst<SymbolRecord>(
       t, [&](const SymbolRecord& r) { return r.optionId == option && r.choice == choice; });
-}
-
-const SymbolRecord* ByName(const TableDescriptor* t, const char* name) {
-  return FindFirst<SymbolRecord>(t, [&](const SymbolRecord& r) { return SameName(r.name, name); });
 }
 
 }  // namespace
@@ -47,7 +101,7 @@ const NameRecord* TblFindNameBySymbol(const DriverContext* context, WORD symbol)
 
 const NameRecord* TblFindNameByText(const DriverContext* context, const char* name) {
   if (!name) return nullptr;
-  return FindFirst<NameRecord>(Names(context), [&](const NameRecord& r) { return SameName(r.name, name); });
+  return ByNameIndexed(Names(context), TblNameTable(), NameTableIndex, name);
 }
 
 const SymbolRecord* TblFindSymbolByChoice(const DriverContext* context, WORD optionId, WORD choice) {
@@ -57,8 +111,10 @@ const SymbolRecord* TblFindSymbolByChoice(const DriverContext* context, WORD opt
 
 const SymbolRecord* TblFindSymbolByName(const DriverContext* context, const char* name) {
   if (!name) return nullptr;
-  if (const SymbolRecord* r = ByName(ValueSymbols(context), name)) return r;
-  return ByName(ResourceSymbols(context), name);
+  if (const SymbolRecord* r =
+          ByNameIndexed(ValueSymbols(context), TblValueSymbolTable(), ValueSymbolIndex, name))
+    return r;
+  return ByNameIndexed(ResourceSymbols(context), TblResourceSymbolTable(), ResourceSymbolIndex, name);
 }
 
 UINT TblGetMessageCount(const DriverContext* context) { return static_cast<UINT>(Messages(context)->count); }

@@ -280,6 +280,7 @@ bool InstallPrinter(const PrinterSetup& p) {
   r.number["DefaultPriority"] = 0;
   r.number["Action"] = DSPRINT_UNPUBLISH;
   r.devmode = p.devmode;
+  for (const auto& d : p.data) r.data.push_back(DataValue{d.key, d.name, d.type, d.bytes});
   FileLock lock("spool-" + HexKey(full));
   return WriteFileAtomic(file, Serialize(r));
 }
@@ -543,6 +544,7 @@ DWORD WINAPI GetPrinterDataExW(HANDLE h, LPCWSTR key, LPCWSTR name, LPDWORD type
     if (!EqualNoCase(v.key, key) || !EqualNoCase(v.name, n)) continue;
     if (type) *type = v.type;
     *needed = static_cast<DWORD>(v.data.size());
+    if (v.data.empty()) return ERROR_SUCCESS;  // fits any buffer, even none
     if (!data || size < v.data.size()) return ERROR_MORE_DATA;
     std::memcpy(data, v.data.data(), v.data.size());
     return ERROR_SUCCESS;

@@ -159,7 +159,8 @@ TEST_F(SpoolTest, SetPrinterLevels) {
 TEST_F(SpoolTest, PrinterDataBufferProtocolAndErrors) {
   HANDLE admin = Open(u"Office KELP", PRINTER_ALL_ACCESS);
   WCHAR sz_name[] = TEXT("_KELPDirectoryClient"), raw_name[] = TEXT("KELPPrinterName"),
-        dw_name[] = TEXT("Logging"), bin_name[] = TEXT("BatchInstallDone"), none[] = TEXT("Missing");
+        dw_name[] = TEXT("Logging"), bin_name[] = TEXT("BatchInstallDone"), none[] = TEXT("Missing"),
+        empty_name[] = TEXT("Empty");
   const WCHAR folder[] = TEXT("C:\\_kelp");
   DWORD dword = 1;
   BYTE bin[4] = {1, 0, 0, 0};
@@ -169,6 +170,7 @@ TEST_F(SpoolTest, PrinterDataBufferProtocolAndErrors) {
             static_cast<DWORD>(ERROR_SUCCESS));
   ASSERT_EQ(SetPrinterDataW(admin, dw_name, REG_DWORD, (LPBYTE)&dword, 4), static_cast<DWORD>(ERROR_SUCCESS));
   ASSERT_EQ(SetPrinterDataW(admin, bin_name, REG_BINARY, bin, 4), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetPrinterDataW(admin, empty_name, REG_BINARY, bin, 0), static_cast<DWORD>(ERROR_SUCCESS));
 
   struct Case {
     LPWSTR name;
@@ -181,6 +183,9 @@ TEST_F(SpoolTest, PrinterDataBufferProtocolAndErrors) {
       {dw_name, 4, ERROR_SUCCESS, REG_DWORD, 4},
       {dw_name, 64, ERROR_SUCCESS, REG_DWORD, 4},
       {bin_name, 0, ERROR_MORE_DATA, REG_BINARY, 4},
+      // A zero-length value fits any buffer, even none.
+      {empty_name, 0, ERROR_SUCCESS, REG_BINARY, 0},
+      {empty_name, 64, ERROR_SUCCESS, REG_BINARY, 0},
       {none, 64, ERROR_FILE_NOT_FOUND, 0, 0},
   };
   HANDLE user = Open(u"Office KELP", PRINTER_ACCESS_USE);
@@ -226,6 +231,32 @@ TEST_F(SpoolTest, PrinterDataBufferProtocolAndErrors) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   ClosePrinter(user);
   ClosePrinter(admin);
+}
+
+// A printer installed with its printer data; installing it again replaces
+// the data with the new set.
+TEST_F(SpoolTest, PrinterInstalledWithItsData) {
+  kelp::sandbox::PrinterSetup p;
+  p.name = u"Preset KELP";
+  p.driver = u"KELP Sample Driver";
+  p.data = {{u"Logging", REG_BINARY, std::string("\x01\x02", 2)},
+            {u"Font0", REG_SZ, "x", u"PrinterDriverData\\Fonts"}};
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+  HANDLE h = Open(u"Preset KELP", PRINTER_ACCESS_USE);
+  BYTE buf[8] = {};
+  DWORD type = 0, needed = 0;
+  WCHAR logging[] = TEXT("Logging");
+  EXPECT_EQ(GetPrinterDataW(h, logging, &type, buf, sizeof buf, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(needed, 2u);
+  EXPECT_EQ(
+      GetPrinterDataExW(h, TEXT("PrinterDriverData\\Fonts"), TEXT("Font0"), &type, buf, sizeof buf, &needed),
+      static_cast<DWORD>(ERROR_SUCCESS));
+  p.data.clear();
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+  EXPECT_EQ(GetPrinterDataW(h, logging, &type, buf, sizeof buf, &needed),
+            static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  ClosePrinter(h);
 }
 
 TEST_F(SpoolTest, OneProcessWritesPrinterDataTheOtherReadsIt) {

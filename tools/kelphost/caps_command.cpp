@@ -11,6 +11,7 @@
 
 #include "platform/sandbox.h"
 #include "platform/win32.h"
+#include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 
 namespace kelphost {
@@ -151,13 +152,14 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 }  // namespace
 
 int RunCaps(const Options& opt) {
-  if (opt.args.empty() || !kelp::sandbox::SetRoot(opt.sandbox)) {
-    std::fprintf(stderr, "usage: kelphost caps NAME [INDEX]\n");
-    return 2;
-  }
-  const std::u16string printer = Wide(opt.args[0]);
-  if (opt.args.size() > 1) {
-    const long want = std::strtol(opt.args[1].c_str(), nullptr, 0);
+  Arguments a;
+  if (!ParseArguments("caps", opt.args, {{}, {}, 1, 2, "NAME [INDEX]"}, &a)) return kBadArguments;
+  uint64_t want = 0;
+  if (a.words.size() > 1 && !ParseUnsigned(a.words[1], 0xFFFF, &want))
+    return BadArgument("caps: " + a.words[1] + " is not a capability index (0 to 0xFFFF)");
+  if (!kelp::sandbox::SetRoot(opt.sandbox)) return BadArgument("caps: no sandbox at " + opt.sandbox);
+  const std::u16string printer = Wide(a.words[0]);
+  if (a.words.size() > 1) {
     for (const Index& x : kIndexes)
       if (x.index == want) {
         PrintIndex(printer, x, nullptr);
@@ -167,7 +169,7 @@ int RunCaps(const Options& opt) {
     PrintIndex(printer, other, nullptr);
     return 0;
   }
-  std::printf("device capabilities of %s\n", opt.args[0].c_str());
+  std::printf("device capabilities of %s\n", a.words[0].c_str());
   const Index zero{0, "(index 0)", Shape::Value};
   PrintIndex(printer, zero, nullptr);
   for (const Index& x : kIndexes) PrintIndex(printer, x, nullptr);

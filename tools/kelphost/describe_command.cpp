@@ -3,12 +3,14 @@
 // and values, the papers and tray papers, the command groups and strings, the
 // fonts, and how many rules of each kind it states.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "common/description/desc_parse.h"
 #include "common/tables/symbol_tables.h"
+#include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 
 namespace kelphost {
@@ -179,18 +181,29 @@ int Count(const DescRuleNode* n) {
 }  // namespace
 
 int RunDescribe(const Options& opt) {
-  std::string path = opt.args.empty() ? std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS" : opt.args[0];
+  Arguments a;
+  if (!ParseArguments("describe", opt.args, {{}, {}, 0, 1, "[FILE]"}, &a)) return kBadArguments;
+  std::string path = a.words.empty() ? std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS" : a.words[0];
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    return BadArgument("describe: " + path + " is a folder, not a file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::printf("%s: cannot be read\n", path.c_str());
+  std::stringstream bytes;
+  if (in) bytes << in.rdbuf();
+  if (!in || in.bad()) {
+    std::fprintf(stderr, "kelphost: describe: %s cannot be read\n", path.c_str());
     return 1;
   }
-  std::stringstream bytes;
-  bytes << in.rdbuf();
   std::string text = bytes.str();
-  DescParseState* state = DescParseBuffer(text.data(), static_cast<uint32_t>(text.size()));
+  if (text.size() > UINT32_MAX) {
+    std::fprintf(stderr, "kelphost: describe: %s is larger than 4 GB\n", path.c_str());
+    return 1;
+  }
+  int refusal = kDescAccepted;
+  DescParseState* state = DescParseWhole(text.data(), static_cast<uint32_t>(text.size()), &refusal);
   if (!state) {
-    std::printf("%s: not a model description (or out of memory)\n", path.c_str());
+    std::fprintf(stderr, "kelphost: describe: %s is refused: %s\n", path.c_str(),
+                 text.empty() ? "the file is empty" : DescRefusalText(refusal));
     return 1;
   }
   const DescHeader* h = state->header;
@@ -250,6 +263,10 @@ int RunDescribe(const Options& opt) {
       judges, Count(state->definitions[kRuleItem]), Count(state->definitions[kRuleAction]),
       Count(state->definitions[kRuleTransact]), Count(state->definitions[kRuleAlertAction]),
       Count(state->definitions[kRuleAlert]), ruleSets);
+  if (state->notes) {
+    std::printf("\nleft out:\n");
+    for (const DescNote* n = state->notes; n; n = n->next) std::printf("  %s\n", n->text);
+  }
   DescFreeParseState(state);
   return 0;
 }

@@ -4,6 +4,7 @@
 // into it when one is given.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 #include "common/devmode/devmode_version.h"
 #include "platform/sandbox.h"
 #include "platform/win32.h"
+#include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 
 namespace kelphost {
@@ -22,12 +24,6 @@ namespace {
 constexpr size_t kLargestDevmodeFile = 0x10000;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-std::string Flag(const std::vector<std::string>& args, const char* name) {
-  for (size_t i = 0; i + 1 < args.size(); ++i)
-    if (args[i] == name) return args[i + 1];
-  return std::string();
-}
 
 // The public fields and whose private part it carries.
 void PrintDevmode(const std::vector<BYTE>& bytes) {
@@ -96,19 +92,17 @@ int PrintDefaultDevmode(const std::string& name) {
 }
 
 int RunDevmode(const Options& opt) {
-  std::vector<std::string> pos;
-  for (size_t i = 0; i < opt.args.size(); ++i) {
-    if (opt.args[i].rfind("--", 0) == 0) {
-      ++i;
-      continue;
-    }
-    pos.push_back(opt.args[i]);
-  }
-  if (pos.size() != 1 || !kelp::sandbox::SetRoot(opt.sandbox)) {
-    std::fprintf(stderr, "usage: kelphost devmode NAME [--in FILE] [--out FILE]\n");
-    return 2;
-  }
-  const std::string inFile = Flag(opt.args, "--in"), outFile = Flag(opt.args, "--out");
+  Arguments a;
+  if (!ParseArguments("devmode", opt.args, {{"--in", "--out"}, {}, 1, 1, "NAME [--in FILE] [--out FILE]"},
+                      &a))
+    return kBadArguments;
+  const std::string inFile = a.Flag("--in", ""), outFile = a.Flag("--out", "");
+  std::error_code ec;
+  for (const std::string& f : {inFile, outFile})
+    if (!f.empty() && std::filesystem::is_directory(f, ec))
+      return BadArgument("devmode: " + f + " is a folder, not a file");
+  if (!kelp::sandbox::SetRoot(opt.sandbox)) return BadArgument("devmode: no sandbox at " + opt.sandbox);
+  const std::vector<std::string>& pos = a.words;
   std::vector<BYTE> in;
   if (!inFile.empty()) {
     std::ifstream f(inFile, std::ios::binary);

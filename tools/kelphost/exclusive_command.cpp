@@ -4,11 +4,14 @@
 // ("NAME=VALUE", or a whole "@PJL SET" line) and prints after each the change
 // list and, for every variable of the change list and the line's own, the
 // words it may take and those that change no other line.
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/assembly/context_cache.h"
@@ -19,6 +22,7 @@
 #include "exclude/exc_exports.h"
 #include "exclude/library_forms.h"
 #include "platform/sandbox.h"
+#include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 
 namespace kelphost {
@@ -105,26 +109,19 @@ void Report(HANDLE s, int rc, const std::string& requested) {
 }  // namespace
 
 int RunExclusive(const Options& opt) {
-  std::vector<std::string> args = opt.args;
-  std::string baseFile;
-  std::vector<std::string> lines;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--base" && i + 1 < args.size())
-      baseFile = args[++i];
-    else
-      lines.push_back(args[i]);
-  }
-  if (args.empty()) {
-    std::fputs("usage: kelphost exclusive NAME [--base FILE] LINE...\n", stderr);
-    return 2;
-  }
+  Arguments a;
+  if (!ParseArguments("exclusive", opt.args, {{"--base"}, {}, 1, SIZE_MAX, "NAME [--base FILE] LINE..."}, &a))
+    return kBadArguments;
+  const std::vector<std::string>& args = a.words;
+  const std::vector<std::string> lines(args.begin() + 1, args.end());
   std::string base = kDefaultBase;
-  if (!baseFile.empty()) {
+  if (a.Has("--base")) {
+    const std::string baseFile = a.Flag("--base", "");
+    std::error_code ec;
+    if (std::filesystem::is_directory(baseFile, ec))
+      return BadArgument("exclusive: " + baseFile + " is a folder, not a file");
     std::ifstream in(baseFile, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "kelphost: cannot read %s\n", baseFile.c_str());
-      return 1;
-    }
+    if (!in) return BadArgument("exclusive: cannot read " + baseFile);
     std::ostringstream text;
     text << in.rdbuf();
     base = text.str();

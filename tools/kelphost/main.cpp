@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 
 namespace {
@@ -42,17 +43,20 @@ int main(int argc, char** argv) {
   opt.bin_dir = ExeDir(argv[0]);
   int i = 1;
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-    if (std::strcmp(argv[i], "--bin") == 0 && i + 1 < argc) {
+    const bool valued = std::strcmp(argv[i], "--bin") == 0 || std::strcmp(argv[i], "--sandbox") == 0;
+    if (valued && (i + 1 >= argc || !argv[i + 1][0]))
+      return kelphost::BadArgument(std::string(argv[i]) + " needs a folder");
+    if (std::strcmp(argv[i], "--bin") == 0) {
       opt.bin_dir = argv[++i];
-    } else if (std::strcmp(argv[i], "--sandbox") == 0 && i + 1 < argc) {
+    } else if (std::strcmp(argv[i], "--sandbox") == 0) {
       opt.sandbox = argv[++i];
       opt.sandbox_is_default = false;
     } else if (std::strcmp(argv[i], "--help") == 0) {
       Usage();
       return 0;
     } else {
-      Usage();
-      return 2;
+      return kelphost::BadArgument(std::string("unknown option ") + argv[i] +
+                                   " (kelphost --help lists them)");
     }
   }
   if (opt.sandbox.empty()) opt.sandbox = opt.bin_dir + "/../sandbox";
@@ -60,6 +64,8 @@ int main(int argc, char** argv) {
   std::string command = i < argc ? argv[i++] : "main";
   for (; i < argc; ++i) opt.args.push_back(argv[i]);
 
+  if ((command == "main" || command == "exports") && !opt.args.empty())
+    return kelphost::BadArgument(command + " takes no arguments");
   if (command == "main") {
     int rc = kelphost::RunSampleInstall(opt);
     std::puts("");
@@ -80,6 +86,5 @@ int main(int argc, char** argv) {
   if (command == "scan") return kelphost::RunScan(opt);
   if (command == "caps") return kelphost::RunCaps(opt);
   if (command == "devmode") return kelphost::RunDevmode(opt);
-  Usage();
-  return 2;
+  return kelphost::BadArgument("unknown command " + command + " (kelphost --help lists them)");
 }

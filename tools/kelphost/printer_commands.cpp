@@ -13,6 +13,7 @@
 
 #include "platform/sandbox.h"
 #include "platform/win32.h"
+#include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 
 namespace kelphost {
@@ -31,25 +32,6 @@ std::u16string Wide(const std::string& s) {
 
 // A field of the spooler's records for the console; "(none)" for null.
 std::string OrNone(LPCWSTR w) { return w ? Narrow(w) : std::string("(none)"); }
-
-// The value after "--name" in the arguments, or the fallback.
-std::string Flag(const std::vector<std::string>& args, const char* name, const std::string& fallback) {
-  for (size_t i = 0; i + 1 < args.size(); ++i)
-    if (args[i] == name) return args[i + 1];
-  return fallback;
-}
-
-std::vector<std::string> Positional(const std::vector<std::string>& args) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i].rfind("--", 0) == 0) {
-      ++i;
-      continue;
-    }
-    out.push_back(args[i]);
-  }
-  return out;
-}
 
 bool OpenSandbox(const Options& opt) {
   if (!kelp::sandbox::SetRoot(opt.sandbox)) {
@@ -278,27 +260,37 @@ int GetData(const std::string& printer, const std::string& value) {
   return 0;
 }
 
-int SetData(const std::string& printer, const std::string& value, const std::string& type,
-            const std::string& text) {
-  std::vector<BYTE> data;
-  DWORD t;
+// The bytes and type of a value as set-data states them; false (after one
+// line on the error stream) when the data does not fit its type.
+bool ValueOf(const std::string& type, const std::string& text, DWORD* t, std::vector<BYTE>* data) {
   if (type == "sz") {
     std::u16string w = Wide(text);
-    data.assign(reinterpret_cast<const BYTE*>(w.c_str()),
-                reinterpret_cast<const BYTE*>(w.c_str() + w.size() + 1));
-    t = REG_SZ;
-  } else if (type == "dword") {
-    DWORD d = static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 0));
-    data.assign(reinterpret_cast<const BYTE*>(&d), reinterpret_cast<const BYTE*>(&d) + 4);
-    t = REG_DWORD;
-  } else if (type == "binary") {
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-      data.push_back(static_cast<BYTE>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    t = REG_BINARY;
-  } else {
-    std::fprintf(stderr, "kelphost: type must be sz, dword or binary\n");
-    return 2;
+    data->assign(reinterpret_cast<const BYTE*>(w.c_str()),
+                 reinterpret_cast<const BYTE*>(w.c_str() + w.size() + 1));
+    *t = REG_SZ;
+    return true;
   }
+  if (type == "dword") {
+    uint64_t d = 0;
+    if (!ParseUnsigned(text, 0xFFFFFFFFu, &d))
+      return BadArgument("set-data: \"" + text + "\" is no 32-bit number (decimal, or hexadecimal after 0x)"),
+             false;
+    const DWORD v = static_cast<DWORD>(d);
+    data->assign(reinterpret_cast<const BYTE*>(&v), reinterpret_cast<const BYTE*>(&v) + 4);
+    *t = REG_DWORD;
+    return true;
+  }
+  if (type == "binary") {
+    if (!ParseHexBytes(text, data))
+      return BadArgument("set-data: \"" + text + "\" is no run of bytes as pairs of hexadecimal digits"),
+             false;
+    *t = REG_BINARY;
+    return true;
+  }
+  return BadArgument("set-data: the type must be sz, dword or binary, not \"" + type + "\""), false;
+}
+
+int SetData(const std::string& printer, const std::string& value, DWORD t, std::vector<BYTE> data) {
   HANDLE h = Open(printer, PRINTER_ALL_ACCESS);
   if (!h) return 1;
   std::u16string v = Wide(value);
@@ -314,30 +306,41 @@ int SetData(const std::string& printer, const std::string& value, const std::str
 }  // namespace
 
 int RunPrinterCommand(const std::string& command, const Options& opt) {
+  ArgumentRules rules;
+  if (command == "install")
+    rules = {{"--driver", "--port", "--server"},
+             {"--batch"},
+             1,
+             1,
+             "NAME [--driver NAME] [--port PORT] [--server \\\\SERVER] [--batch]"};
+  else if (command == "show")
+    rules = {{}, {}, 1, 1, "NAME"};
+  else if (command == "get-data")
+    rules = {{}, {}, 2, 2, "NAME VALUE"};
+  else if (command == "set-data")
+    rules = {{}, {}, 4, 4, "NAME VALUE sz|dword|binary DATA"};
+  Arguments a;
+  if (!ParseArguments(command, opt.args, rules, &a)) return kBadArguments;
+  const std::vector<std::string>& pos = a.words;
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  if (command == "set-data" && !ValueOf(pos[2], pos[3], &type, &data)) return kBadArguments;
+  const std::string server = a.Flag("--server", "");
+  if (!server.empty() && (server.size() < 3 || server.compare(0, 2, "\\\\") != 0))
+    return BadArgument("install: --server takes a server name as \\\\SERVER, not \"" + server + "\"");
+
   if (!OpenSandbox(opt)) return 1;
-  auto pos = Positional(opt.args);
   if (command == "sandbox") {
     std::printf("sandbox %s\n", kelp::sandbox::Root().c_str());
     return 0;
   }
-  if (command == "install") {
-    if (pos.empty()) {
-      std::fprintf(stderr,
-                   "usage: kelphost install NAME [--driver NAME] [--port PORT] [--server \\\\SERVER] "
-                   "[--batch]\n");
-      return 2;
-    }
-    bool batch = false;
-    for (const auto& a : opt.args) batch = batch || a == "--batch";
-    return Install(opt, pos[0], Flag(opt.args, "--driver", kDriverName), Flag(opt.args, "--port", "LPT1:"),
-                   Flag(opt.args, "--server", ""), batch);
-  }
+  if (command == "install")
+    return Install(opt, pos[0], a.Flag("--driver", kDriverName), a.Flag("--port", "LPT1:"), server,
+                   a.Has("--batch"));
   if (command == "printers") return List();
-  if (command == "show" && pos.size() == 1) return Show(pos[0]);
-  if (command == "get-data" && pos.size() == 2) return GetData(pos[0], pos[1]);
-  if (command == "set-data" && pos.size() == 4) return SetData(pos[0], pos[1], pos[2], pos[3]);
-  std::fprintf(stderr, "kelphost: wrong arguments for %s\n", command.c_str());
-  return 2;
+  if (command == "show") return Show(pos[0]);
+  if (command == "get-data") return GetData(pos[0], pos[1]);
+  return SetData(pos[0], pos[1], type, std::move(data));
 }
 
 // The main job: a fresh sandbox with the sample printer and a connection to

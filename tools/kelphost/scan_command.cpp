@@ -5,6 +5,7 @@
 // it as a bitmap file and a PNG image.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "platform/sandbox.h"
 #include "scanner/object/sco_exports.h"
 #include "standins/scan_profile/scan_profile_sim.h"
+#include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 
 namespace fs = std::filesystem;
@@ -35,17 +37,8 @@ constexpr NamedArea kAreas[] = {{"A4", {0, 0, 2100, 2970}},
                                 {"A3", {0, 0, 2970, 4200}},
                                 {"Letter", {0, 0, 2159, 2794}}};
 
-std::string Flag(const std::vector<std::string>& args, const char* name, const std::string& fallback) {
-  for (size_t i = 0; i + 1 < args.size(); ++i)
-    if (args[i] == name) return args[i + 1];
-  return fallback;
-}
-
-bool Has(const std::vector<std::string>& args, const char* name) {
-  for (const auto& a : args)
-    if (a == name) return true;
-  return false;
-}
+// The colour modes the profile module offers.
+constexpr const char* kModes[] = {"Text", "Halftone", "Gray", "EightColour", "Colour"};
 
 // An area by name, or "WIDTHxLENGTH[+LEFT+TOP]" in millimetres.
 bool ParseArea(const std::string& text, KtwScanArea* area) {
@@ -176,29 +169,34 @@ DWORD Drive(Call call, DWORD* last_progress) {
   return 0xFFFFFFFF;
 }
 
-void Usage() {
-  std::fputs(
-      "usage: kelphost scan [--mode MODE] [--area AREA] [--dpi DPI] [--vendor] --out FILE.bmp\n"
-      "  MODE: Text, Halftone, Gray, EightColour, Colour (default)\n"
-      "  AREA: A3, A4 (default), A5, Letter, or WIDTHxLENGTH[+LEFT+TOP] in millimetres\n"
-      "  --vendor: the scanner's vendor command set (else the standard one)\n"
-      "  writes FILE.bmp and, beside it, FILE.png\n",
-      stderr);
-}
-
 }  // namespace
 
 int RunScan(const Options& opt) {
-  const std::vector<std::string>& args = opt.args;
-  const std::string out = Flag(args, "--out", "");
-  const std::string mode = Flag(args, "--mode", "Colour");
-  const std::string area_text = Flag(args, "--area", "A4");
-  const int dpi = std::atoi(Flag(args, "--dpi", "0").c_str());
+  // MODE: one of kModes; AREA: A3, A4, A5, Letter, or WIDTHxLENGTH[+LEFT+TOP]
+  // in millimetres; --vendor: the scanner's vendor command set. Writes
+  // FILE.bmp and, beside it, FILE.png.
+  Arguments args;
+  if (!ParseArguments("scan", opt.args,
+                      {{"--mode", "--area", "--dpi", "--out"},
+                       {"--vendor"},
+                       0,
+                       0,
+                       "[--mode MODE] [--area AREA] [--dpi DPI] [--vendor] --out FILE.bmp"},
+                      &args))
+    return kBadArguments;
+  const std::string out = args.Flag("--out", "");
+  const std::string mode = args.Flag("--mode", "Colour");
+  const std::string area_text = args.Flag("--area", "A4");
+  uint64_t dpi = 0;
   KtwScanArea area{};
-  if (out.empty() || !ParseArea(area_text, &area) || dpi < 0 || dpi > 1200) {
-    Usage();
-    return 2;
-  }
+  if (out.empty()) return BadArgument("scan: --out FILE.bmp is missing");
+  if (std::find(std::begin(kModes), std::end(kModes), mode) == std::end(kModes))
+    return BadArgument("scan: no mode " + mode + " (Text, Halftone, Gray, EightColour or Colour)");
+  if (!ParseArea(area_text, &area))
+    return BadArgument("scan: no area " + area_text +
+                       " (A3, A4, A5, Letter or WIDTHxLENGTH[+LEFT+TOP] in mm)");
+  if (!ParseUnsigned(args.Flag("--dpi", "0"), 1200, &dpi))
+    return BadArgument("scan: --dpi takes a resolution up to 1200, not " + args.Flag("--dpi", ""));
   if (!kelp::sandbox::SetRoot(opt.sandbox)) {
     std::fprintf(stderr, "kelphost: cannot use %s as the sandbox\n", opt.sandbox.c_str());
     return 1;
@@ -237,7 +235,7 @@ int RunScan(const Options& opt) {
   HGLOBAL image = nullptr;
   DWORD status = init(kFolderA, profile, transport, transport, transport);
   BYTE open_block[608] = {};
-  const DWORD connection = Has(args, "--vendor") ? 2 : 0;
+  const DWORD connection = args.Has("--vendor") ? 2 : 0;
   std::memcpy(open_block + 4, &connection, 4);
   std::strcpy(reinterpret_cast<char*>(open_block + 24), "kelphost");
   if (status == 0) status = open(open_block, 1);

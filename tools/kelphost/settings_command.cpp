@@ -33,6 +33,7 @@
 #include "common/tables/symbol_tables.h"
 #include "common/valuemap/option_choices.h"
 #include "platform/sandbox.h"
+#include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 
 namespace kelphost {
@@ -180,10 +181,8 @@ void PrintEnvironment(const DriverContext* ctx) {
 }  // namespace
 
 int RunSettings(const Options& opt) {
-  if (opt.args.empty()) {
-    std::fputs("usage: kelphost settings NAME\n", stderr);
-    return 2;
-  }
+  Arguments a;
+  if (!ParseArguments("settings", opt.args, {{}, {}, 1, 1, "NAME"}, &a)) return kBadArguments;
   if (!kelp::sandbox::SetRoot(opt.sandbox)) {
     std::fprintf(stderr, "kelphost: cannot use %s as the sandbox\n", opt.sandbox.c_str());
     return 1;

@@ -240,6 +240,38 @@ TEST(CompiledImage, DamagedBlocksAreRefused) {
        [](std::vector<BYTE>& b, uint64_t n, uint64_t) { DescSetField<uint16_t>(b.data() + n, 38, 0x0003); }},
       {"font count too large",
        [](std::vector<BYTE>& b, uint64_t, uint64_t) { DescSetField<uint32_t>(b.data(), 15944, 1u << 30); }},
+      // A tagged reference to position 0 (the value 1) or anywhere else in the
+      // header: relocated to the block's start, it would have readers take the
+      // header for a rule record or a program.
+      {"rule set judge at position 0",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t r) { DescSetField<uint64_t>(b.data() + r, 8, 1); }},
+      {"rule set value rules at position 0",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t r) { DescSetField<uint64_t>(b.data() + r, 24, 1); }},
+      {"rule set transact in the header",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t r) {
+         DescSetField<uint64_t>(b.data() + r, 40, uint64_t{15000} * 16 + 1);
+       }},
+      {"element next at position 0",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t r) {
+         const uint64_t rules = DescField<uint64_t>(b.data() + r, 24) >> 4;
+         DescSetField<uint64_t>(b.data() + rules, 0, 1);
+       }},
+      {"template condition at position 0",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t) {
+         DescSetField<uint64_t>(b.data() + DescField<uint64_t>(b.data(), 15880), 0, 1);
+       }},
+      {"node data in the header",
+       [](std::vector<BYTE>& b, uint64_t n, uint64_t) { DescSetField<uint64_t>(b.data() + n, 24, 8); }},
+      // The String node of kdmUserCode (an ANSI text key) made a PickOne: a
+      // kind that does not fit the key's storage.
+      {"kind that does not fit the key",
+       [](std::vector<BYTE>& b, uint64_t n, uint64_t) {
+         for (; n; n = DescField<uint64_t>(b.data() + n, 0))
+           if (DescField<uint16_t>(b.data() + n, 36) == 203) DescSetField<uint16_t>(b.data() + n, 38, 0x0001);
+       }},
+      // A first RuleSet so far beyond the block that its address would wrap.
+      {"rule sets far beyond the block",
+       [](std::vector<BYTE>& b, uint64_t, uint64_t) { DescSetField<uint64_t>(b.data(), 15936, ~0ull - 15); }},
   };
   for (const Damage& d : damages) {
     std::vector<BYTE> bad = good;
@@ -250,6 +282,21 @@ TEST(CompiledImage, DamagedBlocksAreRefused) {
     DescFreeBlock(block);
   }
   (void)size;
+}
+
+// A reference is checked before it becomes an address: one far beyond the
+// block is refused and left as it was, never added to the block's address
+// (which would wrap around).
+TEST(CompiledImage, ReferenceCheckedBeforeItBecomesAnAddress) {
+  std::vector<BYTE> bad = Unrelocated(kDescFixture);
+  ASSERT_FALSE(bad.empty());
+  const uint64_t beyond = ~0ull - 15;
+  DescSetField<uint64_t>(bad.data(), 15936, beyond);
+  auto* block = static_cast<CompiledDescription*>(GlobalAlloc(GPTR, bad.size()));
+  std::memcpy(block, bad.data(), bad.size());
+  EXPECT_FALSE(DescRelocate(block, static_cast<uint32_t>(bad.size())));
+  EXPECT_EQ(DescField<uint64_t>(block, 15936), beyond);
+  DescFreeBlock(block);
 }
 
 }  // namespace

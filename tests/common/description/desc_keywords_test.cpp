@@ -81,6 +81,49 @@ TEST(OpenUI, NodesTakeTheirSlotAndTheFirstKeepsIt) {
   EXPECT_EQ(d.Node("KPD_kdmScaleH"), nullptr) << "an option word without its star is refused";
 }
 
+// An option's kind must fit the way its key stores the value: a choice, a
+// Boolean or a number over a text field is refused with a note (validating it
+// would store a number where the address of a text belongs), and the lines of
+// its block with it; the other options stay.
+TEST(OpenUI, KindThatDoesNotFitTheKeysStorageIsRefusedWithANote) {
+  struct Case {
+    const char* option;  // kdmHFString and kdmUserID hold ANSI text, dmDeviceName UTF-16 text, kdmTime a byte
+    const char* words;
+    bool taken;
+  } cases[] = {
+      {"KPD_kdmHFString", "PickOne", false},
+      {"KPD_kdmHFString", "PickMany", false},
+      {"KPD_kdmHFString", "Boolean", false},
+      {"KPD_kdmHFString", "Numeric | TypeUnknown", false},
+      {"KPD_kdmHFString", "PickPage", false},
+      {"KPD_kdmHFString", "Identity *KPD_kdmWmKind", false},
+      {"KPD_kdmHFString", "String", true},
+      {"KPD_kdmHFString", "TypeUnknown", true},
+      {"KPD_kdmUserID", "String | TypeUnknown", true},
+      {"KPD_dmDeviceName", "PickOne", false},
+      {"KPD_dmDeviceName", "String | TypeUnknown", true},
+      {"KPD_kdmTime", "String | TypeUnknown", true},
+      {"KPD_kdmTime", "PickOne", true},
+      {"KPD_ConvertDevmode", "PickOne", true},  // no stored key
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.option;
+    ParsedDescription d(
+        "*OpenUI *KPD_kdmWmKind: PickOne\n*KPD_kdmWmKind KDMWMKIND_TEXT: \"T\"\n"
+        "*CloseUI: *KPD_kdmWmKind\n"
+        "*OpenUI *" +
+        name + ": " + c.words + "\n*" + name + " KDMWMKIND_TEXT: \"x\"\n*Default" + name +
+        ": KDMWMKIND_TEXT\n*CloseUI: *" + name + "\n");
+    ASSERT_NE(d.state(), nullptr);
+    EXPECT_EQ(d.Node(c.option) != nullptr, c.taken) << c.option << ": " << c.words;
+    EXPECT_EQ(EntryValues(d.Node("KPD_kdmWmKind")), (std::vector<uint64_t>{kText})) << c.option;
+    const DescNote* note = d.state()->notes;
+    EXPECT_EQ(note != nullptr, !c.taken) << c.option << ": " << c.words;
+    if (note) EXPECT_NE(std::string(note->text).find(name + ": the kind does not fit"), std::string::npos);
+    EXPECT_EQ(d.state()->openName, nullptr) << c.option;
+  }
+}
+
 TEST(OpenUI, BlockInsideAnOpenBlockIsRefusedWithItsLines) {
   ParsedDescription d(
       "*OpenUI *KPD_kdmWmKind: PickOne\n"

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/description/description_cache.h"
 #include "platform/sandbox.h"
 #include "tests/common/description/desc_parsed.h"
 #include "tests/support/sandbox_test.h"
@@ -31,6 +32,54 @@ TEST_F(DescriptionFile, ParsedFromItsPath) {
   PutFile(u"C:\\Drivers\\EMPTY.KDS", "");
   EXPECT_EQ(DescParseFile(u"C:\\Drivers\\EMPTY.KDS"), nullptr) << "an empty file cannot be mapped";
   EXPECT_EQ(DescParseFile(u"C:\\Drivers\\MISSING.KDS"), nullptr);
+}
+
+// A file that states no option and no FileVersion is refused as an empty one
+// is, whatever it holds instead; one of the two is enough to be a description.
+TEST_F(DescriptionFile, NothingDescribedIsRefusedLikeAnEmptyFile) {
+  const std::string option =
+      "*OpenUI *KPD_kdmWmKind: PickOne\n*KPD_kdmWmKind KDMWMKIND_TEXT: \"T\"\n*CloseUI: *KPD_kdmWmKind\n";
+  std::string utf16;
+  for (char c : "*FileVersion: 7.62\r\n" + option) utf16 += std::string{c, '\0'};
+  std::string scrambled;
+  for (int i = 0; i < 4096; ++i) scrambled += static_cast<char>((i * 7919) >> 3);
+  struct Case {
+    const char* what;
+    std::string text;
+    int refusal;
+  } cases[] = {
+      {"comments only", "*% a model description\n*% nothing else\n", kDescRefusedNothing},
+      {"UTF-16 text", "\xFF\xFE" + utf16, kDescRefusedNothing},
+      {"scrambled bytes", scrambled, kDescRefusedNothing},
+      {"rules and commands only", "*Judge 1: KPD_dmCopies == 1\n*CommandString 1: \"x\"\n",
+       kDescRefusedNothing},
+      {"empty", "", kDescRefusedUnreadable},
+      {"a FileVersion alone", "*FileVersion: 7.62\n", kDescAccepted},
+      {"an option alone", option, kDescAccepted},
+  };
+  for (const Case& c : cases) {
+    PutFile(u"C:\\Drivers\\M.KDS", c.text);
+    int refusal = -1;
+    DescParseState* s = DescParseFile(u"C:\\Drivers\\M.KDS", &refusal);
+    EXPECT_EQ(s != nullptr, c.refusal == kDescAccepted) << c.what;
+    EXPECT_EQ(refusal, c.refusal) << c.what;
+    DescFreeParseState(s);
+    CompiledDescription* block = DescCompile(u"C:\\Drivers\\M.KDS", FALSE, TEXT("7.62"));
+    EXPECT_EQ(block != nullptr, c.refusal == kDescAccepted) << c.what;
+    DescFreeBlock(block);
+  }
+  EXPECT_NE(std::string(DescRefusalText(kDescRefusedNothing)).find("no option and no FileVersion"),
+            std::string::npos);
+}
+
+// A statement beyond the bound refuses the whole description and says so.
+TEST_F(DescriptionFile, AbsurdStatementRefusesTheDescription) {
+  PutFile(u"C:\\Drivers\\M.KDS",
+          "*FileVersion: 7.62\n*CommandString 1: \"" + std::string(kDescMaxStatementBytes, 'x') + "\"\n");
+  int refusal = -1;
+  EXPECT_EQ(DescParseFile(u"C:\\Drivers\\M.KDS", &refusal), nullptr);
+  EXPECT_EQ(refusal, kDescRefusedLongStatement);
+  EXPECT_NE(std::string(DescRefusalText(refusal)).find("longer than 1 MB"), std::string::npos);
 }
 
 TEST_F(DescriptionFile, VersionProbeTellsWhetherItFoundTheStatement) {

@@ -27,7 +27,7 @@ std::vector<Read> ReadAll(const std::string& text) {
   for (int i = 0; i < 100; ++i) {
     int status = DescReadStatement(&st, &reader);
     out.push_back({status, st.keyword.bytes, st.option.bytes, st.qualifier.bytes, st.value.bytes});
-    if (status == kDescStatusEnd || status == kDescStatusNoMemory) break;
+    if (status == kDescStatusEnd || status == kDescStatusNoMemory || status == kDescStatusTooLong) break;
   }
   DescStatementFree(&st);
   DescReaderClose(&reader);
@@ -133,6 +133,32 @@ TEST(ReaderBounds, LongPartsGrowTheirBuffers) {
   ASSERT_EQ(reads.front().status, kDescStatusRead);
   EXPECT_EQ(reads.front().keyword, keyword);
   EXPECT_EQ(reads.front().value, value);
+}
+
+// A part of a statement may be as long as the bound, not longer: the reader
+// stops with its own status rather than growing without end.
+TEST(ReaderBounds, PartsBeyondTheBoundEndTheRead) {
+  for (uint32_t extra : {0u, 1u}) {
+    const std::string value(kDescMaxStatementBytes + extra, 'v');
+    const std::string keyword(kDescMaxStatementBytes + extra, 'K');
+    for (const std::string& text : {"*A: " + value + "\n", "*" + keyword + ": 1\n"}) {
+      std::vector<Read> reads = ReadAll(text);
+      EXPECT_EQ(reads.front().status, extra ? kDescStatusTooLong : kDescStatusRead) << extra;
+      EXPECT_EQ(reads.size(), extra ? 1u : 2u) << "nothing is read after a part beyond the bound";
+    }
+  }
+}
+
+// The room of a part doubles as it fills, so that a long part costs time in
+// proportion to its length (a fixed step copied the whole text again and
+// again: a 16 MB line took seconds).
+TEST(ReaderBounds, RoomDoublesAsItFills) {
+  DescTextBuffer b;
+  ASSERT_TRUE(DescBufferInit(&b));
+  EXPECT_EQ(b.capacity, kDescBufferStep);
+  for (uint32_t i = 0; i < 600000; ++i) ASSERT_TRUE(DescBufferAppend(&b, 'x'));
+  EXPECT_EQ(b.capacity, kDescBufferStep << 10);
+  DescBufferFree(&b);
 }
 
 TEST(ReaderMemory, BufferThatCannotGrowEndsTheRead) {

@@ -27,10 +27,28 @@ class DescriptionCacheTest : public kelptest::SandboxTest {
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    ULONGLONG t = 133000000000000000ull + static_cast<ULONGLONG>(seconds) * 10000000ull;
+    ULONGLONG t = kDay + static_cast<ULONGLONG>(seconds) * 10000000ull;
     FILETIME ft{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
     EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
     CloseHandle(h);
+  }
+  // The seconds SetWriteTime gave a file, or -1 once it has been written since.
+  int WriteTime(const std::u16string& path) {
+    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    FILETIME ft{};
+    const bool read = h != INVALID_HANDLE_VALUE && GetFileTime(h, nullptr, nullptr, &ft);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    const ULONGLONG t = ULONGLONG{ft.dwHighDateTime} << 32 | ft.dwLowDateTime;
+    if (!read || t < kDay || t > kDay + 100000 * 10000000ull) return -1;
+    return static_cast<int>((t - kDay) / 10000000ull);
+  }
+  // A data file written at second 100 and its cache file made from it, at 200.
+  void Cached(const std::string& text, const WCHAR* version = kDriverVersion) {
+    PutFile(data_, text);
+    SetWriteTime(data_, 100);
+    LoadFresh(data_, version);
+    if (Exists(cache_)) SetWriteTime(cache_, 200);
   }
 
   // Loads as a new process would: the process-wide list starts empty.
@@ -48,6 +66,7 @@ class DescriptionCacheTest : public kelptest::SandboxTest {
     return text;
   }
 
+  static constexpr ULONGLONG kDay = 133000000000000000ull;
   const std::u16string data_ = u"C:\\Drivers\\KELPM1.KDF";
   const std::u16string cache_ = u"C:\\Drivers\\KELPM1.BCS";
 };
@@ -61,6 +80,7 @@ std::string Changed() {
 
 TEST_F(DescriptionCacheTest, WrittenReadBackAndRelocatedToTheSameContent) {
   PutFile(data_, kDescFixture);
+  SetWriteTime(data_, 100);
   const CompiledDescription* compiled = DescLoadFile(W(data_), kDriverVersion);
   ASSERT_NE(compiled, nullptr);
   const std::string expected = DescDumpImage(compiled);
@@ -76,11 +96,10 @@ TEST_F(DescriptionCacheTest, WrittenReadBackAndRelocatedToTheSameContent) {
   EXPECT_EQ(DescDumpImage(copy), expected);
   DescFreeBlock(copy);
 
-  // Another process takes the block from the file, not from the text.
-  PutFile(data_, Changed());
-  SetWriteTime(data_, 0);
-  SetWriteTime(cache_, 10);
+  // Another process takes the block from the file: it is not written again.
+  SetWriteTime(cache_, 200);
   EXPECT_EQ(LoadFresh(data_), expected);
+  EXPECT_EQ(WriteTime(cache_), 200);
 }
 
 TEST_F(DescriptionCacheTest, SampleModelThroughItsCacheFile) {
@@ -89,17 +108,15 @@ TEST_F(DescriptionCacheTest, SampleModelThroughItsCacheFile) {
   ASSERT_FALSE(text.empty());
   const std::u16string data = u"C:\\Drivers\\KC52M311.KDS", cache = u"C:\\Drivers\\KC52M311.BCS";
   PutFile(data, text);
+  SetWriteTime(data, 100);
   const WCHAR sampleVersion[] = TEXT("7.62");
   const std::string compiled = LoadFresh(data, sampleVersion);
   for (const char* part : {"version 7.62 ", "ruleset ", "item ", "alert ", "transact1 <", "JobStart {if "})
     EXPECT_NE(compiled.find(part), std::string::npos) << part;
   ASSERT_TRUE(Exists(cache));
-  SetWriteTime(data, 0);
-  SetWriteTime(cache, 10);
-  // The text is gone: only the cache file can give the description now.
-  PutFile(data, "*FileVersion: 7.62\n");
-  SetWriteTime(data, 0);
+  SetWriteTime(cache, 200);
   EXPECT_EQ(LoadFresh(data, sampleVersion), compiled);
+  EXPECT_EQ(WriteTime(cache), 200) << "read from the cache file, not compiled again";
 }
 
 TEST_F(DescriptionCacheTest, StaleByFileTime) {
@@ -108,15 +125,13 @@ TEST_F(DescriptionCacheTest, StaleByFileTime) {
     bool used;
   } cases[] = {{99, false}, {100, true}, {101, true}};
   for (const Case& c : cases) {
-    PutFile(data_, kDescFixture);
-    const std::string original = LoadFresh(data_);
-    PutFile(data_, Changed());
-    SetWriteTime(data_, 100);
+    Cached(kDescFixture);
+    const std::string original = FileText(cache_);
     SetWriteTime(cache_, c.cacheSeconds);
-    const std::string loaded = LoadFresh(data_);
-    EXPECT_EQ(loaded.find("QTY=NEW") == std::string::npos, c.used) << c.cacheSeconds;
+    EXPECT_NE(LoadFresh(data_).find("QTY=ON"), std::string::npos);
     // A stale file is written anew from the fresh compile.
-    if (!c.used) EXPECT_NE(FileText(cache_).find("QTY=NEW"), std::string::npos);
+    EXPECT_EQ(WriteTime(cache_) == c.cacheSeconds, c.used) << c.cacheSeconds;
+    EXPECT_EQ(FileText(cache_), original) << c.cacheSeconds;
     DeleteFileW(W(cache_));
   }
 }
@@ -156,6 +171,44 @@ TEST_F(DescriptionCacheTest, ADataFileReplacedWhileTheProcessRunsIsLoadedAgain) 
   EXPECT_EQ(DescDumpImage(first), before) << "the first block is still whole";
 }
 
+// The cache file belongs to the data file it was made from: another
+// description with the same version text, the same text written again, or a
+// block damaged in place (still well-formed) is stale and compiled again.
+TEST_F(DescriptionCacheTest, FingerprintTiesTheFileToItsDataFile) {
+  Cached(kDescFixture);
+  const std::string good = FileText(cache_);
+  ASSERT_GT(good.size(), kDescHeaderSize);
+  // The fingerprint sits in the header's otherwise unused bytes 36-39.
+  EXPECT_NE(DescField<uint32_t>(good.data(), 36), 0u);
+
+  std::string emptied = good;  // node list and every slot zero: a valid block without options
+  std::memset(&emptied[40], 0, 15864 - 40);
+  std::string refingered = good;
+  DescSetField<uint32_t>(&refingered[0], 36, DescField<uint32_t>(good.data(), 36) + 1);
+  struct Case {
+    const char* what;
+    std::string data;  // the data file's text
+    int dataSeconds;   // its last-write time
+    std::string cache;
+  } cases[] = {
+      {"another description, same version", Changed(), 100, good},
+      {"the same text, written again", kDescFixture, 150, good},
+      {"node and slot tables zeroed", kDescFixture, 100, emptied},
+      {"another fingerprint", kDescFixture, 100, refingered},
+  };
+  for (const Case& c : cases) {
+    PutFile(data_, c.data);
+    SetWriteTime(data_, c.dataSeconds);
+    PutFile(cache_, c.cache);
+    SetWriteTime(cache_, 200);
+    const std::string loaded = LoadFresh(data_);
+    EXPECT_NE(loaded.find(c.data == kDescFixture ? "QTY=ON" : "QTY=NEW"), std::string::npos) << c.what;
+    EXPECT_NE(loaded.find("node "), std::string::npos) << c.what;
+    EXPECT_NE(WriteTime(cache_), 200) << c.what << ": written anew";
+    EXPECT_NE(FileText(cache_), c.cache) << c.what;
+  }
+}
+
 TEST_F(DescriptionCacheTest, VersionsDecideWhetherTheFileIsKept) {
   struct Case {
     const char* fileVersion;  // null: no FileVersion statement
@@ -186,7 +239,7 @@ TEST_F(DescriptionCacheTest, VersionsDecideWhetherTheFileIsKept) {
 }
 
 TEST_F(DescriptionCacheTest, BadCacheFilesAreCompiledAgainAndReplaced) {
-  PutFile(data_, kDescFixture);
+  Cached(kDescFixture);
   const std::string expected = LoadFresh(data_);
   const std::string good = FileText(cache_);
   ASSERT_GT(good.size(), kDescHeaderSize);
@@ -197,6 +250,10 @@ TEST_F(DescriptionCacheTest, BadCacheFilesAreCompiledAgainAndReplaced) {
   std::string looped = good;
   uint64_t firstNode = DescField<uint64_t>(looped.data(), 40);
   DescSetField<uint64_t>(&looped[firstNode], 0, firstNode);
+  // A tagged reference to position 0 (the value 1), which relocation would
+  // make the block's own start: readers would take the header for a rule.
+  std::string atZero = good;
+  DescSetField<uint64_t>(&atZero[DescField<uint64_t>(atZero.data(), 15936)], 24, 1);
   struct Case {
     const char* what;
     std::string bytes;
@@ -206,11 +263,11 @@ TEST_F(DescriptionCacheTest, BadCacheFilesAreCompiledAgainAndReplaced) {
       {"size field one less", sizeField(good, static_cast<uint32_t>(good.size() - 1))},
       {"cut short", good.substr(0, good.size() - 100)},
       {"node list runs in a loop", looped},
+      {"rule reference at position 0", atZero},
   };
   for (const Case& c : cases) {
     PutFile(cache_, c.bytes);
-    SetWriteTime(data_, 0);
-    SetWriteTime(cache_, 10);
+    SetWriteTime(cache_, 200);
     EXPECT_EQ(LoadFresh(data_), expected) << c.what;
     EXPECT_EQ(FileText(cache_), good) << c.what;
   }

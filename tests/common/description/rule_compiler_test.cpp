@@ -111,6 +111,51 @@ TEST(RuleCompiler, NamedJudgesAreInlinedOnlyAfterTheirDefinition) {
   EXPECT_EQ(FindJudge(p.state, 11), nullptr);  // its name leads nowhere
 }
 
+// Judges that each name the one before twice double their programs: 21 of
+// them in about 500 bytes ask for a program of 2^22 records (16 MB). The
+// program grows by doubling its room and is kept once, at its own size, so the
+// parse takes about twice the programs' size (growing by a fixed step, with
+// every old buffer kept, it took gigabytes).
+TEST(RuleCompiler, DoublingJudgesCompileInLinearTime) {
+  std::string text = "*Judge 1=D1: KPD_dmCopies == 1\n";
+  for (int n = 2; n <= 21; ++n) {
+    const std::string previous = "D" + std::to_string(n - 1);
+    text +=
+        "*Judge " + std::to_string(n) + "=D" + std::to_string(n) + ": " + previous + " && " + previous + "\n";
+  }
+  Parsed p(text);
+  ASSERT_NE(p.state, nullptr);
+  const DescJudgeNode* last = FindJudge(p.state, 21);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->programSize / sizeof(RuleInstr), 1u << 22);
+  uint64_t bytes = 0;
+  for (const DescJudgeNode* j = p.state->judges; j; j = j->next) bytes += j->programSize;
+  EXPECT_EQ(bytes, (uint64_t{1} << 25) - 16);
+  EXPECT_EQ(p.state->programBytes, bytes) << "every Judge's program counts once towards the bound";
+}
+
+// The Judge programs of a description may not outgrow what a compiled
+// description holds: the program that would pass the bound refuses the whole
+// description, with its reason.
+TEST(RuleCompiler, ProgramsBeyondTheBlockLimitRefuseTheDescription) {
+  for (uint64_t room : {16u, 15u}) {  // "KPD_dmCopies == 1" and its end take 16 bytes
+    DescParseState* state = DescCreateParseState();
+    ASSERT_NE(state, nullptr);
+    state->programBytes = kDescMaxProgramBytes - room;
+    DescTextBuffer value;
+    ASSERT_TRUE(DescBufferInit(&value));
+    const char kExpression[] = "KPD_dmCopies == 1";
+    ASSERT_TRUE(DescBufferAssign(&value, kExpression, sizeof kExpression - 1));
+    uint32_t bytes = 0;
+    const RuleInstr* program = RuleCompileExpr(state, &value, &bytes);
+    EXPECT_EQ(program != nullptr, room == 16) << room;
+    EXPECT_EQ(state->refusal, room == 16 ? kDescAccepted : kDescRefusedLongRules) << room;
+    DescBufferFree(&value);
+    DescFreeParseState(state);
+  }
+  EXPECT_NE(std::string(DescRefusalText(kDescRefusedLongRules)).find("rule programs"), std::string::npos);
+}
+
 TEST(RuleCompiler, ProgramCheck) {
   const RuleInstr ok[] = {{1, 8}, {2, 1}, {3, 1}, {3, 10}};
   const RuleInstr notOnly[] = {{1, 8}, {3, 5}, {3, 10}};

@@ -220,10 +220,12 @@ TEST_F(FontListsTest, AnEntryThatCannotBeReadKeepsTheTableOut) {
     FontSubstEntry entries[6] = {};
     EXPECT_NE(StoreReadFontSubstEntries(printer_, entries, 6, 0), 0u);
     const int broken = c.value[0] == u'T' ? 1 : 2;
-    EXPECT_EQ(entries[broken].first[0], 0);
-    EXPECT_EQ(entries[broken].second[0], 0);
     EXPECT_EQ(S(entries[0].first), u"Arial");
-    EXPECT_EQ(S(entries[5].second), u"Courier Bold");
+    // The read stops at the broken entry: it and the ones after it are empty.
+    for (int i = broken; i < 6; ++i) {
+      EXPECT_EQ(entries[i].first[0], 0) << i;
+      EXPECT_EQ(entries[i].second[0], 0) << i;
+    }
     EXPECT_FALSE(StoreLoadFontSubstTable(printer_, ctx));
     EXPECT_EQ(Raw(ctx, opt::kdmFontTableNum), 0);
     EXPECT_EQ(Raw(ctx, opt::kdmFontTable), 0);
@@ -236,6 +238,37 @@ TEST_F(FontListsTest, AnEntryThatCannotBeReadKeepsTheTableOut) {
   EXPECT_EQ(S(CtxFontSubstitute(ctx, W("Arial Bold"))), u"KELP Sans Bold");
   EXPECT_EQ(S(CtxFontSubstitute(ctx, reinterpret_cast<const WCHAR*>(std::u16string(31, u'F').c_str()))),
             u"KELP Sans");
+}
+
+// A stored count far beyond the stored entries costs a few reads, not two per
+// counted entry, and keeps the table out; so does a last count beyond them
+// when the table is written again. A call counter of the spooler trips on
+// the 41st read or delete.
+TEST_F(FontListsTest, CountBeyondTheStoredEntriesCostsAFewCalls) {
+  DriverContext* ctx = Context();
+  ASSERT_NE(ctx, nullptr);
+  for (const char16_t* countName : {u"FontTableNum", u"DefFontTableNum"}) {
+    SCOPED_TRACE(reinterpret_cast<const char*>(countName));
+    const bool defaultTable = countName[0] == u'D';
+    StoreSaveFontSubstTable(printer_, ctx, kFontFromDescription | (defaultTable ? kFontDefaultTable : 0));
+    SetPrinterValue(countName, Count(32767), REG_BINARY);
+    kelp::sandbox::FailCall("GetPrinterDataW", ERROR_GEN_FAILURE, 40);
+    if (defaultTable)
+      StoreLoadDefaultFontSubstTable(printer_, ctx);
+    else
+      EXPECT_FALSE(StoreLoadFontSubstTable(printer_, ctx));
+    EXPECT_EQ(PrinterValue(countName), Count(32767)) << "fewer than 40 reads";
+    kelp::sandbox::ClearCallFailures();
+    EXPECT_EQ(Raw(ctx, opt::kdmFontTableNum), 0);
+    EXPECT_EQ(Raw(ctx, opt::kdmFontTable), 0);
+  }
+  SetPrinterValue(u"LastFontTableNum", Count(32767), REG_BINARY);
+  kelp::sandbox::FailCall("DeletePrinterDataW", ERROR_GEN_FAILURE, 40);
+  StoreDeleteFontSubstEntries(printer_);
+  EXPECT_EQ(DeletePrinterDataW(printer_, const_cast<LPWSTR>(W("LastFontTableNum"))), DWORD{ERROR_SUCCESS})
+      << "fewer than 40 deletes";
+  kelp::sandbox::ClearCallFailures();
+  EXPECT_EQ(PrinterValue(u"TTFontTable6"), "") << "the stored entries are deleted";
 }
 
 TEST_F(FontListsTest, DefaultTableIsWrittenOnceAndReplacesTheCurrentOnRequest) {
