@@ -26,6 +26,11 @@ bool CtxCloneConstants(DriverContext* ctx);
 void CtxFreeKeys(DriverContext* ctx);
 void CtxFreeDialogs(DriverContext* ctx);
 void CtxFreeConstants(DriverContext* ctx);
+// The seam fillers behind CtxCloneDialogs and CtxFreeDialogs: the static
+// dialog table copied record by record, each dialog's items into an array of
+// its own.
+BOOL CtxCloneDialogRecords(DriverContext* ctx);
+void CtxFreeDialogRecords(DriverContext* ctx);
 
 // A context whose job-binding word has bit 0 set is never cached.
 bool CtxIsJobBindingContext(const DriverContext* ctx);

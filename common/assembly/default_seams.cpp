@@ -3,6 +3,7 @@
 #include "common/assembly/default_seams.h"
 
 #include "common/assembly/context_factory.h"
+#include "common/assembly/context_tables.h"
 #include "common/conditions/condition_dispatch.h"
 #include "common/conditions/fallback_resolution.h"
 #include "common/context/context_seams.h"
@@ -171,9 +172,10 @@ ContextSeams CtxDefaultSeams() {
   // Feature modules: the library's attach code puts its module table in;
   // every feature switch in use is on.
   s.modules = {nullptr, AllSwitchesOn, nullptr};
-  // Property-sheet framework: only what a context needs to end cleanly (no
-  // hook, no dialog records, every string empty).
-  s.sheets = {FreeResourceLibraries, nullptr, nullptr, nullptr, nullptr, nullptr};
+  // Property-sheet framework: the libraries freed, the context's copy of the
+  // dialog records; no hook, every string empty (the user-interface library
+  // fills those).
+  s.sheets = {FreeResourceLibraries, nullptr, nullptr, CtxCloneDialogRecords, CtxFreeDialogRecords, nullptr};
   return s;
 }
 

@@ -27,6 +27,18 @@ DialogDesc* TblFindDialog(const DriverContext* ctx, WORD dialogId) {
   return nullptr;
 }
 
+DialogDesc* TblFindDialogByHwnd(const DriverContext* ctx, HWND window) {
+  const DialogTable* t = ctx ? ctx->dialogs : nullptr;
+  for (WORD i = 0; window && t && t->records && i < t->count; ++i)
+    if (t->records[i].window == window) return &t->records[i];
+  return nullptr;
+}
+
+DialogItem* TblFindDialogItemByHwnd(const DriverContext* ctx, const DialogDesc* dialog, HWND window) {
+  if (!window) return nullptr;
+  return FindItem(ctx, dialog, [window](const DialogItem& item) { return item.window == window; });
+}
+
 DialogItem* TblFindDialogItem(const DriverContext* ctx, const DialogDesc* dialog, WORD controlId) {
   return FindItem(ctx, dialog, [controlId](const DialogItem& item) { return item.controlId == controlId; });
 }

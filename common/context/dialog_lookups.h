@@ -9,6 +9,10 @@
 struct DriverContext;
 
 DialogDesc* TblFindDialog(const DriverContext* ctx, WORD dialogId);
+// The dialog whose window is `window` (none for a null window).
+DialogDesc* TblFindDialogByHwnd(const DriverContext* ctx, HWND window);
+// The item whose control window is `window`, in the dialog or in every dialog.
+DialogItem* TblFindDialogItemByHwnd(const DriverContext* ctx, const DialogDesc* dialog, HWND window);
 // The first item with the control id in the dialog, or in every dialog of the
 // context when `dialog` is none.
 DialogItem* TblFindDialogItem(const DriverContext* ctx, const DialogDesc* dialog, WORD controlId);

@@ -67,6 +67,31 @@ struct SheetCommitState {
 };
 inline constexpr DWORD kSheetIsPrinterSheet = 0x4;
 
+// The property-sheet framework's state of an open sheet: what the sheet
+// callbacks decide at INIT and the dialog procedures keep while the pages
+// live. The sheet service's function and handle, the caller's device modes
+// and mode and whether the settings were committed while the sheet was open
+// are in SheetCommitState. All zero when the context is built.
+struct SheetState {
+  WORD kind;           // 1 document sheet, 2 printer sheet
+  WORD firstPageId;    // dialog id of the first page initialised; 0 none yet
+  LONG writable;       // printer sheet: 0 when the caller may only look
+  LONG applied;        // 1 after an accepting close, 0 after a cancel or a refused apply
+  BYTE* backup;        // document sheet: the settings block as it stood at INIT, or null
+  LONG layoutPending;  // from WM_INITDIALOG until the page's relayout
+  LONG applyBusy;      // while PSN_APPLY is handled
+  LONG refreshBusy;    // re-entry guard of the page refresh
+  LONG refreshAll;     // raw stores ask the next refresh to redo every item
+  LONG lockChanged;    // the setting locks changed while the sheet was open
+  LONG actionGuard;    // an action opened a sub-dialog; cleared when it closes
+  WORD actionNode;
+  WORD lastCommand;  // low word of wParam of the last WM_COMMAND
+  BYTE hideCancel;   // the pack install shows the option dialog without Cancel
+  LONG fileAction;   // action chosen in a settings-file dialog
+};
+inline constexpr WORD kSheetKindDocument = 1;
+inline constexpr WORD kSheetKindPrinter = 2;
+
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
   BYTE* snapshot[kSnapshotDepth];  // S0 newest, S1, S2: settings-block copies
@@ -128,8 +153,9 @@ struct ContextWorkArea {
   BYTE* presetSnapshots[kPresetSnapshotSlots];
   InstallWork install;
   SheetCommitState commit;
+  SheetState sheet;
   BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
-               sizeof(SheetCommitState)];
+               sizeof(SheetCommitState) - sizeof(SheetState)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

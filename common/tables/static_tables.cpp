@@ -4,6 +4,7 @@
 // resource-symbol tables, the message table, and the TableRoot that reaches them.
 #include <array>
 
+#include "common/tables/dialog_table.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
@@ -257,8 +258,6 @@ constexpr MessageRecord kMessages[] = {
 // ---------------------------------------------------------------- root
 
 constexpr TableDescriptor kKeyTable = {kStaticKeyCount, kKeys.data()};
-// The dialog records come with the property-sheet framework.
-constexpr TableDescriptor kDialogTable = {0, nullptr};
 constexpr TableDescriptor kNameTable = {sizeof(kNames) / sizeof(kNames[0]), kNames};
 constexpr TableDescriptor kValueSymbolTable = {kValueSymbolCount, kValueSymbols.data()};
 constexpr TableDescriptor kResourceSymbolTable = {kResourceSymbolCount, kResourceSymbols};
@@ -272,7 +271,7 @@ constinit const TableRoot kRoot = {
     nullptr,
     0,
     &kKeyTable,
-    &kDialogTable,
+    &kStaticDialogTable,
     &kNameTable,
     &kValueSymbolTable,
     &kResourceSymbolTable,

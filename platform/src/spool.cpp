@@ -693,10 +693,65 @@ HMODULE LoadUiLibrary(HANDLE printer) {
   return path.empty() ? nullptr : LoadLibraryW(path.c_str());
 }
 
+// The printing system's own sheet callback for DM_IN_PROMPT: it adds the
+// driver's document sheet below itself, gives the sheet the printer's name
+// as its title and keeps the result the driver sets.
+struct PromptSheet {
+  DocumentPropertySheetsFn driver;
+  DOCUMENTPROPERTYHEADER* header;
+  LRESULT result;
+};
+
+LONG CALLBACK PromptSheetCallback(PPROPSHEETUI_INFO info, LPARAM param) {
+  auto* sheet = reinterpret_cast<PromptSheet*>(info->lParamInit);
+  if (!sheet) return -1;
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT:
+      return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
+                                   reinterpret_cast<LPARAM>(sheet->driver),
+                                   reinterpret_cast<LPARAM>(sheet->header)) != 0
+                 ? 1
+                 : -1;
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* header = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(param);
+      if (!header) return -1;
+      header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+      header->pTitle = sheet->header->pszPrinterName;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT: {
+      const auto* r = reinterpret_cast<const SETRESULT_INFO*>(param);
+      if (r) sheet->result = r->Result;
+      info->Result = static_cast<ULONG_PTR>(sheet->result);
+      return 1;
+    }
+    default:
+      return 1;
+  }
+}
+
+// The sheet of DM_IN_PROMPT through the common property-sheet service of the
+// system folder: IDOK when the driver's sheet accepted, IDCANCEL when not,
+// -1 when no sheet could be shown.
+LONG RunPromptSheet(HWND window, DocumentPropertySheetsFn driver, DOCUMENTPROPERTYHEADER* header) {
+  HMODULE service = LoadLibraryW(u"compstui.dll");
+  if (!service) return -1;
+  auto run = reinterpret_cast<PFNCOMMONPROPERTYSHEETUIW>(GetProcAddress(service, "CommonPropertySheetUIW"));
+  LONG answer = -1;
+  PromptSheet sheet{driver, header, CPSUI_CANCEL};
+  DWORD result = 0;
+  if (run && run(window, PromptSheetCallback, reinterpret_cast<LPARAM>(&sheet), &result) >= 0)
+    answer = sheet.result == CPSUI_OK ? IDOK : IDCANCEL;
+  FreeLibrary(service);
+  return answer;
+}
+
 }  // namespace
 
 // Without a sheet: fMode 0 asks for the size of the device mode; otherwise the
 // driver merges the input and copies the result, and IDOK (1) comes back.
+// With DM_IN_PROMPT the driver's document sheet is shown first (fMode with
+// DM_PROMPT); IDOK or IDCANCEL by how the user closed it.
 LONG WINAPI DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, PDEVMODEW out, PDEVMODEW in,
                                 DWORD mode) {
   if (Injected("DocumentPropertiesW")) return -1;
@@ -722,7 +777,12 @@ LONG WINAPI DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, PDEV
         header.pdmOut = (mode & DM_OUT_BUFFER) ? out : nullptr;
         header.cbOut = header.pdmOut ? static_cast<DWORD>(needed) : 0;
         header.fMode = mode & ~static_cast<DWORD>(DM_IN_PROMPT);
-        result = entry(nullptr, reinterpret_cast<LPARAM>(&header));
+        if (mode & DM_IN_PROMPT) {
+          header.fMode |= DM_PROMPT;
+          result = RunPromptSheet(window, entry, &header);
+        } else {
+          result = entry(nullptr, reinterpret_cast<LPARAM>(&header));
+        }
       }
     } else {
       SetLastError(ERROR_PROC_NOT_FOUND);

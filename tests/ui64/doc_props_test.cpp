@@ -168,9 +168,9 @@ TEST_F(DocPropsTest, OutputBufferAndHeaderBounds) {
   EXPECT_EQ(DrvDocumentPropertySheets(nullptr, 0), -1);
 }
 
-// Until the sheets are in the build every call that would show one answers
-// as a sheet that could not be shown.
-TEST_F(DocPropsTest, SheetsCannotBeShownYet) {
+// Without the common property-sheet service every call that would show a
+// sheet answers as a sheet that could not be shown.
+TEST_F(DocPropsTest, SheetsWithoutThePropertySheetService) {
   Devmode out(1236);
   EXPECT_EQ(
       DrvDocumentProperties(nullptr, printer_, name_.data(), Dm(out), nullptr, DM_PROMPT | DM_OUT_BUFFER),
@@ -181,13 +181,22 @@ TEST_F(DocPropsTest, SheetsCannotBeShownYet) {
   EXPECT_EQ(DrvDevicePropertySheets(nullptr, 0), -1);
   auto* someSheet = reinterpret_cast<_PROPSHEETUI_INFO*>(&out[0]);
   EXPECT_EQ(DrvDocumentPropertySheets(someSheet, 0), -1);
-  // Once a sheet runner is there, its answer maps to IDOK / IDCANCEL.
-  UiJoinsInUse().sheets.runSheet = [](HWND, LONG(WINAPI*)(void*, LPARAM), void*) -> LONG { return 0; };
+  // A sheet that ran: its result maps to IDOK / IDCANCEL.
+  UiJoinsInUse().sheets.runSheet = [](HWND, LONG(WINAPI*)(void*, LPARAM), LPARAM, DWORD* r) -> LONG {
+    *r = 0;
+    return 0;
+  };
   EXPECT_EQ(
       DrvDocumentProperties(nullptr, printer_, name_.data(), Dm(out), nullptr, DM_PROMPT | DM_OUT_BUFFER),
       IDCANCEL);
-  UiJoinsInUse().sheets.runSheet = [](HWND, LONG(WINAPI*)(void*, LPARAM), void*) -> LONG { return 1; };
+  UiJoinsInUse().sheets.runSheet = [](HWND, LONG(WINAPI*)(void*, LPARAM), LPARAM, DWORD* r) -> LONG {
+    *r = 1;
+    return 1;
+  };
   EXPECT_TRUE(PrinterProperties(nullptr, printer_));
+  EXPECT_EQ(
+      DrvDocumentProperties(nullptr, printer_, name_.data(), Dm(out), nullptr, DM_PROMPT | DM_OUT_BUFFER),
+      IDOK);
 }
 
 }  // namespace

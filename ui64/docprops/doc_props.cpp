@@ -7,6 +7,7 @@
 #include "common/storage/sheet_commit.h"
 #include "common/tables/capability_set.h"
 #include "ui64/docprops/doc_environment.h"
+#include "ui64/docprops/property_sheets.h"
 #include "ui64/entry/entry_sequence.h"
 #include "ui64/entry/ui_joins.h"
 
@@ -15,15 +16,7 @@ namespace {
 constexpr LONG kDevmodeSize = static_cast<LONG>(dm::kDevmodeSize);
 constexpr UINT kCapServerSync = 7;
 constexpr DWORD kAdvancedMode = DM_PROMPT | DM_COPY | kDmAdvanced;  // 0x16
-constexpr DWORD kNoPermissionHeader = 0x1;                          // DPS_NOPERMISSION
 
-// The printer sheet's initial parameter.
-struct DevicePropertyHeader {
-  WORD cbSize;
-  WORD Flags;
-  HANDLE hPrinter;
-  LPWSTR pszPrinterName;
-};
 static_assert(sizeof(void*) != 8 || sizeof(DevicePropertyHeader) == 24, "DEVICEPROPERTYHEADER layout");
 
 using SheetCallback = LONG(WINAPI*)(void* info, LPARAM param);
@@ -35,10 +28,11 @@ LONG WINAPI PrinterSheetCallback(void* info, LPARAM param) {
   return UiDevicePropertySheets(static_cast<_PROPSHEETUI_INFO*>(info), param);
 }
 
-// The common property-sheet service runs a sheet; -1 when none can be shown.
-LONG RunSheet(HWND parent, SheetCallback callback, void* header) {
+// The common property-sheet service runs a sheet: the service's answer (-1
+// when none can be shown), the sheet's result in *result.
+LONG RunSheet(HWND parent, SheetCallback callback, void* header, DWORD* result) {
   const auto run = UiJoinsInUse().sheets.runSheet;
-  return run ? run(parent, callback, header) : -1;
+  return run ? run(parent, callback, reinterpret_cast<LPARAM>(header), result) : -1;
 }
 
 bool HeaderFits(const DOCUMENTPROPERTYHEADER* h) { return h && h->cbSize >= sizeof(DOCUMENTPROPERTYHEADER); }
@@ -87,9 +81,9 @@ LONG DocPropsNoSheet(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* info, BOO
 }
 
 // Without sheet information the parameter is a document header and the call
-// is one without a user interface. With one, the sheet cannot be shown yet.
+// is one without a user interface; with one, the document sheet's callback.
 LONG UiDocumentPropertySheets(_PROPSHEETUI_INFO* info, LPARAM param) {
-  if (info) return -1;
+  if (info) return UiDocumentSheet(info, param);
   auto* h = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(param);
   if (!HeaderFits(h)) return -1;
   if (h->fMode == 0 || !h->pdmOut) return DocPropsNoSheet(h, nullptr, FALSE);
@@ -102,16 +96,20 @@ LONG UiDocumentPropertySheets(_PROPSHEETUI_INFO* info, LPARAM param) {
   return result;
 }
 
-LONG UiDevicePropertySheets(_PROPSHEETUI_INFO* info, LPARAM param) { return -1; }
+LONG UiDevicePropertySheets(_PROPSHEETUI_INFO* info, LPARAM param) {
+  return info && info->lParamInit ? UiPrinterSheet(info, param) : -1;
+}
 
-// The sheet is the only way PrinterProperties answers: without one shown the
-// call fails (it does not report the write probe's value as the sheet's).
+// The word that held the permission probe receives the sheet's result. A
+// sheet that could not be shown fails the call: it is not reported as the
+// accepted sheet the probe's value would claim.
 BOOL UiPrinterProperties(HWND parent, HANDLE printer) {
   DevicePropertyHeader header{sizeof(DevicePropertyHeader), 0, printer, nullptr};
   DWORD permission = 1;
-  if (!StoreWritePermission(printer, &permission, sizeof permission)) header.Flags |= kNoPermissionHeader;
-  const LONG result = RunSheet(parent, PrinterSheetCallback, &header);
-  return result > 0 ? TRUE : FALSE;
+  if (!StoreWritePermission(printer, &permission, sizeof permission))
+    header.Flags |= kDevicePropertyNoPermission;
+  const LONG shown = RunSheet(parent, PrinterSheetCallback, &header, &permission);
+  return shown >= 0 && permission != 0 ? TRUE : FALSE;
 }
 
 LONG DocPropsRun(HWND parent, HANDLE printer, LPWSTR name, DEVMODEW* out, DEVMODEW* in, DWORD mode) {
@@ -124,8 +122,9 @@ LONG DocPropsRun(HWND parent, HANDLE printer, LPWSTR name, DEVMODEW* out, DEVMOD
   h.cbOut = out ? static_cast<DWORD>(kDevmodeSize) : 0;
   h.fMode = mode;
   if (mode & DM_PROMPT) {
-    const LONG r = RunSheet(parent, DocumentSheetCallback, &h);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    DWORD result = 0;
+    if (RunSheet(parent, DocumentSheetCallback, &h, &result) < 0) return -1;
+    return result > 0 ? 1 : 0;
   }
   return DocPropsNoSheet(&h, nullptr, TRUE);
 }

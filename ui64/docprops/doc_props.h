@@ -1,6 +1,6 @@
-// Document properties: the device-mode calls without a user interface, and
-// the sheet-running exports, which answer as a sheet that could not be shown
-// until the property sheets are in the build (UiSheetJoin::runSheet).
+// Document properties: the device-mode calls without a user interface, the
+// two sheet callbacks and the exports that run a sheet through the common
+// property-sheet service (UiSheetJoin::runSheet).
 #pragma once
 
 #include "platform/win32.h"

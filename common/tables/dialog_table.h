@@ -1,0 +1,29 @@
+// The static dialog table: one DialogDesc per property page, sub-dialog and
+// file dialog of the property sheets, in table order. The context factory
+// gives every context its own copy (CtxCloneDialogRecords); this table is
+// never written.
+#pragma once
+
+#include "common/context/dialog_records.h"
+#include "platform/win32.h"
+
+struct TableDescriptor;
+
+// Dialog flags.
+inline constexpr WORD kDialogDocumentPage = 0x1;
+inline constexpr WORD kDialogPrinterPage = 0x2;
+inline constexpr WORD kDialogModal = 0x4;
+inline constexpr WORD kDialogPresetSheetPage = 0x10;
+inline constexpr WORD kDialogQualitySheetPage = 0x20;
+inline constexpr WORD kDialogFileMask = 0x3F00;  // the file dialogs
+inline constexpr WORD kDialogFolderChooser = 0x8000;
+
+inline constexpr WORD kDialogCount = 79;
+
+// The table as the root reaches it (count, then the DialogDesc records).
+extern const TableDescriptor kStaticDialogTable;
+inline const TableDescriptor* TblDialogTable() { return &kStaticDialogTable; }
+// Whether the dialog is a file dialog or the folder chooser.
+inline bool TblIsFileDialog(const DialogDesc& d) {
+  return (d.flags & (kDialogFileMask | kDialogFolderChooser)) != 0;
+}

@@ -1,0 +1,282 @@
+// The document and printer sheets of the sample printer as the printing system
+// shows them: through DocumentPropertiesW with DM_IN_PROMPT and through
+// PrinterProperties, on the common property-sheet service's stand-in, driven
+// by a user script: every page made from its template in table order, OK
+// committing the device mode and Cancel leaving it; the sheet callbacks'
+// reasons one by one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "common/context/dialog_lookups.h"
+#include "common/context/driver_context.h"
+#include "common/devmode/devmode_identity.h"
+#include "common/tables/dialog_table.h"
+#include "common/tables/table_root.h"
+#include "platform/sandbox_ui.h"
+#include "tests/ui64/ui_fixture.h"
+#include "ui64/docprops/property_sheets.h"
+#include "ui64/sheets/sheet_pages.h"
+
+namespace kelptest {
+namespace {
+
+namespace ui = kelp::sandbox::ui;
+constexpr int kTabControl = 0x3020;
+
+// The controls of each dialog template, as the UI designer lists them.
+std::map<int, std::vector<int>> DesignedControls() {
+  std::ifstream in(KELP_SOURCE_DIR "/models/uires/dialogs.txt");
+  std::map<int, std::vector<int>> controls;
+  std::string line;
+  int dialog = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string word;
+    if (!(fields >> word)) continue;
+    if (word == "DIALOG")
+      fields >> dialog;
+    else if (dialog)
+      controls[dialog].push_back(std::stoi(word));
+  }
+  return controls;
+}
+
+// The dialog whose template a page was made from: the one all of whose
+// controls the page holds, and as many as the page has.
+int DialogOfPage(HWND page) {
+  static const std::map<int, std::vector<int>> designed = DesignedControls();
+  const size_t held = ui::Children(page).size();
+  for (const auto& [dialog, controls] : designed) {
+    if (controls.size() != held) continue;
+    bool all = true;
+    for (int id : controls) all = all && GetDlgItem(page, id) != nullptr;
+    if (all) return dialog;
+  }
+  return 0;
+}
+
+HWND SheetButton(int id) { return GetDlgItem(ui::ActiveWindow(), id); }
+
+class PropertySheetTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ui::Reset();
+    kelp::sandbox::SetTickCount(100000);
+    std::filesystem::copy_file(KELP_BINARY_DIR "/standins/compstui.so",
+                               kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/compstui.dll",
+                               std::filesystem::copy_options::overwrite_existing);
+    Add(u"P1");
+    printer_ = OpenUse(u"P1");
+  }
+  void TearDown() override {
+    ClosePrinter(printer_);
+    ui::Reset();
+    UiTest::TearDown();
+  }
+
+  // Script steps that visit every page of the active sheet and note which
+  // dialog each shows (by the first control of its template).
+  void VisitPages(size_t pages, std::vector<int>* shown) {
+    for (size_t i = 0; i < pages; ++i) {
+      ui::AddStep([i] { ui::SelectTab(ui::Control(kTabControl), static_cast<int>(i)); });
+      ui::AddStep([shown] { shown->push_back(DialogOfPage(ui::CurrentPage(ui::ActiveWindow()))); });
+    }
+  }
+
+  // DocumentPropertiesW with DM_IN_PROMPT as an application calls it.
+  LONG Prompt(Devmode& out, Devmode* in) {
+    std::u16string n = u"P1";
+    const DWORD mode = DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0);
+    return DocumentPropertiesW(nullptr, printer_, n.data(), Dm(out), in ? Dm(*in) : nullptr, mode);
+  }
+
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(PropertySheetTest, DocumentSheetShowsItsEightPagesAndOkCommits) {
+  Devmode in = Document(u"P1");
+  ASSERT_EQ(in.size(), 1236u);
+  Dm(in)->dmCopies = 7;
+  Dm(in)->dmFields |= DM_COPIES;
+  std::vector<std::u16string> tabs;
+  std::u16string title;
+  ui::AddStep([&] {
+    title = ui::Describe(ui::ActiveWindow()).text;
+    tabs = ui::Describe(ui::Control(kTabControl)).items;
+  });
+  std::vector<int> shown;
+  VisitPages(8, &shown);
+  ui::AddStep([] { ui::Click(SheetButton(IDOK)); });
+  Devmode out(1236, 0);
+  EXPECT_EQ(Prompt(out, &in), IDOK);
+  EXPECT_FALSE(ui::ScriptRanDry());
+  EXPECT_EQ(shown, (std::vector<int>{1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010}));
+  EXPECT_EQ(tabs.size(), 8u);
+  EXPECT_NE(title.find(u"P1"), std::u16string::npos);
+  EXPECT_TRUE(DmIsPrivateValidIn(out.data(), out.size()));
+  EXPECT_EQ(Public(out).dmCopies, 7) << "the caller's copies came through the sheet";
+}
+
+TEST_F(PropertySheetTest, CancelLeavesTheCallersDeviceModeAlone) {
+  Devmode in = Document(u"P1");
+  ui::AddStep([] { ui::SelectTab(ui::Control(kTabControl), 3); });
+  ui::AddStep([] { ui::Click(SheetButton(IDCANCEL)); });
+  Devmode out(1236, 0xAB);
+  EXPECT_EQ(Prompt(out, &in), IDCANCEL);
+  EXPECT_EQ(out, Devmode(1236, 0xAB));
+  // A user who closes the sheet with Escape cancels too.
+  ui::AddStep([] { ui::Key(VK_ESCAPE); });
+  EXPECT_EQ(Prompt(out, nullptr), IDCANCEL);
+  EXPECT_EQ(out, Devmode(1236, 0xAB));
+}
+
+TEST_F(PropertySheetTest, PrinterSheetShowsItsFourPagesAndAnswersByHowItClosed) {
+  std::vector<int> shown;
+  VisitPages(4, &shown);
+  ui::AddStep([] { ui::Click(SheetButton(IDOK)); });
+  EXPECT_TRUE(PrinterProperties(nullptr, printer_));
+  EXPECT_EQ(shown, (std::vector<int>{1011, 1009, 1008, 1015}));
+  ui::AddStep([] { ui::Click(SheetButton(IDCANCEL)); });
+  EXPECT_FALSE(PrinterProperties(nullptr, printer_));
+}
+
+// The sheet callbacks called as the service calls them, with a service that
+// counts the pages it is given (or refuses them).
+struct FakeService {
+  int pages = 0;
+  bool refuse = false;
+  std::vector<std::pair<UINT, LPARAM>> results;
+};
+FakeService* g_service = nullptr;
+
+LONG_PTR CALLBACK FakeServiceFn(HANDLE, UINT function, LPARAM lp1, LPARAM lp2) {
+  if (function == CPSFUNC_ADD_HPROPSHEETPAGE) {
+    if (g_service->refuse || !lp1) return 0;
+    ++g_service->pages;
+    DestroyPropertySheetPage(reinterpret_cast<HPROPSHEETPAGE>(lp1));
+    return 1;
+  }
+  g_service->results.emplace_back(function, lp2);
+  return 1;
+}
+
+TEST_F(PropertySheetTest, CallbackReasons) {
+  FakeService service;
+  g_service = &service;
+  std::u16string name = u"P1";
+  DOCUMENTPROPERTYHEADER doc{};
+  doc.cbSize = sizeof doc;
+  doc.hPrinter = printer_;
+  doc.pszPrinterName = name.data();
+  doc.fMode = DM_PROMPT;
+  DevicePropertyHeader dev{sizeof(DevicePropertyHeader), 0, printer_, name.data()};
+  struct Case {
+    const char* what;
+    LPARAM header;
+    bool printer;
+    int pages;
+  };
+  for (const Case& c : {Case{"document", reinterpret_cast<LPARAM>(&doc), false, 8},
+                        Case{"printer", reinterpret_cast<LPARAM>(&dev), true, 4}}) {
+    SCOPED_TRACE(c.what);
+    auto call = [&](PROPSHEETUI_INFO* info, LPARAM lp) {
+      return c.printer ? DrvDevicePropertySheets(info, lp) : DrvDocumentPropertySheets(info, lp);
+    };
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.hComPropSheet = reinterpret_cast<HANDLE>(&service);
+    info.pfnComPropSheet = FakeServiceFn;
+    info.lParamInit = c.header;
+    // Reasons that need the sheet's context find none before INIT.
+    for (WORD reason :
+         {PROPSHEETUI_REASON_GET_INFO_HEADER, PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}) {
+      info.Reason = reason;
+      EXPECT_EQ(call(&info, 0), -1) << reason;
+    }
+    info.Reason = PROPSHEETUI_REASON_BEFORE_INIT;
+    EXPECT_EQ(call(&info, 0), 1);
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    service.pages = 0;
+    ASSERT_EQ(call(&info, 0), 1);
+    EXPECT_EQ(service.pages, c.pages);
+    auto* ctx = reinterpret_cast<DriverContext*>(info.UserData);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(ctx->work->sheet.kind, c.printer ? kSheetKindPrinter : kSheetKindDocument);
+    EXPECT_EQ(ctx->work->sheet.writable, c.printer ? 1 : 0);
+    // Title, icon, result.
+    PROPSHEETUI_INFO_HEADER title{};
+    info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
+    EXPECT_EQ(call(&info, reinterpret_cast<LPARAM>(&title)), 1);
+    EXPECT_EQ(title.Flags, PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE);
+    EXPECT_EQ(std::u16string(title.pTitle), u"P1");
+    EXPECT_EQ(title.IconID, 64082u);
+    info.Reason = PROPSHEETUI_REASON_GET_ICON;
+    EXPECT_EQ(call(&info, 0), -1);
+    SETRESULT_INFO set{sizeof set, 0, nullptr, 5};
+    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+    EXPECT_EQ(call(&info, reinterpret_cast<LPARAM>(&set)), 1);
+    EXPECT_EQ(info.Result, 5u);
+    // Pages made again on the same context start unaccepted.
+    ctx->work->sheet.applied = 1;
+    EXPECT_EQ(PageCreateSheetPages(ctx, c.printer ? kSheetMaskPrinter : kSheetMaskDocument), c.pages);
+    EXPECT_EQ(ctx->work->sheet.applied, 0);
+    // A service that takes no page: none counted, INIT still succeeds.
+    service.refuse = true;
+    EXPECT_EQ(PageCreateSheetPages(ctx, kSheetMaskDocument), 0);
+    service.refuse = false;
+    // Ended without OK: result CANCEL, the context released.
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    service.results.clear();
+    EXPECT_EQ(call(&info, 0), 1);
+    EXPECT_EQ(info.Result, static_cast<ULONG_PTR>(CPSUI_CANCEL));
+    EXPECT_EQ(info.UserData, 0u);
+    EXPECT_TRUE(service.results.empty());
+  }
+  // Without the service's function or handle no page is made.
+  DriverContext* ctx = Build(printer_);
+  ASSERT_NE(ctx, nullptr);
+  ctx->work->sheet.applied = 1;
+  EXPECT_EQ(PageCreateSheetPages(ctx, kSheetMaskDocument), 0);
+  EXPECT_EQ(ctx->work->sheet.applied, 1);
+  EXPECT_EQ(PageCreateSheetPages(nullptr, kSheetMaskDocument), 0);
+  // Missing or short headers.
+  PROPSHEETUI_INFO info{};
+  info.Reason = PROPSHEETUI_REASON_INIT;
+  EXPECT_EQ(DrvDevicePropertySheets(&info, 0), -1);
+  EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), -1);
+  doc.cbSize = 8;
+  info.lParamInit = reinterpret_cast<LPARAM>(&doc);
+  EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), -1);
+  g_service = nullptr;
+}
+
+TEST_F(PropertySheetTest, TheDialogTableOfEveryContext) {
+  DriverContext* ctx = Build(printer_);
+  ASSERT_NE(ctx, nullptr);
+  ASSERT_NE(ctx->dialogs, nullptr);
+  ASSERT_EQ(ctx->dialogs->count, kDialogCount);
+  EXPECT_NE(ctx->dialogs->records, TblRecords<DialogDesc>(TblGetRoot()->dialogs)) << "the context's own copy";
+  std::vector<int> document, printer;
+  for (WORD i = 0; i < ctx->dialogs->count; ++i) {
+    const DialogDesc& d = ctx->dialogs->records[i];
+    EXPECT_EQ(d.ruleNode, 381 + i) << d.name;
+    if (d.flags & kDialogDocumentPage) document.push_back(d.id);
+    if (d.flags & kDialogPrinterPage) printer.push_back(d.id);
+  }
+  EXPECT_EQ(document, (std::vector<int>{1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010}));
+  EXPECT_EQ(printer, (std::vector<int>{1011, 1009, 1008, 1015}));
+  EXPECT_STREQ(TblFindDialog(ctx, 4019)->name, "KPD_IDD_ADVANCED");
+  EXPECT_EQ(TblFindDialog(ctx, 4019)->helpId, 0);
+  EXPECT_EQ(TblFindDialog(ctx, 1002)->helpId, 22001);
+  EXPECT_TRUE(TblIsFileDialog(*TblFindDialog(ctx, 4015)));
+  EXPECT_FALSE(TblIsFileDialog(*TblFindDialog(ctx, 1010)));
+  EXPECT_EQ(TblFindDialogByHwnd(ctx, nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace kelptest

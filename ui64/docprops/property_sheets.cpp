@@ -1,0 +1,328 @@
+#include "ui64/docprops/property_sheets.h"
+
+#include "common/context/driver_context.h"
+#include "common/derived/auth_fields.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/install/default_lists.h"
+#include "common/install/install.h"
+#include "common/install/install_locale.h"
+#include "common/names/print_notification.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/settingsfiles/settings_file.h"
+#include "common/storage/machine_settings.h"
+#include "common/storage/printer_default_devmode.h"
+#include "common/storage/sheet_commit.h"
+#include "common/storage/stored_options.h"
+#include "common/sys/administrator.h"
+#include "common/sys/memory.h"
+#include "common/sys/os_version.h"
+#include "common/sys/printer_facts.h"
+#include "common/tables/capability_set.h"
+#include "common/tables/option_ids.h"
+#include "ui64/docprops/doc_environment.h"
+#include "ui64/entry/entry_sequence.h"
+#include "ui64/entry/ui_joins.h"
+#include "ui64/exports.h"
+#include "ui64/resources/ui_resources.h"
+#include "ui64/sheets/sheet_pages.h"
+
+namespace {
+
+using namespace opt;
+
+constexpr UINT kCapServerSync = 7;
+constexpr DWORD kMergePrintNotification = 0x400000;
+constexpr DWORD kJobItemsDocumentClose =
+    0x9E;  // owner, job password, user id, document name, stored password
+constexpr DWORD kJobItemPassword = 0x1000;
+constexpr DWORD kJobNotifyNoUserName = 9;
+constexpr WORD kTitleFlags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+constexpr ULONG_PTR kServiceIconPrinter = 64082;
+constexpr int kCompanionJobBinding = 2;
+constexpr int kCompanionPreview = 8;
+constexpr int kPackInstallDocument = 0;
+constexpr int kPackInstallCommit = 1;
+constexpr int kPackInstallPrinter = 2;
+constexpr DWORD kDumpMode = 8;
+
+bool DocumentHeaderFits(const DOCUMENTPROPERTYHEADER* h) {
+  return h && h->cbSize >= sizeof(DOCUMENTPROPERTYHEADER);
+}
+bool PrinterHeaderFits(const DevicePropertyHeader* h) {
+  return h && h->cbSize >= sizeof(DevicePropertyHeader);
+}
+
+// The per-printer language an installer left in the user INI: "KelpInstDone"
+// 1 takes "DispLang" as the language, 0 the user's locale defaults.
+void ApplyPrinterLanguage(DriverContext* ctx) {
+  WCHAR ini[kPathChars] = {};
+  if (!InstUserIniPath(ctx, ini) || GetFileAttributesW(ini) == INVALID_FILE_ATTRIBUTES) return;
+  const WCHAR* printer = CtxGetPrinterName(ctx);
+  if (!printer) return;
+  const BYTE done = static_cast<BYTE>(GetPrivateProfileIntW(printer, TEXT("KelpInstDone"), -1, ini));
+  if (done == 1)
+    OptSetRaw(ctx, kdmLanguageID,
+              static_cast<BYTE>(GetPrivateProfileIntW(printer, TEXT("DispLang"), 0, ini)));
+  else if (done == 0)
+    InstApplyLocaleDefaults(printer, ctx);
+}
+
+void SetMachineFacts(DriverContext* ctx) {
+  DmSetEnvOf(ctx, DmEnv::TSE, SysIsTerminalServer(ctx->printer) ? 1 : 0);
+  DmSetEnvOf(ctx, DmEnv::Admin, CtxIsAdministrator(ctx) ? 1 : 0);
+}
+
+void TellResult(_PROPSHEETUI_INFO* info, ULONG_PTR result) {
+  info->Result = result;
+  if (result == CPSUI_OK && info->pfnComPropSheet)
+    info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
+}
+
+// The default settings file and the dump, when the machine asks for them.
+void SaveDeviceSetup(DriverContext* ctx) {
+  if (!StoreIsSaveDeviceSetupOn()) return;
+  SetFileWriteDefaultKst(ctx);
+  WCHAR path[kPathChars] = {};
+  if (SetFileDumpPath(ctx, path, kPathChars)) SetFileDumpPrinterSection(path, kDumpMode, ctx);
+}
+
+// The sheet fields every sheet starts from.
+void StartSheetState(DriverContext* ctx, const _PROPSHEETUI_INFO* info, WORD kind) {
+  SheetCommitState& c = ctx->work->commit;
+  c.callback = info->pfnComPropSheet;
+  c.callbackArg = info->hComPropSheet;
+  c.applied = 0;
+  SheetState& s = ctx->work->sheet;
+  SysFree(s.backup);
+  s = SheetState{};
+  s.kind = kind;
+}
+
+// The sheet's fields cleared before its context is released: a context the
+// cache hands out again must not reach the ended sheet's service or the
+// caller's buffers.
+void EndSheetState(DriverContext* ctx) {
+  SheetCommitState& c = ctx->work->commit;
+  c.callback = nullptr;
+  c.callbackArg = nullptr;
+  c.input = nullptr;
+  c.output = nullptr;
+  c.outputSize = 0;
+  SysFree(ctx->work->sheet.backup);
+  ctx->work->sheet = SheetState{};
+}
+
+// What the reasons after INIT share.
+LONG OtherReason(_PROPSHEETUI_INFO* info, LPARAM param, const WCHAR* title,
+                 void (*destroy)(_PROPSHEETUI_INFO*, DriverContext*)) {
+  auto* ctx = reinterpret_cast<DriverContext*>(info->UserData);
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      if (!ctx) return -1;
+      auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(param);
+      if (!header) return -1;
+      header->Flags = kTitleFlags;
+      header->pTitle = const_cast<LPWSTR>(title);
+      header->hInst = kelpui::UiModuleHandle;
+      header->IconID = kServiceIconPrinter;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT: {
+      if (!ctx) return -1;
+      const auto* r = reinterpret_cast<const SETRESULT_INFO*>(param);
+      if (r) info->Result = static_cast<ULONG_PTR>(r->Result);
+      return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY:
+      if (!ctx) return -1;
+      destroy(info, ctx);
+      info->UserData = 0;
+      return 1;
+    case PROPSHEETUI_REASON_GET_ICON:
+      return -1;
+    default:
+      return 1;
+  }
+}
+
+// ---------------------------------------------------------------- document
+
+void DestroyDocumentSheet(_PROPSHEETUI_INFO* info, DriverContext* ctx) {
+  const UiJobControlJoin& job = UiJoinsInUse().jobControl;
+  const SheetState& s = ctx->work->sheet;
+  const DWORD mode = ctx->work->commit.callerMode;
+  if (s.applied == 1) {
+    const bool open = job.open && job.open(ctx);
+    if (open && job.writeItems) job.writeItems(ctx, kJobItemsDocumentClose);
+    const DWORD filled = OptGetFilledAuthFields(ctx, kAuthUserName | kAuthPassword);
+    if (!(filled & kAuthUserName)) {
+      if (open && job.notify) job.notify(ctx, kJobNotifyNoUserName);
+      OptSetString(ctx, OptFindKey(ctx, wdmAuthenticationUserName), TEXT(""));
+    }
+    if (!(filled & kAuthPassword)) {
+      OptSetString(ctx, OptFindKey(ctx, wdmAuthenticationPassword), TEXT(""));
+      if (open && job.writeItems) job.writeItems(ctx, kJobItemPassword);
+    }
+    if (open && job.syncUserCode) job.syncUserCode(ctx);
+    if (open && job.close) job.close(ctx);
+    if (mode & (DM_UPDATE | DM_COPY)) StoreCommitDocumentSettings(ctx);
+    SaveDeviceSetup(ctx);
+    TellResult(info, CPSUI_OK);
+  } else if (ctx->work->commit.applied == 1 && SysIsNt5OrLater()) {
+    // Committed while the sheet was open: the sheet stands as accepted.
+    TellResult(info, CPSUI_OK);
+  } else {
+    info->Result = CPSUI_CANCEL;
+  }
+  EndSheetState(ctx);
+  UiEntryCall call;
+  call.ctx = ctx;
+  UiReleaseContext(UiBody::DocumentSheet, call);
+}
+
+LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEntryCall& call) {
+  const UiEntrySpec& spec = UiEntryFor(UiBody::DocumentSheet);
+  const UiJoins& joins = UiJoinsInUse();
+  call.checked = true;
+  call.mode = h->fMode;
+  call.incoming = h->pdmIn;
+  UiDocEnvironment env{};
+  auto steps = [&](DriverContext* ctx) {
+    if (call.renamed) InstSyncClientState(ctx);
+    if (CtxHasCapability(kCapServerSync) && joins.serverSync.applyServerFiles)
+      joins.serverSync.applyServerFiles(ctx);
+    if (!UiRenamedCheck(spec, call)) return false;
+    ApplyPrinterLanguage(ctx);
+    SetMachineFacts(ctx);
+    if (DmGetEnvOf(ctx, DmEnv::PresentUIMode) == 0) {
+      OptProbePrintNotification(ctx, 1);
+      call.extraMerge |= kMergePrintNotification;
+    }
+    env = UiSetDocumentEnvironment(ctx, h->fMode);
+    DmSetEnvOf(ctx, DmEnv::PropertyType, 0);
+    const bool mayWrite = DmGetEnvOf(ctx, DmEnv::NoPermission) == 0;
+    if (SysIsWin2000BeforeSp4()) {
+      if (mayWrite &&
+          StoreWriteKeyToPrinterData(ctx->printer, ctx, OptFindKey(ctx, kdmSourceOptionTypeDuplex)))
+        InstApplyPackInstall(ctx, kPackInstallDocument);
+    } else if (mayWrite && DmGetEnvOf(ctx, DmEnv::CallSrc) == 1) {
+      InstApplyPackInstall(ctx, kPackInstallDocument);
+    }
+    return true;
+  };
+  if (UiEnter(UiBody::DocumentSheet, call, steps) != UiEntryResult::Entered) return -1;
+  DriverContext* ctx = call.ctx;
+  UiRestoreDocumentEnvironment(ctx, env);
+  info->UserData = reinterpret_cast<ULONG_PTR>(ctx);
+  StartSheetState(ctx, info, kSheetKindDocument);
+  SheetCommitState& c = ctx->work->commit;
+  c.sheetFlags = 0;
+  c.input = h->pdmIn;
+  c.output = h->pdmOut;
+  c.outputSize = h->pdmOut ? h->cbOut : 0;
+  c.callerMode = h->fMode;
+  PageCreateSheetPages(ctx, kSheetMaskDocument);
+  call.ctx = nullptr;  // the sheet keeps it until DESTROY
+  return 1;
+}
+
+// ---------------------------------------------------------------- printer
+
+void DestroyPrinterSheet(_PROPSHEETUI_INFO* info, DriverContext* ctx) {
+  if (ctx->work->sheet.applied == 1) {
+    StoreCommitSheetSettings(ctx);
+    SaveDeviceSetup(ctx);
+    InstApplyPackInstall(ctx, kPackInstallCommit);
+    TellResult(info, CPSUI_OK);
+  } else {
+    info->Result = CPSUI_CANCEL;
+  }
+  EndSheetState(ctx);
+  UiEntryCall call;
+  call.ctx = ctx;
+  UiReleaseContext(UiBody::PrinterSheet, call);
+}
+
+void SetPrinterSheetFacts(DriverContext* ctx, bool noPermission) {
+  DmSetEnvOf(ctx, DmEnv::CallSrc, 1);
+  DmSetEnvOf(ctx, DmEnv::PropertyType, 1);
+  DmSetEnvOf(ctx, DmEnv::NoPermission, noPermission ? 1 : 0);
+}
+
+LONG InitPrinterSheet(_PROPSHEETUI_INFO* info, const DevicePropertyHeader* h, UiEntryCall& call) {
+  const UiEntrySpec& spec = UiEntryFor(UiBody::PrinterSheet);
+  const bool noPermission = (h->Flags & kDevicePropertyNoPermission) != 0;
+  call.checked = true;
+  auto steps = [&](DriverContext* ctx) {
+    if (call.renamed) InstSyncClientState(ctx);
+    if (!UiRenamedCheck(spec, call)) return false;
+    ApplyPrinterLanguage(ctx);
+    SetMachineFacts(ctx);
+    DmSetEnvOf(ctx, DmEnv::OSKind, SysIsNt5OrLater() ? 2 : 1);
+    SetPrinterSheetFacts(ctx, noPermission);
+    DmSetEnvOf(ctx, DmEnv::JWInstalled, StoreIsCompanionInstalled(kCompanionJobBinding) ? 1 : 0);
+    DmSetEnvOf(ctx, DmEnv::VNInstalled, StoreIsCompanionInstalled(kCompanionPreview) ? 1 : 0);
+    if (DmGetEnvOf(ctx, DmEnv::NoPermission) == 0 && DmGetEnvOf(ctx, DmEnv::BiDirect) == 0)
+      InstApplyPackInstall(ctx, kPackInstallPrinter);
+    return true;
+  };
+  if (UiEnter(UiBody::PrinterSheet, call, steps) != UiEntryResult::Entered) return -1;
+  DriverContext* ctx = call.ctx;
+  info->UserData = reinterpret_cast<ULONG_PTR>(ctx);
+  PRINTER_INFO_7W publish{nullptr, DSPRINT_UPDATE};
+  SetPrinterW(ctx->printer, 7, reinterpret_cast<LPBYTE>(&publish), 0);
+  SetPrinterSheetFacts(ctx, noPermission);
+  StartSheetState(ctx, info, kSheetKindPrinter);
+  ctx->work->sheet.writable = noPermission ? 0 : 1;
+  SheetCommitState& c = ctx->work->commit;
+  c.sheetFlags = kSheetIsPrinterSheet;
+  c.input = nullptr;
+  c.output = nullptr;
+  c.outputSize = 0;
+  c.callerMode = 0;
+  PageCreateSheetPages(ctx, kSheetMaskPrinter);
+  call.ctx = nullptr;
+  return 1;
+}
+
+// The printer's name as the title: the header's, else the context's.
+const WCHAR* Title(const WCHAR* given, _PROPSHEETUI_INFO* info) {
+  if (given) return given;
+  auto* ctx = reinterpret_cast<DriverContext*>(info->UserData);
+  return ctx ? CtxGetPrinterName(ctx) : nullptr;
+}
+
+}  // namespace
+
+LONG UiDocumentSheet(_PROPSHEETUI_INFO* info, LPARAM param) {
+  auto* h = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit);
+  if (!DocumentHeaderFits(h)) return -1;
+  UiEntryCall call;
+  call.printer = h->hPrinter;
+  LONG result = -1;
+  if (UiCheckInstall(UiEntryFor(UiBody::DocumentSheet), call) == UiEntryResult::Entered) {
+    if (info->Reason == PROPSHEETUI_REASON_INIT)
+      result = InitDocumentSheet(info, h, call);
+    else
+      result = OtherReason(info, param, Title(h->pszPrinterName, info), DestroyDocumentSheet);
+  }
+  UiLeave(UiBody::DocumentSheet, call);
+  return result;
+}
+
+LONG UiPrinterSheet(_PROPSHEETUI_INFO* info, LPARAM param) {
+  auto* h = reinterpret_cast<DevicePropertyHeader*>(info->lParamInit);
+  if (!PrinterHeaderFits(h)) return -1;
+  UiEntryCall call;
+  call.printer = h->hPrinter;
+  LONG result = -1;
+  if (info->Reason == PROPSHEETUI_REASON_DESTROY ||
+      UiCheckInstall(UiEntryFor(UiBody::PrinterSheet), call) == UiEntryResult::Entered) {
+    if (info->Reason == PROPSHEETUI_REASON_INIT)
+      result = InitPrinterSheet(info, h, call);
+    else
+      result = OtherReason(info, param, Title(h->pszPrinterName, info), DestroyPrinterSheet);
+  }
+  UiLeave(UiBody::PrinterSheet, call);
+  return result;
+}

@@ -1,0 +1,524 @@
+#include "ui64/sheets/dialog_proc.h"
+
+#include <cstring>
+
+#include "common/context/dialog_lookups.h"
+#include "common/context/dialog_records.h"
+#include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
+#include "common/derived/lock_helpers.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/settings_block.h"
+#include "common/settingsfiles/default_section.h"
+#include "common/storage/help_file.h"
+#include "common/storage/lock_data.h"
+#include "common/storage/sheet_commit.h"
+#include "common/sys/os_version.h"
+#include "common/sys/printer_facts.h"
+#include "common/tables/dialog_table.h"
+#include "common/tables/option_ids.h"
+#include "common/tables/option_key.h"
+#include "common/tables/settings_layout.h"
+#include "ui64/resources/ui_resources.h"
+
+namespace {
+
+using namespace opt;
+
+constexpr WORD kOptionDialog = 1011;  // the installed-options dialog, page of the printer sheet
+constexpr DWORD kItemPresetButton = 0x2000000;
+constexpr DWORD kItemSecretOnDoubleClick = 0x20000000;
+constexpr UINT kStringSaveAsNew = 372;
+constexpr UINT kStringOverwrite = 373;
+constexpr DWORD kChangeBitSaveAsNew = 0x80000000u;
+constexpr DWORD kChangeBitOverwrite = 0x40000000u;
+constexpr DWORD kEventLocksServer = 60;
+constexpr DWORD kEventLocksLoaded = 59;
+constexpr DWORD kEventLockDefaultsWritten = 61;
+constexpr DWORD kEventLocksWithoutDefaults = 62;
+
+DlgPageJoins g_joins = DlgDefaultPageJoins();
+
+SheetState* Sheet(DriverContext* ctx) { return ctx && ctx->work ? &ctx->work->sheet : nullptr; }
+
+void Refresh(DriverContext* ctx, DialogDesc* dialog, BOOL full) {
+  SheetState* s = Sheet(ctx);
+  if (!s || !dialog || s->layoutPending || s->refreshBusy) return;
+  if (!g_joins.refresh) return;
+  s->refreshBusy = 1;
+  g_joins.refresh(ctx, dialog, full);
+  s->refreshBusy = 0;
+}
+
+void CancelTip(DriverContext* ctx) {
+  if (ctx && g_joins.cancelTip) g_joins.cancelTip(ctx);
+}
+
+bool IsClosingCommand(WORD command) {
+  return command == IDOK || command == IDCANCEL || command == IDYES || command == IDNO || command == IDCLOSE;
+}
+
+// Every item of the dialog is offered the message until one handles it.
+INT_PTR ControlDispatch(DriverContext* ctx, DialogDesc* dialog, HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!ctx || !dialog || !g_joins.ctlOnMessage) return 0;
+  const bool byId = msg == WM_MEASUREITEM || msg == WM_DRAWITEM;
+  for (SHORT i = 0; dialog->items && i < dialog->itemCount; ++i) {
+    DialogItem* item = &dialog->items[i];
+    if (!item->window && msg != WM_MEASUREITEM) continue;
+    if (byId && item->controlId != LOWORD(wp)) continue;
+    if (!g_joins.ctlOnMessage(ctx, dialog, item, msg, wp, lp)) continue;
+    if (msg == WM_CTLCOLORLISTBOX || msg == WM_CTLCOLORSCROLLBAR)
+      return GetWindowLongPtrW(window, DWLP_MSGRESULT);
+    return 1;
+  }
+  return 0;
+}
+
+void ForgetWindows(DialogDesc* dialog) {
+  dialog->window = nullptr;
+  for (SHORT i = 0; dialog->items && i < dialog->itemCount; ++i) dialog->items[i].window = nullptr;
+}
+
+void ShowHelp(DriverContext* ctx, HWND window, const DialogDesc* dialog) {
+  const WCHAR* file = ctx ? CtxGetHelpFilePath(ctx) : nullptr;
+  if (dialog && file && file[0]) WinHelpW(window, file, HELP_CONTEXT, dialog->helpId);
+}
+
+// The dialog's own rule, run as a button of the dialog with the sheet
+// accepted: 1 when it refuses.
+int DialogRuleRefuses(DriverContext* ctx, DialogDesc* dialog) {
+  SheetState* s = Sheet(ctx);
+  if (!s || !dialog || !g_joins.onValueChange) return 0;
+  DialogItem probe{};
+  probe.uiId = dialog->ruleNode;
+  const LONG kept = s->applied;
+  s->applied = 1;
+  const int refused = g_joins.onValueChange(ctx, dialog, &probe);
+  const bool accepted = s->applied != 0;
+  s->applied = kept;
+  return refused == 1 || !accepted ? 1 : 0;
+}
+
+// The closing buttons of a sub-dialog (1, 2, 6, 7, 8).
+INT_PTR OnClosingCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WORD command) {
+  DialogItem* item = dialog ? TblFindDialogItem(ctx, dialog, command) : nullptr;
+  const bool bidi = ctx && OptGetRaw(ctx, kdmBiDirect) == 1;
+  if (dialog && dialog->id == kOptionDialog && bidi) item = TblFindDialogItem(ctx, dialog, IDOK);
+  if (command == IDOK) {
+    SetFocus(GetDlgItem(window, IDOK));
+    MSG pending;
+    if (PeekMessageW(&pending, window, kMsgShowAlert, kMsgShowAlert, PM_NOREMOVE)) return 0;
+  }
+  if (item && g_joins.onValueChange && g_joins.onValueChange(ctx, dialog, item) != 0) {
+    Refresh(ctx, dialog, FALSE);
+    return 0;
+  }
+  SheetState* s = Sheet(ctx);
+  if (s) s->applied = (command == IDCANCEL || command == IDNO) ? 0 : 1;
+  if (dialog && ctx) {
+    if (dialog->id == kOptionDialog) {
+      if ((command == IDOK || bidi) && s) s->applied = 1;
+    } else {
+      INT_PTR result = 0;
+      const int answer = g_joins.closing ? g_joins.closing(ctx, dialog, item, command, &result) : -1;
+      if (answer == 0) return result;
+      if (answer < 0) {
+        DlgClosingEvent e{dialog, item, command};
+        CtxSendEvent(ctx, kEventDialogClosing, &e);
+      }
+    }
+    ForgetWindows(dialog);
+  }
+  if (dialog && TblIsFileDialog(*dialog)) return 0;
+  EndDialog(window, command);
+  return 1;
+}
+
+INT_PTR OnCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WPARAM wp, LPARAM lp) {
+  CancelTip(ctx);
+  WORD command = LOWORD(wp);
+  if (const DialogItem* item = dialog ? TblFindDialogItem(ctx, dialog, command) : nullptr)
+    if (item->flags & kItemPresetButton) command = kCmdSaveNewPreset;
+  if (IsClosingCommand(command)) return OnClosingCommand(ctx, dialog, window, command);
+  switch (command) {
+    case kCmdHelp:
+      ShowHelp(ctx, window, dialog);
+      return 0;
+    case kCmdSaveNewPreset:
+    case kCmdOverwritePreset:
+      return g_joins.presetCommand ? g_joins.presetCommand(ctx, dialog, window, command) : 0;
+    case kMsgPressOk:
+      PostMessageW(GetParent(window), PSM_PRESSBUTTON, PSBTN_OK, 0);
+      return 0;
+    default:
+      break;
+  }
+  bool handled = false;
+  for (SHORT i = 0; ctx && dialog && dialog->items && g_joins.ctlOnCommand && i < dialog->itemCount; ++i) {
+    DialogItem* item = &dialog->items[i];
+    if (item->window && g_joins.ctlOnCommand(ctx, dialog, item, wp, lp)) {
+      handled = true;
+      break;
+    }
+  }
+  if (!handled) return 0;
+  if (DlgAnyKeyChanged(ctx))
+    SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
+  Refresh(ctx, dialog, FALSE);
+  return 1;
+}
+
+// The lock data of the printer page before the commit: the small-paper tray
+// lock follows the tray lock (the paper-gate list of the shipped tables is
+// empty, so a locked tray adds nothing).
+void LocksBeforeCommit(DriverContext* ctx) {
+  SheetState* s = Sheet(ctx);
+  if (!s || !s->lockChanged || OptGetLockInfo(ctx) != 0) return;
+  if (!OptIsTrayLocked(ctx)) OptSetRaw(ctx, kdmLockInfoLockSmallPaperTray, 0);
+}
+
+void LocksAfterCommit(DriverContext* ctx) {
+  SheetState* s = Sheet(ctx);
+  if (!s || !s->lockChanged || OptGetLockInfo(ctx) != 0) return;
+  CtxSendEvent(ctx, kEventLocksServer, nullptr);
+  CtxSendEvent(ctx, kEventLocksLoaded, nullptr);
+  if (OptIsDefaultLocked(ctx) && ctx->work->lockDefaults && ctx->settings) {
+    std::memcpy(ctx->work->lockDefaults, ctx->settings, kSettingsBlockSize);
+    StoreWriteLockDefaults(ctx->printer, ctx);
+    CtxSaveDefaultSection(ctx);
+    CtxSendEvent(ctx, kEventLockDefaultsWritten, nullptr);
+  } else {
+    CtxSendEvent(ctx, kEventLocksWithoutDefaults, nullptr);
+  }
+  if (CtxIsRemotePrinter(ctx) != 1) StoreSaveLockedValues(ctx->printer, ctx);
+  s->lockChanged = 0;
+}
+
+INT_PTR OnApply(DriverContext* ctx, DialogDesc* dialog, HWND window) {
+  SheetState* s = Sheet(ctx);
+  if (!s) return 0;
+  s->applyBusy = 1;
+  if (ctx->work->changeWord & kChangePresetSavePending) {
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+    const WORD command =
+        GetDlgItem(GetParent(window), kCmdOverwritePreset) ? kCmdOverwritePreset : kCmdSaveNewPreset;
+    PostMessageW(window, WM_COMMAND, command, 0);
+    s->applyBusy = 0;
+    return 1;
+  }
+  if (DialogRuleRefuses(ctx, dialog)) {
+    HWND current = reinterpret_cast<HWND>(SendMessageW(GetParent(window), PSM_GETCURRENTPAGEHWND, 0, 0));
+    Refresh(ctx, TblFindDialogByHwnd(ctx, current), TRUE);
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+    s->applied = 0;
+    s->applyBusy = 0;
+    return 1;
+  }
+  SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_NOERROR);
+  s->applied = 1;
+  const bool document = dialog && (dialog->flags & kDialogDocumentPage);
+  const bool printer = dialog && (dialog->flags & kDialogPrinterPage);
+  const bool presetPage =
+      dialog && (dialog->flags & kDialogPresetSheetPage) && DmGetEnvOf(ctx, DmEnv::PresentUIMode) != 1;
+  if (dialog && dialog->id == s->firstPageId && (document || printer || presetPage)) {
+    if (document) CtxUcfAction(ctx, kActionDocumentApply);
+    if (printer) LocksBeforeCommit(ctx);
+    SendMessageW(GetParent(window), PSM_UNCHANGED, reinterpret_cast<WPARAM>(window), 0);
+    OptSetRaw(ctx, wdmUIStart, 0);
+    if (SysIsNt5OrLater()) {
+      StoreApplySheetChanges(ctx);
+      OptSetRaw(ctx, wdmUIStart, 1);
+    }
+    DlgClearKeyChanges(ctx);
+    Refresh(ctx, dialog, TRUE);
+    if (document) CtxSendEvent(ctx, kEventDocumentApplied, nullptr);
+    if (printer) {
+      if (g_joins.applyLocks) g_joins.applyLocks(ctx);
+      LocksAfterCommit(ctx);
+    }
+  }
+  s->applyBusy = 0;
+  return 0;
+}
+
+INT_PTR OnNotify(DriverContext* ctx, DialogDesc* dialog, HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  CancelTip(ctx);
+  const auto* header = reinterpret_cast<const NMHDR*>(lp);
+  SheetState* s = Sheet(ctx);
+  if (header) {
+    switch (header->code) {
+      case PSN_SETACTIVE:
+        if (dialog && ctx) {
+          ctx->dialogId = dialog->id;
+          Refresh(ctx, dialog, TRUE);
+        }
+        break;
+      case PSN_RESET:
+        if (s) s->applied = 0;
+        break;
+      case PSN_HELP:
+        ShowHelp(ctx, window, dialog);
+        break;
+      case PSN_APPLY:
+        if (OnApply(ctx, dialog, window)) return 1;
+        break;
+      default:
+        break;
+    }
+  }
+  return ControlDispatch(ctx, dialog, window, msg, wp, lp);
+}
+
+INT_PTR OnInitDialog(DriverContext* ctx, DialogDesc* dialog, HWND window) {
+  SheetState* s = Sheet(ctx);
+  if (dialog && s) {
+    s->layoutPending = 1;
+    EnableWindow(window, FALSE);
+    if (SysIsVistaOrLater())
+      SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
+    if (GetWindowTextLengthW(window) == 0)
+      if (const WCHAR* name = CtxGetPrinterName(ctx)) SetWindowTextW(window, name);
+    if (g_joins.bindItems) g_joins.bindItems(ctx, nullptr);
+    for (SHORT i = 0; dialog->items && i < dialog->itemCount; ++i) {
+      DialogItem* item = &dialog->items[i];
+      item->window = GetDlgItem(window, item->controlId);
+      item->savedWindowProc = nullptr;
+      if (g_joins.ctlInit) g_joins.ctlInit(ctx, dialog, item);
+    }
+    PostMessageW(window, kMsgRelayout, 0, 0);
+  }
+  return 1;
+}
+
+// The plain relayout: every control shown where the template put it, but on
+// a page of a sheet the closing and help buttons of a dialog that is also a
+// sub-dialog stay hidden (the sheet's own buttons close it).
+BOOL CALLBACK ShowChild(HWND child, LPARAM isPage) {
+  if (GetParent(child) != GetAncestor(child, GA_PARENT)) return TRUE;
+  const int id = GetDlgCtrlID(child);
+  if (isPage && (IsClosingCommand(static_cast<WORD>(id)) || id == kCmdHelp)) return TRUE;
+  ShowWindow(child, SW_SHOWNA);
+  return TRUE;
+}
+BOOL CALLBACK HideChild(HWND child, LPARAM) {
+  ShowWindow(child, SW_HIDE);
+  return TRUE;
+}
+
+void OnRelayout(DriverContext* ctx, DialogDesc* dialog, HWND window) {
+  SheetState* s = Sheet(ctx);
+  if (!dialog || !s) return;
+  if (g_joins.relayout)
+    g_joins.relayout(ctx, dialog, window);
+  else
+    EnumChildWindows(window, ShowChild, (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) ? 1 : 0);
+  EnableWindow(window, TRUE);
+  s->layoutPending = 0;
+  DlgClearKeyChanges(ctx);
+  Refresh(ctx, dialog, TRUE);
+}
+
+// The item a mouse message is about: the one holding the capture, else the
+// visible one under the point.
+DialogItem* MouseItem(DriverContext* ctx, DialogDesc* dialog, HWND window, LPARAM lp) {
+  if (DialogItem* held = TblFindDialogItemByHwnd(ctx, dialog, GetCapture())) return held;
+  POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+  HWND child = ChildWindowFromPoint(window, at);
+  if (!child || child == window || !IsWindowVisible(child)) return nullptr;
+  return TblFindDialogItemByHwnd(ctx, dialog, child);
+}
+
+INT_PTR OnMouse(DriverContext* ctx, DialogDesc* dialog, HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!dialog) return 0;
+  DialogItem* item = MouseItem(ctx, dialog, window, lp);
+  if (msg == WM_RBUTTONDBLCLK) {
+    if (item && (wp & MK_CONTROL) && (wp & MK_SHIFT) && (item->flags & kItemSecretOnDoubleClick)) {
+      DlgClosingEvent e{dialog, item, 0};
+      CtxSendEvent(ctx, kEventItemSecret, &e);
+    }
+    return 0;
+  }
+  if (item && g_joins.ctlOnMessage && g_joins.ctlOnMessage(ctx, dialog, item, msg, wp, lp)) return 0;
+  if (msg == WM_MOUSEMOVE) CancelTip(ctx);
+  return 0;
+}
+
+// The sheet's buttons for a preset the presets feature opened the sheet for:
+// OK becomes "save as new" or "overwrite", or a second button joins it.
+void AdaptPresetButtons(DriverContext* ctx, HWND page) {
+  DWORD& change = ctx->work->changeWord;
+  if (!(change & (kChangeBitSaveAsNew | kChangeBitOverwrite))) return;
+  HWND sheet = GetParent(page);
+  HWND ok = GetDlgItem(sheet, IDOK);
+  if (!ok) return;
+  RECT okRect{}, cancelRect{};
+  GetWindowRect(ok, &okRect);
+  MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&okRect), 2);
+  const int width = (okRect.right - okRect.left) * 4 / 3;
+  const int height = okRect.bottom - okRect.top;
+  MoveWindow(ok, okRect.right - width, okRect.top, width, height, TRUE);
+  WCHAR caption[128];
+  if ((change & kChangeBitSaveAsNew) && (change & kChangeBitOverwrite)) {
+    HWND cancel = GetDlgItem(sheet, IDCANCEL);
+    if (cancel) {
+      GetWindowRect(cancel, &cancelRect);
+      MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&cancelRect), 2);
+    }
+    const int step = cancelRect.left - (okRect.right - width);
+    UiResLoadLibraryString(ctx, kStringSaveAsNew, caption, 128, FALSE);
+    const DWORD style =
+        static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_STYLE)) & ~static_cast<DWORD>(BS_DEFPUSHBUTTON);
+    HWND extra = CreateWindowExW(
+        static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_EXSTYLE)), TEXT("BUTTON"), caption, style,
+        okRect.right - width - step, cancel ? cancelRect.top : okRect.top, width, height, sheet,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCmdSaveNewPreset)), nullptr, nullptr);
+    if (extra) {
+      SetWindowLongPtrW(extra, GWLP_USERDATA, GetWindowLongPtrW(ok, GWLP_USERDATA));
+      SendMessageW(extra, WM_SETFONT, SendMessageW(ok, WM_GETFONT, 0, 0), FALSE);
+    }
+    change &= ~kChangeBitSaveAsNew;
+  }
+  if (change & kChangeBitSaveAsNew) {
+    UiResLoadLibraryString(ctx, kStringSaveAsNew, caption, 128, FALSE);
+    SetWindowTextW(ok, caption);
+    SetWindowLongPtrW(ok, GWLP_ID, kCmdSaveNewPreset);
+    change &= ~kChangeBitSaveAsNew;
+  } else if (change & kChangeBitOverwrite) {
+    UiResLoadLibraryString(ctx, kStringOverwrite, caption, 128, FALSE);
+    SetWindowTextW(ok, caption);
+    SetWindowLongPtrW(ok, GWLP_ID, kCmdOverwritePreset);
+    change &= ~kChangeBitOverwrite;
+  }
+  change |= kChangePresetSavePending;
+}
+
+}  // namespace
+
+DlgPageJoins& DlgPageJoinsInUse() { return g_joins; }
+DlgPageJoins DlgDefaultPageJoins() { return DlgPageJoins{}; }
+
+void DlgClearPendingOnClose(DriverContext* ctx, UINT message, WPARAM wp, LPARAM lp) {
+  SheetState* s = Sheet(ctx);
+  if (!s) return;
+  bool closing = false;
+  if (message == WM_NOTIFY && lp) {
+    const UINT code = reinterpret_cast<const NMHDR*>(lp)->code;
+    closing = code == PSN_APPLY || code == PSN_RESET;
+  } else if (message == WM_COMMAND) {
+    closing = IsClosingCommand(LOWORD(wp));
+  }
+  if (closing) {
+    s->actionGuard = 0;
+    s->actionNode = 0;
+  }
+}
+
+int DlgAnyKeyChanged(DriverContext* ctx) {
+  if (!ctx || !ctx->keys) return 0;
+  OptionKey* keys = OptKeyRecords(ctx);
+  for (WORD i = 0, n = OptKeyCount(ctx); keys && i < n; ++i)
+    if (keys[i].state & kStateChangeMask) return 1;
+  return 0;
+}
+
+void DlgClearKeyChanges(DriverContext* ctx) {
+  if (ctx && ctx->keys) OptClearChangeMarks(ctx);
+}
+
+INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (message != WM_INITDIALOG) return DlgProc(window, message, wp, lp);
+  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(lp);
+  auto* ctx = page ? reinterpret_cast<DriverContext*>(page->lParam) : nullptr;
+  if (ctx && ctx->work) {
+    ctx->dialogId =
+        IS_INTRESOURCE(page->pszTemplate) ? LOWORD(reinterpret_cast<ULONG_PTR>(page->pszTemplate)) : 0;
+    AdaptPresetButtons(ctx, window);
+  }
+  EnumChildWindows(window, HideChild, 0);
+  return DlgProc(window, message, wp, reinterpret_cast<LPARAM>(ctx));
+}
+
+INT_PTR CALLBACK DlgProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_MEASUREITEM) {
+    if (CtxUcfUiMessage(nullptr, nullptr, nullptr, message, wp, lp) == 1) return 1;
+    if (g_joins.measureItem && g_joins.measureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lp))) return 1;
+  }
+  DriverContext* ctx = nullptr;
+  DialogDesc* dialog = nullptr;
+  if (message == WM_INITDIALOG) {
+    ctx = reinterpret_cast<DriverContext*>(lp);
+    SetWindowLongPtrW(window, DWLP_USER, lp);
+    if (ctx && ctx->work) {
+      dialog = TblFindDialog(ctx, static_cast<WORD>(ctx->dialogId));
+      if (dialog) {
+        dialog->window = window;
+        if (ctx->work->sheet.firstPageId == 0) ctx->work->sheet.firstPageId = dialog->id;
+      }
+      if (g_joins.bindItems) g_joins.bindItems(ctx, nullptr);
+    } else {
+      ctx = nullptr;
+    }
+  } else {
+    ctx = reinterpret_cast<DriverContext*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (ctx && !ctx->work) ctx = nullptr;
+    dialog = TblFindDialogByHwnd(ctx, window);
+  }
+  if (message == WM_COMMAND && ctx) ctx->work->sheet.lastCommand = LOWORD(wp);
+  DlgClearPendingOnClose(ctx, message, wp, lp);
+  if (message != WM_MEASUREITEM && CtxUcfUiMessage(ctx, dialog, nullptr, message, wp, lp) == 1) {
+    Refresh(ctx, dialog, FALSE);
+    return message == WM_PAINT ? 0 : 1;
+  }
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog(ctx, dialog, window);
+    case WM_PAINT:
+      if (dialog && dialog->window) {
+        if (DlgAnyKeyChanged(ctx)) {
+          Refresh(ctx, dialog, FALSE);
+        } else {
+          PAINTSTRUCT ps;
+          BeginPaint(window, &ps);
+          if (!IsRectEmpty(&ps.rcPaint)) Refresh(ctx, dialog, FALSE);
+          EndPaint(window, &ps);
+        }
+      }
+      return 0;
+    case WM_ERASEBKGND:
+      CancelTip(ctx);
+      if (dialog && dialog->window) Refresh(ctx, dialog, FALSE);
+      return 0;
+    case WM_NCPAINT:
+    case WM_LBUTTONDBLCLK:
+      return 0;
+    case WM_COMMAND:
+      return OnCommand(ctx, dialog, window, wp, lp);
+    case WM_NOTIFY:
+      return OnNotify(ctx, dialog, window, message, wp, lp);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+      return OnMouse(ctx, dialog, window, message, wp, lp);
+    case WM_CONTEXTMENU:
+    case WM_HELP:
+      if (ctx && g_joins.contextHelp) g_joins.contextHelp(ctx, window, message, wp, lp);
+      return 1;
+    case WM_TIMER:
+      if (ctx && g_joins.tipTimer) g_joins.tipTimer(ctx, window, wp);
+      return 0;
+    case kMsgShowAlert:
+      if (lp) {
+        if (ctx && g_joins.showAlert) g_joins.showAlert(ctx, window, LOWORD(wp), lp);
+        SetFocus(GetDlgItem(window, LOWORD(wp)));
+      }
+      return 0;
+    case kMsgRelayout:
+      OnRelayout(ctx, dialog, window);
+      return 0;
+    default:
+      break;
+  }
+  return ControlDispatch(ctx, dialog, window, message, wp, lp);
+}
