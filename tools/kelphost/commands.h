@@ -35,6 +35,9 @@ int RunScan(const Options& opt);
 int RunCaps(const Options& opt);
 // devmode NAME [--in FILE] [--out FILE]: DocumentPropertiesW's device mode
 int RunDevmode(const Options& opt);
+// sheet NAME [--printer] [--script FILE] [--png DIR]: a property sheet of the
+// printer opened headless, its pages printed (and drawn), a script run
+int RunSheet(const Options& opt);
 // The main job's application view of a printer: capabilities and the
 // default device mode.
 int RunApplicationView(const std::string& name);

@@ -28,6 +28,9 @@ void Usage() {
       "  scan       [--mode MODE] [--area AREA] --out FILE.bmp scan a page (and FILE.png)\n"
       "  caps       NAME [INDEX] what DeviceCapabilitiesW answers, every index or one\n"
       "  devmode    NAME [--in FILE] [--out FILE] the device mode DocumentPropertiesW gives\n"
+      "  sheet      NAME [--printer] [--script FILE] [--png DIR] open the document sheet (or the\n"
+      "             printer sheet) headless, print its pages, run a script of user actions\n"
+      "             (--png: draw each page into DIR)\n"
       "  main       the main job (what the README's first command runs)");
 }
 
@@ -86,5 +89,6 @@ int main(int argc, char** argv) {
   if (command == "scan") return kelphost::RunScan(opt);
   if (command == "caps") return kelphost::RunCaps(opt);
   if (command == "devmode") return kelphost::RunDevmode(opt);
+  if (command == "sheet") return kelphost::RunSheet(opt);
   return kelphost::BadArgument("unknown command " + command + " (kelphost --help lists them)");
 }

@@ -3,7 +3,6 @@
 // with its simulated scanner, the profile module and the scan-control
 // library) in the sandbox, scans one page through the sco exports and writes
 // it as a bitmap file and a PNG image.
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "standins/scan_profile/scan_profile_sim.h"
 #include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
+#include "tools/kelphost/png_file.h"
 
 namespace fs = std::filesystem;
 
@@ -75,11 +75,6 @@ Fn Proc(HMODULE m, const char* name) {
 }
 
 // A DIB read into RGB rows, top line first.
-struct Picture {
-  DWORD width = 0, height = 0, dpi = 0;
-  std::vector<BYTE> rgb;
-};
-
 bool DecodeDib(const BYTE* p, size_t size, Picture* pic) {
   auto u32 = [&](size_t at) {
     return DWORD{p[at]} | DWORD{p[at + 1]} << 8 | DWORD{p[at + 2]} << 16 | DWORD{p[at + 3]} << 24;
@@ -130,29 +125,6 @@ bool WriteBitmap(const std::string& path, const BYTE* dib, size_t size) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const bool ok = std::fwrite(head, 1, 14, f) == 14 && std::fwrite(dib, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
-}
-
-bool WritePng(const std::string& path, const Picture& pic) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info;
-  if (ok && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, pic.width, pic.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    const png_uint_32 ppm = pic.dpi * 10000 / 254;
-    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    for (DWORD y = 0; y < pic.height; ++y)
-      png_write_row(png, const_cast<png_bytep>(pic.rgb.data() + 3ull * pic.width * y));
-    png_write_end(png, nullptr);
-  } else {
-    ok = false;
-  }
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   return std::fclose(f) == 0 && ok;
 }
 

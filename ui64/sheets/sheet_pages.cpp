@@ -6,10 +6,16 @@
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 
+namespace {
+// CommonPropertySheetUIW of the common property-sheet service.
+using CommonSheetFn = LONG(WINAPI*)(HWND owner, PFNPROPSHEETUI callback, LPARAM param, LPDWORD result);
+}  // namespace
+
 LONG DlgRunCommonPropertySheet(HWND owner, DlgSheetCallback callback, LPARAM param, DWORD* result) {
   HMODULE service = LoadLibraryA("compstui.dll");
   if (!service) return -1;
-  auto run = reinterpret_cast<PFNCOMMONPROPERTYSHEETUIW>(GetProcAddress(service, "CommonPropertySheetUIW"));
+  auto run = reinterpret_cast<CommonSheetFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(service, "CommonPropertySheetUIW")));
   LONG answer = -1;
   if (run) answer = run(owner, reinterpret_cast<PFNPROPSHEETUI>(callback), param, result);
   FreeLibrary(service);

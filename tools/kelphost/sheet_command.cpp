@@ -1,0 +1,173 @@
+// "kelphost sheet NAME [--printer] [--script FILE] [--png DIR]": opens a
+// property sheet of the printer headless as the printing system shows it
+// (the document sheet through DocumentPropertiesW with DM_IN_PROMPT, the
+// printer sheet through the library's PrinterProperties), prints every page
+// with its controls and what they show, runs the user's script of actions
+// and tells how the sheet closed. With --png each page's controls are drawn
+// (boxes, texts, states) into DIR/page-N.png.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sandbox.h"
+#include "platform/sandbox_ui.h"
+#include "platform/win32.h"
+#include "tools/kelphost/commands.h"
+#include "tools/kelphost/page_picture.h"
+
+namespace kelphost {
+namespace {
+
+namespace ui = kelp::sandbox::ui;
+namespace fs = std::filesystem;
+
+constexpr int kTabControl = 0x3020;
+constexpr std::uintmax_t kLargestScript = 0x10000;
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::string Flag(const std::vector<std::string>& args, const char* name) {
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == name) return args[i + 1];
+  return std::string();
+}
+bool Has(const std::vector<std::string>& args, const char* name) {
+  for (const std::string& a : args)
+    if (a == name) return true;
+  return false;
+}
+
+void PrintControl(HWND control) {
+  const ui::WindowState s = ui::Describe(control);
+  std::printf("    %-14s %5d %s%s", Narrow(s.class_name).c_str(), s.id, s.visible ? "" : "hidden ",
+              s.enabled ? "" : "disabled ");
+  if (!s.text.empty()) std::printf("\"%s\" ", Narrow(s.text).c_str());
+  if (s.check >= 0) std::printf("check %d ", s.check);
+  if (s.selection >= 0) std::printf("selection %d ", s.selection);
+  if (!s.items.empty()) std::printf("(%zu entries) ", s.items.size());
+  if (s.maximum > s.minimum) std::printf("position %d of %d-%d ", s.position, s.minimum, s.maximum);
+  std::printf("\n");
+}
+
+// Every page of the active sheet, printed (and drawn) in tab order.
+void ShowPages(const std::string& pngDir) {
+  HWND sheet = ui::ActiveWindow();
+  const ui::WindowState tabs = ui::Describe(ui::FindDescendant(sheet, kTabControl));
+  std::printf("sheet \"%s\", %zu pages\n", Narrow(ui::Describe(sheet).text).c_str(), tabs.items.size());
+  for (size_t i = 0; i < tabs.items.size(); ++i) {
+    ui::SelectTab(ui::FindDescendant(sheet, kTabControl), static_cast<int>(i));
+    ui::Pump();
+    HWND page = ui::CurrentPage(sheet);
+    const std::vector<HWND> controls = ui::Children(page);
+    std::printf("  page %zu \"%s\": %zu controls\n", i, Narrow(tabs.items[i]).c_str(), controls.size());
+    for (HWND c : controls) PrintControl(c);
+    if (!pngDir.empty()) {
+      const std::string file = (fs::path(pngDir) / ("page-" + std::to_string(i) + ".png")).string();
+      std::printf("    %s %s\n", DrawPagePicture(page, file) ? "drew" : "cannot write", file.c_str());
+    }
+  }
+  ui::SelectTab(ui::FindDescendant(sheet, kTabControl), 0);
+}
+
+bool ReadScript(const std::string& path, std::string* text) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kLargestScript) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  *text = s.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+// The library's PrinterProperties, as the printing system calls it.
+BOOL PrinterSheet(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed ? needed : 1);
+  if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return FALSE;
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+  HMODULE library = info->pConfigFile ? LoadLibraryW(info->pConfigFile) : nullptr;
+  if (!library) return FALSE;
+  using Fn = BOOL(WINAPI*)(HWND, HANDLE);
+  auto fn = reinterpret_cast<Fn>(GetProcAddress(library, "PrinterProperties"));
+  const BOOL ok = fn ? fn(nullptr, printer) : FALSE;
+  FreeLibrary(library);
+  return ok;
+}
+
+}  // namespace
+
+int RunSheet(const Options& opt) {
+  if (opt.args.empty() || !kelp::sandbox::SetRoot(opt.sandbox)) {
+    std::fprintf(stderr, "usage: kelphost sheet NAME [--printer] [--script FILE] [--png DIR]\n");
+    return 2;
+  }
+  const std::string name = opt.args[0];
+  const bool printerSheet = Has(opt.args, "--printer");
+  const std::string scriptFile = Flag(opt.args, "--script");
+  const std::string pngDir = Flag(opt.args, "--png");
+  std::string script;
+  if (!scriptFile.empty() && !ReadScript(scriptFile, &script)) {
+    std::fprintf(stderr, "kelphost: cannot read the script %s (at most 64 KiB)\n", scriptFile.c_str());
+    return 1;
+  }
+  if (!pngDir.empty()) fs::create_directories(pngDir);
+  std::u16string n = Wide(name);
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(n.data(), &h, &defaults)) {
+    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (error %u)\n", name.c_str(), GetLastError());
+    return 1;
+  }
+  ui::Reset();
+  std::string error;
+  bool scriptOk = true;
+  ui::AddStep([&] {
+    ShowPages(pngDir);
+    if (!script.empty()) {
+      scriptOk = ui::SetScriptText(script, &error);
+    } else {
+      ui::AddStep([] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); });
+    }
+  });
+  int rc = 0;
+  if (printerSheet) {
+    const BOOL ok = PrinterSheet(h);
+    std::printf("PrinterProperties: %s\n", ok ? "TRUE (accepted)" : "FALSE (cancelled or not shown)");
+  } else {
+    const LONG size = DocumentPropertiesW(nullptr, h, n.data(), nullptr, nullptr, 0);
+    std::vector<BYTE> out(size > 0 ? static_cast<size_t>(size) : sizeof(DEVMODEW), 0);
+    const LONG r = size > 0
+                       ? DocumentPropertiesW(nullptr, h, n.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                             nullptr, DM_IN_PROMPT | DM_OUT_BUFFER)
+                       : -1;
+    std::printf("DocumentPropertiesW (DM_IN_PROMPT | DM_OUT_BUFFER): %d%s\n", r,
+                r == IDOK       ? " (IDOK)"
+                : r == IDCANCEL ? " (IDCANCEL)"
+                                : "");
+    if (r == IDOK) {
+      const auto* d = reinterpret_cast<const DEVMODEW*>(out.data());
+      std::printf("  device mode: orientation %d, paper %d, copies %d, source %d, duplex %d, collate %d\n",
+                  d->dmOrientation, d->dmPaperSize, d->dmCopies, d->dmDefaultSource, d->dmDuplex,
+                  d->dmCollate);
+    }
+    rc = r < 0 ? 1 : 0;
+  }
+  if (!scriptOk) {
+    std::fprintf(stderr, "kelphost: script: %s\n", error.c_str());
+    rc = 1;
+  }
+  for (const ui::MessageBoxRecord& box : ui::MessageBoxes())
+    std::printf("message box \"%s\": \"%s\", answered %d\n", Narrow(box.caption).c_str(),
+                Narrow(box.text).c_str(), box.answer);
+  if (ui::ScriptRanDry()) std::printf("the script ended with the sheet open: it was cancelled\n");
+  ui::Reset();
+  ClosePrinter(h);
+  return rc;
+}
+
+}  // namespace kelphost
