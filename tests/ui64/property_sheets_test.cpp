@@ -14,11 +14,14 @@
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_identity.h"
+#include "common/storage/sheet_commit.h"
 #include "common/tables/dialog_table.h"
 #include "common/tables/table_root.h"
 #include "platform/sandbox_ui.h"
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/docprops/property_sheets.h"
+#include "ui64/resources/ui_resources.h"
+#include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/sheet_pages.h"
 
 namespace kelptest {
@@ -120,6 +123,72 @@ TEST_F(PropertySheetTest, DocumentSheetShowsItsEightPagesAndOkCommits) {
   EXPECT_NE(title.find(u"P1"), std::u16string::npos);
   EXPECT_TRUE(DmIsPrivateValidIn(out.data(), out.size()));
   EXPECT_EQ(Public(out).dmCopies, 7) << "the caller's copies came through the sheet";
+}
+
+// The commit of an accepted sheet runs once, on the first page that was
+// initialised, however many pages the user visited; a cancelled sheet commits
+// nothing.
+std::vector<DWORD> g_jobWrites;
+TEST_F(PropertySheetTest, OnlyTheFirstPageCommits) {
+  StoreCommitSeamsInUse().jobCtlWrite = [](DriverContext*, DWORD mask) { g_jobWrites.push_back(mask); };
+  g_jobWrites.clear();
+  std::vector<int> shown;
+  VisitPages(8, &shown);
+  ui::AddStep([] { ui::Click(SheetButton(IDOK)); });
+  Devmode out(1236, 0);
+  EXPECT_EQ(Prompt(out, nullptr), IDOK);
+  EXPECT_EQ(g_jobWrites, std::vector<DWORD>{kJobItemsDocument});
+  g_jobWrites.clear();
+  VisitPages(3, &shown);
+  ui::AddStep([] { ui::Click(SheetButton(IDCANCEL)); });
+  EXPECT_EQ(Prompt(out, nullptr), IDCANCEL);
+  EXPECT_TRUE(g_jobWrites.empty());
+  StoreCommitSeamsInUse() = StoreDefaultCommitSeams();
+}
+
+// A sub-dialog run with the one dialog procedure: its closing buttons end it
+// with the sheet's acceptance set, unless an alert of a field is pending.
+TEST_F(PropertySheetTest, SubDialogClosingButtons) {
+  DriverContext* ctx = Build(printer_);
+  ASSERT_NE(ctx, nullptr);
+  HMODULE library = UiResLoad(ctx);
+  ASSERT_NE(library, nullptr);
+  constexpr WORD kRotation = 1012;
+  struct Case {
+    const char* what;
+    std::vector<ui::Step> steps;
+    INT_PTR result;
+    LONG applied;
+  };
+  const std::vector<Case> cases = {
+      {"ok", {[] { ui::Click(ui::Control(IDOK)); }}, IDOK, 1},
+      {"cancel", {[] { ui::Click(ui::Control(IDCANCEL)); }}, IDCANCEL, 0},
+      {"escape", {[] { ui::Key(VK_ESCAPE); }}, IDCANCEL, 0},
+      {"ok while an alert is pending stays open",
+       {[] {
+          // A field that lost the focus to OK found a fault: its alert is
+          // queued when OK's command arrives.
+          HWND dialog = ui::ActiveWindow();
+          PostMessageW(dialog, 0x8001, IDOK, 0);
+          EXPECT_EQ(SendMessageW(dialog, WM_COMMAND, IDOK, 0), 0);
+        },
+        [] { ui::Click(ui::Control(IDCANCEL)); }},
+       IDCANCEL,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctx->work->sheet.applied = 5;
+    ctx->dialogId = kRotation;
+    ui::SetScript(c.steps);
+    const INT_PTR r = DialogBoxParamW(library, MAKEINTRESOURCEW(kRotation), nullptr, DlgProc,
+                                      reinterpret_cast<LPARAM>(ctx));
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(ctx->work->sheet.applied, c.applied);
+    EXPECT_FALSE(ui::ScriptRanDry());
+    EXPECT_EQ(TblFindDialog(ctx, kRotation)->window, nullptr) << "the dialog's window is forgotten";
+  }
+  EXPECT_EQ(ctx->work->sheet.firstPageId, kRotation);
 }
 
 TEST_F(PropertySheetTest, CancelLeavesTheCallersDeviceModeAlone) {
