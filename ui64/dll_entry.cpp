@@ -2,9 +2,11 @@
 #include "common/assembly/library_lifetime.h"
 #include "common/context/context_seams.h"
 #include "common/modules/module_handlers.h"
+#include "common/storage/sheet_commit.h"
 #include "platform/win32.h"
 #include "ui64/exports.h"
 #include "ui64/resources/ui_resources.h"
+#include "ui64/sheets/dialog_proc.h"
 
 namespace kelpui {
 // The library's own module handle, kept for the property sheets' title icon.
@@ -16,6 +18,8 @@ KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) 
     kelpui::UiModuleHandle = instance;
     // The property sheets' strings come from the user-interface resource library.
     UiResInstallSeams(CtxSeams());
+    // The commit of a printer sheet empties the network-key field of its page.
+    StoreCommitSeamsInUse().clearControlText = DlgClearControlText;
     CtxSeams().modules.table = UcfModuleTable;
     CtxProcessAttach();
   } else if (reason == DLL_PROCESS_DETACH) {

@@ -163,8 +163,8 @@ void DestroyDocumentSheet(_PROPSHEETUI_INFO* info, DriverContext* ctx) {
       OptSetString(ctx, OptFindKey(ctx, wdmAuthenticationPassword), TEXT(""));
       if (open && job.writeItems) job.writeItems(ctx, kJobItemPassword);
     }
-    if (open && job.syncUserCode) job.syncUserCode(ctx);
     if (open && job.close) job.close(ctx);
+    if (const auto read = StoreCommitSeamsInUse().jobCtlRead) read(ctx, kJobItemUserCode);
     if (mode & (DM_UPDATE | DM_COPY)) StoreCommitDocumentSettings(ctx);
     SaveDeviceSetup(ctx);
     TellResult(info, CPSUI_OK);

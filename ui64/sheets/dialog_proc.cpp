@@ -414,6 +414,11 @@ void DlgClearPendingOnClose(DriverContext* ctx, UINT message, WPARAM wp, LPARAM 
   }
 }
 
+void DlgClearControlText(DriverContext* ctx, WORD dialogId, WORD controlId) {
+  const DialogDesc* dialog = TblFindDialog(ctx, dialogId);
+  if (dialog && dialog->window) SetDlgItemTextW(dialog->window, controlId, TEXT(""));
+}
+
 int DlgAnyKeyChanged(DriverContext* ctx) {
   if (!ctx || !ctx->keys) return 0;
   OptionKey* keys = OptKeyRecords(ctx);

@@ -91,6 +91,9 @@ INT_PTR CALLBACK DlgProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
 // Clears the action guard on a closing message (PSN_APPLY, PSN_RESET, or a
 // command 1, 2, 6, 7, 8).
 void DlgClearPendingOnClose(DriverContext* ctx, UINT message, WPARAM wp, LPARAM lp);
+// Empties the text of a control of a dialog while the dialog has a window
+// (the commit's network-key field).
+void DlgClearControlText(DriverContext* ctx, WORD dialogId, WORD controlId);
 // 1 when any option key carries a changed mark.
 int DlgAnyKeyChanged(DriverContext* ctx);
 void DlgClearKeyChanges(DriverContext* ctx);
