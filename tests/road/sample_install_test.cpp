@@ -15,6 +15,18 @@
 
 namespace {
 
+// What a command of the host prints, and whether it succeeded.
+std::string Host(const std::string& root, const std::string& args, int* status) {
+  std::string cmd = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root + " " + args;
+  FILE* out = popen(cmd.c_str(), "r");
+  std::string text;
+  if (!out) return text;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, out)) text.append(buf, n);
+  *status = pclose(out);
+  return text;
+}
+
 TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   std::string root = kelptest::MakeTempDir("kelp-main-job");
   ASSERT_FALSE(root.empty());
@@ -77,6 +89,42 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   EXPECT_NE(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pServerName, nullptr)
       << "the second one is a connection";
   ClosePrinter(h);
+  kelptest::RemoveTree(root);
+}
+
+// The sample printer's sheets opened by the host headless: every page
+// printed and drawn, a script that visits a page and accepts.
+TEST(SampleInstall, HostOpensTheSheets) {
+  std::string root = kelptest::MakeTempDir("kelp-sheets");
+  ASSERT_FALSE(root.empty());
+  int status = -1;
+  std::string text = Host(root, "install \"KELP Sample\"", &status);
+  ASSERT_EQ(status, 0) << text;
+  const std::string script = root + "/script.txt", pictures = root + "/pictures";
+  FILE* f = fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("# the Basic page, then OK\npage 1\nok\n", f);
+  fclose(f);
+  text = Host(root, "sheet \"KELP Sample\" --script " + script + " --png " + pictures, &status);
+  EXPECT_EQ(status, 0) << text;
+  for (const char* line :
+       {"8 pages", "page 1 \"Basic\": 54 controls", "page 7 \"Settings\"", "DM_OUT_BUFFER): 1 (IDOK)"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  for (int i = 0; i < 8; ++i) {
+    FILE* png = fopen((pictures + "/page-" + std::to_string(i) + ".png").c_str(), "rb");
+    EXPECT_NE(png, nullptr) << i;
+    unsigned char magic[4] = {};
+    if (png) {
+      EXPECT_EQ(fread(magic, 1, 4, png), 4u);
+      fclose(png);
+    }
+    EXPECT_EQ(magic[1], 'P');
+  }
+  text = Host(root, "sheet \"KELP Sample\" --printer", &status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("4 pages"), std::string::npos) << text;
+  EXPECT_NE(text.find("PrinterProperties: FALSE"), std::string::npos) << "without a script it is cancelled\n"
+                                                                      << text;
   kelptest::RemoveTree(root);
 }
 

@@ -14,6 +14,7 @@
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_identity.h"
+#include "common/devmode/environment_bytes.h"
 #include "common/storage/sheet_commit.h"
 #include "common/tables/dialog_table.h"
 #include "common/tables/table_root.h"
@@ -306,6 +307,20 @@ TEST_F(PropertySheetTest, CallbackReasons) {
     EXPECT_EQ(info.UserData, 0u);
     EXPECT_TRUE(service.results.empty());
   }
+  // A printer header without permission: the user may look, not change.
+  dev.Flags = kDevicePropertyNoPermission;
+  PROPSHEETUI_INFO look{};
+  look.cbSize = sizeof look;
+  look.hComPropSheet = reinterpret_cast<HANDLE>(&service);
+  look.pfnComPropSheet = FakeServiceFn;
+  look.lParamInit = reinterpret_cast<LPARAM>(&dev);
+  look.Reason = PROPSHEETUI_REASON_INIT;
+  ASSERT_EQ(DrvDevicePropertySheets(&look, 0), 1);
+  auto* looking = reinterpret_cast<DriverContext*>(look.UserData);
+  EXPECT_EQ(looking->work->sheet.writable, 0);
+  EXPECT_EQ(DmGetEnvOf(looking, DmEnv::NoPermission), 1);
+  look.Reason = PROPSHEETUI_REASON_DESTROY;
+  EXPECT_EQ(DrvDevicePropertySheets(&look, 0), 1);
   // Without the service's function or handle no page is made.
   DriverContext* ctx = Build(printer_);
   ASSERT_NE(ctx, nullptr);
