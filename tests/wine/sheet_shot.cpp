@@ -6,8 +6,9 @@
 // picture from the screen once it is up and cancels it.
 //
 // sheet_shot.exe FOLDER OUT.bmp
-#include <prsht.h>
 #include <windows.h>
+
+#include <prsht.h>
 #include <winspool.h>
 
 #include <cstdio>
@@ -121,7 +122,7 @@ int wmain(int argc, wchar_t** argv) {
   const BOOL driver = AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&di), APD_COPY_NEW_FILES);
   std::printf("AddPrinterDriverExW: %s (error %lu)\n", driver ? "added" : "failed",
               driver ? 0 : GetLastError());
-  std::wstring name = L"KELP Sample", port = L"FILE:", proc = L"winprint";
+  std::wstring name = L"KELP Sample", port = L"LPT1:", proc = L"winprint";
   PRINTER_INFO_2W pi{};
   pi.pPrinterName = name.data();
   pi.pDriverName = driverName.data();
