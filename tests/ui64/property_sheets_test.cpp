@@ -13,6 +13,7 @@
 
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
+#include "common/context/host_windows.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/storage/sheet_commit.h"
@@ -337,6 +338,35 @@ TEST_F(PropertySheetTest, CallbackReasons) {
   info.lParamInit = reinterpret_cast<LPARAM>(&doc);
   EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), -1);
   g_service = nullptr;
+}
+
+LRESULT CALLBACK ClassProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+LRESULT CALLBACK HostsProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+// While a host that subclasses the dialogs' controls is running, they get
+// their class's procedure back; otherwise nothing changes.
+TEST_F(PropertySheetTest, HostSubclassingIsUndoneOnlyForThatHost) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = ClassProc;
+  wc.lpszClassName = TEXT("KelpSheetChild");
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  HWND parent = CreateWindowExW(0, TEXT("KelpSheetChild"), TEXT("dialog"), WS_OVERLAPPED, 0, 0, 200, 100,
+                                nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExW(0, TEXT("KelpSheetChild"), TEXT(""), WS_CHILD, 0, 0, 20, 10, parent, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  const auto subclassed = reinterpret_cast<LONG_PTR>(HostsProc);
+  SetWindowLongPtrW(child, GWLP_WNDPROC, subclassed);
+  CtxResetHostWndProcs(nullptr, parent);
+  EXPECT_EQ(GetWindowLongPtrW(child, GWLP_WNDPROC), subclassed);
+  HWND host = CreateWindowExW(0, TEXT("KelpSheetChild"), TEXT("CorelDRAW 9.0"), WS_OVERLAPPED, 0, 0, 200, 100,
+                              nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(host, nullptr);
+  CtxResetHostWndProcs(nullptr, parent);
+  EXPECT_EQ(GetWindowLongPtrW(child, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(ClassProc));
+  DestroyWindow(host);
+  DestroyWindow(parent);
 }
 
 TEST_F(PropertySheetTest, TheDialogTableOfEveryContext) {

@@ -6,6 +6,7 @@
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/context/host_windows.h"
 #include "common/derived/lock_helpers.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/optionkeys/option_keys.h"
@@ -280,6 +281,7 @@ INT_PTR OnInitDialog(DriverContext* ctx, DialogDesc* dialog, HWND window) {
     if (GetWindowTextLengthW(window) == 0)
       if (const WCHAR* name = CtxGetPrinterName(ctx)) SetWindowTextW(window, name);
     if (g_joins.bindItems) g_joins.bindItems(ctx, nullptr);
+    CtxResetHostWndProcs(ctx, window);
     for (SHORT i = 0; dialog->items && i < dialog->itemCount; ++i) {
       DialogItem* item = &dialog->items[i];
       item->window = GetDlgItem(window, item->controlId);
@@ -391,6 +393,7 @@ void AdaptPresetButtons(DriverContext* ctx, HWND page) {
     change &= ~kChangeBitOverwrite;
   }
   change |= kChangePresetSavePending;
+  CtxResetHostWndProcs(ctx, sheet);
 }
 
 }  // namespace
