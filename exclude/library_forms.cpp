@@ -6,13 +6,28 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/modules/module_handlers.h"
+#include "common/storage/help_file.h"
+#include "common/tables/option_ids.h"
+#include "common/validators/option_validation.h"
 
 void ExcWriteNoCommonMark(BYTE* devmode) {
   std::memset(devmode + dm::kOffKcomMark, 0, dm::kKcomMarkSize);
   devmode[dm::kOffKcomVersion] = 0;
 }
 
+bool ExcAlwaysValidValue(WORD optionId, DWORD value) {
+  return (optionId == opt::kdmColorMode && value == 255) ||
+         (optionId == opt::kdmUserPrintMacro && value == 160);
+}
+
 void ExcInstallLibraryForms() {
   CtxSeams().modules.table = UcfModuleTable;
-  DmSeams().writeCommonMark = ExcWriteNoCommonMark;
+  DevmodeSeams& dm = DmSeams();
+  dm.writeCommonMark = ExcWriteNoCommonMark;
+  // The defaults take their language from the printer's help-file value, as
+  // the context's own language code does.
+  dm.helpLangIndex = StrGetHelpValueLangIndex;
+  dm.mergeSkipsCommonSection = true;
+  dm.defaultsSkipCompanionLookup = true;
+  ValLibraryValues().alwaysValid = ExcAlwaysValidValue;
 }

@@ -150,7 +150,12 @@ void DmSetEnvironmentDefaults(DriverContext* ctx) {
   DmSetEnv(d, DmEnv::ServerClientMode, CtxIsRemotePrinter(ctx) == 1 ? 1 : 0);
   DmSetEnv(d, DmEnv::UserCodeFIX, OptGetRaw(ctx, kOptLogCodeUse) != 0 ? 1 : 0);
   DmSetEnv(d, DmEnv::UserCodeGet, 0);
-  SetCompanionBytes(d, ctx);
+  if (DmSeams().defaultsSkipCompanionLookup) {
+    DmSetEnv(d, DmEnv::JWInstalled, 0);
+    DmSetEnv(d, DmEnv::VNInstalled, 0);
+  } else {
+    SetCompanionBytes(d, ctx);
+  }
   DmSetEnv(d, DmEnv::PropertyType, 0);
   DmSetEnv(d, DmEnv::UserCodeDLL, 0);
 }

@@ -153,8 +153,10 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
     }
   }
 
-  DmApplyCommonSection(ctx, copy.get());
-  if (ctx->work->mergeFlags & kDmMergeCommonApplied) flags |= kDmMergeCommonApplied;
+  if (!s.mergeSkipsCommonSection) {
+    DmApplyCommonSection(ctx, copy.get());
+    if (ctx->work->mergeFlags & kDmMergeCommonApplied) flags |= kDmMergeCommonApplied;
+  }
 
   const Kept kept = Keep(own, ctx);
   std::memcpy(own + kPublicSize, copy.get() + kPublicSize, kPrivateSize);

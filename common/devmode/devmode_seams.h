@@ -63,6 +63,15 @@ struct DevmodeSeams {
   // help-file value. Null: index 1.
   DWORD (*helpLangIndex)(DriverContext* ctx);
   DWORD (*helpValueLangIndex)(DriverContext* ctx);
+
+  // The library's own forms of two steps (false in the common build). With
+  // `mergeSkipsCommonSection` a merge leaves the common section of an incoming
+  // device mode unapplied and never marks it applied; with
+  // `defaultsSkipCompanionLookup` the defaults set both companion environment
+  // bytes to 0 without asking whether the tools are installed (a merge still
+  // asks).
+  bool mergeSkipsCommonSection;
+  bool defaultsSkipCompanionLookup;
 };
 
 // The process-wide table.

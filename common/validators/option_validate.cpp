@@ -56,10 +56,16 @@ void ValClampScaleOrReset(DriverContext* ctx, OptionKey* key, WORD id, DWORD val
   DmResetOptionToDefault(ctx, id);
 }
 
+ValLibraryForms& ValLibraryValues() {
+  static ValLibraryForms forms{};
+  return forms;
+}
+
 int ValValidateOption(WORD id, DWORD value, DriverContext* ctx) {
   OptionKey* key = nullptr;
   const DescOptionNode* node = nullptr;
   if (const int found = ValFindKeyAndNode(id, ctx, &key, &node); found != kValValid) return found;
+  if (const auto always = ValLibraryValues().alwaysValid; always && always(id, value)) return kValValid;
   const int d = ValCheckOptionValue(key, id, value, ctx, node);
   if (d == kValValid || d == kValDisplayed) return kValValid;
   if (id == opt::kdmPresetNo) {

@@ -37,6 +37,8 @@ int ValCheckOptionValueAs(OptionKey* key, WORD optionId, DWORD value, DriverCont
 // node.
 int ValFindKeyAndNode(WORD optionId, DriverContext* ctx, OptionKey** key, const DescOptionNode** node);
 // Checks the value and repairs the option when it is invalid: 1, 2 or 3.
+// Values the library's build holds valid whatever the description lists
+// (ValLibraryValues().alwaysValid) are valid before any check.
 int ValValidateOption(WORD optionId, DWORD value, DriverContext* ctx);
 // The check without repair or any other change of the settings: 2, 3, 1 when
 // the value may be chosen, else 0.
@@ -49,3 +51,10 @@ void ValClampScaleOrReset(DriverContext* ctx, OptionKey* key, WORD optionId, DWO
 // for none (255); anything that is then neither 0-127 nor ends in 255 sets
 // choice 0.
 void ValRepairPresetNo(DriverContext* ctx, DWORD value);
+
+// The library's own forms of the validation, filled by the library's attach
+// code. Null: the common checks alone.
+struct ValLibraryForms {
+  bool (*alwaysValid)(WORD optionId, DWORD value);
+};
+ValLibraryForms& ValLibraryValues();

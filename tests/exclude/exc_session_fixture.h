@@ -11,6 +11,7 @@
 #include "common/devmode/devmode_seams.h"
 #include "common/modules/noninterface_table.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/validators/option_validation.h"
 #include "exclude/constraints/session.h"
 #include "exclude/exc_exports.h"
 #include "exclude/library_forms.h"
@@ -33,6 +34,7 @@ class ExcSessionTest : public SampleDriverTest {
   void TearDown() override {
     for (HANDLE s : sessions_) ExcFreeExclusive(s);
     DmSeams() = DmDefaultSeams();
+    ValLibraryValues() = ValLibraryForms{};
     SampleDriverTest::TearDown();
   }
 

@@ -1,0 +1,115 @@
+// The query library's own forms of common services, seen on the context of a
+// constraint session: merges, defaults and validation as this library runs
+// them, beside the common forms where the difference shows.
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "common/context/driver_context.h"
+#include "common/context/work_area.h"
+#include "common/devmode/common_section.h"
+#include "common/devmode/devmode_defaults.h"
+#include "common/devmode/devmode_layout.h"
+#include "common/devmode/devmode_merge.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/storage/help_file.h"
+#include "common/tables/option_ids.h"
+#include "tests/exclude/exc_session_fixture.h"
+
+namespace {
+
+using kelptest::ExcSessionTest;
+
+BOOL EveryCompanionInstalled(DriverContext*, int) { return TRUE; }
+
+// A copy of the context's device mode whose common section asks for a reset.
+std::vector<BYTE> WithCommonRequest(const DriverContext* ctx) {
+  std::vector<BYTE> d(ctx->settings, ctx->settings + dm::kDevmodeSize);
+  d[dm::kOffKcomMember] = kCommonResetDefaults;
+  d[dm::kOffKcomMember + 1] = 1;  // present
+  return d;
+}
+
+TEST_F(ExcSessionTest, MergeAppliesNoCommonSectionInThisLibrary) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  const struct {
+    bool skip;
+    bool applied;
+  } cases[] = {{true, false}, {false, true}};  // this library's form; the common form
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.skip);
+    DmSeams().mergeSkipsCommonSection = c.skip;
+    const std::vector<BYTE> in = WithCommonRequest(ctx);
+    ASSERT_EQ(DmMergeIncomingFrom(ctx, in.data(), in.size(), kDmMergeInput), 1);
+    EXPECT_EQ((ctx->work->mergeFlags & kDmMergeCommonApplied) != 0, c.applied);
+  }
+}
+
+TEST_F(ExcSessionTest, DefaultsLeaveTheCompanionToolsUnaskedAMergeAsks) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  DmSeams().companionInstalled = EveryCompanionInstalled;
+  DmSetEnvironmentDefaults(ctx);
+  EXPECT_EQ(DmGetEnv(ctx->settings, DmEnv::JWInstalled), 0);
+  EXPECT_EQ(DmGetEnv(ctx->settings, DmEnv::VNInstalled), 0);
+  ASSERT_EQ(DmMergeIncomingFrom(ctx, nullptr, 0, kDmMergeInput), 1);
+  EXPECT_EQ(DmGetEnv(ctx->settings, DmEnv::JWInstalled), 1);
+  EXPECT_EQ(DmGetEnv(ctx->settings, DmEnv::VNInstalled), 1);
+}
+
+TEST_F(ExcSessionTest, DescriptionDefaultsTakeTheLanguageOfTheHelpFileValue) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  DmSetDescriptionDefaults(ctx);
+  const DWORD lang = StrGetHelpValueLangIndex(ctx);
+  EXPECT_EQ(Raw(s, opt::kdmLanguageID), lang);
+  EXPECT_EQ(Raw(s, opt::kdmDspLanguageID), lang);
+}
+
+// The sample description with the colour mode and the user quality macro
+// described, neither listing the value this library holds valid.
+void DescribeColourModeAndUserMacro() {
+  std::ofstream kds(
+      std::filesystem::path(kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory())) / "KC52M311.KDS",
+      std::ios::app);
+  kds << "\n*OpenUI *KPD_kdmColorMode: PickOne | TypeUnknown\n"
+         "*DefaultKPD_kdmColorMode: KDMCOLORMODE_0\n"
+         "*KPD_kdmColorMode: IDList { KDMCOLORMODE_0 KDMCOLORMODE_1 }\n"
+         "*CloseUI: *KPD_kdmColorMode\n"
+         "\n*OpenUI *KPD_kdmUserPrintMacro: PickOne | TypeUnknown\n"
+         "*DefaultKPD_kdmUserPrintMacro: KDMUSERPRINTMACRO_32\n"
+         "*KPD_kdmUserPrintMacro: IDList { KDMUSERPRINTMACRO_32 KDMUSERPRINTMACRO_33 }\n"
+         "*CloseUI: *KPD_kdmUserPrintMacro\n";
+}
+
+TEST_F(ExcSessionTest, ColourMode255AndUserMacro160AreAlwaysValid) {
+  DescribeColourModeAndUserMacro();
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  // The description's defaults: colour mode 0, user macro 32.
+  const struct {
+    WORD id;
+    DWORD value;
+    bool forms;  // this library's forms installed
+    DWORD after;
+  } cases[] = {
+      {opt::kdmColorMode, 255, true, 255}, {opt::kdmUserPrintMacro, 160, true, 160},
+      {opt::kdmColorMode, 254, true, 0},   {opt::kdmUserPrintMacro, 161, true, 32},
+      {opt::kdmColorMode, 255, false, 0},  {opt::kdmUserPrintMacro, 160, false, 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " = " << c.value
+                                    << (c.forms ? " (query build)" : " (common)"));
+    ValLibraryValues().alwaysValid = c.forms ? ExcAlwaysValidValue : nullptr;
+    OptSetRaw(ctx, c.id, c.value);
+    EXPECT_EQ(ValValidateOption(c.id, c.value, ctx), kValValid);
+    EXPECT_EQ(Raw(s, c.id), c.after);
+  }
+}
+
+}  // namespace
