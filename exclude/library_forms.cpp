@@ -29,5 +29,6 @@ void ExcInstallLibraryForms() {
   dm.helpLangIndex = StrGetHelpValueLangIndex;
   dm.mergeSkipsCommonSection = true;
   dm.defaultsSkipCompanionLookup = true;
+  dm.defaultsKeepLocked = true;
   ValLibraryValues().alwaysValid = ExcAlwaysValidValue;
 }

@@ -1,6 +1,8 @@
 #include "common/devmode/devmode_defaults.h"
 
+#include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
 #include "common/derived/auth_fields.h"
 #include "common/devmode/devmode_constants.h"
 #include "common/devmode/devmode_identity.h"
@@ -16,10 +18,13 @@
 #include "common/sys/administrator.h"
 #include "common/sys/os_version.h"
 #include "common/sys/printer_facts.h"
+#include "common/tables/lock_overrides.h"
 #include "common/tables/option_ids.h"
 #include "common/valuemap/option_choices.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -67,6 +72,24 @@ void DescriptionDefaultOf(DriverContext* ctx, WORD id) {
   OptSetFromResource(ctx, id, Default(ctx, id));
 }
 
+// The lock bits of the lock-override table's rows, as they stand when a
+// reset begins.
+struct LockedRows {
+  bool row[16] = {};
+  UINT count = 0;
+  explicit LockedRows(DriverContext* ctx) {
+    const LockOverrideRow* rows = TblGetLockOverrideTable();
+    count = std::min<UINT>(TblLockOverrideCount(), static_cast<UINT>(std::size(row)));
+    for (UINT i = 0; i < count; ++i) row[i] = rows[i].optionId != 0 && OptGetRaw(ctx, rows[i].lockBitId) != 0;
+  }
+  bool Locks(WORD id) const {
+    const LockOverrideRow* rows = TblGetLockOverrideTable();
+    for (UINT i = 0; i < count; ++i)
+      if (row[i] && rows[i].optionId == id) return true;
+    return false;
+  }
+};
+
 void WorkDefaultOf(DriverContext* ctx, WORD id) {
   const OptionKey* key = OptFindKey(ctx, id);
   if (key && TblKeySection(key->typeCode) == kWorkSection) OptSetFromResource(ctx, id, Default(ctx, id));
@@ -91,7 +114,13 @@ void PutText(BYTE* d, DWORD offset, DWORD size, const WCHAR* text) {
 void DmSetDescriptionDefaults(DriverContext* ctx) {
   const DevmodeSeams& s = DmSeams();
   DmWritePrivateHeader(ctx->settings, ctx);
-  ForEachKey(ctx, 0, [ctx](WORD id) { DescriptionDefaultOf(ctx, id); });
+  // The library's form that keeps locked options: the lock bits as they stand
+  // before the reset touches them.
+  const bool keepLocked = s.defaultsKeepLocked && UcfFeatureEnabled(ctx, kSwitchSettingLocks, 0);
+  const LockedRows locked(ctx);
+  ForEachKey(ctx, 0, [ctx, keepLocked, &locked](WORD id) {
+    if (!keepLocked || !locked.Locks(id)) DescriptionDefaultOf(ctx, id);
+  });
   const DWORD lang = s.helpLangIndex ? s.helpLangIndex(ctx) : 1;
   SetRaw(ctx, kOptLanguageId, lang);
   SetRaw(ctx, kOptDspLanguageId, lang);

@@ -69,9 +69,12 @@ struct DevmodeSeams {
   // device mode unapplied and never marks it applied; with
   // `defaultsSkipCompanionLookup` the defaults set both companion environment
   // bytes to 0 without asking whether the tools are installed (a merge still
-  // asks).
+  // asks); with `defaultsKeepLocked` and the setting locks on, the
+  // description defaults leave every option whose lock bit is set
+  // (TblGetLockOverrideTable) at its value.
   bool mergeSkipsCommonSection;
   bool defaultsSkipCompanionLookup;
+  bool defaultsKeepLocked;
 };
 
 // The process-wide table.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
 #include "common/context/work_area.h"
 #include "common/devmode/common_section.h"
 #include "common/devmode/devmode_defaults.h"
@@ -109,6 +110,43 @@ TEST_F(ExcSessionTest, ColourMode255AndUserMacro160AreAlwaysValid) {
     OptSetRaw(ctx, c.id, c.value);
     EXPECT_EQ(ValValidateOption(c.id, c.value, ctx), kValValid);
     EXPECT_EQ(Raw(s, c.id), c.after);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+BOOL LocksSwitchedOn(const DriverContext*, WORD number, ULONG_PTR) { return number == kSwitchSettingLocks; }
+
+TEST_F(ExcSessionTest, DescriptionDefaultsKeepLockedOptions) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  DmSetDescriptionDefaults(ctx);
+  const DWORD trayDefault = Raw(s, opt::dmDefaultSource);
+  const DWORD duplexDefault = Raw(s, opt::kdmFuncSelectDuplex);
+  const DWORD tray = trayDefault + 1, duplex = duplexDefault == 0 ? 1 : 0;
+  const struct {
+    bool forms, switchOn, trayLock, duplexLock;
+  } cases[] = {
+      {true, true, true, false},  // the locked tray stays, the duplex resets
+      {true, true, true, true},   // both stay
+      {true, false, true, true},  // locks switched off: both reset
+      {false, true, true, true},  // the common form resets both
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.forms << c.switchOn << c.trayLock << c.duplexLock);
+    DmSeams().defaultsKeepLocked = c.forms;
+    CtxSeams().modules.featureEnabled = c.switchOn ? LocksSwitchedOn : nullptr;
+    OptSetRaw(ctx, opt::dmDefaultSource, tray);
+    OptSetRaw(ctx, opt::kdmFuncSelectDuplex, duplex);
+    OptSetRaw(ctx, opt::kdmLock000InfoBitTray, c.trayLock);
+    OptSetRaw(ctx, opt::kdmLock000InfoBitDuplex, c.duplexLock);
+    DmSetDescriptionDefaults(ctx);
+    const bool keep = c.forms && c.switchOn;
+    EXPECT_EQ(Raw(s, opt::dmDefaultSource), keep && c.trayLock ? tray : trayDefault);
+    EXPECT_EQ(Raw(s, opt::kdmFuncSelectDuplex), keep && c.duplexLock ? duplex : duplexDefault);
   }
 }
 
