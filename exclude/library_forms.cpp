@@ -6,6 +6,7 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/modules/module_handlers.h"
+#include "common/settingsfiles/settings_file_seams.h"
 #include "common/storage/help_file.h"
 #include "common/tables/option_ids.h"
 #include "common/validators/option_validation.h"
@@ -31,4 +32,10 @@ void ExcInstallLibraryForms() {
   dm.defaultsSkipCompanionLookup = true;
   dm.defaultsKeepLocked = true;
   ValLibraryValues().alwaysValid = ExcAlwaysValidValue;
+  // A settings file loads without messages and without the job-control
+  // exchange; the merge after it runs with kdmAdjustMode 0.
+  SetFileSeams& files = SetFileSeamsInUse();
+  files.showMessage = nullptr;
+  files.jobControlExchange = nullptr;
+  files.holdAdjustModeAtMerge = true;
 }

@@ -67,7 +67,10 @@ void AfterPlainLoad(DriverContext* ctx, DWORD osKind, const UINT64 (&specials)[k
     PrinterNameSwap own(ctx, SetFileOwnPrinterName(ctx));
     seams.jobControlExchange(ctx);
   }
+  const bool adjust = seams.holdAdjustModeAtMerge && OptGetRaw(ctx, opt::kdmAdjustMode) == 1;
+  if (adjust) OptSetRaw(ctx, opt::kdmAdjustMode, 0);
   DmMergeIncoming(ctx, nullptr, kMergeAfterLoad);
+  if (adjust) OptSetRaw(ctx, opt::kdmAdjustMode, 1);
   CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
   if (uiModeChange) OptSetRaw(ctx, opt::kdmUIModeChange, 1);
 }

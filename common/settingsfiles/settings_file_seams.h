@@ -39,6 +39,11 @@ struct SetFileSeams {
   // The job-control exchange after a plain load (open, read the items of mask
   // 1, write the items of mask 0x389E, close). Null: no exchange.
   void (*jobControlExchange)(DriverContext* ctx);
+
+  // The library's own form of the merge after a plain load (false in the
+  // common build): kdmAdjustMode 1 is 0 while the merge runs and 1 again
+  // after it.
+  bool holdAdjustModeAtMerge;
 };
 
 SetFileSeams& SetFileSeamsInUse();

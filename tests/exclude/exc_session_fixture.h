@@ -11,6 +11,7 @@
 #include "common/devmode/devmode_seams.h"
 #include "common/modules/noninterface_table.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/settingsfiles/settings_file_seams.h"
 #include "common/validators/option_validation.h"
 #include "exclude/constraints/session.h"
 #include "exclude/exc_exports.h"
@@ -35,6 +36,7 @@ class ExcSessionTest : public SampleDriverTest {
     for (HANDLE s : sessions_) ExcFreeExclusive(s);
     DmSeams() = DmDefaultSeams();
     ValLibraryValues() = ValLibraryForms{};
+    SetFileSeamsInUse() = SetFileDefaultSeams();
     SampleDriverTest::TearDown();
   }
 

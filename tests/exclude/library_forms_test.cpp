@@ -13,6 +13,7 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/settingsfiles/settings_file.h"
 #include "common/storage/help_file.h"
 #include "common/tables/option_ids.h"
 #include "tests/exclude/exc_session_fixture.h"
@@ -147,6 +148,37 @@ TEST_F(ExcSessionTest, DescriptionDefaultsKeepLockedOptions) {
     const bool keep = c.forms && c.switchOn;
     EXPECT_EQ(Raw(s, opt::dmDefaultSource), keep && c.trayLock ? tray : trayDefault);
     EXPECT_EQ(Raw(s, opt::kdmFuncSelectDuplex), keep && c.duplexLock ? duplex : duplexDefault);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+DWORD g_adjustInMerge = 0xFFFF;
+void WatchAdjustMode(DriverContext* ctx) {
+  g_adjustInMerge = static_cast<DWORD>(OptGetRaw(ctx, opt::kdmAdjustMode));
+}
+
+TEST_F(ExcSessionTest, SettingsFileLoadMergesWithAdjustModeOffAndKeepsIt) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  OptSetRaw(ctx, opt::kdmAdjustMode, 1);
+  ASSERT_TRUE(SetFileSave(TEXT("C:\\adjust.kst"), 0, ctx));
+  DmSeams().userCodeRefresh = WatchAdjustMode;  // runs inside the merge
+  const struct {
+    bool forms;
+    DWORD inMerge;
+  } cases[] = {{true, 0}, {false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.forms);
+    SetFileSeamsInUse().holdAdjustModeAtMerge = c.forms;
+    g_adjustInMerge = 0xFFFF;
+    OptSetRaw(ctx, opt::kdmAdjustMode, 0);
+    ASSERT_TRUE(SetFileLoad(TEXT("C:\\adjust.kst"), 0, ctx));
+    EXPECT_EQ(g_adjustInMerge, c.inMerge);
+    EXPECT_EQ(Raw(s, opt::kdmAdjustMode), 1u);
   }
 }
 
