@@ -33,9 +33,11 @@ void ExcInstallLibraryForms() {
   dm.defaultsKeepLocked = true;
   ValLibraryValues().alwaysValid = ExcAlwaysValidValue;
   // A settings file loads without messages and without the job-control
-  // exchange; the merge after it runs with kdmAdjustMode 0.
+  // exchange; the merge after it runs with kdmAdjustMode 0. A watermark
+  // carries its tile and pattern items.
   SetFileSeams& files = SetFileSeamsInUse();
   files.showMessage = nullptr;
   files.jobControlExchange = nullptr;
   files.holdAdjustModeAtMerge = true;
+  files.stampCarriesTileItems = true;
 }

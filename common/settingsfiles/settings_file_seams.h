@@ -44,6 +44,10 @@ struct SetFileSeams {
   // common build): kdmAdjustMode 1 is 0 while the merge runs and 1 again
   // after it.
   bool holdAdjustModeAtMerge;
+  // The library's own form of the watermark selection (false in the common
+  // build): the tile and pattern items 1022-1032 get the watermark mark in the
+  // context's key table first, so that they always go with the watermark.
+  bool stampCarriesTileItems;
 };
 
 SetFileSeams& SetFileSeamsInUse();

@@ -161,6 +161,11 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     return 0;
   }
 
+  if ((mode & kSfStamp) && SetFileSeamsInUse().stampCarriesTileItems) {
+    for (WORD id = kWatermarkTileFirst; id <= kWatermarkTileLast; ++id)
+      if (OptionKey* tile = OptFindKey(ctx, id)) tile->state |= kStateWatermark;
+  }
+
   int result = 1;
   DWORD cursor = 0;
   OptionKeyTable& table = *ctx->keys;

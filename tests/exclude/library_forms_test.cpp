@@ -183,3 +183,30 @@ TEST_F(ExcSessionTest, SettingsFileLoadMergesWithAdjustModeOffAndKeepsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExcSessionTest, WatermarkFilesCarryTheTileItems) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  // The common form first: the marks this library gives stay in the table.
+  const struct {
+    bool forms;
+    DWORD loaded;
+  } cases[] = {{false, 7}, {true, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.forms);
+    SetFileSeamsInUse().stampCarriesTileItems = c.forms;
+    OptSetRaw(ctx, opt::wdmWmLinePitch, 3);
+    OptSetRaw(ctx, opt::wdmWmSecretPattern, 3);
+    ASSERT_TRUE(SetFileSave(TEXT("C:\\stamp.kst"), kSfStamp, ctx));
+    OptSetRaw(ctx, opt::wdmWmLinePitch, 7);
+    OptSetRaw(ctx, opt::wdmWmSecretPattern, 7);
+    ASSERT_TRUE(SetFileLoad(TEXT("C:\\stamp.kst"), kSfStamp, ctx));
+    EXPECT_EQ(Raw(s, opt::wdmWmLinePitch), c.loaded);
+    EXPECT_EQ(Raw(s, opt::wdmWmSecretPattern), c.loaded);
+  }
+}
+
+}  // namespace
