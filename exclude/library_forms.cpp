@@ -5,6 +5,8 @@
 #include "common/context/context_seams.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
+#include "common/install/install_seams.h"
+#include "common/lists/presets.h"
 #include "common/modules/module_handlers.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/storage/help_file.h"
@@ -40,4 +42,8 @@ void ExcInstallLibraryForms() {
   files.jobControlExchange = nullptr;
   files.holdAdjustModeAtMerge = true;
   files.stampCarriesTileItems = true;
+  // A preset is read from its file each time, without a fall-back or a
+  // warning; unusable presets are left out of a refresh without asking.
+  ListLibraryValues().presetFromFileOnly = true;
+  InstSeamsInUse().messageBox = nullptr;
 }

@@ -79,9 +79,15 @@ BYTE* ListGetPresetCommentItem(DriverContext* ctx) {
   return Usable(ctx) ? OptGetValuePtr(ctx, OptFindKey(ctx, opt::wdmPresetComment)) : nullptr;
 }
 
+ListLibraryForms& ListLibraryValues() {
+  static ListLibraryForms forms{};
+  return forms;
+}
+
 void ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
   if (!Usable(ctx) || !key) return;
-  if (ListPresetSnapshot(ctx, key, kListSnapshotRestore)) return;
+  const bool fileOnly = ListLibraryValues().presetFromFileOnly;
+  if (!fileOnly && ListPresetSnapshot(ctx, key, kListSnapshotRestore)) return;
 
   WCHAR path[kListPathChars + 1];
   ListReadPath(ctx, key, path, kListPathChars + 1);
@@ -91,18 +97,20 @@ void ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
 
   const INT error = CtxGetLastError(ctx);
   bool warn = false;
-  if (error != kSfOk) {
+  // A foreign file (a missing one reads as an empty, foreign file) loses its
+  // place in the list; a file that could not be read this time, or that
+  // conflicts with the locks, keeps it.
+  if (error == kSfHeaderMismatch) ListWriteValue(ctx, key, TEXT(""));
+  if (error != kSfOk && !fileOnly) {
     warn = true;
-    // A foreign file (a missing one reads as an empty, foreign file) loses its
-    // place in the list; a file that could not be read this time, or that
-    // conflicts with the locks, keeps it.
-    if (error == kSfHeaderMismatch) ListWriteValue(ctx, key, TEXT(""));
     CtxSetLastError(ctx, kSfOk);
     WCHAR first[kListPathChars + 1];
     PresetPath(ctx, 0, first);
     SetFileLoad(first, kSfPreset, ctx);
   }
-  FinishApply(ctx, key);
+  if (!fileOnly) ReadNameAndComment(ctx, key);
+  CheckStamp(ctx);
+  ListPresetSnapshot(ctx, key, kListSnapshotTake);
   if (warn) {
     SetFileShowMessage(ctx, kListMessagePresetRefused, path);
   }

@@ -24,7 +24,16 @@ BYTE* ListGetPresetCommentItem(DriverContext* ctx);
 // (a file that cannot be applied falls back to preset 0's file and shows the
 // warning; a foreign or missing file also loses its place in the list). Then
 // name and comment, the stamp check, a snapshot and the settings-loaded event.
+//
+// The library's own form (ListLibraryValues().presetFromFileOnly) always reads
+// the file, falls back to nothing and warns of nothing, and reads no name or
+// comment; a file that could not be applied leaves its error as the context's
+// last error.
 void ListLoadPreset(DriverContext* ctx, const WCHAR* key);
+struct ListLibraryForms {
+  bool presetFromFileOnly;  // false in the common build
+};
+ListLibraryForms& ListLibraryValues();
 // The same by slot; a slot outside 0-15 clears the name and comment instead.
 void ListLoadPresetSlot(DriverContext* ctx, int n);
 // Applies the data-folder default of slot n (0-15) when it exists.

@@ -9,6 +9,8 @@
 
 #include "common/context/context_seams.h"
 #include "common/devmode/devmode_seams.h"
+#include "common/install/install_seams.h"
+#include "common/lists/presets.h"
 #include "common/modules/noninterface_table.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/settingsfiles/settings_file_seams.h"
@@ -37,6 +39,8 @@ class ExcSessionTest : public SampleDriverTest {
     DmSeams() = DmDefaultSeams();
     ValLibraryValues() = ValLibraryForms{};
     SetFileSeamsInUse() = SetFileDefaultSeams();
+    ListLibraryValues() = ListLibraryForms{};
+    InstSeamsInUse() = InstDefaultSeams();
     SampleDriverTest::TearDown();
   }
 

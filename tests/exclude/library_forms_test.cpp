@@ -1,6 +1,7 @@
 // The query library's own forms of common services, seen on the context of a
 // constraint session: merges, defaults and validation as this library runs
 // them, beside the common forms where the difference shows.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -13,10 +14,14 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/lists/list_keys.h"
+#include "common/paths/data_folder.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/storage/help_file.h"
 #include "common/tables/option_ids.h"
+#include "exclude/helpers/query_helpers.h"
 #include "tests/exclude/exc_session_fixture.h"
+#include "tests/support/wide_text.h"
 
 namespace {
 
@@ -206,6 +211,65 @@ TEST_F(ExcSessionTest, WatermarkFilesCarryTheTileItems) {
     ASSERT_TRUE(SetFileLoad(TEXT("C:\\stamp.kst"), kSfStamp, ctx));
     EXPECT_EQ(Raw(s, opt::wdmWmLinePitch), c.loaded);
     EXPECT_EQ(Raw(s, opt::wdmWmSecretPattern), c.loaded);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void PutList(DriverContext* ctx, const WCHAR* key, const char16_t* value) {
+  ListWriteValue(ctx, key, kelptest::Wide(value));
+}
+std::u16string PresetName(DriverContext* ctx) {
+  WCHAR text[64] = {};
+  OptGetString(ctx, OptFindKey(ctx, opt::wdmPresetName), text, 64);
+  return kelptest::U16(text);
+}
+void SavePreset(DriverContext* ctx, int n, const char16_t* path, const char16_t* name, DWORD duplex) {
+  WCHAR key[kListKeyChars];
+  ListMakePresetKey(key, n, kListKeyPath);
+  PutList(ctx, key, path);
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetName), kelptest::Wide(name));
+  OptSetRaw(ctx, opt::kdmDuplexType, duplex);
+  ListSavePresetSlot(ctx, n);
+}
+
+TEST_F(ExcSessionTest, APresetIsReadFromItsFileWithoutFallBackNameOrWarning) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  ASSERT_TRUE(CtxCreateDataFolder(ctx));  // the preset list lives in the model INI there
+  const struct {
+    bool forms, fileGone;
+    DWORD duplex;
+    const char16_t* name;
+    bool listed;  // preset 1 keeps its file in the list
+  } cases[] = {
+      {false, false, 3, u"Renamed", true},  // name and comment from the list
+      {true, false, 3, u"One", true},       // only what the file holds
+      {false, true, 3, u"Renamed", true},   // the common form applies its snapshot
+      {true, true, 1, u"", false},          // read again: gone, no fall-back to preset 0
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.forms << c.fileGone);
+    ListLibraryValues().presetFromFileOnly = c.forms;
+    PutList(ctx, kListPresetCount, u"2");
+    SavePreset(ctx, 0, u"p0.kst", u"Zero", 2);  // files of the data folder
+    SavePreset(ctx, 1, u"p1.kst", u"One", 3);
+    PutList(ctx, TEXT("PresetList1Name"), u"Renamed");
+    ListLoadPresetByIndex(ctx, 1);  // the common form keeps a snapshot
+    WCHAR file[MAX_PATH + 1] = {};
+    ListReadPath(ctx, TEXT("PresetList1"), file, MAX_PATH + 1);
+    ASSERT_NE(file[0], 0);
+    if (c.fileGone) ASSERT_EQ(std::remove(kelp::sandbox::HostPath(kelptest::U16(file)).c_str()), 0);
+    OptSetRaw(ctx, opt::kdmDuplexType, 1);
+    OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetName), TEXT(""));
+    ListLoadPresetByIndex(ctx, 1);
+    EXPECT_EQ(Raw(s, opt::kdmDuplexType), c.duplex);
+    EXPECT_EQ(PresetName(ctx), c.name);
+    ListReadPath(ctx, TEXT("PresetList1"), file, MAX_PATH + 1);
+    EXPECT_EQ(file[0] != 0, c.listed);
   }
 }
 
