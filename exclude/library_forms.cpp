@@ -8,6 +8,7 @@
 #include "common/install/install_seams.h"
 #include "common/lists/presets.h"
 #include "common/modules/module_handlers.h"
+#include "common/rules/rule_eval.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/storage/help_file.h"
 #include "common/tables/option_ids.h"
@@ -46,4 +47,6 @@ void ExcInstallLibraryForms() {
   // warning; unusable presets are left out of a refresh without asking.
   ListLibraryValues().presetFromFileOnly = true;
   InstSeamsInUse().messageBox = nullptr;
+  // Rule actions set every option they name, wdmBuiltInFunc too.
+  RuleSeamsInUse().actionsSetBuiltInFunc = true;
 }

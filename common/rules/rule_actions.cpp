@@ -4,6 +4,7 @@
 #include "common/derived/paper_helpers.h"
 #include "common/description/compiled_image.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_eval.h"
 #include "common/tables/option_ids.h"
 #include "common/valuemap/option_choices.h"
 
@@ -15,7 +16,7 @@ BOOL RuleRunActions(const BYTE* firstAction, DriverContext* ctx, WORD* dialogId)
       if (dialogId) *dialogId = target;
       return TRUE;
     }
-    if (target == opt::wdmBuiltInFunc)
+    if (target == opt::wdmBuiltInFunc && !RuleSeamsInUse().actionsSetBuiltInFunc)
       DlgApplyActionKind(ctx, static_cast<WORD>(value));
     else
       OptSetFromResource(ctx, target, value);

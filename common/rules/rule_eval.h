@@ -44,6 +44,10 @@ struct RuleSeams {
   // The feature-module judge hook of an option id 1260-1419 (filled:
   // UcfJudgeHook). Null: the hooks read 0.
   LONG (*moduleJudgeHook)(DriverContext* ctx, WORD optionId);
+  // The library's own form of the actions (false in the common build): an
+  // action on wdmBuiltInFunc sets the option like any other instead of
+  // running the built-in function.
+  bool actionsSetBuiltInFunc;
 };
 RuleSeams& RuleSeamsInUse();
 RuleSeams RuleDefaultSeams();

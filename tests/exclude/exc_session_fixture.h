@@ -13,6 +13,7 @@
 #include "common/lists/presets.h"
 #include "common/modules/noninterface_table.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_eval.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/validators/option_validation.h"
 #include "exclude/constraints/session.h"
@@ -40,6 +41,7 @@ class ExcSessionTest : public SampleDriverTest {
     ValLibraryValues() = ValLibraryForms{};
     SetFileSeamsInUse() = SetFileDefaultSeams();
     ListLibraryValues() = ListLibraryForms{};
+    RuleSeamsInUse() = RuleDefaultSeams();
     InstSeamsInUse() = InstDefaultSeams();
     SampleDriverTest::TearDown();
   }

@@ -16,11 +16,14 @@
 #include "common/devmode/environment_bytes.h"
 #include "common/lists/list_keys.h"
 #include "common/paths/data_folder.h"
+#include "common/rules/rule_actions.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/storage/help_file.h"
 #include "common/tables/option_ids.h"
 #include "exclude/helpers/query_helpers.h"
 #include "tests/exclude/exc_session_fixture.h"
+#include "tests/support/rule_records.h"
+#include "tests/support/rule_settings.h"
 #include "tests/support/wide_text.h"
 
 namespace {
@@ -270,6 +273,34 @@ TEST_F(ExcSessionTest, APresetIsReadFromItsFileWithoutFallBackNameOrWarning) {
     EXPECT_EQ(PresetName(ctx), c.name);
     ListReadPath(ctx, TEXT("PresetList1"), file, MAX_PATH + 1);
     EXPECT_EQ(file[0] != 0, c.listed);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExcSessionTest, RuleActionsSetTheBuiltInFunctionItem) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  const WORD clear = kelptest::ValueOf("BUILT_IN_FUNC_CLEAR_DIALOG");
+  kelptest::RuleRecords r;
+  const BYTE* action = r.Action(opt::wdmBuiltInFunc, kActionOnOption, clear);
+  const struct {
+    bool forms;
+    DWORD item;
+    DWORD cleared;  // the built-in function ran
+  } cases[] = {{true, clear, 0}, {false, 0, kChangeDialogCleared}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.forms);
+    RuleSeamsInUse().actionsSetBuiltInFunc = c.forms;
+    OptSetRaw(ctx, opt::wdmBuiltInFunc, 0);
+    OptClearChangeFlags(ctx, kChangeDialogCleared);
+    WORD dialog = 0;
+    EXPECT_FALSE(RuleRunActions(action, ctx, &dialog));
+    EXPECT_EQ(Raw(s, opt::wdmBuiltInFunc), c.item);
+    EXPECT_EQ(OptGetChangeFlags(ctx) & kChangeDialogCleared, c.cleared);
   }
 }
 
