@@ -11,6 +11,7 @@
 #include "common/rules/rule_eval.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/storage/help_file.h"
+#include "common/storage/stored_options.h"
 #include "common/tables/option_ids.h"
 #include "common/validators/option_validation.h"
 
@@ -49,4 +50,6 @@ void ExcInstallLibraryForms() {
   InstSeamsInUse().messageBox = nullptr;
   // Rule actions set every option they name, wdmBuiltInFunc too.
   RuleSeamsInUse().actionsSetBuiltInFunc = true;
+  // A new substitution table overwrites the old entries without deleting them.
+  StoreGetHooks().fontSubstOverwrites = true;
 }

@@ -1,4 +1,5 @@
 #include "common/storage/font_lists.h"
+#include "common/storage/stored_options.h"
 
 #include <cstring>
 
@@ -297,7 +298,8 @@ void StoreDeleteFontSubstEntries(HANDLE printer) {
 
 int StoreWriteFontSubstEntries(HANDLE printer, const FontSubstEntry* entries, DWORD count, DWORD flags) {
   if (!entries) count = 0;
-  if (!(flags & kFontDefaultTable)) StoreDeleteFontSubstEntries(printer);
+  if (!(flags & kFontDefaultTable) && !StoreGetHooks().fontSubstOverwrites)
+    StoreDeleteFontSubstEntries(printer);
   int result = 1;
   if (count) {
     auto* faces = static_cast<BYTE*>(SysAllocZero(count * kFontHalfBytes));

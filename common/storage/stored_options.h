@@ -58,6 +58,10 @@ struct StoreHooks {
   // TRUE when the caller may write the printer's data. Null: it may not (the
   // results stay waiting).
   BOOL (*mayWritePrinterData)(DriverContext* ctx);
+  // The library's own form of the substitution table's write (false in the
+  // common build): the current table's old entries are not deleted first;
+  // the new ones overwrite entries 1..n and the count becomes n.
+  bool fontSubstOverwrites;
 };
 StoreHooks& StoreGetHooks();
 StoreHooks StoreDefaultHooks();

@@ -15,6 +15,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/settingsfiles/settings_file_seams.h"
+#include "common/storage/stored_options.h"
 #include "common/validators/option_validation.h"
 #include "exclude/constraints/session.h"
 #include "exclude/exc_exports.h"
@@ -42,6 +43,7 @@ class ExcSessionTest : public SampleDriverTest {
     SetFileSeamsInUse() = SetFileDefaultSeams();
     ListLibraryValues() = ListLibraryForms{};
     RuleSeamsInUse() = RuleDefaultSeams();
+    StoreGetHooks() = StoreDefaultHooks();
     InstSeamsInUse() = InstDefaultSeams();
     SampleDriverTest::TearDown();
   }

@@ -18,6 +18,7 @@
 #include "common/paths/data_folder.h"
 #include "common/rules/rule_actions.h"
 #include "common/settingsfiles/settings_file.h"
+#include "common/storage/font_lists.h"
 #include "common/storage/help_file.h"
 #include "common/tables/option_ids.h"
 #include "exclude/helpers/query_helpers.h"
@@ -302,6 +303,44 @@ TEST_F(ExcSessionTest, RuleActionsSetTheBuiltInFunctionItem) {
     EXPECT_EQ(Raw(s, opt::wdmBuiltInFunc), c.item);
     EXPECT_EQ(OptGetChangeFlags(ctx) & kChangeDialogCleared, c.cleared);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExcSessionTest, ASubstitutionTableOverwritesTheOldEntries) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  HANDLE printer = nullptr;
+  std::u16string name = u"Office";
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(kelptest::Wide(name.data()), &printer, &admin));
+  FontSubstEntry five[5] = {};
+  for (int i = 0; i < 5; ++i) {
+    five[i].first[0] = five[i].second[0] = static_cast<WCHAR>('A' + i);
+  }
+  const struct {
+    bool forms;
+    bool oldStay;  // entries 4 and 5 of the longer table
+  } cases[] = {{true, true}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.forms);
+    StoreGetHooks().fontSubstOverwrites = c.forms;
+    ASSERT_EQ(StoreWriteFontSubstEntries(printer, five, 5, 0), 1);
+    ASSERT_EQ(StoreWriteFontSubstEntries(printer, five, 3, 0), 1);
+    DWORD count = 0, type = 0, got = 0;
+    std::u16string last = u"LastFontTableNum";
+    ASSERT_EQ(GetPrinterDataW(printer, kelptest::Wide(last.data()), &type, reinterpret_cast<BYTE*>(&count),
+                              sizeof(count), &got),
+              0u);
+    EXPECT_EQ(count, 3u);
+    FontSubstEntry read[5] = {};
+    StoreReadFontSubstEntries(printer, read, 5, 0);
+    EXPECT_EQ(read[2].first[0], 'C');
+    EXPECT_EQ(read[3].first[0] == 'D' && read[4].first[0] == 'E', c.oldStay);
+  }
+  ClosePrinter(printer);
 }
 
 }  // namespace
