@@ -47,6 +47,8 @@ void ExcInstallLibraryForms() {
   // A preset is read from its file each time, without a fall-back or a
   // warning; unusable presets are left out of a refresh without asking.
   ListLibraryValues().presetFromFileOnly = true;
+  // The user quality macro 160 loads no entry.
+  ListLibraryValues().userMacroWithoutExtra = true;
   InstSeamsInUse().messageBox = nullptr;
   // Rule actions set every option they name, wdmBuiltInFunc too.
   RuleSeamsInUse().actionsSetBuiltInFunc = true;

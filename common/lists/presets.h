@@ -32,6 +32,9 @@ BYTE* ListGetPresetCommentItem(DriverContext* ctx);
 void ListLoadPreset(DriverContext* ctx, const WCHAR* key);
 struct ListLibraryForms {
   bool presetFromFileOnly;  // false in the common build
+  // The user quality macro loads its entry for macros 32-39 only, not for
+  // 160 (false in the common build).
+  bool userMacroWithoutExtra;
 };
 ListLibraryForms& ListLibraryValues();
 // The same by slot; a slot outside 0-15 clears the name and comment instead.

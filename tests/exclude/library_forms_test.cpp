@@ -15,6 +15,7 @@
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/lists/list_keys.h"
+#include "common/lists/quality_macro.h"
 #include "common/paths/data_folder.h"
 #include "common/rules/rule_actions.h"
 #include "common/settingsfiles/settings_file.h"
@@ -341,6 +342,36 @@ TEST_F(ExcSessionTest, ASubstitutionTableOverwritesTheOldEntries) {
     EXPECT_EQ(read[3].first[0] == 'D' && read[4].first[0] == 'E', c.oldStay);
   }
   ClosePrinter(printer);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExcSessionTest, UserMacro160LoadsNoQualityEntry) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  ASSERT_TRUE(CtxCreateDataFolder(ctx));
+  PutList(ctx, TEXT("QualityList0Name"), u"First");
+  PutList(ctx, TEXT("QualityList128Name"), u"Extra");
+  const struct {
+    bool forms;
+    DWORD macro;
+    const char16_t* name;  // the entry's name read after its load
+  } cases[] = {{true, 32, u"First"}, {true, 160, u"-"}, {false, 160, u"Extra"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.forms << " " << c.macro);
+    ListLibraryValues().userMacroWithoutExtra = c.forms;
+    OptSetRaw(ctx, opt::kdmUseUserMacro, 1);
+    OptSetRaw(ctx, opt::kdmUserPrintMacro, c.macro);
+    OptSetString(ctx, OptFindKey(ctx, opt::wdmUserSetName), TEXT("-"));
+    ctx->work->mergeFlags = kDmMergeNameQuality;
+    ListApplyQualityMacro(ctx);
+    WCHAR text[64] = {};
+    OptGetString(ctx, OptFindKey(ctx, opt::wdmUserSetName), text, 64);
+    EXPECT_EQ(kelptest::U16(text), c.name);
+  }
 }
 
 }  // namespace
