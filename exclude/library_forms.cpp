@@ -26,7 +26,12 @@ bool ExcAlwaysValidValue(WORD optionId, DWORD value) {
 }
 
 void ExcInstallLibraryForms() {
-  CtxSeams().modules.table = UcfModuleTable;
+  ContextSeams& context = CtxSeams();
+  context.modules.table = UcfModuleTable;
+  // No install-marker step when a context is built, no drawing objects to
+  // delete when it is released.
+  context.install.markerStep = nullptr;
+  context.sheets.deleteDrawingObjects = nullptr;
   DevmodeSeams& dm = DmSeams();
   dm.writeCommonMark = ExcWriteNoCommonMark;
   // The defaults take their language from the printer's help-file value, as

@@ -1,9 +1,12 @@
-// This library's own forms of what the common code leaves to each driver
-// library: the non-interface feature modules; device modes without a common
-// section, whose merge applies none either; defaults that take their language
-// from the printer's help-file value and leave the companion tools unasked;
-// two values always valid. Put into the seam tables when the library is
-// loaded.
+// This library's own forms of common services, put into the seam tables and
+// form switches of the common code when the library is loaded: the
+// non-interface feature modules; contexts without install markers or drawing
+// objects; device modes without a common section, whose merge applies none;
+// defaults that keep locked options, take their language from the printer's
+// help-file value and leave the companion tools unasked; settings files,
+// presets and quality macros loaded without questions, messages, fall-backs
+// or job control; rule actions that set every option; font-substitution
+// tables written over the old entries; two values always valid.
 #pragma once
 
 #include "platform/win32.h"
