@@ -114,6 +114,20 @@ constexpr DeviceCodeRow kOptionCodeMap[] = {
 
 constexpr uint32_t kFinisherVariantCodes[] = {132, 133, 134, 142, 137, 138, 12, 145};
 
+constexpr uint32_t kTrayPriority[] = {3, 4, 5, 6, 7, 8, 9, 11, 2, 1, 10, 12, 51, 52, 53, 54, 60, 61, 101};
+
+constexpr uint16_t kNoPaper = 2048;
+constexpr uint16_t kNotAPaper = 2049;
+constexpr uint16_t kNoMedia = 2048;
+
+// The row of a code, or null.
+const DeviceCodeRow* FindRow(const DeviceCodeRow* map, uint32_t code) {
+  for (const DeviceCodeRow* r = map; r != nullptr && r->value != 0; ++r) {
+    if (r->deviceCode == code) return r;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const DeviceCodeRow* TblBidiTrayFieldMap() { return kTrayFieldMap.data(); }
@@ -155,4 +169,57 @@ int LkpBidiMapRowCount(const DeviceCodeRow* map) {
 bool TblIsFinisherVariantCode(uint32_t code) {
   return std::find(std::begin(kFinisherVariantCodes), std::end(kFinisherVariantCodes), code) !=
          std::end(kFinisherVariantCodes);
+}
+
+uint16_t LkpBidiTrayFieldKey(uint32_t code) {
+  return BidiMapLookup(LkpBidiChooseMap(TblBidiTrayFieldOverride(), TblBidiTrayFieldMap()), code);
+}
+uint16_t LkpBidiTrayOrientKey(uint32_t code) {
+  return BidiMapLookup(LkpBidiChooseMap(LkpBidiTrayOrientOverride(), TblBidiTrayOrientMap()), code);
+}
+uint16_t LkpBidiTrayPaperKey(uint32_t code) {
+  return BidiMapLookup(LkpBidiChooseMap(LkpBidiTrayPaperOverride(), TblBidiTrayPaperMap()), code);
+}
+uint16_t LkpBidiTrayMediaKey(uint32_t code) {
+  return BidiMapLookup(LkpBidiChooseMap(LkpBidiTrayMediaOverride(), TblBidiTrayMediaMap()), code);
+}
+uint16_t LkpBidiTrayLockKey(uint32_t code) {
+  return BidiMapLookup(LkpBidiChooseMap(LkpBidiTrayLockOverride(), TblBidiTrayLockMap()), code);
+}
+uint16_t BidiMapTrayCode(uint32_t code) {
+  return BidiMapLookup(LkpBidiChooseMap(LkpBidiTrayBinOverride(), TblBidiTrayBinMap()), code);
+}
+
+uint16_t LkpBidiOptionKey(uint32_t code, int model) { return BidiMapLookup(TblGetBidiOptionCodeMap(model), code); }
+
+uint16_t LkpBidiPaperValue(uint32_t code, int* notInFirstMap) {
+  const DeviceCodeRow* row = FindRow(TblBidiPaperSizeMap(), code);
+  if (notInFirstMap) *notInFirstMap = row ? 0 : 1;
+  const uint16_t value = row ? row->value : BidiMapLookup(TblBidiPaperSizeMapAlt(), code);
+  return value == kNoPaper || value == kNotAPaper ? 0 : value;
+}
+
+uint16_t LkpBidiMediaValue(uint32_t code) {
+  const uint16_t value = BidiMapLookup(TblBidiMediaTypeMap(), code);
+  return value == kNoMedia ? 0 : value;
+}
+
+const uint32_t* TblBidiTrayPriority(int* count) {
+  if (count) *count = static_cast<int>(std::size(kTrayPriority));
+  return kTrayPriority;
+}
+
+uint32_t BidiPickPreferredTray(const uint32_t* codes, int count) {
+  uint32_t best = 0;
+  std::size_t bestRank = std::size(kTrayPriority);
+  for (int i = 0; codes != nullptr && i < count; ++i) {
+    if (codes[i] == 0) continue;
+    const auto* at = std::find(std::begin(kTrayPriority), std::end(kTrayPriority), codes[i]);
+    const auto rank = static_cast<std::size_t>(at - std::begin(kTrayPriority));
+    if (rank < bestRank) {
+      bestRank = rank;
+      best = codes[i];
+    }
+  }
+  return best;
 }

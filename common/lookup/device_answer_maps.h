@@ -48,3 +48,26 @@ int LkpBidiMapRowCount(const DeviceCodeRow* map);
 
 // Whether a device option code is one of the finisher-variant codes.
 bool TblIsFinisherVariantCode(uint32_t code);
+
+// The keys and the paper-source value of a device tray code (the override
+// table when it is in use, else the default map); 0 when no row has the code.
+uint16_t LkpBidiTrayFieldKey(uint32_t code);
+uint16_t LkpBidiTrayOrientKey(uint32_t code);
+uint16_t LkpBidiTrayPaperKey(uint32_t code);
+uint16_t LkpBidiTrayMediaKey(uint32_t code);
+uint16_t LkpBidiTrayLockKey(uint32_t code);
+uint16_t BidiMapTrayCode(uint32_t code);
+// The option key an installed-option code sets to 1, or 0.
+uint16_t LkpBidiOptionKey(uint32_t code, int model);
+// The stored paper value of a device paper code. *notInFirstMap := 0 when the
+// first map has the code, else 1 and the answer comes from the second map;
+// 2048 and 2049 (no paper) answer 0.
+uint16_t LkpBidiPaperValue(uint32_t code, int* notInFirstMap);
+// The stored media value of a device media code; 2048 (none) answers 0.
+uint16_t LkpBidiMediaValue(uint32_t code);
+
+// The device tray codes in the order a default tray is chosen, best first.
+const uint32_t* TblBidiTrayPriority(int* count);
+// The code of `codes` that stands first in the priority order (ties to the
+// earlier entry; zero codes and codes outside the order are ignored), or 0.
+uint32_t BidiPickPreferredTray(const uint32_t* codes, int count);

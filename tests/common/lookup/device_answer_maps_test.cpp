@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -109,6 +110,47 @@ TEST(DeviceAnswerMaps, FinisherVariantCodes) {
   for (uint32_t c : {132u, 133u, 134u, 142u, 137u, 138u, 12u, 145u})
     EXPECT_TRUE(TblIsFinisherVariantCode(c)) << c;
   for (uint32_t c : {0u, 1u, 33u, 135u, 143u, 146u}) EXPECT_FALSE(TblIsFinisherVariantCode(c)) << c;
+}
+
+TEST(DeviceAnswerMaps, PaperAndMediaValuesOfTheClient) {
+  struct Case {
+    uint32_t code;
+    uint16_t paper;
+    int notInFirst;
+  } const papers[] = {{0, 0, 0}, {1, 0, 0}, {9, 9, 0}, {22, 1, 1}, {88, 268, 1}, {999, 0, 1}};
+  for (const Case& c : papers) {
+    int flag = -1;
+    EXPECT_EQ(LkpBidiPaperValue(c.code, &flag), c.paper) << c.code;
+    EXPECT_EQ(flag, c.notInFirst) << c.code;
+  }
+  EXPECT_EQ(LkpBidiMediaValue(0), 0) << "2048 is no media";
+  EXPECT_EQ(LkpBidiMediaValue(4), 263);
+  EXPECT_EQ(LkpBidiMediaValue(6), 257);
+  EXPECT_EQ(LkpBidiMediaValue(46), 0);
+  EXPECT_EQ(LkpBidiOptionKey(132, 0), 10074);
+  EXPECT_EQ(LkpBidiOptionKey(999, 0), 0);
+  EXPECT_EQ(LkpBidiTrayFieldKey(11), 10136);
+  EXPECT_EQ(BidiMapTrayCode(7), 11);
+  EXPECT_EQ(BidiMapTrayCode(1), 4);
+  EXPECT_EQ(BidiMapTrayCode(2), 4);
+  EXPECT_EQ(BidiMapTrayCode(13), 0);
+}
+
+TEST(DeviceAnswerMaps, PreferredTray) {
+  int count = 0;
+  const uint32_t* order = TblBidiTrayPriority(&count);
+  ASSERT_EQ(count, 19);
+  EXPECT_EQ(order[0], 3u);
+  EXPECT_EQ(order[18], 101u);
+  struct Case {
+    std::vector<uint32_t> codes;
+    uint32_t best;
+  } const cases[] = {
+      {{0, 101, 2}, 2}, {{10, 0}, 10}, {{13}, 0}, {{11, 4}, 4}, {{}, 0}, {{61, 60, 61}, 60}, {{5, 5}, 5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BidiPickPreferredTray(c.codes.data(), static_cast<int>(c.codes.size())), c.best);
+  EXPECT_EQ(BidiPickPreferredTray(nullptr, 3), 0u);
 }
 
 }  // namespace
