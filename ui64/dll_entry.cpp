@@ -5,6 +5,7 @@
 #include "common/storage/sheet_commit.h"
 #include "platform/win32.h"
 #include "ui64/exports.h"
+#include "ui64/outside_modules.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 
@@ -21,6 +22,7 @@ KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) 
     // The commit of a printer sheet empties the network-key field of its page.
     StoreCommitSeamsInUse().clearControlText = DlgClearControlText;
     CtxSeams().modules.table = UcfModuleTable;
+    UiInstallOutsideModules();
     CtxProcessAttach();
   } else if (reason == DLL_PROCESS_DETACH) {
     CtxProcessDetach();

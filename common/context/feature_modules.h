@@ -40,12 +40,18 @@ enum CtxEvent : DWORD {
   kEventStoreWriteKey = 4,         // a key is about to be written (StoreKeyEventBlock)
   kEventStoreReadKey = 5,          // a key is about to be read by name (StoreKeyEventBlock)
   kEventSettingsFileKey = 6,       // a settings-file transfer is about to move a key
+  kEventTrayQuestion = 8,          // a device tray's attribute word asked (UcfTrayQuestion): 16-bit answer
+  kEventTrayFeature = 9,           // a device tray's chapter-separator bits apply (UcfTrayFeature)
+  kEventResetChapterTrays = 10,    // the chapter default trays go back to device tray 3
   kEventSettingsLoaded = 11,       // settings were loaded (a settings file, a stored list)
   kEventLoadStored = 12,           // whether the stored settings are loaded
   kEventPublicApplied = 13,        // the merged public fields were applied to the options
   kEventListsCopied = 15,          // the install copied the lists of the driver INI (InstListsCopiedEvent)
   kEventModuleText = 16,           // a module may rewrite a library string (UiResModuleText)
+  kEventRunDeviceUpdate = 17,      // a device-configuration update (the owner window): its result
   kEventStoreLoaded = 18,          // a section was loaded (StoreSectionEventBlock)
+  kEventTrayDetails = 21,          // non-zero: the device query reads the tray details
+  kEventConfigurationRead = 22,    // a device configuration was read
   kEventStoreSaved = 23,           // a section was saved (StoreSectionEventBlock)
   kEventSettingsFileDone = 24,     // a settings-file transfer ended
   kEventSnapshotPushed = 26,       // a settings snapshot was pushed
@@ -64,6 +70,20 @@ enum CtxEvent : DWORD {
   kEventServerLocks = 60,          // a server printer's locks apply
   kEventPresetsExported = 63,      // a settings package's presets were written (its path)
   kEventQualityExported = 64,      // a settings package's quality entries were written (its path)
+  kEventAskFreshQuery = 65,        // non-zero: the document sheet asks the device again
+};
+
+// The blocks of events 8 and 9: a device tray's attribute word and the
+// question (0: any chapter-separator bit, 1-3: bits 5-7); the attribute word,
+// the tray's paper-source value and the device query's feature byte.
+struct UcfTrayQuestion {
+  DWORD attributes;
+  DWORD question;
+};
+struct UcfTrayFeature {
+  DWORD attributes;
+  DWORD bin;
+  BYTE* feature;
 };
 
 // Every feature switch the common code asks (UcfFeatureEnabled), declared once.

@@ -54,6 +54,12 @@ struct InstallWork {
   LONG dialogOpen;         // a sub-dialog of the install is open
   LONG subDialogAnswer;
 };
+// The user-code provider's fetch: the code the printer had before the
+// provider's code replaced it, and the provider's code.
+struct UserCodeWork {
+  WCHAR ownCode[9];
+  WCHAR providerCode[9];
+};
 // What the sheet entry points leave for the commit of a sheet's settings.
 struct SheetCommitState {
   DWORD sheetFlags;          // bit 2 (kSheetIsPrinterSheet): the printer property sheet
@@ -154,8 +160,9 @@ struct ContextWorkArea {
   InstallWork install;
   SheetCommitState commit;
   SheetState sheet;
+  UserCodeWork userCode;
   BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
-               sizeof(SheetCommitState) - sizeof(SheetState)];
+               sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(UserCodeWork)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

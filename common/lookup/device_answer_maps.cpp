@@ -190,7 +190,9 @@ uint16_t BidiMapTrayCode(uint32_t code) {
   return BidiMapLookup(LkpBidiChooseMap(LkpBidiTrayBinOverride(), TblBidiTrayBinMap()), code);
 }
 
-uint16_t LkpBidiOptionKey(uint32_t code, int model) { return BidiMapLookup(TblGetBidiOptionCodeMap(model), code); }
+uint16_t LkpBidiOptionKey(uint32_t code, int model) {
+  return BidiMapLookup(TblGetBidiOptionCodeMap(model), code);
+}
 
 uint16_t LkpBidiPaperValue(uint32_t code, int* notInFirstMap) {
   const DeviceCodeRow* row = FindRow(TblBidiPaperSizeMap(), code);

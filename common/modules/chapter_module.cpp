@@ -1,10 +1,48 @@
 #include "common/modules/chapter_module.h"
 
+#include <cstdint>
+
 #include "common/context/feature_modules.h"
+#include "common/lookup/device_answer_maps.h"
+#include "common/optionkeys/option_keys.h"
 #include "common/storage/stored_options.h"
+#include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
 
-int UcfChapterEventHandler(DriverContext*, DWORD event, void* params, void*) {
+namespace {
+
+constexpr DWORD kChapterBits[3] = {0x20, 0x40, 0x80};
+constexpr WORD kChapterDefTrays[3] = {opt::kdmChapterDefTray1, opt::kdmChapterDefTray2,
+                                      opt::kdmChapterDefTray3};
+constexpr BYTE kChapterFeatureBit = 0x4;  // bits 2-4 for trays 1-3
+constexpr uint32_t kFirstTrayCode = 3;
+
+int TrayEvent(DriverContext* ctx, DWORD event, void* params) {
+  if (event == kEventResetChapterTrays) {
+    for (WORD key : kChapterDefTrays) OptSetRaw(ctx, key, BidiMapTrayCode(kFirstTrayCode));
+    return 1;
+  }
+  if (!params) return 0;
+  if (event == kEventTrayQuestion) {
+    const auto* q = static_cast<const UcfTrayQuestion*>(params);
+    if (q->question == 0)
+      return (q->attributes & (kChapterBits[0] | kChapterBits[1] | kChapterBits[2])) ? 1 : 0;
+    return q->question <= 3 && (q->attributes & kChapterBits[q->question - 1]) ? 1 : 0;
+  }
+  const auto* f = static_cast<const UcfTrayFeature*>(params);
+  for (int k = 0; k < 3; ++k) {
+    if (!(f->attributes & kChapterBits[k])) continue;
+    OptSetRaw(ctx, kChapterDefTrays[k], f->bin);
+    if (f->feature) *f->feature |= static_cast<BYTE>(kChapterFeatureBit << k);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int UcfChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void*) {
+  if (event == kEventTrayQuestion || event == kEventTrayFeature || event == kEventResetChapterTrays)
+    return TrayEvent(ctx, event, params);
   if ((event != kEventStoreWriteKey && event != kEventStoreReadKey) || !params) return 0;
   auto* block = static_cast<StoreKeyEventBlock*>(params);
   const UINT64 id = block->key ? block->key->id : 0;

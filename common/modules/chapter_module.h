@@ -1,6 +1,5 @@
-// The chapter-page module (module 4) as far as the stored settings need it in
-// every library: of the keys a save or load by key name would move into the
-// model INI (events 4 and 5), only its chapter work keys pass.
+// The chapter-page module (module 4) as far as every library needs it: of the keys a save or load by key name
+// would move into the model INI (events 4 and 5), only its chapter work keys pass.
 #pragma once
 
 #include "platform/win32.h"
@@ -12,5 +11,9 @@ inline constexpr WORD kUcfChapterKeyFirst = 996;
 inline constexpr WORD kUcfChapterKeyLast = 1009;
 
 // Events 4 and 5 (block StoreKeyEventBlock): veto 0 for the chapter keys, 1
-// for every other key; answers 1 for those events, 0 for the others.
+// for every other key. The device query's tray events: 8 answers whether the
+// attribute word marks a chapter-separator tray (question 0: any of bits 5-7,
+// 1-3: bit 5, 6 or 7); 9 makes such a tray the chapter default tray of its
+// bits and sets feature bits 2-4; 10 puts the three chapter default trays
+// back to device tray 3. 0 for the other events.
 int UcfChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock);

@@ -16,8 +16,9 @@ KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 namespace kelptest {
 
 // `windowWork`: the library's modules handle window messages; without it
-// every user-interface slot is the handler that answers nothing.
-inline void ExpectLibraryModuleTable(bool windowWork) {
+// every user-interface slot is the handler that answers nothing. `jobEvent`:
+// the library's event handler of the job module.
+inline void ExpectLibraryModuleTable(bool windowWork, UcfEventHandler jobEvent = &UcfJobEventHandler) {
   int count = 0;
   const UcfModule* t = UcfModuleTable(&count);
   ASSERT_EQ(count, kUcfModuleCount);
@@ -29,7 +30,7 @@ inline void ExpectLibraryModuleTable(bool windowWork) {
     if (!windowWork) EXPECT_EQ(t[i].ui, &UcfNoUi) << "no window message reaches a module";
   }
   EXPECT_EQ(t[kUcfJob].action, &UcfJobActionHandler);
-  EXPECT_EQ(t[kUcfJob].event, &UcfJobEventHandler);
+  EXPECT_EQ(t[kUcfJob].event, jobEvent);
   const ContextSeams saved = CtxSeams();
   ASSERT_TRUE(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr));
   EXPECT_EQ(CtxSeams().modules.table, &UcfModuleTable);

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/module_table_check.h"
+#include "ui64/outside_modules.h"
+#include "ui64/ucf_module_table.h"
 
 namespace {
 
-TEST(ModuleTable, TenModulesHandedToTheContexts) { kelptest::ExpectLibraryModuleTable(true); }
+TEST(ModuleTable, TenModulesHandedToTheContexts) {
+  kelptest::ExpectLibraryModuleTable(true, &UiJobEventHandler);
+  // The attach also put the outside modules' clients into the seams.
+  UiRemoveOutsideModules();
+}
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Where the entry points of the user-interface library meet parts of the
-// package that are not in the build yet: the job-control client, the
-// print-server settings synchronisation and the property-sheet framework.
+// package built apart: the job-control client, the print-server settings
+// synchronisation and the property-sheet framework.
 // What is built (the install and upgrade of common/install/, the stored
 // lists, the settings engine) the entry points call directly. Each
 // join is one entry of a process-wide table; the build fills what it has

@@ -1,0 +1,47 @@
+#include "ui64/outside_modules.h"
+
+#include "common/devmode/common_section.h"
+#include "common/devmode/devmode_seams.h"
+#include "common/install/install_seams.h"
+#include "common/storage/stored_options.h"
+#include "ui64/devquery/device_query.h"
+#include "ui64/devquery/device_query_state.h"
+#include "ui64/serversync/server_sync.h"
+#include "ui64/usercode/user_code.h"
+
+namespace {
+
+void RefreshUserCode(DriverContext* ctx) { UcodeRefreshFromProvider(ctx); }
+
+// Results of a query that a client left wait in the client-state INI.
+BOOL ClientResultsPending(DriverContext* ctx) { return BidiClientFlagSet(ctx); }
+void LoadClientResults(DriverContext* ctx) { BidiLoadClientSection(ctx); }
+void ClearClientResults(DriverContext* ctx) { BidiClearClientSection(ctx); }
+
+}  // namespace
+
+void UiInstallOutsideModules() {
+  InstSeams& inst = InstSeamsInUse();
+  inst.serverState = SyncServerState;
+  inst.runServerModule = SyncRunServerModule;
+  inst.testServerReachable = SyncClearServerInfo;
+  inst.serverConnectionKind = SyncQueryServerType;
+  inst.bidiUpdateQuiet = BidiUpdateQuiet;
+  DmCommonSectionSeamsInUse().refreshFromDevice = BidiUpdateQuiet;
+  StoreHooks& store = StoreGetHooks();
+  store.serverRead = SyncCopyServerPrinterData;
+  store.clientResultsPending = ClientResultsPending;
+  store.loadClientResults = LoadClientResults;
+  store.clearClientResults = ClearClientResults;
+  store.mayWritePrinterData = BidiRewriteFlag;
+  DevmodeSeams& dm = DmSeams();
+  dm.userCodeSetFlags = UcodeSetFlags;
+  dm.userCodeRefresh = RefreshUserCode;
+}
+
+void UiRemoveOutsideModules() {
+  InstSeamsInUse() = InstDefaultSeams();
+  DmCommonSectionSeamsInUse() = DmDefaultCommonSectionSeams();
+  StoreGetHooks() = StoreDefaultHooks();
+  DmSeams() = DmDefaultSeams();
+}
