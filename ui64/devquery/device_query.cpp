@@ -242,15 +242,17 @@ bool ReadTrays(DriverContext* ctx, Bound& b, DWORD64 channel) {
   Got g = Ask(b, channel, kReqTrays, codes);
   if (g == Got::kNoMemory) return false;
   if (g == Got::kEmpty || codes.words() == 0) return true;
-  DWORD count = codes.words();
+  const DWORD count = codes.words();
+  // The detail arrays run in parallel with the tray codes: details are read
+  // only as far as every array goes.
+  DWORD detailed = count;
   if (details) {
     for (auto [code, buf] : {std::pair{kReqTrayPaper, &papers}, std::pair{kReqTrayMedia, &media},
                              std::pair{kReqTrayAttributes, &attributes}}) {
       g = Ask(b, channel, code, *buf);
       if (g == Got::kNoMemory) return false;
       if (g == Got::kEmpty || buf->words() == 0) return true;
-      // The arrays run in parallel with the tray codes: as far as all of them go.
-      if (buf->words() < count) count = buf->words();
+      if (buf->words() < detailed) detailed = buf->words();
     }
   }
   const bool batch = InstReadBatchInstKst(ctx) != FALSE;
@@ -263,7 +265,7 @@ bool ReadTrays(DriverContext* ctx, Bound& b, DWORD64 channel) {
   for (DWORD i = 0; i < count; ++i) {
     const DWORD t = codes.word(i);
     if (const WORD field = LkpBidiTrayFieldKey(t)) OptSetRaw(ctx, field, 1);
-    if (!details) continue;
+    if (!details || i >= detailed) continue;
     int outOfFirst = 0;
     DWORD paper = LkpBidiPaperValue(papers.word(i), &outOfFirst);
     const WORD paperKey = LkpBidiTrayPaperKey(t);

@@ -89,8 +89,13 @@ BOOL BidiDefaultsApplied(DriverContext* ctx) {
   return applied;
 }
 
+BOOL BidiQuerySucceeded(DriverContext* ctx) {
+  if (ClientHolds(ctx, kFlag)) return BidiClientFlagSet(ctx);
+  return BidiPrinterFlagOn(ctx->printer);
+}
+
 void BidiApplyDefaultTrays(DriverContext* ctx) {
-  if (BidiDefaultsApplied(ctx) || InstReadBatchInstKst(ctx)) return;
+  if (!BidiQuerySucceeded(ctx) || BidiDefaultsApplied(ctx) || InstReadBatchInstKst(ctx)) return;
   const UINT64 cover = OptGetRaw(ctx, opt::kdmCoverDefTray);
   OptSetRaw(ctx, opt::kdmCoverInputTray, cover);
   OptSetRaw(ctx, opt::kdmBackCoverInputTray, cover);
@@ -107,6 +112,7 @@ void BidiApplyDefaultTrays(DriverContext* ctx) {
 }
 
 void BidiMarkDefaultsApplied(DriverContext* ctx) {
+  if (!BidiQuerySucceeded(ctx)) return;
   WCHAR path[MAX_PATH + 1];
   if (ClientHolds(ctx, kExFlag) && BidiClientIniPath(ctx, path))
     SysIniWriteString(CtxGetPrinterName(ctx), kExFlag, TEXT("1"), path);

@@ -21,9 +21,13 @@ int BidiRequestUpdate(DriverContext* ctx, HWND window);
 // The document sheet opens: the remembered results, or a new query.
 int BidiPrepareSheet(DriverContext* ctx, HWND window);
 
+// A query has succeeded for the printer: the client-state INI's flag when it
+// holds one (not in client mode), else bit 0 of the printer's "BidiFlag".
+BOOL BidiQuerySucceeded(DriverContext* ctx);
 // The device's default trays: whether they were copied into the document
 // settings (yes also when the printer's data cannot be written), the copy,
-// and its mark on OK of the document sheet.
+// and its mark on OK of the document sheet; the copy and the mark only after
+// a successful query.
 BOOL BidiDefaultsApplied(DriverContext* ctx);
 void BidiApplyDefaultTrays(DriverContext* ctx);
 void BidiMarkDefaultsApplied(DriverContext* ctx);

@@ -1,0 +1,254 @@
+// The device-configuration query against the stand-in of the query module: a
+// printer whose trays, options, memory and versions come from the simulated
+// device, the answers that are refused and rolled back, the versions-only
+// query, and what is remembered of a query (printer data or the client-state
+// INI) with the document sheet's decisions on it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/context/driver_context.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/tables/option_ids.h"
+#include "common/tables/settings_layout.h"
+#include "tests/ui64/outside_fixture.h"
+#include "ui64/devquery/device_query.h"
+#include "ui64/devquery/device_query_state.h"
+
+namespace kelptest {
+namespace {
+
+constexpr char16_t kScript[] = u"C:\\Windows\\system32\\kc4man64.ini";
+
+class DeviceQueryTest : public OutsideTest {
+ protected:
+  void SetUp() override {
+    OutsideTest::SetUp();
+    InstallStandin("kc4man64.so", InDriverDir(u"kc4man64.dll"));
+    Ini(InDriverDir(u"KC52M312.ini"), u"KELP 4520", u"Models1", u"KELP 3510");
+    Ini(InDriverDir(u"KC52M312.ini"), u"KELP 4520", u"Models2", u"KELP 4520");
+    // A device with four trays (1, 2, 3 and the manual tray), a duplex unit,
+    // the large-capacity tray and a finisher, 256 MB of memory.
+    Device(u"Model", u"KELP 4520");
+    Device(u"R1", u"3,4,5,1");
+    Device(u"R20", u"23,5,22,999");
+    Device(u"R21", u"1,4,46,0");
+    Device(u"R23", u"0,5,512,8");
+    Device(u"R2", u"1,104,132");
+    Device(u"R11", u"268435456");
+    Device(u"T8", u"V1.20");
+    Device(u"J2", u"E2.05");
+    Device(u"I258", u"2");
+    Device(u"J259", u"OTHER");
+    printer_ = AddWith(u"P1", PRINTER_ATTRIBUTE_ENABLE_BIDI);
+  }
+
+  static void Device(const std::u16string& key, const std::u16string& value) {
+    Ini(kScript, u"Device", key, value);
+  }
+  DriverContext* Context() {
+    DriverContext* c = Build(printer_);
+    return c;
+  }
+  static std::u16string Text(DriverContext* c, WORD id) {
+    WCHAR buffer[64] = {};
+    OptGetString(c, OptFindKey(c, id), buffer, 64);
+    return reinterpret_cast<const char16_t*>(buffer);
+  }
+  static std::vector<BYTE> PrinterSection(DriverContext* c) {
+    return std::vector<BYTE>(c->settings + kPrinterSectionStart, c->settings + kWorkSectionStart);
+  }
+
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(DeviceQueryTest, TheDevicesTraysAndOptionsBecomeThePrintersConfiguration) {
+  DriverContext* c = Context();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(BidiUpdateQuiet(c), 1);
+  EXPECT_EQ(IniText(kScript, u"Asked", u"Opened"), u"P1");
+  EXPECT_EQ(IniText(kScript, u"Asked", u"Mode"), u"131356");
+  struct Key {
+    WORD id;
+    UINT64 value;
+  } const keys[] = {
+      {opt::kdmTrayField0, 1},
+      {opt::kdmTrayField1, 1},
+      {opt::kdmTrayField2, 1},
+      {opt::kdmTrayField27, 1},
+      {opt::kdmTrayField3, 0},
+      {opt::kdmTray1Paper, 1},
+      {opt::kdmTrayOrient0, 0},
+      {opt::kdmTray2Paper, 8},
+      {opt::kdmTray3Paper, 1},
+      {opt::kdmTrayOrient2, 1},
+      {opt::kdmTrayOrient27, 1},       // only in the second map
+      {opt::kdmTray28PaperManual, 0},  // in neither map
+      {opt::kdmTray1Media, 1},
+      {opt::kdmTray2Media, 263},
+      {opt::kdmTray3Media, 1},
+      {opt::kdmTrayLock1, 1},
+      {opt::kdmTrayLock0, 0},
+      {opt::kdmCoverDefTray, 3},
+      {opt::kdmMPDefTray, 4},
+      {opt::kdmReverseCoverDefTray, 2},
+      {opt::kdmBidiFunc, 0x43},
+      {opt::kdmSourceOptionTypeDuplex, 1},
+      {opt::kdmSourceOptionTypeLCT1, 1},
+      {opt::kdmPrinterMemory, 262144},
+      {opt::kdmMemoryType, 0},
+      {opt::kdmBiDirect, 1},
+  };
+  for (const Key& k : keys) EXPECT_EQ(OptGetRaw(c, k.id), k.value) << k.id;
+  EXPECT_EQ(Text(c, opt::kdmSystemVersion), u"V1.20");
+  EXPECT_EQ(Text(c, opt::kdmEmulationVersion), u"E2.05");
+  EXPECT_EQ(Text(c, opt::kdmOther), u"OTHER");
+  // Remembered in the printer's data; no client-state section.
+  EXPECT_EQ(Data(printer_, u"BidiFlag"), 1u);
+  EXPECT_EQ(Data(printer_, u"BidiFunc"), 0x43u);
+  EXPECT_FALSE(BidiClientFlagPresent(c));
+  EXPECT_EQ(IniText(kScript, u"Asked", u"Closes"), u"2") << "the probe and the query each close";
+
+  // A new context of the printer has the device's configuration from the
+  // printer's data, and the applications see it.
+  DriverContext* again = Context();
+  EXPECT_EQ(OptGetRaw(again, opt::kdmSourceOptionTypeDuplex), 1u);
+  EXPECT_EQ(OptGetRaw(again, opt::kdmTrayField27), 1u);
+  EXPECT_EQ(OptGetRaw(again, opt::kdmPrinterMemory), 262144u);
+  EXPECT_EQ(DeviceCapabilitiesW(u"P1", nullptr, DC_DUPLEX, nullptr, nullptr), 1);
+}
+
+TEST_F(DeviceQueryTest, MalformedAndFailingAnswersRollBack) {
+  struct Case {
+    const char* what;
+    std::u16string key, value;
+    int result;
+  } const cases[] = {
+      {"a needed size beyond what is taken", u"Need2", u"10000000", 0},
+      {"the channel refused", u"Channel", u"0", 0},
+      {"the printer not available", u"Available", u"0", 0},
+      {"another model", u"Model", u"KELP 9999", 0},
+      {"no module", u"", u"", 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DriverContext* c = Context();
+    ASSERT_NE(c, nullptr);
+    OptSetString(c, OptFindKey(c, opt::kdmSystemVersion), TEXT("OLD"));
+    const std::vector<BYTE> before = PrinterSection(c);
+    if (k.key.empty())
+      DeleteFileW(InDriverDir(u"kc4man64.dll").c_str());
+    else
+      Device(k.key, k.value);
+    EXPECT_EQ(BidiUpdateQuiet(c), k.result);
+    EXPECT_EQ(OptGetRaw(c, opt::kdmBiDirect), 0u);
+    EXPECT_EQ(Text(c, opt::kdmSystemVersion), u"") << "the versions are cleared";
+    std::vector<BYTE> after = PrinterSection(c);
+    OptSetString(c, OptFindKey(c, opt::kdmSystemVersion), TEXT("OLD"));
+    after = PrinterSection(c);
+    EXPECT_TRUE(after == before) << "the printer section is as it was";
+    EXPECT_EQ(Data(printer_, u"BidiFlag"), 0u);
+    // Put the device back.
+    if (k.key.empty())
+      InstallStandin("kc4man64.so", InDriverDir(u"kc4man64.dll"));
+    else
+      WritePrivateProfileStringW(u"Device", k.key.c_str(), nullptr, kScript);
+    Device(u"Model", u"KELP 4520");
+  }
+}
+
+TEST_F(DeviceQueryTest, AnswersThatClaimMoreThanTheyHoldAreBounded) {
+  // Four tray codes but two paper entries; a count far beyond the buffer; a
+  // version text longer than its field.
+  Device(u"R20", u"23,5");
+  Device(u"Count2", u"100000");
+  Device(u"T8", u"V1.20-0123456789ABCDEF");
+  DriverContext* c = Context();
+  ASSERT_EQ(BidiUpdateQuiet(c), 1);
+  EXPECT_EQ(OptGetRaw(c, opt::kdmTrayField27), 1u) << "every tray of the answer is present";
+  EXPECT_EQ(OptGetRaw(c, opt::kdmTray2Paper), 8u);
+  EXPECT_EQ(OptGetRaw(c, opt::kdmTrayLock2), 0u) << "no details beyond the shortest array";
+  EXPECT_EQ(OptGetRaw(c, opt::kdmSourceOptionTypeDuplex), 1u);
+  EXPECT_EQ(Text(c, opt::kdmSystemVersion), u"V1.20-012345678");
+}
+
+TEST_F(DeviceQueryTest, TheVersionsOnlyQueryRemembersNothing) {
+  DriverContext* c = Context();
+  ASSERT_EQ(BidiQueryDeviceVersions(c, nullptr), 1);
+  EXPECT_EQ(IniText(kScript, u"Asked", u"Mode"), u"260");
+  EXPECT_EQ(Text(c, opt::kdmSystemVersion), u"V1.20");
+  EXPECT_EQ(Text(c, opt::kdmEmulationVersion), u"E2.05");
+  EXPECT_EQ(OptGetRaw(c, opt::kdmTrayField1), 0u);
+  EXPECT_EQ(Data(printer_, u"BidiFlag"), 0u);
+}
+
+TEST_F(DeviceQueryTest, APrinterWithoutTheBidirectionalAttributeIsNotAsked) {
+  HANDLE plain = AddWith(u"P2", 0);
+  DriverContext* c = Build(plain);
+  EXPECT_EQ(BidiUpdateQuiet(c), 0);
+  EXPECT_EQ(IniText(kScript, u"Asked", u"Opened"), u"");
+}
+
+TEST_F(DeviceQueryTest, ResultsOfAPrinterWhoseDataCannotBeWrittenStayOnTheClient) {
+  HANDLE user = OpenUse(u"P1");
+  DriverContext* c = Build(user);
+  ASSERT_NE(c, nullptr);
+  ASSERT_FALSE(BidiRewriteFlag(c));
+  ASSERT_EQ(BidiUpdateQuiet(c), 1);
+  EXPECT_EQ(Data(printer_, u"BidiFlag"), 0u);
+  EXPECT_TRUE(BidiClientFlagSet(c));
+  // The device default trays then count as applied: the input trays are left.
+  EXPECT_TRUE(BidiDefaultsApplied(c));
+  OptSetRaw(c, opt::kdmCoverInputTray, 7);
+  BidiApplyDefaultTrays(c);
+  EXPECT_EQ(OptGetRaw(c, opt::kdmCoverInputTray), 7u);
+  // The next load by someone who may write the printer's data merges them.
+  DriverContext* admin = Context();
+  EXPECT_EQ(OptGetRaw(admin, opt::kdmSourceOptionTypeDuplex), 1u);
+  EXPECT_FALSE(BidiClientFlagPresent(admin));
+  ClosePrinter(user);
+}
+
+TEST_F(DeviceQueryTest, TheDeviceDefaultTraysAreCopiedOnce) {
+  DriverContext* c = Context();
+  EXPECT_FALSE(BidiDefaultsApplied(c));
+  OptSetRaw(c, opt::kdmCoverDefTray, 2);
+  const UINT64 before = OptGetRaw(c, opt::kdmCoverInputTray);
+  BidiApplyDefaultTrays(c);
+  BidiMarkDefaultsApplied(c);
+  EXPECT_EQ(OptGetRaw(c, opt::kdmCoverInputTray), before) << "no query yet: nothing copied";
+  EXPECT_EQ(Data(printer_, u"BidiExFlag"), 0u) << "nor marked";
+  ASSERT_EQ(BidiUpdateQuiet(c), 1);
+  BidiApplyDefaultTrays(c);
+  EXPECT_EQ(OptGetRaw(c, opt::kdmCoverInputTray), 3u);
+  EXPECT_EQ(OptGetRaw(c, opt::kdmBackCoverInputTray), 3u);
+  EXPECT_EQ(OptGetRaw(c, opt::kdmMPInputTray), 4u);
+  EXPECT_EQ(OptGetRaw(c, opt::kdmReverseCoverInputTray), 2u);
+  BidiMarkDefaultsApplied(c);
+  EXPECT_EQ(Data(printer_, u"BidiExFlag"), 1u);
+  OptSetRaw(c, opt::kdmCoverInputTray, 5);
+  BidiApplyDefaultTrays(c);
+  EXPECT_EQ(OptGetRaw(c, opt::kdmCoverInputTray), 5u);
+}
+
+TEST_F(DeviceQueryTest, TheDocumentSheetAsksForAQueryOnlyWhenNoneIsRemembered) {
+  DriverContext* c = Context();
+  // Nothing remembered: the job module runs the update (event 17).
+  EXPECT_EQ(BidiPrepareSheet(c, nullptr), 1);
+  EXPECT_EQ(IniText(kScript, u"Asked", u"Binds"), u"2");
+  EXPECT_EQ(Data(printer_, u"BidiFlag"), 1u);
+  // Remembered: the feature byte comes from the printer's data.
+  OptSetRaw(c, opt::kdmBidiFunc, 0);
+  EXPECT_EQ(BidiPrepareSheet(c, nullptr), 1);
+  EXPECT_EQ(IniText(kScript, u"Asked", u"Binds"), u"2");
+  EXPECT_EQ(OptGetRaw(c, opt::kdmBidiFunc), 0x43u);
+  // A client-state section whose flag is 0 asks again.
+  WCHAR path[MAX_PATH + 1];
+  ASSERT_TRUE(BidiClientIniPath(c, path));
+  Ini(reinterpret_cast<const char16_t*>(path), u"P1", u"BidiFlag", u"0");
+  EXPECT_EQ(BidiPrepareSheet(c, nullptr), 1);
+  EXPECT_EQ(IniText(kScript, u"Asked", u"Binds"), u"4");
+}
+
+}  // namespace
+}  // namespace kelptest
