@@ -45,7 +45,7 @@ struct Provider {
   }
 };
 
-bool Remote(DriverContext* ctx) { return CtxIsRemotePrinter(ctx) != 0; }
+bool Remote(DriverContext* ctx) { return CtxIsRemotePrinter(ctx) == 1; }
 
 void SetText(DriverContext* ctx, WORD id, const WCHAR* text) {
   if (OptionKey* k = OptFindKey(ctx, id)) OptSetString(ctx, k, text);

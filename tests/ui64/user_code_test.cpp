@@ -1,0 +1,174 @@
+// The printer's user code from each of its places: the values a print server
+// pushed into the printer's data, the per-driver INI with the most recent code
+// of any printer, and the outside provider (off in the build; a test turns it
+// on) through its stand-in.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/context/driver_context.h"
+#include "common/install/install_markers.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/sys/path_join.h"
+#include "common/tables/option_ids.h"
+#include "tests/ui64/outside_fixture.h"
+#include "ui64/usercode/user_code.h"
+
+namespace kelptest {
+namespace {
+
+constexpr char16_t kProvider[] = u"C:\\Program Files\\orxucode\\ucprov.dll";
+constexpr char16_t kProviderScript[] = u"C:\\Windows\\system32\\ucprov.ini";
+
+class UserCodeTest : public OutsideTest {
+ protected:
+  void SetUp() override {
+    OutsideTest::SetUp();
+    printer_ = Add(u"P1");
+    ctx_ = Build(printer_);
+    ASSERT_NE(ctx_, nullptr);
+    WCHAR path[MAX_PATH + 1];
+    SysJoinDataFolder(path, MAX_PATH + 1, kInstUserIni, ctx_);
+    ini_ = reinterpret_cast<const char16_t*>(path);
+    DeleteFileW(ini_.c_str());
+  }
+  void TearDown() override {
+    UcodeSetProviderSwitchForTest(-1);
+    OutsideTest::TearDown();
+  }
+  std::u16string Code() {
+    WCHAR buffer[32] = {};
+    OptGetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), buffer, 32);
+    return reinterpret_cast<const char16_t*>(buffer);
+  }
+  void SetByte(const std::u16string& name, const void* data, DWORD size) {
+    std::u16string n = name;
+    ASSERT_EQ(
+        SetPrinterDataW(printer_, n.data(), REG_BINARY, static_cast<LPBYTE>(const_cast<void*>(data)), size),
+        0u);
+  }
+  void InstallProvider(const std::u16string& path) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\ORLIX\\orxucode\\Providers", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              0);
+    RegSetValueExW(key, u"ProviderDLL", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   static_cast<DWORD>((path.size() + 1) * 2));
+    RegCloseKey(key);
+  }
+
+  HANDLE printer_ = nullptr;
+  DriverContext* ctx_ = nullptr;
+  std::u16string ini_;
+};
+
+TEST_F(UserCodeTest, FirstUseWithoutTheIniWritesAnEmptyCode) {
+  OptSetRaw(ctx_, opt::kdmLogCodeUse, 1);
+  ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
+  EXPECT_EQ(OptGetRaw(ctx_, opt::kdmLogCodeUse), 0u);
+  EXPECT_EQ(Code(), u"");
+  EXPECT_EQ(IniText(ini_, u"P1", u"UserCode", u"missing"), u"0");
+  EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeString", u"missing"), u"");
+  EXPECT_EQ(IniText(ini_, u"ORLIX UserCode", u"MRUUserCode", u"missing"), u"");
+}
+
+TEST_F(UserCodeTest, CodesFromTheIni) {
+  struct Case {
+    const char* what;
+    std::u16string flag, code, fixed, mru;
+    UINT64 use;
+    std::u16string expected;
+  } const cases[] = {
+      {"the printer's own code", u"1", u"1234", u"1", u"", 1, u"1234"},
+      {"no own code: the most recent one, unused", u"", u"", u"", u"5555", 0, u"5555"},
+      {"a code longer than eight characters is cut", u"1", u"123456789ABC", u"0", u"", 1, u"12345678"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileW(ini_.c_str());
+    Ini(ini_, u"ORLIX UserCode", u"MRUUserCode", c.mru);
+    if (!c.flag.empty()) Ini(ini_, u"P1", u"UserCode", c.flag);
+    if (!c.code.empty()) Ini(ini_, u"P1", u"UserCodeString", c.code);
+    if (!c.fixed.empty()) Ini(ini_, u"P1", u"UserCodeFIX", c.fixed);
+    ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
+    EXPECT_EQ(OptGetRaw(ctx_, opt::kdmLogCodeUse), c.use);
+    EXPECT_EQ(Code(), c.expected);
+    EXPECT_EQ(OptGetRaw(ctx_, opt::kdmUserCodeFIX), c.fixed == u"1" ? 1u : 0u);
+    if (c.code.empty()) EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeString"), c.mru) << "the section is written";
+  }
+  // Saving makes the code the most recent one of the machine.
+  OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT("4711"));
+  UcodeSaveToIni(ctx_);
+  EXPECT_EQ(IniText(ini_, u"ORLIX UserCode", u"MRUUserCode"), u"4711");
+  EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeFIX"), u"1");
+  EXPECT_EQ(OptGetRaw(ctx_, opt::kdmUserCodeFIX), 1u);
+}
+
+TEST_F(UserCodeTest, ServerPushedValuesComeFirst) {
+  Ini(ini_, u"P1", u"UserCodeString", u"1111");
+  const BYTE one = 1;
+  SetByte(u"ServerUse", &one, 1);
+  SetByte(u"UserCodeUse", &one, 1);
+  SetByte(u"UserCode", "987654321", 9);  // nine bytes, no terminator
+  ASSERT_EQ(UcodeLoadServerPushed(ctx_), 1);
+  EXPECT_EQ(Code(), u"98765432");
+  EXPECT_EQ(OptGetRaw(ctx_, opt::kdmLogCodeUse), 1u);
+  // Without the server's mark the INI decides.
+  const BYTE zero = 0;
+  SetByte(u"ServerUse", &zero, 1);
+  ASSERT_EQ(UcodeLoadServerPushed(ctx_), 1);
+  EXPECT_EQ(Code(), u"1111");
+}
+
+TEST_F(UserCodeTest, TheProviderOnlyWhenItsSwitchIsOn) {
+  InstallStandin("ucprov.so", kProvider);
+  InstallProvider(kProvider);
+  Ini(kProviderScript, u"Provider", u"Code", u"77001234XYZ");
+  OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT("1111"));
+  // Off, as built: nothing happens.
+  UcodeSetFlags(ctx_);
+  UcodeSaveMru(ctx_);
+  EXPECT_EQ(UcodeLoadFromProvider(ctx_), 1);
+  EXPECT_EQ(UcodeRefreshFromProvider(ctx_), 1);
+  EXPECT_EQ(IniText(kProviderScript, u"Asked", u"Opens"), u"");
+  EXPECT_EQ(Code(), u"1111");
+  EXPECT_FALSE(Exists(ini_));
+
+  UcodeSetProviderSwitchForTest(1);
+  UcodeSetFlags(ctx_);
+  EXPECT_EQ(IniText(kProviderScript, u"Asked", u"Opens"), u"1");
+  EXPECT_EQ(IniText(kProviderScript, u"Asked", u"Closes"), u"1");
+  EXPECT_EQ(Code(), u"77001234") << "at most eight characters of the provider's answer";
+  EXPECT_EQ(OptGetRaw(ctx_, opt::kdmUserCodeGet), 1u);
+  EXPECT_EQ(OptGetRaw(ctx_, opt::kdmUserCodeDLL), 1u);
+  EXPECT_EQ(OptGetRaw(ctx_, opt::kdmLogCodeUse), 1u);
+  EXPECT_EQ(Data(printer_, u"DllUserCodeUse"), 1u);
+  // The printer's own code is put back after the provider's code was saved.
+  OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT("1111"));
+  UcodeSaveMru(ctx_);
+  EXPECT_EQ(IniText(ini_, u"ORLIX UserCode", u"MRUUserCode"), u"77001234");
+  EXPECT_EQ(Code(), u"1111");
+
+  // No code from the provider.
+  Ini(kProviderScript, u"Provider", u"Status", u"232");
+  UcodeSetFlags(ctx_);
+  EXPECT_EQ(Code(), u"");
+  EXPECT_EQ(OptGetRaw(ctx_, opt::kdmLogCodeUse), 0u);
+  EXPECT_EQ(OptGetRaw(ctx_, opt::kdmUserCodeGet), 1u) << "the provider answered";
+}
+
+TEST_F(UserCodeTest, AProviderNamedWithoutAFullPathIsNotLoaded) {
+  UcodeSetProviderSwitchForTest(1);
+  InstallStandin("ucprov.so", u"C:\\Windows\\system32\\ucprov.dll");
+  for (const std::u16string path :
+       {u"ucprov.dll", u"..\\system32\\ucprov.dll", u"C:\\Windows\\system32\\..\\system32\\ucprov.dll"}) {
+    SCOPED_TRACE(std::string(path.begin(), path.end()));
+    InstallProvider(path);
+    UcodeSetFlags(ctx_);
+    EXPECT_EQ(OptGetRaw(ctx_, opt::kdmUserCodeGet), 0u);
+    EXPECT_EQ(IniText(kProviderScript, u"Asked", u"Opens"), u"");
+  }
+}
+
+}  // namespace
+}  // namespace kelptest
