@@ -12,15 +12,16 @@
 
 namespace kelptest {
 
-class OutsideTest : public UiTest {
+template <class Base>
+class OutsideTestOf : public Base {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
+    Base::SetUp();
     UiInstallOutsideModules();
   }
   void TearDown() override {
     UiRemoveOutsideModules();
-    UiTest::TearDown();
+    Base::TearDown();
   }
 
   // Copies a stand-in of the build into the sandbox under its Windows name.
@@ -59,7 +60,7 @@ class OutsideTest : public UiTest {
     info.Attributes = PRINTER_ATTRIBUTE_LOCAL | attributes;
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     EXPECT_NE(h, nullptr) << "AddPrinterW error " << GetLastError();
-    if (h) open_.push_back(h);
+    if (h) this->open_.push_back(h);
     return h;
   }
 
@@ -73,5 +74,7 @@ class OutsideTest : public UiTest {
     return needed == 1 ? (value & 0xFF) : value;
   }
 };
+
+using OutsideTest = OutsideTestOf<UiTest>;
 
 }  // namespace kelptest
