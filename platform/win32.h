@@ -12,6 +12,8 @@
 #define NOMINMAX
 #endif
 #include <aclapi.h>
+// The data-protection service (crypt32).
+#include <wincrypt.h>
 #include <knownfolders.h>
 #include <sddl.h>
 #include <shlobj.h>
@@ -33,6 +35,7 @@
 #define KELP_API extern "C"
 #else
 #include "platform/include/win_base.h"
+#include "platform/include/win_crypt.h"
 #include "platform/include/win_devmode.h"
 #include "platform/include/win_file.h"
 #include "platform/include/win_memory.h"

@@ -4,6 +4,8 @@
 // on) through its stand-in.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "common/context/driver_context.h"
@@ -94,14 +96,48 @@ TEST_F(UserCodeTest, CodesFromTheIni) {
     EXPECT_EQ(OptGetRaw(ctx_, opt::kdmLogCodeUse), c.use);
     EXPECT_EQ(Code(), c.expected);
     EXPECT_EQ(OptGetRaw(ctx_, opt::kdmUserCodeFIX), c.fixed == u"1" ? 1u : 0u);
-    if (c.code.empty()) EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeString"), c.mru) << "the section is written";
+    if (c.code.empty() && !c.mru.empty()) {
+      // The section was written with the code: it loads again without the MRU.
+      WritePrivateProfileStringW(u"ORLIX UserCode", nullptr, nullptr, ini_.c_str());
+      OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT(""));
+      ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
+      EXPECT_EQ(Code(), c.mru) << "the section is written";
+    }
   }
   // Saving makes the code the most recent one of the machine.
   OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT("4711"));
   UcodeSaveToIni(ctx_);
-  EXPECT_EQ(IniText(ini_, u"ORLIX UserCode", u"MRUUserCode"), u"4711");
   EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeFIX"), u"1");
   EXPECT_EQ(OptGetRaw(ctx_, opt::kdmUserCodeFIX), 1u);
+}
+
+TEST_F(UserCodeTest, CodesAreNeverStoredInTheClear) {
+  OptSetRaw(ctx_, opt::kdmLogCodeUse, 1);
+  OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT("4711"));
+  UcodeSaveToIni(ctx_);
+  std::ifstream in(kelp::sandbox::HostPath(ini_), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find("4711"), std::string::npos) << text;
+  EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeString").rfind(u"{P}", 0), 0u);
+  // The user who saved it reads it back, as the printer's and as the most recent code.
+  OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT(""));
+  ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
+  EXPECT_EQ(Code(), u"4711");
+  WritePrivateProfileStringW(u"P1", u"UserCodeString", nullptr, ini_.c_str());
+  ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
+  EXPECT_EQ(Code(), u"4711") << "from the most recent code";
+  // Another user of the machine does not get it.
+  UcodeSaveToIni(ctx_);
+  kelp::sandbox::ImpersonateOnThread(u"Other", false);
+  OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT(""));
+  ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
+  EXPECT_EQ(Code(), u"");
+  kelp::sandbox::StopImpersonationOnThread();
+  // A plain code an installer left is read as it stands.
+  Ini(ini_, u"P1", u"UserCodeString", u"2222");
+  ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
+  EXPECT_EQ(Code(), u"2222");
 }
 
 TEST_F(UserCodeTest, ServerPushedValuesComeFirst) {
@@ -146,8 +182,10 @@ TEST_F(UserCodeTest, TheProviderOnlyWhenItsSwitchIsOn) {
   // The printer's own code is put back after the provider's code was saved.
   OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT("1111"));
   UcodeSaveMru(ctx_);
-  EXPECT_EQ(IniText(ini_, u"ORLIX UserCode", u"MRUUserCode"), u"77001234");
   EXPECT_EQ(Code(), u"1111");
+  WritePrivateProfileStringW(u"P1", u"UserCodeString", nullptr, ini_.c_str());
+  ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
+  EXPECT_EQ(Code(), u"77001234") << "the provider's code became the most recent one";
 
   // No code from the provider.
   Ini(kProviderScript, u"Provider", u"Status", u"232");

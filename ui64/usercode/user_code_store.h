@@ -1,7 +1,10 @@
 // Where the user-code values are kept: the per-driver INI "KC10T730.ini" of
 // the machine data folder, the printer's section ("UserCode", "UserCodeString",
 // "UserCodeFIX") and the section "ORLIX UserCode" ("MRUUserCode"); and the
-// provider fetch's copies in the context.
+// provider fetch's copies in the context. The INI lies where every user of
+// the machine may read it: the codes are written protected for the user who
+// wrote them (the system's data protection), never in the clear; another
+// user reads no code from them.
 #pragma once
 
 #include "platform/win32.h"
