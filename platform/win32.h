@@ -12,8 +12,6 @@
 #define NOMINMAX
 #endif
 #include <aclapi.h>
-// The data-protection service (crypt32).
-#include <wincrypt.h>
 #include <knownfolders.h>
 #include <sddl.h>
 #include <shlobj.h>
@@ -27,6 +25,9 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <compstui.h>
+
+// The data-protection service (crypt32).
+#include <wincrypt.h>
 #if defined(__MINGW32__)
 #include "platform/include/win_ddi.h"
 #endif
