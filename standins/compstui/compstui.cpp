@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "standins/script_ini.h"
 
 namespace {
 
@@ -37,15 +38,7 @@ struct Run {
 
 Run* g_run = nullptr;  // the sheet being put together on this (the only UI) thread
 
-void IniPath(WCHAR (&path)[MAX_PATH + 1]) {
-  UINT n = GetSystemDirectoryW(path, MAX_PATH + 1);
-  const WCHAR name[] = TEXT("\\compstui.ini");
-  if (n == 0 || n + sizeof(name) / sizeof(WCHAR) > MAX_PATH + 1) {
-    path[0] = 0;
-    return;
-  }
-  for (UINT i = 0; i < sizeof(name) / sizeof(WCHAR); ++i) path[n + i] = name[i];
-}
+void IniPath(WCHAR (&path)[MAX_PATH + 1]) { StandinScriptPath(path, TEXT("\\compstui.ini")); }
 
 int Answer(const WCHAR* key) {
   WCHAR path[MAX_PATH + 1];

@@ -18,20 +18,13 @@
 #include <cstring>
 
 #include "platform/win32.h"
+#include "standins/script_ini.h"
 
 namespace {
 
 constexpr DWORD kMaxAnswer = 4096;
 
-void IniPath(WCHAR (&path)[MAX_PATH + 1]) {
-  UINT n = GetSystemDirectoryW(path, MAX_PATH + 1);
-  const WCHAR name[] = TEXT("\\kc4man64.ini");
-  if (n == 0 || n + sizeof(name) / sizeof(WCHAR) > MAX_PATH + 1) {
-    path[0] = 0;
-    return;
-  }
-  for (UINT i = 0; i < sizeof(name) / sizeof(WCHAR); ++i) path[n + i] = name[i];
-}
+void IniPath(WCHAR (&path)[MAX_PATH + 1]) { StandinScriptPath(path, TEXT("\\kc4man64.ini")); }
 
 INT Int(const WCHAR* key, INT fallback) {
   WCHAR path[MAX_PATH + 1];

@@ -5,18 +5,11 @@
 // (results default to 0, success; words to 0). Each query is recorded in the
 // section "Asked" of the same file: the printer name and the number of calls.
 #include "platform/win32.h"
+#include "standins/script_ini.h"
 
 namespace {
 
-void IniPath(WCHAR (&path)[MAX_PATH + 1]) {
-  UINT n = GetSystemDirectoryW(path, MAX_PATH + 1);
-  const WCHAR name[] = TEXT("\\QMPNInf.ini");
-  if (n == 0 || n + sizeof(name) / sizeof(WCHAR) > MAX_PATH + 1) {
-    path[0] = 0;
-    return;
-  }
-  for (UINT i = 0; i < sizeof(name) / sizeof(WCHAR); ++i) path[n + i] = name[i];
-}
+void IniPath(WCHAR (&path)[MAX_PATH + 1]) { StandinScriptPath(path, TEXT("\\QMPNInf.ini")); }
 
 UINT Answer(const WCHAR* key) {
   WCHAR path[MAX_PATH + 1];

@@ -5,20 +5,13 @@
 //   Code           the user's code (8-bit; sent as it stands, up to the buffer)
 // Opens and closes are counted in section "Asked" (Opens, Closes).
 #include "platform/win32.h"
+#include "standins/script_ini.h"
 
 #define UC_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-void IniPath(WCHAR (&path)[MAX_PATH + 1]) {
-  UINT n = GetSystemDirectoryW(path, MAX_PATH + 1);
-  const WCHAR name[] = TEXT("\\ucprov.ini");
-  if (n == 0 || n + sizeof(name) / sizeof(WCHAR) > MAX_PATH + 1) {
-    path[0] = 0;
-    return;
-  }
-  for (UINT i = 0; i < sizeof(name) / sizeof(WCHAR); ++i) path[n + i] = name[i];
-}
+void IniPath(WCHAR (&path)[MAX_PATH + 1]) { StandinScriptPath(path, TEXT("\\ucprov.ini")); }
 
 int Int(const WCHAR* key, int fallback) {
   WCHAR path[MAX_PATH + 1];

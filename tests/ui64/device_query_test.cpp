@@ -170,6 +170,12 @@ TEST_F(DeviceQueryTest, AnswersThatClaimMoreThanTheyHoldAreBounded) {
   EXPECT_EQ(OptGetRaw(c, opt::kdmTrayLock2), 0u) << "no details beyond the shortest array";
   EXPECT_EQ(OptGetRaw(c, opt::kdmSourceOptionTypeDuplex), 1u);
   EXPECT_EQ(Text(c, opt::kdmSystemVersion), u"V1.20-012345678");
+  // A memory type that answers without data counts as 1 and ends the items.
+  Device(u"NeedI258", u"0");
+  OptSetString(c, OptFindKey(c, opt::kdmEmulationVersion), TEXT(""));
+  ASSERT_EQ(BidiUpdateQuiet(c), 1);
+  EXPECT_EQ(OptGetRaw(c, opt::kdmMemoryType), 1u);
+  EXPECT_EQ(Text(c, opt::kdmEmulationVersion), u"");
 }
 
 TEST_F(DeviceQueryTest, TheVersionsOnlyQueryRemembersNothing) {

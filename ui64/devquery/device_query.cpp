@@ -408,7 +408,12 @@ void ReadItems(DriverContext* ctx, Bound& b) {
   if (!b.subChannel || !b.item || !ChannelOk(b.subChannel(b.handle, &sub, kCategory, 1))) return;
   DWORD word = 0, needed = 0;
   const INT r = b.item(sub, kCategory, kItemMemoryType, &word, sizeof(word), &needed);
-  if (r != 0) OptSetRaw(ctx, opt::kdmMemoryType, needed == 0 ? 1 : (word == 2 ? 0 : 1));
+  if (r != 0 && needed == 0) {
+    // No memory-type data: the step ends here.
+    OptSetRaw(ctx, opt::kdmMemoryType, 1);
+    return;
+  }
+  if (r != 0) OptSetRaw(ctx, opt::kdmMemoryType, word == 2 ? 0 : 1);
   for (auto [item, id] :
        {std::pair{kItemEmulation, opt::kdmEmulationVersion}, std::pair{kItemOther, opt::kdmOther}}) {
     AnswerBuf a;
