@@ -37,6 +37,7 @@
 #else
 #include "platform/include/win_base.h"
 #include "platform/include/win_crypt.h"
+#include "platform/include/win_ddi.h"
 #include "platform/include/win_devmode.h"
 #include "platform/include/win_file.h"
 #include "platform/include/win_memory.h"

@@ -1,6 +1,13 @@
-// Records the print system hands a printer driver's user-interface library.
+// Records of the printer driver interfaces: what the print system hands a
+// printer driver's user-interface library, and the graphics engine's
+// interface with its rendering library (win_ddi_records.h, win_ddi_engine.h).
 // Used by both builds: the Windows headers of the cross compiler lack them.
 #pragma once
+
+#if !defined(_WIN32)
+#include "platform/include/win_devmode.h"
+#include "platform/include/win_types.h"
+#endif
 
 typedef struct _DOCUMENTPROPERTYHEADER {
   WORD cbSize;
@@ -74,3 +81,6 @@ static_assert(sizeof(void*) != 8 || (sizeof(DEVQUERYPRINT_INFO) == 40 && sizeof(
 #define DOCUMENTEVENT_UNSUPPORTED 0
 #define DOCUMENTEVENT_FAILURE (-1)
 #endif
+
+#include "platform/include/win_ddi_engine.h"
+#include "platform/include/win_ddi_records.h"

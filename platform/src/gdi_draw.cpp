@@ -1,0 +1,321 @@
+// The graphics engine's own drawing into bitmap surfaces: block transfers with
+// raster operations, stretching, paths and text. A printer driver leaves to
+// it what it does not draw itself (a banding bitmap in raster mode, its own
+// temporary bitmaps); a device surface has no bits and is refused.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/src/gdi_objects.h"
+#include "platform/src/internal.h"
+
+using namespace kelpgdi;
+
+namespace {
+
+bool Normalise(const RECTL& in, RECTL& out, bool& flipX, bool& flipY) {
+  flipX = in.right < in.left;
+  flipY = in.bottom < in.top;
+  out = RECTL{std::min(in.left, in.right), std::min(in.top, in.bottom), std::max(in.left, in.right),
+              std::max(in.top, in.bottom)};
+  return out.right > out.left && out.bottom > out.top;
+}
+
+bool MaskBit(SURFOBJ* mask, LONG x, LONG y) {
+  if (!mask || x < 0 || y < 0 || x >= mask->sizlBitmap.cx || y >= mask->sizlBitmap.cy) return true;
+  return GetPixel(mask, x, y) != 0;
+}
+
+// The RGB (0x00BBGGRR) of a source pixel, for halftoning.
+ULONG SourceRgb(SURFOBJ* src, LONG x, LONG y, Xlate* xl) {
+  ULONG v = GetPixel(src, x, y);
+  ULONG f = src->iBitmapFormat;
+  if (f == BMF_1BPP || f == BMF_4BPP || f == BMF_8BPP) {
+    if (xl && v < xl->palette.size()) return xl->palette[v] & 0xFFFFFF;
+    Surface* s = SurfaceOf(src);
+    return RgbOfDeviceColor(s ? s->dev : nullptr, f, v);
+  }
+  return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+ULONG Dither(ULONG rgb, LONG x, LONG y) {
+  PatternSource p;
+  p.dither = true;
+  p.rgb = rgb;
+  return p.At(x, y);
+}
+
+// The shared body of the stretching transfers.
+BOOL Stretch(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+             RECTL* prclSrc, ULONG mode, BRUSHOBJ* pbo, POINTL* brushOrg, ROP4 rop4) {
+  if (!dst || !src || !prclDest || !prclSrc || !SurfaceOf(src) || src->iType != STYPE_BITMAP) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Target t;
+  if (!MakeTarget(dst, pco, nullptr, t)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  RECTL d, s;
+  bool fx, fy, sfx, sfy;
+  if (!Normalise(*prclDest, d, fx, fy) || !Normalise(*prclSrc, s, sfx, sfy)) return TRUE;
+  fx ^= sfx;
+  fy ^= sfy;
+  Xlate* xl = pxlo ? Xlates().Find(pxlo) : nullptr;
+  PatternSource pat = PatternOf(pbo, dst, brushOrg);
+  bool halftone = mode == HALFTONE && dst->iBitmapFormat == BMF_1BPP;
+  BYTE fore = static_cast<BYTE>(rop4 & 0xFF), back = static_cast<BYTE>((rop4 >> 8) & 0xFF);
+  double sx = static_cast<double>(s.right - s.left) / (d.right - d.left);
+  double sy = static_cast<double>(s.bottom - s.top) / (d.bottom - d.top);
+  for (const RECTL& c : t.clip) {
+    LONG y0 = std::max(d.top, c.top), y1 = std::min(d.bottom, c.bottom);
+    LONG x0 = std::max(d.left, c.left), x1 = std::min(d.right, c.right);
+    for (LONG y = y0; y < y1; ++y) {
+      LONG oy = static_cast<LONG>((y - d.top + 0.5) * sy);
+      if (fy) oy = (s.bottom - s.top) - 1 - oy;
+      LONG srcY = std::clamp(s.top + oy, LONG(0), src->sizlBitmap.cy - 1);
+      for (LONG x = x0; x < x1; ++x) {
+        LONG ox = static_cast<LONG>((x - d.left + 0.5) * sx);
+        if (fx) ox = (s.right - s.left) - 1 - ox;
+        LONG srcX = std::clamp(s.left + ox, LONG(0), src->sizlBitmap.cx - 1);
+        ULONG S = halftone ? Dither(SourceRgb(src, srcX, srcY, xl), x, y)
+                           : SourceColor(src, srcX, srcY, xl, t.dev, dst->iBitmapFormat);
+        BYTE rop = MaskBit(mask, srcX, srcY) ? fore : back;
+        ULONG D = GetPixel(dst, x, y);
+        PutPixel(dst, x, y, Rop3(rop, pat.At(x, y), S, D));
+      }
+    }
+  }
+  return TRUE;
+}
+
+kelpgdi::StrokeStyle StyleOf(SURFOBJ* pso, XFORMOBJ* pxo, LINEATTRS* la) {
+  kelpgdi::StrokeStyle st;
+  st.width = 1;
+  st.cap = ENDCAP_BUTT;
+  st.join = JOIN_BEVEL;
+  if (!la) return st;
+  double unit = 1;
+  if (la->fl & LA_GEOMETRIC) {
+    XFORML m{1, 0, 0, 1, 0, 0};
+    if (pxo) XFORMOBJ_iGetXform(pxo, &m);
+    unit = std::sqrt(std::fabs(static_cast<double>(m.eM11) * m.eM22 - static_cast<double>(m.eM12) * m.eM21));
+    st.width = la->elWidth.e * unit;
+    st.cap = la->iEndCap;
+    st.join = la->iJoin;
+    st.miterLimit = la->eMiterLimit > 0 ? la->eMiterLimit : 10;
+  } else {
+    st.width = std::max<LONG>(1, la->elWidth.l);
+    Surface* s = SurfaceOf(pso);
+    if (s && s->dev && s->dev->gdi.xStyleStep > 0) unit = static_cast<double>(s->dev->gdi.denStyleStep) / s->dev->gdi.xStyleStep;
+  }
+  if (la->cstyle && la->pstyle) {
+    for (ULONG i = 0; i < la->cstyle; ++i)
+      st.dashes.push_back(std::max(1.0, ((la->fl & LA_GEOMETRIC) ? la->pstyle[i].e : la->pstyle[i].l) * unit));
+    st.startGap = (la->fl & LA_STARTGAP) != 0;
+  }
+  return st;
+}
+
+std::vector<Polygon> FillOutline(const std::vector<Polyline>& lines) {
+  std::vector<Polygon> polys;
+  for (const Polyline& l : lines) polys.push_back(Polygon{l.pts});
+  return polys;
+}
+
+}  // namespace
+
+BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                        RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                        ROP4 rop4) {
+  if (kelpwin::Injected("EngBitBlt")) return FALSE;
+  Target t;
+  if (!psoTrg || !prclTrg || !MakeTarget(psoTrg, pco, prclTrg, t)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  BYTE fore = static_cast<BYTE>(rop4 & 0xFF), back = static_cast<BYTE>((rop4 >> 8) & 0xFF);
+  bool usesSource = ((fore >> 2) ^ fore) & 0x33 || ((back >> 2) ^ back) & 0x33;
+  if (usesSource && (!psoSrc || !pptlSrc || !SurfaceOf(psoSrc) || psoSrc->iType != STYPE_BITMAP)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Xlate* xl = pxlo ? Xlates().Find(pxlo) : nullptr;
+  PatternSource pat = PatternOf(pbo, psoTrg, pptlBrush);
+  for (const RECTL& c : t.clip)
+    for (LONG y = c.top; y < c.bottom; ++y)
+      for (LONG x = c.left; x < c.right; ++x) {
+        LONG dx = x - prclTrg->left, dy = y - prclTrg->top;
+        ULONG S = 0;
+        if (usesSource) {
+          LONG sx = pptlSrc->x + dx, sy = pptlSrc->y + dy;
+          if (sx < 0 || sy < 0 || sx >= psoSrc->sizlBitmap.cx || sy >= psoSrc->sizlBitmap.cy) continue;
+          S = SourceColor(psoSrc, sx, sy, xl, t.dev, psoTrg->iBitmapFormat);
+        }
+        bool m = psoMask ? MaskBit(psoMask, (pptlMask ? pptlMask->x : 0) + dx, (pptlMask ? pptlMask->y : 0) + dy) : true;
+        ULONG D = GetPixel(psoTrg, x, y);
+        PutPixel(psoTrg, x, y, Rop3(m ? fore : back, pat.At(x, y), S, D));
+      }
+  return TRUE;
+}
+
+BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                            COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                            POINTL* pptlMask, ULONG iMode) {
+  if (kelpwin::Injected("EngStretchBlt")) return FALSE;
+  return Stretch(psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, iMode, nullptr, nullptr, 0xAACC);
+}
+
+BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                               COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                               POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
+  if (kelpwin::Injected("EngStretchBltROP")) return FALSE;
+  return Stretch(psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, iMode, pbo, pptlHTOrg, rop4);
+}
+
+BOOL APIENTRY EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                          POINTL* pptlSrc) {
+  if (kelpwin::Injected("EngCopyBits")) return FALSE;
+  return EngBitBlt(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr, nullptr, nullptr, 0xCCCC);
+}
+
+BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
+                          FLONG flOptions) {
+  if (kelpwin::Injected("EngFillPath")) return FALSE;
+  Path* path = ppo ? Paths().Find(ppo) : nullptr;
+  Target t;
+  if (!path || !MakeTarget(pso, pco, nullptr, t)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  FillPolygons(t, FillOutline(Flatten(path)), (flOptions & FP_WINDINGMODE) != 0, PatternOf(pbo, pso, pptlBrushOrg),
+               Rop3OfMix(mix));
+  return TRUE;
+}
+
+BOOL APIENTRY EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                            POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
+  if (kelpwin::Injected("EngStrokePath")) return FALSE;
+  Path* path = ppo ? Paths().Find(ppo) : nullptr;
+  Target t;
+  if (!path || !MakeTarget(pso, pco, nullptr, t)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  FillPolygons(t, StrokePolygons(Flatten(path), StyleOf(pso, pxo, plineattrs)), true,
+               PatternOf(pbo, pso, pptlBrushOrg), Rop3OfMix(mix));
+  return TRUE;
+}
+
+BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                                   LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
+                                   FLONG flOptions) {
+  if (kelpwin::Injected("EngStrokeAndFillPath")) return FALSE;
+  return EngFillPath(pso, ppo, pco, pboFill, pptlBrushOrg, mixFill, flOptions) &&
+         EngStrokePath(pso, ppo, pco, pxo, pboStroke, pptlBrushOrg, plineattrs, R2_COPYPEN | (R2_COPYPEN << 8));
+}
+
+BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                         RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+  if (kelpwin::Injected("EngTextOut")) return FALSE;
+  Target t;
+  if (!pstro || !MakeTarget(pso, pco, nullptr, t)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (prclOpaque && pboOpaque) FillRect(t, *prclOpaque, PatternOf(pboOpaque, pso, pptlOrg), 0xF0);
+  PatternSource fore = PatternOf(pboFore, pso, pptlOrg);
+  BYTE rop = Rop3OfMix(mix);
+  STROBJ_vEnumStart(pstro);
+  bool more = true;
+  while (more) {
+    ULONG count = 0;
+    GLYPHPOS* gp = nullptr;
+    more = STROBJ_bEnum(pstro, &count, &gp) != FALSE;
+    for (ULONG i = 0; i < count && gp; ++i) {
+      GLYPHBITS* gb = gp[i].pgdf ? gp[i].pgdf->pgb : nullptr;
+      if (!gb && pfo) {
+        HGLYPH hg = gp[i].hg;
+        PVOID pv = nullptr;
+        if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, &pv) == 1) gb = static_cast<GLYPHDATA*>(pv)->gdf.pgb;
+      }
+      if (!gb) continue;
+      LONG rowBytes = (gb->sizlBitmap.cx + 7) / 8;
+      LONG ox = gp[i].ptl.x + gb->ptlOrigin.x, oy = gp[i].ptl.y + gb->ptlOrigin.y;
+      for (const RECTL& c : t.clip)
+        for (LONG y = std::max(oy, c.top); y < std::min(oy + gb->sizlBitmap.cy, c.bottom); ++y)
+          for (LONG x = std::max(ox, c.left); x < std::min(ox + gb->sizlBitmap.cx, c.right); ++x) {
+            LONG gx = x - ox, gy = y - oy;
+            if (!(gb->aj[gy * rowBytes + gx / 8] & (0x80 >> (gx & 7)))) continue;
+            PutPixel(pso, x, y, Rop3(rop, fore.At(x, y), 0, GetPixel(pso, x, y)));
+          }
+    }
+  }
+  for (RECTL* r = prclExtra; r && (r->left | r->top | r->right | r->bottom); ++r) FillRect(t, *r, fore, rop);
+  return TRUE;
+}
+
+// ---- code pages, resources and the clock
+
+VOID APIENTRY EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT AnsiCodePage) {
+  if (OemCodePage) *OemCodePage = static_cast<USHORT>(GetOEMCP());
+  if (AnsiCodePage) *AnsiCodePage = static_cast<USHORT>(GetACP());
+}
+
+VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteString,
+                                     PULONG BytesInMultiByteString, PWSTR UnicodeString, ULONG BytesInUnicodeString) {
+  int n = 0;
+  if (MultiByteString && UnicodeString && MaxBytesInMultiByteString)
+    n = WideCharToMultiByte(CP_ACP, 0, UnicodeString, static_cast<int>(BytesInUnicodeString / sizeof(WCHAR)),
+                            MultiByteString, static_cast<int>(MaxBytesInMultiByteString), nullptr, nullptr);
+  if (n == 0 && MultiByteString && UnicodeString && MaxBytesInMultiByteString &&
+      GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    // Converts what fits, never splitting a character.
+    std::vector<char> all(BytesInUnicodeString * 2 + 2);
+    int m = WideCharToMultiByte(CP_ACP, 0, UnicodeString, static_cast<int>(BytesInUnicodeString / sizeof(WCHAR)),
+                                all.data(), static_cast<int>(all.size()), nullptr, nullptr);
+    int keep = 0;
+    while (keep < m) {
+      int len = IsDBCSLeadByte(static_cast<BYTE>(all[keep])) ? 2 : 1;
+      if (keep + len > static_cast<int>(MaxBytesInMultiByteString)) break;
+      keep += len;
+    }
+    std::memcpy(MultiByteString, all.data(), static_cast<size_t>(keep));
+    n = keep;
+  }
+  if (BytesInMultiByteString) *BytesInMultiByteString = static_cast<ULONG>(n);
+}
+
+VOID APIENTRY EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
+                                     PULONG BytesInUnicodeString, PCHAR MultiByteString, ULONG BytesInMultiByteString) {
+  int n = 0;
+  if (UnicodeString && MultiByteString && MaxBytesInUnicodeString >= sizeof(WCHAR))
+    n = MultiByteToWideChar(CP_ACP, 0, MultiByteString, static_cast<int>(BytesInMultiByteString), UnicodeString,
+                            static_cast<int>(MaxBytesInUnicodeString / sizeof(WCHAR)));
+  if (BytesInUnicodeString) *BytesInUnicodeString = static_cast<ULONG>(n) * sizeof(WCHAR);
+}
+
+PVOID APIENTRY EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize) {
+  HMODULE module = static_cast<HMODULE>(h);
+  HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(iName), MAKEINTRESOURCEW(iType));
+  if (!res) return nullptr;
+  HGLOBAL data = LoadResource(module, res);
+  if (!data) return nullptr;
+  if (pulSize) *pulSize = SizeofResource(module, res);
+  return LockResource(data);
+}
+
+VOID APIENTRY EngQueryLocalTime(PENG_TIME_FIELDS ptf) {
+  if (!ptf) return;
+  SYSTEMTIME st{};
+  GetLocalTime(&st);
+  ptf->usYear = st.wYear;
+  ptf->usMonth = st.wMonth;
+  ptf->usDay = st.wDay;
+  ptf->usHour = st.wHour;
+  ptf->usMinute = st.wMinute;
+  ptf->usSecond = st.wSecond;
+  ptf->usMilliseconds = st.wMilliseconds;
+  ptf->usWeekday = st.wDayOfWeek;
+}
