@@ -42,7 +42,7 @@ void FreeJobName(PdevRecord* p) {
 // The document's name: the spooler's document name of the job when the EMF
 // spool option is on and it has one, else the name GDI gives.
 void KeepJobName(PdevRecord* p, const WCHAR* gdiName) {
-  std::u16string name = gdiName ? std::u16string(gdiName) : std::u16string();
+  std::basic_string<WCHAR> name = gdiName ? std::basic_string<WCHAR>(gdiName) : std::basic_string<WCHAR>();
   if (p->emfSpool && p->jobId) {
     DWORD needed = 0;
     GetJobW(p->printer, p->jobId, 2, nullptr, 0, &needed);

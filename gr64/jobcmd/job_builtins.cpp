@@ -350,7 +350,7 @@ void JobCmdChapterLines(DriverContext* ctx, JobCmdChapterSource source, int coun
       const WCHAR* p = e.range;
       LONG first = ReadNumber(p);
       LONG last = first;
-      const WCHAR* dash = std::char_traits<WCHAR>::find(e.range, std::char_traits<WCHAR>::length(e.range), u'-');
+      const WCHAR* dash = std::char_traits<WCHAR>::find(e.range, std::char_traits<WCHAR>::length(e.range), static_cast<WCHAR>('-'));
       if (dash) {
         const WCHAR* q = dash + 1;
         last = ReadNumber(q);

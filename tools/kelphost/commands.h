@@ -46,5 +46,11 @@ int PrintDefaultDevmode(const std::string& name);
 // the install): the default device mode, an entry point's install check, and
 // what the install left behind.
 int RunInstallRoad(const std::string& printerName);
+// print NAME SCRIPT [--out FILE] [--set KEY=VALUE ...] [--png FILE]: a page
+// script printed on the printer; decode FILE: the stream's blocks and records;
+// render FILE --png OUT [--page N] [--dpi D]: a page of the stream drawn
+int RunPrint(const Options& opt);
+int RunDecode(const Options& opt);
+int RunRender(const Options& opt);
 
 }  // namespace kelphost

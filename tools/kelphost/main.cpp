@@ -31,6 +31,9 @@ void Usage() {
       "  sheet      NAME [--printer] [--script FILE] [--png DIR] open the document sheet (or the\n"
       "             printer sheet) headless, print its pages, run a script of user actions\n"
       "             (--png: draw each page into DIR)\n"
+      "  print      NAME SCRIPT [--out FILE] [--set KEY=VALUE ...] [--png FILE] print a page script\n"
+      "  decode     FILE [--blocks] the blocks and records of a print stream\n"
+      "  render     FILE --png OUT [--page N] [--dpi D] draw a page of a print stream\n"
       "  main       the main job (what the README's first command runs)");
 }
 
@@ -90,5 +93,8 @@ int main(int argc, char** argv) {
   if (command == "caps") return kelphost::RunCaps(opt);
   if (command == "devmode") return kelphost::RunDevmode(opt);
   if (command == "sheet") return kelphost::RunSheet(opt);
+  if (command == "print") return kelphost::RunPrint(opt);
+  if (command == "decode") return kelphost::RunDecode(opt);
+  if (command == "render") return kelphost::RunRender(opt);
   return kelphost::BadArgument("unknown command " + command + " (kelphost --help lists them)");
 }

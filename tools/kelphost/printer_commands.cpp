@@ -96,6 +96,10 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
   if (fs::exists(service, ec))
     fs::copy_file(service, kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/compstui.dll",
                   fs::copy_options::overwrite_existing, ec);
+  // The model's spool output library: the stand-in of the maker's module.
+  fs::path spool = fs::path(opt.bin_dir) / ".." / "standins" / "KC52T205.so";
+  if (fs::copy_file(spool, dir / "KC52T205.DLL", fs::copy_options::overwrite_existing, ec))
+    built.push_back(u"KC52T205.DLL");
   std::u16string name = Wide(driver_name), data;
   std::u16string dependent;  // a list of names, each ended by a zero
   std::vector<fs::path> models;

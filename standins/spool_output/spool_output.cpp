@@ -1,0 +1,170 @@
+// Stand-in of the maker's spool output library: it receives a document's
+// print stream and writes every byte it is given to a file, and it notes each
+// call. Settings in the INI file named like the module (KC52T205.ini) beside
+// it:
+//   [Output] Stream   Windows path of the stream file (default
+//                     C:\Windows\Temp\KC52T205.stream), rewritten at each start
+//                     of a document
+//            Calls    Windows path of the call log (default: the stream file
+//                     with ".calls" added); one line per call
+//   [Failure] WriteFailAt   the write call of that number (from 1) fails
+//             ShortWriteAt  the write call of that number reports one byte
+//                           fewer than it was given (and writes that many)
+//             NoStartDocEx  1: DrvSplStartDocEx answers no handle, so the
+//                           driver's preference shows in the log
+// Several documents may be open at once; each handle is a document.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/win32.h"
+
+#define STANDIN_API extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+HMODULE g_self = nullptr;
+std::mutex g_mutex;
+
+struct Document {
+  DWORD magic = 0x53504C31;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  DWORD job = 0;
+  DWORD writes = 0;
+  ULONGLONG bytes = 0;
+};
+
+std::u16string IniPath() {
+  WCHAR path[MAX_PATH + 1] = {};
+  DWORD n = GetModuleFileNameW(g_self, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return u"";
+  std::u16string p(path, n);
+  size_t dot = p.rfind(u'.');
+  if (dot != std::u16string::npos && dot > p.rfind(u'\\')) p.resize(dot);
+  return p + u".ini";
+}
+
+std::u16string Setting(const WCHAR* section, const WCHAR* key, const WCHAR* fallback) {
+  std::u16string ini = IniPath();
+  WCHAR value[MAX_PATH + 1] = {};
+  if (ini.empty()) return fallback;
+  GetPrivateProfileStringW(section, key, fallback, value, MAX_PATH, ini.c_str());
+  return value;
+}
+
+UINT Number(const WCHAR* section, const WCHAR* key) {
+  std::u16string ini = IniPath();
+  return ini.empty() ? 0 : GetPrivateProfileIntW(section, key, 0, ini.c_str());
+}
+
+std::u16string StreamPath() { return Setting(TEXT("Output"), TEXT("Stream"), TEXT("C:\\Windows\\Temp\\KC52T205.stream")); }
+
+std::u16string CallsPath() {
+  std::u16string calls = Setting(TEXT("Output"), TEXT("Calls"), TEXT(""));
+  return calls.empty() ? StreamPath() + u".calls" : calls;
+}
+
+void Note(const char* text) {
+  std::lock_guard<std::mutex> g(g_mutex);
+  std::u16string path = CallsPath();
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  SetFilePointer(f, 0, nullptr, FILE_END);
+  DWORD done = 0;
+  WriteFile(f, text, static_cast<DWORD>(std::strlen(text)), &done, nullptr);
+  WriteFile(f, "\n", 1, &done, nullptr);
+  CloseHandle(f);
+}
+
+Document* Doc(HANDLE h) {
+  auto* d = static_cast<Document*>(h);
+  return d && d->magic == 0x53504C31 ? d : nullptr;
+}
+
+HANDLE Start(HANDLE printer, DWORD job, const char* call) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%s %lu", call, static_cast<unsigned long>(job));
+  Note(line);
+  auto* d = new Document();
+  d->job = job;
+  // A new document starts a new log of calls only when the file is gone; the
+  // stream file is rewritten.
+  std::u16string path = StreamPath();
+  d->file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  return d;
+}
+
+}  // namespace
+
+STANDIN_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) g_self = instance;
+  return TRUE;
+}
+
+STANDIN_API HANDLE WINAPI DrvSplStartDocEx(HANDLE printer, DWORD job) {
+  if (Number(TEXT("Failure"), TEXT("NoStartDocEx"))) {
+    Note("StartDocEx refused");
+    return nullptr;
+  }
+  return Start(printer, job, "StartDocEx");
+}
+
+STANDIN_API HANDLE WINAPI DrvSplStartDoc(HANDLE printer, DWORD job) { return Start(printer, job, "StartDoc"); }
+
+STANDIN_API BOOL WINAPI DrvSplWritePrinter(HANDLE handle, LPVOID bytes, DWORD count, LPDWORD written) {
+  Document* d = Doc(handle);
+  if (written) *written = 0;
+  if (!d || !bytes) {
+    Note("Write refused");
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD call = ++d->writes;
+  char line[64];
+  if (Number(TEXT("Failure"), TEXT("WriteFailAt")) == call) {
+    std::snprintf(line, sizeof line, "Write %lu failed", static_cast<unsigned long>(count));
+    Note(line);
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  DWORD take = count;
+  if (Number(TEXT("Failure"), TEXT("ShortWriteAt")) == call && take > 0) take -= 1;
+  DWORD done = 0;
+  if (d->file != INVALID_HANDLE_VALUE) WriteFile(d->file, bytes, take, &done, nullptr);
+  d->bytes += done;
+  std::snprintf(line, sizeof line, "Write %lu", static_cast<unsigned long>(count));
+  Note(line);
+  if (written) *written = done;
+  return TRUE;
+}
+
+STANDIN_API BOOL WINAPI DrvSplStartPage(HANDLE handle) {
+  Note("StartPage");
+  return Doc(handle) != nullptr;
+}
+
+STANDIN_API BOOL WINAPI DrvSplEndPage(HANDLE handle) {
+  Note("EndPage");
+  return Doc(handle) != nullptr;
+}
+
+STANDIN_API BOOL WINAPI DrvSplEndDoc(HANDLE handle) {
+  Note("EndDoc");
+  Document* d = Doc(handle);
+  if (d && d->file != INVALID_HANDLE_VALUE) {
+    CloseHandle(d->file);
+    d->file = INVALID_HANDLE_VALUE;
+  }
+  return d != nullptr;
+}
+
+STANDIN_API BOOL WINAPI DrvSplClose(HANDLE handle) {
+  Note("Close");
+  Document* d = Doc(handle);
+  if (!d) return FALSE;
+  if (d->file != INVALID_HANDLE_VALUE) CloseHandle(d->file);
+  d->magic = 0;
+  delete d;
+  return TRUE;
+}
