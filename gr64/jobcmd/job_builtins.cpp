@@ -107,11 +107,14 @@ void DriverName(DriverContext* ctx, const DescOptionNode* node, JobCmdOut& out) 
   const WCHAR* printer = CtxGetPrinterName(ctx);
   std::vector<char> p = Ansi(printer, WideLength(printer, MAX_PATH), MAX_PATH);
   if (!p.empty()) {
-    std::vector<char> quoted;
-    quoted.push_back('"');
-    for (char c : p) quoted.push_back(c == '"' ? '\'' : c);
-    quoted.push_back('"');
-    JobCmdAppend(node, quoted.data(), quoted.size(), out, true);
+    // The name between quotation marks, the marks the function's own.
+    const char* prefix = JobCmdPairText(node, 0);
+    const char* suffix = JobCmdPairText(node, 1);
+    if (prefix) out.Put(prefix, std::strlen(prefix));
+    out.Put("\"");
+    out.PutValue(p.data(), p.size());
+    out.Put("\"");
+    if (suffix) out.Put(suffix, std::strlen(suffix));
   }
 }
 

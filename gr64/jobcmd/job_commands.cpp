@@ -64,11 +64,6 @@ const void* TemplateCondition(const CmdTemplate* t) { return DescField<const voi
 const CmdItem* TemplateThen(const CmdTemplate* t) { return DescField<const CmdItem*>(t, offsetof(CmdTemplate, thenItems)); }
 const CmdItem* TemplateElse(const CmdTemplate* t) { return DescField<const CmdItem*>(t, offsetof(CmdTemplate, elseItems)); }
 
-const char* PairText(const DescOptionNode* node, size_t which) {
-  auto* pair = DescField<const OptionCommandPair*>(node, offsetof(DescOptionNode, commands));
-  return pair ? DescField<const char*>(pair, which * sizeof(char*)) : nullptr;
-}
-
 const char* EntryText(const DescValueEntry* e) { return DescField<const char*>(e, offsetof(DescValueEntry, command)); }
 
 // The first value entry whose value is the low 16 bits of `value`.
@@ -141,9 +136,14 @@ int Producer(DriverContext* ctx, size_t headerOffset, int flag, char* buffer, in
 
 // ---- expansion
 
+const char* JobCmdPairText(const DescOptionNode* node, size_t which) {
+  auto* pair = DescField<const OptionCommandPair*>(node, offsetof(DescOptionNode, commands));
+  return pair ? DescField<const char*>(pair, which * sizeof(char*)) : nullptr;
+}
+
 void JobCmdAppend(const DescOptionNode* node, const char* text, size_t n, JobCmdOut& out, bool valueText) {
-  const char* prefix = node ? PairText(node, 0) : nullptr;
-  const char* suffix = node ? PairText(node, 1) : nullptr;
+  const char* prefix = node ? JobCmdPairText(node, 0) : nullptr;
+  const char* suffix = node ? JobCmdPairText(node, 1) : nullptr;
   if (prefix) out.Put(prefix, std::strlen(prefix));
   if (text) {
     if (valueText)

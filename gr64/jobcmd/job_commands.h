@@ -54,6 +54,8 @@ int JobCmdOption(DriverContext* ctx, const CmdItem* item, JobCmdOut& out);
 // Prefix, text and suffix; each absent part is skipped. The text is a command
 // text of the description unless `valueText` says it came from elsewhere.
 void JobCmdAppend(const DescOptionNode* node, const char* text, size_t n, JobCmdOut& out, bool valueText);
+// The node's command prefix (0) or suffix (1), or null.
+const char* JobCmdPairText(const DescOptionNode* node, size_t which);
 // "@PJL SET " + name + " = " + value + " \r\n"; nothing without a name or a value.
 void JobCmdSetLine(const char* name, const char* value, JobCmdOut& out);
 // The command text of a stored value of an option (PickOne and Boolean), or null.

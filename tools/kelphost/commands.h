@@ -52,5 +52,8 @@ int RunInstallRoad(const std::string& printerName);
 int RunPrint(const Options& opt);
 int RunDecode(const Options& opt);
 int RunRender(const Options& opt);
+// The main job's printing: the sample document on "KELP Sample", its stream
+// file, the stream's summary and page 1 drawn.
+int RunSamplePrint(const Options& opt);
 
 }  // namespace kelphost

@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     settings.args = {"KELP Sample"};
     rc |= kelphost::RunSettings(settings);
     std::puts("");
+    rc |= kelphost::RunSamplePrint(opt);
+    std::puts("");
     return kelphost::RunExports(opt) | rc;
   }
   if (command == "exports") return kelphost::RunExports(opt);

@@ -195,4 +195,24 @@ int RunRender(const Options& opt) {
   return 0;
 }
 
+int RunSamplePrint(const Options& opt) {
+  // The drawing records of the vector mode are not part of this build yet:
+  // the sample is printed in raster mode, where the engine draws each band
+  // and the driver sends it as an image, in black and white.
+  std::string stream = (fs::path(opt.bin_dir) / ".." / "sample.stream").lexically_normal().string();
+  std::string png = (fs::path(opt.bin_dir) / ".." / "sample-page1.png").lexically_normal().string();
+  Options print = opt;
+  print.args = {"KELP Sample", opt.models_dir + "/SampleDocument.kps", "--out", stream, "--png", png,
+                "--set", "kdmImagePrint=1", "--set", "kdmColorProcess=1", "--set", "dmColor=1"};
+  std::printf("printing the sample document on \"KELP Sample\"\n");
+  int rc = RunPrint(print);
+  std::vector<uint8_t> bytes;
+  if (rc == 0 && kelpstream::ReadFile(stream, bytes)) {
+    kelpstream::Stream s = kelpstream::DecodeStream(bytes);
+    std::printf("job text:\n");
+    for (const std::string& text : s.jobTexts) std::printf("%s\n", kelpstream::ShowText(text).c_str());
+  }
+  return rc;
+}
+
 }  // namespace kelphost

@@ -1,0 +1,244 @@
+// The road of a printed page: a page script played through the rendering
+// library of an installed printer, the stream the spool output library (or
+// the filter chain in front of it) received, decoded block by block and record
+// by record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/gdi_engine.h"
+#include "tests/support/print_fixture.h"
+#include "tools/gdiplay/gdi_player.h"
+#include "tools/stream/stream_decoder.h"
+
+namespace kelptest {
+namespace {
+
+using kelpstream::Record;
+
+const char kTwoPages[] =
+    "document \"Two pages\"\n"
+    "page\n"
+    "text 36 60 \"Sans\" 12 \"First page\"\n"
+    "rect 36 80 100 50\n"
+    "page\n"
+    "line 36 60 200 60\n";
+
+kelpplay::PageScript Script(const char* text) {
+  kelpplay::PageScript s;
+  std::string why;
+  EXPECT_TRUE(kelpplay::ParsePageScript(text, s, &why)) << why;
+  return s;
+}
+
+kelpplay::PrintReport Print(const char* text, std::vector<std::pair<std::string, long long>> settings = {},
+                            std::u16string document = u"") {
+  kelpplay::PrintOptions o;
+  o.printer = kPrintPrinter;
+  o.settings = std::move(settings);
+  o.document = document;
+  return kelpplay::PrintScript(Script(text), o);
+}
+
+const std::vector<std::pair<std::string, long long>> kMonoRaster = {
+    {"kdmImagePrint", 1}, {"kdmColorProcess", 1}, {"dmColor", 1}};
+
+std::vector<uint8_t> Types(const kelpstream::Stream& s) {
+  std::vector<uint8_t> t;
+  for (const auto& b : s.blocks) t.push_back(b.type);
+  return t;
+}
+
+std::vector<Record> Records(const kelpstream::Page& page) {
+  std::vector<kelpstream::Problem> problems;
+  auto records = kelpstream::DecodeDisplayList(page.displayList, problems);
+  for (const auto& p : problems) ADD_FAILURE() << "display list at " << p.offset << ": " << p.text;
+  return records;
+}
+
+using PrintRoadTest = PrintTest;
+
+TEST_F(PrintRoadTest, TwoPagesReachTheOutputLibraryInOrder) {
+  auto report = Print(kTwoPages);
+  ASSERT_TRUE(report.ok) << report.error;
+  EXPECT_EQ(report.pages, 2);
+  EXPECT_FALSE(report.raster);
+  kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+  EXPECT_TRUE(s.problems.empty());
+  // Job text, job-name line, then per page: page text, marker, display list, trailer.
+  const std::vector<uint8_t> expected = {0xF3, 0xF3, 0xF4, 0xF0, 0xF5, 0xF1, 0xF4, 0xF0, 0xF5, 0xF1};
+  EXPECT_EQ(Types(s), expected);
+  ASSERT_EQ(s.jobTexts.size(), 2u);
+  const std::string& job = s.jobTexts[0];
+  EXPECT_EQ(job.rfind("\x1B%-12345X@PJL \r\n", 0), 0u);
+  EXPECT_NE(job.find("@PJL SET KELPDRIVERNAME = \"KELP Sample Driver\" \r\n"), std::string::npos);
+  EXPECT_NE(job.find("@PJL SET KELPPRINTERNAME = \"KELP Sample\" \r\n"), std::string::npos);
+  EXPECT_NE(job.find("@PJL SET DATE = \""), std::string::npos);
+  EXPECT_LT(job.find("@PJL SET DATE"), job.find("@PJL SET TIME"));
+  EXPECT_NE(job.find("@PJL SET RESOLUTION = 600 \r\n"), std::string::npos);
+  EXPECT_NE(job.find("@PJL ENTER LANGUAGE = KELP \r\n"), std::string::npos);
+  EXPECT_EQ(s.jobTexts[1], "@PJL SET JOBNAME = \"Two pages\"\r\n");
+  ASSERT_EQ(s.pages.size(), 2u);
+  for (const auto& page : s.pages) {
+    // The page text: a literal and the orientation's page command.
+    EXPECT_EQ(page.pageText, "\x1B&kB\x1B&kOPORTRAIT;");
+    EXPECT_TRUE(page.marker);
+    EXPECT_EQ(page.trailer, "\x1B&kE");
+    auto records = Records(page);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].op, 0x60);
+    EXPECT_EQ(records[0].pageWidth, static_cast<int32_t>(report.gdi.ulHorzRes));
+    EXPECT_EQ(records[0].xres, 600);
+    EXPECT_EQ(records[1].op, 0x61);
+  }
+  // The vector drawing records join later: until then the drawing calls are
+  // refused, never dropped as if drawn.
+  EXPECT_EQ(report.refusedCalls, report.drawingCalls);
+  // The output's document and page calls, and the page's last bytes after
+  // its EndPage.
+  std::vector<std::string> calls = Calls(), order;
+  for (const std::string& c : calls)
+    if (c.rfind("Write", 0) != 0) order.push_back(c);
+  EXPECT_EQ(order, (std::vector<std::string>{"StartDocEx " + std::to_string(report.jobId), "StartPage", "EndPage",
+                                             "StartPage", "EndPage", "EndDoc", "Close"}));
+  for (size_t i = 0; i + 1 < calls.size(); ++i)
+    if (calls[i] == "EndPage") EXPECT_EQ(calls[i + 1].rfind("Write", 0), 0u);
+}
+
+TEST_F(PrintRoadTest, RasterPagesAreBandImagesInWritesOfAtMost4096Bytes) {
+  auto report = Print(
+      "page\n"
+      "brush #000000\n"
+      "rect 36 36 200 200\n"
+      "text 36 300 \"Sans\" 20 \"Bands\"\n"
+      "image 300 36 100 100 32 32 8 rings\n",
+      kMonoRaster);
+  ASSERT_TRUE(report.ok) << report.error;
+  EXPECT_TRUE(report.raster);
+  EXPECT_EQ(report.refusedCalls, 0);
+  kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+  ASSERT_EQ(s.pages.size(), 1u);
+  auto records = Records(s.pages[0]);
+  const Record& start = records.front();
+  LONG covered = 0;
+  size_t images = 0;
+  for (const Record& r : records) {
+    if (r.op != 0x20) continue;
+    ++images;
+    EXPECT_EQ(r.b3 & 0x04, 0x04) << "a band image carries the raster-mode bit";
+    EXPECT_EQ(r.bitsPerPixel, 1u);
+    EXPECT_EQ(r.dstX, 0);
+    EXPECT_EQ(r.dstY, covered) << "bands follow each other down the page";
+    EXPECT_LT(r.dstY, start.pageHeight) << "no band starts at or below the page's bottom edge";
+    covered += r.dstHeight;
+  }
+  EXPECT_EQ(static_cast<int>(images), report.bands);
+  EXPECT_GE(covered, start.pageHeight);
+  // The first band holds the black square: some black pixels, not all.
+  const Record* first = nullptr;
+  for (const Record& r : records)
+    if (r.op == 0x20 && !first) first = &r;
+  ASSERT_NE(first, nullptr);
+  size_t black = 0;
+  for (uint8_t b : first->pixels) black += 8 - __builtin_popcount(b);
+  EXPECT_GT(black, 1000u);
+  // Every write was a piece of at most 4,096 bytes.
+  for (const std::string& call : Calls())
+    if (call.rfind("Write ", 0) == 0) EXPECT_LE(std::stoul(call.substr(6)), 4096u) << call;
+}
+
+TEST_F(PrintRoadTest, TheFilterChainPassesTheStreamToTheOutputLibrary) {
+  InstallFilter();
+  auto report = Print(kTwoPages);
+  ASSERT_TRUE(report.ok) << report.error;
+  kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+  const std::vector<uint8_t> expected = {0xF3, 0xF3, 0xF4, 0xF0, 0xF5, 0xF1, 0xF4, 0xF0, 0xF5, 0xF1};
+  EXPECT_EQ(Types(s), expected);
+  // The filter was given the output library as the rest of its chain and saw
+  // every byte and page.
+  std::u16string ini = FilterIni();
+  WCHAR files[512] = {};
+  GetPrivateProfileStringW(u"Seen", u"Files", u"", files, 512, ini.c_str());
+  std::u16string expectedLibrary = kelp::sandbox::DriverDirectory() + u"\\KC52T205.DLL";
+  EXPECT_EQ(std::u16string(files), expectedLibrary);
+  EXPECT_EQ(GetPrivateProfileIntW(u"Seen", u"Documents", 0, ini.c_str()), 1u);
+  EXPECT_EQ(GetPrivateProfileIntW(u"Seen", u"Pages", 0, ini.c_str()), 2u);
+  EXPECT_EQ(GetPrivateProfileIntW(u"Seen", u"Bytes", 0, ini.c_str()), StreamBytes().size());
+  EXPECT_LE(GetPrivateProfileIntW(u"Seen", u"Largest", 0, ini.c_str()), 4096u);
+}
+
+TEST_F(PrintRoadTest, FilterFailuresFailTheDocumentOrThePage) {
+  InstallFilter();
+  WritePrivateProfileStringW(u"Failure", u"RefuseVersion", u"1", FilterIni().c_str());
+  auto refused = Print(kTwoPages);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error.find("DrvStartDoc failed"), std::string::npos);
+
+  WritePrivateProfileStringW(u"Failure", u"RefuseVersion", u"0", FilterIni().c_str());
+  WritePrivateProfileStringW(u"Failure", u"EndPageFails", u"1", FilterIni().c_str());
+  auto endPage = Print(kTwoPages);
+  EXPECT_FALSE(endPage.ok);
+  EXPECT_NE(endPage.error.find("DrvSendPage failed"), std::string::npos);
+  // The page's last records and its trailer were not written.
+  kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+  const std::vector<uint8_t> beforeEndPage = {0xF3, 0xF3, 0xF4, 0xF0};
+  EXPECT_EQ(Types(s), beforeEndPage);
+}
+
+TEST_F(PrintRoadTest, AFailedOrShortWriteFailsTheRestOfTheDocument) {
+  struct Case {
+    const char16_t* key;
+    const char16_t* at;
+  };
+  for (Case c : {Case{u"WriteFailAt", u"3"}, Case{u"ShortWriteAt", u"3"}}) {
+    SCOPED_TRACE(std::string(c.key[0] == 'W' ? "failed write" : "short write"));
+    SetOutput(u"Failure", u"WriteFailAt", u"0");
+    SetOutput(u"Failure", u"ShortWriteAt", u"0");
+    SetOutput(u"Failure", c.key, c.at);
+    auto report = Print(kTwoPages);
+    EXPECT_FALSE(report.ok);
+    EXPECT_NE(report.error.find("DrvStartPage of page 1 failed"), std::string::npos) << report.error;
+    EXPECT_EQ(report.pages, 0);
+    // Nothing after the failed write: the driver stopped writing.
+    size_t writes = 0;
+    for (const std::string& call : Calls()) writes += call.rfind("Write", 0) == 0;
+    EXPECT_EQ(writes, 3u);
+    auto calls = Calls();
+    EXPECT_EQ(calls.back(), "Close") << "the document is still ended and closed";
+    DeleteFileW(kCallsFile);
+  }
+}
+
+TEST_F(PrintRoadTest, AnOutputLibraryWithoutWriteEntryFailsTheDocument) {
+  // An output library that lacks DrvSplWritePrinter would drop every byte.
+  std::u16string path = DriverDir() + u"KC52T205.DLL";
+  kelp::sandbox::RegisterModule(path, {{"DrvSplStartDocEx", reinterpret_cast<void*>(+[](HANDLE, DWORD) -> HANDLE {
+                                          return reinterpret_cast<HANDLE>(1);
+                                        })}});
+  auto report = Print(kTwoPages);
+  kelp::sandbox::UnregisterModule(path);
+  EXPECT_FALSE(report.ok);
+  EXPECT_NE(report.error.find("DrvStartDoc failed (error 127)"), std::string::npos) << report.error;
+}
+
+TEST_F(PrintRoadTest, UserTextCannotAddAPjlLine) {
+  auto report = Print(kTwoPages, {}, u"Report\r\n@PJL SET QTY = 99\f\"x\"");
+  ASSERT_TRUE(report.ok) << report.error;
+  kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+  ASSERT_EQ(s.jobTexts.size(), 2u);
+  EXPECT_EQ(s.jobTexts[1], "@PJL SET JOBNAME = \"Report  @PJL SET QTY = 99 'x'\"\r\n");
+}
+
+TEST_F(PrintRoadTest, ThePrintingPathOfTheProcessStaysAsItWas) {
+  WCHAR before[4096] = {}, after[4096] = {};
+  SetEnvironmentVariableW(u"PATH", u"C:\\Windows\\system32");
+  GetEnvironmentVariableW(u"PATH", before, 4096);
+  auto report = Print(kTwoPages);
+  ASSERT_TRUE(report.ok) << report.error;
+  GetEnvironmentVariableW(u"PATH", after, 4096);
+  EXPECT_EQ(std::u16string(before), std::u16string(after));
+}
+
+}  // namespace
+}  // namespace kelptest
