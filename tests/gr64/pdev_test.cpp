@@ -1,0 +1,184 @@
+// PDEVs of an installed sample printer: the job's device mode kept whole, a
+// job handed from one PDEV to the next, and a document that is never ended.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/devmode/devmode_identity.h"
+#include "common/devmode/devmode_layout.h"
+#include "common/tables/size_constants.h"
+#include "gr64/hooks/hooks.h"
+#include "gr64/pdev/pdev_record.h"
+#include "platform/gdi_engine.h"
+#include "tests/support/sample_driver.h"
+
+namespace kelptest {
+namespace {
+
+// An output library registered in the process under the driver directory's
+// file name: it notes its calls.
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+HANDLE WINAPI FakeStartDocEx(HANDLE, DWORD job) {
+  Calls().push_back("StartDocEx " + std::to_string(job));
+  return reinterpret_cast<HANDLE>(0x77);
+}
+BOOL WINAPI FakeWrite(HANDLE h, LPVOID, DWORD n, LPDWORD written) {
+  Calls().push_back("Write");
+  *written = n;
+  return h == reinterpret_cast<HANDLE>(0x77);
+}
+BOOL WINAPI FakeCall(const char* what, HANDLE h) {
+  Calls().push_back(what);
+  return TRUE;
+}
+BOOL WINAPI FakeStartPage(HANDLE h) { return FakeCall("StartPage", h); }
+BOOL WINAPI FakeEndPage(HANDLE h) { return FakeCall("EndPage", h); }
+BOOL WINAPI FakeEndDoc(HANDLE h) { return FakeCall("EndDoc", h); }
+BOOL WINAPI FakeClose(HANDLE h) { return FakeCall("Close", h); }
+
+class PdevLifeTest : public SampleDriverTest {
+ protected:
+  void SetUp() override {
+    SampleDriverTest::SetUp();
+    kelp::sandbox::PrinterSetup p;
+    p.name = u"Office";
+    p.driver = driver_;
+    ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer_, nullptr));
+    library_ = kelp::sandbox::DriverDirectory() + u"\\KC52T205.DLL";
+    kelp::sandbox::RegisterModule(library_, {{"DrvSplStartDocEx", reinterpret_cast<void*>(FakeStartDocEx)},
+                                             {"DrvSplWritePrinter", reinterpret_cast<void*>(FakeWrite)},
+                                             {"DrvSplStartPage", reinterpret_cast<void*>(FakeStartPage)},
+                                             {"DrvSplEndPage", reinterpret_cast<void*>(FakeEndPage)},
+                                             {"DrvSplEndDoc", reinterpret_cast<void*>(FakeEndDoc)},
+                                             {"DrvSplClose", reinterpret_cast<void*>(FakeClose)}});
+    Calls().clear();
+    GrSetModule(reinterpret_cast<HMODULE>(this));
+    DRVENABLEDATA ded{};
+    ASSERT_TRUE(PdevFillEnableData(0x30101, sizeof ded, &ded));
+    hdev_ = kelp::gdi::CreateDevice(ded);
+  }
+  void TearDown() override {
+    kelp::gdi::DeleteDevice(hdev_);
+    kelp::sandbox::UnregisterModule(library_);
+    ClosePrinter(printer_);
+    GrSetModule(nullptr);
+    SampleDriverTest::TearDown();
+  }
+
+  PdevRecord* Enable(DEVMODEW* dm = nullptr) {
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    HSURF patterns[HS_DDI_MAX] = {};
+    DHPDEV dh = DrvEnablePDEV(dm, nullptr, HS_DDI_MAX, patterns, sizeof gdi, reinterpret_cast<ULONG*>(&gdi),
+                              sizeof dev, &dev, hdev_, const_cast<LPWSTR>(u"Office"), printer_);
+    if (!dh) return nullptr;
+    DrvCompletePDEV(dh, hdev_);
+    auto* pdev = reinterpret_cast<PdevRecord*>(dh);
+    // The page sizes the settings would carry once they follow the paper.
+    pdev->printableDots[0] = pdev->surfaceSize[0] = 4763;
+    pdev->printableDots[1] = pdev->surfaceSize[1] = 6818;
+    return pdev;
+  }
+  SURFOBJ Surface(PdevRecord* pdev) {
+    SURFOBJ so{};
+    so.dhpdev = reinterpret_cast<DHPDEV>(pdev);
+    return so;
+  }
+
+  HANDLE printer_ = nullptr;
+  HDEV hdev_ = nullptr;
+  std::u16string library_;
+};
+
+TEST_F(PdevLifeTest, TheJobsDeviceModeIsKeptWholeAndChecked) {
+  // A caller's device mode of the public part only.
+  DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmDriverExtra = 0;
+  dm.dmSpecVersion = 0x401;
+  dm.dmFields = DM_COPIES;
+  dm.dmCopies = 3;
+  PdevRecord* pdev = Enable(&dm);
+  ASSERT_NE(pdev, nullptr);
+  ASSERT_EQ(pdev->devmodeCopySize, OptDmSize());
+  EXPECT_TRUE(DmIsPrivateValidIn(pdev->devmodeCopy, pdev->devmodeCopySize)) << "the driver's own private part";
+  auto* copy = reinterpret_cast<DEVMODEW*>(pdev->devmodeCopy);
+  EXPECT_EQ(copy->dmCopies, 3);
+  EXPECT_EQ(copy->dmDriverExtra, dm::kPrivateSize);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+}
+
+TEST_F(PdevLifeTest, ADocumentDisabledWithoutItsEndIsEndedAndUnloaded) {
+  PdevRecord* pdev = Enable();
+  ASSERT_NE(pdev, nullptr);
+  SURFOBJ so = Surface(pdev);
+  ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"Aborted"), 9));
+  ASSERT_TRUE(DrvStartPage(&so));
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+  ASSERT_GE(Calls().size(), 3u);
+  EXPECT_EQ(Calls().front(), "StartDocEx 9");
+  EXPECT_EQ(Calls()[Calls().size() - 2], "EndDoc");
+  EXPECT_EQ(Calls().back(), "Close");
+}
+
+TEST_F(PdevLifeTest, AResetHandsTheOutputOverAndTheOldPdevKeepsNone) {
+  PdevRecord* from = Enable();
+  PdevRecord* to = Enable();
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  SURFOBJ a = Surface(from), b = Surface(to);
+  ASSERT_TRUE(DrvStartDoc(&a, const_cast<LPWSTR>(u"Handed over"), 5));
+  ASSERT_TRUE(DrvStartPage(&a));
+  ASSERT_TRUE(DrvSendPage(&a));
+  ASSERT_TRUE(DrvResetPDEV(reinterpret_cast<DHPDEV>(from), reinterpret_cast<DHPDEV>(to)));
+  EXPECT_EQ(from->out.module, nullptr);
+  EXPECT_EQ(from->out.hook, nullptr);
+  EXPECT_NE(to->out.module, nullptr);
+  EXPECT_EQ(to->pageCount, 1);
+  EXPECT_TRUE(to->state & kPdevCarriedOver);
+  // GDI disables the old PDEV: the document goes on.
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(from));
+  for (const std::string& c : Calls()) EXPECT_NE(c, "Close");
+  Calls().clear();
+  ASSERT_TRUE(DrvStartDoc(&b, const_cast<LPWSTR>(u"Handed over"), 5));
+  ASSERT_TRUE(DrvStartPage(&b));
+  ASSERT_TRUE(DrvSendPage(&b));
+  EXPECT_EQ(to->pageCount, 2);
+  ASSERT_TRUE(DrvEndDoc(&b, 0));
+  EXPECT_EQ(Calls().front(), "StartPage") << "the carried document is not started again";
+  EXPECT_EQ(Calls()[Calls().size() - 2], "EndDoc");
+  EXPECT_EQ(Calls().back(), "Close");
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(to));
+}
+
+TEST_F(PdevLifeTest, AResetBeforeAnyDocumentCarriesNothing) {
+  PdevRecord* from = Enable();
+  PdevRecord* to = Enable();
+  ASSERT_TRUE(DrvResetPDEV(reinterpret_cast<DHPDEV>(from), reinterpret_cast<DHPDEV>(to)));
+  EXPECT_FALSE(to->state & kPdevCarriedOver);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(from));
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(to));
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(PdevLifeTest, EnableFailsWholeWhenAPieceCannotBeMade) {
+  // The compiled description stays in the process: load it first.
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(Enable()));
+  CtxCacheExpire(TRUE);
+  size_t live = kelp::sandbox::LiveGlobalBlocks();
+  kelp::sandbox::FailCall("EngCreatePalette", ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_EQ(Enable(), nullptr);
+  kelp::sandbox::ClearCallFailures();
+  CtxCacheExpire(TRUE);
+  EXPECT_EQ(kelp::sandbox::LiveGlobalBlocks(), live) << "the pool, its PDEV and the context went";
+  GrSetModule(nullptr);
+  EXPECT_EQ(Enable(), nullptr) << "without the library's module handle";
+}
+
+}  // namespace
+}  // namespace kelptest
