@@ -551,9 +551,13 @@ std::vector<Record> DecodeDisplayList(const std::vector<uint8_t>& list, std::vec
       problems.push_back({at, why});
       break;
     }
-    if (n % 4 || n < MinimumSize(p[0]) || n > left) {
+    if (n % 4 || n < MinimumSize(p[0])) {
+      problems.push_back({at, "record " + Hex(p[0]) + " of length " + std::to_string(n) + " is not a valid length"});
+      break;
+    }
+    if (n > left) {
       problems.push_back({at, "record " + Hex(p[0]) + " of length " + std::to_string(n) +
-                                  (n > left ? " runs past the end of the display list" : " is not a valid length")});
+                                  " runs past the end of the display list"});
       break;
     }
     Record rec;

@@ -1,0 +1,117 @@
+// The plug-in list of a category, merged from the machine's registry and the
+// driver directory's list file, and the printer's own choice of plug-ins.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/context/context_factory.h"
+#include "common/plugins/plugin_registry.h"
+#include "tests/support/sample_driver.h"
+
+namespace kelptest {
+namespace {
+
+class PluginRegistryTest : public SampleDriverTest {
+ protected:
+  void SetUp() override {
+    SampleDriverTest::SetUp();
+    dir_ = Narrow(kelp::sandbox::DriverDirectory());
+    ini_ = kelp::sandbox::DriverDirectory() + u"\\DUZIRIVO.ini";
+  }
+  static std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+  void Ini(const char16_t* section, const char16_t* key, const char16_t* value) {
+    WritePrivateProfileStringW(section, key, value, ini_.c_str());
+  }
+  void RegistryPlugin(const char* category, const char* id, const char* name, const char* path, DWORD forceRaw) {
+    std::string key = std::string(kPluginRegistryKey) + "\\" + category + "\\" + id;
+    std::u16string wkey(key.begin(), key.end());
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, wkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(h, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), static_cast<DWORD>(std::strlen(name) + 1));
+    RegSetValueExA(h, "InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                   static_cast<DWORD>(std::strlen(path) + 1));
+    RegSetValueExA(h, "ForceRAW", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&forceRaw), 4);
+    RegCloseKey(h);
+  }
+  std::string dir_;
+  std::u16string ini_;
+};
+
+TEST_F(PluginRegistryTest, RegistryAndListFileMergeIntoOneList) {
+  RegistryPlugin("iKELPFilter", "Shared", "From the registry", "D:\\Filters\\shared.dll", 1);
+  Ini(u"iKELPFilter", u"Count", u"4");
+  Ini(u"iKELPFilter", u"PluginID0", u"First");
+  Ini(u"iKELPFilter", u"PluginID1", u"");  // an empty id is skipped
+  Ini(u"iKELPFilter", u"PluginID2", u"shared");  // listed once, with the registry's values
+  Ini(u"iKELPFilter", u"PluginID3", u"Climber");
+  Ini(u"First", u"Name", u"First filter");
+  Ini(u"First", u"InstallPath", u"filters\\a.dll");
+  Ini(u"First", u"PerPrinter", u"1");
+  Ini(u"Climber", u"InstallPath", u"..\\..\\elsewhere.dll");
+  PluginList* list = PlugListCategory("iKELPFilter", (dir_ + "\\").c_str());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count, 3u);
+  EXPECT_STREQ(list->entries[0]->id, "Shared");
+  EXPECT_STREQ(list->entries[0]->installPath, "D:\\Filters\\shared.dll") << "the registry's path as it stands";
+  EXPECT_EQ(list->entries[0]->forceRaw, 1);
+  EXPECT_STREQ(list->entries[1]->id, "First");
+  EXPECT_EQ(std::string(list->entries[1]->installPath), dir_ + "\\filters\\a.dll");
+  EXPECT_STREQ(list->entries[1]->name, "First filter");
+  EXPECT_EQ(list->entries[1]->perPrinter, 1);
+  EXPECT_STREQ(list->entries[2]->id, "Climber");
+  EXPECT_EQ(list->entries[2]->installPath, nullptr) << "a path of the list file may not leave the driver directory";
+  PlugFreeList(list);
+  EXPECT_EQ(PlugListCategory("TovikUI", dir_.c_str()), nullptr) << "a category without entries";
+  PlugFreeList(nullptr);
+}
+
+TEST_F(PluginRegistryTest, OverlongTextsAreSkippedOrDropped) {
+  std::u16string longId(251, u'x'), longPath(251, u'p');
+  Ini(u"iKELPFilter", u"Count", u"2");
+  Ini(u"iKELPFilter", u"PluginID0", longId.c_str());
+  Ini(u"iKELPFilter", u"PluginID1", u"Ok");
+  Ini(u"Ok", u"InstallPath", longPath.c_str());
+  PluginList* list = PlugListCategory("iKELPFilter", dir_.c_str());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count, 1u);
+  EXPECT_STREQ(list->entries[0]->id, "Ok");
+  EXPECT_EQ(list->entries[0]->installPath, nullptr);
+  PlugFreeList(list);
+}
+
+TEST_F(PluginRegistryTest, ThePrintersOwnChoiceOfThePagePlugin) {
+  kelp::sandbox::PrinterSetup p;
+  p.name = u"Office";
+  p.driver = driver_;
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &h, &admin));
+  DriverContext* ctx = CtxCreate(h, h, kCtxKindUi);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(PlugHasPagePlugin(ctx), 0);
+  auto set = [&](const char16_t* name, const std::u16string& id) {
+    SetPrinterDataW(h, const_cast<LPWSTR>(name), REG_SZ, reinterpret_cast<BYTE*>(const_cast<char16_t*>(id.c_str())),
+                    static_cast<DWORD>((id.size() + 1) * 2));
+  };
+  DWORD count = 3;
+  SetPrinterDataW(h, const_cast<LPWSTR>(u"PluginIDCount"), REG_DWORD, reinterpret_cast<BYTE*>(&count), 4);
+  set(u"PluginID0", u"other");
+  set(u"PluginID2", kPagePluginIdW);
+  EXPECT_EQ(PlugHasPagePlugin(ctx), 0) << "the list stops at the first id that cannot be read";
+  set(u"PluginID1", kPagePluginIdW);
+  EXPECT_EQ(PlugHasPagePlugin(ctx), 1);
+  Ini(u"TovikUI", u"Count", u"1");
+  Ini(u"TovikUI", u"PluginID0", u"NET.KELP-PRINTING.DRIVER.TOVIKUI");
+  Ini(u"NET.KELP-PRINTING.DRIVER.TOVIKUI", u"InstallPath", u"page.dll");
+  char path[MAX_PATH] = {};
+  EXPECT_EQ(PlugFindPagePlugin(ctx, path), 1);
+  EXPECT_EQ(std::string(path), dir_ + "\\page.dll");
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  ClosePrinter(h);
+}
+
+}  // namespace
+}  // namespace kelptest
