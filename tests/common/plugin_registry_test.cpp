@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/context/context_factory.h"
+#include "common/optionkeys/option_keys.h"
 #include "common/plugins/plugin_registry.h"
+#include "common/plugins/plugin_ui.h"
 #include "tests/support/sample_driver.h"
 
 namespace kelptest {
@@ -111,6 +114,139 @@ TEST_F(PluginRegistryTest, ThePrintersOwnChoiceOfThePagePlugin) {
   EXPECT_EQ(std::string(path), dir_ + "\\page.dll");
   CtxReleaseAs(ctx, kCtxReleaseDestroy);
   ClosePrinter(h);
+}
+
+// Two control plug-ins: the first takes over the copy guard, the second the
+// watermark; each notes the questions it was asked.
+std::vector<std::string> g_asked;
+struct ControlTable {
+  void* unused[2];
+  BOOL(WINAPI* open)(HANDLE, DWORD64*);
+  BOOL(WINAPI* close)(DWORD64);
+  BOOL(WINAPI* ask)(DWORD64, DWORD, DWORD*);
+};
+template <int Yes>
+BOOL WINAPI Ask(DWORD64 handle, DWORD question, DWORD* answer) {
+  g_asked.push_back(std::to_string(handle) + ":" + std::to_string(question));
+  *answer = question == static_cast<DWORD>(Yes) ? 1 : 0;
+  return TRUE;
+}
+template <int Yes>
+BOOL WINAPI Open(HANDLE, DWORD64* handle) {
+  *handle = static_cast<DWORD64>(Yes);
+  return TRUE;
+}
+BOOL WINAPI Close(DWORD64) { return TRUE; }
+ControlTable g_first{{}, Open<1>, Close, Ask<1>}, g_second{{}, Open<2>, Close, Ask<2>};
+BOOL WINAPI GetFirst(DWORD version, void** table) {
+  *table = &g_first;
+  return version == 256;
+}
+BOOL WINAPI GetSecond(DWORD version, void** table) {
+  *table = &g_second;
+  return version == 256;
+}
+void WINAPI Dispose(void*) {}
+
+TEST_F(PluginRegistryTest, ControlPluginsTakeOverCopyGuardAndWatermark) {
+  Ini(u"UIControl", u"Count", u"2");
+  Ini(u"UIControl", u"PluginID0", u"One");
+  Ini(u"UIControl", u"PluginID1", u"Two");
+  Ini(u"One", u"InstallPath", u"one.dll");
+  Ini(u"Two", u"InstallPath", u"two.dll");
+  std::u16string dir = kelp::sandbox::DriverDirectory();
+  kelp::sandbox::RegisterModule(dir + u"\\one.dll", {{"UICTRLGetInterface", reinterpret_cast<void*>(GetFirst)},
+                                                      {"UICTRLDisposeInterface", reinterpret_cast<void*>(Dispose)}});
+  kelp::sandbox::RegisterModule(dir + u"\\two.dll", {{"UICTRLGetInterface", reinterpret_cast<void*>(GetSecond)},
+                                                      {"UICTRLDisposeInterface", reinterpret_cast<void*>(Dispose)}});
+  kelp::sandbox::PrinterSetup p;
+  p.name = u"Office";
+  p.driver = driver_;
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &h, nullptr));
+  DriverContext* ctx = CtxCreate(h, h, kCtxKindUi);
+  ASSERT_NE(ctx, nullptr);
+  OptSetRaw(ctx, opt::kdmFuncSelectCopyProtect, 1);
+  OptSetRaw(ctx, opt::kdmFuncSelectWaterMark, 1);
+  g_asked.clear();
+  PlugApplyControlPlugins(ctx);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFunc2SelectUICtrlCopyGuard), 1u);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFunc2SelectUICtrlWaterMark), 1u);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectCopyProtect), 0u);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectWaterMark), 0u);
+  EXPECT_EQ(g_asked, (std::vector<std::string>{"1:1", "1:2", "2:2"})) << "the second is not asked question 1";
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  ClosePrinter(h);
+  kelp::sandbox::UnregisterModule(dir + u"\\one.dll");
+  kelp::sandbox::UnregisterModule(dir + u"\\two.dll");
+}
+
+// A property-page plug-in whose create-page call answers `g_makeResult`.
+DWORD g_makeResult = 0;
+int g_destroyed = 0, g_disposed = 0;
+DWORD WINAPI PageCreate(DWORD64* instance) {
+  *instance = 42;
+  return 0;
+}
+DWORD WINAPI PageDestroy(DWORD64) {
+  ++g_destroyed;
+  return 0;
+}
+DWORD WINAPI PageMake(PagePluginInfo* info, HANDLE* page, DWORD64 instance) {
+  EXPECT_EQ(info->size, 40u);
+  EXPECT_EQ(info->version, 17);
+  EXPECT_EQ(instance, 42u);
+  *page = reinterpret_cast<HANDLE>(0x99);
+  return g_makeResult;
+}
+void* g_pageTable[4] = {nullptr, reinterpret_cast<void*>(PageCreate), reinterpret_cast<void*>(PageDestroy),
+                        reinterpret_cast<void*>(PageMake)};
+DWORD WINAPI PageGet(DWORD version, void** table) {
+  *table = g_pageTable;
+  return version == 256 ? 0 : 1;
+}
+void WINAPI PageDispose(void*) { ++g_disposed; }
+LONG_PTR CALLBACK AddPage(HANDLE sheet, UINT function, LPARAM page, LPARAM) {
+  return function == kSheetAddPageHandle && page == 0x99 && sheet == reinterpret_cast<HANDLE>(7);
+}
+
+TEST_F(PluginRegistryTest, ThePagePluginAddsItsPageOrIsUnloadedAtOnce) {
+  kelp::sandbox::PrinterSetup p;
+  p.name = u"Office";
+  p.driver = driver_;
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &h, &admin));
+  DWORD count = 1;
+  SetPrinterDataW(h, const_cast<LPWSTR>(u"PluginIDCount"), REG_DWORD, reinterpret_cast<BYTE*>(&count), 4);
+  std::u16string id = kPagePluginIdW;
+  SetPrinterDataW(h, const_cast<LPWSTR>(u"PluginID0"), REG_SZ, reinterpret_cast<BYTE*>(id.data()),
+                  static_cast<DWORD>((id.size() + 1) * 2));
+  Ini(u"TovikUI", u"Count", u"1");
+  Ini(u"TovikUI", u"PluginID0", kPagePluginIdW);
+  Ini(kPagePluginIdW, u"InstallPath", u"page.dll");
+  std::u16string path = kelp::sandbox::DriverDirectory() + u"\\page.dll";
+  kelp::sandbox::RegisterModule(path, {{"TBUIGetInterface", reinterpret_cast<void*>(PageGet)},
+                                       {"TBUIDisposeInterface", reinterpret_cast<void*>(PageDispose)}});
+  DriverContext* ctx = CtxCreate(h, h, kCtxKindUi);
+  ASSERT_NE(ctx, nullptr);
+  PagePluginSlots slots{};
+  g_makeResult = 1;
+  EXPECT_EQ(PlugLoadPagePlugin(ctx, slots, AddPage, reinterpret_cast<HANDLE>(7)), 0);
+  EXPECT_EQ(slots.module, nullptr) << "a page that is not made unloads the plug-in at once";
+  EXPECT_EQ(g_destroyed, 1);
+  g_makeResult = 0;
+  EXPECT_EQ(PlugLoadPagePlugin(ctx, slots, AddPage, reinterpret_cast<HANDLE>(7)), 1);
+  EXPECT_NE(slots.module, nullptr);
+  PlugUnloadPagePlugin(slots);
+  EXPECT_EQ(slots.module, nullptr);
+  EXPECT_EQ(g_destroyed, 2);
+  EXPECT_EQ(g_disposed, 2);
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  ClosePrinter(h);
+  kelp::sandbox::UnregisterModule(path);
 }
 
 }  // namespace
