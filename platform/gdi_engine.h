@@ -69,7 +69,8 @@ KELP_GDI_API void PathMarkEllipse(PATHOBJ* ppo);
 // RGB colour; pattern and hatch brushes are realised through the driver's
 // DrvRealizeBrush when the driver asks for the realisation.
 KELP_GDI_API BRUSHOBJ* CreateSolidBrush(HDEV hdev, SURFOBJ* target, ULONG rgb);
-KELP_GDI_API BRUSHOBJ* CreateHatchBrush(HDEV hdev, SURFOBJ* target, ULONG hatch, ULONG foreRgb, ULONG backRgb);
+KELP_GDI_API BRUSHOBJ* CreateHatchBrush(HDEV hdev, SURFOBJ* target, ULONG hatch, ULONG foreRgb,
+                                        ULONG backRgb);
 // The pattern is a bitmap surface; its colours are translated by `xlate`.
 KELP_GDI_API BRUSHOBJ* CreatePatternBrush(HDEV hdev, SURFOBJ* target, HSURF pattern, XLATEOBJ* xlate);
 KELP_GDI_API void DeleteBrush(BRUSHOBJ* pbo);
@@ -87,10 +88,10 @@ KELP_GDI_API void DeleteXform(XFORMOBJ* pxo);
 // accepted and drawn with the same strokes.
 struct FontSpec {
   std::u16string face = u"Sans";
-  LONG height = 0;        // em height in device pixels
-  LONG weight = 400;      // 700 and above draw bold strokes
+  LONG height = 0;    // em height in device pixels
+  LONG weight = 400;  // 700 and above draw bold strokes
   bool italic = false;
-  LONG escapement = 0;    // tenths of a degree, counter-clockwise
+  LONG escapement = 0;  // tenths of a degree, counter-clockwise
   BYTE charset = 0;
   BYTE pitchAndFamily = 0x22;
   ULONG dpi = 600;
@@ -102,8 +103,8 @@ KELP_GDI_API double FontAdvance(FONTOBJ* pfo, char16_t c);
 
 // A string of glyphs: one glyph per character at the given positions
 // (device pixels); `background` is the string's background rectangle.
-KELP_GDI_API STROBJ* CreateString(FONTOBJ* pfo, const std::u16string& text, const std::vector<POINTL>& positions,
-                                  const RECTL& background, FLONG accel);
+KELP_GDI_API STROBJ* CreateString(FONTOBJ* pfo, const std::u16string& text,
+                                  const std::vector<POINTL>& positions, const RECTL& background, FLONG accel);
 KELP_GDI_API void DeleteString(STROBJ* pstro);
 
 // ---- the built-in stroke font (shared with the host's renderers)

@@ -87,8 +87,8 @@ bool RegistryIds(const char* category, PtrArray& ids) {
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return true;
   DWORD subKeys = 0;
   bool ok = true;
-  if (RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr) == ERROR_SUCCESS) {
+  if (RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr) == ERROR_SUCCESS) {
     for (DWORD i = 0; i < subKeys && ok; ++i) {
       char name[kPluginTextLimit + 2];
       DWORD size = sizeof name;
@@ -145,7 +145,8 @@ LONG RegistryNumber(HKEY h, const char* value) {
 
 PluginEntry* RegistryEntry(const char* category, const char* id, bool& outOfMemory) {
   char key[600];
-  if (std::snprintf(key, sizeof key, "%s\\%s\\%s", kPluginRegistryKey, category, id) >= static_cast<int>(sizeof key))
+  if (std::snprintf(key, sizeof key, "%s\\%s\\%s", kPluginRegistryKey, category, id) >=
+      static_cast<int>(sizeof key))
     return nullptr;
   HKEY h = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return nullptr;
@@ -241,8 +242,8 @@ void PlugFreeIdList(PluginIdList* list) {
 int PlugHasPagePlugin(DriverContext* ctx) {
   if (!ctx || !ctx->printer) return 0;
   DWORD count = 0, type = 0, got = 0;
-  if (GetPrinterDataW(ctx->printer, const_cast<LPWSTR>(TEXT("PluginIDCount")), &type, reinterpret_cast<BYTE*>(&count),
-                      sizeof count, &got) != ERROR_SUCCESS ||
+  if (GetPrinterDataW(ctx->printer, const_cast<LPWSTR>(TEXT("PluginIDCount")), &type,
+                      reinterpret_cast<BYTE*>(&count), sizeof count, &got) != ERROR_SUCCESS ||
       got != sizeof count)
     return 0;
   for (DWORD i = 0; i < count; ++i) {
@@ -250,7 +251,8 @@ int PlugHasPagePlugin(DriverContext* ctx) {
     wsprintfW(name, TEXT("PluginID%d"), static_cast<int>(i));
     WCHAR id[131] = {};
     got = 0;
-    if (GetPrinterDataW(ctx->printer, name, &type, reinterpret_cast<BYTE*>(id), 260, &got) != ERROR_SUCCESS) return 0;
+    if (GetPrinterDataW(ctx->printer, name, &type, reinterpret_cast<BYTE*>(id), 260, &got) != ERROR_SUCCESS)
+      return 0;
     if (lstrcmpW(id, kPagePluginIdW) == 0) return 1;
   }
   return 0;
@@ -278,6 +280,6 @@ int PlugFindPagePlugin(DriverContext* ctx, char* path) {
 }
 
 void PlugWriteCapability(HANDLE printer, DWORD value) {
-  SetPrinterDataW(printer, const_cast<LPWSTR>(TEXT("KCapability")), REG_DWORD, reinterpret_cast<BYTE*>(&value),
-                  sizeof value);
+  SetPrinterDataW(printer, const_cast<LPWSTR>(TEXT("KCapability")), REG_DWORD,
+                  reinterpret_cast<BYTE*>(&value), sizeof value);
 }

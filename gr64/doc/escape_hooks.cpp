@@ -10,9 +10,10 @@ ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG
 
 ULONG APIENTRY DrvDitherColor(DHPDEV dhpdev, ULONG iMode, ULONG rgb, ULONG* pul) { return DCR_HALFTONE; }
 
-HANDLE APIENTRY DrvIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSpace, PVOID pvSourceProfile,
-                                           ULONG cjSourceProfile, PVOID pvDestProfile, ULONG cjDestProfile,
-                                           PVOID pvTargetProfile, ULONG cjTargetProfile, DWORD dwReserved) {
+HANDLE APIENTRY DrvIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSpace,
+                                           PVOID pvSourceProfile, ULONG cjSourceProfile, PVOID pvDestProfile,
+                                           ULONG cjDestProfile, PVOID pvTargetProfile, ULONG cjTargetProfile,
+                                           DWORD dwReserved) {
   if (!PdevOfHandle(dhpdev)) return nullptr;
   SetLastError(ERROR_NOT_SUPPORTED);
   return nullptr;

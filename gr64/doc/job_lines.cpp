@@ -39,7 +39,8 @@ std::string JobNameLine(const char* name, int length) {
 
 std::string NotificationLine(DWORD value) {
   char text[64];
-  std::snprintf(text, sizeof text, "@PJL COMMENT NOTIFICATION = \"0x%02x\" \r\n", static_cast<unsigned>(value & 0xFF));
+  std::snprintf(text, sizeof text, "@PJL COMMENT NOTIFICATION = \"0x%02x\" \r\n",
+                static_cast<unsigned>(value & 0xFF));
   return text;
 }
 

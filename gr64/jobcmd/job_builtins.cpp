@@ -44,8 +44,8 @@ std::vector<char> Ansi(const WCHAR* text, size_t chars, size_t limit) {
   std::vector<char> out;
   if (!text || !chars) return out;
   std::vector<char> all(chars * 2 + 2, 0);
-  int n = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(chars), all.data(), static_cast<int>(all.size()),
-                              nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(chars), all.data(),
+                              static_cast<int>(all.size()), nullptr, nullptr);
   size_t keep = 0;
   while (keep < static_cast<size_t>(n > 0 ? n : 0)) {
     size_t len = IsDBCSLeadByte(static_cast<BYTE>(all[keep])) ? 2 : 1;
@@ -91,7 +91,8 @@ void Date(const DescOptionNode* node, JobCmdOut& out) {
   EngQueryLocalTime(&t);
   char date[32], time[32];
   std::snprintf(date, sizeof date, "\"%04u/%02u/%02u\"", t.usYear % 10000u, t.usMonth % 100u, t.usDay % 100u);
-  std::snprintf(time, sizeof time, "\"%02u:%02u:%02u\"", t.usHour % 100u, t.usMinute % 100u, t.usSecond % 100u);
+  std::snprintf(time, sizeof time, "\"%02u:%02u:%02u\"", t.usHour % 100u, t.usMinute % 100u,
+                t.usSecond % 100u);
   JobCmdSetLine("DATE", date, out);
   JobCmdAppend(node, time, std::strlen(time), out, false);
 }
@@ -164,14 +165,15 @@ bool NoChapterEntries(DriverContext*, int, JobCmdChapterEntry*) { return false; 
 void Chapter(DriverContext* ctx, UINT64 value, const DescOptionNode* node, JobCmdOut& out) {
   const void* data = DescNodeData(node);
   const char* text = data ? DescField<const char*>(data, value ? offsetof(DescBooleanData, trueCommand)
-                                                                : offsetof(DescBooleanData, falseCommand))
+                                                               : offsetof(DescBooleanData, falseCommand))
                           : nullptr;
   if (text) JobCmdAppend(node, text, std::strlen(text), out, false);
   if (!value) return;
   int count = static_cast<int>(OptGetRaw(ctx, opt::wdmChapterNum));
   int trayMax = static_cast<int>(OptGetRaw(ctx, opt::wdmChapterTrayMax));
   if (count <= 0 || trayMax <= 0) return;
-  JobCmdChapterLines(ctx, NoChapterEntries, count, trayMax, OptGetRaw(ctx, opt::kdmFuncSelectDuplex) != 0, out);
+  JobCmdChapterLines(ctx, NoChapterEntries, count, trayMax, OptGetRaw(ctx, opt::kdmFuncSelectDuplex) != 0,
+                     out);
 }
 
 // Reads a decimal number as the C library's atoi does: blanks and a sign.
@@ -252,8 +254,8 @@ BOOL JobCmdBuiltin(DriverContext* ctx, const OptionKey* key, UINT64 value, const
 
 void JobCmdDeviceFontLine(DriverContext* ctx, JobCmdOut& out) {
   DWORD count = 0;
-  auto* fonts = static_cast<const DeviceFontEntry*>(
-      StoreFontListOf(ctx, ctx->settings, FontList::Device, &count));
+  auto* fonts =
+      static_cast<const DeviceFontEntry*>(StoreFontListOf(ctx, ctx->settings, FontList::Device, &count));
   LONG stated = static_cast<LONG>(OptGetRaw(ctx, opt::kdmDeviceFontNum));
   if (!fonts || stated <= 0) return;
   // The count key may claim more records than the list holds.
@@ -285,7 +287,8 @@ void JobCmdSubstTableLine(DriverContext* ctx, const DescOptionNode* node, UINT64
     }
   if (!entry || DescField<int32_t>(entry, offsetof(DescFontTableEntry, count)) == 0) return;
   DWORD count = 0;
-  auto* table = static_cast<const FontSubstEntry*>(StoreFontListOf(ctx, ctx->settings, FontList::Subst, &count));
+  auto* table =
+      static_cast<const FontSubstEntry*>(StoreFontListOf(ctx, ctx->settings, FontList::Subst, &count));
   LONG stated = static_cast<LONG>(OptGetRaw(ctx, opt::kdmFontTableNum));
   if (!table || stated <= 0) return;
   if (static_cast<DWORD>(stated) < count) count = static_cast<DWORD>(stated);
@@ -353,7 +356,8 @@ void JobCmdChapterLines(DriverContext* ctx, JobCmdChapterSource source, int coun
       const WCHAR* p = e.range;
       LONG first = ReadNumber(p);
       LONG last = first;
-      const WCHAR* dash = std::char_traits<WCHAR>::find(e.range, std::char_traits<WCHAR>::length(e.range), static_cast<WCHAR>('-'));
+      const WCHAR* dash = std::char_traits<WCHAR>::find(e.range, std::char_traits<WCHAR>::length(e.range),
+                                                        static_cast<WCHAR>('-'));
       if (dash) {
         const WCHAR* q = dash + 1;
         last = ReadNumber(q);

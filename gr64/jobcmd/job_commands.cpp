@@ -60,11 +60,19 @@ namespace {
 
 const CmdItem* ItemNext(const CmdItem* i) { return DescField<const CmdItem*>(i, offsetof(CmdItem, next)); }
 UINT64 ItemKind(const CmdItem* i) { return DescField<UINT64>(i, offsetof(CmdItem, kind)); }
-const void* TemplateCondition(const CmdTemplate* t) { return DescField<const void*>(t, offsetof(CmdTemplate, condition)); }
-const CmdItem* TemplateThen(const CmdTemplate* t) { return DescField<const CmdItem*>(t, offsetof(CmdTemplate, thenItems)); }
-const CmdItem* TemplateElse(const CmdTemplate* t) { return DescField<const CmdItem*>(t, offsetof(CmdTemplate, elseItems)); }
+const void* TemplateCondition(const CmdTemplate* t) {
+  return DescField<const void*>(t, offsetof(CmdTemplate, condition));
+}
+const CmdItem* TemplateThen(const CmdTemplate* t) {
+  return DescField<const CmdItem*>(t, offsetof(CmdTemplate, thenItems));
+}
+const CmdItem* TemplateElse(const CmdTemplate* t) {
+  return DescField<const CmdItem*>(t, offsetof(CmdTemplate, elseItems));
+}
 
-const char* EntryText(const DescValueEntry* e) { return DescField<const char*>(e, offsetof(DescValueEntry, command)); }
+const char* EntryText(const DescValueEntry* e) {
+  return DescField<const char*>(e, offsetof(DescValueEntry, command));
+}
 
 // The first value entry whose value is the low 16 bits of `value`.
 const DescValueEntry* FindEntry(const DescOptionNode* node, UINT64 value) {
@@ -83,8 +91,8 @@ int FmtEnum(UINT64 value, const DescOptionNode* node, JobCmdOut& out) {
 int FmtBool(UINT64 value, const DescOptionNode* node, JobCmdOut& out) {
   const void* data = DescNodeData(node);
   if (!data) return 0;
-  const char* text = DescField<const char*>(data, value ? offsetof(DescBooleanData, trueCommand)
-                                                        : offsetof(DescBooleanData, falseCommand));
+  const char* text = DescField<const char*>(
+      data, value ? offsetof(DescBooleanData, trueCommand) : offsetof(DescBooleanData, falseCommand));
   if (text) JobCmdAppend(node, text, std::strlen(text), out, false);
   return 0;
 }
@@ -98,7 +106,8 @@ int FmtNumber(UINT64 value, const DescOptionNode* node, JobCmdOut& out) {
   if (div == 0) return 0;
   UINT64 v = static_cast<UINT64>(static_cast<DWORD>(value)) * mul / div;
   char text[16];
-  int n = std::snprintf(text, sizeof text, "%ld", static_cast<long>(static_cast<LONG>(static_cast<DWORD>(v))));
+  int n =
+      std::snprintf(text, sizeof text, "%ld", static_cast<long>(static_cast<LONG>(static_cast<DWORD>(v))));
   JobCmdAppend(node, text, static_cast<size_t>(n), out, false);
   return 0;
 }
@@ -113,8 +122,8 @@ int FmtString(UINT64 value, const DescOptionNode* node, const OptionKey* key, Jo
     while (len < maxChars && w[len]) ++len;
     if (len == 0) return 0;
     std::vector<char> ansi(len * 2 + 2, 0);
-    int n = WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(len), ansi.data(), static_cast<int>(ansi.size()),
-                                nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(len), ansi.data(),
+                                static_cast<int>(ansi.size()), nullptr, nullptr);
     if (n > 0) JobCmdAppend(node, ansi.data(), static_cast<size_t>(n), out, true);
     return 0;
   }
@@ -218,7 +227,8 @@ int JobCmdExpandList(DriverContext* ctx, const CmdItem* first, JobCmdOut& out) {
         break;
       }
       case kCmdCommand:
-        result = JobCmdExpandTemplate(ctx, DescField<const CmdTemplate*>(item, offsetof(CmdItem, nested)), out);
+        result =
+            JobCmdExpandTemplate(ctx, DescField<const CmdTemplate*>(item, offsetof(CmdItem, nested)), out);
         break;
       case kCmdFontType:
         JobCmdDeviceFontLine(ctx, out);
@@ -240,7 +250,8 @@ int JobCmdExpandList(DriverContext* ctx, const CmdItem* first, JobCmdOut& out) {
 int JobCmdExpandTemplate(DriverContext* ctx, const CmdTemplate* t, JobCmdOut& out) {
   if (!t) return 0;
   const void* condition = TemplateCondition(t);
-  const CmdItem* list = (!condition || RuleEvalProgram(condition, ctx) != 0) ? TemplateThen(t) : TemplateElse(t);
+  const CmdItem* list =
+      (!condition || RuleEvalProgram(condition, ctx) != 0) ? TemplateThen(t) : TemplateElse(t);
   if (!list) return 0;
   return JobCmdExpandList(ctx, list, out);
 }
@@ -288,8 +299,8 @@ const char* JobCmdValueText(DriverContext* ctx, WORD optionId, DWORD storedValue
   if (kind == kDescBoolean) {
     const void* data = DescNodeData(node);
     if (!data) return nullptr;
-    return DescField<const char*>(data, storedValue ? offsetof(DescBooleanData, trueCommand)
-                                                    : offsetof(DescBooleanData, falseCommand));
+    return DescField<const char*>(
+        data, storedValue ? offsetof(DescBooleanData, trueCommand) : offsetof(DescBooleanData, falseCommand));
   }
   return nullptr;
 }

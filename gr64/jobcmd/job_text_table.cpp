@@ -61,6 +61,7 @@ bool JobTextRow(int i, JobTextRecord* out) {
 void JobTextResetTable() {
   std::lock_guard<std::mutex> g(TableLock());
   const WORD keys[kJobTextRows] = {731, 733, 735};
-  for (int i = 0; i < kJobTextRows; ++i) g_table[i] = JobTextRecord{keys[i], static_cast<WORD>(15000 + i), {}};
+  for (int i = 0; i < kJobTextRows; ++i)
+    g_table[i] = JobTextRecord{keys[i], static_cast<WORD>(15000 + i), {}};
   g_table[kJobTextRows] = JobTextRecord{};
 }

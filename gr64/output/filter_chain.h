@@ -29,10 +29,11 @@ struct FilterOps {
   FilterWriteFn Write;
 };
 #pragma pack(pop)
-static_assert(sizeof(void*) != 8 || (offsetof(FilterOps, Open) == 4 && offsetof(FilterOps, Close) == 12 &&
-                                     offsetof(FilterOps, StartDoc) == 20 && offsetof(FilterOps, EndDoc) == 28 &&
-                                     offsetof(FilterOps, StartPage) == 36 && offsetof(FilterOps, EndPage) == 44 &&
-                                     offsetof(FilterOps, Write) == 52 && sizeof(FilterOps) == 60),
+static_assert(sizeof(void*) != 8 ||
+                  (offsetof(FilterOps, Open) == 4 && offsetof(FilterOps, Close) == 12 &&
+                   offsetof(FilterOps, StartDoc) == 20 && offsetof(FilterOps, EndDoc) == 28 &&
+                   offsetof(FilterOps, StartPage) == 36 && offsetof(FilterOps, EndPage) == 44 &&
+                   offsetof(FilterOps, Write) == 52 && sizeof(FilterOps) == 60),
               "filter operation table");
 
 using FilterGetInterfaceFn = BOOL(WINAPI*)(DWORD version, FilterOps** ops);

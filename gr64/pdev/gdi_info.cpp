@@ -20,9 +20,21 @@ const USHORT kDitherSizes[16] = {2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14,
 
 // Chromaticities (x, y, luminance) and dye values in 1/10,000.
 const COLORINFO kColorInfo = {
-    {6380, 3350, 0},  {2345, 6075, 0}, {1410, 932, 0},  {2000, 2450, 0}, {5210, 2100, 0},
-    {4750, 5100, 0},  {3127, 3290, 0}, 12500,           12500,           12500,
-    585,              120,             0,               0,               0,
+    {6380, 3350, 0},
+    {2345, 6075, 0},
+    {1410, 932, 0},
+    {2000, 2450, 0},
+    {5210, 2100, 0},
+    {4750, 5100, 0},
+    {3127, 3290, 0},
+    12500,
+    12500,
+    12500,
+    585,
+    120,
+    0,
+    0,
+    0,
     10000,
 };
 
@@ -106,8 +118,8 @@ void PdevFillGdiInfo(PdevRecord* p, void* out, ULONG size) {
   g.ulNumPalReg = d.palReg;
   g.flRaster = 0;
   g.ulLogPixelsX = g.ulLogPixelsY = R;
-  g.flTextCaps = TC_OP_CHARACTER | TC_OP_STROKE | TC_CP_STROKE | TC_CR_90 | TC_CR_ANY | TC_UA_ABLE | TC_SO_ABLE |
-                 TC_VA_ABLE;
+  g.flTextCaps = TC_OP_CHARACTER | TC_OP_STROKE | TC_CP_STROKE | TC_CR_90 | TC_CR_ANY | TC_UA_ABLE |
+                 TC_SO_ABLE | TC_VA_ABLE;
   g.ulAspectX = g.ulAspectY = R;
   g.ulAspectXY = R * 1414 / 1000;
   g.xStyleStep = 1;
@@ -120,7 +132,8 @@ void PdevFillGdiInfo(PdevRecord* p, void* out, ULONG size) {
   g.ulPrimaryOrder = PRIMARY_ORDER_CBA;
   ULONG ht = PdevHalftonePatternSize(R, R, FALSE);
   g.ulHTPatternSize = ht > 15 ? HT_PATSIZE_6x6_M : ht;
-  bool oneBit = MonoRaster(p) || (!p->rasterMode && p->oneBitSurface && p->colorProcess == 1 && p->color == 1);
+  bool oneBit =
+      MonoRaster(p) || (!p->rasterMode && p->oneBitSurface && p->colorProcess == 1 && p->color == 1);
   g.ulHTOutputFormat = oneBit ? HT_FORMAT_1BPP : HT_FORMAT_24BPP;
   g.flHTFlags = HT_FLAG_HAS_BLACK_DYE;
   std::memcpy(out, &g, std::min<ULONG>(size, kGdiInfoMax));
@@ -129,9 +142,10 @@ void PdevFillGdiInfo(PdevRecord* p, void* out, ULONG size) {
 BOOL PdevFillDevInfo(PdevRecord* p, void* out, ULONG size, ULONG patternSize) {
   DEVINFO d;
   std::memset(&d, 0, sizeof d);
-  d.flGraphicsCaps = p->rasterMode ? (GCAPS_HALFTONE | GCAPS_COLOR_DITHER | GCAPS_MONO_DITHER)
-                                   : (GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL |
-                                      GCAPS_WINDINGFILL | GCAPS_HALFTONE);
+  d.flGraphicsCaps =
+      p->rasterMode
+          ? (GCAPS_HALFTONE | GCAPS_COLOR_DITHER | GCAPS_MONO_DITHER)
+          : (GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_HALFTONE);
   if (p->emfSpool == 0 || p->forceRaw) d.flGraphicsCaps |= GCAPS_DONTJOURNAL;
   if (p->color == 2 && p->colorMatching == 1 && p->icmType == 1) d.flGraphicsCaps |= GCAPS_ICM;
   BYTE charset = PdevCharsetCodePage(PdevCurrentCodePage());

@@ -37,8 +37,9 @@ void PdevReadPageGeometry(PdevRecord* p) {
 DWORD PdevNoEnlargement(PdevRecord* p) {
   bool ok = Raw(p, opt::kdmSrcPaperPrnLengthDot) >= Raw(p, opt::kdmDstPaperPrnLengthDot) &&
             Raw(p, opt::kdmSrcPaperPrnWidthDot) >= Raw(p, opt::kdmDstPaperPrnWidthDot) &&
-            !(Raw(p, opt::kdmFuncSelectNup) && Raw(p, opt::kdmNUPPOSTKind) == 9) && Raw(p, opt::kdmScaleH) <= 100 &&
-            Raw(p, opt::kdmScaleV) <= 100 && p->printMethod != 7 && p->printMethod != 5;
+            !(Raw(p, opt::kdmFuncSelectNup) && Raw(p, opt::kdmNUPPOSTKind) == 9) &&
+            Raw(p, opt::kdmScaleH) <= 100 && Raw(p, opt::kdmScaleV) <= 100 && p->printMethod != 7 &&
+            p->printMethod != 5;
   return ok ? 1 : 0;
 }
 

@@ -169,5 +169,6 @@ BYTE* DlPutImageConverted(PdevRecord* pdev, LONG x, LONG y, LONG width, LONG hei
   }
   DlImageSource greySrc{grey.data(), static_cast<LONG>(greyRow), false, nullptr};
   DWORD greyFormat = (format & 0xE0) | 0x12;
-  return WriteImage(s, pdev->rasterMode != 0, x, y, width, height, srcX, srcY, srcWidth, rows, greyFormat, greySrc);
+  return WriteImage(s, pdev->rasterMode != 0, x, y, width, height, srcX, srcY, srcWidth, rows, greyFormat,
+                    greySrc);
 }

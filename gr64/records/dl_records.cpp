@@ -147,7 +147,8 @@ DWORD DlPathWordCount(const DlSubpath* subs, DWORD count) {
   return words + (count > 1 ? 1 : 0);
 }
 
-BYTE* DlPutPath(OutStream* s, bool curves, BYTE kind, const RECTL& bounds, const DlSubpath* subs, DWORD count) {
+BYTE* DlPutPath(OutStream* s, bool curves, BYTE kind, const RECTL& bounds, const DlSubpath* subs,
+                DWORD count) {
   DWORD data = 0;
   bool closed = false;
   for (DWORD i = 0; i < count; ++i) {
@@ -279,7 +280,8 @@ BYTE* DlPutTextPos(OutStream* s, const RECTL& cell, LONG x, LONG y, WCHAR ch) {
   return r;
 }
 
-BYTE* DlPutGlyphOutline(OutStream* s, const RECTL& rect, LONG x, LONG y, WCHAR ch, const void* outline, DWORD bytes) {
+BYTE* DlPutGlyphOutline(OutStream* s, const RECTL& rect, LONG x, LONG y, WCHAR ch, const void* outline,
+                        DWORD bytes) {
   const DWORD n = Round4(36 + bytes);
   BYTE* r = Record(s, n, kDlTextPos);
   if (!r) return nullptr;
@@ -349,8 +351,8 @@ BYTE* DlPutGlyphDefine(OutStream* s, BYTE flags, WCHAR ch, const DlGlyphBitmap& 
   return r;
 }
 
-BYTE* DlPutGlyphRun(OutStream* s, BYTE flags, const RECTL& background, LONG x, LONG y, const DlGlyphRunEntry* entries,
-                    DWORD count) {
+BYTE* DlPutGlyphRun(OutStream* s, BYTE flags, const RECTL& background, LONG x, LONG y,
+                    const DlGlyphRunEntry* entries, DWORD count) {
   const DWORD n = 36 + Round4(6 * count);
   BYTE* r = Record(s, n, kDlGlyphRun);
   if (!r) return nullptr;

@@ -103,7 +103,8 @@ struct DlSubpath {
 // A path record: 0x11 when `curves`, else 0x12; the drawing kind plus 0x08
 // for a closed subpath and 0x10 for more than one; bounds in 28.4 shifted to
 // pixels by the caller's rectangle.
-BYTE* DlPutPath(OutStream* s, bool curves, BYTE kind, const RECTL& bounds, const DlSubpath* subs, DWORD count);
+BYTE* DlPutPath(OutStream* s, bool curves, BYTE kind, const RECTL& bounds, const DlSubpath* subs,
+                DWORD count);
 // Data words of a path record: 3 a line, 7 a curve, 3 per subpath after the
 // first, 3, and 1 more with more than one subpath.
 DWORD DlPathWordCount(const DlSubpath* subs, DWORD count);
@@ -160,14 +161,15 @@ struct DlFontSpec {
   const char* familyName;
   const char* faceName;
   SHORT valueC;
-  SHORT valueD;  // default character
+  SHORT valueD;   // default character
   BYTE textKind;  // 3 glyph indices, 2 characters
 };
 WORD DlFontFlags(const DlFontSpec& spec);
 BYTE* DlPutFontSelect(OutStream* s, const DlFontSpec& spec);
 BYTE* DlPutFontDefine(OutStream* s, const DlFontSpec& spec);
 BYTE* DlPutTextPos(OutStream* s, const RECTL& cell, LONG x, LONG y, WCHAR ch);
-BYTE* DlPutGlyphOutline(OutStream* s, const RECTL& rect, LONG x, LONG y, WCHAR ch, const void* outline, DWORD bytes);
+BYTE* DlPutGlyphOutline(OutStream* s, const RECTL& rect, LONG x, LONG y, WCHAR ch, const void* outline,
+                        DWORD bytes);
 // Advances: one (for every character alike) or one per character.
 BYTE* DlPutGlyphString(OutStream* s, const RECTL& background, LONG x, LONG y, const SHORT* advances,
                        DWORD advanceCount, const WCHAR* chars, DWORD count);
@@ -185,5 +187,5 @@ struct DlGlyphRunEntry {
   SHORT dx, dy;
   WCHAR ch;
 };
-BYTE* DlPutGlyphRun(OutStream* s, BYTE flags, const RECTL& background, LONG x, LONG y, const DlGlyphRunEntry* entries,
-                    DWORD count);
+BYTE* DlPutGlyphRun(OutStream* s, BYTE flags, const RECTL& background, LONG x, LONG y,
+                    const DlGlyphRunEntry* entries, DWORD count);

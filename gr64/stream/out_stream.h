@@ -50,8 +50,8 @@ struct OutStream {
   } first;
   DlChunk* head;
   DlChunk* current;
-  DWORD queued;   // bytes reserved since the last flush
-  LONG records;   // records reserved since the last flush
+  DWORD queued;    // bytes reserved since the last flush
+  LONG records;    // records reserved since the last flush
   HMODULE module;  // the output library or first filter file
   DWORD64 handle;  // the output library's spool handle or the filter's handle
   OutWriteHook hook;

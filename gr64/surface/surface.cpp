@@ -13,8 +13,8 @@
 namespace {
 
 constexpr FLONG kRasterHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT;
-constexpr FLONG kVectorHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
-                               HOOK_STROKEANDFILLPATH | HOOK_COPYBITS | HOOK_STRETCHBLTROP;
+constexpr FLONG kVectorHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH |
+                               HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_COPYBITS | HOOK_STRETCHBLTROP;
 
 ULONG BandFormat(const PdevRecord* p) { return p->colorProcess == 1 && p->color == 1 ? BMF_1BPP : BMF_24BPP; }
 
@@ -48,7 +48,8 @@ HSURF APIENTRY DrvEnableSurface(DHPDEV dhpdev) {
     if (width <= 0 || height <= 0) return nullptr;
     ULONG format = BandFormat(p);
     LONG stride = format == BMF_1BPP ? (width + 31) / 32 * 4 : (width * 24 + 31) / 32 * 4;
-    HBITMAP bitmap = EngCreateBitmap(SIZEL{width, SurfBandHeight(width, height)}, stride, format, BMF_TOPDOWN, nullptr);
+    HBITMAP bitmap =
+        EngCreateBitmap(SIZEL{width, SurfBandHeight(width, height)}, stride, format, BMF_TOPDOWN, nullptr);
     surface = reinterpret_cast<HSURF>(bitmap);
     if (surface && !EngMarkBandingSurface(surface)) {
       EngDeleteSurface(surface);
@@ -111,6 +112,6 @@ BYTE* SurfPutBandImage(PdevRecord* p, SURFOBJ* band, LONG x, LONG y, LONG rows) 
   const BYTE* bits = static_cast<const BYTE*>(band->pvScan0);
   DlImageSource src{bits, band->lDelta, false, nullptr};
   LONG width = band->sizlBitmap.cx;
-  return DlPutImageConverted(p, x, y, width, rows, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(rows), format,
-                             src);
+  return DlPutImageConverted(p, x, y, width, rows, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(rows),
+                             format, src);
 }

@@ -108,11 +108,13 @@ kelpgdi::StrokeStyle StyleOf(SURFOBJ* pso, XFORMOBJ* pxo, LINEATTRS* la) {
   } else {
     st.width = std::max<LONG>(1, la->elWidth.l);
     Surface* s = SurfaceOf(pso);
-    if (s && s->dev && s->dev->gdi.xStyleStep > 0) unit = static_cast<double>(s->dev->gdi.denStyleStep) / s->dev->gdi.xStyleStep;
+    if (s && s->dev && s->dev->gdi.xStyleStep > 0)
+      unit = static_cast<double>(s->dev->gdi.denStyleStep) / s->dev->gdi.xStyleStep;
   }
   if (la->cstyle && la->pstyle) {
     for (ULONG i = 0; i < la->cstyle; ++i)
-      st.dashes.push_back(std::max(1.0, ((la->fl & LA_GEOMETRIC) ? la->pstyle[i].e : la->pstyle[i].l) * unit));
+      st.dashes.push_back(
+          std::max(1.0, ((la->fl & LA_GEOMETRIC) ? la->pstyle[i].e : la->pstyle[i].l) * unit));
     st.startGap = (la->fl & LA_STARTGAP) != 0;
   }
   return st;
@@ -153,7 +155,9 @@ BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
           if (sx < 0 || sy < 0 || sx >= psoSrc->sizlBitmap.cx || sy >= psoSrc->sizlBitmap.cy) continue;
           S = SourceColor(psoSrc, sx, sy, xl, t.dev, psoTrg->iBitmapFormat);
         }
-        bool m = psoMask ? MaskBit(psoMask, (pptlMask ? pptlMask->x : 0) + dx, (pptlMask ? pptlMask->y : 0) + dy) : true;
+        bool m = psoMask
+                     ? MaskBit(psoMask, (pptlMask ? pptlMask->x : 0) + dx, (pptlMask ? pptlMask->y : 0) + dy)
+                     : true;
         ULONG D = GetPixel(psoTrg, x, y);
         PutPixel(psoTrg, x, y, Rop3(m ? fore : back, pat.At(x, y), S, D));
       }
@@ -167,9 +171,9 @@ BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
   return Stretch(psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, iMode, nullptr, nullptr, 0xAACC);
 }
 
-BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                               COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
-                               POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
+BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                               XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
+                               RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
   if (kelpwin::Injected("EngStretchBltROP")) return FALSE;
   return Stretch(psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, iMode, pbo, pptlHTOrg, rop4);
 }
@@ -180,8 +184,8 @@ BOOL APIENTRY EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATE
   return EngBitBlt(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr, nullptr, nullptr, 0xCCCC);
 }
 
-BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
-                          FLONG flOptions) {
+BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                          MIX mix, FLONG flOptions) {
   if (kelpwin::Injected("EngFillPath")) return FALSE;
   Path* path = ppo ? Paths().Find(ppo) : nullptr;
   Target t;
@@ -189,8 +193,8 @@ BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pb
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  FillPolygons(t, FillOutline(Flatten(path)), (flOptions & FP_WINDINGMODE) != 0, PatternOf(pbo, pso, pptlBrushOrg),
-               Rop3OfMix(mix));
+  FillPolygons(t, FillOutline(Flatten(path)), (flOptions & FP_WINDINGMODE) != 0,
+               PatternOf(pbo, pso, pptlBrushOrg), Rop3OfMix(mix));
   return TRUE;
 }
 
@@ -208,16 +212,18 @@ BOOL APIENTRY EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* 
   return TRUE;
 }
 
-BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
-                                   LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
-                                   FLONG flOptions) {
+BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
+                                   BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
+                                   POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions) {
   if (kelpwin::Injected("EngStrokeAndFillPath")) return FALSE;
   return EngFillPath(pso, ppo, pco, pboFill, pptlBrushOrg, mixFill, flOptions) &&
-         EngStrokePath(pso, ppo, pco, pxo, pboStroke, pptlBrushOrg, plineattrs, R2_COPYPEN | (R2_COPYPEN << 8));
+         EngStrokePath(pso, ppo, pco, pxo, pboStroke, pptlBrushOrg, plineattrs,
+                       R2_COPYPEN | (R2_COPYPEN << 8));
 }
 
 BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
-                         RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+                         RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
+                         MIX mix) {
   if (kelpwin::Injected("EngTextOut")) return FALSE;
   Target t;
   if (!pstro || !MakeTarget(pso, pco, nullptr, t)) {
@@ -238,7 +244,8 @@ BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
       if (!gb && pfo) {
         HGLYPH hg = gp[i].hg;
         PVOID pv = nullptr;
-        if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, &pv) == 1) gb = static_cast<GLYPHDATA*>(pv)->gdf.pgb;
+        if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, &pv) == 1)
+          gb = static_cast<GLYPHDATA*>(pv)->gdf.pgb;
       }
       if (!gb) continue;
       LONG rowBytes = (gb->sizlBitmap.cx + 7) / 8;
@@ -264,7 +271,8 @@ VOID APIENTRY EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT AnsiCodePage) {
 }
 
 VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteString,
-                                     PULONG BytesInMultiByteString, PWSTR UnicodeString, ULONG BytesInUnicodeString) {
+                                     PULONG BytesInMultiByteString, PWSTR UnicodeString,
+                                     ULONG BytesInUnicodeString) {
   int n = 0;
   if (MultiByteString && UnicodeString && MaxBytesInMultiByteString)
     n = WideCharToMultiByte(CP_ACP, 0, UnicodeString, static_cast<int>(BytesInUnicodeString / sizeof(WCHAR)),
@@ -273,8 +281,9 @@ VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMult
       GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
     // Converts what fits, never splitting a character.
     std::vector<char> all(BytesInUnicodeString * 2 + 2);
-    int m = WideCharToMultiByte(CP_ACP, 0, UnicodeString, static_cast<int>(BytesInUnicodeString / sizeof(WCHAR)),
-                                all.data(), static_cast<int>(all.size()), nullptr, nullptr);
+    int m =
+        WideCharToMultiByte(CP_ACP, 0, UnicodeString, static_cast<int>(BytesInUnicodeString / sizeof(WCHAR)),
+                            all.data(), static_cast<int>(all.size()), nullptr, nullptr);
     int keep = 0;
     while (keep < m) {
       int len = IsDBCSLeadByte(static_cast<BYTE>(all[keep])) ? 2 : 1;
@@ -288,11 +297,12 @@ VOID APIENTRY EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMult
 }
 
 VOID APIENTRY EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
-                                     PULONG BytesInUnicodeString, PCHAR MultiByteString, ULONG BytesInMultiByteString) {
+                                     PULONG BytesInUnicodeString, PCHAR MultiByteString,
+                                     ULONG BytesInMultiByteString) {
   int n = 0;
   if (UnicodeString && MultiByteString && MaxBytesInUnicodeString >= sizeof(WCHAR))
-    n = MultiByteToWideChar(CP_ACP, 0, MultiByteString, static_cast<int>(BytesInMultiByteString), UnicodeString,
-                            static_cast<int>(MaxBytesInUnicodeString / sizeof(WCHAR)));
+    n = MultiByteToWideChar(CP_ACP, 0, MultiByteString, static_cast<int>(BytesInMultiByteString),
+                            UnicodeString, static_cast<int>(MaxBytesInUnicodeString / sizeof(WCHAR)));
   if (BytesInUnicodeString) *BytesInUnicodeString = static_cast<ULONG>(n) * sizeof(WCHAR);
 }
 

@@ -46,7 +46,9 @@ std::vector<Polyline> GlyphLines(const Font& f, char16_t c) {
   return out;
 }
 
-double StrokeWidth(const Font& f) { return std::max(1.0, kelp::gdi::StrokeFontWeight(f.spec.weight) * f.scale); }
+double StrokeWidth(const Font& f) {
+  return std::max(1.0, kelp::gdi::StrokeFontWeight(f.spec.weight) * f.scale);
+}
 
 std::vector<Polygon> GlyphPolygons(const Font& f, char16_t c) {
   kelpgdi::StrokeStyle st;
@@ -70,7 +72,8 @@ std::vector<uint8_t> RenderBits(const Font& f, char16_t c) {
   LONG w = any ? std::max<LONG>(1, static_cast<LONG>(std::ceil(x1)) - left + 1) : 1;
   LONG h = any ? std::max<LONG>(1, static_cast<LONG>(std::ceil(y1)) - top + 1) : 1;
   ULONG rowBytes = static_cast<ULONG>((w + 7) / 8);
-  std::vector<uint8_t> block(offsetof(GLYPHBITS, aj) + static_cast<size_t>(rowBytes) * static_cast<size_t>(h) + 4, 0);
+  std::vector<uint8_t> block(
+      offsetof(GLYPHBITS, aj) + static_cast<size_t>(rowBytes) * static_cast<size_t>(h) + 4, 0);
   auto* gb = reinterpret_cast<GLYPHBITS*>(block.data());
   gb->ptlOrigin = POINTL{left, top};
   gb->sizlBitmap = SIZEL{w, h};
@@ -88,7 +91,8 @@ std::vector<uint8_t> RenderBits(const Font& f, char16_t c) {
       ink.solid = 1;
       FillPolygons(t, polys, true, ink, 0xF0);
       for (LONG y = 0; y < h; ++y)
-        std::memcpy(gb->aj + static_cast<size_t>(y) * rowBytes, static_cast<BYTE*>(so->pvScan0) + y * so->lDelta, rowBytes);
+        std::memcpy(gb->aj + static_cast<size_t>(y) * rowBytes,
+                    static_cast<BYTE*>(so->pvScan0) + y * so->lDelta, rowBytes);
       EngUnlockSurface(so);
     }
     EngDeleteSurface(reinterpret_cast<HSURF>(hb));
@@ -140,8 +144,9 @@ FONTOBJ* CreateFont(const FontSpec& spec) {
   IFIMETRICS ifi{};
   std::vector<uint8_t>& block = f->ifi;
   PutName(block, ifi.dpwszFamilyName, spec.face);
-  PutName(block, ifi.dpwszStyleName, spec.weight >= 600 ? (spec.italic ? u"Bold Italic" : u"Bold")
-                                                         : (spec.italic ? u"Italic" : u"Regular"));
+  PutName(
+      block, ifi.dpwszStyleName,
+      spec.weight >= 600 ? (spec.italic ? u"Bold Italic" : u"Bold") : (spec.italic ? u"Italic" : u"Regular"));
   PutName(block, ifi.dpwszFaceName, spec.face);
   PutName(block, ifi.dpwszUniqueName, spec.face);
   ifi.cjThis = static_cast<ULONG>(block.size());
@@ -259,7 +264,8 @@ ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYP
     if (it == f->paths.end()) {
       PATHOBJ* ppo = kelp::gdi::CreatePath();
       auto fx = [](std::pair<double, double> p) {
-        return POINTFIX{static_cast<FIX>(std::lround(p.first * 16)), static_cast<FIX>(std::lround(p.second * 16))};
+        return POINTFIX{static_cast<FIX>(std::lround(p.first * 16)),
+                        static_cast<FIX>(std::lround(p.second * 16))};
       };
       for (const Polygon& poly : GlyphPolygons(*f, c)) {
         if (poly.pts.empty()) continue;

@@ -58,7 +58,7 @@ struct Path {
 };
 
 struct Clip {
-  CLIPOBJ co{};  // first
+  CLIPOBJ co{};              // first
   std::vector<RECTL> rects;  // disjoint, in bands from the top, left to right within a band
   std::vector<RECTL> order;  // the enumeration's order
   size_t enumPos = 0;
@@ -95,10 +95,10 @@ struct Font {
   kelp::gdi::FontSpec spec;
   std::vector<uint8_t> ifi;  // IFIMETRICS and its names
   Xform* xform = nullptr;    // registered, deleted with the font
-  double scale = 1;  // device pixels per font unit
+  double scale = 1;          // device pixels per font unit
   double cosA = 1, sinA = 0;
   std::map<HGLYPH, std::vector<uint8_t>> bits;  // GLYPHBITS blocks
-  std::map<HGLYPH, PATHOBJ*> paths;  // registered paths, deleted with the font
+  std::map<HGLYPH, PATHOBJ*> paths;             // registered paths, deleted with the font
   GLYPHDATA data{};
 };
 
@@ -207,7 +207,8 @@ BYTE Rop3OfMix(MIX mix);
 struct Polygon {
   std::vector<std::pair<double, double>> pts;
 };
-void FillPolygons(Target& t, const std::vector<Polygon>& polys, bool winding, const PatternSource& pat, BYTE rop3);
+void FillPolygons(Target& t, const std::vector<Polygon>& polys, bool winding, const PatternSource& pat,
+                  BYTE rop3);
 void FillRect(Target& t, const RECTL& r, const PatternSource& pat, BYTE rop3);
 // Flattened subpaths of a path in device pixels.
 struct Polyline {

@@ -35,7 +35,8 @@ void FillRect(Target& t, const RECTL& r, const PatternSource& pat, BYTE rop3) {
   for (LONG y = r.top; y < r.bottom; ++y) Span(t, y, r.left, r.right, pat, rop3);
 }
 
-void FillPolygons(Target& t, const std::vector<Polygon>& polys, bool winding, const PatternSource& pat, BYTE rop3) {
+void FillPolygons(Target& t, const std::vector<Polygon>& polys, bool winding, const PatternSource& pat,
+                  BYTE rop3) {
   std::vector<Edge> edges;
   double ymin = 1e300, ymax = -1e300;
   for (const Polygon& poly : polys) {
@@ -52,7 +53,8 @@ void FillPolygons(Target& t, const std::vector<Polygon>& polys, bool winding, co
   }
   if (edges.empty()) return;
   LONG clipTop = 0x7FFFFFFF, clipBottom = -0x7FFFFFFF;
-  for (const RECTL& c : t.clip) clipTop = std::min(clipTop, c.top), clipBottom = std::max(clipBottom, c.bottom);
+  for (const RECTL& c : t.clip)
+    clipTop = std::min(clipTop, c.top), clipBottom = std::max(clipBottom, c.bottom);
   LONG y0 = std::max(clipTop, static_cast<LONG>(std::floor(ymin - 0.5)));
   LONG y1 = std::min(clipBottom, static_cast<LONG>(std::ceil(ymax + 0.5)));
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
@@ -102,9 +104,10 @@ std::vector<Polyline> Flatten(Path* path) {
         int n = std::clamp(static_cast<int>(len / 3), 4, 256);
         for (int k = 1; k <= n; ++k) {
           double u = static_cast<double>(k) / n, v = 1 - u;
-          double x = v * v * v * p0.first + 3 * v * v * u * p1.first + 3 * v * u * u * p2.first + u * u * u * p3.first;
-          double y =
-              v * v * v * p0.second + 3 * v * v * u * p1.second + 3 * v * u * u * p2.second + u * u * u * p3.second;
+          double x = v * v * v * p0.first + 3 * v * v * u * p1.first + 3 * v * u * u * p2.first +
+                     u * u * u * p3.first;
+          double y = v * v * v * p0.second + 3 * v * v * u * p1.second + 3 * v * u * u * p2.second +
+                     u * u * u * p3.second;
           pl.pts.push_back({x, y});
         }
         i += 3;
@@ -137,7 +140,8 @@ void Orient(Polygon& p) {
 Polygon Disc(double cx, double cy, double r) {
   Polygon p;
   int n = std::clamp(static_cast<int>(r * 2), 8, 64);
-  for (int k = 0; k < n; ++k) p.pts.push_back({cx + r * std::cos(2 * kPi * k / n), cy + r * std::sin(2 * kPi * k / n)});
+  for (int k = 0; k < n; ++k)
+    p.pts.push_back({cx + r * std::cos(2 * kPi * k / n), cy + r * std::sin(2 * kPi * k / n)});
   return p;
 }
 
@@ -270,7 +274,8 @@ std::vector<Polygon> StrokePolygons(const std::vector<Polyline>& lines0, const S
     } else {
       for (size_t i = 1; i + 1 < p.size(); ++i) Join(out, p[i - 1], p[i], p[i + 1], st);
       if (st.cap == ENDCAP_ROUND) {
-        Polygon a = Disc(p.front().first, p.front().second, hw), b = Disc(p.back().first, p.back().second, hw);
+        Polygon a = Disc(p.front().first, p.front().second, hw),
+                b = Disc(p.back().first, p.back().second, hw);
         Orient(a);
         Orient(b);
         out.push_back(std::move(a));

@@ -39,7 +39,9 @@ ULONG BitsPerPixel(ULONG format) {
   }
 }
 
-ULONG Stride(ULONG format, LONG width) { return ((static_cast<ULONG>(width) * BitsPerPixel(format) + 31) / 32) * 4; }
+ULONG Stride(ULONG format, LONG width) {
+  return ((static_cast<ULONG>(width) * BitsPerPixel(format) + 31) / 32) * 4;
+}
 
 Surface* SurfaceOf(SURFOBJ* pso) { return pso ? Surfaces().Find(pso) : nullptr; }
 
@@ -121,7 +123,9 @@ void PutPixel(SURFOBJ* so, LONG x, LONG y, ULONG v) {
 namespace {
 // 0x00RRGGBB of an RGB colour 0x00BBGGRR.
 ULONG Bgr(ULONG rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
-ULONG Luma(ULONG bgr) { return (((bgr >> 16) & 0xFF) * 306 + ((bgr >> 8) & 0xFF) * 601 + (bgr & 0xFF) * 117) >> 10; }
+ULONG Luma(ULONG bgr) {
+  return (((bgr >> 16) & 0xFF) * 306 + ((bgr >> 8) & 0xFF) * 601 + (bgr & 0xFF) * 117) >> 10;
+}
 }  // namespace
 
 ULONG NearestDeviceColor(const Device* dev, ULONG format, ULONG rgb) {
@@ -134,8 +138,8 @@ ULONG NearestDeviceColor(const Device* dev, ULONG format, ULONG rgb) {
   long bestD = -1;
   for (size_t i = 0; i < pal->size(); ++i) {
     ULONG c = (*pal)[i];
-    long dr = long((c >> 16) & 0xFF) - long((bgr >> 16) & 0xFF), dg = long((c >> 8) & 0xFF) - long((bgr >> 8) & 0xFF),
-         db = long(c & 0xFF) - long(bgr & 0xFF);
+    long dr = long((c >> 16) & 0xFF) - long((bgr >> 16) & 0xFF),
+         dg = long((c >> 8) & 0xFF) - long((bgr >> 8) & 0xFF), db = long(c & 0xFF) - long(bgr & 0xFF);
     long d = dr * dr + dg * dg + db * db;
     if (bestD < 0 || d < bestD) bestD = d, best = static_cast<ULONG>(i);
   }
@@ -161,7 +165,8 @@ namespace kelp::gdi {
 HDEV CreateDevice(const DRVENABLEDATA& driver) {
   auto d = std::make_unique<Device>();
   for (ULONG i = 0; i < driver.c && driver.pdrvfn; ++i)
-    if (driver.pdrvfn[i].iFunc <= static_cast<ULONG>(INDEX_LAST)) d->hooks[driver.pdrvfn[i].iFunc] = driver.pdrvfn[i].pfn;
+    if (driver.pdrvfn[i].iFunc <= static_cast<ULONG>(INDEX_LAST))
+      d->hooks[driver.pdrvfn[i].iFunc] = driver.pdrvfn[i].pfn;
   return reinterpret_cast<HDEV>(Devices().Add(std::move(d)));
 }
 
@@ -316,8 +321,8 @@ VOID APIENTRY EngUnlockSurface(SURFOBJ* pso) {
 BOOL APIENTRY EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
   Surface* s = SurfaceOf(pso);
   if (!s || !prcl || s->device || !pso->pvScan0) return FALSE;
-  RECTL r{std::max(prcl->left, LONG(0)), std::max(prcl->top, LONG(0)), std::min(prcl->right, pso->sizlBitmap.cx),
-          std::min(prcl->bottom, pso->sizlBitmap.cy)};
+  RECTL r{std::max(prcl->left, LONG(0)), std::max(prcl->top, LONG(0)),
+          std::min(prcl->right, pso->sizlBitmap.cx), std::min(prcl->bottom, pso->sizlBitmap.cy)};
   ULONG value = iColor;
   if (pso->iBitmapFormat == BMF_1BPP) value = iColor & 1;
   for (LONG y = r.top; y < r.bottom; ++y)

@@ -189,7 +189,8 @@ BOOL WINAPI Write(DWORD64 handle, LPVOID bytes, DWORD count, LPDWORD written) {
   Add(TEXT("Writes"), 1);
   Add(TEXT("Bytes"), count);
   Largest(count);
-  if (l->nextIsFilter) return l->nextOps.write ? l->nextOps.write(l->nextHandle, bytes, count, written) : FALSE;
+  if (l->nextIsFilter)
+    return l->nextOps.write ? l->nextOps.write(l->nextHandle, bytes, count, written) : FALSE;
   auto f = Export<SplWriteFn>(l->next, "DrvSplWritePrinter");
   return f ? f(reinterpret_cast<HANDLE>(l->nextHandle), bytes, count, written) : FALSE;
 }

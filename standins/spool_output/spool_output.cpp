@@ -58,7 +58,9 @@ UINT Number(const WCHAR* section, const WCHAR* key) {
   return ini.empty() ? 0 : GetPrivateProfileIntW(section, key, 0, ini.c_str());
 }
 
-std::u16string StreamPath() { return Setting(TEXT("Output"), TEXT("Stream"), TEXT("C:\\Windows\\Temp\\KC52T205.stream")); }
+std::u16string StreamPath() {
+  return Setting(TEXT("Output"), TEXT("Stream"), TEXT("C:\\Windows\\Temp\\KC52T205.stream"));
+}
 
 std::u16string CallsPath() {
   std::u16string calls = Setting(TEXT("Output"), TEXT("Calls"), TEXT(""));
@@ -110,7 +112,9 @@ STANDIN_API HANDLE WINAPI DrvSplStartDocEx(HANDLE printer, DWORD job) {
   return Start(printer, job, "StartDocEx");
 }
 
-STANDIN_API HANDLE WINAPI DrvSplStartDoc(HANDLE printer, DWORD job) { return Start(printer, job, "StartDoc"); }
+STANDIN_API HANDLE WINAPI DrvSplStartDoc(HANDLE printer, DWORD job) {
+  return Start(printer, job, "StartDoc");
+}
 
 STANDIN_API BOOL WINAPI DrvSplWritePrinter(HANDLE handle, LPVOID bytes, DWORD count, LPDWORD written) {
   Document* d = Doc(handle);

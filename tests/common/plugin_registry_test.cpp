@@ -26,13 +26,16 @@ class PluginRegistryTest : public SampleDriverTest {
   void Ini(const char16_t* section, const char16_t* key, const char16_t* value) {
     WritePrivateProfileStringW(section, key, value, ini_.c_str());
   }
-  void RegistryPlugin(const char* category, const char* id, const char* name, const char* path, DWORD forceRaw) {
+  void RegistryPlugin(const char* category, const char* id, const char* name, const char* path,
+                      DWORD forceRaw) {
     std::string key = std::string(kPluginRegistryKey) + "\\" + category + "\\" + id;
     std::u16string wkey(key.begin(), key.end());
     HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, wkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, wkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                              nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(h, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), static_cast<DWORD>(std::strlen(name) + 1));
+    RegSetValueExA(h, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                   static_cast<DWORD>(std::strlen(name) + 1));
     RegSetValueExA(h, "InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
                    static_cast<DWORD>(std::strlen(path) + 1));
     RegSetValueExA(h, "ForceRAW", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&forceRaw), 4);
@@ -46,7 +49,7 @@ TEST_F(PluginRegistryTest, RegistryAndListFileMergeIntoOneList) {
   RegistryPlugin("iKELPFilter", "Shared", "From the registry", "D:\\Filters\\shared.dll", 1);
   Ini(u"iKELPFilter", u"Count", u"4");
   Ini(u"iKELPFilter", u"PluginID0", u"First");
-  Ini(u"iKELPFilter", u"PluginID1", u"");  // an empty id is skipped
+  Ini(u"iKELPFilter", u"PluginID1", u"");        // an empty id is skipped
   Ini(u"iKELPFilter", u"PluginID2", u"shared");  // listed once, with the registry's values
   Ini(u"iKELPFilter", u"PluginID3", u"Climber");
   Ini(u"First", u"Name", u"First filter");
@@ -57,14 +60,16 @@ TEST_F(PluginRegistryTest, RegistryAndListFileMergeIntoOneList) {
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->count, 3u);
   EXPECT_STREQ(list->entries[0]->id, "Shared");
-  EXPECT_STREQ(list->entries[0]->installPath, "D:\\Filters\\shared.dll") << "the registry's path as it stands";
+  EXPECT_STREQ(list->entries[0]->installPath, "D:\\Filters\\shared.dll")
+      << "the registry's path as it stands";
   EXPECT_EQ(list->entries[0]->forceRaw, 1);
   EXPECT_STREQ(list->entries[1]->id, "First");
   EXPECT_EQ(std::string(list->entries[1]->installPath), dir_ + "\\filters\\a.dll");
   EXPECT_STREQ(list->entries[1]->name, "First filter");
   EXPECT_EQ(list->entries[1]->perPrinter, 1);
   EXPECT_STREQ(list->entries[2]->id, "Climber");
-  EXPECT_EQ(list->entries[2]->installPath, nullptr) << "a path of the list file may not leave the driver directory";
+  EXPECT_EQ(list->entries[2]->installPath, nullptr)
+      << "a path of the list file may not leave the driver directory";
   PlugFreeList(list);
   EXPECT_EQ(PlugListCategory("TovikUI", dir_.c_str()), nullptr) << "a category without entries";
   PlugFreeList(nullptr);
@@ -96,7 +101,8 @@ TEST_F(PluginRegistryTest, ThePrintersOwnChoiceOfThePagePlugin) {
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(PlugHasPagePlugin(ctx), 0);
   auto set = [&](const char16_t* name, const std::u16string& id) {
-    SetPrinterDataW(h, const_cast<LPWSTR>(name), REG_SZ, reinterpret_cast<BYTE*>(const_cast<char16_t*>(id.c_str())),
+    SetPrinterDataW(h, const_cast<LPWSTR>(name), REG_SZ,
+                    reinterpret_cast<BYTE*>(const_cast<char16_t*>(id.c_str())),
                     static_cast<DWORD>((id.size() + 1) * 2));
   };
   DWORD count = 3;
@@ -155,10 +161,12 @@ TEST_F(PluginRegistryTest, ControlPluginsTakeOverCopyGuardAndWatermark) {
   Ini(u"One", u"InstallPath", u"one.dll");
   Ini(u"Two", u"InstallPath", u"two.dll");
   std::u16string dir = kelp::sandbox::DriverDirectory();
-  kelp::sandbox::RegisterModule(dir + u"\\one.dll", {{"UICTRLGetInterface", reinterpret_cast<void*>(GetFirst)},
-                                                      {"UICTRLDisposeInterface", reinterpret_cast<void*>(Dispose)}});
-  kelp::sandbox::RegisterModule(dir + u"\\two.dll", {{"UICTRLGetInterface", reinterpret_cast<void*>(GetSecond)},
-                                                      {"UICTRLDisposeInterface", reinterpret_cast<void*>(Dispose)}});
+  kelp::sandbox::RegisterModule(dir + u"\\one.dll",
+                                {{"UICTRLGetInterface", reinterpret_cast<void*>(GetFirst)},
+                                 {"UICTRLDisposeInterface", reinterpret_cast<void*>(Dispose)}});
+  kelp::sandbox::RegisterModule(dir + u"\\two.dll",
+                                {{"UICTRLGetInterface", reinterpret_cast<void*>(GetSecond)},
+                                 {"UICTRLDisposeInterface", reinterpret_cast<void*>(Dispose)}});
   kelp::sandbox::PrinterSetup p;
   p.name = u"Office";
   p.driver = driver_;

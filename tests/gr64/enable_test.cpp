@@ -35,7 +35,7 @@ TEST(EntryTest, EnableDriverChecksTheEngineAndHandsOutThirtyHooks) {
   ASSERT_TRUE(DrvEnableDriver(0x30000, 16, &ded));
   EXPECT_EQ(ded.iDriverVersion, 0x30101u);
   ASSERT_EQ(ded.c, 30u);
-  const ULONG order[30] = {0, 2, 1, 7, 3, 4, 33, 32, 35, 34, 57, 58, 18, 20, 14,
+  const ULONG order[30] = {0,  2,  1,  7,  3,  4,  33, 32, 35, 34, 57, 58, 18, 20, 14,
                            15, 16, 12, 24, 37, 13, 19, 26, 28, 27, 64, 65, 69, 53, 23};
   std::set<PFN> distinct;
   for (ULONG i = 0; i < 30; ++i) {
@@ -65,14 +65,23 @@ TEST_F(PdevTest, EveryHookRefusesADamagedPdev) {
       {"DrvNextBand", [&] { return !DrvNextBand(&so, &pt); }},
       {"DrvEnableSurface", [&] { return DrvEnableSurface(dh) == nullptr; }},
       {"DrvResetPDEV", [&] { return !DrvResetPDEV(dh, dh); }},
-      {"DrvBitBlt", [&] { return !DrvBitBlt(&so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr, nullptr, nullptr,
-                                            nullptr, 0xF0F0); }},
-      {"DrvStretchBlt", [&] { return !DrvStretchBlt(&so, &so, nullptr, nullptr, nullptr, nullptr, &pt, &rc, &rc,
-                                                    nullptr, COLORONCOLOR); }},
-      {"DrvStrokePath", [&] { return !DrvStrokePath(&so, nullptr, nullptr, nullptr, nullptr, &pt, nullptr, 0x0D0D); }},
+      {"DrvBitBlt",
+       [&] {
+         return !DrvBitBlt(&so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr, nullptr, nullptr, nullptr,
+                           0xF0F0);
+       }},
+      {"DrvStretchBlt",
+       [&] {
+         return !DrvStretchBlt(&so, &so, nullptr, nullptr, nullptr, nullptr, &pt, &rc, &rc, nullptr,
+                               COLORONCOLOR);
+       }},
+      {"DrvStrokePath",
+       [&] { return !DrvStrokePath(&so, nullptr, nullptr, nullptr, nullptr, &pt, nullptr, 0x0D0D); }},
       {"DrvFillPath", [&] { return !DrvFillPath(&so, nullptr, nullptr, nullptr, &pt, 0x0D0D, 0); }},
-      {"DrvTextOut", [&] { return !DrvTextOut(&so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                              &pt, 0x0D0D); }},
+      {"DrvTextOut",
+       [&] {
+         return !DrvTextOut(&so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &pt, 0x0D0D);
+       }},
       {"DrvEscape", [&] { return DrvEscape(&so, 8, 0, nullptr, 0, nullptr) == 0; }},
       {"DrvGetGlyphMode", [&] { return DrvGetGlyphMode(dh, nullptr) == FO_HGLYPHS; }},
       {"DrvQueryFont", [&] { return DrvQueryFont(dh, 0, 1, nullptr) == nullptr; }},
@@ -95,11 +104,13 @@ TEST_F(PdevTest, DrawingHooksAnswerTheNoOutputAndWriteFailedStates) {
   so.dhpdev = reinterpret_cast<DHPDEV>(pdev_);
   RECTL rc{0, 0, 1, 1};
   pdev_->noOutput = 1;
-  EXPECT_TRUE(DrvBitBlt(&so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr, nullptr, nullptr, nullptr, 0xF0F0));
+  EXPECT_TRUE(
+      DrvBitBlt(&so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr, nullptr, nullptr, nullptr, 0xF0F0));
   EXPECT_TRUE(Log().pieces.empty());
   pdev_->noOutput = 0;
   pdev_->state |= kPdevWriteFailed;
-  EXPECT_FALSE(DrvBitBlt(&so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr, nullptr, nullptr, nullptr, 0xF0F0));
+  EXPECT_FALSE(
+      DrvBitBlt(&so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr, nullptr, nullptr, nullptr, 0xF0F0));
   EXPECT_FALSE(DrvStartPage(&so));
 }
 

@@ -17,7 +17,7 @@ TEST(HalftoneTest, PatternSizeAndDitherCellFollowTheResolution) {
   struct Row {
     ULONG dpi, pattern;
     USHORT dither;
-  } rows[] = {{150, 3, 4}, {179, 3, 4}, {180, 5, 6}, {300, 5, 6}, {399, 5, 6}, {400, 7, 8},
+  } rows[] = {{150, 3, 4}, {179, 3, 4},  {180, 5, 6},    {300, 5, 6},    {399, 5, 6},   {400, 7, 8},
               {600, 7, 8}, {900, 9, 10}, {1200, 11, 12}, {1800, 13, 14}, {2400, 15, 16}};
   for (const Row& r : rows) {
     EXPECT_EQ(PdevHalftonePatternSize(r.dpi, r.dpi, FALSE), r.pattern) << r.dpi;
@@ -62,8 +62,8 @@ TEST_F(GdiInfoTest, CapabilitiesForATableOfSettings) {
   pdev_->printableOffset[0] = pdev_->printableOffset[1] = 99;
   pdev_->emfSpool = 1;
   for (const Row& r : rows) {
-    SCOPED_TRACE("raster " + std::to_string(r.raster) + " process " + std::to_string(r.colorProcess) + " colour " +
-                 std::to_string(r.color));
+    SCOPED_TRACE("raster " + std::to_string(r.raster) + " process " + std::to_string(r.colorProcess) +
+                 " colour " + std::to_string(r.color));
     pdev_->rasterMode = r.raster;
     pdev_->colorProcess = r.colorProcess;
     pdev_->color = r.color;

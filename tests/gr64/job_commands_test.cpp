@@ -135,7 +135,8 @@ bool Entries(DriverContext*, int i, JobCmdChapterEntry* e) {
 }
 
 TEST_F(JobCommandTest, ChapterLines) {
-  JobCmdChapterEntry a{3, 1, 0, 1, {}}, b{0, 2, 3, 0, {}}, c{7, 1, 0, 2, {}}, d{9, 5, 1, 0, {}}, e{11, 3, 0, 0, {}};
+  JobCmdChapterEntry a{3, 1, 0, 1, {}}, b{0, 2, 3, 0, {}}, c{7, 1, 0, 2, {}}, d{9, 5, 1, 0, {}},
+      e{11, 3, 0, 0, {}};
   std::memcpy(b.range, u"12", 6);
   g_entries = {a, b, c, d, e};
   JobCmdOut measure;
@@ -152,7 +153,8 @@ TEST_F(JobCommandTest, ChapterLines) {
             std::string::npos)
       << s;
   EXPECT_EQ(s.find("CHAPTERPRINTDUPLEX3"), std::string::npos);
-  EXPECT_NE(s.find("@PJL SET CHAPTERPAGESTART2 = 12 \r\n@PJL SET CHAPTERPAGEEND2 = 12 \r\n"), std::string::npos);
+  EXPECT_NE(s.find("@PJL SET CHAPTERPAGESTART2 = 12 \r\n@PJL SET CHAPTERPAGEEND2 = 12 \r\n"),
+            std::string::npos);
   EXPECT_NE(s.find("@PJL SET CHAPTERPAGE3 = COPY \r\n@PJL SET CHAPTERPAGETRAY3 = CHAPTERPRINTTRAY1 \r\n"),
             std::string::npos);
   EXPECT_NE(s.find("@PJL SET CHAPTERPAGE4 = BREAK \r\n"), std::string::npos);
@@ -169,7 +171,8 @@ TEST(JobLinesTest, JobNameLine) {
   // A double-byte character whose lead byte would be the 232nd byte is left out.
   std::string dbcs(231, 'b');
   dbcs += "\x82\xA0";
-  EXPECT_EQ(JobNameLine(dbcs.c_str(), static_cast<int>(dbcs.size())), "@PJL SET JOBNAME = \"" + std::string(231, 'b') + "\"\r\n");
+  EXPECT_EQ(JobNameLine(dbcs.c_str(), static_cast<int>(dbcs.size())),
+            "@PJL SET JOBNAME = \"" + std::string(231, 'b') + "\"\r\n");
   kelp::sandbox::SetAnsiCodePage(1252);
 }
 

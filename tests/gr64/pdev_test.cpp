@@ -106,7 +106,8 @@ TEST_F(PdevLifeTest, TheJobsDeviceModeIsKeptWholeAndChecked) {
   PdevRecord* pdev = Enable(&dm);
   ASSERT_NE(pdev, nullptr);
   ASSERT_EQ(pdev->devmodeCopySize, OptDmSize());
-  EXPECT_TRUE(DmIsPrivateValidIn(pdev->devmodeCopy, pdev->devmodeCopySize)) << "the driver's own private part";
+  EXPECT_TRUE(DmIsPrivateValidIn(pdev->devmodeCopy, pdev->devmodeCopySize))
+      << "the driver's own private part";
   auto* copy = reinterpret_cast<DEVMODEW*>(pdev->devmodeCopy);
   EXPECT_EQ(copy->dmCopies, 3);
   EXPECT_EQ(copy->dmDriverExtra, dm::kPrivateSize);

@@ -68,7 +68,8 @@ TEST(GdiEngineTest, SurfacesPalettesAndTheirLife) {
 }
 
 TEST(GdiEngineTest, ClipsEnumerateTheirRectanglesInBands) {
-  CLIPOBJ* pco = kelp::gdi::CreateClip(RECTL{0, 0, 100, 100}, {{10, 10, 30, 20}, {20, 15, 40, 25}, {60, 0, 70, 5}});
+  CLIPOBJ* pco =
+      kelp::gdi::CreateClip(RECTL{0, 0, 100, 100}, {{10, 10, 30, 20}, {20, 15, 40, 25}, {60, 0, 70, 5}});
   EXPECT_EQ(pco->iDComplexity, DC_COMPLEX);
   EXPECT_EQ(pco->rclBounds.right, 70);
   ULONG count = CLIPOBJ_cEnumStart(pco, TRUE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
@@ -130,7 +131,8 @@ TEST(GdiEngineTest, PathsEnumerateRunsOfOneKindPerRecord) {
   EXPECT_EQ(recs[1].flags, static_cast<FLONG>(PD_BEZIERS));
   EXPECT_EQ(recs[1].count, 3u);
   EXPECT_EQ(recs[2].flags, static_cast<FLONG>(PD_ENDSUBPATH | PD_CLOSEFIGURE));
-  EXPECT_EQ(recs[3].flags & (PD_BEGINSUBPATH | PD_ENDSUBPATH), static_cast<FLONG>(PD_BEGINSUBPATH | PD_ENDSUBPATH));
+  EXPECT_EQ(recs[3].flags & (PD_BEGINSUBPATH | PD_ENDSUBPATH),
+            static_cast<FLONG>(PD_BEGINSUBPATH | PD_ENDSUBPATH));
   RECTFX bounds;
   PATHOBJ_vGetBounds(p, &bounds);
   EXPECT_EQ(bounds.xRight, 480);
@@ -151,7 +153,8 @@ TEST(GdiEngineTest, FillsAndCopiesUnderRasterOperationsAndClips) {
   EXPECT_EQ(b.Count24(0xFF0000), 5u * 15);
   // DSTINVERT and a source copy through a translation of a one-bit bitmap.
   RECTL inv{0, 30, 40, 40};
-  ASSERT_TRUE(EngBitBlt(b.so, nullptr, nullptr, nullptr, nullptr, &inv, nullptr, nullptr, nullptr, nullptr, 0x5555));
+  ASSERT_TRUE(
+      EngBitBlt(b.so, nullptr, nullptr, nullptr, nullptr, &inv, nullptr, nullptr, nullptr, nullptr, 0x5555));
   EXPECT_EQ(b.Pixel24(39, 39), 0u);
   Bitmap mono(8, 8, BMF_1BPP);
   std::memset(mono.so->pvScan0, 0xF0, 8 * 4);
@@ -162,7 +165,8 @@ TEST(GdiEngineTest, FillsAndCopiesUnderRasterOperationsAndClips) {
   EXPECT_EQ(b.Pixel24(30, 0), 0x00FF00u);
   EXPECT_EQ(b.Pixel24(34, 0), 0u);
   // A source raster operation without a source is refused.
-  EXPECT_FALSE(EngBitBlt(b.so, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, red, nullptr, 0xCCCC));
+  EXPECT_FALSE(
+      EngBitBlt(b.so, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, red, nullptr, 0xCCCC));
   kelp::gdi::DeleteXlate(xl);
   kelp::gdi::DeleteClip(clip);
   kelp::gdi::DeleteBrush(red);
@@ -223,8 +227,9 @@ TEST(GdiEngineTest, TextDrawsTheGlyphsOfTheStrokeFont) {
   IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
   ASSERT_NE(ifi, nullptr);
   EXPECT_EQ(ifi->fwdUnitsPerEm, 2048);
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(reinterpret_cast<BYTE*>(ifi) + ifi->dpwszFaceName)),
-            u"Sans");
+  EXPECT_EQ(
+      std::u16string(reinterpret_cast<const char16_t*>(reinterpret_cast<BYTE*>(ifi) + ifi->dpwszFaceName)),
+      u"Sans");
   HGLYPH hg = 'A';
   PVOID pv = nullptr;
   ASSERT_EQ(FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, &pv), 1u);
@@ -252,19 +257,20 @@ TEST(GdiEngineTest, TextDrawsTheGlyphsOfTheStrokeFont) {
 TEST(GdiEngineTest, StretchingMirrorsAndHalftonesToOneBit) {
   Bitmap src(2, 1, BMF_24BPP);
   BYTE* row = static_cast<BYTE*>(src.so->pvScan0);
-  row[0] = row[1] = row[2] = 0;        // black
-  row[3] = row[4] = row[5] = 0xFF;     // white
+  row[0] = row[1] = row[2] = 0;     // black
+  row[3] = row[4] = row[5] = 0xFF;  // white
   Bitmap dst(4, 2, BMF_24BPP);
   RECTL mirrored{4, 0, 0, 2}, all{0, 0, 2, 1};
-  ASSERT_TRUE(EngStretchBlt(dst.so, src.so, nullptr, nullptr, nullptr, nullptr, nullptr, &mirrored, &all, nullptr,
-                            COLORONCOLOR));
+  ASSERT_TRUE(EngStretchBlt(dst.so, src.so, nullptr, nullptr, nullptr, nullptr, nullptr, &mirrored, &all,
+                            nullptr, COLORONCOLOR));
   EXPECT_EQ(dst.Pixel24(0, 0), 0xFFFFFFu);
   EXPECT_EQ(dst.Pixel24(3, 1), 0u);
   Bitmap grey(16, 16, BMF_24BPP);
   RECTL g{0, 0, 16, 16};
   EngEraseSurface(grey.so, &g, 0x808080);
   Bitmap mono(16, 16, BMF_1BPP);
-  ASSERT_TRUE(EngStretchBlt(mono.so, grey.so, nullptr, nullptr, nullptr, nullptr, nullptr, &g, &g, nullptr, HALFTONE));
+  ASSERT_TRUE(EngStretchBlt(mono.so, grey.so, nullptr, nullptr, nullptr, nullptr, nullptr, &g, &g, nullptr,
+                            HALFTONE));
   int white = 0;
   for (LONG y = 0; y < 16; ++y)
     for (LONG x = 0; x < 16; ++x) white += mono.Bit(x, y);

@@ -100,8 +100,8 @@ TEST_F(PrintRoadTest, TwoPagesReachTheOutputLibraryInOrder) {
   std::vector<std::string> calls = Calls(), order;
   for (const std::string& c : calls)
     if (c.rfind("Write", 0) != 0) order.push_back(c);
-  EXPECT_EQ(order, (std::vector<std::string>{"StartDocEx " + std::to_string(report.jobId), "StartPage", "EndPage",
-                                             "StartPage", "EndPage", "EndDoc", "Close"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"StartDocEx " + std::to_string(report.jobId), "StartPage",
+                                             "EndPage", "StartPage", "EndPage", "EndDoc", "Close"}));
   for (size_t i = 0; i + 1 < calls.size(); ++i)
     if (calls[i] == "EndPage") EXPECT_EQ(calls[i + 1].rfind("Write", 0), 0u);
 }
@@ -213,9 +213,10 @@ TEST_F(PrintRoadTest, AFailedOrShortWriteFailsTheRestOfTheDocument) {
 TEST_F(PrintRoadTest, AnOutputLibraryWithoutWriteEntryFailsTheDocument) {
   // An output library that lacks DrvSplWritePrinter would drop every byte.
   std::u16string path = DriverDir() + u"KC52T205.DLL";
-  kelp::sandbox::RegisterModule(path, {{"DrvSplStartDocEx", reinterpret_cast<void*>(+[](HANDLE, DWORD) -> HANDLE {
-                                          return reinterpret_cast<HANDLE>(1);
-                                        })}});
+  kelp::sandbox::RegisterModule(path,
+                                {{"DrvSplStartDocEx", reinterpret_cast<void*>(+[](HANDLE, DWORD) -> HANDLE {
+                                    return reinterpret_cast<HANDLE>(1);
+                                  })}});
   auto report = Print(kTwoPages);
   kelp::sandbox::UnregisterModule(path);
   EXPECT_FALSE(report.ok);

@@ -22,8 +22,10 @@ struct Bytes {
   Bytes& u16(uint32_t v) { return u8(v).u8(v >> 8); }
   Bytes& u32(uint32_t v) { return u16(v).u16(v >> 16); }
   Bytes& rect(int32_t l, int32_t t, int32_t r, int32_t bt) {
-    return u32(static_cast<uint32_t>(l)).u32(static_cast<uint32_t>(t)).u32(static_cast<uint32_t>(r)).u32(
-        static_cast<uint32_t>(bt));
+    return u32(static_cast<uint32_t>(l))
+        .u32(static_cast<uint32_t>(t))
+        .u32(static_cast<uint32_t>(r))
+        .u32(static_cast<uint32_t>(bt));
   }
   Bytes& raw(std::initializer_list<uint8_t> v) {
     b.insert(b.end(), v);
@@ -42,7 +44,13 @@ Bytes Block(uint8_t type, const Bytes& data) {
 }
 Bytes PageStart(int32_t w, int32_t h) {
   Bytes r;
-  return r.u8(0x60).u8(0).u16(0).u32(static_cast<uint32_t>(w)).u32(static_cast<uint32_t>(h)).u16(600).u16(600);
+  return r.u8(0x60)
+      .u8(0)
+      .u16(0)
+      .u32(static_cast<uint32_t>(w))
+      .u32(static_cast<uint32_t>(h))
+      .u16(600)
+      .u16(600);
 }
 Bytes PageEnd() { return Bytes().u32(0x61); }
 
@@ -75,7 +83,8 @@ TEST(GlyphPackingTest, TokensUnpackToTheirBitmaps) {
   ASSERT_TRUE(UnpackGlyph(run.data(), run.size(), 300, out, nullptr));
   EXPECT_EQ(out[299], 0x55);
   // Damaged tokens are refused, never followed past their input or bitmap.
-  for (std::vector<uint8_t> bad : {std::vector<uint8_t>{0x87, 255}, {0x04, 0x41}, {0x92, 0x41, 0x92, 0x41}, {0x80}}) {
+  for (std::vector<uint8_t> bad :
+       {std::vector<uint8_t>{0x87, 255}, {0x04, 0x41}, {0x92, 0x41, 0x92, 0x41}, {0x80}}) {
     std::string why;
     EXPECT_FALSE(UnpackGlyph(bad.data(), bad.size(), 7, out, &why));
     EXPECT_FALSE(why.empty());
@@ -120,19 +129,62 @@ TEST(StreamDecoderTest, DamagedRecordsStopTheWalk) {
       {Bytes().u8(0x10).u8(0).u8(1).u8(0).u32(400).rect(0, 0, 1, 1), "runs past"},
       {Bytes().u8(0x10).u8(0).u8(1).u8(0).u32(24).rect(0, 0, 1, 1), "shorter than 40"},
       // A path whose count does not match its subpaths.
-      {Bytes().u8(0x12).u8(0).u8(0).u8(0).u32(40).rect(0, 0, 1, 1).u32(9).u32(0).u32(0).u32(0), "data word count"},
+      {Bytes().u8(0x12).u8(0).u8(0).u8(0).u32(40).rect(0, 0, 1, 1).u32(9).u32(0).u32(0).u32(0),
+       "data word count"},
       // A path of lines that holds a curve.
-      {Bytes().u8(0x12).u8(0).u8(0).u8(0).u32(68).rect(0, 0, 1, 1).u32(10).u32(1).u32(0).u32(0).u32(1).u32(1).u32(1)
-           .u32(1).u32(1).u32(1).u32(1),
+      {Bytes()
+           .u8(0x12)
+           .u8(0)
+           .u8(0)
+           .u8(0)
+           .u32(68)
+           .rect(0, 0, 1, 1)
+           .u32(10)
+           .u32(1)
+           .u32(0)
+           .u32(0)
+           .u32(1)
+           .u32(1)
+           .u32(1)
+           .u32(1)
+           .u32(1)
+           .u32(1)
+           .u32(1),
        "holds a curve"},
       // An image whose rows do not fill it.
-      {Bytes().u8(0x20).u8(0).u8(0x24).u8(0).u32(60).rect(0, 0, 1, 1).u32(0).u32(0).u32(1).u32(2).u32(0).u32(0)
-           .u32(1).u32(1).u32(0),
+      {Bytes()
+           .u8(0x20)
+           .u8(0)
+           .u8(0x24)
+           .u8(0)
+           .u32(60)
+           .rect(0, 0, 1, 1)
+           .u32(0)
+           .u32(0)
+           .u32(1)
+           .u32(2)
+           .u32(0)
+           .u32(0)
+           .u32(1)
+           .u32(1)
+           .u32(0),
        "image length"},
       // A glyph marked as held by the printer that carries a bitmap.
       {[] {
          Bytes g;
-         g.u8(0x53).u8(0).u8(0x48).u8(0).u32(68).rect(0, 0, 8, 1).u32(0).u32(0).u32(64).u32(0).u32(0).u32(8).u32(1);
+         g.u8(0x53)
+             .u8(0)
+             .u8(0x48)
+             .u8(0)
+             .u32(68)
+             .rect(0, 0, 8, 1)
+             .u32(0)
+             .u32(0)
+             .u32(64)
+             .u32(0)
+             .u32(0)
+             .u32(8)
+             .u32(1);
          return g.u32(1).u32(0).u16('A').u8(0).u8(0).u32(0xFF);
        }(),
        "held by the printer"},
@@ -159,13 +211,39 @@ TEST(StreamRendererTest, FillsClipsImagesAndPaths) {
   list.u8(0x10).u8(0).u8(1).u8(0).u32(40).rect(0, 0, 20, 20).rect(0, 0, 20, 20);
   list.u32(0x37);
   // A one-bit image without palette, 2 x 1 pixels (black, white) stretched to (0,15)-(4,17).
-  list.u8(0x20).u8(0).u8(0x20).u8(0).u32(60).rect(0, 15, 4, 17).u32(0).u32(0).u32(2).u32(1).u32(0).u32(15).u32(4)
+  list.u8(0x20)
+      .u8(0)
+      .u8(0x20)
+      .u8(0)
+      .u32(60)
+      .rect(0, 15, 4, 17)
+      .u32(0)
+      .u32(0)
+      .u32(2)
+      .u32(1)
+      .u32(0)
+      .u32(15)
+      .u32(4)
       .u32(2);
   list.u8(0x40).u8(0).u8(0).u8(0);
   // A blue triangle filled by the winding rule.
   list.u8(0x30).u8(8).u8(1).u8(0).raw({0, 0, 0xFF, 0});
-  list.u8(0x12).u8(0).u8(2).u8(0).u32(28 + 4 * 9).rect(15, 15, 19, 19).u32(9).u32(2).u32(15 * 16).u32(15 * 16)
-      .u32(0).u32(19 * 16).u32(15 * 16).u32(0).u32(19 * 16).u32(19 * 16);
+  list.u8(0x12)
+      .u8(0)
+      .u8(2)
+      .u8(0)
+      .u32(28 + 4 * 9)
+      .rect(15, 15, 19, 19)
+      .u32(9)
+      .u32(2)
+      .u32(15 * 16)
+      .u32(15 * 16)
+      .u32(0)
+      .u32(19 * 16)
+      .u32(15 * 16)
+      .u32(0)
+      .u32(19 * 16)
+      .u32(19 * 16);
   list.add(PageEnd());
   std::vector<Problem> problems;
   auto records = Decode(list, problems);

@@ -30,10 +30,11 @@ class PrintTest : public SandboxTest {
     std::error_code ec;
     fs::create_directories(dir_, ec);
     const fs::path bin = fs::path(KELP_BINARY_DIR) / "bin", standins = fs::path(KELP_BINARY_DIR) / "standins";
-    ASSERT_TRUE(fs::copy_file(bin / "kelpgr.so", dir_ / "kelpgr.dll", fs::copy_options::overwrite_existing, ec))
+    ASSERT_TRUE(
+        fs::copy_file(bin / "kelpgr.so", dir_ / "kelpgr.dll", fs::copy_options::overwrite_existing, ec))
         << ec.message();
-    ASSERT_TRUE(fs::copy_file(standins / "KC52T205.so", dir_ / "KC52T205.DLL", fs::copy_options::overwrite_existing,
-                              ec))
+    ASSERT_TRUE(fs::copy_file(standins / "KC52T205.so", dir_ / "KC52T205.DLL",
+                              fs::copy_options::overwrite_existing, ec))
         << ec.message();
     ASSERT_TRUE(fs::copy_file(fs::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS", dir_ / "KC52M311.KDS",
                               fs::copy_options::overwrite_existing, ec));

@@ -127,8 +127,8 @@ class Player {
     if (ok) return;
     ++report_.refusedCalls;
     if (report_.refusedCalls <= 5)
-      report_.notes.push_back(std::string(what) + " of line " + std::to_string(line) + " was refused (error " +
-                              std::to_string(GetLastError()) + ")");
+      report_.notes.push_back(std::string(what) + " of line " + std::to_string(line) +
+                              " was refused (error " + std::to_string(GetLastError()) + ")");
   }
 
   BRUSHOBJ* MakeBrush(bool forPen) {
@@ -191,8 +191,9 @@ class Player {
     MIX mix = rop3_ ? MixOfRop3(rop3_) : (R2_COPYPEN | (R2_COPYPEN << 8));
     FLONG options = winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
     if (fill && stroke) {
-      auto f = Hooked(HOOK_STROKEANDFILLPATH) ? Fn<PFN_DrvStrokeAndFillPath>(d_.Hook(INDEX_DrvStrokeAndFillPath))
-                                              : EngStrokeAndFillPath;
+      auto f = Hooked(HOOK_STROKEANDFILLPATH)
+                   ? Fn<PFN_DrvStrokeAndFillPath>(d_.Hook(INDEX_DrvStrokeAndFillPath))
+                   : EngStrokeAndFillPath;
       Count(f(pso_, ppo, pco, pxo, penBrush, &la, fillBrush, &origin, mix, options), "stroke and fill", line);
     } else if (fill) {
       auto f = Hooked(HOOK_FILLPATH) ? Fn<PFN_DrvFillPath>(d_.Hook(INDEX_DrvFillPath)) : EngFillPath;
@@ -233,7 +234,8 @@ class Player {
 
   RECTL DevRect(double x, double y, double w, double h) const {
     return RECTL{static_cast<LONG>(std::lround(Dev(x))), static_cast<LONG>(std::lround(Dev(y))) - bandY_,
-                 static_cast<LONG>(std::lround(Dev(x + w))), static_cast<LONG>(std::lround(Dev(y + h))) - bandY_};
+                 static_cast<LONG>(std::lround(Dev(x + w))),
+                 static_cast<LONG>(std::lround(Dev(y + h))) - bandY_};
   }
 
   void Rect(const Command& c) {
@@ -246,8 +248,8 @@ class Player {
       uint8_t rop = rop3_ ? rop3_ : 0xF0;
       ROP4 rop4 = rop | (rop << 8);
       auto f = Hooked(HOOK_BITBLT) ? Fn<PFN_DrvBitBlt>(d_.Hook(INDEX_DrvBitBlt)) : EngBitBlt;
-      Count(f(pso_, nullptr, nullptr, pco, nullptr, &r, nullptr, nullptr, pbo, &origin, rop4), "rectangle fill",
-            c.line);
+      Count(f(pso_, nullptr, nullptr, pco, nullptr, &r, nullptr, nullptr, pbo, &origin, rop4),
+            "rectangle fill", c.line);
       kelp::gdi::DeleteClip(pco);
       kelp::gdi::DeleteBrush(pbo);
     }
@@ -284,8 +286,9 @@ class Player {
       minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
     double em = static_cast<double>(spec.height);
-    RECTL background{static_cast<LONG>(std::floor(minX - em * 0.1)), static_cast<LONG>(std::floor(minY - em * 0.8)),
-                     static_cast<LONG>(std::ceil(maxX + em * 0.1)), static_cast<LONG>(std::ceil(maxY + em * 0.3))};
+    RECTL background{
+        static_cast<LONG>(std::floor(minX - em * 0.1)), static_cast<LONG>(std::floor(minY - em * 0.8)),
+        static_cast<LONG>(std::ceil(maxX + em * 0.1)), static_cast<LONG>(std::ceil(maxY + em * 0.3))};
     FLONG accel = c.angle == 0 ? SO_HORIZONTAL : 0;
     STROBJ* pstro = kelp::gdi::CreateString(pfo, text, pos, background, accel);
     BRUSHOBJ* fore = kelp::gdi::CreateSolidBrush(d_.hdev, pso_, c.textColor.Word());
@@ -294,8 +297,8 @@ class Player {
     POINTL org{0, 0};
     MIX mix = R2_COPYPEN | ((c.opaque ? R2_COPYPEN : R2_NOP) << 8);
     auto f = Hooked(HOOK_TEXTOUT) ? Fn<PFN_DrvTextOut>(d_.Hook(INDEX_DrvTextOut)) : EngTextOut;
-    Count(f(pso_, pstro, pfo, pco, nullptr, c.opaque ? &background : nullptr, fore, opaque, &org, mix), "text",
-          c.line);
+    Count(f(pso_, pstro, pfo, pco, nullptr, c.opaque ? &background : nullptr, fore, opaque, &org, mix),
+          "text", c.line);
     kelp::gdi::DeleteClip(pco);
     if (opaque) kelp::gdi::DeleteBrush(opaque);
     kelp::gdi::DeleteBrush(fore);
@@ -329,7 +332,8 @@ class Player {
     }
     for (int yy = 0; yy < ph; ++yy)
       for (int xx = 0; xx < pw; ++xx) {
-        double u = pw > 1 ? static_cast<double>(xx) / (pw - 1) : 0, v = ph > 1 ? static_cast<double>(yy) / (ph - 1) : 0;
+        double u = pw > 1 ? static_cast<double>(xx) / (pw - 1) : 0,
+               v = ph > 1 ? static_cast<double>(yy) / (ph - 1) : 0;
         double t;
         if (c.imageKind == "checker")
           t = ((xx * 8 / pw) + (yy * 8 / ph)) % 2 ? 1.0 : 0.0;
@@ -341,7 +345,8 @@ class Player {
           t = (u + v) / 2;
         ULONG value;
         if (bpp == 24) {
-          ULONG r = static_cast<ULONG>(255 * t), g = static_cast<ULONG>(255 * (1 - u)), b = static_cast<ULONG>(255 * v);
+          ULONG r = static_cast<ULONG>(255 * t), g = static_cast<ULONG>(255 * (1 - u)),
+                b = static_cast<ULONG>(255 * v);
           if (c.grey) g = b = r;
           value = (r << 16) | (g << 8) | b;  // the surface's 0x00RRGGBB
         } else {
@@ -357,12 +362,14 @@ class Player {
     if (dw == pw && dh == ph) {
       POINTL srcPt{0, 0};
       auto f = Hooked(HOOK_BITBLT) ? Fn<PFN_DrvBitBlt>(d_.Hook(INDEX_DrvBitBlt)) : EngBitBlt;
-      Count(f(pso_, src, nullptr, pco, pxlo, &dst, &srcPt, nullptr, nullptr, nullptr, 0xCCCC), "image", c.line);
+      Count(f(pso_, src, nullptr, pco, pxlo, &dst, &srcPt, nullptr, nullptr, nullptr, 0xCCCC), "image",
+            c.line);
     } else {
       RECTL srcRect{0, 0, pw, ph};
       POINTL ht{0, 0};
       auto f = Hooked(HOOK_STRETCHBLT) ? Fn<PFN_DrvStretchBlt>(d_.Hook(INDEX_DrvStretchBlt)) : EngStretchBlt;
-      Count(f(pso_, src, nullptr, pco, pxlo, nullptr, &ht, &dst, &srcRect, nullptr, COLORONCOLOR), "image", c.line);
+      Count(f(pso_, src, nullptr, pco, pxlo, nullptr, &ht, &dst, &srcRect, nullptr, COLORONCOLOR), "image",
+            c.line);
     }
     kelp::gdi::DeleteClip(pco);
     kelp::gdi::DeleteXlate(pxlo);
@@ -432,8 +439,9 @@ class Player {
             double t = (y + 1 - cy) / ry;
             if (std::fabs(t) > 1) continue;
             double half = rx * std::sqrt(1 - t * t);
-            clip_.push_back(RECTL{static_cast<LONG>(std::lround(cx - half)), static_cast<LONG>(std::lround(y)),
-                                  static_cast<LONG>(std::lround(cx + half)), static_cast<LONG>(std::lround(y + 2))});
+            clip_.push_back(
+                RECTL{static_cast<LONG>(std::lround(cx - half)), static_cast<LONG>(std::lround(y)),
+                      static_cast<LONG>(std::lround(cx + half)), static_cast<LONG>(std::lround(y + 2))});
           }
         }
         break;
@@ -442,10 +450,12 @@ class Player {
         PATHOBJ* p = kelp::gdi::CreatePath();
         kelp::gdi::PathMoveTo(p, POINTFIX{Fx(n[0]), FxY(n[1])});
         if (c.op == Op::Line) {
-          for (size_t i = 2; i + 1 < n.size(); i += 2) kelp::gdi::PathLineTo(p, POINTFIX{Fx(n[i]), FxY(n[i + 1])});
+          for (size_t i = 2; i + 1 < n.size(); i += 2)
+            kelp::gdi::PathLineTo(p, POINTFIX{Fx(n[i]), FxY(n[i + 1])});
         } else {
           for (size_t i = 2; i + 5 < n.size(); i += 6)
-            kelp::gdi::PathBezierTo(p, POINTFIX{Fx(n[i]), FxY(n[i + 1])}, POINTFIX{Fx(n[i + 2]), FxY(n[i + 3])},
+            kelp::gdi::PathBezierTo(p, POINTFIX{Fx(n[i]), FxY(n[i + 1])},
+                                    POINTFIX{Fx(n[i + 2]), FxY(n[i + 3])},
                                     POINTFIX{Fx(n[i + 4]), FxY(n[i + 5])});
         }
         DrawPath(p, false, true, false, c.line);
@@ -454,7 +464,8 @@ class Player {
       case Op::Polygon: {
         PATHOBJ* p = kelp::gdi::CreatePath();
         kelp::gdi::PathMoveTo(p, POINTFIX{Fx(n[0]), FxY(n[1])});
-        for (size_t i = 2; i + 1 < n.size(); i += 2) kelp::gdi::PathLineTo(p, POINTFIX{Fx(n[i]), FxY(n[i + 1])});
+        for (size_t i = 2; i + 1 < n.size(); i += 2)
+          kelp::gdi::PathLineTo(p, POINTFIX{Fx(n[i]), FxY(n[i + 1])});
         kelp::gdi::PathClose(p);
         DrawPath(p, true, true, c.winding, c.line);
         break;
@@ -509,7 +520,8 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options) {
   Driver d;
   d.module = LoadLibraryW(driverPath.c_str());
   if (!d.module) return fail("the rendering library " + Narrow(driverPath) + " does not load");
-  std::unique_ptr<void, void (*)(void*)> freeModule(d.module, [](void* m) { FreeLibrary(static_cast<HMODULE>(m)); });
+  std::unique_ptr<void, void (*)(void*)> freeModule(d.module,
+                                                    [](void* m) { FreeLibrary(static_cast<HMODULE>(m)); });
 
   auto query = Export<PFN_DrvQueryDriverInfo>(d.module, "DrvQueryDriverInfo");
   auto enable = Export<PFN_DrvEnableDriver>(d.module, "DrvEnableDriver");
@@ -521,7 +533,8 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options) {
   DRVENABLEDATA ded{};
   if (!enable(DDI_DRIVER_VERSION_NT5_01_SP1, sizeof ded, &ded)) return fail("DrvEnableDriver failed");
   d.hdev = kelp::gdi::CreateDevice(ded);
-  std::unique_ptr<void, void (*)(void*)> deleteDevice(d.hdev, [](void* h) { kelp::gdi::DeleteDevice(static_cast<HDEV>(h)); });
+  std::unique_ptr<void, void (*)(void*)> deleteDevice(
+      d.hdev, [](void* h) { kelp::gdi::DeleteDevice(static_cast<HDEV>(h)); });
 
   std::vector<BYTE> devmode;
   if (!options.settings.empty() || options.withDevmode) {
@@ -552,7 +565,8 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options) {
   std::u16string document = options.document.empty() ? Widen(script.document) : options.document;
   if (document.empty()) document = u"Page script";
   auto pages = SplitPages(script);
-  report.jobId = kelp::sandbox::AddPrintJob(options.printer, document, u"KelpUser", static_cast<DWORD>(pages.size()));
+  report.jobId =
+      kelp::sandbox::AddPrintJob(options.printer, document, u"KelpUser", static_cast<DWORD>(pages.size()));
   auto endAll = [&] {
     EngUnlockSurface(pso);
     Fn<PFN_DrvDisableSurface>(d.Hook(INDEX_DrvDisableSurface))(d.dhpdev);

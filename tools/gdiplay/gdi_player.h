@@ -45,7 +45,8 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options);
 // settings derive from the paper and the resolution, are filled from the
 // description's printable area where the settings do not hold them. False
 // with the reason when a key name is unknown or no context can be made.
-bool BuildDevmode(const std::u16string& printer, const std::vector<std::pair<std::string, long long>>& settings,
-                  std::vector<BYTE>& devmode, std::string* error);
+bool BuildDevmode(const std::u16string& printer,
+                  const std::vector<std::pair<std::string, long long>>& settings, std::vector<BYTE>& devmode,
+                  std::string* error);
 
 }  // namespace kelpplay

@@ -5,9 +5,9 @@
 #include "common/context/context_factory.h"
 #include "common/context/driver_context.h"
 #include "common/description/desc_lookups.h"
-#include "common/valuemap/option_choices.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/size_constants.h"
+#include "common/valuemap/option_choices.h"
 #include "tools/gdiplay/gdi_player.h"
 
 namespace kelpplay {
@@ -28,10 +28,14 @@ DWORD FieldBit(const std::string& key) {
     const char* name;
     DWORD bit;
   };
-  static const Row rows[] = {{"dmOrientation", DM_ORIENTATION}, {"dmPaperSize", DM_PAPERSIZE},
-                             {"dmCopies", DM_COPIES},           {"dmDefaultSource", DM_DEFAULTSOURCE},
-                             {"dmPrintQuality", DM_PRINTQUALITY}, {"dmColor", DM_COLOR},
-                             {"dmDuplex", DM_DUPLEX},           {"dmCollate", DM_COLLATE}};
+  static const Row rows[] = {{"dmOrientation", DM_ORIENTATION},
+                             {"dmPaperSize", DM_PAPERSIZE},
+                             {"dmCopies", DM_COPIES},
+                             {"dmDefaultSource", DM_DEFAULTSOURCE},
+                             {"dmPrintQuality", DM_PRINTQUALITY},
+                             {"dmColor", DM_COLOR},
+                             {"dmDuplex", DM_DUPLEX},
+                             {"dmCollate", DM_COLLATE}};
   for (const Row& r : rows)
     if (key == r.name) return r.bit;
   return 0;
@@ -65,8 +69,9 @@ void FillPaperDots(DriverContext* ctx) {
 
 }  // namespace
 
-bool BuildDevmode(const std::u16string& printer, const std::vector<std::pair<std::string, long long>>& settings,
-                  std::vector<BYTE>& devmode, std::string* error) {
+bool BuildDevmode(const std::u16string& printer,
+                  const std::vector<std::pair<std::string, long long>>& settings, std::vector<BYTE>& devmode,
+                  std::string* error) {
   HANDLE h = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, nullptr)) {
     if (error) *error = "the printer cannot be opened";

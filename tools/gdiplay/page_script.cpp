@@ -11,7 +11,8 @@ namespace {
 
 // Splits a line into words; "quoted text" is one word (\" and \\ inside). A line
 // whose first word starts with '#' is a comment.
-bool Words(const std::string& line, std::vector<std::string>& out, std::vector<bool>& quoted, std::string& why) {
+bool Words(const std::string& line, std::vector<std::string>& out, std::vector<bool>& quoted,
+           std::string& why) {
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
@@ -201,7 +202,8 @@ bool ParsePageScript(const std::string& text, PageScript& out, std::string* erro
     } else if (verb == "text") {
       c.op = Op::Text;
       double x, y, size;
-      if (w.size() < 6 || !Number(w[1], x) || !Number(w[2], y) || !Number(w[4], size) || size <= 0 || !quoted[5])
+      if (w.size() < 6 || !Number(w[1], x) || !Number(w[2], y) || !Number(w[4], size) || size <= 0 ||
+          !quoted[5])
         return fail("text X Y FONT SIZE \"TEXT\" [bold] [italic] [angle DEG] [color COLOR] [opaque COLOR]");
       c.numbers = {x, y, size};
       c.font = w[3];
@@ -231,13 +233,15 @@ bool ParsePageScript(const std::string& text, PageScript& out, std::string* erro
         c.numbers.push_back(v);
       }
       double pw, ph, bpp;
-      if (!Number(w[5], pw) || !Number(w[6], ph) || !Number(w[7], bpp) || pw < 1 || ph < 1 || pw > 4096 || ph > 4096)
+      if (!Number(w[5], pw) || !Number(w[6], ph) || !Number(w[7], bpp) || pw < 1 || ph < 1 || pw > 4096 ||
+          ph > 4096)
         return fail("image pixel size");
       if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) return fail("image bits per pixel: 1, 4, 8 or 24");
       c.pixelWidth = static_cast<int>(pw);
       c.pixelHeight = static_cast<int>(ph);
       c.bitsPerPixel = static_cast<int>(bpp);
-      if (!OneOf(w[8], {"gradient", "checker", "rings", "stripes"})) return fail("image kind \"" + w[8] + "\"");
+      if (!OneOf(w[8], {"gradient", "checker", "rings", "stripes"}))
+        return fail("image kind \"" + w[8] + "\"");
       c.imageKind = w[8];
       if (w.size() == 10 && w[9] == "grey")
         c.grey = true;

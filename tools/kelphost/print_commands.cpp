@@ -81,7 +81,8 @@ int RunPrint(const Options& opt) {
     }
   }
   if (pos.size() != 2) {
-    std::fprintf(stderr, "usage: kelphost print NAME SCRIPT [--out FILE] [--set KEY=VALUE ...] [--png FILE]\n");
+    std::fprintf(stderr,
+                 "usage: kelphost print NAME SCRIPT [--out FILE] [--set KEY=VALUE ...] [--png FILE]\n");
     return 2;
   }
   if (!kelp::sandbox::SetRoot(opt.sandbox)) {
@@ -102,8 +103,8 @@ int RunPrint(const Options& opt) {
   kelpplay::PrintReport report = kelpplay::PrintScript(script, print);
   std::printf("printed \"%s\" on %s: %d pages%s, %d drawing calls (%d refused), job %u\n",
               script.document.c_str(), pos[0].c_str(), report.pages,
-              report.raster ? (" in " + std::to_string(report.bands) + " bands").c_str() : "", report.drawingCalls,
-              report.refusedCalls, report.jobId);
+              report.raster ? (" in " + std::to_string(report.bands) + " bands").c_str() : "",
+              report.drawingCalls, report.refusedCalls, report.jobId);
   std::printf("device: %ux%u pixels at %u dpi, %u bits per pixel, %s mode\n", report.gdi.ulHorzRes,
               report.gdi.ulVertRes, report.gdi.ulLogPixelsX, report.gdi.cBitsPixel * report.gdi.cPlanes,
               report.raster ? "raster" : "vector");
@@ -202,8 +203,12 @@ int RunSamplePrint(const Options& opt) {
   std::string stream = (fs::path(opt.bin_dir) / ".." / "sample.stream").lexically_normal().string();
   std::string png = (fs::path(opt.bin_dir) / ".." / "sample-page1.png").lexically_normal().string();
   Options print = opt;
-  print.args = {"KELP Sample", opt.models_dir + "/SampleDocument.kps", "--out", stream, "--png", png,
-                "--set", "kdmImagePrint=1", "--set", "kdmColorProcess=1", "--set", "dmColor=1"};
+  print.args = {"KELP Sample", opt.models_dir + "/SampleDocument.kps",
+                "--out",       stream,
+                "--png",       png,
+                "--set",       "kdmImagePrint=1",
+                "--set",       "kdmColorProcess=1",
+                "--set",       "dmColor=1"};
   std::printf("printing the sample document on \"KELP Sample\"\n");
   int rc = RunPrint(print);
   std::vector<uint8_t> bytes;

@@ -12,8 +12,8 @@ namespace {
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 int16_t I16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
@@ -55,7 +55,8 @@ bool Subpaths(const uint8_t* r, size_t at, size_t end, std::vector<Subpath>& out
       }
       Segment seg;
       seg.curve = kind == 1;
-      for (int k = 0; k < (seg.curve ? 3 : 1); ++k) seg.p[k] = Point{I32(r + at + 4 + 8 * k), I32(r + at + 8 + 8 * k)};
+      for (int k = 0; k < (seg.curve ? 3 : 1); ++k)
+        seg.p[k] = Point{I32(r + at + 4 + 8 * k), I32(r + at + 8 + 8 * k)};
       s.segments.push_back(seg);
       at += need;
     }
@@ -248,7 +249,8 @@ bool Fields(Record& rec, const uint8_t* r, std::string& why) {
       size_t entries = (rec.b2 & 0x20) || rec.bitsPerPixel == 24 ? 0 : (1u << rec.bitsPerPixel);
       uint64_t need = 56 + entries * 3 + rowBytes * rec.rows;
       if (need > n || ((need + 3) & ~3ull) != n) {
-        why = "image length " + std::to_string(n) + " for " + std::to_string(need) + " bytes of header, palette and rows";
+        why = "image length " + std::to_string(n) + " for " + std::to_string(need) +
+              " bytes of header, palette and rows";
         return false;
       }
       for (size_t i = 0; i < entries; ++i) rec.palette.push_back(Bgr(r + 56 + i * 3));
@@ -331,7 +333,8 @@ bool Fields(Record& rec, const uint8_t* r, std::string& why) {
         return false;
       }
       for (uint32_t i = 0; i < advances; ++i) rec.advances.push_back(I16(r + 36 + 2 * i));
-      for (uint32_t i = 0; i < count; ++i) rec.chars.push_back(static_cast<char16_t>(U16(r + 36 + 2 * (advances + i))));
+      for (uint32_t i = 0; i < count; ++i)
+        rec.chars.push_back(static_cast<char16_t>(U16(r + 36 + 2 * (advances + i))));
       return true;
     }
     case 0x53:
@@ -354,7 +357,8 @@ bool Fields(Record& rec, const uint8_t* r, std::string& why) {
         }
         return true;
       }
-      if (rec.bitmapOffset != 64 || 64ull + rec.bitmapLength > n || n != ((64u + rec.bitmapLength + 3) & ~3u)) {
+      if (rec.bitmapOffset != 64 || 64ull + rec.bitmapLength > n ||
+          n != ((64u + rec.bitmapLength + 3) & ~3u)) {
         why = "glyph bitmap does not fill its record";
         return false;
       }
@@ -401,7 +405,8 @@ bool Fields(Record& rec, const uint8_t* r, std::string& why) {
 
 }  // namespace
 
-bool UnpackGlyph(const uint8_t* data, size_t size, size_t expected, std::vector<uint8_t>& out, std::string* error) {
+bool UnpackGlyph(const uint8_t* data, size_t size, size_t expected, std::vector<uint8_t>& out,
+                 std::string* error) {
   out.assign(expected, 0);
   size_t in = 0, at = 0;
   auto extension = [&](size_t& value) {
@@ -552,7 +557,8 @@ std::vector<Record> DecodeDisplayList(const std::vector<uint8_t>& list, std::vec
       break;
     }
     if (n % 4 || n < MinimumSize(p[0])) {
-      problems.push_back({at, "record " + Hex(p[0]) + " of length " + std::to_string(n) + " is not a valid length"});
+      problems.push_back(
+          {at, "record " + Hex(p[0]) + " of length " + std::to_string(n) + " is not a valid length"});
       break;
     }
     if (n > left) {
@@ -573,7 +579,8 @@ std::vector<Record> DecodeDisplayList(const std::vector<uint8_t>& list, std::vec
     }
     if (rec.op == 0x13) {
       if ((rec.b2 & 0x02) && spanRegionOpen) problems.push_back({at, "clip region starts inside another"});
-      if ((rec.b2 & 0x04) && !spanRegionOpen) problems.push_back({at, "clip continuation without its first record"});
+      if ((rec.b2 & 0x04) && !spanRegionOpen)
+        problems.push_back({at, "clip continuation without its first record"});
       spanRegionOpen = !(rec.b2 & 0x08);
     } else if (spanRegionOpen) {
       problems.push_back({at, "record " + Hex(rec.op) + " inside a clip region"});
@@ -582,8 +589,10 @@ std::vector<Record> DecodeDisplayList(const std::vector<uint8_t>& list, std::vec
     out.push_back(std::move(rec));
     at += n;
   }
-  if (!out.empty() && out.front().op != 0x60) problems.push_back({0, "the display list does not start with 0x60"});
-  if (!out.empty() && out.back().op != 0x61) problems.push_back({list.size(), "the display list does not end with 0x61"});
+  if (!out.empty() && out.front().op != 0x60)
+    problems.push_back({0, "the display list does not start with 0x60"});
+  if (!out.empty() && out.back().op != 0x61)
+    problems.push_back({list.size(), "the display list does not end with 0x61"});
   return out;
 }
 
@@ -664,7 +673,8 @@ const char* RecordName(const Record& r) {
 namespace {
 std::string RectText(const Rect& r) {
   char b[80];
-  std::snprintf(b, sizeof b, "(%" PRId32 ",%" PRId32 ")-(%" PRId32 ",%" PRId32 ")", r.left, r.top, r.right, r.bottom);
+  std::snprintf(b, sizeof b, "(%" PRId32 ",%" PRId32 ")-(%" PRId32 ",%" PRId32 ")", r.left, r.top, r.right,
+                r.bottom);
   return b;
 }
 std::string ColorText(uint32_t c) {
@@ -685,17 +695,17 @@ std::string DescribeRecord(const Record& r) {
     case 0x12: {
       size_t segs = 0;
       for (const Subpath& s : r.subpaths) segs += s.segments.size();
-      o << " flags " << Hex(r.b2) << " bounds " << RectText(r.rect) << " subpaths " << r.subpaths.size() << " segments "
-        << segs << " words " << r.wordCount;
+      o << " flags " << Hex(r.b2) << " bounds " << RectText(r.rect) << " subpaths " << r.subpaths.size()
+        << " segments " << segs << " words " << r.wordCount;
       break;
     }
     case 0x13:
       o << " flags " << Hex(r.b2) << " spans " << r.spans.size() << " bounds " << RectText(r.rect);
       break;
     case 0x20:
-      o << " " << r.bitsPerPixel << " bpp" << ((r.b2 & 0x10) ? " grey" : "") << ((r.b2 & 0x20) ? " no palette" : "")
-        << ((r.b3 & 0x04) ? " band" : "") << " " << r.srcWidth << "x" << r.rows << " at (" << r.dstX << "," << r.dstY
-        << ") " << r.dstWidth << "x" << r.dstHeight;
+      o << " " << r.bitsPerPixel << " bpp" << ((r.b2 & 0x10) ? " grey" : "")
+        << ((r.b2 & 0x20) ? " no palette" : "") << ((r.b3 & 0x04) ? " band" : "") << " " << r.srcWidth << "x"
+        << r.rows << " at (" << r.dstX << "," << r.dstY << ") " << r.dstWidth << "x" << r.dstHeight;
       break;
     case 0x30:
       o << " flags " << Hex(r.b2);
@@ -732,8 +742,8 @@ std::string DescribeRecord(const Record& r) {
     case 0x53:
     case 0x57:
       o << " U+" << Hex(r.ch, 4).substr(2) << " flags " << Hex(r.b2) << " at (" << r.x << "," << r.y << ")"
-        << (r.bitmapOffset ? " bitmap " + std::to_string(r.bitmapWidth) + "x" + std::to_string(r.bitmapHeight) +
-                                 (r.packing == 2 ? " packed" : " raw")
+        << (r.bitmapOffset ? " bitmap " + std::to_string(r.bitmapWidth) + "x" +
+                                 std::to_string(r.bitmapHeight) + (r.packing == 2 ? " packed" : " raw")
                            : " cached");
       break;
     case 0x54:
@@ -793,12 +803,14 @@ Summary Summarise(const Stream& s) {
 
 void PrintSummary(FILE* out, const Stream& s) {
   Summary sum = Summarise(s);
-  std::fprintf(out, "%zu blocks, %zu job texts, %zu pages, %zu records (%zu images), %zu display-list bytes\n",
+  std::fprintf(out,
+               "%zu blocks, %zu job texts, %zu pages, %zu records (%zu images), %zu display-list bytes\n",
                sum.blocks, sum.jobTexts, sum.pages, sum.records, sum.images, sum.displayListBytes);
   for (size_t i = 0; i < s.pages.size(); ++i) {
     std::vector<Problem> problems;
     auto records = DecodeDisplayList(s.pages[i].displayList, problems);
-    std::fprintf(out, "page %zu: %zu display-list blocks, %zu records", i + 1, s.pages[i].chunks, records.size());
+    std::fprintf(out, "page %zu: %zu display-list blocks, %zu records", i + 1, s.pages[i].chunks,
+                 records.size());
     if (!records.empty() && records.front().op == 0x60)
       std::fprintf(out, ", %dx%d pixels at %u dpi", records.front().pageWidth, records.front().pageHeight,
                    records.front().xres);
@@ -821,7 +833,8 @@ void PrintStream(FILE* out, const Stream& s, bool records) {
       std::vector<Problem> problems;
       auto recs = DecodeDisplayList(s.pages[pageIndex].displayList, problems);
       std::fprintf(out, "          page %zu: %zu records\n", pageIndex + 1, recs.size());
-      for (const Record& r : recs) std::fprintf(out, "          %08zX %s\n", r.offset, DescribeRecord(r).c_str());
+      for (const Record& r : recs)
+        std::fprintf(out, "          %08zX %s\n", r.offset, DescribeRecord(r).c_str());
       for (const Problem& p : problems)
         std::fprintf(out, "          problem at %zu: %s\n", p.offset, p.text.c_str());
       ++pageIndex;

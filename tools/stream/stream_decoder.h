@@ -120,7 +120,8 @@ std::vector<Record> DecodeDisplayList(const std::vector<uint8_t>& list, std::vec
 
 // Unpacks a packed glyph bitmap of `expected` bytes; false (with the reason)
 // for a token that runs past the input or writes past the bitmap.
-bool UnpackGlyph(const uint8_t* data, size_t size, size_t expected, std::vector<uint8_t>& out, std::string* error);
+bool UnpackGlyph(const uint8_t* data, size_t size, size_t expected, std::vector<uint8_t>& out,
+                 std::string* error);
 
 // Readable names and one-line descriptions.
 const char* BlockName(uint8_t type);

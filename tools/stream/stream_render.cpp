@@ -85,7 +85,9 @@ class PageRenderer {
   std::map<std::pair<std::string, uint16_t>, Glyph> cached_;
   std::map<uint16_t, Glyph> download_;
 
-  std::string FontKey() const { return face_ + "/" + std::to_string(emHeight_) + "/" + std::to_string(fontFlags_); }
+  std::string FontKey() const {
+    return face_ + "/" + std::to_string(emHeight_) + "/" + std::to_string(fontFlags_);
+  }
 
   void ApplyClip() {
     cairo_reset_clip(cr_);
@@ -166,8 +168,8 @@ class PageRenderer {
     pattern_ = NewImage(n, n);
     cairo_surface_flush(pattern_.get());
     auto argb = [](const Color& c) {
-      return 0xFF000000u | (static_cast<uint32_t>(c.r * 255) << 16) | (static_cast<uint32_t>(c.g * 255) << 8) |
-             static_cast<uint32_t>(c.b * 255);
+      return 0xFF000000u | (static_cast<uint32_t>(c.r * 255) << 16) |
+             (static_cast<uint32_t>(c.g * 255) << 8) | static_cast<uint32_t>(c.b * 255);
     };
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < n; ++x) {
@@ -204,7 +206,8 @@ class PageRenderer {
     cairo_set_source_rgb(cr_, c.r, c.g, c.b);
     cairo_set_line_width(cr_, lineWidth_ < 1 ? 1 : lineWidth_);
     static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_SQUARE};
-    static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL, CAIRO_LINE_JOIN_MITER};
+    static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL,
+                                              CAIRO_LINE_JOIN_MITER};
     cairo_set_line_cap(cr_, caps[cap_ <= 2 ? cap_ : 0]);
     cairo_set_line_join(cr_, joins[join_ <= 2 ? join_ : 0]);
     cairo_set_miter_limit(cr_, miter_);
@@ -326,7 +329,8 @@ class PageRenderer {
 
   void PaintBits(const Glyph& g, double x, double y) {
     if (!g.width || !g.height || g.bits.empty()) return;
-    SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(g.width), static_cast<int>(g.height)));
+    SurfacePtr mask(
+        cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(g.width), static_cast<int>(g.height)));
     cairo_surface_flush(mask.get());
     unsigned char* data = cairo_image_surface_get_data(mask.get());
     int stride = cairo_image_surface_get_stride(mask.get());
@@ -438,7 +442,8 @@ class PageRenderer {
         }
         ApplyClip();
         if (SetFillSource()) {
-          cairo_rectangle(cr_, r.rect.left, r.rect.top, r.rect.right - r.rect.left, r.rect.bottom - r.rect.top);
+          cairo_rectangle(cr_, r.rect.left, r.rect.top, r.rect.right - r.rect.left,
+                          r.rect.bottom - r.rect.top);
           cairo_fill(cr_);
         }
         break;
@@ -522,7 +527,8 @@ bool RenderPage(const std::vector<Record>& records, double scale, Raster& out, s
     return false;
   }
   const Record& start = records.front();
-  int w = static_cast<int>(std::ceil(start.pageWidth * scale)), h = static_cast<int>(std::ceil(start.pageHeight * scale));
+  int w = static_cast<int>(std::ceil(start.pageWidth * scale)),
+      h = static_cast<int>(std::ceil(start.pageHeight * scale));
   if (w <= 0 || h <= 0 || w > 40000 || h > 40000) {
     if (error) *error = "page size out of range";
     return false;
@@ -548,7 +554,8 @@ bool RenderPage(const std::vector<Record>& records, double scale, Raster& out, s
   return true;
 }
 
-bool RenderPagePng(const Stream& stream, size_t pageIndex, double dpi, const std::string& png, std::string* error) {
+bool RenderPagePng(const Stream& stream, size_t pageIndex, double dpi, const std::string& png,
+                   std::string* error) {
   if (pageIndex >= stream.pages.size()) {
     if (error) *error = "the stream has no page " + std::to_string(pageIndex + 1);
     return false;
@@ -562,9 +569,9 @@ bool RenderPagePng(const Stream& stream, size_t pageIndex, double dpi, const std
   double scale = dpi > 0 && records.front().xres ? dpi / records.front().xres : 1.0;
   Raster raster;
   if (!RenderPage(records, scale, raster, error)) return false;
-  SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(raster.pixels.data()),
-                                                         CAIRO_FORMAT_RGB24, raster.width, raster.height,
-                                                         raster.stride * 4));
+  SurfacePtr surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(raster.pixels.data()), CAIRO_FORMAT_RGB24, raster.width, raster.height,
+      raster.stride * 4));
   if (cairo_surface_write_to_png(surface.get(), png.c_str()) != CAIRO_STATUS_SUCCESS) {
     if (error) *error = "cannot write " + png;
     return false;

@@ -24,6 +24,7 @@ struct Raster {
 bool RenderPage(const std::vector<Record>& records, double scale, Raster& out, std::string* error);
 // Renders page `pageIndex` (from 0) of a stream at `dpi` dots per inch (0:
 // the page's own resolution) into a PNG file.
-bool RenderPagePng(const Stream& stream, size_t pageIndex, double dpi, const std::string& png, std::string* error);
+bool RenderPagePng(const Stream& stream, size_t pageIndex, double dpi, const std::string& png,
+                   std::string* error);
 
 }  // namespace kelpstream
