@@ -87,7 +87,9 @@ TEST(GdiEngineTest, ClipsEnumerateTheirRectanglesInBands) {
   LONG area = 0;
   for (size_t i = 0; i < rects.size(); ++i) {
     area += (rects[i].right - rects[i].left) * (rects[i].bottom - rects[i].top);
-    if (i) EXPECT_GE(rects[i].top, rects[i - 1].top) << "top to bottom";
+    if (i) {
+      EXPECT_GE(rects[i].top, rects[i - 1].top) << "top to bottom";
+    }
     for (size_t k = 0; k < i; ++k) {
       bool apart = rects[i].left >= rects[k].right || rects[k].left >= rects[i].right ||
                    rects[i].top >= rects[k].bottom || rects[k].top >= rects[i].bottom;

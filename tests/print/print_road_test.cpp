@@ -103,7 +103,9 @@ TEST_F(PrintRoadTest, TwoPagesReachTheOutputLibraryInOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"StartDocEx " + std::to_string(report.jobId), "StartPage",
                                              "EndPage", "StartPage", "EndPage", "EndDoc", "Close"}));
   for (size_t i = 0; i + 1 < calls.size(); ++i)
-    if (calls[i] == "EndPage") EXPECT_EQ(calls[i + 1].rfind("Write", 0), 0u);
+    if (calls[i] == "EndPage") {
+      EXPECT_EQ(calls[i + 1].rfind("Write", 0), 0u);
+    }
 }
 
 TEST_F(PrintRoadTest, RasterPagesAreBandImagesInWritesOfAtMost4096Bytes) {
@@ -145,7 +147,9 @@ TEST_F(PrintRoadTest, RasterPagesAreBandImagesInWritesOfAtMost4096Bytes) {
   EXPECT_GT(black, 1000u);
   // Every write was a piece of at most 4,096 bytes.
   for (const std::string& call : Calls())
-    if (call.rfind("Write ", 0) == 0) EXPECT_LE(std::stoul(call.substr(6)), 4096u) << call;
+    if (call.rfind("Write ", 0) == 0) {
+      EXPECT_LE(std::stoul(call.substr(6)), 4096u) << call;
+    }
 }
 
 TEST_F(PrintRoadTest, TheFilterChainPassesTheStreamToTheOutputLibrary) {
