@@ -6,7 +6,8 @@
 //             FailOpen      1: Open fails
 //             EndPageFails  1: EndPage answers 0
 //   [Seen]    Files (the chain's files after this one, separated by '|'),
-//             Documents, Pages, Writes, Bytes, Largest (the largest single write)
+//             Documents, Pages, Writes, Bytes, Largest (the largest single write),
+//             brought up to date at each end of a page and of the document
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -61,23 +62,36 @@ UINT Number(const WCHAR* section, const WCHAR* key) {
   return ini.empty() ? 0 : GetPrivateProfileIntW(section, key, 0, ini.c_str());
 }
 
-void Add(const WCHAR* key, ULONGLONG amount) {
-  std::lock_guard<std::mutex> g(g_mutex);
-  std::u16string ini = IniPath();
-  if (ini.empty()) return;
+// What a document sent through since its counts were last added to the INI
+// file; added at each end of a page and at the end of the document.
+struct Counts {
+  ULONGLONG documents = 0, pages = 0, writes = 0, bytes = 0;
+  DWORD largest = 0;
+};
+
+void AddTo(const std::u16string& ini, const WCHAR* key, ULONGLONG amount) {
+  if (!amount) return;
   ULONGLONG now = GetPrivateProfileIntW(TEXT("Seen"), key, 0, ini.c_str()) + amount;
   WCHAR text[32];
   wsprintfW(text, TEXT("%lu"), static_cast<unsigned long>(now));
   WritePrivateProfileStringW(TEXT("Seen"), key, text, ini.c_str());
 }
 
-void Largest(DWORD count) {
+void Flush(Counts& c) {
   std::lock_guard<std::mutex> g(g_mutex);
   std::u16string ini = IniPath();
-  if (ini.empty() || GetPrivateProfileIntW(TEXT("Seen"), TEXT("Largest"), 0, ini.c_str()) >= count) return;
-  WCHAR text[32];
-  wsprintfW(text, TEXT("%lu"), static_cast<unsigned long>(count));
-  WritePrivateProfileStringW(TEXT("Seen"), TEXT("Largest"), text, ini.c_str());
+  if (!ini.empty()) {
+    AddTo(ini, TEXT("Documents"), c.documents);
+    AddTo(ini, TEXT("Pages"), c.pages);
+    AddTo(ini, TEXT("Writes"), c.writes);
+    AddTo(ini, TEXT("Bytes"), c.bytes);
+    if (c.largest > GetPrivateProfileIntW(TEXT("Seen"), TEXT("Largest"), 0, ini.c_str())) {
+      WCHAR text[32];
+      wsprintfW(text, TEXT("%lu"), static_cast<unsigned long>(c.largest));
+      WritePrivateProfileStringW(TEXT("Seen"), TEXT("Largest"), text, ini.c_str());
+    }
+  }
+  c = Counts();
 }
 
 // One document through this filter: the next file of the chain and its handle.
@@ -89,6 +103,7 @@ struct Link {
   void* nextTable = nullptr;
   DisposeFn nextDispose = nullptr;
   DWORD64 nextHandle = 0;
+  Counts seen;
 };
 
 Link* LinkOf(DWORD64 handle) {
@@ -145,7 +160,8 @@ BOOL WINAPI Open(DWORD64* handle, char** files) {
 BOOL WINAPI StartDoc(DWORD64 handle, HANDLE printer, DWORD job) {
   Link* l = LinkOf(handle);
   if (!l) return FALSE;
-  Add(TEXT("Documents"), 1);
+  ++l->seen.documents;
+  Flush(l->seen);
   if (l->nextIsFilter) return l->nextOps.startDoc ? l->nextOps.startDoc(l->nextHandle, printer, job) : FALSE;
   auto start = Export<SplStartFn>(l->next, "DrvSplStartDocEx");
   if (!start) start = Export<SplStartFn>(l->next, "DrvSplStartDoc");
@@ -165,19 +181,23 @@ BOOL Forward(Link* l, size_t opsOffset, const char* export_) {
 
 BOOL WINAPI EndDoc(DWORD64 handle) {
   Link* l = LinkOf(handle);
-  return l ? Forward(l, offsetof(Ops, endDoc), "DrvSplEndDoc") : FALSE;
+  if (!l) return FALSE;
+  Flush(l->seen);
+  return Forward(l, offsetof(Ops, endDoc), "DrvSplEndDoc");
 }
 
 BOOL WINAPI StartPage(DWORD64 handle) {
   Link* l = LinkOf(handle);
   if (!l) return FALSE;
-  Add(TEXT("Pages"), 1);
+  ++l->seen.pages;
   return Forward(l, offsetof(Ops, startPage), "DrvSplStartPage");
 }
 
 BOOL WINAPI EndPage(DWORD64 handle) {
   Link* l = LinkOf(handle);
-  if (!l || Number(TEXT("Failure"), TEXT("EndPageFails"))) return FALSE;
+  if (!l) return FALSE;
+  Flush(l->seen);
+  if (Number(TEXT("Failure"), TEXT("EndPageFails"))) return FALSE;
   Forward(l, offsetof(Ops, endPage), "DrvSplEndPage");
   return TRUE;
 }
@@ -186,9 +206,9 @@ BOOL WINAPI Write(DWORD64 handle, LPVOID bytes, DWORD count, LPDWORD written) {
   Link* l = LinkOf(handle);
   if (written) *written = 0;
   if (!l) return FALSE;
-  Add(TEXT("Writes"), 1);
-  Add(TEXT("Bytes"), count);
-  Largest(count);
+  ++l->seen.writes;
+  l->seen.bytes += count;
+  if (count > l->seen.largest) l->seen.largest = count;
   if (l->nextIsFilter)
     return l->nextOps.write ? l->nextOps.write(l->nextHandle, bytes, count, written) : FALSE;
   auto f = Export<SplWriteFn>(l->next, "DrvSplWritePrinter");
@@ -198,6 +218,7 @@ BOOL WINAPI Write(DWORD64 handle, LPVOID bytes, DWORD count, LPDWORD written) {
 BOOL WINAPI Close(DWORD64 handle) {
   Link* l = LinkOf(handle);
   if (!l) return FALSE;
+  Flush(l->seen);
   Forward(l, offsetof(Ops, close), "DrvSplClose");
   if (l->nextIsFilter && l->nextDispose) l->nextDispose(l->nextTable);
   FreeLibrary(l->next);

@@ -33,6 +33,10 @@ struct Document {
   DWORD job = 0;
   DWORD writes = 0;
   ULONGLONG bytes = 0;
+  // The call log stays open while the document is, and the failure switches
+  // are read once at its start.
+  HANDLE calls = INVALID_HANDLE_VALUE;
+  UINT writeFailAt = 0, shortWriteAt = 0;
 };
 
 std::u16string IniPath() {
@@ -67,16 +71,17 @@ std::u16string CallsPath() {
   return calls.empty() ? StreamPath() + u".calls" : calls;
 }
 
-void Note(const char* text) {
-  std::lock_guard<std::mutex> g(g_mutex);
+HANDLE OpenCalls() {
   std::u16string path = CallsPath();
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
-  SetFilePointer(f, 0, nullptr, FILE_END);
+  if (f != INVALID_HANDLE_VALUE) SetFilePointer(f, 0, nullptr, FILE_END);
+  return f;
+}
+
+void NoteTo(HANDLE f, const char* text) {
   DWORD done = 0;
   WriteFile(f, text, static_cast<DWORD>(std::strlen(text)), &done, nullptr);
   WriteFile(f, "\n", 1, &done, nullptr);
-  CloseHandle(f);
 }
 
 Document* Doc(HANDLE h) {
@@ -84,12 +89,26 @@ Document* Doc(HANDLE h) {
   return d && d->magic == 0x53504C31 ? d : nullptr;
 }
 
+// Notes a call in the document's log, or, for a call without a document, in
+// the log the settings name.
+void Note(const char* text, Document* d = nullptr) {
+  std::lock_guard<std::mutex> g(g_mutex);
+  if (d && d->calls != INVALID_HANDLE_VALUE) return NoteTo(d->calls, text);
+  HANDLE f = OpenCalls();
+  if (f == INVALID_HANDLE_VALUE) return;
+  NoteTo(f, text);
+  CloseHandle(f);
+}
+
 HANDLE Start(HANDLE printer, DWORD job, const char* call) {
   char line[64];
   std::snprintf(line, sizeof line, "%s %lu", call, static_cast<unsigned long>(job));
-  Note(line);
   auto* d = new Document();
   d->job = job;
+  d->calls = OpenCalls();
+  d->writeFailAt = Number(TEXT("Failure"), TEXT("WriteFailAt"));
+  d->shortWriteAt = Number(TEXT("Failure"), TEXT("ShortWriteAt"));
+  Note(line, d);
   // A new document starts a new log of calls only when the file is gone; the
   // stream file is rewritten.
   std::u16string path = StreamPath();
@@ -126,36 +145,36 @@ STANDIN_API BOOL WINAPI DrvSplWritePrinter(HANDLE handle, LPVOID bytes, DWORD co
   }
   DWORD call = ++d->writes;
   char line[64];
-  if (Number(TEXT("Failure"), TEXT("WriteFailAt")) == call) {
+  if (d->writeFailAt == call) {
     std::snprintf(line, sizeof line, "Write %lu failed", static_cast<unsigned long>(count));
-    Note(line);
+    Note(line, d);
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
   DWORD take = count;
-  if (Number(TEXT("Failure"), TEXT("ShortWriteAt")) == call && take > 0) take -= 1;
+  if (d->shortWriteAt == call && take > 0) take -= 1;
   DWORD done = 0;
   if (d->file != INVALID_HANDLE_VALUE) WriteFile(d->file, bytes, take, &done, nullptr);
   d->bytes += done;
   std::snprintf(line, sizeof line, "Write %lu", static_cast<unsigned long>(count));
-  Note(line);
+  Note(line, d);
   if (written) *written = done;
   return TRUE;
 }
 
 STANDIN_API BOOL WINAPI DrvSplStartPage(HANDLE handle) {
-  Note("StartPage");
+  Note("StartPage", Doc(handle));
   return Doc(handle) != nullptr;
 }
 
 STANDIN_API BOOL WINAPI DrvSplEndPage(HANDLE handle) {
-  Note("EndPage");
+  Note("EndPage", Doc(handle));
   return Doc(handle) != nullptr;
 }
 
 STANDIN_API BOOL WINAPI DrvSplEndDoc(HANDLE handle) {
-  Note("EndDoc");
   Document* d = Doc(handle);
+  Note("EndDoc", d);
   if (d && d->file != INVALID_HANDLE_VALUE) {
     CloseHandle(d->file);
     d->file = INVALID_HANDLE_VALUE;
@@ -164,10 +183,11 @@ STANDIN_API BOOL WINAPI DrvSplEndDoc(HANDLE handle) {
 }
 
 STANDIN_API BOOL WINAPI DrvSplClose(HANDLE handle) {
-  Note("Close");
   Document* d = Doc(handle);
+  Note("Close", d);
   if (!d) return FALSE;
   if (d->file != INVALID_HANDLE_VALUE) CloseHandle(d->file);
+  if (d->calls != INVALID_HANDLE_VALUE) CloseHandle(d->calls);
   d->magic = 0;
   delete d;
   return TRUE;

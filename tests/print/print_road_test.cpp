@@ -11,6 +11,7 @@
 #include "tests/support/print_fixture.h"
 #include "tools/gdiplay/gdi_player.h"
 #include "tools/stream/stream_decoder.h"
+#include "tools/stream/stream_render.h"
 
 namespace kelptest {
 namespace {
@@ -170,6 +171,43 @@ TEST_F(PrintRoadTest, TheFilterChainPassesTheStreamToTheOutputLibrary) {
   EXPECT_EQ(GetPrivateProfileIntW(u"Seen", u"Pages", 0, ini.c_str()), 2u);
   EXPECT_EQ(GetPrivateProfileIntW(u"Seen", u"Bytes", 0, ini.c_str()), StreamBytes().size());
   EXPECT_LE(GetPrivateProfileIntW(u"Seen", u"Largest", 0, ini.c_str()), 4096u);
+}
+
+TEST_F(PrintRoadTest, TheSampleDocumentPrintsThroughTheFilterAndRenders) {
+  InstallFilter();
+  kelpplay::PageScript script;
+  std::string why;
+  ASSERT_TRUE(
+      kelpplay::LoadPageScript(std::string(KELP_SOURCE_DIR) + "/models/SampleDocument.kps", script, &why))
+      << why;
+  kelpplay::PrintOptions o;
+  o.printer = kPrintPrinter;
+  o.settings = kMonoRaster;
+  auto report = kelpplay::PrintScript(script, o);
+  ASSERT_TRUE(report.ok) << report.error;
+  EXPECT_EQ(report.pages, 3);
+  kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+  for (const auto& p : s.problems) ADD_FAILURE() << "stream at " << p.offset << ": " << p.text;
+  ASSERT_EQ(s.pages.size(), 3u);
+  EXPECT_EQ(s.jobTexts.back(), "@PJL SET JOBNAME = \"KELP Sample Document\"\r\n");
+  EXPECT_EQ(GetPrivateProfileIntW(u"Seen", u"Pages", 0, FilterIni().c_str()), 3u);
+  EXPECT_EQ(GetPrivateProfileIntW(u"Seen", u"Bytes", 0, FilterIni().c_str()), StreamBytes().size());
+  for (const auto& page : s.pages) {
+    EXPECT_EQ(page.trailer, "\x1B&kE");
+    Records(page);
+  }
+  // Page 1 rendered at 72 dots per inch: the title is dark ink on white
+  // paper, the margin above it stays white.
+  kelpstream::Raster raster;
+  ASSERT_TRUE(kelpstream::RenderPage(Records(s.pages[0]), 72.0 / 600.0, raster, &why)) << why;
+  ASSERT_GT(raster.width, 500);
+  size_t dark = 0, margin = 0;
+  for (int y = 40; y < 62; ++y)
+    for (int x = 36; x < 300; ++x) dark += raster.At(x, y) == 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < raster.width; ++x) margin += raster.At(x, y) != 0xFFFFFF;
+  EXPECT_GT(dark, 500u);
+  EXPECT_EQ(margin, 0u);
 }
 
 TEST_F(PrintRoadTest, FilterFailuresFailTheDocumentOrThePage) {
