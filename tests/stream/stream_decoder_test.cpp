@@ -62,15 +62,16 @@ TEST(GlyphPackingTest, TokensUnpackToTheirBitmaps) {
   struct Case {
     std::vector<uint8_t> packed, expected;
   } cases[] = {
-      {{}, {0, 0, 0}},  // an empty packing is all zeros
-      {{0x92, 0x41}, {0, 0, 0x41, 0x41, 0x41, 0x41, 0}},
+      // The zero bytes after the last token's are left out.
+      {{}, {}},
+      {{0x92, 0x41}, {0, 0, 0x41, 0x41, 0x41, 0x41}},
       {{0x04, 0x41, 0x42, 0x42, 0x42, 0x43}, {0x41, 0x42, 0x42, 0x42, 0x43}},
       {{0x00, 0x41, 0x81, 0x42, 0x08, 0x43}, {0x41, 0x42, 0x42, 0x42, 0, 0x43}},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> out;
     std::string why;
-    ASSERT_TRUE(UnpackGlyph(c.packed.data(), c.packed.size(), c.expected.size(), out, &why)) << why;
+    ASSERT_TRUE(UnpackGlyph(c.packed.data(), c.packed.size(), 7, out, &why)) << why;
     EXPECT_EQ(out, c.expected);
   }
   // 20 zero bytes: Z = 15 with the extension byte 5.
@@ -82,6 +83,10 @@ TEST(GlyphPackingTest, TokensUnpackToTheirBitmaps) {
   std::vector<uint8_t> run = {0x87, 255, 36, 0x55};
   ASSERT_TRUE(UnpackGlyph(run.data(), run.size(), 300, out, nullptr));
   EXPECT_EQ(out[299], 0x55);
+  // A bitmap of 4 GB claimed by a two-byte packing holds what was written.
+  std::vector<uint8_t> tiny = {0x81, 0x7E};
+  ASSERT_TRUE(UnpackGlyph(tiny.data(), tiny.size(), 0xFFFFFFFFu, out, nullptr));
+  EXPECT_EQ(out, (std::vector<uint8_t>{0x7E, 0x7E, 0x7E}));
   // Damaged tokens are refused, never followed past their input or bitmap.
   for (std::vector<uint8_t> bad :
        {std::vector<uint8_t>{0x87, 255}, {0x04, 0x41}, {0x92, 0x41, 0x92, 0x41}, {0x80}}) {

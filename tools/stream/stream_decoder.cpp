@@ -407,7 +407,7 @@ bool Fields(Record& rec, const uint8_t* r, std::string& why) {
 
 bool UnpackGlyph(const uint8_t* data, size_t size, size_t expected, std::vector<uint8_t>& out,
                  std::string* error) {
-  out.assign(expected, 0);
+  out.clear();
   size_t in = 0, at = 0;
   auto extension = [&](size_t& value) {
     while (true) {
@@ -435,17 +435,18 @@ bool UnpackGlyph(const uint8_t* data, size_t size, size_t expected, std::vector<
       return false;
     }
     at += zeros;
+    if (repeat && in >= size) {
+      if (error) *error = "repeat token without its byte";
+      return false;
+    }
+    if (!repeat && size - in < count) {
+      if (error) *error = "literal token runs past the data";
+      return false;
+    }
+    out.resize(at + count, 0);
     if (repeat) {
-      if (in >= size) {
-        if (error) *error = "repeat token without its byte";
-        return false;
-      }
       std::memset(out.data() + at, data[in++], count);
     } else {
-      if (size - in < count) {
-        if (error) *error = "literal token runs past the data";
-        return false;
-      }
       std::memcpy(out.data() + at, data + in, count);
       in += count;
     }

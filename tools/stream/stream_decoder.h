@@ -107,7 +107,9 @@ struct Record {
   int32_t bitmapLeft = 0, bitmapTop = 0;
   uint32_t bitmapWidth = 0, bitmapHeight = 0, bitmapLength = 0, bitmapOffset = 0;
   uint8_t packing = 0;
-  std::vector<uint8_t> bitmap;  // unpacked rows of (width + 7) / 8 bytes
+  // Unpacked rows of (width + 7) / 8 bytes; the zero bytes after the last
+  // one a packed bitmap writes are left out.
+  std::vector<uint8_t> bitmap;
   std::vector<RunEntry> run;
   // Page start.
   int32_t pageWidth = 0, pageHeight = 0;
@@ -118,8 +120,11 @@ struct Record {
 // appended (the walk stops at the first record it cannot read).
 std::vector<Record> DecodeDisplayList(const std::vector<uint8_t>& list, std::vector<Problem>& problems);
 
-// Unpacks a packed glyph bitmap of `expected` bytes; false (with the reason)
-// for a token that runs past the input or writes past the bitmap.
+// Unpacks a packed glyph bitmap of `expected` bytes into `out`, which ends
+// with the last byte a token writes (the rest of the bitmap is zero, and a
+// bitmap that claims more rows than its tokens fill costs no memory); false
+// (with the reason) for a token that runs past the input or writes past the
+// bitmap.
 bool UnpackGlyph(const uint8_t* data, size_t size, size_t expected, std::vector<uint8_t>& out,
                  std::string* error);
 

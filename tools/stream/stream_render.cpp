@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -29,8 +30,13 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 // A cairo image of 0x00RRGGBB pixels with full opacity, or with a transparent
 // background for glyph masks.
-SurfacePtr NewImage(int w, int h) {
-  return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w > 0 ? w : 1, h > 0 ? h : 1));
+// Null when cairo cannot make an image of that size (more than 32,767
+// pixels a side, or no memory).
+SurfacePtr NewImage(cairo_format_t format, uint32_t w, uint32_t h) {
+  if (w == 0 || h == 0 || w > 32767 || h > 32767) return nullptr;
+  SurfacePtr s(cairo_image_surface_create(format, static_cast<int>(w), static_cast<int>(h)));
+  if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return s;
 }
 
 void PutArgb(cairo_surface_t* s, int x, int y, uint32_t argb) {
@@ -39,11 +45,35 @@ void PutArgb(cairo_surface_t* s, int x, int y, uint32_t argb) {
   std::memcpy(data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, &argb, 4);
 }
 
+// A glyph bitmap as a cairo mask, made once when the glyph is defined. The
+// mask holds the rows the bitmap has bytes for; the rows below are blank.
 struct Glyph {
   int32_t left = 0, top = 0;
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> bits;
+  std::shared_ptr<cairo_surface_t> mask;
 };
+
+Glyph MakeGlyph(int32_t left, int32_t top, uint32_t width, const std::vector<uint8_t>& bits,
+                uint32_t height) {
+  Glyph g{left, top, nullptr};
+  const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+  if (bits.empty() || rowBytes == 0) return g;
+  const uint32_t rows =
+      static_cast<uint32_t>(std::min<size_t>(height, (bits.size() + rowBytes - 1) / rowBytes));
+  SurfacePtr mask = NewImage(CAIRO_FORMAT_A8, width, rows);
+  if (!mask) return g;
+  cairo_surface_flush(mask.get());
+  unsigned char* data = cairo_image_surface_get_data(mask.get());
+  const int stride = cairo_image_surface_get_stride(mask.get());
+  for (uint32_t y = 0; y < rows; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      size_t at = static_cast<size_t>(y) * rowBytes + x / 8;
+      bool on = at < bits.size() && (bits[at] & (0x80 >> (x & 7)));
+      data[static_cast<size_t>(y) * stride + x] = on ? 255 : 0;
+    }
+  cairo_surface_mark_dirty(mask.get());
+  g.mask.reset(mask.release(), cairo_surface_destroy);
+  return g;
+}
 
 class PageRenderer {
  public:
@@ -74,7 +104,6 @@ class PageRenderer {
   // Clip: 0 none, 1 rectangle, 2 path, 3 spans.
   int clipKind_ = 0;
   Rect clipRect_;
-  const Record* clipPath_ = nullptr;
   Record clipPathCopy_;
   std::vector<Span> clipSpans_, pendingSpans_;
   // Fonts.
@@ -93,8 +122,7 @@ class PageRenderer {
     cairo_reset_clip(cr_);
     switch (clipKind_) {
       case 1:
-        cairo_rectangle(cr_, clipRect_.left, clipRect_.top, clipRect_.right - clipRect_.left,
-                        clipRect_.bottom - clipRect_.top);
+        AddRect(clipRect_);
         cairo_clip(cr_);
         break;
       case 2:
@@ -105,7 +133,10 @@ class PageRenderer {
         break;
       case 3:
         cairo_new_path(cr_);
-        for (const Span& s : clipSpans_) cairo_rectangle(cr_, s.x0, s.y, s.x1 - s.x0 + 1, 1);
+        for (const Span& s : clipSpans_) {
+          const double x0 = s.x0;
+          cairo_rectangle(cr_, x0, s.y, s.x1 - x0 + 1, 1);
+        }
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
         cairo_clip(cr_);
         break;
@@ -161,11 +192,17 @@ class PageRenderer {
     return true;
   }
 
+  void AddRect(const Rect& r) {
+    const double left = r.left, top = r.top;
+    cairo_rectangle(cr_, left, top, r.right - left, r.bottom - top);
+  }
+
   void MakePattern() {
     pattern_.reset();
     if (patternBits_.empty() || patternSize_ <= 0) return;
     int n = patternSize_;
-    pattern_ = NewImage(n, n);
+    pattern_ = NewImage(CAIRO_FORMAT_ARGB32, static_cast<uint32_t>(n), static_cast<uint32_t>(n));
+    if (!pattern_) return;
     cairo_surface_flush(pattern_.get());
     auto argb = [](const Color& c) {
       return 0xFF000000u | (static_cast<uint32_t>(c.r * 255) << 16) |
@@ -269,7 +306,8 @@ class PageRenderer {
   }
 
   SurfacePtr ImageOf(const Record& r) {
-    SurfacePtr img = NewImage(static_cast<int>(r.srcWidth), static_cast<int>(r.rows));
+    SurfacePtr img = NewImage(CAIRO_FORMAT_ARGB32, r.srcWidth, r.rows);
+    if (!img) return nullptr;
     cairo_surface_flush(img.get());
     for (uint32_t y = 0; y < r.rows; ++y) {
       const uint8_t* row = r.pixels.data() + static_cast<size_t>(y) * r.rowBytes;
@@ -305,6 +343,7 @@ class PageRenderer {
     Color forced{-1, 0, 0};
     if (!ApplyRop(&forced)) return;
     SurfacePtr img = ImageOf(r);
+    if (!img) return;
     double partW = static_cast<double>(r.srcWidth) - r.srcX, partH = static_cast<double>(r.rows) - r.srcY;
     if (r.b2 & 0x80) {
       partW = std::fabs(static_cast<double>(r.dstWidth));
@@ -314,12 +353,12 @@ class PageRenderer {
     cairo_save(cr_);
     // Images that meet (the bands of a page) share their edge pixels exactly.
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
-    cairo_rectangle(cr_, std::min(r.dstX, r.dstX + r.dstWidth), std::min(r.dstY, r.dstY + r.dstHeight),
-                    std::fabs(static_cast<double>(r.dstWidth)), std::fabs(static_cast<double>(r.dstHeight)));
+    const double x = r.dstX, y = r.dstY, w = r.dstWidth, h = r.dstHeight;
+    cairo_rectangle(cr_, std::min(x, x + w), std::min(y, y + h), std::fabs(w), std::fabs(h));
     cairo_clip(cr_);
     cairo_translate(cr_, r.dstX, r.dstY);
     cairo_scale(cr_, r.dstWidth / partW, r.dstHeight / partH);
-    cairo_set_source_surface(cr_, img.get(), -r.srcX, -r.srcY);
+    cairo_set_source_surface(cr_, img.get(), -static_cast<double>(r.srcX), -static_cast<double>(r.srcY));
     cairo_pattern_set_filter(cairo_get_source(cr_), downscale_ ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     // The edges of the rows are not blended with what lies outside them.
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
@@ -328,23 +367,10 @@ class PageRenderer {
   }
 
   void PaintBits(const Glyph& g, double x, double y) {
-    if (!g.width || !g.height || g.bits.empty()) return;
-    SurfacePtr mask(
-        cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(g.width), static_cast<int>(g.height)));
-    cairo_surface_flush(mask.get());
-    unsigned char* data = cairo_image_surface_get_data(mask.get());
-    int stride = cairo_image_surface_get_stride(mask.get());
-    size_t rowBytes = (g.width + 7) / 8;
-    for (uint32_t yy = 0; yy < g.height; ++yy)
-      for (uint32_t xx = 0; xx < g.width; ++xx) {
-        size_t at = yy * rowBytes + xx / 8;
-        bool on = at < g.bits.size() && (g.bits[at] & (0x80 >> (xx & 7)));
-        data[yy * stride + xx] = on ? 255 : 0;
-      }
-    cairo_surface_mark_dirty(mask.get());
+    if (!g.mask) return;
     cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
     cairo_set_source_rgb(cr_, fg_.r, fg_.g, fg_.b);
-    cairo_mask_surface(cr_, mask.get(), x, y);
+    cairo_mask_surface(cr_, g.mask.get(), x, y);
   }
 
   // A character of the selected font drawn with the built-in stroke shapes.
@@ -382,7 +408,7 @@ class PageRenderer {
     ApplyClip();
     if (backMode_ == 2) {
       cairo_set_source_rgb(cr_, bg_.r, bg_.g, bg_.b);
-      cairo_rectangle(cr_, r.rect.left, r.rect.top, r.rect.right - r.rect.left, r.rect.bottom - r.rect.top);
+      AddRect(r.rect);
       cairo_fill(cr_);
     }
     double a = escapement_ * kPi / 180.0;
@@ -442,8 +468,7 @@ class PageRenderer {
         }
         ApplyClip();
         if (SetFillSource()) {
-          cairo_rectangle(cr_, r.rect.left, r.rect.top, r.rect.right - r.rect.left,
-                          r.rect.bottom - r.rect.top);
+          AddRect(r.rect);
           cairo_fill(cr_);
         }
         break;
@@ -490,19 +515,20 @@ class PageRenderer {
       case 0x53:
       case 0x57: {
         ApplyClip();
-        Glyph g{r.bitmapLeft, r.bitmapTop, r.bitmapWidth, r.bitmapHeight, r.bitmap};
+        Glyph g;
         auto key = std::make_pair(FontKey(), r.ch);
         if (r.bitmapOffset == 0) {
           auto it = cached_.find(key);
           if (it != cached_.end()) g = it->second;
-        } else if (r.op == 0x53) {
-          cached_[key] = g;
+        } else {
+          g = MakeGlyph(r.bitmapLeft, r.bitmapTop, r.bitmapWidth, r.bitmap, r.bitmapHeight);
+          if (r.op == 0x53) cached_[key] = g;
         }
-        PaintBits(g, r.x + g.left, r.y + g.top);
+        PaintBits(g, static_cast<double>(r.x) + g.left, static_cast<double>(r.y) + g.top);
         break;
       }
       case 0x54:
-        download_[r.ch] = Glyph{0, 0, r.bitmapWidth, r.bitmapHeight, r.bitmap};
+        download_[r.ch] = MakeGlyph(0, 0, r.bitmapWidth, r.bitmap, r.bitmapHeight);
         break;
       case 0x55: {
         ApplyClip();
