@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/context/driver_context.h"
-#include "common/paths/path_join.h"
+#include "common/sys/path_join.h"
 #include "common/sys/memory.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "common/context/context_factory.h"
+#include "common/tables/supported_models.h"
 #include "common/context/driver_context.h"
-#include "common/context/printer_facts.h"
+#include "common/sys/printer_facts.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/paths/path_join.h"
+#include "common/sys/path_join.h"
 #include "common/tables/driver_constants.h"
 
 namespace {

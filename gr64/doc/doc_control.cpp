@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/context/driver_context.h"
-#include "common/context/printer_facts.h"
+#include "common/sys/printer_facts.h"
 #include "common/context/work_area.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/names/driver_files.h"

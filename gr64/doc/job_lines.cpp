@@ -6,6 +6,7 @@
 #include "common/description/desc_records.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
+#include "common/rules/rule_nodes.h"
 
 namespace {
 constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";

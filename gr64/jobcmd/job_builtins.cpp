@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "common/context/driver_context.h"
-#include "common/context/printer_facts.h"
+#include "common/sys/printer_facts.h"
 #include "common/context/work_area.h"
 #include "common/description/compiled_image.h"
 #include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/paths/path_join.h"
+#include "common/sys/path_join.h"
 #include "common/storage/font_list_table.h"
 #include "common/storage/font_lists.h"
 #include "gr64/jobcmd/job_commands.h"
@@ -133,7 +133,7 @@ std::vector<char> LogFileName(DriverContext* ctx) {
 void StripChars(const OptionKey* key, UINT64 value, const DescOptionNode* node, JobCmdOut& out) {
   if (!value) return;
   const auto* text = reinterpret_cast<const char*>(value);
-  UINT size = OptTypeSize(key->typeCode);
+  UINT size = TblTypeSize(key->typeCode);
   std::vector<char> kept;
   for (UINT i = 0; i < size && text[i]; ++i)
     if (text[i] != '-' && text[i] != '(' && text[i] != ')') kept.push_back(text[i]);

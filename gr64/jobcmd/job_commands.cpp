@@ -114,10 +114,10 @@ int FmtNumber(UINT64 value, const DescOptionNode* node, JobCmdOut& out) {
 
 int FmtString(UINT64 value, const DescOptionNode* node, const OptionKey* key, JobCmdOut& out) {
   if (!value) return -1;
-  UINT type = OptValueType(key->typeCode);
-  if (OptIsWideType(type)) {
+  UINT type = TblValueType(key->typeCode);
+  if (TblIsWideType(type)) {
     const auto* w = reinterpret_cast<const WCHAR*>(value);
-    UINT maxChars = OptTypeSize(key->typeCode) / 2;
+    UINT maxChars = TblTypeSize(key->typeCode) / 2;
     UINT len = 0;
     while (len < maxChars && w[len]) ++len;
     if (len == 0) return 0;
@@ -128,7 +128,7 @@ int FmtString(UINT64 value, const DescOptionNode* node, const OptionKey* key, Jo
     return 0;
   }
   const auto* a = reinterpret_cast<const char*>(value);
-  UINT size = OptTypeSize(key->typeCode);
+  UINT size = TblTypeSize(key->typeCode);
   size_t len = 0;
   while (len < size && a[len]) ++len;
   if (len) JobCmdAppend(node, a, len, out, true);

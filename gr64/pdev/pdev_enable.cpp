@@ -3,7 +3,7 @@
 // it holds.
 #include <cstring>
 
-#include "common/context/context_factory.h"
+#include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
 #include "common/description/desc_lookups.h"
 #include "common/devmode/devmode_merge.h"

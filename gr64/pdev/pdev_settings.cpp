@@ -2,6 +2,7 @@
 
 #include "common/context/driver_context.h"
 #include "common/description/desc_lookups.h"
+#include "common/devmode/paper_extents.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/plugins/plugin_registry.h"
 #include "common/tables/driver_constants.h"

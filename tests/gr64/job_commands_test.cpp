@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/context/context_factory.h"
+#include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/font_list_table.h"

@@ -2,9 +2,10 @@
 // driver's defaults for the printer, with the settings the caller names.
 #include <cstring>
 
-#include "common/context/context_factory.h"
+#include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
 #include "common/description/desc_lookups.h"
+#include "common/devmode/paper_extents.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/size_constants.h"
 #include "common/valuemap/option_choices.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/context/context_factory.h"
+#include "common/assembly/context_factory.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/plugins/plugin_registry.h"
 #include "common/plugins/plugin_ui.h"
