@@ -3,6 +3,7 @@
 #include "common/assembly/library_lifetime.h"
 #include "common/context/context_seams.h"
 #include "common/modules/module_handlers.h"
+#include "gr64/context/rendering_builds.h"
 #include "gr64/hooks/hooks.h"
 #include "gr64/pdev/pdev_record.h"
 #include "platform/win32.h"
@@ -11,6 +12,7 @@ KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) 
   if (reason == DLL_PROCESS_ATTACH) {
     CtxSeams().modules.table = UcfModuleTable;
     GrSetModule(instance);
+    GrInstallRenderingSeams();
     CtxProcessAttach();
   } else if (reason == DLL_PROCESS_DETACH) {
     CtxProcessDetach();

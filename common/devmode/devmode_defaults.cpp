@@ -221,7 +221,7 @@ void DmLoadPrinterDefault(DriverContext* ctx) {
 
 void DmTakePrinterDefault(DriverContext* ctx) { DmLoadPrinterDefault(ctx); }
 
-BYTE* DmBuildDefault(DriverContext* ctx, UINT mode) {
+BYTE* DmBuildDefaultWith(DriverContext* ctx, UINT mode, bool resetWorkSection) {
   if (!ctx) return nullptr;
   // A zero-filled global-heap block, as everything a context owns and frees.
   BYTE* block = static_cast<BYTE*>(GlobalAlloc(GPTR, kSettingsBlockSize));
@@ -242,7 +242,7 @@ BYTE* DmBuildDefault(DriverContext* ctx, UINT mode) {
   }
   if (taken) {
     DmWritePrivateSizes(block);
-    DmResetWorkSectionDefaults(ctx);
+    if (resetWorkSection) DmResetWorkSectionDefaults(ctx);
     if (mode == 1) DmSyncPaperFromOptions(block, ctx, 1);
   } else {
     DmResetToDefaults(ctx);

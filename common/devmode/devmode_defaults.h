@@ -10,8 +10,13 @@ struct DriverContext;
 
 // A new default SettingsBlock (10,732 bytes, a GlobalAlloc block) for the
 // settings mode, owned by the caller; null for a null context or without memory. The context's own
-// settings pointer is the same when the call returns.
+// settings pointer is the same when the call returns. Each library links one
+// build (common/devmode/devmode_default_entry.cpp, or the library's own).
 BYTE* DmBuildDefault(DriverContext* ctx, UINT mode);
+// The build: when the printer's own default device mode is taken, with
+// `resetWorkSection` its work-section options go back to the description's
+// defaults and the driver-version option is set; without, they stay as taken.
+BYTE* DmBuildDefaultWith(DriverContext* ctx, UINT mode, bool resetWorkSection);
 
 // Rebuilds the context's device mode, work-section and description-derived
 // keys from the defaults, in place.

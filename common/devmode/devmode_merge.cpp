@@ -126,7 +126,7 @@ bool Migrate(DriverContext* ctx, BYTE* own, BYTE* copy) {
   return true;
 }
 
-int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
+int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags, const DmMergeSteps& steps) {
   if (!(flags & (kDmMergeInput | kDmMergeDocument))) return 1;
   if (!ctx || !ctx->settings || !ctx->work) return 0;
   const DevmodeSeams& s = DmSeams();
@@ -153,7 +153,7 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
     }
   }
 
-  if (!s.mergeSkipsCommonSection) {
+  if (steps.commonSection && !s.mergeSkipsCommonSection) {
     DmApplyCommonSection(ctx, copy.get());
     if (ctx->work->mergeFlags & kDmMergeCommonApplied) flags |= kDmMergeCommonApplied;
   }
@@ -186,12 +186,12 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
 
   DmMergePublicFields(own, static_cast<const BYTE*>(copy.get()), ctx);
 
-  SetCompanionBytes(own, ctx);
-  Call(s.userCodeSetFlags, ctx);
+  if (steps.installMarks) SetCompanionBytes(own, ctx);
+  if (steps.userCodes) Call(s.userCodeSetFlags, ctx);
 
-  if (flags & kDmMergePrompt) Call(s.jobCtlReadMasked, ctx, kJobControlMergeMask);
+  if (steps.jobItems && (flags & kDmMergePrompt)) Call(s.jobCtlReadMasked, ctx, kJobControlMergeMask);
   if (!(flags & kDmMergeSettingsFile) && (flags & kDmGroupLocking)) Call(s.loadStoredKeys, ctx, 1);
-  Call(s.userCodeRefresh, ctx);
+  if (steps.userCodes) Call(s.userCodeRefresh, ctx);
 
   DmApplyPublicToOptions(own, copy.get(), ctx);
 
@@ -212,13 +212,14 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
 
 }  // namespace
 
-int DmMergeIncomingFrom(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags) {
-  return Merge(ctx, incoming, incoming ? size : 0, flags);
+int DmMergeBytesWith(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags,
+                     const DmMergeSteps& steps) {
+  return Merge(ctx, incoming, incoming ? size : 0, flags, steps);
 }
 
-int DmMergeIncoming(DriverContext* ctx, const DEVMODEW* incoming, DWORD flags) {
+int DmMergeDevmodeWith(DriverContext* ctx, const DEVMODEW* incoming, DWORD flags, const DmMergeSteps& steps) {
   const BYTE* bytes = incoming ? Bytes(incoming) : nullptr;
-  return Merge(ctx, bytes, bytes ? ClaimedExtent(bytes) : 0, flags);
+  return Merge(ctx, bytes, bytes ? ClaimedExtent(bytes) : 0, flags, steps);
 }
 
 void DmValidateOptionRange(BYTE*, DriverContext* ctx, int pass) {

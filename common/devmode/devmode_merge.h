@@ -47,9 +47,24 @@ int DmCopyIncomingFrom(const BYTE* src, SIZE_T srcSize, BYTE* dst, SIZE_T dstSiz
 // Merges an incoming device mode (or none: the context's own settings go
 // through every step) into the context under the flags. 1 on success, 0 when
 // memory runs out. Nothing happens without 0x8 or 0x2000000.
+//
+// Each library links one build of these two (common/devmode/devmode_merge_entry.cpp
+// runs every step; a library with its own build defines them in its folder).
 int DmMergeIncoming(DriverContext* ctx, const DEVMODEW* incoming, DWORD flags);
 // The same for an incoming device mode held in a buffer of `size` bytes.
 int DmMergeIncomingFrom(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags);
+
+// The steps of a merge that a library's own build may leave out.
+struct DmMergeSteps {
+  bool commonSection = true;  // apply the common section of the incoming device mode
+  bool installMarks = true;   // read the companion tools' installation marks
+  bool userCodes = true;      // the user-code provider's flags and refresh
+  bool jobItems = true;       // with kDmMergePrompt, read the job-control items
+};
+// The merge with the given steps, for a device mode or a buffer of `size` bytes.
+int DmMergeDevmodeWith(DriverContext* ctx, const DEVMODEW* incoming, DWORD flags, const DmMergeSteps& steps);
+int DmMergeBytesWith(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags,
+                     const DmMergeSteps& steps);
 
 // The validation pass over the option fields 35-634 of the private part:
 // pass 1 when defaults are built, 2 at the end of a merge.

@@ -48,7 +48,6 @@ constexpr WORD kLogCodeUse = 10002;
 constexpr WORD kLogCode = 10003;
 constexpr WORD kLogging = 10275;
 constexpr WORD kLockDefaultBit = 10418;  // kdmLock000InfoBitDefault
-constexpr WORD kServerClientMode = 714;  // device-mode environment byte
 
 // The packed groups of printer data: first and last member, packed name and
 // the value type that covers the word.
@@ -656,23 +655,6 @@ int StoreLoadSections(HANDLE printer, int which, DriverContext* ctx) {
     StoreLoadKeys(printer, ctx, kSectionPrinter, kStoreModeNormal);
   }
   if (which == kStoreAllSections || which == kStorePrinterSection) LoadFontLists(printer, ctx);
-  return 1;
-}
-
-int StoreLoadSettings(DriverContext* ctx) {
-  if (!ctx) return 0;
-  StoreLoadSections(ctx->printer, kStoreAllSections, ctx);
-  // Device-configuration results that a client left for this printer are
-  // merged once by a caller who may write the printer's data.
-  const StoreHooks& hooks = StoreGetHooks();
-  if (OptGetRaw(ctx, kServerClientMode) != 1 && hooks.clientResultsPending &&
-      hooks.clientResultsPending(ctx)) {
-    if (hooks.loadClientResults) hooks.loadClientResults(ctx);
-    if (hooks.mayWritePrinterData && hooks.mayWritePrinterData(ctx)) {
-      StoreSaveKeys(ctx->printer, ctx, kSectionPrinter, 0x80000001u);
-      if (hooks.clearClientResults) hooks.clearClientResults(ctx);
-    }
-  }
   return 1;
 }
 

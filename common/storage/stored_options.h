@@ -66,6 +66,8 @@ struct StoreHooks {
 StoreHooks& StoreGetHooks();
 StoreHooks StoreDefaultHooks();
 
+// Loads every stored section into the context's settings. Each library links
+// one build (common/storage/settings_load.cpp, or the library's own).
 int StoreLoadSettings(DriverContext* ctx);
 int StoreLoadSections(HANDLE printer, int which, DriverContext* ctx);
 int StoreLoadKeys(HANDLE printer, DriverContext* ctx, int section, DWORD mode);

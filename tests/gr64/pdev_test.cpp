@@ -7,7 +7,10 @@
 
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/tables/option_ids.h"
 #include "common/tables/size_constants.h"
+#include "gr64/context/rendering_builds.h"
 #include "gr64/hooks/hooks.h"
 #include "gr64/pdev/pdev_record.h"
 #include "platform/gdi_engine.h"
@@ -44,6 +47,7 @@ class PdevLifeTest : public SampleDriverTest {
  protected:
   void SetUp() override {
     SampleDriverTest::SetUp();
+    GrInstallRenderingSeams();
     kelp::sandbox::PrinterSetup p;
     p.name = u"Office";
     p.driver = driver_;
@@ -125,6 +129,28 @@ TEST_F(PdevLifeTest, ADocumentDisabledWithoutItsEndIsEndedAndUnloaded) {
   EXPECT_EQ(Calls().front(), "StartDocEx 9");
   EXPECT_EQ(Calls()[Calls().size() - 2], "EndDoc");
   EXPECT_EQ(Calls().back(), "Close");
+}
+
+TEST_F(PdevLifeTest, AContextDisabledAndAskedForAgainSoonComesFromTheCache) {
+  kelp::sandbox::SetTickCount(100000);
+  PdevRecord* first = Enable();
+  ASSERT_NE(first, nullptr);
+  OptSetRaw(first->ctx, opt::dmCopies, 7);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(first));
+  // Within 500 ms the next PDEV of the printer gets the context back, with
+  // its settings.
+  kelp::sandbox::AdvanceTickCount(300);
+  PdevRecord* second = Enable();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(OptGetRaw(second->ctx, opt::dmCopies), 7u);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(second));
+  // Later, a new context starts from the printer's settings.
+  kelp::sandbox::AdvanceTickCount(800);
+  PdevRecord* third = Enable();
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(OptGetRaw(third->ctx, opt::dmCopies), 1u);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(third));
+  kelp::sandbox::UseRealTickCount();
 }
 
 TEST_F(PdevLifeTest, AResetHandsTheOutputOverAndTheOldPdevKeepsNone) {

@@ -1,0 +1,187 @@
+// The rendering library's own builds of the context and device-mode services:
+// its contexts share the static dialog table, its merge leaves out what the
+// user interface reads, its defaults keep a taken printer default whole, and
+// its settings load never writes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/assembly/context_factory.h"
+#include "common/context/driver_context.h"
+#include "common/devmode/devmode_defaults.h"
+#include "common/devmode/devmode_layout.h"
+#include "common/devmode/devmode_merge.h"
+#include "common/devmode/devmode_seams.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/storage/stored_options.h"
+#include "common/tables/option_ids.h"
+#include "common/tables/option_key.h"
+#include "common/tables/table_root.h"
+#include "gr64/context/rendering_builds.h"
+#include "tests/support/sample_driver.h"
+
+namespace kelptest {
+namespace {
+
+struct Counts {
+  int commonSection = 0, companion = 0, userCodes = 0, jobItems = 0;
+  int clientPending = 0, clientLoaded = 0, clientCleared = 0, mayWrite = 0;
+};
+Counts& Seen() {
+  static Counts c;
+  return c;
+}
+
+class RenderingBuildsTest : public SampleDriverTest {
+ protected:
+  void SetUp() override {
+    SampleDriverTest::SetUp();
+    Seen() = Counts();
+    GrInstallRenderingSeams();
+    kelp::sandbox::PrinterSetup p;
+    p.name = u"Office";
+    p.driver = driver_;
+    ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer_, nullptr));
+    ctx_ = CtxCreate(printer_, printer_, kCtxKindRenderingRequest);
+    ASSERT_NE(ctx_, nullptr);
+  }
+  void TearDown() override {
+    if (ctx_) CtxReleaseAs(ctx_, kCtxReleaseDestroy);
+    ClosePrinter(printer_);
+    DmSeams() = DmDefaultSeams();
+    StoreGetHooks() = StoreDefaultHooks();
+    SampleDriverTest::TearDown();
+  }
+
+  HANDLE printer_ = nullptr;
+  DriverContext* ctx_ = nullptr;
+};
+
+TEST_F(RenderingBuildsTest, ContextsShareTheLibrarysDialogTable) {
+  EXPECT_EQ(static_cast<const void*>(ctx_->dialogs), static_cast<const void*>(TblGetRoot()->dialogs));
+  EXPECT_EQ(ctx_->work->kind, kCtxKindRendering);
+  // Released to the cache and destroyed: the shared table is not freed.
+  DriverContext* other = CtxCreate(printer_, printer_, kCtxKindRenderingRequest);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->dialogs, ctx_->dialogs);
+  CtxReleaseAs(other, kCtxReleaseDestroy);
+  EXPECT_NE(TblGetRoot()->dialogs, nullptr);
+}
+
+TEST_F(RenderingBuildsTest, TheMergeLeavesOutWhatTheUserInterfaceReads) {
+  DevmodeSeams& s = DmSeams();
+  s.applyCommonSection = [](DriverContext*, BYTE*) { ++Seen().commonSection; };
+  s.companionInstalled = [](DriverContext*, int) -> BOOL {
+    ++Seen().companion;
+    return TRUE;
+  };
+  s.userCodeSetFlags = [](DriverContext*) { ++Seen().userCodes; };
+  s.jobCtlReadMasked = [](DriverContext*, DWORD) { ++Seen().jobItems; };
+  std::vector<BYTE> incoming(ctx_->settings, ctx_->settings + dm::kDevmodeSize);
+  DmSetEnv(incoming.data(), DmEnv::JWInstalled, 0);
+  const DWORD flags = kDmMergeInput | kDmMergeStartDoc | kDmMergePrompt;
+
+  struct Case {
+    const char* what;
+    bool rendering;
+    int calls;
+    BYTE installedMark;
+  } cases[] = {{"rendering build", true, 0, 0}, {"every step", false, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seen() = Counts();
+    int result = c.rendering
+                     ? DmMergeIncomingFrom(ctx_, incoming.data(), incoming.size(), flags)
+                     : DmMergeBytesWith(ctx_, incoming.data(), incoming.size(), flags, DmMergeSteps{});
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Seen().commonSection, c.calls);
+    EXPECT_EQ(Seen().userCodes, c.calls);
+    EXPECT_EQ(Seen().jobItems, c.calls);
+    EXPECT_EQ(Seen().companion > 0, c.calls > 0);
+    // The incoming device mode's installation mark stands in the rendering
+    // build; every step reads it again.
+    EXPECT_EQ(DmGetEnv(ctx_->settings, DmEnv::JWInstalled), c.installedMark);
+  }
+}
+
+TEST_F(RenderingBuildsTest, ATakenPrinterDefaultKeepsItsWorkSection) {
+  static std::vector<BYTE> printerDefault;
+  printerDefault.assign(ctx_->settings, ctx_->settings + dm::kDevmodeSize);
+  DmSeams().loadPrinterDefaultDevmode = [](DriverContext*, BYTE* out) -> BOOL {
+    std::memcpy(out, printerDefault.data(), printerDefault.size());
+    return TRUE;
+  };
+  auto versionOf = [this](BYTE* block) {
+    BYTE* own = ctx_->settings;
+    ctx_->settings = block;
+    WCHAR text[64] = {};
+    OptGetString(ctx_, OptFindKey(ctx_, opt::wdmDriverVersion), text, 64);
+    ctx_->settings = own;
+    GlobalFree(block);
+    return std::u16string(text);
+  };
+  // The rendering build takes the device mode and leaves the work section
+  // as it is; the common build resets it and sets the driver version.
+  BYTE* rendering = DmBuildDefault(ctx_, 0);
+  ASSERT_NE(rendering, nullptr);
+  EXPECT_EQ(std::memcmp(rendering, printerDefault.data(), dm::kPublicSize), 0);
+  EXPECT_EQ(versionOf(rendering), u"");
+  BYTE* common = DmBuildDefaultWith(ctx_, 0, true);
+  ASSERT_NE(common, nullptr);
+  EXPECT_NE(versionOf(common), u"");
+}
+
+TEST_F(RenderingBuildsTest, LoadingTheSettingsNeverWritesThePrinter) {
+  // A printer-section key the client's results change.
+  OptionKey* key = nullptr;
+  for (WORD i = 0; i < ctx_->keys->count && !key; ++i) {
+    OptionKey& k = ctx_->keys->keys[i];
+    if (TblKeySection(k.typeCode) == kSectionPrinter && k.storageKind == 1 && k.valueName &&
+        TblValueType(k.typeCode) == kVtU8)
+      key = &k;
+  }
+  ASSERT_NE(key, nullptr);
+  static WORD id;
+  id = static_cast<WORD>(key->id);
+  StoreHooks& hooks = StoreGetHooks();
+  hooks.clientResultsPending = [](DriverContext*) -> BOOL {
+    ++Seen().clientPending;
+    return TRUE;
+  };
+  hooks.loadClientResults = [](DriverContext* ctx) {
+    ++Seen().clientLoaded;
+    OptSetRaw(ctx, id, OptGetRaw(ctx, id) ^ 1);
+  };
+  hooks.mayWritePrinterData = [](DriverContext*) -> BOOL {
+    ++Seen().mayWrite;
+    return TRUE;
+  };
+  hooks.clearClientResults = [](DriverContext*) { ++Seen().clientCleared; };
+  auto stored = [&] {
+    BYTE value[64] = {};
+    DWORD type = 0, got = 0;
+    DWORD rc =
+        GetPrinterDataW(printer_, const_cast<LPWSTR>(key->valueName), &type, value, sizeof value, &got);
+    return std::to_string(rc) + ":" + std::string(reinterpret_cast<char*>(value), got);
+  };
+  const std::string before = stored();
+  const UINT64 value = OptGetRaw(ctx_, id);
+  EXPECT_EQ(StoreLoadSettings(ctx_), 1);
+  EXPECT_EQ(Seen().clientLoaded, 1);
+  EXPECT_NE(OptGetRaw(ctx_, id), value) << "the results are read into the settings";
+  EXPECT_EQ(Seen().mayWrite, 0);
+  EXPECT_EQ(Seen().clientCleared, 0) << "the results stay waiting";
+  EXPECT_EQ(stored(), before);
+  // A context of settings mode 1 does not look for them.
+  ctx_->work->settingsMode = 1;
+  Seen() = Counts();
+  EXPECT_EQ(StoreLoadSettings(ctx_), 1);
+  EXPECT_EQ(Seen().clientPending, 0);
+}
+
+}  // namespace
+}  // namespace kelptest
