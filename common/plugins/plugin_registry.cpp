@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/context/driver_context.h"
-#include "common/sys/path_join.h"
 #include "common/sys/memory.h"
+#include "common/sys/path_join.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "common/tables/supported_models.h"
 #include "common/context/driver_context.h"
-#include "common/sys/printer_facts.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 #include "common/tables/driver_constants.h"
+#include "common/tables/supported_models.h"
 
 namespace {
 

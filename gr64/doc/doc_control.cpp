@@ -7,13 +7,13 @@
 #include <string>
 
 #include "common/context/driver_context.h"
-#include "common/sys/printer_facts.h"
 #include "common/context/work_area.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 #include "common/rules/rule_eval.h"
+#include "common/sys/printer_facts.h"
 #include "common/tables/size_constants.h"
 #include "gr64/doc/job_lines.h"
 #include "gr64/doc/job_reapply.h"

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "common/context/driver_context.h"
-#include "common/sys/printer_facts.h"
 #include "common/context/work_area.h"
 #include "common/description/compiled_image.h"
 #include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/sys/path_join.h"
 #include "common/storage/font_list_table.h"
 #include "common/storage/font_lists.h"
+#include "common/sys/path_join.h"
+#include "common/sys/printer_facts.h"
 #include "gr64/jobcmd/job_commands.h"
 #include "gr64/jobcmd/job_text_table.h"
 
