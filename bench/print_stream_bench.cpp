@@ -1,8 +1,11 @@
 // The display-list writer and the print stream against plain copies of the
 // same bytes in the same run: small records per second, and the bytes of
 // band images per second from the drawing code to the output's write entry.
+// The page end of a text-heavy page: freeing N glyph blocks of the pool
+// oldest first, against malloc and free of the same blocks.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -100,5 +103,38 @@ void BM_MemcpyBand(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(band.size()));
 }
 BENCHMARK(BM_MemcpyBand);
+
+}  // namespace
+
+namespace {
+
+// N glyph-sized blocks made during a page and freed at its end, oldest first.
+void BM_PoolPageEndFrees(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  std::vector<void*> blocks(n);
+  MemPool* pool = PoolCreate();
+  for (auto _ : state) {
+    for (size_t i = 0; i < n; ++i) blocks[i] = PoolAlloc(pool, 96);
+    for (size_t i = 0; i < n; ++i) PoolFree(pool, blocks[i]);
+  }
+  PoolDestroy(pool);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+  state.SetComplexityN(static_cast<int64_t>(n));
+}
+BENCHMARK(BM_PoolPageEndFrees)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
+
+// The same blocks through malloc and free.
+void BM_MallocPageEndFrees(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  std::vector<void*> blocks(n);
+  for (auto _ : state) {
+    for (size_t i = 0; i < n; ++i) blocks[i] = std::malloc(96);
+    benchmark::DoNotOptimize(blocks.data());
+    for (size_t i = 0; i < n; ++i) std::free(blocks[i]);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+  state.SetComplexityN(static_cast<int64_t>(n));
+}
+BENCHMARK(BM_MallocPageEndFrees)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
 
 }  // namespace
