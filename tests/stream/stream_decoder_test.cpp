@@ -267,4 +267,29 @@ TEST(StreamRendererTest, FillsClipsImagesAndPaths) {
   EXPECT_EQ(r.At(16, 18), 0xFFFFFFu) << "the triangle's other half";
 }
 
+TEST(StreamRendererTest, BandsScaledDownShowNoSeamWhereTheyMeet) {
+  // A raster page of 8 x 12 pixels in bands of 5 and 7 rows, its rows black
+  // and white in turn: at half size every pixel is the same grey, also where
+  // the bands meet inside an output row.
+  auto band = [](int top, int rows) {
+    Bytes r;
+    r.u8(0x20).u8(0).u8(0x20).u8(0x04).u32(56 + 4 * rows).rect(0, top, 8, top + rows);
+    r.u32(0).u32(0).u32(8).u32(static_cast<uint32_t>(rows)).u32(0).u32(static_cast<uint32_t>(top)).u32(8);
+    r.u32(static_cast<uint32_t>(rows));
+    for (int y = top; y < top + rows; ++y) r.u8(y % 2 ? 0xFF : 0x00).u8(0).u8(0).u8(0);
+    return r;
+  };
+  Bytes list = PageStart(8, 12);
+  list.add(band(0, 5)).add(band(5, 7)).add(PageEnd());
+  std::vector<Problem> problems;
+  auto records = Decode(list, problems);
+  ASSERT_TRUE(problems.empty()) << problems[0].text;
+  Raster r;
+  std::string why;
+  ASSERT_TRUE(RenderPage(records, 0.5, r, &why)) << why;
+  ASSERT_EQ(r.height, 6);
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) EXPECT_EQ(r.At(x, y), 0x7F7F7Fu) << x << "," << y;
+}
+
 }  // namespace

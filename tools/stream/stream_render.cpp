@@ -45,6 +45,21 @@ void PutArgb(cairo_surface_t* s, int x, int y, uint32_t argb) {
   std::memcpy(data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, &argb, 4);
 }
 
+// Pixel x of an image row as 0x00RRGGBB.
+uint32_t PixelOf(const Record& r, const uint8_t* row, uint32_t x) {
+  if (r.bitsPerPixel == 24) return (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
+  uint32_t v;
+  if (r.bitsPerPixel == 1)
+    v = (row[x / 8] >> (7 - (x & 7))) & 1;
+  else if (r.bitsPerPixel == 4)
+    v = (x & 1) ? (row[x / 2] & 0x0F) : (row[x / 2] >> 4);
+  else
+    v = row[x];
+  if (v < r.palette.size()) return r.palette[v];
+  uint32_t g = v * 255 / ((1u << r.bitsPerPixel) - 1);
+  return (g << 16) | (g << 8) | g;
+}
+
 // A glyph bitmap as a cairo mask, made once when the glyph is defined. The
 // mask holds the rows the bitmap has bytes for; the rows below are blank.
 struct Glyph {
@@ -311,27 +326,8 @@ class PageRenderer {
     cairo_surface_flush(img.get());
     for (uint32_t y = 0; y < r.rows; ++y) {
       const uint8_t* row = r.pixels.data() + static_cast<size_t>(y) * r.rowBytes;
-      for (uint32_t x = 0; x < r.srcWidth; ++x) {
-        uint32_t rgb;
-        if (r.bitsPerPixel == 24) {
-          rgb = (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
-        } else {
-          uint32_t v;
-          if (r.bitsPerPixel == 1)
-            v = (row[x / 8] >> (7 - (x & 7))) & 1;
-          else if (r.bitsPerPixel == 4)
-            v = (x & 1) ? (row[x / 2] & 0x0F) : (row[x / 2] >> 4);
-          else
-            v = row[x];
-          if (v < r.palette.size()) {
-            rgb = r.palette[v];
-          } else {
-            uint32_t g = v * 255 / ((1u << r.bitsPerPixel) - 1);
-            rgb = (g << 16) | (g << 8) | g;
-          }
-        }
-        PutArgb(img.get(), static_cast<int>(x), static_cast<int>(y), 0xFF000000u | rgb);
-      }
+      for (uint32_t x = 0; x < r.srcWidth; ++x)
+        PutArgb(img.get(), static_cast<int>(x), static_cast<int>(y), 0xFF000000u | PixelOf(r, row, x));
     }
     cairo_surface_mark_dirty(img.get());
     return img;
@@ -547,6 +543,58 @@ class PageRenderer {
 
 }  // namespace
 
+namespace {
+
+// A page printed in raster mode: its only drawing records are band images
+// drawn pixel for pixel.
+bool IsBandedPage(const std::vector<Record>& records) {
+  bool bands = false;
+  for (const Record& r : records) {
+    if (r.op >= 0x30 && r.op <= 0x37) continue;  // state
+    if (r.op == 0x60 || r.op == 0x61) continue;
+    if (r.op != 0x20 || !(r.b3 & 0x04) || (r.b2 & 0x80) || r.srcX != 0 || r.srcY != 0 ||
+        r.dstWidth != static_cast<int32_t>(r.srcWidth) || r.dstHeight != static_cast<int32_t>(r.rows))
+      return false;
+    bands = true;
+  }
+  return bands;
+}
+
+// Scales the bands of a raster page down by averaging the page pixels that
+// fall into each output pixel, across band edges alike.
+void AverageBands(const std::vector<Record>& records, double scale, Raster& out) {
+  const size_t n = static_cast<size_t>(out.width) * out.height;
+  std::vector<uint32_t> sum(n * 3, 0), count(n, 0);
+  for (const Record& r : records) {
+    if (r.op != 0x20) continue;
+    for (uint32_t y = 0; y < r.rows; ++y) {
+      const double pageY = static_cast<double>(r.dstY) + y;
+      const int oy = static_cast<int>(pageY * scale);
+      if (pageY < 0 || oy >= out.height) continue;
+      const uint8_t* row = r.pixels.data() + static_cast<size_t>(y) * r.rowBytes;
+      for (uint32_t x = 0; x < r.srcWidth; ++x) {
+        const double pageX = static_cast<double>(r.dstX) + x;
+        const int ox = static_cast<int>(pageX * scale);
+        if (pageX < 0 || ox >= out.width) continue;
+        const size_t at = static_cast<size_t>(oy) * out.width + ox;
+        const uint32_t rgb = PixelOf(r, row, x);
+        sum[3 * at] += rgb >> 16;
+        sum[3 * at + 1] += (rgb >> 8) & 0xFF;
+        sum[3 * at + 2] += rgb & 0xFF;
+        ++count[at];
+      }
+    }
+  }
+  out.stride = out.width;
+  out.pixels.assign(n, 0xFFFFFF);
+  for (size_t i = 0; i < n; ++i)
+    if (count[i])
+      out.pixels[i] =
+          ((sum[3 * i] / count[i]) << 16) | ((sum[3 * i + 1] / count[i]) << 8) | (sum[3 * i + 2] / count[i]);
+}
+
+}  // namespace
+
 bool RenderPage(const std::vector<Record>& records, double scale, Raster& out, std::string* error) {
   if (records.empty() || records.front().op != 0x60) {
     if (error) *error = "the page's display list does not start with a page-start record";
@@ -558,6 +606,12 @@ bool RenderPage(const std::vector<Record>& records, double scale, Raster& out, s
   if (w <= 0 || h <= 0 || w > 40000 || h > 40000) {
     if (error) *error = "page size out of range";
     return false;
+  }
+  if (scale < 1 && IsBandedPage(records)) {
+    out.width = w;
+    out.height = h;
+    AverageBands(records, scale, out);
+    return true;
   }
   SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
