@@ -1,33 +1,18 @@
 // Records and constants of the graphics device interface that the printer
-// graphics interface builds on: logical fonts, colour adjustment and colour
-// spaces, the binary raster operations, stretch modes and hatch styles.
-// Windows has them in its own headers; this is the layer's copy for the host.
+// graphics interface builds on, beyond what the window system's device
+// contexts declare (platform/include/win_gdi_dc.h): font panose numbers,
+// colour adjustment and colour spaces, the other binary raster operations,
+// hatch styles, device technologies, text capabilities and the escapes every
+// printer driver knows. Windows has them in its own headers; this is the
+// layer's copy for the host.
 #pragma once
 
+#include "platform/include/win_gdi_dc.h"
 #include "platform/include/win_text.h"
 #include "platform/include/win_types.h"
 
 typedef CHAR* PCHAR;
 typedef USHORT* PUSHORT;
-
-#define LF_FACESIZE 32
-
-typedef struct tagLOGFONTW {
-  LONG lfHeight;
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  WCHAR lfFaceName[LF_FACESIZE];
-} LOGFONTW, *PLOGFONTW, *LPLOGFONTW;
 
 typedef struct tagPANOSE {
   BYTE bFamilyType;
@@ -85,39 +70,17 @@ typedef struct tagLOGCOLORSPACEW {
 } LOGCOLORSPACEW, *LPLOGCOLORSPACEW;
 
 // Binary raster operations (the foreground of a mix).
-#define R2_BLACK 1
 #define R2_NOTMERGEPEN 2
 #define R2_MASKNOTPEN 3
 #define R2_NOTCOPYPEN 4
 #define R2_MASKPENNOT 5
-#define R2_NOT 6
-#define R2_XORPEN 7
 #define R2_NOTMASKPEN 8
 #define R2_MASKPEN 9
 #define R2_NOTXORPEN 10
 #define R2_NOP 11
 #define R2_MERGENOTPEN 12
-#define R2_COPYPEN 13
 #define R2_MERGEPENNOT 14
 #define R2_MERGEPEN 15
-#define R2_WHITE 16
-
-// Ternary raster operations as 32-bit codes.
-#define SRCCOPY 0x00CC0020
-#define SRCPAINT 0x00EE0086
-#define SRCAND 0x008800C6
-#define SRCINVERT 0x00660046
-#define PATCOPY 0x00F00021
-#define PATINVERT 0x005A0049
-#define DSTINVERT 0x00550009
-#define BLACKNESS 0x00000042
-#define WHITENESS 0x00FF0062
-
-// Stretch modes.
-#define BLACKONWHITE 1
-#define WHITEONBLACK 2
-#define COLORONCOLOR 3
-#define HALFTONE 4
 
 // Hatch styles.
 #define HS_HORIZONTAL 0
@@ -153,9 +116,6 @@ typedef struct tagLOGCOLORSPACEW {
 #define SETCOPYCOUNT 17
 #define GETTECHNOLOGY 20
 #define GETDEVICEUNITS 42
-
-#define FW_NORMAL 400
-#define FW_BOLD 700
 
 static_assert(sizeof(LOGFONTW) == 92 && sizeof(PANOSE) == 10 && sizeof(COLORADJUSTMENT) == 24,
               "graphics records");

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/src/gdi_objects.h"
+#include "platform/src/ddi_objects.h"
 #include "platform/src/internal.h"
 
 namespace kelpgdi {

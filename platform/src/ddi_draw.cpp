@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/src/gdi_objects.h"
+#include "platform/src/ddi_objects.h"
 #include "platform/src/internal.h"
 
 using namespace kelpgdi;
@@ -120,9 +120,9 @@ kelpgdi::StrokeStyle StyleOf(SURFOBJ* pso, XFORMOBJ* pxo, LINEATTRS* la) {
   return st;
 }
 
-std::vector<Polygon> FillOutline(const std::vector<Polyline>& lines) {
-  std::vector<Polygon> polys;
-  for (const Polyline& l : lines) polys.push_back(Polygon{l.pts});
+std::vector<Contour> FillOutline(const std::vector<LineRun>& lines) {
+  std::vector<Contour> polys;
+  for (const LineRun& l : lines) polys.push_back(Contour{l.pts});
   return polys;
 }
 
@@ -230,7 +230,7 @@ BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (prclOpaque && pboOpaque) FillRect(t, *prclOpaque, PatternOf(pboOpaque, pso, pptlOrg), 0xF0);
+  if (prclOpaque && pboOpaque) FillArea(t, *prclOpaque, PatternOf(pboOpaque, pso, pptlOrg), 0xF0);
   PatternSource fore = PatternOf(pboFore, pso, pptlOrg);
   BYTE rop = Rop3OfMix(mix);
   STROBJ_vEnumStart(pstro);
@@ -259,7 +259,7 @@ BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
           }
     }
   }
-  for (RECTL* r = prclExtra; r && (r->left | r->top | r->right | r->bottom); ++r) FillRect(t, *r, fore, rop);
+  for (RECTL* r = prclExtra; r && (r->left | r->top | r->right | r->bottom); ++r) FillArea(t, *r, fore, rop);
   return TRUE;
 }
 

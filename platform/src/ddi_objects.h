@@ -204,18 +204,18 @@ PatternSource PatternOf(BRUSHOBJ* pbo, SURFOBJ* target, POINTL* origin);
 BYTE Rop3OfMix(MIX mix);
 
 // Fills the pixels whose centres lie inside the polygons (device pixels).
-struct Polygon {
+struct Contour {
   std::vector<std::pair<double, double>> pts;
 };
-void FillPolygons(Target& t, const std::vector<Polygon>& polys, bool winding, const PatternSource& pat,
+void FillPolygons(Target& t, const std::vector<Contour>& polys, bool winding, const PatternSource& pat,
                   BYTE rop3);
-void FillRect(Target& t, const RECTL& r, const PatternSource& pat, BYTE rop3);
+void FillArea(Target& t, const RECTL& r, const PatternSource& pat, BYTE rop3);
 // Flattened subpaths of a path in device pixels.
-struct Polyline {
+struct LineRun {
   std::vector<std::pair<double, double>> pts;
   bool closed = false;
 };
-std::vector<Polyline> Flatten(Path* path);
+std::vector<LineRun> Flatten(Path* path);
 // The outline polygons of a stroke with the given width (device pixels).
 struct StrokeStyle {
   double width = 1;
@@ -225,7 +225,7 @@ struct StrokeStyle {
   std::vector<double> dashes;  // alternating on/off lengths in device pixels; empty: solid
   bool startGap = false;
 };
-std::vector<Polygon> StrokePolygons(const std::vector<Polyline>& lines, const StrokeStyle& style);
+std::vector<Contour> StrokePolygons(const std::vector<LineRun>& lines, const StrokeStyle& style);
 
 // Copies source pixels through a translation (source formats 1 to 32 bits).
 ULONG SourceColor(const SURFOBJ* src, LONG x, LONG y, Xlate* xl, Device* dev, ULONG dstFormat);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/src/gdi_objects.h"
+#include "platform/src/ddi_objects.h"
 #include "platform/src/internal.h"
 
 namespace kelpgdi {
@@ -31,11 +31,11 @@ std::mutex g_font_mutex;
 ULONG g_font_uniq = 0;
 
 // A glyph's stroke polylines in device pixels relative to its origin.
-std::vector<Polyline> GlyphLines(const Font& f, char16_t c) {
+std::vector<LineRun> GlyphLines(const Font& f, char16_t c) {
   const kelp::gdi::StrokeGlyph& g = kelp::gdi::StrokeFontGlyph(c);
-  std::vector<Polyline> out;
+  std::vector<LineRun> out;
   for (const auto& stroke : g.strokes) {
-    Polyline pl;
+    LineRun pl;
     for (auto [x, y] : stroke) {
       if (f.spec.italic) x += y * kItalicSlant;
       double dx = x * f.scale, dy = -y * f.scale;
@@ -50,7 +50,7 @@ double StrokeWidth(const Font& f) {
   return std::max(1.0, kelp::gdi::StrokeFontWeight(f.spec.weight) * f.scale);
 }
 
-std::vector<Polygon> GlyphPolygons(const Font& f, char16_t c) {
+std::vector<Contour> GlyphPolygons(const Font& f, char16_t c) {
   kelpgdi::StrokeStyle st;
   st.width = StrokeWidth(f);
   st.join = JOIN_ROUND;
@@ -60,10 +60,10 @@ std::vector<Polygon> GlyphPolygons(const Font& f, char16_t c) {
 
 // Builds the GLYPHBITS of a character: the inked box of its strokes.
 std::vector<uint8_t> RenderBits(const Font& f, char16_t c) {
-  std::vector<Polygon> polys = GlyphPolygons(f, c);
+  std::vector<Contour> polys = GlyphPolygons(f, c);
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool any = false;
-  for (const Polygon& p : polys)
+  for (const Contour& p : polys)
     for (auto [x, y] : p.pts) {
       if (!any) x0 = x1 = x, y0 = y1 = y, any = true;
       x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
@@ -84,7 +84,7 @@ std::vector<uint8_t> RenderBits(const Font& f, char16_t c) {
       Target t;
       t.so = so;
       t.clip.push_back(RECTL{0, 0, w, h});
-      for (Polygon& p : polys)
+      for (Contour& p : polys)
         for (auto& pt : p.pts) pt.first -= left, pt.second -= top;
       PatternSource ink;
       ink.none = false;
@@ -267,7 +267,7 @@ ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYP
         return POINTFIX{static_cast<FIX>(std::lround(p.first * 16)),
                         static_cast<FIX>(std::lround(p.second * 16))};
       };
-      for (const Polygon& poly : GlyphPolygons(*f, c)) {
+      for (const Contour& poly : GlyphPolygons(*f, c)) {
         if (poly.pts.empty()) continue;
         kelp::gdi::PathMoveTo(ppo, fx(poly.pts[0]));
         for (size_t i = 1; i < poly.pts.size(); ++i) kelp::gdi::PathLineTo(ppo, fx(poly.pts[i]));

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/src/gdi_objects.h"
+#include "platform/src/ddi_objects.h"
 #include "platform/src/internal.h"
 
 namespace kelpgdi {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/src/gdi_objects.h"
+#include "platform/src/ddi_objects.h"
 
 namespace kelpgdi {
 
@@ -31,15 +31,15 @@ struct Edge {
 
 }  // namespace
 
-void FillRect(Target& t, const RECTL& r, const PatternSource& pat, BYTE rop3) {
+void FillArea(Target& t, const RECTL& r, const PatternSource& pat, BYTE rop3) {
   for (LONG y = r.top; y < r.bottom; ++y) Span(t, y, r.left, r.right, pat, rop3);
 }
 
-void FillPolygons(Target& t, const std::vector<Polygon>& polys, bool winding, const PatternSource& pat,
+void FillPolygons(Target& t, const std::vector<Contour>& polys, bool winding, const PatternSource& pat,
                   BYTE rop3) {
   std::vector<Edge> edges;
   double ymin = 1e300, ymax = -1e300;
-  for (const Polygon& poly : polys) {
+  for (const Contour& poly : polys) {
     size_t n = poly.pts.size();
     if (n < 3) continue;
     for (size_t i = 0; i < n; ++i) {
@@ -85,12 +85,12 @@ void FillPolygons(Target& t, const std::vector<Polygon>& polys, bool winding, co
   }
 }
 
-std::vector<Polyline> Flatten(Path* path) {
-  std::vector<Polyline> out;
+std::vector<LineRun> Flatten(Path* path) {
+  std::vector<LineRun> out;
   if (!path) return out;
   for (const Path::Sub& s : path->subs) {
     if (s.points.empty()) continue;
-    Polyline pl;
+    LineRun pl;
     pl.closed = s.closed;
     auto P = [&](size_t i) { return std::make_pair(s.points[i].x / 16.0, s.points[i].y / 16.0); };
     pl.pts.push_back(P(0));
@@ -123,7 +123,7 @@ std::vector<Polyline> Flatten(Path* path) {
 
 namespace {
 
-double SignedArea(const Polygon& p) {
+double SignedArea(const Contour& p) {
   double a = 0;
   for (size_t i = 0, n = p.pts.size(); i < n; ++i) {
     auto u = p.pts[i], v = p.pts[(i + 1) % n];
@@ -133,36 +133,36 @@ double SignedArea(const Polygon& p) {
 }
 
 // Every outline polygon turns the same way, so that a winding fill unites them.
-void Orient(Polygon& p) {
+void Orient(Contour& p) {
   if (SignedArea(p) < 0) std::reverse(p.pts.begin(), p.pts.end());
 }
 
-Polygon Disc(double cx, double cy, double r) {
-  Polygon p;
+Contour Disc(double cx, double cy, double r) {
+  Contour p;
   int n = std::clamp(static_cast<int>(r * 2), 8, 64);
   for (int k = 0; k < n; ++k)
     p.pts.push_back({cx + r * std::cos(2 * kPi * k / n), cy + r * std::sin(2 * kPi * k / n)});
   return p;
 }
 
-void Segment(std::vector<Polygon>& out, std::pair<double, double> a, std::pair<double, double> b, double hw,
+void Segment(std::vector<Contour>& out, std::pair<double, double> a, std::pair<double, double> b, double hw,
              double extendA, double extendB) {
   double dx = b.first - a.first, dy = b.second - a.second, len = std::hypot(dx, dy);
   if (len == 0) return;
   double ux = dx / len, uy = dy / len, nx = -uy * hw, ny = ux * hw;
   double ax = a.first - ux * extendA, ay = a.second - uy * extendA;
   double bx = b.first + ux * extendB, by = b.second + uy * extendB;
-  Polygon p;
+  Contour p;
   p.pts = {{ax + nx, ay + ny}, {bx + nx, by + ny}, {bx - nx, by - ny}, {ax - nx, ay - ny}};
   Orient(p);
   out.push_back(std::move(p));
 }
 
-void Join(std::vector<Polygon>& out, std::pair<double, double> prev, std::pair<double, double> at,
+void Join(std::vector<Contour>& out, std::pair<double, double> prev, std::pair<double, double> at,
           std::pair<double, double> next, const StrokeStyle& st) {
   double hw = st.width / 2;
   if (st.join == JOIN_ROUND) {
-    Polygon d = Disc(at.first, at.second, hw);
+    Contour d = Disc(at.first, at.second, hw);
     Orient(d);
     out.push_back(std::move(d));
     return;
@@ -177,7 +177,7 @@ void Join(std::vector<Polygon>& out, std::pair<double, double> prev, std::pair<d
   double side = cross > 0 ? -1 : 1;  // the outer side of the turn
   std::pair<double, double> pa{at.first - ay * hw * side, at.second + ax * hw * side};
   std::pair<double, double> pb{at.first - by * hw * side, at.second + bx * hw * side};
-  Polygon tri;
+  Contour tri;
   tri.pts = {at, pa, pb};
   if (st.join == JOIN_MITER) {
     double cosHalf = std::sqrt(std::max(0.0, (1 + (ax * bx + ay * by)) / 2));
@@ -195,8 +195,8 @@ void Join(std::vector<Polygon>& out, std::pair<double, double> prev, std::pair<d
 }
 
 // The on-pieces of a dashed polyline.
-std::vector<Polyline> Dash(const Polyline& line, const StrokeStyle& st) {
-  std::vector<Polyline> out;
+std::vector<LineRun> Dash(const LineRun& line, const StrokeStyle& st) {
+  std::vector<LineRun> out;
   double total = 0;
   for (double d : st.dashes) total += d;
   if (total <= 0) return {line};
@@ -209,7 +209,7 @@ std::vector<Polyline> Dash(const Polyline& line, const StrokeStyle& st) {
     on = false;
     // A start gap begins with the pattern's first gap length.
   }
-  Polyline cur;
+  LineRun cur;
   std::vector<std::pair<double, double>> pts = line.pts;
   if (line.closed && !pts.empty()) pts.push_back(pts.front());
   for (size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -227,7 +227,7 @@ std::vector<Polyline> Dash(const Polyline& line, const StrokeStyle& st) {
       pos += step;
       left -= step;
       if (left <= 1e-9) {
-        if (on && !cur.pts.empty()) out.push_back(std::move(cur)), cur = Polyline();
+        if (on && !cur.pts.empty()) out.push_back(std::move(cur)), cur = LineRun();
         idx = (idx + 1) % st.dashes.size();
         left = st.dashes[idx];
         on = !on;
@@ -240,18 +240,18 @@ std::vector<Polyline> Dash(const Polyline& line, const StrokeStyle& st) {
 
 }  // namespace
 
-std::vector<Polygon> StrokePolygons(const std::vector<Polyline>& lines0, const StrokeStyle& st) {
-  std::vector<Polygon> out;
+std::vector<Contour> StrokePolygons(const std::vector<LineRun>& lines0, const StrokeStyle& st) {
+  std::vector<Contour> out;
   double hw = std::max(st.width, 1.0) / 2;
-  std::vector<Polyline> lines;
-  for (const Polyline& l : lines0) {
+  std::vector<LineRun> lines;
+  for (const LineRun& l : lines0) {
     if (st.dashes.empty()) {
       lines.push_back(l);
     } else {
-      for (Polyline& d : Dash(l, st)) lines.push_back(std::move(d));
+      for (LineRun& d : Dash(l, st)) lines.push_back(std::move(d));
     }
   }
-  for (const Polyline& l : lines) {
+  for (const LineRun& l : lines) {
     const auto& p = l.pts;
     if (p.empty()) continue;
     if (p.size() == 1) {
@@ -274,7 +274,7 @@ std::vector<Polygon> StrokePolygons(const std::vector<Polyline>& lines0, const S
     } else {
       for (size_t i = 1; i + 1 < p.size(); ++i) Join(out, p[i - 1], p[i], p[i + 1], st);
       if (st.cap == ENDCAP_ROUND) {
-        Polygon a = Disc(p.front().first, p.front().second, hw),
+        Contour a = Disc(p.front().first, p.front().second, hw),
                 b = Disc(p.back().first, p.back().second, hw);
         Orient(a);
         Orient(b);
