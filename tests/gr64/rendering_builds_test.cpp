@@ -10,6 +10,7 @@
 
 #include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/devmode/common_section.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
@@ -53,6 +54,7 @@ class RenderingBuildsTest : public SampleDriverTest {
     if (ctx_) CtxReleaseAs(ctx_, kCtxReleaseDestroy);
     ClosePrinter(printer_);
     DmSeams() = DmDefaultSeams();
+    DmCommonSectionSeamsInUse() = DmDefaultCommonSectionSeams();
     StoreGetHooks() = StoreDefaultHooks();
     SampleDriverTest::TearDown();
   }
@@ -74,7 +76,12 @@ TEST_F(RenderingBuildsTest, ContextsShareTheLibrarysDialogTable) {
 
 TEST_F(RenderingBuildsTest, TheMergeLeavesOutWhatTheUserInterfaceReads) {
   DevmodeSeams& s = DmSeams();
-  s.applyCommonSection = [](DriverContext*, BYTE*) { ++Seen().commonSection; };
+  // A common section that asks for a refresh from the device: the refresh
+  // shows that the section was applied.
+  DmCommonSectionSeamsInUse().refreshFromDevice = [](DriverContext*) {
+    ++Seen().commonSection;
+    return 1;
+  };
   s.companionInstalled = [](DriverContext*, int) -> BOOL {
     ++Seen().companion;
     return TRUE;
@@ -83,6 +90,8 @@ TEST_F(RenderingBuildsTest, TheMergeLeavesOutWhatTheUserInterfaceReads) {
   s.jobCtlReadMasked = [](DriverContext*, DWORD) { ++Seen().jobItems; };
   std::vector<BYTE> incoming(ctx_->settings, ctx_->settings + dm::kDevmodeSize);
   DmSetEnv(incoming.data(), DmEnv::JWInstalled, 0);
+  incoming[dm::kOffKcomMember] = kCommonRefreshFromDevice;
+  incoming[dm::kOffKcomMember + 1] = 1;
   const DWORD flags = kDmMergeInput | kDmMergeStartDoc | kDmMergePrompt;
 
   struct Case {
