@@ -48,6 +48,15 @@ class RowStream {
       : src_(src), rowBytes_(rowBytes), rows_(rows), srcRowBytes_(srcRowBytes) {}
   // Copies `n` bytes of the stream from position `at`; past the end are zeros.
   void Copy(BYTE* out, SIZE_T at, SIZE_T n) const {
+    // Rows that lie one after the other, top row first, as a band bitmap's
+    // do: one copy of the whole span.
+    if (!src_.bottomUp && src_.stride == static_cast<LONG>(rowBytes_) && at < rowBytes_ * rows_) {
+      SIZE_T have = std::min<SIZE_T>(n, rowBytes_ * rows_ - at);
+      std::memcpy(out, src_.bits + at, have);
+      out += have;
+      at += have;
+      n -= have;
+    }
     while (n > 0) {
       SIZE_T row = at / rowBytes_, col = at % rowBytes_;
       SIZE_T take = std::min<SIZE_T>(n, rowBytes_ - col);
