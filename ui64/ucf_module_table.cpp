@@ -2,10 +2,8 @@
 // handlers join their slots as the modules are built; until then a module
 // without one answers nothing.
 #include "ui64/ucf_module_table.h"
-#include "common/context/feature_modules.h"
-#include "common/modules/chapter_module.h"
 #include "common/modules/job_module.h"
-#include "common/modules/module_handlers.h"
+#include "common/modules/noninterface_table.h"
 #include "ui64/devquery/device_query.h"
 
 int UiJobEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock) {
@@ -16,22 +14,11 @@ int UiJobEventHandler(DriverContext* ctx, DWORD event, void* params, void* priva
 
 namespace {
 
-constexpr UcfModule kModules[kUcfModuleCount] = {
-    UcfMakeModule(kUcfPresets, {}),
-    UcfMakeModule(kUcfWatermarks, {}),
-    UcfMakeModule(kUcfColorMatching, {}),
-    UcfMakeModule(kUcfCustomSize, {}),
-    UcfMakeModule(kUcfChapters, {.event = UcfChapterEventHandler}),
-    UcfMakeModule(kUcfInstallableOptions, {}),
-    UcfMakeModule(kUcfFontSubstitution, {}),
-    UcfMakeModule(kUcfSummary, {}),
-    UcfMakeModule(kUcfSettingLocks, {}),
-    UcfMakeModule(kUcfJob, {.action = UcfJobActionHandler, .event = UiJobEventHandler}),
-};
+constexpr std::array<UcfModule, kUcfModuleCount> kModules = UcfStandardModules(UiJobEventHandler);
 
 }  // namespace
 
 const UcfModule* UcfModuleTable(int* count) {
   if (count) *count = kUcfModuleCount;
-  return kModules;
+  return kModules.data();
 }

@@ -4,6 +4,29 @@
 // builds.
 #pragma once
 
+#include <array>
+
 #include "common/context/feature_modules.h"
+#include "common/modules/chapter_module.h"
+#include "common/modules/job_module.h"
+#include "common/modules/module_handlers.h"
+
+// The feature modules in table order, as every library carries them; a
+// library whose job module answers more events passes its own job event
+// handler.
+constexpr std::array<UcfModule, kUcfModuleCount> UcfStandardModules(UcfEventHandler jobEvent) {
+  return {{
+      UcfMakeModule(kUcfPresets, {}),
+      UcfMakeModule(kUcfWatermarks, {}),
+      UcfMakeModule(kUcfColorMatching, {}),
+      UcfMakeModule(kUcfCustomSize, {}),
+      UcfMakeModule(kUcfChapters, {.event = UcfChapterEventHandler}),
+      UcfMakeModule(kUcfInstallableOptions, {}),
+      UcfMakeModule(kUcfFontSubstitution, {}),
+      UcfMakeModule(kUcfSummary, {}),
+      UcfMakeModule(kUcfSettingLocks, {}),
+      UcfMakeModule(kUcfJob, {.action = UcfJobActionHandler, .event = jobEvent}),
+  }};
+}
 
 const UcfModule* UcfNonInterfaceModules(int* count);
