@@ -157,7 +157,7 @@ function(kelp_add_test_suite name)
   if(NOT K_SOURCES)
     return()
   endif()
-  add_executable(${name} ${K_SOURCES})
+  add_executable(${name} ${K_SOURCES} ${KELP_SANITIZER_DEFAULTS})
   target_link_libraries(${name} PRIVATE ${K_LINK} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
