@@ -11,4 +11,6 @@
 // the block happened to land. The blocks hold no heap pointers of ours, and
 // the C library's own table of them, which the checker scans, keeps them
 // reachable, so their tracking is switched off.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
