@@ -5,8 +5,10 @@
 #include "common/install/install_markers.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/data_folder.h"
+#include "common/paths/ini_code.h"
 #include "common/paths/ini_profile.h"
 #include "common/sys/file_utils.h"
+#include "common/sys/memory.h"
 #include "common/sys/path_join.h"
 #include "common/tables/driver_constants.h"
 #include "common/text/text_convert.h"
@@ -69,7 +71,10 @@ BOOL InstReadPendingUserIni(const WCHAR* printerName, DriverContext* ctx) {
   InstallWork& w = ctx->work->install;
   w.pendingUserCodeUse = static_cast<BYTE>(SysIniReadInt(printerName, kUserCode, 0, ini));
   w.pendingUserCodeFixed = static_cast<BYTE>(SysIniReadInt(printerName, kUserCodeFix, 0, ini));
-  InstIniReadText(printerName, kUserCodeString, w.pendingUserCode, kUserCodeChars, ini);
+  WCHAR code[kPathCodeChars];
+  PathIniReadCode(printerName, kUserCodeString, ini, code);
+  lstrcpynW(w.pendingUserCode, code, kUserCodeChars);
+  SysWipe(code, sizeof(code));
   w.pendingLanguage = static_cast<WORD>(SysIniReadInt(printerName, kDispLang, 0, ini));
   w.pendingPaper = static_cast<WORD>(SysIniReadInt(printerName, kDefPaper, kPaperA4, ini));
   w.pendingUnit = static_cast<WORD>(SysIniReadInt(printerName, kDefUnit, 0, ini));
@@ -171,7 +176,8 @@ BOOL InstWriteUserCodeIni(const WCHAR* printerName, int mode, DriverContext* ctx
   if (OptGetRaw(ctx, opt::kdmLogCodeUse) != 0 && code[0]) {
     SysIniWriteString(printerName, kUserCode, TEXT("1"), ini);
     SysIniWriteString(printerName, kUserCodeFix, TEXT("1"), ini);
-    SysIniWriteString(printerName, kUserCodeString, code, ini);
+    PathIniWriteCode(printerName, kUserCodeString, code, ini);
   }
+  SysWipe(code, sizeof(code));
   return TRUE;
 }

@@ -2,9 +2,8 @@
 // the machine data folder, the printer's section ("UserCode", "UserCodeString",
 // "UserCodeFIX") and the section "ORLIX UserCode" ("MRUUserCode"); and the
 // provider fetch's copies in the context. The INI lies where every user of
-// the machine may read it: the codes are written protected for the user who
-// wrote them (the system's data protection), never in the clear; another
-// user reads no code from them.
+// the machine may read it: the codes are kept in the protected form of
+// common/paths/ini_code.h, never in the clear.
 #pragma once
 
 #include "platform/win32.h"

@@ -83,6 +83,18 @@ TEST_F(InstallDataTest, PendingUserIniValuesAreTakenOnceWithTheirUserCode) {
   EXPECT_EQ(Ini(u"Office", u"DefPaper", user), "9");
 }
 
+TEST_F(InstallDataTest, TheUserCodeOfTheUserIniIsKeptProtectedAndReadBack) {
+  const std::u16string user = u"C:\\_kelp\\KC10T730.ini";
+  OptSetRaw(ctx_, opt::kdmLogCodeUse, 1);
+  OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT("24681357"));
+  InstSaveUserIniDefaults(TEXT("Office"), ctx_);
+  EXPECT_EQ(Ini(u"Office", u"UserCodeString", user).rfind("{P}", 0), 0u);
+  EXPECT_EQ(FileText(user).find("24681357"), std::string::npos);
+  // Read back as the code, not as the first characters of its stored form.
+  EXPECT_EQ(N(ctx_->work->install.pendingUserCode), "24681357");
+  EXPECT_EQ(Ini(u"Office", u"UserCode", user), "1");
+}
+
 TEST_F(InstallDataTest, TheUserCodeKeyOfTheFamilyIniIsAppliedOnceAsItsValueSays) {
   struct Case {
     const char* value;  // null: no key

@@ -1,0 +1,94 @@
+#include "common/paths/ini_code.h"
+
+#include <cstring>
+
+#include "common/paths/ini_profile.h"
+#include "common/sys/memory.h"
+
+namespace {
+
+// Room for a protected code: the system's blob of a short text, in hex.
+constexpr DWORD kTextChars = 2049;
+constexpr WCHAR kProtectedMark[] = TEXT("{P}");
+constexpr int kMarkChars = 3;
+constexpr WCHAR kHexDigits[] = TEXT("0123456789ABCDEF");
+
+int Hex(WCHAR c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// The code of a protected value; empty when it is not the user's or damaged.
+void Unprotect(const WCHAR* hex, WCHAR (&code)[kPathCodeChars]) {
+  code[0] = 0;
+  BYTE bytes[(kTextChars - 1) / 2];
+  DWORD n = 0;
+  for (const WCHAR* p = hex; p[0] && p[1] && n < sizeof(bytes); p += 2) {
+    const int hi = Hex(p[0]), lo = Hex(p[1]);
+    if (hi < 0 || lo < 0) return;
+    bytes[n++] = static_cast<BYTE>(hi * 16 + lo);
+  }
+  DATA_BLOB in{n, bytes}, out{0, nullptr};
+  if (!n || !CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+    return;
+  const DWORD chars = out.cbData / sizeof(WCHAR);
+  DWORD i = 0;
+  for (; i < chars && i < kPathCodeChars - 1; ++i) {
+    WCHAR c;
+    std::memcpy(&c, out.pbData + i * sizeof(WCHAR), sizeof(WCHAR));
+    if (!c) break;
+    code[i] = c;
+  }
+  code[i] = 0;
+  SysWipe(out.pbData, out.cbData);
+  LocalFree(out.pbData);
+}
+
+// The protected form of a code; empty for an empty code or when the system
+// cannot protect it.
+BOOL Protect(const WCHAR* code, WCHAR (&out)[kTextChars]) {
+  out[0] = 0;
+  WCHAR plain[kPathCodeChars] = {};
+  lstrcpynW(plain, code ? code : TEXT(""), kPathCodeChars);
+  const DWORD chars = static_cast<DWORD>(lstrlenW(plain));
+  if (!chars) return TRUE;
+  DATA_BLOB in{chars * static_cast<DWORD>(sizeof(WCHAR)), reinterpret_cast<BYTE*>(plain)}, blob{0, nullptr};
+  const BOOL ok = CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &blob);
+  SysWipe(plain, sizeof(plain));
+  if (!ok) return FALSE;
+  const BOOL fits = kMarkChars + 2 * blob.cbData < kTextChars;
+  if (fits) {
+    lstrcpyW(out, kProtectedMark);
+    for (DWORD i = 0; i < blob.cbData; ++i) {
+      out[kMarkChars + 2 * i] = kHexDigits[blob.pbData[i] >> 4];
+      out[kMarkChars + 2 * i + 1] = kHexDigits[blob.pbData[i] & 15];
+    }
+    out[kMarkChars + 2 * blob.cbData] = 0;
+  }
+  LocalFree(blob.pbData);
+  return fits;
+}
+
+}  // namespace
+
+BOOL PathIniReadCode(const WCHAR* section, const WCHAR* key, const WCHAR* file,
+                     WCHAR (&code)[kPathCodeChars]) {
+  code[0] = 0;
+  if (!file || !file[0]) return FALSE;
+  WCHAR text[kTextChars] = {};
+  SysIniReadString(section, key, TEXT(""), text, kTextChars, file);
+  if (text[0] == u'{' && text[1] == u'P' && text[2] == u'}')
+    Unprotect(text + kMarkChars, code);
+  else
+    lstrcpynW(code, text, kPathCodeChars);
+  SysWipe(text, sizeof(text));
+  return code[0] != 0;
+}
+
+BOOL PathIniWriteCode(const WCHAR* section, const WCHAR* key, const WCHAR* code, const WCHAR* file) {
+  if (!file || !file[0]) return FALSE;
+  WCHAR stored[kTextChars];
+  const BOOL ok = Protect(code, stored);
+  return SysIniWriteString(section, key, stored, file) && ok;
+}
