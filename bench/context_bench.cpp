@@ -1,62 +1,28 @@
-// Context creation: a cold build against a cache hit, with a plain block copy
-// of the same size as the baseline.
+// Context creation: a build while the description is already listed, and a
+// cache hit, each against its plain baseline in the same run: the copies a
+// build makes (the context record, the key table, the constants, the work
+// area and every settings block it owns), and one block copy of a settings
+// block and a work area.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "common/assembly/context_cache.h"
+#include "bench/sample_printer_session.h"
 #include "common/assembly/context_factory.h"
 #include "common/assembly/context_tables.h"
+#include "common/context/driver_context.h"
+#include "common/context/work_area.h"
 #include "common/optionkeys/settings_block.h"
-#include "common/sys/locks.h"
-#include "common/sys/memory.h"
-#include "common/sys/spooler_info.h"
+#include "common/tables/driver_constants.h"
+#include "common/tables/option_key.h"
 #include "common/tables/size_constants.h"
-#include "platform/sandbox.h"
+#include "common/tables/table_root.h"
 
 namespace {
 
-// A sandbox machine with the sample printer installed, its model description
-// in the driver directory.
-struct Session {
-  std::string root;
-  HANDLE printer = nullptr;
-  PRINTER_INFO_2W* info = nullptr;
-
-  Session() {
-    char tmpl[] = "/tmp/kelp-bench-XXXXXX";
-    root = mkdtemp(tmpl);
-    kelp::sandbox::SetRoot(root);
-    std::filesystem::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
-    std::filesystem::copy_file(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS",
-                               dir / "KC52M311.KDS", std::filesystem::copy_options::overwrite_existing);
-    kelp::sandbox::DriverSetup driver;
-    driver.name = u"KELP 4520";
-    driver.data_file = u"KC52M311.KDS";
-    kelp::sandbox::InstallDriver(driver);
-    kelp::sandbox::PrinterSetup setup;
-    setup.name = u"Bench printer";
-    setup.driver = driver.name;
-    kelp::sandbox::InstallPrinter(setup);
-    OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench printer")), &printer, nullptr);
-    CtxCacheInit();
-    SysInitLocks();
-    kelp::sandbox::SetTickCount(1000);
-    info = reinterpret_cast<PRINTER_INFO_2W*>(SysGetPrinterInfo(printer, 2));
-  }
-  ~Session() {
-    CtxCacheExpire(TRUE);
-    SysFree(info);
-    ClosePrinter(printer);
-    SysDeleteLocks();
-    std::filesystem::remove_all(root);
-  }
-};
+using Session = kelpbench::SamplePrinterSession;
 
 void ColdBuild(benchmark::State& state) {
   Session s;
@@ -92,5 +58,30 @@ void PlainBlockCopy(benchmark::State& state) {
   }
 }
 BENCHMARK(PlainBlockCopy);
+
+// Baseline of a build: allocating and filling what a context owns, copied
+// from blocks of the same sizes: the record, the key table with its infos,
+// the driver constants, the work area, the current settings block, its three
+// snapshots, the baseline and the lock-defaults copy.
+void PlainContextCopies(benchmark::State& state) {
+  const size_t keys = TblGetRoot()->keys->count;
+  const size_t sizes[] = {sizeof(DriverContext),   keys * sizeof(OptionKey), keys * sizeof(OptionKeyInfo),
+                          sizeof(DriverConstants), sizeof(ContextWorkArea),  OptSettingsBlockSize(),
+                          OptSettingsBlockSize(),  OptSettingsBlockSize(),   OptSettingsBlockSize(),
+                          OptSettingsBlockSize(),  OptSettingsBlockSize()};
+  std::vector<std::vector<char>> from;
+  for (size_t n : sizes) from.emplace_back(n, 1);
+  void* made[sizeof sizes / sizeof sizes[0]];
+  for (auto _ : state) {
+    for (size_t i = 0; i < from.size(); ++i) {
+      made[i] = std::malloc(from[i].size());
+      std::memcpy(made[i], from[i].data(), from[i].size());
+    }
+    benchmark::DoNotOptimize(made);
+    benchmark::ClobberMemory();
+    for (void* p : made) std::free(p);
+  }
+}
+BENCHMARK(PlainContextCopies);
 
 }  // namespace

@@ -1,19 +1,22 @@
-// The image filters on a page-sized image (A4 at 300 dpi, 2480 x 3508 pixels)
-// against a plain memcpy of the same bytes in the same run. The filters take
-// the caller's block over, so each iteration hands in a fresh copy made while
-// the clock is paused.
+// The image filters on a page-sized image (A4 at 600 dpi, 4960 x 7016 pixels)
+// against plain baselines in the same run: a memcpy of the same bytes, and for
+// gray conversion, threshold and error diffusion the same arithmetic as a
+// plain C loop over blocks that already exist. The filters take the caller's
+// block over, so each iteration hands in a fresh copy made while the clock is
+// paused; the block a filter hands back is freed while paused too.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "scanner/filters/filter_params.h"
+#include "scanner/filters/filter_tables.h"
 #include "scanner/filters/sip_exports.h"
 
 namespace {
 
-constexpr DWORD kWidth = 2480;
-constexpr DWORD kLines = 3508;
+constexpr DWORD kWidth = 4960;
+constexpr DWORD kLines = 7016;
 
 std::vector<BYTE> Page(DWORD type) {
   std::vector<BYTE> page(ScnImageLineBytes(type, kWidth) * static_cast<size_t>(kLines));
@@ -23,7 +26,7 @@ std::vector<BYTE> Page(DWORD type) {
 
 ScnImageInfo Hand(const std::vector<BYTE>& page, DWORD type) {
   const DWORD bpl = ScnImageLineBytes(type, kWidth);
-  ScnImageInfo img{kScnStripWhole, 0, type, 300, 300, kWidth, kLines, bpl, static_cast<DWORD>(page.size()),
+  ScnImageInfo img{kScnStripWhole, 0, type, 600, 600, kWidth, kLines, bpl, static_cast<DWORD>(page.size()),
                    nullptr};
   img.block = GlobalAlloc(GHND, page.size());
   std::memcpy(GlobalLock(img.block), page.data(), page.size());
@@ -46,6 +49,20 @@ void Filter(benchmark::State& state, DWORD type, Run run) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 
+// A plain loop over a page and an output of `out_bytes` that both exist
+// before the clock runs.
+template <typename Run>
+void Plain(benchmark::State& state, DWORD type, size_t out_bytes, Run run) {
+  const std::vector<BYTE> page = Page(type);
+  std::vector<BYTE> out(out_bytes, 1);
+  for (auto _ : state) {
+    run(page.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+
 // The baseline: a plain copy of a gray page (argument 2) or a colour page (7).
 void BM_MemcpyPage(benchmark::State& state) {
   const std::vector<BYTE> page = Page(static_cast<DWORD>(state.range(0)));
@@ -58,11 +75,40 @@ void BM_MemcpyPage(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyPage)->Arg(kScnImageGray)->Arg(kScnImageColour)->Unit(benchmark::kMillisecond);
 
+// What a new gray page-sized output block costs before a filter writes a
+// byte of it: the allocation and the page faults of its first write.
+void BM_NewPageBlock(benchmark::State& state) {
+  const size_t bytes = static_cast<size_t>(kWidth) * kLines;
+  for (auto _ : state) {
+    HGLOBAL h = GlobalAlloc(GHND, bytes);
+    auto* p = static_cast<BYTE*>(GlobalLock(h));
+    for (size_t i = 0; i < bytes; i += 4096) p[i] = 1;
+    benchmark::ClobberMemory();
+    GlobalUnlock(h);
+    GlobalFree(h);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_NewPageBlock)->Unit(benchmark::kMillisecond);
+
 void BM_GrayConversion(benchmark::State& state) {
   const SipGrayParam p{{30, 59, 11}};
   Filter(state, kScnImageColour, [&](ScnImageInfo* i) { return sipConvGrayScale(i, &p); });
 }
 BENCHMARK(BM_GrayConversion)->Unit(benchmark::kMillisecond);
+
+void BM_PlainGrayLoop(benchmark::State& state) {
+  Plain(state, kScnImageColour, static_cast<size_t>(kWidth) * kLines, [](const BYTE* in, BYTE* out) {
+    for (DWORD y = 0; y < kLines; ++y) {
+      const BYTE* r = in + static_cast<size_t>(y) * 3 * kWidth;
+      const BYTE* g = r + kWidth;
+      const BYTE* b = g + kWidth;
+      BYTE* o = out + static_cast<size_t>(y) * kWidth;
+      for (DWORD x = 0; x < kWidth; ++x) o[x] = static_cast<BYTE>((r[x] * 30 + g[x] * 59 + b[x] * 11) / 100);
+    }
+  });
+}
+BENCHMARK(BM_PlainGrayLoop)->Unit(benchmark::kMillisecond);
 
 void BM_Gamma(benchmark::State& state) {
   const SipGammaParam p{1, 0, 0};
@@ -88,6 +134,23 @@ void BM_Threshold(benchmark::State& state) {
 }
 BENCHMARK(BM_Threshold)->Unit(benchmark::kMillisecond);
 
+constexpr size_t kBitLineBytes = (kWidth + 7) / 8;
+
+void BM_PlainThresholdLoop(benchmark::State& state) {
+  Plain(state, kScnImageGray, kBitLineBytes * kLines, [](const BYTE* in, BYTE* out) {
+    for (DWORD y = 0; y < kLines; ++y) {
+      const BYTE* i = in + static_cast<size_t>(y) * kWidth;
+      BYTE* o = out + y * kBitLineBytes;
+      for (DWORD x = 0; x < kWidth; x += 8) {
+        unsigned byte = 0;
+        for (DWORD k = 0; k < 8 && x + k < kWidth; ++k) byte |= (i[x + k] >= 128 ? 0x80u : 0u) >> k;
+        o[x / 8] = static_cast<BYTE>(byte);
+      }
+    }
+  });
+}
+BENCHMARK(BM_PlainThresholdLoop)->Unit(benchmark::kMillisecond);
+
 void BM_Dither(benchmark::State& state) {
   const SipDitherParam p{1};
   Filter(state, kScnImageGray, [&](ScnImageInfo* i) { return sipDither(i, &p); });
@@ -99,5 +162,37 @@ void BM_ErrorDiffusion(benchmark::State& state) {
   Filter(state, kScnImageGray, [&](ScnImageInfo* i) { return sipErrorDiffusion(i, &p); });
 }
 BENCHMARK(BM_ErrorDiffusion)->Unit(benchmark::kMillisecond);
+
+// The same error diffusion (weights 1 2 4 2 1 / 2 4 over 16, the 8 x 8
+// threshold table) as a plain loop with its two error rows made beforehand.
+void BM_PlainErrorDiffusionLoop(benchmark::State& state) {
+  std::vector<short> rows(2 * (kWidth + 4));
+  const ScnMatrixRecord& m = kScnDiffusionTable[0];
+  Plain(state, kScnImageGray, kBitLineBytes * kLines, [&](const BYTE* in, BYTE* out) {
+    std::fill(rows.begin(), rows.end(), 0);
+    short* a = rows.data() + 2;
+    short* b = rows.data() + kWidth + 4 + 2;
+    for (DWORD y = 0; y < kLines; ++y) {
+      const BYTE* t = m.values + (y % m.rows) * m.columns;
+      const BYTE* i = in + static_cast<size_t>(y) * kWidth;
+      BYTE* o = out + y * kBitLineBytes;
+      std::memset(o, 0, kBitLineBytes);
+      for (int x = 0; x < static_cast<int>(kWidth); ++x) {
+        const int s =
+            4 * b[x - 1] + 2 * b[x - 2] + a[x - 2] + 2 * a[x - 1] + 4 * a[x] + 2 * a[x + 1] + a[x + 2];
+        const int v = s / 16 + i[x];
+        if (v < t[x & 7]) {
+          b[x] = static_cast<short>(v);
+        } else {
+          b[x] = static_cast<short>(v - 255);
+          o[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+        }
+      }
+      std::swap(a, b);
+      std::fill(b - 2, b + kWidth + 2, 0);
+    }
+  });
+}
+BENCHMARK(BM_PlainErrorDiffusionLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

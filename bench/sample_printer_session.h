@@ -1,0 +1,54 @@
+// A sandbox machine with the sample printer installed (its model description
+// in the driver directory), an open handle to it and the context locks, for
+// the benchmarks that build contexts.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/assembly/context_cache.h"
+#include "common/sys/locks.h"
+#include "common/sys/memory.h"
+#include "common/sys/spooler_info.h"
+#include "platform/sandbox.h"
+
+namespace kelpbench {
+
+struct SamplePrinterSession {
+  std::string root;
+  HANDLE printer = nullptr;
+  PRINTER_INFO_2W* info = nullptr;
+
+  SamplePrinterSession() {
+    char tmpl[] = "/tmp/kelp-bench-XXXXXX";
+    root = mkdtemp(tmpl);
+    kelp::sandbox::SetRoot(root);
+    std::filesystem::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
+    std::filesystem::copy_file(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS",
+                               dir / "KC52M311.KDS", std::filesystem::copy_options::overwrite_existing);
+    kelp::sandbox::DriverSetup driver;
+    driver.name = u"KELP 4520";
+    driver.data_file = u"KC52M311.KDS";
+    kelp::sandbox::InstallDriver(driver);
+    kelp::sandbox::PrinterSetup setup;
+    setup.name = u"Bench printer";
+    setup.driver = driver.name;
+    kelp::sandbox::InstallPrinter(setup);
+    OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench printer")), &printer, nullptr);
+    CtxCacheInit();
+    SysInitLocks();
+    kelp::sandbox::SetTickCount(1000);
+    info = reinterpret_cast<PRINTER_INFO_2W*>(SysGetPrinterInfo(printer, 2));
+  }
+  ~SamplePrinterSession() {
+    CtxCacheExpire(TRUE);
+    SysFree(info);
+    ClosePrinter(printer);
+    SysDeleteLocks();
+    std::filesystem::remove_all(root);
+  }
+};
+
+}  // namespace kelpbench
