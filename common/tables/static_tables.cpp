@@ -9,6 +9,7 @@
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
 #include "common/tables/static_key_table.h"
+#include "common/tables/symbol_index.h"
 #include "common/tables/symbol_tables.h"
 #include "common/tables/table_root.h"
 
@@ -263,6 +264,59 @@ constexpr TableDescriptor kValueSymbolTable = {kValueSymbolCount, kValueSymbols.
 constexpr TableDescriptor kResourceSymbolTable = {kResourceSymbolCount, kResourceSymbols};
 constexpr TableDescriptor kMessageTable = {sizeof(kMessages) / sizeof(kMessages[0]), kMessages};
 
+// ---------------------------------------------------------------- indexes
+
+constexpr size_t kNameCount = sizeof(kNames) / sizeof(kNames[0]);
+constexpr size_t kMessageCount = sizeof(kMessages) / sizeof(kMessages[0]);
+static_assert(kNameCount < 0xFFFF && kValueSymbolCount < 0xFFFF && kMessageCount < 0xFFFF,
+              "record positions fit the 16-bit slots");
+
+template <typename Record>
+constexpr uint32_t ByName(const Record& r) {
+  return TblHashText(r.name);
+}
+template <typename Record>
+constexpr bool SameName(const Record& a, const Record& b) {
+  return TblSameText(a.name, b.name);
+}
+template <typename Record>
+constexpr bool Named(const Record& r) {
+  return r.name != nullptr;
+}
+constexpr auto Always = [](const auto&) { return true; };
+constexpr uint32_t BySymbol(const NameRecord& r) { return TblHashNumber(r.symbol); }
+constexpr bool SameSymbol(const NameRecord& a, const NameRecord& b) { return a.symbol == b.symbol; }
+constexpr uint32_t ByChoice(const SymbolRecord& r) {
+  return TblHashNumber(TblChoiceKey(r.optionId, r.choice));
+}
+constexpr bool SameChoice(const SymbolRecord& a, const SymbolRecord& b) {
+  return a.optionId == b.optionId && a.choice == b.choice;
+}
+constexpr uint32_t ById(const MessageRecord& r) { return TblHashNumber(r.id); }
+constexpr bool SameId(const MessageRecord& a, const MessageRecord& b) { return a.id == b.id; }
+
+constexpr size_t kNameSlots = TblIndexSlots(kNameCount);
+constexpr size_t kValueSlots = TblIndexSlots(kValueSymbolCount);
+constexpr size_t kResourceSlots = TblIndexSlots(kResourceSymbolCount);
+constexpr size_t kMessageSlots = TblIndexSlots(kMessageCount);
+
+constexpr auto kNameByText = TblBuildIndex<kNameSlots>(kNames, kNameCount, ByName<NameRecord>,
+                                                       SameName<NameRecord>, Named<NameRecord>);
+constexpr auto kNameBySymbol = TblBuildIndex<kNameSlots>(kNames, kNameCount, BySymbol, SameSymbol, Always);
+constexpr auto kValueByName =
+    TblBuildIndex<kValueSlots>(kValueSymbols.data(), kValueSymbolCount, ByName<SymbolRecord>,
+                               SameName<SymbolRecord>, Named<SymbolRecord>);
+constexpr auto kValueByChoice =
+    TblBuildIndex<kValueSlots>(kValueSymbols.data(), kValueSymbolCount, ByChoice, SameChoice, Always);
+constexpr auto kResourceByName =
+    TblBuildIndex<kResourceSlots>(kResourceSymbols, kResourceSymbolCount, ByName<SymbolRecord>,
+                                  SameName<SymbolRecord>, Named<SymbolRecord>);
+constexpr auto kResourceByChoice =
+    TblBuildIndex<kResourceSlots>(kResourceSymbols, kResourceSymbolCount, ByChoice, SameChoice, Always);
+constexpr auto kMessageById = TblBuildIndex<kMessageSlots>(kMessages, kMessageCount, ById, SameId, Always);
+constexpr auto kMessageByName = TblBuildIndex<kMessageSlots>(kMessages, kMessageCount, ByName<MessageRecord>,
+                                                             SameName<MessageRecord>, Named<MessageRecord>);
+
 alignas(8) constinit const BYTE kSettingsStandIn[kRootSettingsStandInSize] = {};
 alignas(8) constinit const BYTE kWorkAreaTemplate[kWorkAreaSize] = {};
 
@@ -291,3 +345,21 @@ const TableDescriptor* TblNameTable() { return &kNameTable; }
 const TableDescriptor* TblValueSymbolTable() { return &kValueSymbolTable; }
 const TableDescriptor* TblResourceSymbolTable() { return &kResourceSymbolTable; }
 const TableDescriptor* TblMessageTable() { return &kMessageTable; }
+
+const TblStaticIndexes& TblGetStaticIndexes() {
+  static constexpr TblStaticIndexes kIndexes = {
+      &kNameTable,
+      {kNameByText.data(), kNameSlots - 1},
+      {kNameBySymbol.data(), kNameSlots - 1},
+      &kValueSymbolTable,
+      {kValueByName.data(), kValueSlots - 1},
+      {kValueByChoice.data(), kValueSlots - 1},
+      &kResourceSymbolTable,
+      {kResourceByName.data(), kResourceSlots - 1},
+      {kResourceByChoice.data(), kResourceSlots - 1},
+      &kMessageTable,
+      {kMessageById.data(), kMessageSlots - 1},
+      {kMessageByName.data(), kMessageSlots - 1},
+  };
+  return kIndexes;
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/context/driver_context.h"
 #include "common/lookup/key_controls.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/capability_set.h"
@@ -198,6 +199,61 @@ TEST(SymbolTables, NamesSymbolsAndMessages) {
   EXPECT_EQ(paper->dialogId, 1002);
   EXPECT_EQ(paper->controlId, 2017);
   EXPECT_EQ(TblFindKeyControl(nullptr, opt::dmOrientation), nullptr);
+}
+
+// The hash indexes made with the static tables answer every lookup as a walk
+// in table order would: each record's key finds the first record with that
+// key, also where several records share one (a name used twice, a choice of
+// two options' symbols), and a table a context brings of its own is walked.
+TEST(SymbolTables, IndexedLookupsFindTheFirstRecordInTableOrder) {
+  const auto* names = TblRecords<NameRecord>(TblNameTable());
+  for (UINT64 i = 0; i < TblNameTable()->count; ++i) {
+    const NameRecord& r = names[i];
+    const NameRecord* byText = nullptr;
+    const NameRecord* bySymbol = nullptr;
+    for (UINT64 j = 0; j < TblNameTable()->count && !(byText && bySymbol); ++j) {
+      if (!byText && std::strcmp(names[j].name, r.name) == 0) byText = &names[j];
+      if (!bySymbol && names[j].symbol == r.symbol) bySymbol = &names[j];
+    }
+    ASSERT_EQ(TblFindNameByText(nullptr, r.name), byText) << r.name;
+    ASSERT_EQ(TblFindNameBySymbol(nullptr, r.symbol), bySymbol) << r.name;
+  }
+  for (const TableDescriptor* t : {TblValueSymbolTable(), TblResourceSymbolTable()}) {
+    const auto* rows = TblRecords<SymbolRecord>(t);
+    for (UINT64 i = 0; i < t->count; ++i) {
+      const SymbolRecord& r = rows[i];
+      // The value table is searched first, so a name or choice it holds
+      // answers from there even when the resource table has it too.
+      const SymbolRecord* byName = nullptr;
+      const SymbolRecord* byChoice = nullptr;
+      for (const TableDescriptor* u : {TblValueSymbolTable(), TblResourceSymbolTable()}) {
+        const auto* urows = TblRecords<SymbolRecord>(u);
+        for (UINT64 j = 0; j < u->count; ++j) {
+          if (!byName && std::strcmp(urows[j].name, r.name) == 0) byName = &urows[j];
+          if (!byChoice && urows[j].optionId == r.optionId && urows[j].choice == r.choice)
+            byChoice = &urows[j];
+        }
+      }
+      ASSERT_EQ(TblFindSymbolByName(nullptr, r.name), byName) << r.name;
+      ASSERT_EQ(TblFindSymbolByChoice(nullptr, r.optionId, r.choice), byChoice) << r.name;
+    }
+  }
+  const auto* messages = TblRecords<MessageRecord>(TblMessageTable());
+  for (UINT i = 0; i < TblGetMessageCount(nullptr); ++i) {
+    EXPECT_EQ(TblFindMessage(nullptr, messages[i].id)->id, messages[i].id);
+    EXPECT_EQ(TblFindMessageByName(nullptr, messages[i].name)->id, messages[i].id);
+  }
+
+  // A context's own table (here a two-record copy of the NAME table's
+  // records, the second name repeated) has no index and is walked.
+  const NameRecord own[] = {{0, 9001, 0, "KPD_Own"}, {0, 9002, 0, "KPD_Own"}};
+  const TableDescriptor ownTable = {2, own};
+  kelptest::OptionContext ctx;
+  DriverContext* c = ctx;
+  c->names = &ownTable;
+  EXPECT_EQ(TblFindNameByText(c, "KPD_Own"), &own[0]);
+  EXPECT_EQ(TblFindNameBySymbol(c, 9002), &own[1]);
+  EXPECT_EQ(TblFindNameByText(c, "KPD_dmPaperSize"), nullptr);
 }
 
 }  // namespace
