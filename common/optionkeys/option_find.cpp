@@ -1,32 +1,11 @@
 // Finding option keys by id, by symbol and by name.
-#include <atomic>
-
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/symbol_tables.h"
 
-namespace {
-
-// Position of the first key of the printer-configuration range: the first
-// position whose id is not one more than its predecessor's. Found once per
-// process; every context's table has the same shape.
-std::atomic<UINT> g_breakIndex{0};
-
-UINT BreakIndex(const OptionKeyTable* table) {
-  UINT b = g_breakIndex.load(std::memory_order_relaxed);
-  if (b) return b;
-  b = table->count;
-  for (UINT i = 1; i < table->count; ++i) {
-    if (table->keys[i - 1].id + 1 != table->keys[i].id) {
-      b = i;
-      break;
-    }
-  }
-  g_breakIndex.store(b, std::memory_order_relaxed);
-  return b;
-}
-
-OptionKey* SearchKey(const OptionKeyTable* table, WORD id) {
+// The key of an id in a table of another shape than the static one: a
+// binary search over the ids, then a walk.
+OptionKey* OptSearchKey(const OptionKeyTable* table, WORD id) {
   OptionKey* keys = table->keys;
   const UINT n = table->count;
   if (n == 0 || id < keys[0].id || id > keys[n - 1].id) return nullptr;
@@ -45,20 +24,6 @@ OptionKey* SearchKey(const OptionKeyTable* table, WORD id) {
     if (keys[i].id == id) return &keys[i];
   }
   return nullptr;
-}
-
-}  // namespace
-
-OptionKey* OptFindKey(const DriverContext* context, WORD id) {
-  if (!context || !context->keys || !context->keys->keys) return nullptr;
-  const OptionKeyTable* table = context->keys;
-  UINT n = id;
-  if (n > 10000) n = n - 10000 + BreakIndex(table);
-  if (n == 0) return nullptr;
-  // Both id ranges are dense, so the position gives the key; the id is
-  // compared so that an id between the ranges finds nothing.
-  if (n <= table->count && table->keys[n - 1].id == id) return &table->keys[n - 1];
-  return SearchKey(table, id);
 }
 
 OptionKey* OptFindKeyBySymbol(const DriverContext* context, WORD symbol) {

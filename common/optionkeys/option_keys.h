@@ -8,9 +8,12 @@
 // makes a getter return 0 (or null) and a setter do nothing.
 #pragma once
 
+#include "common/context/driver_context.h"
+#include "common/optionkeys/option_field.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
 #include "common/tables/settings_layout.h"
+#include "common/tables/static_key_table.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -25,8 +28,10 @@ void OptFreeKeyTable(OptionKeyTable* table);
 
 // --- Finding keys ---------------------------------------------------------
 
-// The key of an option id; positional for both id ranges.
+// The key of an option id; positional for both id ranges (inline below).
 OptionKey* OptFindKey(const DriverContext* context, WORD id);
+// The key of an id in a table whose ids do not lie at their static positions.
+OptionKey* OptSearchKey(const OptionKeyTable* table, WORD id);
 // The first key whose symbol id equals the symbol, else the key of the option
 // that the NAME-table record of that symbol names.
 OptionKey* OptFindKeyBySymbol(const DriverContext* context, WORD symbol);
@@ -88,3 +93,28 @@ BYTE* OptSetString(DriverContext* context, OptionKey* key, const WCHAR* text);
 DWORD OptRaiseChangeFlags(DriverContext* context, DWORD flags);
 DWORD OptGetChangeFlags(const DriverContext* context);
 void OptClearChangeFlags(DriverContext* context, DWORD flags);
+
+// --- Inline access by id ------------------------------------------------------
+
+inline OptionKey* OptFindKey(const DriverContext* context, WORD id) {
+  if (!context || !context->keys || !context->keys->keys) return nullptr;
+  const OptionKeyTable* table = context->keys;
+  // Both id ranges are dense, so the position gives the key; the id is
+  // compared so that a table of another shape is searched.
+  if (TblStaticKeyIdValid(id)) {
+    const UINT n = TblStaticKeyPosition(id);
+    if (n < table->count && table->keys[n].id == id) return &table->keys[n];
+  }
+  return OptSearchKey(table, id);
+}
+
+inline UINT64 OptGetRaw(const DriverContext* context, WORD id, OptionKey** outKey) {
+  OptionKey* key = OptFindKey(context, id);
+  if (outKey) *outKey = key;
+  const BYTE* p = key ? OptFieldAddress(context->settings, key) : nullptr;
+  return p ? OptLoadField(p, key->typeCode) : 0;
+}
+
+inline DWORD OptSetRaw(DriverContext* context, WORD id, UINT64 value) {
+  return OptStoreRaw(context, OptFindKey(context, id), value);
+}

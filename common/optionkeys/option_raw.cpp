@@ -4,6 +4,7 @@
 
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
+#include "common/optionkeys/option_field.h"
 #include "common/optionkeys/option_keys.h"
 
 namespace {
@@ -15,30 +16,7 @@ namespace {
 // clears it.
 constexpr BYTE kWmTileBit = 0x40;
 
-// Bytes of the field that an access touches: the whole field, and for a bit
-// key at least the byte that holds the bit.
-UINT FieldSpan(UINT64 typeCode) {
-  UINT size = TblTypeSize(typeCode);
-  const UINT vt = TblValueType(typeCode);
-  if (TblIsBitType(vt)) {
-    const UINT byte = (vt - kVtBit0) / 8 + 1;
-    if (byte > size) size = byte;
-  }
-  return size;
-}
-
-BYTE* FieldAddress(BYTE* block, const OptionKey* key) {
-  if (!block || !key) return nullptr;
-  const UINT section = TblKeySection(key->typeCode);
-  if (section == kSectionNone) return nullptr;
-  WORD start;
-  std::memcpy(&start, block + kSectionStartWord1 + 2 * (section - 1), sizeof start);
-  // The section starts come with the device mode; a field that they would
-  // put outside the block is treated as missing.
-  if (key->offset > kSettingsBlockSize || start + key->offset + FieldSpan(key->typeCode) > kSettingsBlockSize)
-    return nullptr;
-  return block + start + key->offset;
-}
+BYTE* FieldAddress(BYTE* block, const OptionKey* key) { return OptFieldAddress(block, key); }
 
 BYTE* Baseline(const DriverContext* context) {
   return context && context->work ? context->work->baseline : nullptr;
@@ -47,36 +25,7 @@ BYTE* LockDefaults(const DriverContext* context) {
   return context && context->work ? context->work->lockDefaults : nullptr;
 }
 
-UINT64 LoadField(const BYTE* p, UINT64 typeCode) {
-  switch (const UINT vt = TblValueType(typeCode)) {
-    case kVtS8:
-      return static_cast<UINT32>(static_cast<INT32>(static_cast<int8_t>(p[0])));
-    case kVtS16: {
-      int16_t v;
-      std::memcpy(&v, p, sizeof v);
-      return static_cast<UINT32>(static_cast<INT32>(v));
-    }
-    case kVtU8:
-      return p[0];
-    case kVtU16: {
-      uint16_t v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
-    case kVtI32:
-    case kVtU32: {
-      uint32_t v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
-    default:
-      if (TblIsBitType(vt)) {
-        const UINT bit = vt - kVtBit0;
-        return (p[bit / 8] >> (bit % 8)) & 1u;
-      }
-      return static_cast<UINT64>(reinterpret_cast<UINT_PTR>(p));  // text and blocks: the address
-  }
-}
+UINT64 LoadField(const BYTE* p, UINT64 typeCode) { return OptLoadField(p, typeCode); }
 
 // Copies a zero-terminated text into a field of `size` bytes, cut so that the
 // field always ends with a terminator, the rest zero-filled.
@@ -170,11 +119,6 @@ UINT64 OptLoadLockDefaultRaw(const DriverContext* context, const OptionKey* key)
   return p ? LoadField(p, key->typeCode) : 0;
 }
 
-UINT64 OptGetRaw(const DriverContext* context, WORD id, OptionKey** outKey) {
-  OptionKey* key = OptFindKey(context, id);
-  if (outKey) *outKey = key;
-  return OptLoadRaw(context, key);
-}
 UINT64 OptGetBaselineRaw(const DriverContext* context, WORD id, OptionKey** outKey) {
   OptionKey* key = OptFindKey(context, id);
   if (outKey) *outKey = key;
@@ -197,10 +141,6 @@ DWORD OptStoreRaw(DriverContext* context, OptionKey* key, UINT64 value) {
     OptSetRaw(context, opt::kdmScaleV, value);
   const UINT64 flags = key->uiFlags & kUiChangeFlagsMask;
   return flags ? OptRaiseChangeFlags(context, static_cast<DWORD>(flags)) : 0;
-}
-
-DWORD OptSetRaw(DriverContext* context, WORD id, UINT64 value) {
-  return OptStoreRaw(context, OptFindKey(context, id), value);
 }
 
 void OptStoreBaselineRaw(DriverContext* context, const OptionKey* key, UINT64 value) {
