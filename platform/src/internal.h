@@ -2,10 +2,14 @@
 // mapping, the handle table, file locks and atomic writes.
 #pragma once
 
+#include <sys/stat.h>
 #include <ctime>
+
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win32.h"
@@ -40,7 +44,12 @@ bool Injected(const char* function);
 
 // ---- sandbox state
 std::string RootDir();   // empty when no root is set
-std::string StateDir();  // <root>/.kelp, created on demand
+std::string StateDir();  // <root>/.kelp, made once per root
+// A folder of the state folder (<root>/.kelp/<name>), made once per root.
+std::string StateSubdir(const std::string& name);
+// Forgets which state folders were made, so the next use makes them again
+// (when one was found missing).
+void ForgetStateFolders();
 struct Identity {
   std::u16string user;
   bool admin = true;
@@ -91,18 +100,79 @@ class FileLock {
   int fd_ = -1;
 };
 bool ReadWholeFile(const std::string& host, std::string& bytes);
+
+// What tells one version of a store file from another: the file itself, its
+// size and its times. A missing file has size -1.
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  struct timespec mtime {};
+  struct timespec ctime {};
+  bool operator==(const FileStamp& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+FileStamp StampOf(const std::string& host);
+
+// The parsed contents of store files, each read again only when its stamp
+// changed (another process or thread wrote it: every store is written by
+// rename, so a read never sees half a file). A missing file reads as an empty
+// text. Thread-safe.
+template <class T>
+class StoreFileCache {
+ public:
+  // The contents of `host` as parse(text) made them.
+  template <class Parse>
+  std::shared_ptr<const T> Get(const std::string& host, Parse parse) {
+    const FileStamp stamp = StampOf(host);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = entries_.find(host);
+      if (it != entries_.end() && it->second.stamp == stamp) return it->second.value;
+    }
+    std::string text;
+    if (stamp.size >= 0) ReadWholeFile(host, text);
+    auto value = std::make_shared<const T>(parse(text));
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (entries_.size() >= 256) entries_.clear();
+    entries_[host] = Entry{stamp, value};
+    return value;
+  }
+  // Drops what is kept of `host` (after writing it).
+  void Forget(const std::string& host) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.erase(host);
+  }
+
+ private:
+  struct Entry {
+    FileStamp stamp;
+    std::shared_ptr<const T> value;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+// Calls f for each line of a text.
+template <class F>
+void ForEachTextLine(std::string_view text, F f) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t e = text.find('\n', i);
+    if (e == std::string_view::npos) e = text.size();
+    f(text.substr(i, e - i));
+    i = e + 1;
+  }
+}
 // Calls f for each line of a text file of the layer's stores.
 template <class F>
 void ForEachLine(const std::string& host, F f) {
   std::string text;
   if (!ReadWholeFile(host, text)) return;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t e = text.find('\n', i);
-    if (e == std::string::npos) e = text.size();
-    f(std::string_view(text).substr(i, e - i));
-    i = e + 1;
-  }
+  ForEachTextLine(text, f);
 }
 // The tab-separated fields of a line of the layer's stores; a line without a
 // tab is one field.

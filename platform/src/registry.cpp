@@ -114,10 +114,8 @@ std::mutex g_cache_mutex;
 std::map<std::string, Cached> g_cache;
 
 std::string HiveFile(const std::string& hive) {
-  std::string dir = StateDir();
-  if (dir.empty()) return dir;
-  ::mkdir((dir + "/registry").c_str(), 0755);
-  return dir + "/registry/" + hive;
+  std::string dir = StateSubdir("registry");
+  return dir.empty() ? dir : dir + "/" + hive;
 }
 
 std::shared_ptr<RegKey> Read(const std::string& hive) {

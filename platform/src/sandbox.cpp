@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "platform/src/internal.h"
@@ -63,12 +64,15 @@ bool BadChar(char16_t c) {
   return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
 }
 
-// Finds the entry of `dir` whose name equals `name` ignoring case.
-bool FindEntry(const std::string& dir, const std::u16string& name, std::string& found) {
+// Finds the entry of `dir` whose name equals `name` ignoring case. When the
+// exact name is there, *exact_hit is set and *exact_st holds its lstat.
+bool FindEntry(const std::string& dir, const std::u16string& name, std::string& found, struct stat* exact_st,
+               bool* exact_hit) {
   std::string exact = ToUtf8(name);
-  struct stat st;
-  if (::lstat((dir + "/" + exact).c_str(), &st) == 0) {
+  *exact_hit = false;
+  if (::lstat((dir + "/" + exact).c_str(), exact_st) == 0) {
     found = exact;
+    *exact_hit = true;
     return true;
   }
   DIR* d = ::opendir(dir.c_str());
@@ -97,12 +101,54 @@ std::string RootDir() {
   return g_root;
 }
 
+namespace {
+// The state folders made so far (full host paths); cleared with the root.
+std::mutex g_made_mutex;
+std::set<std::string> g_made;
+
+// Makes a folder once: a path made before is taken as it is.
+void MakeOnce(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(g_made_mutex);
+    if (g_made.count(path)) return;
+  }
+  if (!MakeDirs(path)) return;
+  std::lock_guard<std::mutex> lock(g_made_mutex);
+  g_made.insert(path);
+}
+}  // namespace
+
+void ForgetStateFolders() {
+  std::lock_guard<std::mutex> lock(g_made_mutex);
+  g_made.clear();
+}
+
 std::string StateDir() {
   std::string root = RootDir();
   if (root.empty()) return root;
   std::string dir = root + "/.kelp";
-  MakeDirs(dir + "/locks");
+  MakeOnce(dir + "/locks");
   return dir;
+}
+
+std::string StateSubdir(const std::string& name) {
+  std::string dir = StateDir();
+  if (dir.empty()) return dir;
+  dir += "/" + name;
+  MakeOnce(dir);
+  return dir;
+}
+
+FileStamp StampOf(const std::string& host) {
+  FileStamp f;
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return f;
+  f.dev = st.st_dev;
+  f.ino = st.st_ino;
+  f.size = st.st_size;
+  f.mtime = st.st_mtim;
+  f.ctime = st.st_ctim;
+  return f;
 }
 
 MachineFacts Facts() {
@@ -302,11 +348,16 @@ bool ResolvePath(const std::u16string& path, Resolved& r) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
       }
+  // The last component's lstat, when its exact name was found: unless it
+  // is a link, that is also what stat would say.
+  struct stat last {};
+  bool last_known = false;
   for (size_t k = 0; k < parts.size(); ++k) {
     parent = host;
     parent_exists = exists;
     std::string name;
-    if (exists && FindEntry(host, parts[k], name)) {
+    last_known = false;
+    if (exists && FindEntry(host, parts[k], name, &last, &last_known)) {
       exists = true;
     } else {
       name = ToUtf8(parts[k]);
@@ -319,10 +370,20 @@ bool ResolvePath(const std::u16string& path, Resolved& r) {
   r.host = host;
   r.rel = rel;
   r.host_parent = parent;
-  r.parent_exists = parts.empty() ? true : parent_exists && IsDir(parent);
+  // A parent that exists was found a folder on the way here.
+  r.parent_exists = parts.empty() ? true : parent_exists;
   struct stat st;
-  r.is_link = !parts.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-  r.exists = exists && ::stat(host.c_str(), &st) == 0;
+  if (exists && last_known) {
+    r.is_link = S_ISLNK(last.st_mode);
+    if (!r.is_link)
+      st = last;
+    else
+      exists = ::stat(host.c_str(), &st) == 0;
+  } else {
+    r.is_link = !parts.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    exists = exists && ::stat(host.c_str(), &st) == 0;
+  }
+  r.exists = exists;
   r.is_dir = r.exists && S_ISDIR(st.st_mode);
   if (r.exists && !r.is_dir && r.full.size() > 3 && r.full.back() == u'\\') {
     // A file named as a folder ("file.txt\") is not there.
@@ -381,6 +442,12 @@ FileLock::FileLock(const std::string& name) {
   std::string dir = StateDir();
   if (dir.empty()) return;
   fd_ = ::open((dir + "/locks/" + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0 && errno == ENOENT) {
+    // The state folder went away after it was made: it is made again.
+    ForgetStateFolders();
+    dir = StateDir();
+    fd_ = ::open((dir + "/locks/" + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  }
   if (fd_ >= 0) {
     while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -476,14 +543,19 @@ std::string UnhexBytes(std::string_view hex) {
 // ---- attributes: "<hex> <rel>" lines in <root>/.kelp/attributes.
 
 namespace {
-std::map<std::string, DWORD> LoadAttributes(const std::string& file) {
-  std::map<std::string, DWORD> m;
-  ForEachLine(file, [&](std::string_view line) {
-    if (line.size() > 9)
-      m[std::string(line.substr(9))] =
-          static_cast<DWORD>(std::strtoul(std::string(line.substr(0, 8)).c_str(), nullptr, 16));
+using AttributeMap = std::map<std::string, DWORD>;
+StoreFileCache<AttributeMap> g_attributes;
+
+std::shared_ptr<const AttributeMap> LoadAttributes(const std::string& file) {
+  return g_attributes.Get(file, [](std::string_view text) {
+    AttributeMap m;
+    ForEachTextLine(text, [&](std::string_view line) {
+      if (line.size() > 9)
+        m[std::string(line.substr(9))] =
+            static_cast<DWORD>(std::strtoul(std::string(line.substr(0, 8)).c_str(), nullptr, 16));
+    });
+    return m;
   });
-  return m;
 }
 
 void SaveAttributes(const std::string& file, const std::map<std::string, DWORD>& m) {
@@ -494,6 +566,7 @@ void SaveAttributes(const std::string& file, const std::map<std::string, DWORD>&
     text += buf + k + "\n";
   }
   WriteFileAtomic(file, text);
+  g_attributes.Forget(file);
 }
 
 template <class F>
@@ -501,7 +574,7 @@ void EditAttributes(F f) {
   std::string dir = StateDir();
   if (dir.empty()) return;
   FileLock lock("attributes");
-  auto m = LoadAttributes(dir + "/attributes");
+  AttributeMap m = *LoadAttributes(dir + "/attributes");
   if (f(m)) SaveAttributes(dir + "/attributes", m);
 }
 }  // namespace
@@ -511,9 +584,9 @@ DWORD FileAttributesOf(const std::string& rel, bool is_dir) {
   DWORD base = is_dir ? FILE_ATTRIBUTE_DIRECTORY : 0;
   DWORD stored = is_dir ? 0 : FILE_ATTRIBUTE_ARCHIVE;
   if (!dir.empty()) {
-    FileLock lock("attributes");
+    // The file is replaced whole by rename, so a read needs no lock.
     auto m = LoadAttributes(dir + "/attributes");
-    if (auto it = m.find(rel); it != m.end()) stored = it->second;
+    if (auto it = m->find(rel); it != m->end()) stored = it->second;
   }
   // A symbolic link plays a reparse point (a link or junction).
   struct stat st;
@@ -557,6 +630,7 @@ void MoveAttributes(const std::string& from, const std::string& to) {
   MoveSecurity(from, &to);
   EditAttributes([&](std::map<std::string, DWORD>& m) {
     std::map<std::string, DWORD> moved;
+    bool changed = false;
     std::string prefix = from + "/";
     for (auto it = m.begin(); it != m.end();) {
       if (it->first == from) {
@@ -569,9 +643,10 @@ void MoveAttributes(const std::string& from, const std::string& to) {
         ++it;
       }
     }
-    m.erase(to);
+    changed = !moved.empty();
+    if (m.erase(to)) changed = true;
     for (auto& [k, v] : moved) m[k] = v;
-    return true;
+    return changed;
   });
 }
 
@@ -685,6 +760,7 @@ bool SetRoot(const std::string& host_folder) {
   for (const char* sub :
        {"/C/Windows/system32/spool/drivers/x64/3", "/C/Windows/Temp", "/C/Program Files", "/.kelp/locks"})
     if (!MakeDirs(root + sub)) return false;
+  ForgetStateFolders();
   {
     std::lock_guard<std::mutex> lock(g_state);
     g_root = root;

@@ -95,25 +95,37 @@ std::string UserSidText(const std::u16string& user) {
 }
 
 // ---- the security store: "<key>\t<owner>\t<group>\t<dacl>" lines.
-std::map<std::string, std::array<std::string, 3>> LoadStore(const std::string& file) {
-  std::map<std::string, std::array<std::string, 3>> m;
-  ForEachLine(file, [&](std::string_view line) {
-    size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
-    if (c == std::string::npos) return;
-    m[std::string(line.substr(0, a))] = {std::string(line.substr(a + 1, b - a - 1)),
-                                         std::string(line.substr(b + 1, c - b - 1)),
-                                         std::string(line.substr(c + 1))};
+using SecurityMap = std::map<std::string, std::array<std::string, 3>>;
+StoreFileCache<SecurityMap> g_store;
+
+std::shared_ptr<const SecurityMap> LoadStore(const std::string& file) {
+  return g_store.Get(file, [](std::string_view text) {
+    SecurityMap m;
+    ForEachTextLine(text, [&](std::string_view line) {
+      size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+      if (c == std::string::npos) return;
+      m[std::string(line.substr(0, a))] = {std::string(line.substr(a + 1, b - a - 1)),
+                                           std::string(line.substr(b + 1, c - b - 1)),
+                                           std::string(line.substr(c + 1))};
+    });
+    return m;
   });
-  return m;
+}
+
+void SaveStore(const std::string& file, const SecurityMap& m) {
+  std::string text;
+  for (const auto& [k, v] : m) text += k + "\t" + v[0] + "\t" + v[1] + "\t" + v[2] + "\n";
+  WriteFileAtomic(file, text);
+  g_store.Forget(file);
 }
 
 std::string Lookup(const std::string& key) {
   std::string dir = StateDir();
   if (dir.empty()) return "";
-  FileLock lock("security");
+  // The store is replaced whole by rename, so a read needs no lock.
   auto m = LoadStore(dir + "/security");
-  auto it = m.find(key);
-  if (it == m.end()) return "";
+  auto it = m->find(key);
+  if (it == m->end()) return "";
   std::string out;
   if (!it->second[0].empty()) out += "O:" + it->second[0];
   if (!it->second[1].empty()) out += "G:" + it->second[1];
@@ -197,14 +209,12 @@ void RecordSecurity(const std::string& key, DWORD info, const std::string& owner
   std::string dir = StateDir();
   if (dir.empty()) return;
   FileLock lock("security");
-  auto m = LoadStore(dir + "/security");
+  SecurityMap m = *LoadStore(dir + "/security");
   auto& rec = m[key];
   if (info & OWNER_SECURITY_INFORMATION) rec[0] = owner;
   if (info & GROUP_SECURITY_INFORMATION) rec[1] = group;
   if (info & DACL_SECURITY_INFORMATION) rec[2] = dacl;
-  std::string text;
-  for (const auto& [k, v] : m) text += k + "\t" + v[0] + "\t" + v[1] + "\t" + v[2] + "\n";
-  WriteFileAtomic(dir + "/security", text);
+  SaveStore(dir + "/security", m);
 }
 
 // A deleted entry takes its record with it; a moved one carries it along.
@@ -212,8 +222,12 @@ void MoveSecurity(const std::string& from, const std::string* to) {
   std::string dir = StateDir();
   if (dir.empty()) return;
   FileLock lock("security");
-  auto m = LoadStore(dir + "/security");
-  std::map<std::string, std::array<std::string, 3>> moved;
+  auto stored = LoadStore(dir + "/security");
+  // Nothing under `from`: nothing to change, and no copy of the store made.
+  auto first = stored->lower_bound(from);
+  if (first == stored->end() || first->first.rfind(from, 0) != 0) return;
+  SecurityMap m = *stored;
+  SecurityMap moved;
   bool changed = false;
   for (auto it = m.begin(); it != m.end();) {
     bool hit = it->first == from || it->first.rfind(from + "/", 0) == 0;
@@ -228,9 +242,7 @@ void MoveSecurity(const std::string& from, const std::string* to) {
   if (!changed) return;
   if (to) m.erase(*to);
   for (auto& [k, v] : moved) m[k] = v;
-  std::string text;
-  for (const auto& [k, v] : m) text += k + "\t" + v[0] + "\t" + v[1] + "\t" + v[2] + "\n";
-  WriteFileAtomic(dir + "/security", text);
+  SaveStore(dir + "/security", m);
 }
 
 void RecordSecurityFromDescriptor(const std::string& rel, const void* descriptor) {

@@ -59,9 +59,9 @@ std::u16string UnhexW(std::string_view h) {
   return std::u16string(reinterpret_cast<const char16_t*>(b.data()), b.size() / 2);
 }
 
-Record Parse(const std::string& file) {
+Record ParseText(std::string_view text) {
   Record r;
-  ForEachLine(file, [&](std::string_view line) {
+  ForEachTextLine(text, [&](std::string_view line) {
     auto f = TabFields(line);
     if (f[0] == "F" && f.size() == 3)
       r.text[std::string(f[1])] = UnhexW(f[2]);
@@ -81,6 +81,11 @@ Record Parse(const std::string& file) {
   return r;
 }
 
+// The records of printers and drivers as last read, read again when a file changed.
+StoreFileCache<Record> g_records;
+
+Record Parse(const std::string& file) { return *g_records.Get(file, ParseText); }
+
 std::string Serialize(const Record& r) {
   std::string out;
   for (const auto& [k, v] : r.text) out += "F\t" + k + "\t" + HexW(v) + "\n";
@@ -97,12 +102,15 @@ std::string Serialize(const Record& r) {
 }
 
 std::string SpoolDir(const char* kind) {
-  std::string dir = StateDir();
-  if (dir.empty()) return dir;
-  ::mkdir((dir + "/spool").c_str(), 0755);
-  dir += std::string("/spool/") + kind;
-  ::mkdir(dir.c_str(), 0755);
-  return dir;
+  StateSubdir("spool");
+  return StateSubdir(std::string("spool/") + kind);
+}
+
+// Writes a record by rename and forgets what was kept of the file.
+bool WriteRecord(const std::string& file, const Record& r) {
+  const bool written = WriteFileAtomic(file, Serialize(r));
+  g_records.Forget(file);
+  return written;
 }
 
 std::string PrinterFile(const std::u16string& name) {
@@ -128,7 +136,7 @@ DWORD ChangePrinter(const std::u16string& name, F f) {
   if (!Exists(file)) return ERROR_INVALID_PRINTER_NAME;
   Record r = Parse(file);
   DWORD rc = f(r);
-  if (rc == ERROR_SUCCESS && !WriteFileAtomic(file, Serialize(r))) return ERROR_CANTWRITE;
+  if (rc == ERROR_SUCCESS && !WriteRecord(file, r)) return ERROR_CANTWRITE;
   return rc;
 }
 
@@ -253,7 +261,7 @@ bool InstallDriver(const DriverSetup& d) {
   r.number["Version"] = d.version;
   r.list = d.dependent_files;
   FileLock lock("spool-driver-" + HexKey(d.name));
-  return WriteFileAtomic(file, Serialize(r));
+  return WriteRecord(file, r);
 }
 
 bool InstallPrinter(const PrinterSetup& p) {
@@ -282,13 +290,15 @@ bool InstallPrinter(const PrinterSetup& p) {
   r.devmode = p.devmode;
   for (const auto& d : p.data) r.data.push_back(DataValue{d.key, d.name, d.type, d.bytes});
   FileLock lock("spool-" + HexKey(full));
-  return WriteFileAtomic(file, Serialize(r));
+  return WriteRecord(file, r);
 }
 
 bool RemovePrinter(const std::u16string& name) {
   std::string file = PrinterFile(name);
   FileLock lock("spool-" + HexKey(name));
-  return !file.empty() && ::unlink(file.c_str()) == 0;
+  const bool removed = !file.empty() && ::unlink(file.c_str()) == 0;
+  g_records.Forget(file);
+  return removed;
 }
 
 std::vector<std::u16string> Printers() {

@@ -20,13 +20,7 @@ namespace {
 std::mutex g_named_mutex;
 std::map<std::string, std::weak_ptr<MutexState>> g_named;
 
-std::string ObjectsDir() {
-  std::string dir = StateDir();
-  if (dir.empty()) return dir;
-  dir += "/objects";
-  ::mkdir(dir.c_str(), 0755);
-  return dir;
-}
+std::string ObjectsDir() { return StateSubdir("objects"); }
 
 std::string NameKey(const std::u16string& name) {
   std::u16string n = name;
