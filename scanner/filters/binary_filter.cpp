@@ -1,8 +1,13 @@
 // Conversions to 1 bit per pixel: fixed threshold, ordered dither and error
 // diffusion. A set output bit is a dark pixel: bit 0x80 >> (x mod 8) of byte
-// x / 8 of the plane's part of the output line.
+// x / 8 of the plane's part of the output line. The output is written over
+// the work image in the block the image came in: each output byte is made
+// from its eight pixels and stored after they were read, at a place no later
+// than theirs (an output line is no longer than an input line, a bit plane
+// no longer than a byte plane).
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "scanner/common/global_block.h"
 #include "scanner/filters/filter_status.h"
@@ -28,7 +33,7 @@ DWORD ScnBinaryFilter::PrepareBits(DWORD gray_type, DWORD colour_type) {
                          bytes,
                          0,
                          nullptr};
-  return AllocOutput();
+  return OutputOverWork();
 }
 
 namespace {
@@ -39,6 +44,24 @@ inline const BYTE* PlaneOf(const BYTE* line, DWORD p, DWORD width) {
 }
 inline BYTE* BitPlaneOf(BYTE* line, DWORD p, DWORD width) {
   return line + static_cast<size_t>(p) * ((width + 7) / 8);
+}
+
+// Packs a plane of `width` pixels into bits, eight at a time; dark(v) is
+// called for every pixel in order and tells whether it is dark. The bits of a
+// last partial byte beyond the width are 0.
+template <typename Dark>
+inline void PackBits(const BYTE* in, BYTE* out, DWORD width, Dark dark) {
+  DWORD x = 0;
+  for (; x + 8 <= width; x += 8) {
+    unsigned bits = 0;
+    for (DWORD k = 0; k < 8; ++k) bits |= static_cast<unsigned>(dark(in[x + k])) << (7 - k);
+    out[x >> 3] = static_cast<BYTE>(bits);
+  }
+  if (x < width) {
+    unsigned bits = 0;
+    for (DWORD k = 0; x + k < width; ++k) bits |= static_cast<unsigned>(dark(in[x + k])) << (7 - k);
+    out[x >> 3] = static_cast<BYTE>(bits);
+  }
 }
 
 }  // namespace
@@ -58,8 +81,7 @@ DWORD ScnThresholdFilter::Apply(const SipThresholdParam* param, ScnImageInfo* im
     for (DWORD p = 0; p < planes; ++p) {
       const BYTE* in = PlaneOf(WorkLine(y), p, width);
       BYTE* out = BitPlaneOf(OutputLine(y), p, width);
-      for (DWORD x = 0; x < width; ++x)
-        if (in[x] >= limit) out[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+      PackBits(in, out, width, [limit](BYTE v) { return v >= limit; });
     }
   }
   return Finish(image);
@@ -88,10 +110,11 @@ DWORD ScnDitherFilter::Apply(const SipDitherParam* param, ScnImageInfo* image) {
       const BYTE* in = PlaneOf(WorkLine(y), p, width);
       BYTE* out = BitPlaneOf(OutputLine(y), p, width);
       DWORD c = 0;
-      for (DWORD x = 0; x < width; ++x) {
-        if (in[x] >= row[c]) out[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+      PackBits(in, out, width, [&](BYTE v) {
+        const bool dark = v >= row[c];
         if (++c == columns) c = 0;
-      }
+        return dark;
+      });
     }
   }
   return Finish(image);
@@ -139,8 +162,12 @@ DWORD ScnErrorDiffusionFilter::Apply(const SipDiffusionParam* param, ScnImageInf
   const ScnMatrixRecord& m = kScnDiffusionTable[param->table];
   const DWORD width = work_.width;
   const DWORD planes = ScnImagePlanes(work_.type);
+  // The error rows of the line before (a) and of this line (b) change
+  // places after every line; the rows end with a in front, as they carry on
+  // to the next strip.
   SHORT* e0 = rows_data_;
   SHORT* e1 = rows_data_ + row_entries_;
+  const size_t row_bytes = static_cast<size_t>(row_entries_) * sizeof(SHORT);
   for (DWORD y = 0; y < work_.lines; ++y) {
     const BYTE* thresholds =
         m.values + ((static_cast<unsigned long long>(work_.first_line) + y) % m.rows) * m.columns;
@@ -149,22 +176,26 @@ DWORD ScnErrorDiffusionFilter::Apply(const SipDiffusionParam* param, ScnImageInf
       BYTE* out = BitPlaneOf(OutputLine(y), p, width);
       const SHORT* a = e0 + static_cast<size_t>(p) * segment_ + 2;  // a[x] is pixel x
       SHORT* b = e1 + static_cast<size_t>(p) * segment_ + 2;
-      const ptrdiff_t n = static_cast<ptrdiff_t>(width);
-      for (ptrdiff_t x = 0; x < n; ++x) {
+      ptrdiff_t x = 0;
+      DWORD c = 0;
+      PackBits(in, out, width, [&](BYTE pixel) {
         // 16-bit arithmetic as the rows hold it; the weights sum to 16.
         const SHORT s = static_cast<SHORT>(4 * b[x - 1] + 2 * b[x - 2] + a[x - 2] + 2 * a[x - 1] + 4 * a[x] +
                                            2 * a[x + 1] + a[x + 2]);
-        const SHORT v = static_cast<SHORT>(s / 16 + in[x]);
-        if (v < static_cast<SHORT>(thresholds[x % m.columns])) {
-          b[x] = v;
-        } else {
-          b[x] = static_cast<SHORT>(v - 255);
-          out[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
-        }
-      }
+        const SHORT v = static_cast<SHORT>(s / 16 + pixel);
+        const bool dark = v >= static_cast<SHORT>(thresholds[c]);
+        b[x] = static_cast<SHORT>(dark ? v - 255 : v);
+        ++x;
+        if (++c == m.columns) c = 0;
+        return dark;
+      });
     }
-    std::memcpy(e0, e1, static_cast<size_t>(row_entries_) * sizeof(SHORT));
-    std::memset(e1, 0, static_cast<size_t>(row_entries_) * sizeof(SHORT));
+    std::swap(e0, e1);
+    std::memset(e1, 0, row_bytes);
+  }
+  if (e0 != rows_data_) {
+    std::memcpy(rows_data_, e0, row_bytes);
+    std::memset(rows_data_ + row_entries_, 0, row_bytes);
   }
   return Finish(image);
 }

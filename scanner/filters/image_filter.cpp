@@ -23,6 +23,7 @@ void ScnFilter::Release() {
   ScnFreeHandle(&output_.block);
   ScnFreeHandle(&keep_.block);
   work_data_ = output_data_ = keep_data_ = nullptr;
+  output_over_work_ = false;
   lines_output_ = 0;
   input_ = work_ = output_ = keep_ = ScnImageInfo{};
 }
@@ -57,6 +58,7 @@ DWORD ScnFilter::Prepare() {
   output_ = ScnImageInfo{};
   ScnFreeHandle(&work_.block);
   work_data_ = output_data_ = nullptr;
+  output_over_work_ = false;
   if (input_.flags & kScnStripFirst) lines_output_ = 0;
   return strip_mode_ ? PrepareStrip() : PrepareSingle();
 }
@@ -172,6 +174,21 @@ DWORD ScnFilter::AllocOutput() {
   return kSipOk;
 }
 
+DWORD ScnFilter::OutputOverWork() {
+  const unsigned long long bytes = static_cast<unsigned long long>(output_.lines) * output_.bytes_per_line;
+  if (strip_mode_ || !work_.block || !work_data_ || output_.lines != work_.lines ||
+      output_.bytes_per_line > work_.bytes_per_line || bytes > work_.size)
+    return AllocOutput();
+  // The block stays locked once, now as the output's; the work image's
+  // pointer still reads it while the output is computed.
+  output_.size = static_cast<DWORD>(bytes);
+  output_.block = work_.block;
+  output_data_ = work_data_;
+  work_.block = nullptr;
+  output_over_work_ = true;
+  return kSipOk;
+}
+
 void ScnFilter::FreeWork() {
   ScnFreeHandle(&work_.block);
   work_data_ = nullptr;
@@ -186,6 +203,11 @@ DWORD ScnFilter::EndWithNewOutput() {
 }
 
 void ScnFilter::HandOverOutput() {
+  // A block written over keeps only the output's bytes (shrinking never
+  // moves it, so the handle stays).
+  if (output_over_work_ && output_.block && output_.size && GlobalSize(output_.block) > output_.size)
+    GlobalReAlloc(output_.block, output_.size, 0);
+  output_over_work_ = false;
   if (output_.block) GlobalUnlock(output_.block);
   output_.block = nullptr;
   output_data_ = nullptr;

@@ -43,6 +43,12 @@ class ScnFilter {
   DWORD Finish(ScnImageInfo* image);
   // A zero-filled output block of the output descriptor's lines.
   DWORD AllocOutput();
+  // The output written over the work image in the work block, which the
+  // filter took over from the caller and which goes back as the output: for
+  // kinds whose output line is no longer than the work line and whose pixels
+  // each land at or before the place they were read from. Falls back to a new
+  // block where that does not hold.
+  DWORD OutputOverWork();
   void FreeWork();
   void HandOverOutput();
   // The end of a step of a kind that made a new output block: the work block
@@ -59,6 +65,7 @@ class ScnFilter {
   BYTE* work_data_ = nullptr;
   BYTE* output_data_ = nullptr;
   BYTE* keep_data_ = nullptr;
+  bool output_over_work_ = false;  // the output block is the block the work image came in
 
  private:
   DWORD PrepareSingle();

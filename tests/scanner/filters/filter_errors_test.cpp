@@ -133,7 +133,10 @@ TEST_F(FilterErrorTest, OneBitOutputOfWidthZero) {
 
 TEST_F(FilterErrorTest, FailedAllocationsReleaseEverything) {
   for (const Export& e : Exports()) {
-    if (std::string(e.name) == "gamma") continue;  // works in place, allocates nothing
+    // Gamma, gray, threshold and dither work in the block they took over and
+    // allocate nothing; error diffusion allocates its error rows.
+    const std::string name = e.name;
+    if (name != "average" && name != "mtf" && name != "diffusion") continue;
     ScnImageInfo img = Image(e.type, 4, 3, Bytes(ScnImageLineBytes(e.type, 4) * 3, 50));
     kelp::sandbox::FailAllocations(0, 1);
     ExpectRefused(e.good, img, kSipNoMemory, std::string(e.name) + " out of memory");

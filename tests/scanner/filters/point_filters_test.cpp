@@ -28,7 +28,7 @@ TEST_F(GrayTest, WeightedMeanOfThePlanes) {
     HGLOBAL in = img.block;
     SipGrayParam p{{c.w[0], c.w[1], c.w[2]}};
     ASSERT_EQ(sipConvGrayScale(&img, &p), 0u);
-    EXPECT_TRUE(scntest::Freed(in)) << "the input block is the filter's and is freed";
+    EXPECT_EQ(img.block, in) << "the gray lines are written over the colour lines in the block taken over";
     EXPECT_EQ(img.type, kScnImageGray);
     EXPECT_EQ(img.flags, kScnStripWhole);
     EXPECT_EQ(img.width, 2u);
