@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "common/description/desc_parse_state.h"
 #include "common/description/description_cache.h"
 #include "platform/sandbox.h"
 #include "tests/common/description/desc_parsed.h"
@@ -182,6 +184,58 @@ TEST(OutOfMemory, AnyAllocationMayFail) {
   DescParseState* s = DescParseBuffer(text.data(), static_cast<uint32_t>(text.size()));
   kelp::sandbox::StopFailingAllocations();
   DescFreeParseState(s);
+}
+
+}  // namespace
+
+namespace {
+
+// The parse's lookups answer as a walk of its lists in order would, also
+// past the index's first growth and with names whose kinds differ, and the
+// rule names are gone once the parse clears them.
+TEST(DescParseLookups, FindTheFirstRecordInListOrder) {
+  DescParseState* state = DescCreateParseState();
+  ASSERT_NE(state, nullptr);
+  std::vector<DescOptionNode*> nodes;
+  for (int i = 0; i < 300; ++i) {
+    auto* n = DescArenaNew<DescOptionNode>(&state->arena);
+    ASSERT_NE(n, nullptr);
+    n->symbol = static_cast<int16_t>(100 + i % 120);  // symbols come back after 120 nodes
+    n->subIndex = static_cast<int16_t>(i / 240);      // and variants after 240
+    DescParseAppendNode(state, n);
+    nodes.push_back(n);
+  }
+  for (int s = 0; s < 120; ++s) {
+    EXPECT_EQ(DescParseFindNode(state, static_cast<int16_t>(100 + s)), nodes[s]);
+    EXPECT_EQ(DescParseFindVariant(state, static_cast<int16_t>(100 + s), 0), nodes[s]);
+  }
+  EXPECT_EQ(DescParseFindVariant(state, 100, 1), nodes[240]);
+  EXPECT_EQ(DescParseFindVariant(state, 160, 1), nullptr);
+  EXPECT_EQ(DescParseFindNode(state, 99), nullptr);
+  EXPECT_EQ(state->header->firstNode, nodes[0]);
+  EXPECT_EQ(nodes[298]->next, nodes[299]);
+
+  for (int32_t number : {7, 3, 7}) {
+    auto* j = DescArenaNew<DescJudgeNode>(&state->arena);
+    j->number = number;
+    DescParseAppendJudge(state, j);
+  }
+  EXPECT_EQ(DescParseFindJudge(state, 7), state->judges) << "the first of two with one number";
+  EXPECT_EQ(DescParseFindJudge(state, 3), state->judges->next);
+  EXPECT_EQ(DescParseFindJudge(state, 4), nullptr);
+
+  for (int i = 1; i <= 100; ++i)
+    ASSERT_TRUE(DescAddRuleName(state, kRuleJudge, ("Name" + std::to_string(i % 50)).c_str(), i));
+  ASSERT_TRUE(DescAddRuleName(state, kRuleAction, "Name1", 500));
+  EXPECT_EQ(DescLookupRuleName(state, kRuleJudge, "Name1"), 1);
+  EXPECT_EQ(DescLookupRuleName(state, kRuleJudge, "Name0"), 50);
+  EXPECT_EQ(DescLookupRuleName(state, kRuleAction, "Name1"), 500);
+  EXPECT_EQ(DescLookupRuleName(state, kRuleAction, "Name2"), 0);
+  EXPECT_EQ(DescLookupRuleName(state, kRuleJudge, "name1"), 0) << "names are case-sensitive";
+  DescClearRuleNames(state);
+  EXPECT_EQ(DescLookupRuleName(state, kRuleJudge, "Name1"), 0);
+  EXPECT_EQ(state->ruleNames[kRuleJudge], nullptr);
+  DescFreeParseState(state);
 }
 
 }  // namespace
