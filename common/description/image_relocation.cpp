@@ -11,6 +11,7 @@
 // kind; anything else refuses the block. So every field is relocated exactly
 // once and every walk ends. An option node whose kind does not fit the way its
 // key stores the value (DescKindFitsKey) refuses the block too.
+#include <cstring>
 #include <vector>
 
 #include "common/description/compiled_image.h"
@@ -71,10 +72,13 @@ class Relocator {
     if (!bytes || at < kDescHeaderSize || at >= size_ || bytes > size_ - at) return Claim::kBad;
     uint8_t start = static_cast<uint8_t>(kind << 1 | 1);
     if (map_[at]) return shared && map_[at] == start ? Claim::kAgain : Claim::kBad;
-    for (uint64_t i = at; i < at + bytes; ++i)
-      if (map_[i]) return Claim::kBad;
+    // Any claimed byte under the record refuses it (an OR over the bytes, with
+    // no branch per byte).
+    uint8_t claimed = 0;
+    for (uint64_t i = at + 1; i < at + bytes; ++i) claimed |= map_[i];
+    if (claimed) return Claim::kBad;
     map_[at] = start;
-    for (uint64_t i = at + 1; i < at + bytes; ++i) map_[i] = static_cast<uint8_t>(kind << 1);
+    std::memset(map_.data() + at + 1, kind << 1, bytes - 1);
     return Claim::kNew;
   }
   bool IsStart(uint64_t at, Kind kind) const {
