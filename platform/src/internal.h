@@ -116,6 +116,10 @@ struct FileStamp {
   }
 };
 FileStamp StampOf(const std::string& host);
+// True when the stamp's times lie far enough back that any later change of
+// the file shows in them even where file times run on a coarse clock; a
+// reading of a file changed just now is not kept.
+bool StampSettled(const FileStamp& stamp);
 
 // The parsed contents of store files, each read again only when its stamp
 // changed (another process or thread wrote it: every store is written by
@@ -127,7 +131,23 @@ class StoreFileCache {
   // The contents of `host` as parse(text) made them.
   template <class Parse>
   std::shared_ptr<const T> Get(const std::string& host, Parse parse) {
+    return Read(host, StampOf(host), parse);
+  }
+  // The same, null when the file does not exist.
+  template <class Parse>
+  std::shared_ptr<const T> GetExisting(const std::string& host, Parse parse) {
     const FileStamp stamp = StampOf(host);
+    return stamp.size < 0 ? nullptr : Read(host, stamp, parse);
+  }
+  // Drops what is kept of `host` (after writing it).
+  void Forget(const std::string& host) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.erase(host);
+  }
+
+ private:
+  template <class Parse>
+  std::shared_ptr<const T> Read(const std::string& host, const FileStamp& stamp, Parse parse) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       auto it = entries_.find(host);
@@ -138,16 +158,13 @@ class StoreFileCache {
     auto value = std::make_shared<const T>(parse(text));
     std::lock_guard<std::mutex> lock(mutex_);
     if (entries_.size() >= 256) entries_.clear();
-    entries_[host] = Entry{stamp, value};
+    if (StampSettled(stamp))
+      entries_[host] = Entry{stamp, value};
+    else
+      entries_.erase(host);
     return value;
   }
-  // Drops what is kept of `host` (after writing it).
-  void Forget(const std::string& host) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.erase(host);
-  }
 
- private:
   struct Entry {
     FileStamp stamp;
     std::shared_ptr<const T> value;

@@ -64,6 +64,51 @@ bool BadChar(char16_t c) {
   return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
 }
 
+// The names in a folder by their upper-case form, as last read, kept while
+// the folder's stamp stays the same (a folder's times change with every
+// entry made, removed or renamed in it).
+struct Listing {
+  FileStamp stamp;
+  std::unordered_map<std::u16string, std::string> names;
+};
+std::mutex g_listings_mutex;
+std::unordered_map<std::string, Listing> g_listings;
+
+bool SearchFolder(const std::string& dir, const std::u16string& name, std::string& found) {
+  const FileStamp stamp = StampOf(dir);
+  if (stamp.size < 0) return false;
+  const std::u16string key = Upper(name);
+  {
+    std::lock_guard<std::mutex> lock(g_listings_mutex);
+    auto it = g_listings.find(dir);
+    if (it != g_listings.end() && it->second.stamp == stamp) {
+      auto n = it->second.names.find(key);
+      if (n == it->second.names.end()) return false;
+      found = n->second;
+      return true;
+    }
+  }
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return false;
+  Listing listing;
+  listing.stamp = stamp;
+  bool hit = false;
+  while (struct dirent* e = ::readdir(d)) {
+    std::u16string upper = Upper(FromUtf8(e->d_name));
+    // The first entry in folder order answers, as a search would find it.
+    auto placed = listing.names.emplace(upper, e->d_name);
+    if (!hit && placed.first->first == key) {
+      found = placed.first->second;
+      hit = true;
+    }
+  }
+  ::closedir(d);
+  std::lock_guard<std::mutex> lock(g_listings_mutex);
+  if (g_listings.size() >= 256) g_listings.clear();
+  if (StampSettled(stamp)) g_listings[dir] = std::move(listing);
+  return hit;
+}
+
 // Finds the entry of `dir` whose name equals `name` ignoring case. When the
 // exact name is there, *exact_hit is set and *exact_st holds its lstat.
 bool FindEntry(const std::string& dir, const std::u16string& name, std::string& found, struct stat* exact_st,
@@ -75,18 +120,7 @@ bool FindEntry(const std::string& dir, const std::u16string& name, std::string& 
     *exact_hit = true;
     return true;
   }
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return false;
-  bool hit = false;
-  while (struct dirent* e = ::readdir(d)) {
-    if (EqualNoCase(FromUtf8(e->d_name), name)) {
-      found = e->d_name;
-      hit = true;
-      break;
-    }
-  }
-  ::closedir(d);
-  return hit;
+  return SearchFolder(dir, name, found);
 }
 
 }  // namespace
@@ -137,6 +171,19 @@ std::string StateSubdir(const std::string& name) {
   dir += "/" + name;
   MakeOnce(dir);
   return dir;
+}
+
+bool StampSettled(const FileStamp& stamp) {
+  // File times come from a clock that may advance only once a tick (up to
+  // 10 ms): a change within the tick of the reading could leave them as
+  // they were. Readings of files changed within the last 50 ms are not kept.
+  struct timespec now;
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  auto ms = [](const struct timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  };
+  const long long limit = ms(now) - 50;
+  return ms(stamp.mtime) < limit && ms(stamp.ctime) < limit;
 }
 
 FileStamp StampOf(const std::string& host) {

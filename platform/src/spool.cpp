@@ -335,21 +335,18 @@ using namespace kelpwin;
 
 namespace {
 
-// The record of an open printer; false (last error set) when it is gone.
-bool Load(HANDLE h, std::shared_ptr<PrinterObject>& p, Record& r) {
+// The record of an open printer (shared with other readers, not to be
+// changed); false (last error set) when it is gone.
+bool Load(HANDLE h, std::shared_ptr<PrinterObject>& p, std::shared_ptr<const Record>& r) {
   p = PrinterOf(h);
   if (!p) return false;
-  std::string file = PrinterFile(p->name);
-  if (!Exists(file)) return Fail(ERROR_INVALID_PRINTER_NAME);
-  r = Parse(file);
-  return true;
+  r = g_records.GetExisting(PrinterFile(p->name), ParseText);
+  return r ? true : Fail(ERROR_INVALID_PRINTER_NAME);
 }
 
-bool LoadDriver(const std::u16string& name, Record& d) {
-  std::string file = DriverFile(name);
-  if (!Exists(file)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
-  d = Parse(file);
-  return true;
+bool LoadDriver(const std::u16string& name, std::shared_ptr<const Record>& d) {
+  d = g_records.GetExisting(DriverFile(name), ParseText);
+  return d ? true : Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
 }
 
 std::u16string InDriverDir(const std::u16string& file) {
@@ -385,8 +382,9 @@ BOOL WINAPI ClosePrinter(HANDLE h) {
 BOOL WINAPI GetPrinterW(HANDLE h, DWORD level, LPBYTE out, DWORD size, LPDWORD needed) {
   if (Injected("GetPrinterW")) return FALSE;
   std::shared_ptr<PrinterObject> p;
-  Record r;
-  if (!Load(h, p, r)) return FALSE;
+  std::shared_ptr<const Record> loaded;
+  if (!Load(h, p, loaded)) return FALSE;
+  const Record& r = *loaded;
   std::u16string server = r.Text("Server");
   switch (level) {
     case 1:
@@ -497,8 +495,9 @@ BOOL WINAPI GetPrinterDriverW(HANDLE h, LPWSTR environment, DWORD level, LPBYTE 
                               LPDWORD needed) {
   if (Injected("GetPrinterDriverW")) return FALSE;
   std::shared_ptr<PrinterObject> p;
-  Record r, d;
-  if (!Load(h, p, r) || !LoadDriver(r.Text("Driver"), d)) return FALSE;
+  std::shared_ptr<const Record> loaded, driver;
+  if (!Load(h, p, loaded) || !LoadDriver(loaded->Text("Driver"), driver)) return FALSE;
+  const Record& d = *driver;
   if (environment && !EqualNoCase(environment, kEnvironment)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
   if (level < 1 || level > 3) return Fail(ERROR_INVALID_LEVEL);
   size_t fixed = level == 1   ? sizeof(DRIVER_INFO_1W)
@@ -547,8 +546,9 @@ DWORD WINAPI GetPrinterDataExW(HANDLE h, LPCWSTR key, LPCWSTR name, LPDWORD type
   if (Injected("GetPrinterDataExW") || Injected("GetPrinterDataW")) return GetLastError();
   if (!needed || !key) return ERROR_INVALID_PARAMETER;
   std::shared_ptr<PrinterObject> p;
-  Record r;
-  if (!Load(h, p, r)) return GetLastError();
+  std::shared_ptr<const Record> loaded;
+  if (!Load(h, p, loaded)) return GetLastError();
+  const Record& r = *loaded;
   std::u16string n = name ? name : u"";
   for (const auto& v : r.data) {
     if (!EqualNoCase(v.key, key) || !EqualNoCase(v.name, n)) continue;
@@ -635,8 +635,9 @@ BOOL WINAPI EnumFormsW(HANDLE h, DWORD level, LPBYTE out, DWORD size, LPDWORD ne
 BOOL WINAPI GetJobW(HANDLE h, DWORD id, DWORD level, LPBYTE out, DWORD size, LPDWORD needed) {
   if (Injected("GetJobW")) return FALSE;
   std::shared_ptr<PrinterObject> p;
-  Record r;
-  if (!Load(h, p, r)) return FALSE;
+  std::shared_ptr<const Record> loaded;
+  if (!Load(h, p, loaded)) return FALSE;
+  const Record& r = *loaded;
   if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
   const Job* job = nullptr;
   DWORD position = 0;
@@ -697,8 +698,9 @@ using DeviceCapabilitiesFn = DWORD(WINAPI*)(HANDLE printer, LPWSTR device, WORD 
 // Loads the printer's user-interface library from the driver directory.
 HMODULE LoadUiLibrary(HANDLE printer) {
   std::shared_ptr<PrinterObject> p;
-  Record r, d;
-  if (!Load(printer, p, r) || !LoadDriver(r.Text("Driver"), d)) return nullptr;
+  std::shared_ptr<const Record> loaded, driver;
+  if (!Load(printer, p, loaded) || !LoadDriver(loaded->Text("Driver"), driver)) return nullptr;
+  const Record& d = *driver;
   std::u16string path = InDriverDir(d.Text("ConfigFile"));
   return path.empty() ? nullptr : LoadLibraryW(path.c_str());
 }
