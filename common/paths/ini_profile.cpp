@@ -64,8 +64,9 @@ BOOL SysIniWriteKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR* va
 const char* StrNextLine(const char* text, DWORD* count) {
   DWORD n = 0;
   if (text) {
-    while (text[n] && text[n] != '\n') ++n;
-    if (text[n] == '\n') ++n;
+    // strchr stops at the line feed or at the terminator, whichever comes first.
+    const char* end = std::strchr(text, '\n');
+    n = static_cast<DWORD>(end ? end - text + 1 : std::strlen(text));
   }
   if (count) *count = n;
   return text ? text + n : nullptr;
