@@ -19,6 +19,7 @@
 #include <string>
 
 #include "common/description/compiled_image.h"
+#include "common/description/description_cache.h"
 #include "platform/sandbox.h"
 
 namespace {

@@ -214,18 +214,22 @@ CompiledDescription* DescReadCacheFile(LPCWSTR dataFile) {
   if (!GetFileSizeEx(cache.h, &size) || size.QuadPart <= kDescHeaderSize ||
       size.QuadPart >= kDescMaxBlockSize)
     return nullptr;
-  HANDLE mapping = CreateFileMappingW(cache.h, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (!mapping) return nullptr;
-  const BYTE* view = static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
-  CloseHandle(mapping);
-  if (!view) return nullptr;
-  CompiledDescription* block = nullptr;
-  uint32_t bytes = static_cast<uint32_t>(size.QuadPart);
-  if (DescField<uint32_t>(view, 32) == bytes) {
-    block = static_cast<CompiledDescription*>(GlobalAlloc(GPTR, bytes));
-    if (block) std::memcpy(block, view, bytes);
+  // Read straight into the block: no mapping to make and tear down, no second
+  // copy, and no zero fill of bytes that the read overwrites.
+  const uint32_t bytes = static_cast<uint32_t>(size.QuadPart);
+  auto* block = static_cast<CompiledDescription*>(GlobalAlloc(GMEM_FIXED, bytes));
+  if (!block) return nullptr;
+  uint32_t have = 0;
+  while (have < bytes) {
+    DWORD got = 0;
+    if (!ReadFile(cache.h, reinterpret_cast<BYTE*>(block) + have, bytes - have, &got, nullptr) || got == 0)
+      break;
+    have += got;
   }
-  UnmapViewOfFile(view);
+  if (have != bytes || DescField<uint32_t>(block, 32) != bytes) {
+    GlobalFree(block);
+    return nullptr;
+  }
   return block;
 }
 
