@@ -23,6 +23,9 @@ struct Fixture {
   DriverContext* ctx = nullptr;
   std::string bytes;  // what SetFileSave writes
   Fixture() {
+    // The machine data folder, as an installed driver has it: a save also
+    // writes the printer's settings dump there.
+    CreateDirectoryW(TEXT("C:\\_kelp"), nullptr);
     ctx = CtxBuild(session.printer, session.printer, 0, kCtxKindUi, 0, session.info);
     if (ctx && SetFileSave(kFile, 0, ctx)) {
       HANDLE h = CreateFileW(kFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
