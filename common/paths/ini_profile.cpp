@@ -1,6 +1,7 @@
 #include "common/paths/ini_profile.h"
 
 #include <cstring>
+#include <new>
 
 #include "common/paths/ini_text.h"
 #include "common/sys/path_join.h"
@@ -70,4 +71,108 @@ const char* StrNextLine(const char* text, DWORD* count) {
   }
   if (count) *count = n;
   return text ? text + n : nullptr;
+}
+
+namespace {
+
+using IniText = std::basic_string<WCHAR>;
+
+bool IsSpace(WCHAR c) { return c == ' ' || c == '\t'; }
+
+// A key as the profile functions match it: spaces around it dropped, letters
+// compared without case.
+IniText KeyOf(const WCHAR* line, size_t length) {
+  size_t end = 0;
+  while (end < length && line[end] != '=') ++end;
+  size_t begin = 0;
+  while (begin < end && IsSpace(line[begin])) ++begin;
+  while (end > begin && IsSpace(line[end - 1])) --end;
+  IniText key(line + begin, end - begin);
+  for (WCHAR& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<WCHAR>(c - 'a' + 'A');
+  return key;
+}
+
+// The entry lines of a section ("key=value", in file order); false when the
+// section could not be read whole.
+bool ReadSectionLines(const WCHAR* name, const WCHAR* file, std::vector<IniText>& lines) {
+  for (DWORD size = 4096; size <= (1u << 24); size *= 2) {
+    std::vector<WCHAR> buffer(size);
+    const DWORD n = GetPrivateProfileSectionW(name, buffer.data(), size, file);
+    if (n + 2 >= size) continue;  // cut short: read again with more room
+    for (DWORD at = 0; at < n && buffer[at];) {
+      DWORD end = at;
+      while (end < n && buffer[end]) ++end;
+      lines.emplace_back(buffer.data() + at, end - at);
+      at = end + 1;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SysIniBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
+  if (failed_) return false;
+  if (!section || !key || !value) {
+    failed_ = true;
+    return false;
+  }
+  try {
+    auto placed = where_.emplace(Text(section), sections_.size());
+    if (placed.second) sections_.push_back(Section{Text(section), {}, {}});
+    Section& s = sections_[placed.first->second];
+    s.keys.emplace_back(key);
+    s.values.emplace_back(value);
+    return true;
+  } catch (const std::bad_alloc&) {
+    failed_ = true;
+    return false;
+  }
+}
+
+BOOL SysIniBatch::Write(const WCHAR* file) {
+  if (failed_) return FALSE;
+  BOOL ok = TRUE;
+  for (const Section& s : sections_) {
+    WCHAR name[MAX_PATH + 1];
+    if (!PathIniSectionName(name, s.name.c_str())) {
+      ok = FALSE;
+      continue;
+    }
+    try {
+      std::vector<IniText> lines;
+      if (!ReadSectionLines(name, file, lines)) {
+        ok = FALSE;
+        continue;
+      }
+      // The first line of each key takes its new value, as a single write would.
+      std::unordered_map<IniText, size_t> at;
+      for (size_t i = 0; i < lines.size(); ++i) at.emplace(KeyOf(lines[i].data(), lines[i].size()), i);
+      for (size_t k = 0; k < s.keys.size(); ++k) {
+        IniText line = s.keys[k];
+        while (!line.empty() && IsSpace(line.front())) line.erase(line.begin());
+        while (!line.empty() && IsSpace(line.back())) line.pop_back();
+        line += static_cast<WCHAR>('=');
+        line += s.values[k];
+        auto placed = at.emplace(KeyOf(s.keys[k].data(), s.keys[k].size()), lines.size());
+        if (placed.second)
+          lines.push_back(std::move(line));
+        else
+          lines[placed.first->second] = std::move(line);
+      }
+      IniText block;
+      for (const IniText& line : lines) {
+        block += line;
+        block += static_cast<WCHAR>(0);
+      }
+      block += static_cast<WCHAR>(0);
+      if (!WritePrivateProfileSectionW(name, block.c_str(), file)) ok = FALSE;
+    } catch (const std::bad_alloc&) {
+      ok = FALSE;
+    }
+  }
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
+  return ok;
 }

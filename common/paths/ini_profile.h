@@ -5,6 +5,10 @@
 // name, are refused: nothing is read or written.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "platform/win32.h"
 
 // GetPrivateProfileIntW; the default when the section is refused.
@@ -21,6 +25,31 @@ BOOL SysIniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* valu
 // The same, keeping the file's last-write time as it was. A missing file is
 // created empty first.
 BOOL SysIniWriteKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
+
+// Keys written into one INI file together, each as SysIniWriteString would
+// write it (a key already in its section takes the new value in its place, a
+// new key goes to the section's end, in the order added), but with one read
+// and one write of each section instead of a rewrite of the file per key. The
+// sections keep their entry lines only (as the profile functions list them).
+class SysIniBatch {
+ public:
+  // False when memory runs out (the batch then writes nothing).
+  bool Add(const WCHAR* section, const WCHAR* key, const WCHAR* value);
+  // Writes every section added to `file`, then flushes the file's profile
+  // cache. FALSE when a section name is refused, a section could not be read
+  // or written, or memory ran out while adding.
+  BOOL Write(const WCHAR* file);
+
+ private:
+  using Text = std::basic_string<WCHAR>;
+  struct Section {
+    Text name;
+    std::vector<Text> keys, values;
+  };
+  std::vector<Section> sections_;
+  std::unordered_map<Text, size_t> where_;  // section name -> its place in sections_
+  bool failed_ = false;
+};
 
 // The character after the next line feed of an 8-bit text (or the terminator
 // when there is none) and the number of characters passed, the line feed

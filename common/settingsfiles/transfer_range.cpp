@@ -5,6 +5,7 @@
 #include "common/context/driver_context.h"
 #include "common/derived/lock_helpers.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_item_key.h"
 #include "common/storage/stored_options.h"
@@ -106,6 +107,9 @@ int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, 
     if (write && key) StoreQuietly(ctx, key, 0);
   }
   int result = 1;
+  // The keys go into the file together: a write per key would rewrite the
+  // whole file hundreds of times.
+  SysIniBatch batch;
   for (DWORD id = first; id <= last; ++id) {
     if ((mode & kSfInstall) && id >= kLogCodesFirst && id <= kLogCodesLast) continue;
     if (read && id >= kFontKeysFirst && id <= kFontKeysLast) continue;
@@ -113,8 +117,9 @@ int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, 
     if (!key || static_cast<WORD>(key->id) != id || !NameOf(key)) continue;
     LockInfoAsFlag flag(ctx, key, write);
     KeyAsItem item(key, NameOf(key), section);
-    result &= write ? StoreWriteKeyToIni(ctx->printer, ctx, key, path) : StoreReadKeyFromIni(ctx, key, path);
+    result &= write ? StoreAddKeyToIniBatch(ctx, key, path, &batch) : StoreReadKeyFromIni(ctx, key, path);
   }
+  if (write && !batch.Write(path)) result = 0;
   for (WORD id = kFontKeysFirst; id <= kFontKeysLast; ++id) {
     OptionKey* key = OptFindKey(ctx, id);
     if (key && OptLoadRaw(ctx, key) != fontKeys[id - kFontKeysFirst])

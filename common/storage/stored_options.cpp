@@ -447,16 +447,35 @@ int StoreReadKeyFromIniText(DriverContext* ctx, OptionKey* key, const char* sect
   return result;
 }
 
-int StoreWriteKeyToIni(HANDLE, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
+namespace {
+
+// A key's section and text in the INI at `iniPath`, handed to `put(section,
+// text)`; the answer of IniSectionFor when there is nothing to write.
+template <typename Put>
+int PutKeyText(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath, Put put) {
   int answer = 0;
   const WCHAR* section = IniSectionFor(ctx, key, iniPath, answer);
   if (!section) return answer;
   WCHAR small[24];
   WCHAR* text = KeyText(ctx, key, small);
   if (!text) return 0;
-  BOOL ok = SysIniWriteString(section, key->valueName, text, iniPath);
+  const bool ok = put(section, text);
   if (text != small) SysFree(text);
   return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int StoreWriteKeyToIni(HANDLE, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath) {
+  return PutKeyText(ctx, key, iniPath, [&](const WCHAR* section, const WCHAR* text) {
+    return SysIniWriteString(section, key->valueName, text, iniPath) != FALSE;
+  });
+}
+
+int StoreAddKeyToIniBatch(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath, SysIniBatch* batch) {
+  return PutKeyText(ctx, key, iniPath, [&](const WCHAR* section, const WCHAR* text) {
+    return batch->Add(section, key->valueName, text);
+  });
 }
 
 int StoreWriteKeyToIniText(DriverContext* ctx, OptionKey* key, IniOutBuffer* out) {

@@ -11,6 +11,7 @@
 struct DriverContext;
 struct OptionKey;
 struct IniOutBuffer;
+class SysIniBatch;
 
 // Sections of StoreLoadSections.
 inline constexpr int kStoreAllSections = -1;
@@ -99,6 +100,10 @@ int StoreReadKeyFromPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* k
 int StoreWriteKeyToPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* key);
 int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath);
 int StoreWriteKeyToIni(HANDLE printer, DriverContext* ctx, OptionKey* key, const WCHAR* iniPath);
+// What StoreWriteKeyToIni would write, added to `batch` for one write of many
+// keys (SysIniBatch::Write on the same path); the same answer, and 0 when the
+// batch has no memory left.
+int StoreAddKeyToIniBatch(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath, SysIniBatch* batch);
 // The in-memory forms of settings files: the key, under its value name, is
 // read from a section text with the shared cursor (SetFileGetValue), or
 // appended as one line to an output buffer (SetFileAppendKey). The reader

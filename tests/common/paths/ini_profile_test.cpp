@@ -2,6 +2,9 @@
 // after a write, and a write that keeps the file's last-write time.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/paths/ini_profile.h"
 #include "tests/support/sandbox_test.h"
 
@@ -54,6 +57,52 @@ TEST_F(IniProfileTest, EmptyAndOverlongSectionsAreRefused) {
   // A name of exactly 260 characters is still one section.
   std::u16string edge(MAX_PATH, u'q');
   EXPECT_TRUE(SysIniWriteString(reinterpret_cast<const WCHAR*>(edge.c_str()), W("K"), W("v"), ini));
+}
+
+// A batch leaves a file as the same writes one by one would: keys replaced in
+// place (matched without case and spaces), new keys and sections appended in
+// the order added, a key added twice holding its last value, a section longer
+// than a first read can take; a refused section fails the batch and the other
+// sections are still written. (Blank and comment lines within a section are
+// not kept: the batch writes the entry lines only.)
+TEST_F(IniProfileTest, BatchWritesAsSingleWritesWould) {
+  std::string start = "[Printer]\r\nAlpha=1\r\n Beta = 2\r\nGamma=3\r\n[Long]\r\n";
+  auto longKey = [](int i) { return std::string("Name") + char('A' + i % 26) + char('a' + i / 26); };
+  for (int i = 0; i < 400; ++i) start += longKey(i) + "=" + std::string(20, char('0' + i % 10)) + "\r\n";
+  start += "[Other]\r\nKeep=yes\r\n";
+  struct Write {
+    const WCHAR* section;
+    std::u16string key, value;
+  };
+  std::vector<Write> writes = {{W("Printer"), u"beta", u"20"},   {W("Printer"), u"Delta", u"4"},
+                               {W("New [one]"), u"First", u"a"}, {W("Printer"), u" Alpha ", u"10"},
+                               {W("Printer"), u"Delta", u"40"},  {W("Other"), u"Added", u"x y"}};
+  for (int i = 0; i < 500; i += 3) {  // every third long key, and 100 new ones
+    const std::string k = longKey(i);
+    writes.push_back({W("Long"), std::u16string(k.begin(), k.end()), std::u16string(5, u'x')});
+  }
+  PutFile(u"C:\\_kelp\\one.ini", start);
+  PutFile(u"C:\\_kelp\\batch.ini", start);
+  SysIniBatch batch;
+  for (const Write& w : writes) {
+    const WCHAR* key = reinterpret_cast<const WCHAR*>(w.key.c_str());
+    const WCHAR* value = reinterpret_cast<const WCHAR*>(w.value.c_str());
+    ASSERT_TRUE(SysIniWriteString(w.section, key, value, W("C:\\_kelp\\one.ini")));
+    ASSERT_TRUE(batch.Add(w.section, key, value));
+  }
+  ASSERT_TRUE(batch.Write(W("C:\\_kelp\\batch.ini")));
+  EXPECT_EQ(FileText(u"C:\\_kelp\\batch.ini"), FileText(u"C:\\_kelp\\one.ini"));
+
+  SysIniBatch refused;
+  ASSERT_TRUE(refused.Add(W(""), W("K"), W("1")));
+  ASSERT_TRUE(refused.Add(W("Other"), W("Keep"), W("no")));
+  EXPECT_FALSE(refused.Write(W("C:\\_kelp\\batch.ini")));
+  WCHAR out[8];
+  SysIniReadString(W("Other"), W("Keep"), W(""), out, 8, W("C:\\_kelp\\batch.ini"));
+  EXPECT_EQ(S(out), u"no");
+  SysIniBatch missing;
+  ASSERT_TRUE(missing.Add(W("Printer"), W("K"), W("1")));
+  EXPECT_FALSE(missing.Write(W("C:\\no such folder\\batch.ini")));
 }
 
 TEST_F(IniProfileTest, WriteKeepTimeLeavesTheLastWriteTime) {

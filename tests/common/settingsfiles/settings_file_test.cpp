@@ -3,6 +3,7 @@
 // filters of the list modes, the side files and the default section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -150,6 +151,16 @@ TEST_F(SettingsFileTest, APlainSaveAndLoadGoThroughTheDriversSection) {
   ASSERT_TRUE(a && b);
   OptSetRaw(a, opt::dmCopies, 7);
   OptSetString(a, OptFindKey(a, opt::kdmJOBPassword), TEXT("1234"));
+  // A dump file from before: its other keys stay, a printer item written again
+  // takes the new value in its place.
+  WCHAR dump[MAX_PATH + 1];
+  ASSERT_TRUE(SetFileDumpPath(a, dump, MAX_PATH + 1));
+  const std::u16string dumpPath(reinterpret_cast<const char16_t*>(dump));
+  std::string item;
+  for (WORD id = 10010; id <= 10434 && item.empty(); ++id)
+    if (OptGetKeyName(a, id)) item = Narrow(OptGetKeyName(a, id));
+  ASSERT_FALSE(item.empty());
+  PutFile(dumpPath, "[KELPPrnSection]\r\nForeign=1\r\n" + item + "=stale\r\n");
   const std::string before = Block(a);
   ASSERT_EQ(SetFileSave(TEXT("C:\\a.kst"), 0, a), 1);
   EXPECT_EQ(Block(a), before) << "a save leaves the settings as they were";
@@ -177,11 +188,13 @@ TEST_F(SettingsFileTest, APlainSaveAndLoadGoThroughTheDriversSection) {
 
   // The dump file in the data folder: the printer items, font-table keys as
   // 0, no log codes.
-  WCHAR dump[MAX_PATH + 1];
-  ASSERT_TRUE(SetFileDumpPath(a, dump, MAX_PATH + 1));
-  const std::vector<std::string> dumped =
-      SectionLines(FileText(std::u16string(reinterpret_cast<const char16_t*>(dump))), "KELPPrnSection");
+  const std::vector<std::string> dumped = SectionLines(FileText(dumpPath), "KELPPrnSection");
   ASSERT_FALSE(dumped.empty());
+  EXPECT_EQ(dumped[0], "Foreign=1");
+  EXPECT_EQ(KeyOf(dumped[1]), item);
+  EXPECT_NE(dumped[1], item + "=stale");
+  EXPECT_EQ(
+      std::count_if(dumped.begin(), dumped.end(), [&](const std::string& l) { return KeyOf(l) == item; }), 1);
   for (const std::string& line : dumped) {
     const std::string key = KeyOf(line);
     for (WORD id = 10004; id <= 10009; ++id)
