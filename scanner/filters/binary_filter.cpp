@@ -48,10 +48,24 @@ inline BYTE* BitPlaneOf(BYTE* line, DWORD p, DWORD width) {
 
 // Packs a plane of `width` pixels into bits, eight at a time; dark(v) is
 // called for every pixel in order and tells whether it is dark. The bits of a
-// last partial byte beyond the width are 0.
+// last partial byte beyond the width are 0. The output may lie over the input
+// as long as it starts no later (the output of a filter written over its
+// image): 64 pixels are read into a copy of their own before their 8 bytes are
+// written, so the compiler may vectorise the packing, and no write reaches a
+// pixel not yet read.
 template <typename Dark>
 inline void PackBits(const BYTE* in, BYTE* out, DWORD width, Dark dark) {
   DWORD x = 0;
+  for (; x + 64 <= width; x += 64) {
+    BYTE pixels[64], bytes[8];
+    std::memcpy(pixels, in + x, sizeof pixels);
+    for (DWORD b = 0; b < 8; ++b) {
+      unsigned bits = 0;
+      for (DWORD k = 0; k < 8; ++k) bits |= static_cast<unsigned>(dark(pixels[8 * b + k])) << (7 - k);
+      bytes[b] = static_cast<BYTE>(bits);
+    }
+    std::memcpy(out + (x >> 3), bytes, sizeof bytes);
+  }
   for (; x + 8 <= width; x += 8) {
     unsigned bits = 0;
     for (DWORD k = 0; k < 8; ++k) bits |= static_cast<unsigned>(dark(in[x + k])) << (7 - k);

@@ -3,10 +3,33 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "scanner/common/global_block.h"
 #include "scanner/filters/filter_status.h"
 #include "scanner/filters/image_filter.h"
+
+namespace {
+
+// Runs pixel(r, g, b) over a line of `width` pixels. The output may lie over
+// plane 0 (a filter's output written over its image, each pixel where plane 0
+// of it was): 64 pixels at a time are read into copies of their own before
+// their outputs are written, so the compiler may vectorise the arithmetic.
+template <typename Pixel>
+inline void GrayLine(const BYTE* p0, const BYTE* p1, const BYTE* p2, BYTE* out, DWORD width, Pixel pixel) {
+  DWORD x = 0;
+  for (; x + 64 <= width; x += 64) {
+    BYTE r[64], g[64], b[64], o[64];
+    std::memcpy(r, p0 + x, sizeof r);
+    std::memcpy(g, p1 + x, sizeof g);
+    std::memcpy(b, p2 + x, sizeof b);
+    for (DWORD i = 0; i < 64; ++i) o[i] = pixel(r[i], g[i], b[i]);
+    std::memcpy(out + x, o, sizeof o);
+  }
+  for (; x < width; ++x) out[x] = pixel(p0[x], p1[x], p2[x]);
+}
+
+}  // namespace
 
 DWORD ScnGrayFilter::PrepareOutput() {
   if (!work_.block || work_.type != kScnImageColour) return kSipBadParameter;
@@ -79,31 +102,33 @@ DWORD ScnGrayFilter::Apply(const SipGrayParam* param, ScnImageInfo* image) {
       const uint16_t a = static_cast<uint16_t>(w0), b = static_cast<uint16_t>(w1),
                      c = static_cast<uint16_t>(w2);
       if (power) {
-        for (DWORD x = 0; x < width; ++x)
-          out[x] = static_cast<BYTE>(static_cast<uint16_t>(p0[x] * a + p1[x] * b + p2[x] * c) >> l);
+        GrayLine(p0, p1, p2, out, width, [&](BYTE r, BYTE g, BYTE bl) {
+          return static_cast<BYTE>(static_cast<uint16_t>(r * a + g * b + bl * c) >> l);
+        });
       } else if (short_magic) {
-        for (DWORD x = 0; x < width; ++x) {
-          const uint16_t n = static_cast<uint16_t>(p0[x] * a + p1[x] * b + p2[x] * c);
-          out[x] = static_cast<BYTE>(static_cast<uint16_t>((static_cast<uint32_t>(n) * m16) >> 16) >> shift);
-        }
+        GrayLine(p0, p1, p2, out, width, [&](BYTE r, BYTE g, BYTE bl) {
+          const uint16_t n = static_cast<uint16_t>(r * a + g * b + bl * c);
+          return static_cast<BYTE>(static_cast<uint16_t>((static_cast<uint32_t>(n) * m16) >> 16) >> shift);
+        });
       } else {
-        for (DWORD x = 0; x < width; ++x) {
-          const uint16_t n = static_cast<uint16_t>(p0[x] * a + p1[x] * b + p2[x] * c);
+        GrayLine(p0, p1, p2, out, width, [&](BYTE r, BYTE g, BYTE bl) {
+          const uint16_t n = static_cast<uint16_t>(r * a + g * b + bl * c);
           const uint16_t t = static_cast<uint16_t>((static_cast<uint32_t>(n) * m16) >> 16);
           const uint16_t half = static_cast<uint16_t>(static_cast<uint16_t>(n - t) >> 1);
-          out[x] = static_cast<BYTE>(static_cast<uint16_t>(half + t) >> shift);
-        }
+          return static_cast<BYTE>(static_cast<uint16_t>(half + t) >> shift);
+        });
       }
     } else if (wide) {
       const uint64_t a = static_cast<uint64_t>(w0), b = static_cast<uint64_t>(w1),
                      c = static_cast<uint64_t>(w2);
-      for (DWORD x = 0; x < width; ++x)
-        out[x] = static_cast<BYTE>(((p0[x] * a + p1[x] * b + p2[x] * c) * m40) >> 40);
+      GrayLine(p0, p1, p2, out, width, [&](BYTE r, BYTE g, BYTE bl) {
+        return static_cast<BYTE>(((r * a + g * b + bl * c) * m40) >> 40);
+      });
     } else {
-      for (DWORD x = 0; x < width; ++x) {
-        const long long v = (p0[x] * w0 + p1[x] * w1 + p2[x] * w2) / sum;
-        out[x] = static_cast<BYTE>(std::clamp<long long>(v, 0, 255));
-      }
+      GrayLine(p0, p1, p2, out, width, [&](BYTE r, BYTE g, BYTE bl) {
+        const long long v = (r * w0 + g * w1 + bl * w2) / sum;
+        return static_cast<BYTE>(std::clamp<long long>(v, 0, 255));
+      });
     }
   }
   return Finish(image);

@@ -1,8 +1,9 @@
 // Gray conversion and the 1-bit conversions write their output over the
 // image in the block they took over: on images of several lines, odd widths
-// and both plane counts the result equals a plain per-pixel computation of
-// the same rules, comes back in the caller's own block cut to the output's
-// size, and leaves no other block behind.
+// (also past the 64 pixels converted at a time) and both plane counts the
+// result equals a plain per-pixel computation of the same rules, comes back
+// in the caller's own block cut to the output's size, and leaves no other
+// block behind.
 #include <algorithm>
 
 #include "scanner/filters/filter_tables.h"
@@ -43,7 +44,7 @@ TEST_F(InPlaceTest, GrayMatchesThePlainQuotientForEveryKindOfSum) {
   // 16-bit sum, wide sums, negative weights (limited to 0-255).
   const LONG weights[][3] = {{1, 1, 2},   {30, 59, 11}, {1, 1, 1},       {85, 85, 85},         {200, 57, 0},
                              {0, 0, 255}, {1, 0, 0},    {300, 400, 500}, {10000, 9000, 13767}, {2, -1, 0}};
-  for (DWORD width : {1u, 7u, 33u}) {
+  for (DWORD width : {1u, 7u, 33u, 130u}) {
     const DWORD lines = 4;
     const Bytes in = Noise(3 * width * lines, width);
     for (const auto& w : weights) {
@@ -70,7 +71,7 @@ TEST_F(InPlaceTest, GrayMatchesThePlainQuotientForEveryKindOfSum) {
 
 TEST_F(InPlaceTest, OneBitKindsMatchThePlainRules) {
   for (DWORD type : {kScnImageGray, kScnImageColour}) {
-    for (DWORD width : {1u, 8u, 9u, 37u}) {
+    for (DWORD width : {1u, 8u, 9u, 37u, 137u}) {
       const DWORD lines = 5, planes = type == kScnImageColour ? 3 : 1;
       const DWORD in_line = planes * width, out_line = planes * ((width + 7) / 8);
       const Bytes in = Noise(in_line * lines, type + width);
