@@ -5,7 +5,9 @@
 // from its eight pixels and stored after they were read, at a place no later
 // than theirs (an output line is no longer than an input line, a bit plane
 // no longer than a byte plane).
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -56,13 +58,17 @@ inline BYTE* BitPlaneOf(BYTE* line, DWORD p, DWORD width) {
 template <typename Dark>
 inline void PackBits(const BYTE* in, BYTE* out, DWORD width, Dark dark) {
   DWORD x = 0;
+  static_assert(std::endian::native == std::endian::little, "the packing reads eight flags as one word");
   for (; x + 64 <= width; x += 64) {
-    BYTE pixels[64], bytes[8];
+    BYTE pixels[64], flags[64], bytes[8];
     std::memcpy(pixels, in + x, sizeof pixels);
+    for (DWORD i = 0; i < 64; ++i) flags[i] = dark(pixels[i]) ? 1 : 0;
+    // Eight 0/1 flags, the first in the top byte once swapped, gather into
+    // one byte under a multiplication: flag k lands on bit 56 + 7 - k alone.
     for (DWORD b = 0; b < 8; ++b) {
-      unsigned bits = 0;
-      for (DWORD k = 0; k < 8; ++k) bits |= static_cast<unsigned>(dark(pixels[8 * b + k])) << (7 - k);
-      bytes[b] = static_cast<BYTE>(bits);
+      uint64_t word;
+      std::memcpy(&word, flags + 8 * b, sizeof word);
+      bytes[b] = static_cast<BYTE>((__builtin_bswap64(word) * 0x0102040810204080ull) >> 56);
     }
     std::memcpy(out + (x >> 3), bytes, sizeof bytes);
   }
