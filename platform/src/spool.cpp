@@ -349,6 +349,20 @@ bool LoadDriver(const std::u16string& name, std::shared_ptr<const Record>& d) {
   return d ? true : Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
 }
 
+// The same as a copy of its own, for callers that change or keep it.
+bool Load(HANDLE h, std::shared_ptr<PrinterObject>& p, Record& r) {
+  std::shared_ptr<const Record> shared;
+  if (!Load(h, p, shared)) return false;
+  r = *shared;
+  return true;
+}
+bool LoadDriver(const std::u16string& name, Record& d) {
+  std::shared_ptr<const Record> shared;
+  if (!LoadDriver(name, shared)) return false;
+  d = *shared;
+  return true;
+}
+
 std::u16string InDriverDir(const std::u16string& file) {
   return file.empty() ? file : DriverDir() + u"\\" + file;
 }
