@@ -14,6 +14,8 @@
 #include "tests/ui64/outside_fixture.h"
 #include "ui64/devquery/device_query.h"
 #include "ui64/devquery/device_query_state.h"
+#include "ui64/docprops/property_sheets.h"
+#include "ui64/exports.h"
 
 namespace kelptest {
 namespace {
@@ -254,6 +256,92 @@ TEST_F(DeviceQueryTest, TheDocumentSheetAsksForAQueryOnlyWhenNoneIsRemembered) {
   Ini(reinterpret_cast<const char16_t*>(path), u"P1", u"BidiFlag", u"0");
   EXPECT_EQ(BidiPrepareSheet(c, nullptr), 1);
   EXPECT_EQ(IniText(kScript, u"Asked", u"Binds"), u"4");
+}
+
+// A property-sheet service that takes every page and notes the results it is
+// told.
+std::vector<LPARAM> g_told;
+LONG_PTR CALLBACK TakePages(HANDLE, UINT function, LPARAM lp1, LPARAM lp2) {
+  if (function == CPSFUNC_ADD_HPROPSHEETPAGE) {
+    if (lp1) DestroyPropertySheetPage(reinterpret_cast<HPROPSHEETPAGE>(lp1));
+    return 1;
+  }
+  if (function == CPSFUNC_SET_RESULT) g_told.push_back(lp2);
+  return 1;
+}
+
+// The document sheet opens on a printer whose device was queried: the
+// device's default trays come into the sheet's settings once, and a cancel
+// drops the user's edits but keeps the trays, committed and marked applied.
+// The printer sheet asks the job module for an update when it opens and, on
+// OK, drops the client-state section once the printer's data may be written.
+TEST_F(DeviceQueryTest, TheSheetsTakeTheDevicesDefaultTraysAndItsClientState) {
+  {
+    DriverContext* c = Context();
+    ASSERT_EQ(BidiUpdateQuiet(c), 1);
+  }
+  ASSERT_EQ(Data(printer_, u"BidiFlag"), 1u);
+  std::u16string name = u"P1";
+  DOCUMENTPROPERTYHEADER doc{};
+  doc.cbSize = sizeof doc;
+  doc.hPrinter = printer_;
+  doc.pszPrinterName = name.data();
+  doc.fMode = DM_PROMPT;
+  PROPSHEETUI_INFO info{};
+  info.cbSize = sizeof info;
+  info.hComPropSheet = reinterpret_cast<HANDLE>(1);
+  info.pfnComPropSheet = TakePages;
+  info.lParamInit = reinterpret_cast<LPARAM>(&doc);
+  info.Reason = PROPSHEETUI_REASON_INIT;
+  ASSERT_EQ(DrvDocumentPropertySheets(&info, 0), 1);
+  auto* ctx = reinterpret_cast<DriverContext*>(info.UserData);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmCoverInputTray), 3u) << "the device's default cover tray";
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmMPInputTray), 4u);
+  ASSERT_NE(ctx->work->sheet.backup, nullptr);
+  // The user picks another tray, then cancels.
+  OptSetRaw(ctx, opt::kdmCoverInputTray, 5);
+  g_told.clear();
+  info.Reason = PROPSHEETUI_REASON_DESTROY;
+  ASSERT_EQ(DrvDocumentPropertySheets(&info, 0), 1);
+  EXPECT_EQ(info.Result, static_cast<ULONG_PTR>(CPSUI_OK)) << "the trays as applied stand as accepted";
+  EXPECT_EQ(g_told, (std::vector<LPARAM>{CPSUI_OK}));
+  EXPECT_EQ(Data(printer_, u"BidiExFlag"), 1u);
+  // Applied once: the next sheet neither copies them again nor keeps a backup.
+  info.Reason = PROPSHEETUI_REASON_INIT;
+  ASSERT_EQ(DrvDocumentPropertySheets(&info, 0), 1);
+  ctx = reinterpret_cast<DriverContext*>(info.UserData);
+  EXPECT_EQ(ctx->work->sheet.backup, nullptr);
+  info.Reason = PROPSHEETUI_REASON_DESTROY;
+  g_told.clear();
+  ASSERT_EQ(DrvDocumentPropertySheets(&info, 0), 1);
+  EXPECT_EQ(info.Result, static_cast<ULONG_PTR>(CPSUI_CANCEL));
+  EXPECT_TRUE(g_told.empty());
+
+  // The printer sheet: the client-state section a client left is loaded and
+  // the job module asked (event 17); OK removes the section.
+  WCHAR path[MAX_PATH + 1];
+  {
+    DriverContext* c = Context();
+    ASSERT_TRUE(BidiClientIniPath(c, path));
+  }
+  const std::u16string client = reinterpret_cast<const char16_t*>(path);
+  Ini(client, u"P1", u"BidiFlag", u"1");
+  const std::u16string asked = IniText(kScript, u"Asked", u"Binds", u"0");
+  DevicePropertyHeader dev{sizeof(DevicePropertyHeader), 0, printer_, name.data()};
+  PROPSHEETUI_INFO sheet{};
+  sheet.cbSize = sizeof sheet;
+  sheet.hComPropSheet = reinterpret_cast<HANDLE>(1);
+  sheet.pfnComPropSheet = TakePages;
+  sheet.lParamInit = reinterpret_cast<LPARAM>(&dev);
+  sheet.Reason = PROPSHEETUI_REASON_INIT;
+  ASSERT_EQ(DrvDevicePropertySheets(&sheet, 0), 1);
+  EXPECT_NE(IniText(kScript, u"Asked", u"Binds", u"0"), asked) << "the job module ran an update";
+  reinterpret_cast<DriverContext*>(sheet.UserData)->work->sheet.applied = 1;
+  sheet.Reason = PROPSHEETUI_REASON_DESTROY;
+  ASSERT_EQ(DrvDevicePropertySheets(&sheet, 0), 1);
+  EXPECT_EQ(sheet.Result, static_cast<ULONG_PTR>(CPSUI_OK));
+  EXPECT_EQ(IniText(client, u"P1", u"BidiFlag", u"gone"), u"gone");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui64/docprops/property_sheets.h"
 
+#include <cstring>
+
 #include "common/context/driver_context.h"
 #include "common/derived/auth_fields.h"
 #include "common/devmode/environment_bytes.h"
@@ -19,12 +21,15 @@
 #include "common/sys/printer_facts.h"
 #include "common/tables/capability_set.h"
 #include "common/tables/option_ids.h"
+#include "common/tables/settings_layout.h"
+#include "ui64/devquery/device_query_state.h"
 #include "ui64/docprops/doc_environment.h"
 #include "ui64/entry/entry_sequence.h"
 #include "ui64/entry/ui_joins.h"
 #include "ui64/exports.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/sheet_pages.h"
+#include "ui64/usercode/user_code.h"
 
 namespace {
 
@@ -71,6 +76,16 @@ void SetMachineFacts(DriverContext* ctx) {
   DmSetEnvOf(ctx, DmEnv::TSE, SysIsTerminalServer(ctx->printer) ? 1 : 0);
   DmSetEnvOf(ctx, DmEnv::Admin, CtxIsAdministrator(ctx) ? 1 : 0);
 }
+
+// What a device query left in the client-state INI for the printer, loaded
+// when the printer is not reached as a server's client.
+void LoadClientState(DriverContext* ctx) {
+  if (DmGetEnvOf(ctx, DmEnv::ServerClientMode) != 1 && BidiClientFlagSet(ctx)) BidiLoadClientSection(ctx);
+}
+
+// The device's default trays are due: not yet copied into the document
+// settings, and a device query has succeeded for the printer.
+bool DefaultTraysDue(DriverContext* ctx) { return !BidiDefaultsApplied(ctx) && BidiQuerySucceeded(ctx); }
 
 void TellResult(_PROPSHEETUI_INFO* info, ULONG_PTR result) {
   info->Result = result;
@@ -151,6 +166,7 @@ void DestroyDocumentSheet(_PROPSHEETUI_INFO* info, DriverContext* ctx) {
   const UiJobControlJoin& job = UiJoinsInUse().jobControl;
   const SheetState& s = ctx->work->sheet;
   const DWORD mode = ctx->work->commit.callerMode;
+  const bool traysDue = DefaultTraysDue(ctx);
   if (s.applied == 1) {
     const bool open = job.open && job.open(ctx);
     if (open && job.writeItems) job.writeItems(ctx, kJobItemsDocumentClose);
@@ -166,10 +182,25 @@ void DestroyDocumentSheet(_PROPSHEETUI_INFO* info, DriverContext* ctx) {
     if (open && job.close) job.close(ctx);
     if (const auto read = StoreCommitSeamsInUse().jobCtlRead) read(ctx, kJobItemUserCode);
     if (mode & (DM_UPDATE | DM_COPY)) StoreCommitDocumentSettings(ctx);
+    if (traysDue) BidiMarkDefaultsApplied(ctx);
     SaveDeviceSetup(ctx);
     TellResult(info, CPSUI_OK);
   } else if (ctx->work->commit.applied == 1 && SysIsNt5OrLater()) {
     // Committed while the sheet was open: the sheet stands as accepted.
+    if (traysDue) BidiMarkDefaultsApplied(ctx);
+    TellResult(info, CPSUI_OK);
+  } else if (traysDue) {
+    // Cancelled with the device's default trays due: the user's edits are
+    // dropped, the settings as they stood at open (the trays applied) are
+    // committed, and the sheet stands as accepted.
+    SheetState& sheet = ctx->work->sheet;
+    if (sheet.backup && ctx->settings) {
+      std::memcpy(ctx->settings, sheet.backup, kSettingsBlockSize);
+      SysFree(sheet.backup);
+      sheet.backup = nullptr;
+      StoreCommitDocumentSettings(ctx);
+    }
+    BidiMarkDefaultsApplied(ctx);
     TellResult(info, CPSUI_OK);
   } else {
     info->Result = CPSUI_CANCEL;
@@ -187,6 +218,8 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
   call.mode = h->fMode;
   call.incoming = h->pdmIn;
   UiDocEnvironment env{};
+  bool traysDue = false;
+  BYTE* backup = nullptr;
   auto steps = [&](DriverContext* ctx) {
     if (call.renamed) InstSyncClientState(ctx);
     if (CtxHasCapability(kCapServerSync) && joins.serverSync.applyServerFiles)
@@ -198,6 +231,15 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
       OptProbePrintNotification(ctx, 1);
       call.extraMerge |= kMergePrintNotification;
     }
+    LoadClientState(ctx);
+    BidiPrepareSheet(ctx, nullptr);
+    traysDue = DefaultTraysDue(ctx);
+    if (traysDue) {
+      BidiApplyDefaultTrays(ctx);
+      backup = static_cast<BYTE*>(SysAllocZero(kSettingsBlockSize));
+      if (!backup) return false;
+    }
+    UcodeSetFlags(ctx);
     env = UiSetDocumentEnvironment(ctx, h->fMode);
     DmSetEnvOf(ctx, DmEnv::PropertyType, 0);
     const bool mayWrite = DmGetEnvOf(ctx, DmEnv::NoPermission) == 0;
@@ -210,11 +252,20 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
     }
     return true;
   };
-  if (UiEnter(UiBody::DocumentSheet, call, steps) != UiEntryResult::Entered) return -1;
+  if (UiEnter(UiBody::DocumentSheet, call, steps) != UiEntryResult::Entered) {
+    SysFree(backup);
+    return -1;
+  }
   DriverContext* ctx = call.ctx;
   UiRestoreDocumentEnvironment(ctx, env);
   info->UserData = reinterpret_cast<ULONG_PTR>(ctx);
+  InstApplyLocaleCode(ctx);
   StartSheetState(ctx, info, kSheetKindDocument);
+  if (traysDue) {
+    BidiApplyDefaultTrays(ctx);
+    if (ctx->settings) std::memcpy(backup, ctx->settings, kSettingsBlockSize);
+    ctx->work->sheet.backup = backup;
+  }
   SheetCommitState& c = ctx->work->commit;
   c.sheetFlags = 0;
   c.input = h->pdmIn;
@@ -233,6 +284,9 @@ void DestroyPrinterSheet(_PROPSHEETUI_INFO* info, DriverContext* ctx) {
     StoreCommitSheetSettings(ctx);
     SaveDeviceSetup(ctx);
     InstApplyPackInstall(ctx, kPackInstallCommit);
+    // The client-state INI's section served while the printer's data could
+    // not be written; the printer's data holds the results from now on.
+    if (BidiRewriteFlag(ctx)) BidiClearClientSection(ctx);
     TellResult(info, CPSUI_OK);
   } else {
     info->Result = CPSUI_CANCEL;
@@ -259,9 +313,12 @@ LONG InitPrinterSheet(_PROPSHEETUI_INFO* info, const DevicePropertyHeader* h, Ui
     ApplyPrinterLanguage(ctx);
     SetMachineFacts(ctx);
     DmSetEnvOf(ctx, DmEnv::OSKind, SysIsNt5OrLater() ? 2 : 1);
+    LoadClientState(ctx);
+    BidiRequestUpdate(ctx, nullptr);
     SetPrinterSheetFacts(ctx, noPermission);
     DmSetEnvOf(ctx, DmEnv::JWInstalled, StoreIsCompanionInstalled(kCompanionJobBinding) ? 1 : 0);
     DmSetEnvOf(ctx, DmEnv::VNInstalled, StoreIsCompanionInstalled(kCompanionPreview) ? 1 : 0);
+    UcodeSetFlags(ctx);
     if (DmGetEnvOf(ctx, DmEnv::NoPermission) == 0 && DmGetEnvOf(ctx, DmEnv::BiDirect) == 0)
       InstApplyPackInstall(ctx, kPackInstallPrinter);
     return true;
@@ -271,6 +328,7 @@ LONG InitPrinterSheet(_PROPSHEETUI_INFO* info, const DevicePropertyHeader* h, Ui
   info->UserData = reinterpret_cast<ULONG_PTR>(ctx);
   PRINTER_INFO_7W publish{nullptr, DSPRINT_UPDATE};
   SetPrinterW(ctx->printer, 7, reinterpret_cast<LPBYTE>(&publish), 0);
+  InstApplyLocaleCode(ctx);
   SetPrinterSheetFacts(ctx, noPermission);
   StartSheetState(ctx, info, kSheetKindPrinter);
   ctx->work->sheet.writable = noPermission ? 0 : 1;
