@@ -141,6 +141,8 @@ DWORD JobCtlItemSize(DWORD kind) {
       return 34;
     case 6:
       return 130;
+    case 9:
+      return 258;
     case 1:
     case 3:
     case 4:

@@ -61,5 +61,7 @@ struct ExcDeviceConfigSeams {
   int (*setSupportFlag)(DriverContext* ctx);
   // The update without progress window (mode 8); null: no device-configuration module, 0.
   int (*updateQuiet)(DriverContext* ctx);
+  // Loads the printer's section of the client-state INI into the settings; null: nothing to load.
+  void (*loadClientSection)(DriverContext* ctx);
 };
 ExcDeviceConfigSeams& ExcDeviceSeams();

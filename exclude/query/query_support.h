@@ -56,8 +56,6 @@ LONG QryMaxCopies(DriverContext* ctx);
 
 int QryInTerminalSession(DriverContext* ctx);
 int QryInTerminalSessionNoAdmin(DriverContext* ctx);
-// 1 when a TrueType family of that face name (ANSI) is installed.
-int QryCheckFontName(const char* face);
 
 // --- File names and paths (ANSI text) ------------------------------------------------
 
@@ -73,8 +71,8 @@ int QryGetShortPath(const char* path, char* out);
 
 // --- User information (job control) ------------------------------------------------
 
+// Reads the user items of `mask` (kinds 1-9) through the plug-in into their options.
 void QryLoadUserInfoOptions(DriverContext* ctx, DWORD mask);
-int JobCtlWriteUserValue(HANDLE printer, DWORD kind, DWORD subKind, const WCHAR* text, DWORD value);
 
 // --- Colour profiles and chapters --------------------------------------------------
 

@@ -179,7 +179,7 @@ TEST(ExcHelpers, DeviceQueryErrorsAndJobControlSizes) {
   for (const Case& c : cases) EXPECT_EQ(BidiMapErrorCode(c.error), c.mapped) << c.error;
   struct Size {
     DWORD kind, bytes;
-  } sizes[] = {{1, 18}, {2, 34}, {5, 34}, {6, 130}, {8, 18}, {9, 2}, {0, 2}};
+  } sizes[] = {{1, 18}, {2, 34}, {5, 34}, {6, 130}, {8, 18}, {9, 258}, {0, 2}};
   for (const Size& s : sizes) EXPECT_EQ(JobCtlItemSize(s.kind), s.bytes) << s.kind;
 }
 
