@@ -88,6 +88,14 @@ TEST_F(HostArguments, BadArgumentsGetOneLineAndAFailingExit) {
       "devmode P --in /",
       "devmode P --out /",
       "devmode P Q",
+      "query",
+      "query P",
+      "query P nothing",
+      "query P devmode extra",
+      "query P devmode --level",
+      "query P devmode --level 17",
+      "query P devmode --out /",
+      "query P devmode --in /no/such/file",
   };
   for (const char* args : cases) {
     const HostRun r = Host(root_, args);

@@ -42,6 +42,14 @@ int RunSheet(const Options& opt);
 // default device mode.
 int RunApplicationView(const std::string& name);
 int PrintDefaultDevmode(const std::string& name);
+// The public fields of a device mode and whose private part it carries.
+void PrintDevmodeFields(const std::vector<BYTE>& bytes);
+// A device-mode file that holds what its header claims; false (with a line on
+// the error stream) otherwise.
+bool ReadDevmodeFile(const std::string& path, std::vector<BYTE>* bytes);
+// query NAME WHAT [ARGS]: a driver-query session on the printer and one of
+// its questions (tools/kelphost/query_command.h)
+int RunQuery(const Options& opt);
 // The install road of a printer the spooler just added (its entry points ran
 // the install): the default device mode, an entry point's install check, and
 // what the install left behind.

@@ -25,33 +25,6 @@ constexpr size_t kLargestDevmodeFile = 0x10000;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// The public fields and whose private part it carries.
-void PrintDevmode(const std::vector<BYTE>& bytes) {
-  if (bytes.size() < sizeof(DEVMODEW)) {
-    std::printf("  (%zu bytes: shorter than a device mode)\n", bytes.size());
-    return;
-  }
-  DEVMODEW d;
-  std::memcpy(&d, bytes.data(), sizeof d);
-  std::vector<WCHAR> form(d.dmFormName, d.dmFormName + CCHFORMNAME);
-  form.push_back(0);
-  std::printf("  dmSize %u, dmDriverExtra %u, dmSpecVersion 0x%x, dmDriverVersion 0x%x, dmFields 0x%08x\n",
-              d.dmSize, d.dmDriverExtra, d.dmSpecVersion, d.dmDriverVersion, d.dmFields);
-  std::printf("  orientation %d, paper %d (%d x %d), scale %d, copies %d, source %d, quality %d\n",
-              d.dmOrientation, d.dmPaperSize, d.dmPaperWidth, d.dmPaperLength, d.dmScale, d.dmCopies,
-              d.dmDefaultSource, d.dmPrintQuality);
-  std::printf("  color %d, duplex %d, y resolution %d, TrueType %d, collate %d, form \"%s\"\n", d.dmColor,
-              d.dmDuplex, d.dmYResolution, d.dmTTOption, d.dmCollate, Narrow(form.data()).c_str());
-  const SIZE_T held = bytes.size();
-  if (DmIsPrivateValidIn(bytes.data(), held))
-    std::printf("  private part: this driver's, current version\n");
-  else if (DmIsPrivateSameModelIn(bytes.data(), held))
-    std::printf("  private part: this driver's model, version class %d\n",
-                DmCheckPrivateVersion(bytes.data()));
-  else
-    std::printf("  private part: none of this driver's\n");
-}
-
 // The size query, then the output (merged with `in` when given). 0 on success.
 int Query(const std::string& name, const std::vector<BYTE>* in, std::vector<BYTE>& out) {
   std::u16string n = Wide(name);
@@ -84,10 +57,52 @@ int Query(const std::string& name, const std::vector<BYTE>* in, std::vector<BYTE
 
 }  // namespace
 
+// The public fields and whose private part it carries.
+void PrintDevmodeFields(const std::vector<BYTE>& bytes) {
+  if (bytes.size() < sizeof(DEVMODEW)) {
+    std::printf("  (%zu bytes: shorter than a device mode)\n", bytes.size());
+    return;
+  }
+  DEVMODEW d;
+  std::memcpy(&d, bytes.data(), sizeof d);
+  std::vector<WCHAR> form(d.dmFormName, d.dmFormName + CCHFORMNAME);
+  form.push_back(0);
+  std::printf("  dmSize %u, dmDriverExtra %u, dmSpecVersion 0x%x, dmDriverVersion 0x%x, dmFields 0x%08x\n",
+              d.dmSize, d.dmDriverExtra, d.dmSpecVersion, d.dmDriverVersion, d.dmFields);
+  std::printf("  orientation %d, paper %d (%d x %d), scale %d, copies %d, source %d, quality %d\n",
+              d.dmOrientation, d.dmPaperSize, d.dmPaperWidth, d.dmPaperLength, d.dmScale, d.dmCopies,
+              d.dmDefaultSource, d.dmPrintQuality);
+  std::printf("  color %d, duplex %d, y resolution %d, TrueType %d, collate %d, form \"%s\"\n", d.dmColor,
+              d.dmDuplex, d.dmYResolution, d.dmTTOption, d.dmCollate, Narrow(form.data()).c_str());
+  const SIZE_T held = bytes.size();
+  if (DmIsPrivateValidIn(bytes.data(), held))
+    std::printf("  private part: this driver's, current version\n");
+  else if (DmIsPrivateSameModelIn(bytes.data(), held))
+    std::printf("  private part: this driver's model, version class %d\n",
+                DmCheckPrivateVersion(bytes.data()));
+  else
+    std::printf("  private part: none of this driver's\n");
+}
+
+bool ReadDevmodeFile(const std::string& path, std::vector<BYTE>* in) {
+  std::ifstream f(path, std::ios::binary);
+  in->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  // The application's side of the contract: the buffer holds what its
+  // header claims.
+  if (!f.eof() && f.fail()) in->clear();
+  if (in->size() < dm::kOffFields || in->size() > kLargestDevmodeFile ||
+      dm::ClaimedExtent(in->data()) > in->size()) {
+    std::fprintf(stderr, "kelphost: %s is not a device mode (%zu bytes, not what its header claims)\n",
+                 path.c_str(), in->size());
+    return false;
+  }
+  return true;
+}
+
 int PrintDefaultDevmode(const std::string& name) {
   std::vector<BYTE> out;
   if (Query(name, nullptr, out) != 0) return 1;
-  PrintDevmode(out);
+  PrintDevmodeFields(out);
   return 0;
 }
 
@@ -105,24 +120,14 @@ int RunDevmode(const Options& opt) {
   const std::vector<std::string>& pos = a.words;
   std::vector<BYTE> in;
   if (!inFile.empty()) {
-    std::ifstream f(inFile, std::ios::binary);
-    in.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    // The application's side of the contract: the buffer holds what its
-    // header claims.
-    if (!f.eof() && f.fail()) in.clear();
-    if (in.size() < dm::kOffFields || in.size() > kLargestDevmodeFile ||
-        dm::ClaimedExtent(in.data()) > in.size()) {
-      std::fprintf(stderr, "kelphost: %s is not a device mode (%zu bytes, not what its header claims)\n",
-                   inFile.c_str(), in.size());
-      return 1;
-    }
+    if (!ReadDevmodeFile(inFile, &in)) return 1;
     std::printf("input %s:\n", inFile.c_str());
-    PrintDevmode(in);
+    PrintDevmodeFields(in);
   }
   std::printf("device mode of %s:\n", pos[0].c_str());
   std::vector<BYTE> out;
   if (Query(pos[0], inFile.empty() ? nullptr : &in, out) != 0) return 1;
-  PrintDevmode(out);
+  PrintDevmodeFields(out);
   if (!outFile.empty()) {
     std::ofstream f(outFile, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));

@@ -25,6 +25,8 @@ void Usage() {
       "  settings   NAME build a driver context for the printer and show its defaults\n"
       "  exclusive  NAME [--base FILE] LINE... apply PJL lines in a constraint session and show\n"
       "             the change list and the words of each variable it touched\n"
+      "  query      NAME WHAT [--level N] [ARGS] open a driver-query session on the printer and ask:\n"
+      "             devmode [--mode M] [--in FILE] [--out FILE] the refreshed device mode\n"
       "  scan       [--mode MODE] [--area AREA] --out FILE.bmp scan a page (and FILE.png)\n"
       "  caps       NAME [INDEX] what DeviceCapabilitiesW answers, every index or one\n"
       "  devmode    NAME [--in FILE] [--out FILE] the device mode DocumentPropertiesW gives\n"
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
   if (command == "describe") return kelphost::RunDescribe(opt);
   if (command == "settings") return kelphost::RunSettings(opt);
   if (command == "exclusive") return kelphost::RunExclusive(opt);
+  if (command == "query") return kelphost::RunQuery(opt);
   if (command == "scan") return kelphost::RunScan(opt);
   if (command == "caps") return kelphost::RunCaps(opt);
   if (command == "devmode") return kelphost::RunDevmode(opt);

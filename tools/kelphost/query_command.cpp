@@ -1,0 +1,138 @@
+// The dispatch of "kelphost query" and its device-mode question.
+#include "tools/kelphost/query_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/assembly/context_cache.h"
+#include "common/description/description_cache.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/sys/locks.h"
+#include "common/tables/option_ids.h"
+#include "exclude/kelpdrv_exports.h"
+#include "exclude/library_forms.h"
+#include "exclude/query/query_session.h"
+#include "platform/sandbox.h"
+#include "tools/kelphost/commands.h"
+
+namespace kelphost {
+namespace {
+
+// One row per question.
+const QueryQuestion kQuestions[] = {
+    {"devmode", {{"--mode", "--in", "--out"}, {}, 0, 0, "[--mode M] [--in FILE] [--out FILE]"}, QueryDevmode},
+};
+
+const QueryQuestion* FindQuestion(const std::string& what) {
+  for (const QueryQuestion& q : kQuestions)
+    if (what == q.what) return &q;
+  return nullptr;
+}
+
+std::string Known() {
+  std::string out;
+  for (const QueryQuestion& q : kQuestions) out += (out.empty() ? "" : ", ") + std::string(q.what);
+  return out;
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace
+
+int RunQuery(const Options& opt) {
+  if (opt.args.size() < 2)
+    return BadArgument("query: NAME WHAT [--level N] [ARGS] expected (WHAT: " + Known() + ")");
+  const std::string printer = opt.args[0];
+  const QueryQuestion* q = FindQuestion(opt.args[1]);
+  if (!q) return BadArgument("query: unknown question " + opt.args[1] + " (" + Known() + ")");
+  ArgumentRules rules = q->rules;
+  rules.valued.push_back("--level");
+  const std::string command = "query " + std::string(q->what);
+  Arguments a;
+  if (!ParseArguments(command, std::vector<std::string>(opt.args.begin() + 2, opt.args.end()), rules, &a))
+    return kBadArguments;
+  uint64_t level = 0;
+  if (a.Has("--level") && !ParseUnsigned(a.Flag("--level", ""), 16, &level))
+    return BadArgument(command + ": --level takes a level 0-16");
+  if (!kelp::sandbox::SetRoot(opt.sandbox)) return BadArgument(command + ": no sandbox at " + opt.sandbox);
+  CtxCacheInit();
+  SysInitLocks();
+  ExcInstallLibraryForms();
+  int rc = 1;
+  const int version = KELPDrvCheckAPIVer(printer.c_str());
+  const int handle = KELPDrvEnable(printer.c_str());
+  if (!handle) {
+    std::fprintf(stderr, "kelphost: no driver-query session for \"%s\"\n", printer.c_str());
+  } else {
+    // As a program of this interface's version would: the level it knows,
+    // or the one asked for.
+    const KELPDrvInitRecord record = {0, a.Has("--level") ? static_cast<INT32>(level) : kQryNewestLevel};
+    KELPDrvInit(1, &record);
+    std::printf("session on %s: API version %d, level %d\n", printer.c_str(), version, QryCurrentLevel());
+    rc = q->run(handle, printer, a);
+    KELPDrvDisable(handle);
+  }
+  CtxCacheExpire(TRUE);
+  DescCacheFreeAll();
+  SysDeleteLocks();
+  return rc;
+}
+
+// --- devmode -----------------------------------------------------------------------------
+
+int QueryDevmode(int handle, const std::string&, const Arguments& a) {
+  uint64_t mode = kKelpDrvModeStored;
+  const std::string inFile = a.Flag("--in", ""), outFile = a.Flag("--out", "");
+  if (a.Has("--mode") && !ParseUnsigned(a.Flag("--mode", ""), 0x7FFFFFFF, &mode))
+    return BadArgument("query devmode: --mode takes a number");
+  for (const std::string& f : {inFile, outFile})
+    if (IsFolder(f)) return BadArgument("query devmode: " + f + " is a folder, not a file");
+  std::vector<BYTE> in;
+  if (!inFile.empty()) {
+    if (!ReadDevmodeFile(inFile, &in)) return kBadArguments;
+    if (!a.Has("--mode")) mode = kKelpDrvModeMerge;
+  }
+  const int m = static_cast<int>(mode);
+  const int size =
+      in.empty() ? KELPDrvGetDevmode(handle, m, nullptr) : KELPDrvGetDevmodeEx(handle, m, nullptr, in.data());
+  std::printf("mode 0x%x: size %d, last error %d\n", m, size, KELPDrvGetLastError(handle));
+  if (size <= 0) return 1;
+  std::vector<BYTE> out(static_cast<size_t>(size), 0);
+  const int again = in.empty() ? KELPDrvGetDevmode(handle, m, out.data())
+                               : KELPDrvGetDevmodeEx(handle, m, out.data(), in.data());
+  if (again != size) return 1;
+  PrintDevmodeFields(out);
+  DriverContext* ctx = QryContextOf(handle);
+  static const WORD kShown[] = {opt::kdmMachineID,    opt::kdmDstResolutionBoth, opt::kdmColorMode,
+                                opt::kdmBrightness,   opt::kdmDuplexType,        opt::kdmStapleType,
+                                opt::kdmPunchType,    opt::kdmFoldType,          opt::kdmMediaType,
+                                opt::kdmUseUserMacro, opt::kdmUserPrintMacro,    opt::kdmOSKind,
+                                opt::kdmShiftDir,     opt::kdmShiftMarginX};
+  std::printf("  options:");
+  int n = 0;
+  for (WORD id : kShown) {
+    const std::string name = Narrow(OptGetKeyName(ctx, id));
+    std::printf("%s%s %llu", n++ % 4 ? ", " : "\n    ",
+                name.empty() ? ("option " + std::to_string(id)).c_str() : name.c_str(),
+                static_cast<unsigned long long>(OptGetRaw(ctx, id)));
+  }
+  std::printf("\n");
+  if (!outFile.empty()) {
+    std::ofstream f(outFile, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    if (!f) {
+      std::fprintf(stderr, "kelphost: cannot write %s\n", outFile.c_str());
+      return 1;
+    }
+    std::printf("written to %s (%zu bytes)\n", outFile.c_str(), out.size());
+  }
+  return 0;
+}
+
+}  // namespace kelphost

@@ -1,0 +1,26 @@
+// "kelphost query NAME WHAT [--level N] [ARGS]": plays an outside program of
+// the driver-query interface. Opens a session on the printer (KELPDrvEnable,
+// then KELPDrvInit with the level when --level is given), asks one question
+// and closes the session. Each question is one row of the table in
+// query_command.cpp: its word, its own argument rules and its function.
+#pragma once
+
+#include <string>
+
+#include "tools/kelphost/arguments.h"
+
+namespace kelphost {
+
+struct QueryQuestion {
+  const char* what;
+  ArgumentRules rules;  // the question's own flags and words (after WHAT)
+  // Runs on the open session; the exit code.
+  int (*run)(int handle, const std::string& printer, const Arguments& args);
+};
+
+// devmode [--mode M] [--in FILE] [--out FILE]: KELPDrvGetDevmode with the mode
+// (default 2, the printer's stored settings), or KELPDrvGetDevmodeEx mode 8
+// with the file's device mode; the device mode and the session's options.
+int QueryDevmode(int handle, const std::string& printer, const Arguments& args);
+
+}  // namespace kelphost
