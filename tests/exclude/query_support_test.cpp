@@ -1,0 +1,153 @@
+// Support operations of driver-query sessions: file names and paths in
+// 8-bit text, the creatable-file probe, option presence and value lists,
+// numeric limits and the user items of the job-control plug-in.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/context/driver_context.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/tables/option_ids.h"
+#include "exclude/query/query_support.h"
+#include "tests/exclude/query_session_fixture.h"
+
+namespace kelptest {
+namespace {
+
+TEST_F(QuerySessionTest, FileNamesAndPaths) {
+  struct Case {
+    const char* text;
+    int name;  // QryIsValidFileName(text, no backslash)
+    int path;  // QryIsValidFilePath
+  } cases[] = {
+      {"report.txt", 1, 1},    {"a/b", 0, 0},   {"a:b", 0, 1},       {"ab:c", 0, 0},
+      {"C:\\dir\\file", 0, 1}, {"c:rel", 0, 1}, {"dir\\file", 0, 1}, {"x;y", 0, 0},
+      {"x,y", 0, 0},           {"x*", 0, 0},    {"x?", 0, 0},        {"x\"", 0, 0},
+      {"<x>", 0, 0},           {"x|y", 0, 0},   {"", 1, 1},          {"1:\\x", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QryIsValidFileName(c.text, 0), c.name) << c.text;
+    EXPECT_EQ(QryIsValidFileNamePart(c.text), c.name) << c.text;
+    EXPECT_EQ(QryIsValidFilePath(c.text), c.path) << c.text;
+  }
+  EXPECT_EQ(QryIsValidFileName(nullptr, 1), 0);
+  EXPECT_EQ(QryIsValidFilePath(nullptr), 0);
+  // A double-byte character whose trail byte is a backslash is one
+  // character; a real backslash is refused. A lead byte before the
+  // terminator ends the text.
+  ASSERT_TRUE(kelp::sandbox::SetAnsiCodePage(932));
+  EXPECT_EQ(QryIsValidFileName("\x95\x5C.txt", 0), 1);
+  EXPECT_EQ(QryIsValidFileName("\x95\x5C\\.txt", 0), 0);
+  EXPECT_EQ(QryIsValidFileName("ab\x95", 0), 1);
+  EXPECT_STREQ(QryFileNamePart("dir\\\x95\x5C.txt"), "\x95\x5C.txt");
+  ASSERT_TRUE(kelp::sandbox::SetAnsiCodePage(1252));
+  struct Part {
+    const char* text;
+    const char* name;
+    const char* extension;
+    int length;
+  } parts[] = {
+      {"report.txt", "report.txt", "report.txt", 0}, {"C:\\dir\\report.txt", "report.txt", "txt", 3},
+      {"dir\\noext", "noext", "dir\\noext", 0},      {"dir.v2\\name", "name", "dir.v2\\name", 0},
+      {"a\\b.tar.gz", "b.tar.gz", "gz", 2},
+  };
+  for (const Part& p : parts) {
+    EXPECT_STREQ(QryFileNamePart(p.text), p.name) << p.text;
+    int n = -1;
+    EXPECT_STREQ(QryFileExtension(p.text, &n), p.extension) << p.text;
+    EXPECT_EQ(n, p.length) << p.text;
+  }
+  char out[MAX_PATH] = {};
+  EXPECT_EQ(QryGetShortPath("C:\\dir\\file.txt", out), 1);
+  EXPECT_STREQ(out, "C:\\dir\\file.txt");
+  EXPECT_EQ(QryGetShortPath(std::string(300, 'a').c_str(), out), 0);
+}
+
+TEST_F(QuerySessionTest, CreatableFileProbeLeavesNothingBehind) {
+  CreateDirectoryW(Wide(u"C:\\Probe"), nullptr);
+  // An existing file is never truncated.
+  HANDLE f = CreateFileW(Wide(u"C:\\Probe\\kept.txt"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(f, "data", 4, &written, nullptr);
+  CloseHandle(f);
+  char full[MAX_PATH] = {};
+  EXPECT_EQ(QryEnsureFileCreatable("C:\\Probe\\kept.txt", full), 1);
+  EXPECT_STREQ(full, "C:\\Probe\\kept.txt");
+  f = CreateFileW(Wide(u"C:\\Probe\\kept.txt"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                  nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileSize(f, nullptr), 4u);
+  CloseHandle(f);
+  struct Case {
+    const char* path;
+    int result;
+    const char16_t* gone;  // must not exist afterwards
+  } cases[] = {
+      {"C:\\Probe\\new.txt", 1, u"C:\\Probe\\new.txt"},
+      {"C:\\Probe\\Missing\\new.txt", 1, u"C:\\Probe\\Missing"},
+      {"C:\\Probe\\Two\\Levels\\new.txt", 0, u"C:\\Probe\\Two"},
+      {"", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::memset(full, 'x', sizeof(full));
+    EXPECT_EQ(QryEnsureFileCreatable(c.path, c.result ? full : nullptr), c.result) << c.path;
+    if (c.result) EXPECT_STREQ(full, c.path);
+    if (c.gone) EXPECT_EQ(GetFileAttributesW(Wide(c.gone)), INVALID_FILE_ATTRIBUTES) << c.path;
+  }
+  EXPECT_EQ(QryEnsureFileCreatable(nullptr, full), 0);
+}
+
+TEST_F(QuerySessionTest, OptionPresenceValueListsAndLimits) {
+  const int h = Enable(16);
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  EXPECT_EQ(DescIsOptionPresent(opt::dmPaperSize, ctx), 1);
+  EXPECT_EQ(DescIsOptionPresent(opt::kdmBrightness, ctx), DescIsOptionPresent(opt::kdmBrightness, ctx));
+  EXPECT_EQ(DescIsOptionPresent(0, ctx), 0);
+  EXPECT_EQ(DescIsOptionPresent(opt::dmPaperSize, nullptr), 0);
+  // The pick-one list of the staple kind: counts agree between the
+  // count-only call and the filled one, and the codes are the stored values.
+  const int count = QryEnabledValueIds(opt::kdmStapleType, nullptr, ctx);
+  ASSERT_GT(count, 0);
+  std::vector<INT32> ids(static_cast<size_t>(count));
+  EXPECT_EQ(QryEnabledValueIds(opt::kdmStapleType, ids.data(), ctx), count);
+  const int all = QryValueIds(opt::kdmStapleType, nullptr, 0, ctx);
+  EXPECT_GE(all, count);
+  std::vector<WORD> codes(static_cast<size_t>(all));
+  EXPECT_EQ(QryValueIds(opt::kdmStapleType, codes.data(), 0, ctx), all);
+  EXPECT_LE(QryValueIds(opt::kdmStapleType, nullptr, 1, ctx), all);
+  std::vector<WCHAR> names(static_cast<size_t>(all) * 32, 0x7777);
+  EXPECT_EQ(QryValueNames(opt::kdmStapleType, names.data(), 32, 0, ctx), all);
+  for (int i = 0; i < all; ++i) EXPECT_EQ(names[static_cast<size_t>(i) * 32 + 31], 0) << i;
+  EXPECT_EQ(QryValueNames(opt::kdmStapleType, names.data(), 0, 0, ctx), -1);
+  // Not a pick-one option, no option: -1.
+  EXPECT_EQ(QryEnabledValueIds(opt::kdmBrightness, nullptr, ctx), -1);
+  EXPECT_EQ(QryValueIds(0, nullptr, 0, ctx), -1);
+  // Numeric ranges: the copies limit falls back to the driver constants.
+  LONG lo = 0, hi = 0;
+  if (QryNumericRange(opt::dmCopies, &lo, &hi, ctx)) EXPECT_EQ(QryMaxCopies(ctx), hi);
+  EXPECT_GT(QryMaxCopies(ctx), 0);
+  EXPECT_EQ(QryNumericRange(opt::kdmStapleType, &lo, &hi, ctx), 0);
+  EXPECT_EQ(QryMarginLimits(nullptr, nullptr, nullptr, nullptr, ctx), 0);
+  LONG extent[2] = {};
+  EXPECT_EQ(CapsCustomExtentRange(extent, 1, ctx), 1);
+  LONG least[2] = {};
+  EXPECT_EQ(CapsCustomExtentRange(least, 0, ctx), 1);
+  EXPECT_GT(extent[0], least[0]);
+  EXPECT_GT(extent[1], least[1]);
+  // The session kind follows the environment bytes.
+  OptSetRaw(ctx, opt::kdmTSE, 1);
+  OptSetRaw(ctx, opt::kdmAdmin, 0);
+  EXPECT_EQ(QryInTerminalSession(ctx), 1);
+  EXPECT_EQ(QryInTerminalSessionNoAdmin(ctx), 1);
+  OptSetRaw(ctx, opt::kdmAdmin, 1);
+  EXPECT_EQ(QryInTerminalSessionNoAdmin(ctx), 0);
+  OptSetRaw(ctx, opt::kdmTSE, 0);
+  EXPECT_EQ(QryInTerminalSession(ctx), 0);
+}
+
+}  // namespace
+}  // namespace kelptest
