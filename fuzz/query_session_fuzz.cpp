@@ -66,12 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int mode = kModes[data[0] & 0xF];
   const int quality = data[0] >> 4;
   std::vector<BYTE> record(data + 1, data + size);
-  // The header's claim, where the record is long enough to hold one.
-  size_t claimed = 0;
-  if (record.size() >= dm::kOffDriverExtra + 2)
-    claimed = static_cast<size_t>(dm::Get16(record.data(), dm::kOffSize)) +
-              dm::Get16(record.data(), dm::kOffDriverExtra);
-  record.resize(std::max(claimed, std::max<size_t>(record.size(), dm::kOffDriverExtra + 2)));
+  // The header, padded to its size field's end, and then the whole claim.
+  if (record.size() < dm::kOffDriverExtra + 2) record.resize(dm::kOffDriverExtra + 2);
+  const size_t claimed = static_cast<size_t>(dm::Get16(record.data(), dm::kOffSize)) +
+                         dm::Get16(record.data(), dm::kOffDriverExtra);
+  if (record.size() < claimed) record.resize(claimed);
   std::vector<BYTE> exact(record.begin(), record.end());
   const int needed = KELPDrvGetDevmodeEx(session, mode, nullptr, exact.data());
   if (needed > 0) {

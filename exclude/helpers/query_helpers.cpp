@@ -154,9 +154,7 @@ DWORD JobCtlItemSize(DWORD kind) {
   }
 }
 
-namespace {
-
-PRINTER_INFO_2W* GetPrinterInfo2(HANDLE printer) {
+PRINTER_INFO_2W* JobCtlGetPrinterInfo(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   if (needed < sizeof(PRINTER_INFO_2W)) return nullptr;
@@ -168,23 +166,23 @@ PRINTER_INFO_2W* GetPrinterInfo2(HANDLE printer) {
   return info;
 }
 
-}  // namespace
-
-int JobCtlReadUserValue(HANDLE printer, DWORD kind, DWORD subKind, WCHAR* buffer) {
-  if (!printer || !buffer) return 0;
-  PRINTER_INFO_2W* info = GetPrinterInfo2(printer);
-  if (!info) return 0;
-  int result = 0;
+HMODULE JobCtlLoadLibrary(HANDLE printer) {
   WCHAR path[MAX_PATH] = {};
   SysGetDriverDir(printer, path, MAX_PATH);
   const size_t dirLength = lstrlenW(path);
-  HMODULE module = nullptr;
   // The plug-in is loaded only from the driver directory, by its full path.
-  if (dirLength > 0 && dirLength + 1 + lstrlenW(kJobCtlLibrary) < MAX_PATH) {
-    if (path[dirLength - 1] != '\\') lstrcatW(path, TEXT("\\"));
-    lstrcatW(path, kJobCtlLibrary);
-    module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  }
+  if (dirLength == 0 || dirLength + 1 + lstrlenW(kJobCtlLibrary) >= MAX_PATH) return nullptr;
+  if (path[dirLength - 1] != '\\') lstrcatW(path, TEXT("\\"));
+  lstrcatW(path, kJobCtlLibrary);
+  return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+int JobCtlReadUserValue(HANDLE printer, DWORD kind, DWORD subKind, WCHAR* buffer) {
+  if (!printer || !buffer) return 0;
+  PRINTER_INFO_2W* info = JobCtlGetPrinterInfo(printer);
+  if (!info) return 0;
+  int result = 0;
+  HMODULE module = JobCtlLoadLibrary(printer);
   auto getInterface = module ? reinterpret_cast<JobCtlGetInterfaceFn>(
                                    reinterpret_cast<void*>(GetProcAddress(module, "JCGetInterface")))
                              : nullptr;
@@ -215,6 +213,33 @@ int JobCtlReadUserValue(HANDLE printer, DWORD kind, DWORD subKind, WCHAR* buffer
           reinterpret_cast<BYTE*>(buffer)[size - 1] = 0;
         }
       }
+      ops->close(session);
+    }
+  }
+  if (ops && dispose) dispose(ops);
+  if (module) FreeLibrary(module);
+  SysFree(info);
+  return result;
+}
+
+int JobCtlWriteUserValue(HANDLE printer, DWORD kind, DWORD subKind, const WCHAR* text, DWORD value) {
+  if (!printer) return 0;
+  PRINTER_INFO_2W* info = JobCtlGetPrinterInfo(printer);
+  if (!info) return 0;
+  int result = 0;
+  HMODULE module = JobCtlLoadLibrary(printer);
+  auto getInterface = module ? reinterpret_cast<JobCtlGetWriteInterfaceFn>(
+                                   reinterpret_cast<void*>(GetProcAddress(module, "JCGetInterface")))
+                             : nullptr;
+  auto dispose = module ? reinterpret_cast<JobCtlDisposeWriteInterfaceFn>(
+                              reinterpret_cast<void*>(GetProcAddress(module, "JCDisposeInterface")))
+                        : nullptr;
+  const JobCtlWriteOps* ops = nullptr;
+  if (getInterface && dispose && getInterface(kJobCtlWriteInterfaceVersion, &ops) == 0 && ops) {
+    void* session = nullptr;
+    if (ops->open && ops->close && ops->writeItem && ops->open(info->pPrinterName, &session) == 0) {
+      const DWORD record[4] = {value, 0, 0, 0};
+      result = ops->writeItem(session, kind, subKind, text, record) == 0 ? 1 : 0;
       ops->close(session);
     }
   }

@@ -39,6 +39,25 @@ struct JobCtlOps {
 typedef DWORD(WINAPI* JobCtlGetInterfaceFn)(DWORD version, const JobCtlOps** ops);  // 0 = given
 typedef void(WINAPI* JobCtlDisposeInterfaceFn)(const JobCtlOps* ops);
 
+// The printer's level-2 information (a zero-filled block the caller frees), or null.
+PRINTER_INFO_2W* JobCtlGetPrinterInfo(HANDLE printer);
+// The plug-in of the printer's driver directory, loaded by its full path; null when absent.
+HMODULE JobCtlLoadLibrary(HANDLE printer);
+
+// The operation table the plug-in hands out for interface version 257, the
+// writer's: open and close as above, the fourth writes one item.
+inline constexpr DWORD kJobCtlWriteInterfaceVersion = 257;
+struct JobCtlWriteOps {
+  DWORD(WINAPI* open)(const WCHAR* printerName, void** session);  // 0 = opened
+  DWORD(WINAPI* close)(void* session);
+  void* reserved;
+  DWORD(WINAPI* writeItem)(void* session, DWORD kind, DWORD subKind, const WCHAR* text, const DWORD* record);
+};
+typedef DWORD(WINAPI* JobCtlGetWriteInterfaceFn)(DWORD version, const JobCtlWriteOps** ops);  // 0 = given
+typedef void(WINAPI* JobCtlDisposeWriteInterfaceFn)(const JobCtlWriteOps* ops);
+// Writes one item of the user through the plug-in: 1 when written.
+int JobCtlWriteUserValue(HANDLE printer, DWORD kind, DWORD subKind, const WCHAR* text, DWORD value);
+
 // Buffer bytes of an item kind.
 DWORD JobCtlItemSize(DWORD kind);
 // Reads one item of the user into `buffer` (JobCtlItemSize(kind) bytes); 1

@@ -10,6 +10,7 @@
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
+#include "exclude/helpers/query_helpers.h"
 #include "exclude/query/query_support.h"
 #include "tests/exclude/query_session_fixture.h"
 
@@ -147,6 +148,156 @@ TEST_F(QuerySessionTest, OptionPresenceValueListsAndLimits) {
   EXPECT_EQ(QryInTerminalSessionNoAdmin(ctx), 0);
   OptSetRaw(ctx, opt::kdmTSE, 0);
   EXPECT_EQ(QryInTerminalSession(ctx), 0);
+}
+
+}  // namespace
+}  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+// A job-control plug-in with a few user items to read and a writer that
+// records what it was given.
+struct FakeUserItems {
+  static DWORD WINAPI Open(const WCHAR*, void** session) {
+    *session = &opened;
+    ++opened;
+    return 0;
+  }
+  static DWORD WINAPI Close(void*) {
+    --opened;
+    return 0;
+  }
+  static DWORD WINAPI Read(void*, DWORD kind, DWORD, void* buffer, DWORD size, DWORD* needed) {
+    std::u16string value;
+    switch (kind) {
+      case 1:
+        value = u"12345678901";
+        break;  // longer than the 8 characters kept
+      case 2:
+        value = u"Owner";
+        break;
+      case 7:
+        value = u"42";
+        break;
+      case 9:
+        value = std::u16string(100, u'u');
+        break;
+      default:
+        return kJobCtlNoItem;
+    }
+    const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(char16_t));
+    *needed = bytes;
+    if (!buffer) return 0;
+    if (size < bytes) return 122;
+    std::memcpy(buffer, value.c_str(), bytes);
+    return 0;
+  }
+  static DWORD WINAPI Write(void*, DWORD kind, DWORD subKind, const WCHAR* text, const DWORD* record) {
+    written = {kind, subKind, record[0]};
+    writtenText = text ? U16(text) : u"";
+    return kind == 99 ? 5 : 0;
+  }
+  static DWORD WINAPI GetInterface(DWORD version, const void** ops) {
+    static const JobCtlOps reader = {Open, Close, Read};
+    static const JobCtlWriteOps writer = {Open, Close, nullptr, Write};
+    if (version == kJobCtlInterfaceVersion && refuse != 1)
+      *ops = &reader;
+    else if (version == kJobCtlWriteInterfaceVersion && refuse != 2)
+      *ops = &writer;
+    else
+      return 1;
+    return 0;
+  }
+  static void WINAPI Dispose(const void*) {}
+  static int opened;
+  static int refuse;
+  static std::vector<DWORD> written;
+  static std::u16string writtenText;
+};
+int FakeUserItems::opened = 0;
+int FakeUserItems::refuse = 0;
+std::vector<DWORD> FakeUserItems::written;
+std::u16string FakeUserItems::writtenText;
+
+std::string Text(DriverContext* ctx, WORD id) {
+  WCHAR wide[130] = {};
+  OptGetString(ctx, OptFindKey(ctx, id), wide, 130);
+  const std::u16string u = U16(wide);
+  return std::string(u.begin(), u.end());
+}
+
+TEST_F(QuerySessionTest, UserItemsOfTheJobControlPlugIn) {
+  kelp::sandbox::RegisterModule(u"ORXJC64.DLL",
+                                {{"JCGetInterface", reinterpret_cast<void*>(&FakeUserItems::GetInterface)},
+                                 {"JCDisposeInterface", reinterpret_cast<void*>(&FakeUserItems::Dispose)}});
+  const int h = Enable(16);
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  QryPrinterScope printer(ctx);
+  ASSERT_TRUE(printer.ok());
+  QryLoadUserInfoOptions(ctx, 0x1 | 0x2 | 0x40 | 0x800);
+  EXPECT_EQ(Text(ctx, opt::kdmUserCode), "12345678");
+  EXPECT_EQ(Text(ctx, opt::kdmOwnerName), "Owner");
+  EXPECT_EQ(RawOf(h, opt::kdmTelLine), 42u);
+  EXPECT_EQ(Text(ctx, opt::wdmAuthenticationUserName), std::string(100, 'u'));
+  // A kind the mask leaves out is not read.
+  EXPECT_EQ(Text(ctx, opt::kdmDocumentName), "");
+  // The writer gets the kind, the text and the value in its record.
+  EXPECT_EQ(JobCtlWriteUserValue(printer.printer(), 3, 2, Wide(u"secret"), 7), 1);
+  EXPECT_EQ(FakeUserItems::written, (std::vector<DWORD>{3, 2, 7}));
+  EXPECT_EQ(FakeUserItems::writtenText, u"secret");
+  EXPECT_EQ(JobCtlWriteUserValue(printer.printer(), 99, 0, nullptr, 0), 0);
+  FakeUserItems::refuse = 2;
+  EXPECT_EQ(JobCtlWriteUserValue(printer.printer(), 3, 2, Wide(u"x"), 0), 0);
+  FakeUserItems::refuse = 0;
+  EXPECT_EQ(JobCtlWriteUserValue(nullptr, 3, 2, Wide(u"x"), 0), 0);
+  EXPECT_EQ(FakeUserItems::opened, 0);
+  kelp::sandbox::UnregisterModule(u"ORXJC64.DLL");
+}
+
+}  // namespace
+}  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+TEST_F(QuerySessionTest, ChapterListOperations) {
+  const int h = Enable(16);
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  QryHandleBlock* b = QryLookupSession(h)->block;
+  ASSERT_NE(b->chapterList, nullptr);
+  QryProfileChapterBlock block = {};
+  EXPECT_EQ(QryProfileChapterOp(ctx, 0, &block), 1);
+  EXPECT_EQ(block.b[0], QryProfileCount(ctx));
+  // Clearing empties every entry.
+  std::memset(b->chapterList, 0x11, static_cast<size_t>(b->chapterCount) * kQryChapterEntrySize);
+  EXPECT_EQ(QryProfileChapterOp(ctx, 4, &block), 1);
+  for (DWORD i = 0; i < b->chapterCount * kQryChapterEntrySize; ++i) ASSERT_EQ(b->chapterList[i], 0) << i;
+  // Two lists compared over the entries in use: page, tray, kind and print.
+  std::vector<BYTE> a(2 * kQryChapterEntrySize, 0), c(2 * kQryChapterEntrySize, 0);
+  a[0] = c[0] = 5;
+  c[10] = 'x';  // range text: not compared
+  OptSetRaw(ctx, opt::wdmChapterNum, 1);
+  block.listA = a.data();
+  block.listB = c.data();
+  EXPECT_EQ(QryProfileChapterOp(ctx, 6, &block), 1);
+  EXPECT_EQ(block.b[2], 0);
+  c[4] = 2;  // the kind
+  EXPECT_EQ(QryProfileChapterOp(ctx, 6, &block), 1);
+  EXPECT_EQ(block.b[2], 1);
+  // No more entries than a session's list holds are compared.
+  c[4] = 0;
+  c[kQryChapterEntrySize + 4] = 2;
+  OptSetRaw(ctx, opt::wdmChapterNum, 2);
+  EXPECT_EQ(QryProfileChapterOp(ctx, 6, &block), 1);
+  EXPECT_EQ(block.b[2], b->chapterCount >= 2 ? 1 : 0);
+  block.listB = nullptr;
+  EXPECT_EQ(QryProfileChapterOp(ctx, 6, &block), 1);
+  EXPECT_EQ(block.b[2], 1);
+  for (int op : {7, -1, 100}) EXPECT_EQ(QryProfileChapterOp(ctx, op, &block), 0) << op;
+  EXPECT_EQ(QryProfileChapterOp(ctx, 0, nullptr), 0);
 }
 
 }  // namespace

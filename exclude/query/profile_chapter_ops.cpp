@@ -1,0 +1,67 @@
+// The colour-profile and chapter operations of a driver-query session.
+// Entries of the session's chapter list: page (i16), tray (i16), kind (u8),
+// print (u8) and a range text of 16 UTF-16 characters, 38 bytes each.
+#include <cstring>
+
+#include "common/context/driver_context.h"
+#include "common/modules/judge_hooks.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/tables/option_ids.h"
+#include "exclude/query/query_session.h"
+#include "exclude/query/query_support.h"
+
+namespace {
+
+constexpr DWORD kEntryHead = 6;  // page, tray, kind, print
+
+// The first `count` entries of two lists differ in page, tray, kind or print.
+bool ListsDiffer(const BYTE* a, const BYTE* b, DWORD count) {
+  for (DWORD i = 0; i < count; ++i)
+    if (std::memcmp(a + i * kQryChapterEntrySize, b + i * kQryChapterEntrySize, kEntryHead) != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+int QryProfileChapterOp(DriverContext* ctx, int operation, QryProfileChapterBlock* block) {
+  if (!ctx || !block) return 0;
+  QrySession* s = QrySessionOfContext(ctx);
+  QryHandleBlock* b = s ? s->block : nullptr;
+  switch (operation) {
+    case 0:
+      block->b[0] = UcfCmmGetCount(ctx);
+      return 1;
+    case 4:
+      if (!b || !b->chapterList) return 0;
+      std::memset(b->chapterList, 0, static_cast<size_t>(b->chapterCount) * kQryChapterEntrySize);
+      b->chapterChanged = 1;
+      block->b[0] = 1;
+      return 1;
+    case 6: {
+      // Only the entries in use, and never more than a list holds.
+      DWORD count = static_cast<DWORD>(OptGetRaw(ctx, opt::wdmChapterNum) & 0xFFFF);
+      if (b && count > b->chapterCount) count = b->chapterCount;
+      block->b[2] = !block->listA || !block->listB || ListsDiffer(block->listA, block->listB, count) ? 1 : 0;
+      return 1;
+    }
+    default:
+      // Loading a profile entry (1), adding a page range (2), deleting an
+      // entry (3) and reading one from the model INI (5) belong to the
+      // colour-matching and chapter modules, which this library does not
+      // carry yet; any other operation does not exist.
+      return 0;
+  }
+}
+
+int QryProfileCount(DriverContext* ctx) {
+  QryProfileChapterBlock block = {};
+  return QryProfileChapterOp(ctx, 0, &block) ? block.b[0] : 0;
+}
+
+int QryProfileName(DriverContext* ctx, int entry, WCHAR* buffer, DWORD chars) {
+  QryProfileChapterBlock block = {};
+  block.b[0] = entry;
+  block.text = buffer;
+  block.textChars = chars;
+  return QryProfileChapterOp(ctx, 1, &block);
+}
