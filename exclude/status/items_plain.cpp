@@ -8,6 +8,7 @@
 #include "common/storage/stored_options.h"
 #include "common/tables/option_key.h"
 #include "exclude/status/status_families.h"
+#include "exclude/status/status_journal.h"
 
 namespace {
 
@@ -55,14 +56,12 @@ int ApplyPlainFlag(StatusCall& call) {
 
 // --- Actions: bits of one 2-byte field, stored whole as "kdmAction" ---------------------
 
-constexpr WORD kActionFieldFirst = 211;
 constexpr int kCompanionMergeTool = 2;
 
 int ApplyAction(StatusCall& call) {
   if (call.id == 29 && !StoreIsCompanionInstalled(kCompanionMergeTool)) return -1;
   if (ApplyPlain(call) != 1) return -1;
-  if (OptionKey* first = OptFindKey(call.ctx, kActionFieldFirst))
-    StoreSavePackedKeys(call.ctx->printer, call.ctx, first, kVtU16, TEXT("kdmAction"));
+  StatSaveActionField(call.ctx);
   return 1;
 }
 

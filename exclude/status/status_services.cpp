@@ -9,7 +9,9 @@
 #include "common/rules/rule_eval.h"
 #include "common/rules/rule_transacts.h"
 #include "common/storage/stored_options.h"
+#include "common/tables/option_key.h"
 #include "common/validators/option_validation.h"
+#include "exclude/status/status_journal.h"
 #include "exclude/status/status_session.h"
 
 // --- Record helpers ---------------------------------------------------------------------
@@ -133,7 +135,60 @@ int StatItemAvailable(DriverContext* ctx, WORD option, WORD value, int mode) {
 }
 
 void StatSaveKey(StatusCall& call, WORD option) {
-  if (OptionKey* key = OptFindKey(call.ctx, option)) StoreSaveKey(call.ctx->printer, call.ctx, key, nullptr);
+  if (OptionKey* key = OptFindKey(call.ctx, option)) {
+    StatKeyJournal::Note(option, 0);
+    StoreSaveKey(call.ctx->printer, call.ctx, key, nullptr);
+  }
+}
+
+// --- The journal of stored keys -------------------------------------------------------------
+
+namespace {
+
+constexpr WORD kActionFieldFirst = 211;
+thread_local StatKeyJournal* tJournal = nullptr;
+
+void SaveAction(DriverContext* ctx) {
+  if (OptionKey* first = OptFindKey(ctx, kActionFieldFirst))
+    StoreSavePackedKeys(ctx->printer, ctx, first, kVtU16, TEXT("kdmAction"));
+}
+
+}  // namespace
+
+StatKeyJournal::StatKeyJournal() : outer_(tJournal) { tJournal = this; }
+StatKeyJournal::~StatKeyJournal() { tJournal = outer_; }
+
+void StatKeyJournal::Note(WORD option, int kind) {
+  StatKeyJournal* j = tJournal;
+  if (j == nullptr) return;
+  for (UINT i = 0; i < j->count_; ++i)
+    if (j->options_[i] == option && j->kinds_[i] == kind) return;
+  if (j->count_ == kMax) {
+    j->overflow_ = true;
+    return;
+  }
+  j->options_[j->count_] = option;
+  j->kinds_[j->count_++] = static_cast<BYTE>(kind);
+}
+
+void StatKeyJournal::Restore(DriverContext* ctx) {
+  for (UINT i = 0; i < count_; ++i) {
+    if (kinds_[i] == 1) {
+      SaveAction(ctx);
+    } else if (OptionKey* key = OptFindKey(ctx, options_[i])) {
+      StoreSaveKey(ctx->printer, ctx, key, nullptr);
+    }
+  }
+  // More keys than the journal holds: every stored section again.
+  if (overflow_) {
+    StoreSaveDocumentSections(ctx->printer, ctx);
+    StoreSavePrinterSection(ctx->printer, ctx);
+  }
+}
+
+void StatSaveActionField(DriverContext* ctx) {
+  StatKeyJournal::Note(kActionFieldFirst, 1);
+  SaveAction(ctx);
 }
 
 // --- Default session-layer services ------------------------------------------------------
