@@ -56,6 +56,13 @@ void Fail(StatusSessionView* view, LONG code) {
   StatSetError(c, code);
 }
 
+// A set refused before its apply leaves the caller's bitmap all zero too.
+LONG Refuse(StatusSessionView* view, LONG code, BYTE* changed) {
+  if (code != 0) Fail(view, code);
+  if (changed) std::memset(changed, 0, StatChangedBytes(view->level));
+  return -1;
+}
+
 // The printer of the call, opened by the session's device name; the
 // context's own handles are put back at the end.
 class CallPrinter {
@@ -139,18 +146,18 @@ LONG QrySetStatus(StatusSessionView* view, DWORD id, BYTE* record, DWORD size, B
   const StatItemRow* row = QryFindStatusItem(id, view->level);
   if (row == nullptr) return Fail(view, kStatErrGeneral), -1;
   if (!row->enabled) return Fail(view, kStatErrUnsupported), -1;
-  if (record == nullptr) return Fail(view, kStatErrNoRecord), -1;
+  if (record == nullptr) return Refuse(view, kStatErrNoRecord, changed);
   const StatItemOps* ops = StatOpsOf(row);
-  if (ops->apply == nullptr) return Fail(view, kStatErrGeneral), -1;
+  if (ops->apply == nullptr) return Refuse(view, kStatErrGeneral, changed);
   // The record: its revision word first, then the layout that revision names.
-  if (size != kStatSizeOfRevision && size < 4) return Fail(view, kStatErrNoRecord), -1;
+  if (size != kStatSizeOfRevision && size < 4) return Refuse(view, kStatErrNoRecord, changed);
   const DWORD layout = LayoutRevision(row, ReadRevision(record));
   const DWORD needed = NeededBytes(id, layout);
   if (size == kStatSizeOfRevision) size = needed;
-  if (size < needed) return Fail(view, kStatErrNoRecord), -1;
+  if (size < needed) return Refuse(view, kStatErrNoRecord, changed);
 
   CallPrinter printer(ctx, 1);
-  if (!printer.open()) return Fail(view, kStatErrGeneral), -1;
+  if (!printer.open()) return Refuse(view, kStatErrGeneral, changed);
   const DWORD d = StatCheckRecord(id, record, row->revision, mode);
   if (d == 2) return static_cast<LONG>(row->revision);
 
@@ -162,7 +169,7 @@ LONG QrySetStatus(StatusSessionView* view, DWORD id, BYTE* record, DWORD size, B
   if (block == nullptr || (view->chapters && view->chapterBytes && chapters == nullptr)) {
     delete[] block;
     delete[] chapters;
-    return -1;
+    return Refuse(view, 0, changed);
   }
   std::memcpy(block, ctx->settings, blockBytes);
   if (chapters) std::memcpy(chapters, view->chapters, view->chapterBytes);

@@ -11,6 +11,7 @@
 #include "common/storage/stored_options.h"
 #include "common/tables/option_key.h"
 #include "common/validators/option_validation.h"
+#include "exclude/query/query_session.h"
 #include "exclude/status/status_journal.h"
 #include "exclude/status/status_session.h"
 
@@ -196,14 +197,12 @@ void StatSaveActionField(DriverContext* ctx) {
 namespace {
 
 HANDLE DefaultOpenPrinter(DriverContext* ctx, int full) {
-  if (ctx == nullptr || ctx->work == nullptr || ctx->work->printerName[0] == 0) return nullptr;
   HANDLE printer = nullptr;
   if (full) {
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (OpenPrinterW(ctx->work->printerName, &printer, &defaults)) return printer;
+    if (QryOpenContextPrinter(ctx, &printer, &defaults)) return printer;
   }
-  if (OpenPrinterW(ctx->work->printerName, &printer, nullptr)) return printer;
-  return nullptr;
+  return QryOpenContextPrinter(ctx, &printer, nullptr) ? printer : nullptr;
 }
 
 const DescOptionNode* DefaultFindNode(DriverContext* ctx, WORD option) {

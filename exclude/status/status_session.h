@@ -9,7 +9,7 @@
 struct DescOptionNode;
 
 struct StatusSessionView {
-  HANDLE handle;  // the session's handle (capability queries go through it)
+  int handle;  // the session's handle (capability queries go through it)
   DriverContext* ctx;
   DWORD level;      // the current API level
   LONG* lastError;  // the session's last-error store; null: none
@@ -63,3 +63,10 @@ DWORD StatChangedBytes(DWORD level);
 // Bit of id n: bit 7 - (n-1) mod 8 of byte (n-1)/8.
 void StatMark(BYTE* bitmap, DWORD bytes, DWORD id);
 bool StatMarked(const BYTE* bitmap, DWORD bytes, DWORD id);
+
+// The view of a live session's handle; false when the handle names none.
+bool StatViewOfHandle(int handle, StatusSessionView* view);
+// The exports with the size of the caller's record (the host and the fuzz
+// target pass it; the exports pass kStatSizeOfRevision).
+LONG QrySetStatusSized(int handle, DWORD id, BYTE* record, DWORD size, BYTE* changed, int mode);
+LONG QryGetStatusSized(int handle, DWORD id, BYTE* record, DWORD size, DWORD revision);

@@ -1,0 +1,438 @@
+// Status items through KELPDrvGetStatus / KELPDrvSetStatus on a session of
+// the sample printer: the table of items (get; set with a good value, a
+// value the rules lock or forbid, a short record, revisions), the
+// changed-items bitmap, the roll back of a set that fails after its apply,
+// and two sessions on one printer.
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "common/context/driver_context.h"
+#include "common/description/desc_lookups.h"
+#include "common/names/driver_files.h"
+#include "common/tables/size_constants.h"
+#include "exclude/status/status_families.h"
+#include "exclude/status/status_session.h"
+#include "tests/exclude/query_session_fixture.h"
+
+namespace kelptest {
+namespace {
+
+using Record = std::vector<BYTE>;
+
+Record MakeRecord(DWORD revision, DWORD value, DWORD bytes = kStatRecordSize) {
+  Record r(bytes, 0);
+  std::memcpy(r.data(), &revision, 4);
+  std::memcpy(r.data() + 4, &value, 4);
+  return r;
+}
+
+void Put32(Record& r, UINT offset, DWORD v) { std::memcpy(r.data() + offset, &v, 4); }
+void Put16(Record& r, UINT offset, SHORT v) { std::memcpy(r.data() + offset, &v, 2); }
+DWORD Get32(const Record& r, UINT offset) {
+  DWORD v = 0;
+  std::memcpy(&v, r.data() + offset, 4);
+  return v;
+}
+SHORT Get16(const Record& r, UINT offset) {
+  SHORT v = 0;
+  std::memcpy(&v, r.data() + offset, 2);
+  return v;
+}
+
+// The sample description with the colour adjustment options a colour model
+// describes (numbers, so that any value in range is allowed).
+constexpr char kColourOptions[] =
+    "*OpenUI *KPD_kdmAdjustMode: Numeric\n*NumericValue AdjustMode: 1 \"1 0 0 1 1 0\"\n"
+    "*CloseUI: *KPD_kdmAdjustMode\n"
+    "*OpenUI *KPD_kdmAdjustObject: Numeric\n*NumericValue AdjustObject: 1 \"1 0 0 2 1 0\"\n"
+    "*CloseUI: *KPD_kdmAdjustObject\n"
+    "*OpenUI *KPD_kdmColorMode: Numeric\n*NumericValue ColorMode: 1 \"1 0 0 255 1 0\"\n"
+    "*CloseUI: *KPD_kdmColorMode\n"
+    "*OpenUI *KPD_kdmBrightness: Numeric\n*NumericValue Brightness: 1 \"1 50 0 100 1 0\"\n"
+    "*CloseUI: *KPD_kdmBrightness\n"
+    "*OpenUI *KPD_kdmColorBalanceR: Numeric\n*NumericValue BalanceR: 1 \"1 50 0 100 1 0\"\n"
+    "*CloseUI: *KPD_kdmColorBalanceR\n"
+    "*OpenUI *KPD_kdmColorBalanceG: Numeric\n*NumericValue BalanceG: 1 \"1 50 0 100 1 0\"\n"
+    "*CloseUI: *KPD_kdmColorBalanceG\n"
+    "*OpenUI *KPD_kdmColorBalanceB: Numeric\n*NumericValue BalanceB: 1 \"1 50 0 100 1 0\"\n"
+    "*CloseUI: *KPD_kdmColorBalanceB\n"
+    "*OpenUI *KPD_kdmPlaneUseCMYKCyan: Numeric\n*NumericValue Cyan: 1 \"1 1 0 1 1 0\"\n"
+    "*CloseUI: *KPD_kdmPlaneUseCMYKCyan\n"
+    "*OpenUI *KPD_kdmPlaneUseCMYKMagenta: Numeric\n*NumericValue Magenta: 1 \"1 1 0 1 1 0\"\n"
+    "*CloseUI: *KPD_kdmPlaneUseCMYKMagenta\n"
+    "*OpenUI *KPD_kdmPlaneUseCMYKYellow: Numeric\n*NumericValue Yellow: 1 \"1 1 0 1 1 0\"\n"
+    "*CloseUI: *KPD_kdmPlaneUseCMYKYellow\n"
+    "*OpenUI *KPD_kdmPlaneUseCMYKBlack: Numeric\n*NumericValue Black: 1 \"1 1 0 1 1 0\"\n"
+    "*CloseUI: *KPD_kdmPlaneUseCMYKBlack\n"
+    "*OpenUI *KPD_kdmColorMatching: Numeric\n*NumericValue Matching: 1 \"1 0 0 1 1 0\"\n"
+    "*CloseUI: *KPD_kdmColorMatching\n"
+    "*OpenUI *KPD_kdmTonerSave: Numeric\n*NumericValue TonerSave: 1 \"1 0 0 2 1 0\"\n"
+    "*CloseUI: *KPD_kdmTonerSave\n"
+    "*OpenUI *KPD_kdmActionProof: Numeric\n*NumericValue Proof: 1 \"1 0 0 1 1 0\"\n"
+    "*CloseUI: *KPD_kdmActionProof\n";
+
+class StatusItemsTest : public QuerySessionTest {
+ protected:
+  void SetUp() override {
+    QuerySessionTest::SetUp();
+    saved_ = StatServices();
+    StatServices().capability = [](StatusSessionView*, DWORD id, void* buffer, DWORD size) -> LONG {
+      auto it = Caps().find(id);
+      if (it == Caps().end()) return -1;
+      if (id == 61 && buffer && size >= 8) {  // the colour modes: auto and the printer's choice
+        static_cast<DWORD*>(buffer)[0] = 0;
+        static_cast<DWORD*>(buffer)[1] = 255;
+      }
+      return it->second;
+    };
+    Caps().clear();
+  }
+  void TearDown() override {
+    StatServices() = saved_;
+    QuerySessionTest::TearDown();
+  }
+  static std::map<DWORD, LONG>& Caps() {
+    static std::map<DWORD, LONG> caps;
+    return caps;
+  }
+  // The sample description with the colour options, before the session opens.
+  void DescribeColourOptions() {
+    std::ifstream in(KELP_SOURCE_DIR "/models/KC52M311.KDS", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string kds = text.str();
+    const std::string at = "*OpenUI *KPD_dmColor: PickOne";
+    kds.insert(kds.find(at), kColourOptions);
+    // The printer as Enable installs it on first use, with this description.
+    ASSERT_TRUE(CopySampleFamily());
+    PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M311.KDS", kds);
+    InstallPrinter(u"Office");
+    installed_ = true;
+    SetApi(u"16");
+    CreateDirectoryW(Wide(u"C:\\_kelp"), nullptr);
+  }
+  static std::vector<BYTE> Block(int h) {
+    const BYTE* s = Ctx(h)->settings;
+    return std::vector<BYTE>(s, s + OptSettingsBlockSize());
+  }
+  static LONG Set(int h, DWORD id, Record& r, BYTE* changed = nullptr, int mode = 1) {
+    return QrySetStatusSized(h, id, r.data(), static_cast<DWORD>(r.size()), changed, mode);
+  }
+  static Record GetRecord(int h, DWORD id, DWORD revision = 1, LONG* result = nullptr) {
+    Record r(kStatRecordSize, 0xCC);
+    const LONG got = KELPDrvGetStatus(h, static_cast<int>(id), r.data(), static_cast<int>(revision));
+    if (result) *result = got;
+    return r;
+  }
+  static std::vector<DWORD> Marked(const BYTE* bitmap) {
+    std::vector<DWORD> ids;
+    for (DWORD id = 1; id <= 512; ++id)
+      if (StatMarked(bitmap, 64, id)) ids.push_back(id);
+    return ids;
+  }
+
+  StatusServices saved_;
+};
+
+// One item of the table: the record field the value lives in, a value the
+// model allows and one its rules forbid.
+struct ItemCase {
+  DWORD id;
+  UINT offset;  // 4: u32 value; 8: i16 per-object value
+  DWORD good;
+  DWORD forbidden;
+  WORD option;  // the option the good value lands in
+};
+
+void PutValue(Record& r, const ItemCase& c, DWORD v) {
+  if (c.offset == 8)
+    Put16(r, 8, static_cast<SHORT>(v));
+  else
+    Put32(r, c.offset, v);
+}
+
+TEST_F(StatusItemsTest, ItemTable) {
+  DescribeColourOptions();
+  const int h = Enable();
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  const ItemCase cases[] = {
+      {2, 4, 1, 2, opt::dmDefaultSource}, {3, 4, 2, 4, opt::kdmMediaType},
+      {5, 4, 1, 3, opt::dmColor},         {6, 4, 2, 3, opt::dmOrientation},
+      {9, 4, 5, 0, opt::dmCopies},        {27, 4, 1, 2, opt::kdmExtPrintArea},
+      {39, 8, 3, 256, opt::kdmColorMode}, {40, 8, 70, 101, opt::kdmBrightness},
+      {38, 4, 1, 2, opt::kdmAdjustMode},  {257, 4, 2, 3, opt::kdmAdjustObject},
+  };
+  for (const ItemCase& c : cases) {
+    SCOPED_TRACE("item " + std::to_string(c.id));
+    // Get: the option's value.
+    LONG got = 0;
+    Record now = GetRecord(h, c.id, 1, &got);
+    ASSERT_EQ(got, 32);
+    EXPECT_EQ(Get32(now, 0), 1u);
+    const DWORD before = static_cast<DWORD>(OptGetRaw(ctx, c.option));
+    EXPECT_EQ(c.offset == 8 ? static_cast<DWORD>(Get16(now, 8)) : Get32(now, 4), before);
+
+    // A value the rules forbid, a value of a locked option, a short record:
+    // refused with their codes, nothing changed.
+    auto refused = [&](Record r, LONG code, const char* what) {
+      SCOPED_TRACE(what);
+      const std::vector<BYTE> block = Block(h);
+      BYTE changed[64];
+      std::memset(changed, 0xFF, sizeof(changed));
+      EXPECT_EQ(Set(h, c.id, r, changed), -1);
+      EXPECT_EQ(KELPDrvGetLastError(h), code);
+      EXPECT_TRUE(Block(h) == block);
+      EXPECT_TRUE(Marked(changed).empty());
+    };
+    Record bad = MakeRecord(1, 0);
+    PutValue(bad, c, c.forbidden);
+    refused(bad, kStatErrRules, "forbidden");
+    Record good = MakeRecord(1, 0);
+    PutValue(good, c, c.good);
+    {
+      // The option locked by its rules: its rule node says disabled (here the
+      // node of the staple switch, which the sample model disables).
+      auto findNode = StatServices().findNode;
+      static WORD lockedOption;
+      lockedOption = c.option;
+      StatServices().findNode = [](DriverContext* x, WORD option) -> const DescOptionNode* {
+        return DescFindOptionNode(option == lockedOption ? WORD{opt::kdmFuncSelectStaple} : option, x);
+      };
+      // Items that need their option usable stop there (2), the others at
+      // the rule test (7).
+      refused(good, c.id == 5 || c.id == 39 ? kStatErrUnsupported : kStatErrRules, "locked");
+      StatServices().findNode = findNode;
+    }
+    Record shortRecord = good;
+    shortRecord.resize(16);
+    refused(shortRecord, kStatErrNoRecord, "short record");
+
+    // A newer revision only probed: the item's revision, nothing changed.
+    Record newer = good;
+    Put32(newer, 0, 2);
+    const std::vector<BYTE> block = Block(h);
+    EXPECT_EQ(Set(h, c.id, newer, nullptr, kStatModeProbe), 1);
+    EXPECT_TRUE(Block(h) == block);
+    // Applied in the item's layout: the item's revision back.
+    EXPECT_EQ(Set(h, c.id, newer), 1);
+    EXPECT_EQ(OptGetRaw(ctx, c.option), c.good);
+    // The good value with the item's revision: 0, and the get reads it back.
+    PutValue(good, c, before);
+    EXPECT_EQ(Set(h, c.id, good), 0) << KELPDrvGetLastError(h);
+    PutValue(good, c, c.good);
+    EXPECT_EQ(Set(h, c.id, good), 0) << KELPDrvGetLastError(h);
+    now = GetRecord(h, c.id, 1, &got);
+    EXPECT_EQ(c.offset == 8 ? static_cast<DWORD>(Get16(now, 8)) : Get32(now, 4), c.good);
+    // The settings no longer match a stored preset (the signed byte -1).
+    EXPECT_EQ(static_cast<signed char>(OptGetRaw(ctx, opt::kdmPresetNo)), -1);
+    // A get in a newer revision than the item's is refused.
+    EXPECT_EQ(KELPDrvGetStatus(h, static_cast<int>(c.id), now.data(), 2), -1);
+    EXPECT_EQ(KELPDrvGetLastError(h), kStatErrRevision);
+  }
+}
+
+TEST_F(StatusItemsTest, ItemsWithoutHandlersAndUnsupportedIds) {
+  const int h = Enable();
+  ASSERT_NE(h, 0);
+  Record r = MakeRecord(1, 1);
+  // Supported without handlers: set fails with 100, get leaves the last error.
+  for (int id : {36, 258, 261}) {
+    EXPECT_EQ(KELPDrvSetStatus(h, id, r.data(), nullptr, 1), -1);
+    EXPECT_EQ(KELPDrvGetLastError(h), kStatErrGeneral);
+    QrySetLastError(h, 0);
+    EXPECT_EQ(KELPDrvGetStatus(h, id, r.data(), 1), -1);
+    EXPECT_EQ(KELPDrvGetLastError(h), 0);
+  }
+  // Never supported (disabled rows, 263 with handlers but off the fixed list).
+  for (int id : {37, 44, 263, 80, 0}) {
+    EXPECT_EQ(KELPDrvSetStatus(h, id, r.data(), nullptr, 1), -1);
+    EXPECT_EQ(KELPDrvGetLastError(h), kStatErrUnsupported);
+  }
+  // No record; handle 0.
+  EXPECT_EQ(KELPDrvSetStatus(h, 3, nullptr, nullptr, 1), -1);
+  EXPECT_EQ(KELPDrvGetLastError(h), kStatErrNoRecord);
+  EXPECT_EQ(KELPDrvSetStatus(0, 3, r.data(), nullptr, 1), -1);
+  // A size-only get and a revision-0 get (the item's revision written back).
+  EXPECT_EQ(KELPDrvGetStatus(h, 3, nullptr, 1), 32);
+  Put32(r, 0, 0);
+  EXPECT_EQ(KELPDrvGetStatus(h, 3, r.data(), 0), 32);
+  EXPECT_EQ(Get32(r, 0), 1u);
+  // An item above the current level has no row: error 100.
+  KELPDrvInitRecord low = {0, 5};
+  KELPDrvInit(1, &low);
+  EXPECT_EQ(KELPDrvGetStatus(h, 257, r.data(), 1), -1);
+}
+
+TEST_F(StatusItemsTest, ColourItems) {
+  DescribeColourOptions();
+  const int h = Enable();
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  // Brightness while adjusting the image object lands in the image's option.
+  OptSetRaw(ctx, opt::kdmAdjustMode, 1);
+  OptSetRaw(ctx, opt::kdmAdjustObject, 2);
+  StoreSaveDocumentSections(nullptr, ctx);
+  const UINT64 page = OptGetRaw(ctx, opt::kdmBrightness);
+  Record r = MakeRecord(1, 0);
+  Put16(r, 8, 80);
+  ASSERT_EQ(Set(h, 40, r), 0) << KELPDrvGetLastError(h);
+  EXPECT_EQ(OptGetRaw(ctx, opt::wdmBrightnessImage), 80u);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmBrightness), page);
+  Record g = GetRecord(h, 40);
+  EXPECT_EQ(Get16(g, 8), static_cast<SHORT>(page));
+  EXPECT_EQ(Get16(g, 14), 80);
+  // Colour balance per object, read back page values then text, line, image.
+  Record b = MakeRecord(1, 0);
+  Put16(b, 8, 10);
+  Put16(b, 10, 20);
+  Put16(b, 12, 30);
+  ASSERT_EQ(Set(h, 43, b), 0) << KELPDrvGetLastError(h);
+  g = GetRecord(h, 43);
+  EXPECT_EQ(Get16(g, 26), 10);
+  EXPECT_EQ(Get16(g, 28), 20);
+  EXPECT_EQ(Get16(g, 30), 30);
+  // The printer's colour mode (255): offered by capability 61, refused for the
+  // text object, taken for the image.
+  Caps()[61] = 2;
+  Record mode = MakeRecord(1, 0);
+  Put16(mode, 8, 255);
+  EXPECT_EQ(Set(h, 39, mode), 0) << KELPDrvGetLastError(h);
+  OptSetRaw(ctx, opt::kdmAdjustObject, 0);
+  StoreSaveDocumentSections(nullptr, ctx);
+  EXPECT_EQ(Set(h, 39, mode), -1);
+  // Colour planes: all four off is refused, three of four taken.
+  Record planes = MakeRecord(1, 0);
+  EXPECT_EQ(Set(h, 35, planes), -1);
+  Put32(planes, 4, 1);
+  Put32(planes, 8, 1);
+  Put32(planes, 12, 1);
+  EXPECT_EQ(Set(h, 35, planes), 0) << KELPDrvGetLastError(h);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmPlaneUseCMYKBlack), 0u);
+  // Colour matching mode: needs its capability, matching off, and a value
+  // below 200 + the profiles of the model.
+  Record cm = MakeRecord(1, 0);
+  Put16(cm, 8, 1);
+  OptSetRaw(ctx, opt::kdmAdjustMode, 0);
+  StoreSaveDocumentSections(nullptr, ctx);
+  EXPECT_EQ(Set(h, 269, cm), -1);  // no capability 281
+  Caps()[281] = 1;
+  EXPECT_EQ(Set(h, 269, cm), 0) << KELPDrvGetLastError(h);
+  Put16(cm, 8, 200);  // no profile in the list
+  EXPECT_EQ(Set(h, 269, cm), -1);
+  OptSetRaw(ctx, opt::kdmColorMatching, 1);
+  StoreSaveDocumentSections(nullptr, ctx);
+  Put16(cm, 8, 2);
+  EXPECT_EQ(Set(h, 269, cm), -1);
+  // Toner save: kind 0 refuses; with capability 275 = 1 only the value in force.
+  Record ts = MakeRecord(1, 1);
+  Put32(ts, 28, 1);
+  Caps()[274] = 0;
+  EXPECT_EQ(Set(h, 264, ts), -1);
+  Caps()[274] = 1;
+  Caps()[275] = 1;
+  EXPECT_EQ(Set(h, 264, ts), -1);  // 1 is not the value in force (0)
+  Put32(ts, 4, static_cast<DWORD>(OptGetRaw(ctx, opt::kdmTonerSave)));
+  EXPECT_EQ(Set(h, 264, ts), 0) << KELPDrvGetLastError(h);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectTonerSave), 1u);
+  // Colour items under a user macro other than the user balance: error 1000.
+  Caps()[270] = 1;
+  OptSetRaw(ctx, opt::kdmUseUserMacro, 1);
+  OptSetRaw(ctx, opt::kdmUserPrintMacro, 33);
+  StoreSaveDocumentSections(nullptr, ctx);
+  EXPECT_EQ(Set(h, 40, r), -1);
+  EXPECT_EQ(KELPDrvGetLastError(h), kStatErrUserMacro);
+}
+
+TEST_F(StatusItemsTest, ChangedBitmapMarksItemsTheRulesMoved) {
+  const int h = Enable();
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  BYTE changed[64];
+  // A set that moves nothing else: an all-zero bitmap.
+  Record r = MakeRecord(1, 2);
+  std::memset(changed, 0xFF, sizeof(changed));
+  ASSERT_EQ(Set(h, 6, r, changed), 0) << KELPDrvGetLastError(h);
+  EXPECT_TRUE(Marked(changed).empty());
+  // A single-sided media type sends the paper to the bypass tray: the tray
+  // item (2) is marked, the media item itself is not.
+  ASSERT_NE(OptGetRaw(ctx, opt::dmDefaultSource), 4u);
+  r = MakeRecord(1, 260);
+  std::memset(changed, 0xFF, sizeof(changed));
+  ASSERT_EQ(Set(h, 3, r, changed), 0) << KELPDrvGetLastError(h);
+  EXPECT_EQ(OptGetRaw(ctx, opt::dmDefaultSource), 4u);
+  EXPECT_EQ(Marked(changed), std::vector<DWORD>{2});
+  // Below level 6 the bitmap is 32 bytes: the bytes after it stay untouched.
+  KELPDrvInitRecord low = {0, 5};
+  KELPDrvInit(1, &low);
+  r = MakeRecord(1, 1);
+  std::memset(changed, 0xAB, sizeof(changed));
+  ASSERT_EQ(Set(h, 6, r, changed), 0) << KELPDrvGetLastError(h);
+  EXPECT_EQ(changed[31], 0);
+  EXPECT_EQ(changed[32], 0xAB);
+}
+
+TEST_F(StatusItemsTest, FailedCheckRollsBackEverySection) {
+  DescribeColourOptions();
+  const int h = Enable();
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  // The follow-up's device-mode merge turns the value back and touches the
+  // printer and work sections: the check then fails.
+  StatServices().mergeDevmode = [](DriverContext* x) {
+    OptSetRaw(x, opt::dmOrientation, 1);
+    OptSetRaw(x, opt::kdmActionProof, 0);
+    OptSetRaw(x, opt::kdmMachineTypeColor, 7);  // printer section
+    OptSetRaw(x, opt::wdmUIStart, 1);           // work section
+  };
+  OptSetRaw(ctx, opt::dmOrientation, 1);
+  const std::vector<BYTE> block = Block(h);
+  Record r = MakeRecord(1, 2);
+  BYTE changed[64];
+  std::memset(changed, 0xFF, sizeof(changed));
+  EXPECT_EQ(Set(h, 6, r, changed), -1);
+  EXPECT_EQ(KELPDrvGetLastError(h), kStatErrRules);
+  EXPECT_TRUE(Block(h) == block);
+  EXPECT_TRUE(Marked(changed).empty());
+  // An action item stores the packed action field in the model INI at its
+  // apply; when its check fails the field is stored again as it was.
+  const std::u16string ini = reinterpret_cast<const char16_t*>(CtxGetModelIniPath(ctx));
+  const std::string iniBefore = FileText(ini);
+  r = MakeRecord(1, 1);
+  EXPECT_EQ(Set(h, 30, r, changed), -1);
+  EXPECT_TRUE(Block(h) == block);
+  EXPECT_EQ(FileText(ini), iniBefore);
+  // Without the merge turning it back the same set succeeds and is stored.
+  StatServices().mergeDevmode = nullptr;
+  EXPECT_EQ(Set(h, 30, r, changed), 0) << KELPDrvGetLastError(h);
+  EXPECT_NE(FileText(ini), iniBefore);
+}
+
+TEST_F(StatusItemsTest, TwoSessionsOnOnePrinter) {
+  const int a = Enable();
+  const int b = Enable();
+  ASSERT_NE(a, 0);
+  ASSERT_NE(b, 0);
+  ASSERT_NE(Ctx(a), Ctx(b));
+  const UINT64 before = OptGetRaw(Ctx(b), opt::dmOrientation);
+  Record r = MakeRecord(1, before == 1 ? 2 : 1);
+  ASSERT_EQ(Set(a, 6, r), 0) << KELPDrvGetLastError(a);
+  // The other session keeps its own settings and its own last error.
+  EXPECT_EQ(Get32(GetRecord(b, 6), 4), before);
+  EXPECT_EQ(Get32(GetRecord(a, 6), 4), Get32(r, 4));
+  Record bad = MakeRecord(1, 9);
+  EXPECT_EQ(Set(b, 6, bad), -1);
+  EXPECT_EQ(KELPDrvGetLastError(b), kStatErrRules);
+  EXPECT_EQ(KELPDrvGetLastError(a), 0);
+  // Closing one leaves the other usable.
+  KELPDrvDisable(a);
+  handles_.erase(handles_.begin());
+  EXPECT_EQ(KELPDrvGetStatus(a, 6, r.data(), 1), -1);
+  EXPECT_EQ(KELPDrvGetStatus(b, 6, r.data(), 1), 32);
+}
+
+}  // namespace
+}  // namespace kelptest
