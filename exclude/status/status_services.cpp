@@ -11,7 +11,9 @@
 #include "common/storage/stored_options.h"
 #include "common/tables/option_key.h"
 #include "common/validators/option_validation.h"
+#include "exclude/query/query_devmode.h"
 #include "exclude/query/query_session.h"
+#include "exclude/query/query_support.h"
 #include "exclude/status/status_journal.h"
 #include "exclude/status/status_session.h"
 
@@ -206,28 +208,16 @@ HANDLE DefaultOpenPrinter(DriverContext* ctx, int full) {
 }
 
 const DescOptionNode* DefaultFindNode(DriverContext* ctx, WORD option) {
-  return DescFindOptionNode(option, ctx);
+  return QryFindOptionNode(option, ctx);
 }
 
-int DefaultOptionUsable(DriverContext* ctx, WORD option) {
-  const DescOptionNode* node = StatFindNode(ctx, option);
-  return node != nullptr && RuleIsValueDisabled(node, 0, ctx) != 1 ? 1 : 0;
-}
+int DefaultOptionUsable(DriverContext* ctx, WORD option) { return QryIsOptionUsable(option, ctx); }
 
 int DefaultItemAvailable(DriverContext* ctx, WORD option, WORD value, int mode) {
-  if (OptFindKey(ctx, option) == nullptr) return 0;
-  const DescOptionNode* node = StatFindNode(ctx, option);
-  if (node == nullptr) return 0;
-  if ((mode & 1) && RuleIsValueDisabled(node, value, ctx) == 1) return 0;
-  if ((mode & 2) && RuleGetValueDisplayState(node, value, ctx) != 0) return 0;
-  return 1;
+  return QryIsItemAvailable(option, value, mode, ctx);
 }
 
-void DefaultReevaluateResolution(DriverContext* ctx) {
-  OptSetRaw(ctx, opt::wdmCtrlWorkPrompt, 1);
-  StatRunOption(ctx, opt::kdmDstResolutionBoth);
-  OptSetRaw(ctx, opt::wdmCtrlWorkPrompt, 0);
-}
+void DefaultMergeDevmode(DriverContext* ctx) { QryMergeDevmode(ctx, nullptr, 0); }
 
 LONG DefaultProfileCount(DriverContext* ctx) { return UcfCmmGetCount(ctx); }
 
@@ -245,9 +235,9 @@ StatusServices StatDefaultServices() {
   s.findNode = DefaultFindNode;
   s.optionUsable = DefaultOptionUsable;
   s.itemAvailable = DefaultItemAvailable;
-  s.mergeDevmode = nullptr;
-  s.resetMarginOptions = nullptr;
-  s.reevaluateResolution = DefaultReevaluateResolution;
+  s.mergeDevmode = DefaultMergeDevmode;
+  s.resetMarginOptions = QryResetMarginOptions;
+  s.reevaluateResolution = QryReevaluateResolution;
   s.profileCount = DefaultProfileCount;
   s.chaptersDiffer = DefaultChaptersDiffer;
   return s;

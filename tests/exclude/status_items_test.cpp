@@ -89,6 +89,12 @@ class StatusItemsTest : public QuerySessionTest {
       return it->second;
     };
     Caps().clear();
+    // Usable here means present and not disabled by its rules: the query
+    // context of these sessions carries no dialog controls to look in.
+    StatServices().optionUsable = [](DriverContext* x, WORD option) {
+      const DescOptionNode* node = StatFindNode(x, option);
+      return node != nullptr && RuleIsValueDisabled(node, 0, x) != 1 ? 1 : 0;
+    };
   }
   void TearDown() override {
     StatServices() = saved_;
