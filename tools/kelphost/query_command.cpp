@@ -24,6 +24,7 @@ namespace {
 // One row per question.
 const QueryQuestion kQuestions[] = {
     {"devmode", {{"--mode", "--in", "--out"}, {}, 0, 0, "[--mode M] [--in FILE] [--out FILE]"}, QueryDevmode},
+    {"status", {{}, {}, 0, 2, "[ID [VALUE]]"}, QueryStatus},
 };
 
 const QueryQuestion* FindQuestion(const std::string& what) {

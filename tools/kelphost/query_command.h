@@ -22,5 +22,8 @@ struct QueryQuestion {
 // (default 2, the printer's stored settings), or KELPDrvGetDevmodeEx mode 8
 // with the file's device mode; the device mode and the session's options.
 int QueryDevmode(int handle, const std::string& printer, const Arguments& args);
+// status [ID [VALUE]]: every supported status item read, one item's record
+// word by word, or the item set to VALUE with the items the set moved.
+int QueryStatus(int handle, const std::string& printer, const Arguments& args);
 
 }  // namespace kelphost

@@ -1,0 +1,88 @@
+// "kelphost query NAME status [ID [VALUE]]": the status items of a session.
+// Without ID every supported item is read; with ID its record is shown word
+// by word; with VALUE the item is set (the value in the item's value field)
+// and the result, the last error and the items the set moved are printed.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "exclude/kelpdrv_exports.h"
+#include "exclude/query/query_session.h"
+#include "exclude/status/status_session.h"
+#include "tools/kelphost/query_command.h"
+
+namespace kelphost {
+namespace {
+
+constexpr DWORD kLargestRecord = 824;
+
+// The per-object colour items keep their value as a 16-bit number at +8.
+bool ValueAtEight(DWORD id) { return (id >= 39 && id <= 43) || id == 46 || id == 267 || id == 269; }
+
+DWORD Word(const std::vector<BYTE>& r, size_t offset) {
+  return r[offset] | (r[offset + 1] << 8) | (r[offset + 2] << 16) | (static_cast<DWORD>(r[offset + 3]) << 24);
+}
+
+void PrintRecord(const std::vector<BYTE>& r, int size) {
+  for (int i = 0; i + 4 <= size; i += 4)
+    std::printf("%s%08lx", i % 32 ? " " : (i ? "\n    " : "    "), Word(r, i) + 0UL);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int QueryStatus(int handle, const std::string&, const Arguments& a) {
+  uint64_t id = 0, value = 0;
+  if (!a.words.empty() && (!ParseUnsigned(a.words[0], 512, &id) || id == 0))
+    return BadArgument("query status: ID is a status id 1-512");
+  if (a.words.size() > 1 && !ParseUnsigned(a.words[1], 0xFFFFFFFFu, &value))
+    return BadArgument("query status: VALUE is a number");
+  std::vector<BYTE> record(kLargestRecord, 0);
+  if (a.words.empty()) {
+    BYTE bits[kQryBitmapBytes] = {};
+    QryGetSupportBitmap(kQryStatusItems, bits);
+    for (DWORD n = 1; n <= kQryBitmapIds; ++n) {
+      if (!QryBitTest(bits, n)) continue;
+      std::fill(record.begin(), record.end(), 0);
+      const int got = KELPDrvGetStatus(handle, static_cast<int>(n), record.data(), 1);
+      if (got < 0)
+        std::printf("  %3lu: -1 (last error %d)\n", n + 0UL, KELPDrvGetLastError(handle));
+      else
+        std::printf("  %3lu: %d bytes, value %lu, switch %lu\n", n + 0UL, got, Word(record, 4) + 0UL,
+                    Word(record, 28) + 0UL);
+    }
+    return 0;
+  }
+  const auto item = static_cast<DWORD>(id);
+  if (a.words.size() == 1) {
+    const int got = KELPDrvGetStatus(handle, static_cast<int>(item), record.data(), 1);
+    std::printf("status %lu: %d, last error %d\n", item + 0UL, got, KELPDrvGetLastError(handle));
+    if (got < 0) return 1;
+    PrintRecord(record, got);
+    return 0;
+  }
+  // The item's record as a get of revision 1 fills it, with the new value.
+  const int size = KELPDrvGetStatus(handle, static_cast<int>(item), record.data(), 1);
+  if (size < 0) std::fill(record.begin(), record.end(), 0);
+  record[0] = 1;
+  record[1] = record[2] = record[3] = 0;
+  if (ValueAtEight(item)) {
+    record[8] = static_cast<BYTE>(value);
+    record[9] = static_cast<BYTE>(value >> 8);
+  } else {
+    for (int i = 0; i < 4; ++i) record[4 + i] = static_cast<BYTE>(value >> (8 * i));
+  }
+  BYTE changed[64] = {};
+  const LONG result =
+      QrySetStatusSized(handle, item, record.data(), static_cast<DWORD>(record.size()), changed, 1);
+  std::printf("set status %lu to %llu: %ld, last error %d\n", item + 0UL,
+              static_cast<unsigned long long>(value), static_cast<long>(result), KELPDrvGetLastError(handle));
+  std::printf("  changed items:");
+  int marked = 0;
+  for (DWORD n = 1; n <= 512; ++n)
+    if (StatMarked(changed, sizeof(changed), n)) std::printf(" %lu", n + 0UL), ++marked;
+  std::printf("%s\n", marked ? "" : " none");
+  return result < 0 ? 1 : 0;
+}
+
+}  // namespace kelphost
