@@ -179,7 +179,7 @@ void MarkSetItem(StatusCall& call, BYTE* bitmap, DWORD bytes, const BYTE* chapte
   StatusSessionView* view = call.session;
   bool listsDiffer = false;
   if (chaptersBefore && view->chapters && StatServices().chaptersDiffer)
-    listsDiffer = StatServices().chaptersDiffer(chaptersBefore, view->chapters, view->chapterBytes) != 0;
+    listsDiffer = StatServices().chaptersDiffer(ctx, chaptersBefore, view->chapters, view->chapterBytes) != 0;
   if (listsDiffer) StatMark(bitmap, bytes, 67);
   if (call.id == 67 || listsDiffer) {
     StoreSaveWorkKeys(ctx);  // the work section holds the chapter keys

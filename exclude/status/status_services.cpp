@@ -4,7 +4,6 @@
 
 #include "common/context/driver_context.h"
 #include "common/description/desc_lookups.h"
-#include "common/modules/judge_hooks.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/rules/rule_transacts.h"
@@ -219,11 +218,13 @@ int DefaultItemAvailable(DriverContext* ctx, WORD option, WORD value, int mode) 
 
 void DefaultMergeDevmode(DriverContext* ctx) { QryMergeDevmode(ctx, nullptr, 0); }
 
-LONG DefaultProfileCount(DriverContext* ctx) { return UcfCmmGetCount(ctx); }
+LONG DefaultProfileCount(DriverContext* ctx) { return QryProfileCount(ctx); }
 
-int DefaultChaptersDiffer(const BYTE* a, const BYTE* b, DWORD bytes) {
-  if (a == nullptr || b == nullptr) return a != b;
-  return std::memcmp(a, b, bytes) != 0 ? 1 : 0;
+int DefaultChaptersDiffer(DriverContext* ctx, const BYTE* a, const BYTE* b, DWORD) {
+  QryProfileChapterBlock block{};
+  block.listA = a;
+  block.listB = b;
+  return QryProfileChapterOp(ctx, 6, &block) && block.b[2] != 0 ? 1 : 0;
 }
 
 }  // namespace

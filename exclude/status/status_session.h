@@ -39,8 +39,8 @@ struct StatusServices {
   void (*reevaluateResolution)(DriverContext* ctx);
   // The number of colour-matching profiles of the model.
   LONG (*profileCount)(DriverContext* ctx);
-  // 1 when two chapter-page lists of `bytes` bytes differ.
-  int (*chaptersDiffer)(const BYTE* a, const BYTE* b, DWORD bytes);
+  // 1 when two chapter-page lists of `bytes` bytes differ (the entries in use).
+  int (*chaptersDiffer)(DriverContext* ctx, const BYTE* a, const BYTE* b, DWORD bytes);
 };
 
 // The table in force (filled with the defaults of this library at first use;
