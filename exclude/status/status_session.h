@@ -54,6 +54,12 @@ inline constexpr DWORD kStatSizeOfRevision = 0xFFFFFFFFu;
 LONG QrySetStatus(StatusSessionView* view, DWORD id, BYTE* record, DWORD size, BYTE* changed, int mode);
 LONG QryGetStatus(StatusSessionView* view, DWORD id, BYTE* record, DWORD size, DWORD revision);
 
+// The record test of a set: 2 without a record, 0 when the item's revision
+// is at least the record's, else 2 in the probe mode and 1 otherwise.
+DWORD StatCheckRecord(DWORD id, const BYTE* record, DWORD itemRevision, int mode);
+// A get's revision: 0 for 0 or the item's, 1 older, 2 newer.
+DWORD StatCompareRevision(DWORD id, DWORD itemRevision, DWORD callerRevision);
+
 // Change detection (before the apply and after it).
 void StatSnapshotStates(StatusSessionView* view);
 void StatPrepareApply(StatusCall& call);

@@ -5,6 +5,7 @@
 #include "exclude/status/status_items.h"
 
 #include "common/tables/option_ids.h"
+#include "exclude/query/query_session.h"
 
 namespace {
 
@@ -132,11 +133,6 @@ const StatItemRow kHighRows[kStatHighLast - kStatHighFirst + 1] = {
 
 #undef ROW
 
-// Status id limits by API level 0-16: {low, high}.
-constexpr DWORD kLimits[17][2] = {{0, 0},    {35, 35},  {35, 35},  {35, 35},  {36, 36},  {36, 36},
-                                  {45, 264}, {46, 264}, {47, 264}, {47, 264}, {54, 269}, {56, 269},
-                                  {60, 269}, {67, 269}, {72, 269}, {78, 269}, {126, 269}};
-
 // The items with several record revisions: {size, lowest level} of revisions
 // 1-3 (a zero size past the newest).
 struct RevisionRow {
@@ -194,8 +190,7 @@ constexpr SelectRow kSelect[] = {
 const StatItemOps kStatNoOps = {nullptr, nullptr, nullptr};
 
 DWORD StatIdLimit(DWORD level, int which) {
-  const DWORD row = static_cast<LONG>(level) < 0 ? 0 : (level > 16 ? 16 : level);
-  return kLimits[row][which == 0 ? 0 : 1];
+  return QryStatusIdLimitAt(static_cast<int>(level), which == 0 ? 0 : 1);
 }
 
 const StatItemRow* StatRowOf(DWORD id) {

@@ -235,6 +235,10 @@ TEST_F(StatusItemsTest, ItemTable) {
     EXPECT_EQ(c.offset == 8 ? static_cast<DWORD>(Get16(now, 8)) : Get32(now, 4), c.good);
     // The settings no longer match a stored preset (the signed byte -1).
     EXPECT_EQ(static_cast<signed char>(OptGetRaw(ctx, opt::kdmPresetNo)), -1);
+    // A get of revision 0 reads the first layout and names the item's revision.
+    Record zero = GetRecord(h, c.id, 0, &got);
+    EXPECT_EQ(got, 32);
+    EXPECT_EQ(Get32(zero, 0), 1u);
     // A get in a newer revision than the item's is refused.
     EXPECT_EQ(KELPDrvGetStatus(h, static_cast<int>(c.id), now.data(), 2), -1);
     EXPECT_EQ(KELPDrvGetLastError(h), kStatErrRevision);
