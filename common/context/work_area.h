@@ -98,6 +98,17 @@ struct SheetState {
 inline constexpr WORD kSheetKindDocument = 1;
 inline constexpr WORD kSheetKindPrinter = 2;
 
+// The chapter-page module's state: the entry array (wdmChapterMax + 1
+// entries of UcfChapterEntry, the last one an end mark), allocated on first
+// use and freed with the module list, and the marks the query library keeps.
+struct ChapterWork {
+  BYTE* entries;
+  LONG capacity;          // entries allocated, end mark included
+  LONG loadedOnce;        // the work keys were loaded for this context
+  LONG settingsFileMark;  // a settings file was loaded into the context
+  LONG selectedIndex;     // the entry an outside caller named last
+};
+
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
   BYTE* snapshot[kSnapshotDepth];  // S0 newest, S1, S2: settings-block copies
@@ -157,12 +168,13 @@ struct ContextWorkArea {
   // The raw fields of the layout and watermark keys as each preset slot last
   // applied them (null: not taken); freed at destruction.
   BYTE* presetSnapshots[kPresetSnapshotSlots];
+  ChapterWork chapter;
   InstallWork install;
   SheetCommitState commit;
   SheetState sheet;
   UserCodeWork userCode;
   BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
-               sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(UserCodeWork)];
+               sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(UserCodeWork) - sizeof(ChapterWork)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

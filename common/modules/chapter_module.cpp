@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/context/feature_modules.h"
+#include "common/modules/chapter_list.h"
 #include "common/lookup/device_answer_maps.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/stored_options.h"
@@ -43,7 +44,8 @@ int TrayEvent(DriverContext* ctx, DWORD event, void* params) {
 int UcfChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void*) {
   if (event == kEventTrayQuestion || event == kEventTrayFeature || event == kEventResetChapterTrays)
     return TrayEvent(ctx, event, params);
-  if ((event != kEventStoreWriteKey && event != kEventStoreReadKey) || !params) return 0;
+  if (event != kEventStoreWriteKey && event != kEventStoreReadKey) return UcfChapterListEvent(ctx, event, params);
+  if (!params) return 0;
   auto* block = static_cast<StoreKeyEventBlock*>(params);
   const UINT64 id = block->key ? block->key->id : 0;
   block->veto = id >= kUcfChapterKeyFirst && id <= kUcfChapterKeyLast ? 0 : 1;

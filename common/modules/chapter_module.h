@@ -15,5 +15,5 @@ inline constexpr WORD kUcfChapterKeyLast = 1009;
 // attribute word marks a chapter-separator tray (question 0: any of bits 5-7,
 // 1-3: bit 5, 6 or 7); 9 makes such a tray the chapter default tray of its
 // bits and sets feature bits 2-4; 10 puts the three chapter default trays
-// back to device tray 3. 0 for the other events.
+// back to device tray 3. The chapter list's own events: chapter_list.h.
 int UcfChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock);
