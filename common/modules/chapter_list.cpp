@@ -120,8 +120,8 @@ LONG UcfChapterLastPage(const UcfChapterEntry& e) {
   while (dash < 16 && e.rangeText[dash] && e.rangeText[dash] != TEXT('-')) ++dash;
   if (dash >= 15 || e.rangeText[dash] != TEXT('-')) return e.page;
   LONG last = 0;
-  for (int p = dash + 1; p < 16 && e.rangeText[p] >= TEXT('0') && e.rangeText[p] <= TEXT('9') &&
-                         last <= kUcfChapterPageMax;
+  for (int p = dash + 1;
+       p < 16 && e.rangeText[p] >= TEXT('0') && e.rangeText[p] <= TEXT('9') && last <= kUcfChapterPageMax;
        ++p)
     last = last * 10 + (e.rangeText[p] - TEXT('0'));
   return last < e.page ? e.page : last;
@@ -273,7 +273,8 @@ int UcfChapterClear(DriverContext* ctx) {
 int UcfChapterListsDiffer(const UcfChapterEntry* a, const UcfChapterEntry* b, LONG count) {
   if (!a || !b) return 1;
   for (LONG i = 0; i < count; ++i)
-    if (a[i].page != b[i].page || a[i].tray != b[i].tray || a[i].kind != b[i].kind || a[i].print != b[i].print)
+    if (a[i].page != b[i].page || a[i].tray != b[i].tray || a[i].kind != b[i].kind ||
+        a[i].print != b[i].print)
       return 1;
   return 0;
 }

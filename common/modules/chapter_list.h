@@ -13,10 +13,10 @@ struct DriverContext;
 
 // One entry, 38 bytes; an entry with page 0 is empty.
 struct UcfChapterEntry {
-  SHORT page;  // first page of the chapter or range, 1-30000
-  SHORT tray;  // stored value of wdmChapterTray
-  BYTE kind;   // wdmChapterKind: 0-3, 3 = page range
-  BYTE print;  // wdmChapterPrint
+  SHORT page;           // first page of the chapter or range, 1-30000
+  SHORT tray;           // stored value of wdmChapterTray
+  BYTE kind;            // wdmChapterKind: 0-3, 3 = page range
+  BYTE print;           // wdmChapterPrint
   WCHAR rangeText[16];  // kind 3: "%d-%d" or "%d"; else empty
 };
 static_assert(sizeof(UcfChapterEntry) == 38, "a chapter entry is 38 bytes");

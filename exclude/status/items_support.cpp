@@ -1,0 +1,207 @@
+#include "exclude/status/items_support.h"
+
+#include <cstring>
+
+#include "common/conditions/condition_dispatch.h"
+#include "common/context/driver_context.h"
+#include "common/devmode/option_sync.h"
+#include "common/devmode/paper_sync.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/tables/option_ids.h"
+#include "common/tables/settings_layout.h"
+#include "common/text/text_convert.h"
+#include "common/units/length_units.h"
+#include "exclude/helpers/query_helpers.h"
+#include "exclude/status/status_session.h"
+
+namespace {
+
+constexpr DWORD kDmPaperSizeFlag = 0x2, kDmPaperLengthFlag = 0x4, kDmPaperWidthFlag = 0x8;
+constexpr WORD kPaperFitsCondition = 863;
+constexpr DWORD kDeviceDpi = 1200;
+constexpr int kUnitTenthMm = 1;
+constexpr UINT kTextChars = 520;
+
+bool IsLeadByte(char c) { return IsDBCSLeadByte(static_cast<BYTE>(c)) != 0; }
+
+void NoUserInfoLoad(DriverContext*, DWORD) {}
+void NoUserInfoStore(DriverContext*, DWORD) {}
+
+}  // namespace
+
+bool StatHasOption(DriverContext* ctx, WORD option) { return OptFindKey(ctx, option) != nullptr; }
+
+int StatValidate(DriverContext* ctx, WORD option, DWORD value) {
+  OptionKey* key = OptFindKey(ctx, option);
+  if (!key) return 0;
+  return ValValidateOptionValueById(key, option, value, ctx);
+}
+
+void StatGetOptionText(DriverContext* ctx, WORD option, char* out, UINT capacity) {
+  if (!out || capacity == 0) return;
+  out[0] = 0;
+  OptionKey* key = OptFindKey(ctx, option);
+  if (!key) return;
+  WCHAR wide[kTextChars] = {};
+  if (!OptGetString(ctx, key, wide, kTextChars)) return;
+  StrWideToAnsi(out, wide, static_cast<int>(capacity));
+  out[capacity - 1] = 0;
+}
+
+void StatSetOptionText(DriverContext* ctx, WORD option, const char* text) {
+  OptionKey* key = OptFindKey(ctx, option);
+  if (!key) return;
+  WCHAR wide[kTextChars] = {};
+  StrAnsiToWide(wide, text ? text : "", kTextChars - 1);
+  wide[kTextChars - 1] = 0;
+  OptSetString(ctx, key, wide);
+}
+
+StatDevmodeCopy::StatDevmodeCopy(DriverContext* ctx) : ctx_(ctx) {
+  if (ctx && ctx->settings) copy_.assign(ctx->settings, ctx->settings + kPrinterSectionStart);
+}
+StatDevmodeCopy::~StatDevmodeCopy() {
+  if (!kept_) Restore();
+}
+void StatDevmodeCopy::Restore() {
+  if (!copy_.empty() && ctx_->settings) std::memcpy(ctx_->settings, copy_.data(), copy_.size());
+  kept_ = true;
+}
+
+bool StatSwitchOffDone(StatusCall& call) {
+  const WORD sw = StatFindSelectOption(call.id);
+  if (!sw || !StatHasOption(call.ctx, sw) || StatSwitch(call) != 0) return false;
+  StatStore(call.ctx, sw, 0);
+  return true;
+}
+
+void StatStoreSwitch(StatusCall& call) {
+  const WORD sw = StatFindSelectOption(call.id);
+  if (sw && StatHasOption(call.ctx, sw)) StatStore(call.ctx, sw, StatSwitch(call));
+}
+
+int StatCommonSwitchCheck(StatusCall& call) {
+  const WORD sw = StatFindSelectOption(call.id);
+  if (!sw || !StatHasOption(call.ctx, sw)) return 0;
+  return StatSwitch(call) == 0 || StatRaw(call.ctx, sw) != 0 ? 1 : 0;
+}
+
+bool StatTrySwitchOn(StatusCall& call, WORD option, DWORD value) {
+  const WORD sw = StatFindSelectOption(call.id);
+  DriverContext* ctx = call.ctx;
+  if (!sw) return false;
+  if (StatRaw(ctx, sw) != 0) return true;
+  StatDevmodeCopy copy(ctx);
+  StatStore(ctx, sw, 1);
+  StatStore(ctx, option, value);
+  const bool duplex = call.id == 15;
+  if (duplex) DmSetDuplexFromOptions(ctx->settings, ctx);
+  StatRunOption(ctx, sw);
+  if (duplex) DmSetDuplexFromOptions(ctx->settings, ctx);
+  if (auto merge = StatServices().mergeDevmode) merge(ctx);
+  const bool on = StatRaw(ctx, sw) != 0 && StatAllowed(ctx, option, value) == 1;
+  return on;  // the copy goes back as it leaves scope
+}
+
+DWORD StatMmToDevice(DWORD tenthMm) { return OptUserToDevice(kUnitTenthMm, tenthMm, kDeviceDpi); }
+DWORD StatDeviceToMm(DWORD device) { return OptDeviceToUser(kUnitTenthMm, device, kDeviceDpi); }
+
+bool StatPaperFits(DriverContext* ctx) {
+  BYTE* w = ctx->settings;
+  DmSyncQualityFromDestRes(w, ctx);
+  const DWORD fields = StatRaw(ctx, opt::dmFields);
+  if ((fields & kDmPaperWidthFlag) && (fields & kDmPaperLengthFlag))
+    DmComputePaperDots(w, ctx);
+  else
+    DmApplyPaperSize(StatRaw(ctx, opt::dmPaperSize), opt::dmPaperSize, ctx, w);
+  DmApplyOutPaperSize(StatRaw(ctx, opt::kdmOutPaperSize), opt::kdmOutPaperSize, ctx, w);
+  (void)kDmPaperSizeFlag;
+  return CondEvalBuiltin(ctx, kPaperFitsCondition) == 0;
+}
+
+bool StatAllAlnum(const char* text) {
+  if (!text || !*text) return false;
+  for (const char* p = text; *p; ++p) {
+    const char c = *p;
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
+}
+
+bool StatAllDigits(const char* text) {
+  if (!text) return false;
+  for (const char* p = text; *p; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+bool StatTextHasChar(const char* text, char ch) {
+  if (!text) return false;
+  for (const char* p = text; *p; ++p) {
+    if (IsLeadByte(*p)) {
+      if (!p[1]) break;
+      ++p;
+      continue;
+    }
+    if (*p == ch) return true;
+  }
+  return false;
+}
+
+bool StatValidFileName(const char* text, bool allowBackslash) {
+  if (!text) return false;
+  static const char kForbidden[] = "/:;,*?\"<>|";
+  for (const char* p = text; *p; ++p) {
+    if (IsLeadByte(*p)) {
+      if (!p[1]) break;
+      ++p;
+      continue;
+    }
+    if (std::strchr(kForbidden, *p)) return false;
+    if (*p == '\\' && !allowBackslash) return false;
+  }
+  return true;
+}
+
+bool StatHasExtension(const char* text, const char* ext) {
+  if (!text) return false;
+  const char* base = std::strrchr(text, '\\');
+  base = base ? base + 1 : text;
+  const char* dot = std::strrchr(base, '.');
+  if (!dot) return false;
+  return lstrcmpiA(dot + 1, ext) == 0;
+}
+
+bool StatOverlayFileName(const char* text) {
+  if (!text || !*text) return false;
+  const char* p = text;
+  if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') p += 2;
+  if (!StatValidFileName(p, true)) return false;
+  const char* base = std::strrchr(p, '\\');
+  base = base ? base + 1 : p;
+  if (!*base || !StatValidFileName(base, false)) return false;
+  return StatHasExtension(base, "kpo");
+}
+
+bool StatFontInstalled(const char* face) {
+  if (!face || !*face) return false;
+  if (auto f = StatFontCheck()) return f(face) != 0;
+  return true;
+}
+
+StatFontCheckFn& StatFontCheck() {
+  static StatFontCheckFn check = nullptr;
+  return check;
+}
+
+StatUserInfoSeams StatDefaultUserInfo() { return {NoUserInfoLoad, NoUserInfoStore}; }
+StatUserInfoSeams& StatUserInfo() {
+  static StatUserInfoSeams seams = StatDefaultUserInfo();
+  return seams;
+}
+void StatLoadUserInfo(DriverContext* ctx, DWORD mask) {
+  if (StatUserInfo().load) StatUserInfo().load(ctx, mask);
+}
+void StatStoreUserInfo(DriverContext* ctx, DWORD kind) {
+  if (StatUserInfo().store) StatUserInfo().store(ctx, kind);
+}
