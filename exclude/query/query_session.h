@@ -102,7 +102,7 @@ struct QryHandleBlock {
   BYTE* qualitySnapshot;  // OptSettingsBlockSize() bytes
   LONG lastError;
   LONG chapterIndex;
-  BYTE* chapterList;   // chapterCount entries of kQryChapterEntrySize bytes
+  BYTE* chapterList;   // the chapter module's entries (kQryChapterEntrySize bytes each), not owned
   DWORD chapterCount;  // raw wdmChapterMax + 1
   LONG chapterChanged;
 };

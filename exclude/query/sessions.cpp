@@ -15,6 +15,7 @@
 #include "common/lists/list_keys.h"
 #include "common/lists/stamps.h"
 #include "common/lookup/key_controls.h"
+#include "common/modules/chapter_list.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/snapshots.h"
@@ -106,8 +107,7 @@ void FreeBlock(QryHandleBlock* b) {
   if (!b) return;
   SysFree(b->statusState);
   SysFree(b->qualitySnapshot);
-  SysFree(b->chapterList);
-  SysFree(b);
+  SysFree(b);  // the chapter list belongs to the chapter module
 }
 
 // Frees a session that is not (or no longer) in the table.
@@ -148,10 +148,11 @@ bool AllocateBlock(QrySession* s) {
     std::memcpy(b->qualitySnapshot, ctx->settings, OptSettingsBlockSize());
   }
   b->lastError = 0;
-  b->chapterCount = static_cast<DWORD>(OptGetRaw(ctx, opt::wdmChapterMax) & 0xFFFF) + 1;
-  b->chapterList =
-      static_cast<BYTE*>(SysAllocZero(static_cast<SIZE_T>(b->chapterCount) * kQryChapterEntrySize));
+  // The chapter list is the chapter module's entry array of the work area
+  // (wdmChapterMax + 1 entries), which the module frees with its list.
+  b->chapterList = reinterpret_cast<BYTE*>(UcfChapterEntries(ctx));
   if (!b->chapterList) return false;
+  b->chapterCount = static_cast<DWORD>(UcfChapterCapacity(ctx)) + 1;
   b->chapterChanged = 0;
   CtxRaiseLoadStored(ctx);
   return true;
