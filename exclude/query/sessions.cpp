@@ -20,6 +20,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/paths/ini_profile.h"
+#include "common/settingsfiles/user_settings_files.h"
 #include "common/sys/memory.h"
 #include "common/sys/os_version.h"
 #include "common/tables/option_ids.h"
@@ -149,7 +150,9 @@ bool AllocateBlock(QrySession* s) {
   }
   b->lastError = 0;
   // The chapter list is the chapter module's entry array of the work area
-  // (wdmChapterMax + 1 entries), which the module frees with its list.
+  // (wdmChapterMax + 1 entries, the limit read from the model INI), which the
+  // module frees with its list.
+  CtxLoadChapterLimits(ctx);
   b->chapterList = reinterpret_cast<BYTE*>(UcfChapterEntries(ctx));
   if (!b->chapterList) return false;
   b->chapterCount = static_cast<DWORD>(UcfChapterCapacity(ctx)) + 1;

@@ -397,7 +397,7 @@ int HeaderApply(StatusCall& c) {
   const bool order = c.revision >= 2 && StatCapPresent(c, kCapHeaderOrder);
   if (flags) {
     if (!font[0]) return -1;
-    if (!StatFontInstalled(font)) return StatSetError(c, kStatErrFont), -1;
+    if (!StatFontInstalled(font)) return Refuse(c, kStatErrFont);
     if (!Allowed(c, opt::kdmHFFontPoint, StatGetU32(c, kHfFontSize))) return -1;
     if (order && !Allowed(c, opt::kdmHFFuncSelectOrder, StatGetU32(c, kHfOrder))) return -1;
   }
@@ -645,7 +645,7 @@ int ChapterApply(StatusCall& c) {
       Put(c, opt::wdmChapterTray, tray);
       if ((side == 2 && !Raw(c, opt::kdmFuncSelectDuplex)) ||
           StatValidate(C(c), opt::wdmChapterPrint, side) == kValueCheckSideRefused)
-        return StatSetError(c, kStatErrCombination), -1;
+        return Refuse(c, kStatErrCombination);
     } else if (kind == 3) {
       if (!Allowed(c, opt::wdmChapterTray, tray)) return -1;
       if (c.revision >= 2 && (!PageOk(last) || last < page)) return -1;
@@ -663,14 +663,14 @@ int ChapterApply(StatusCall& c) {
     if (kind == 0) Put(c, opt::wdmChapterPrint, side);
     const LONG lastPage = kind == 3 && c.revision >= 2 ? static_cast<LONG>(last) : 0;
     if (UcfChapterAddRange(C(c), static_cast<LONG>(page), lastPage) != 0)
-      return StatSetError(c, kStatErrCombination), -1;
+      return Refuse(c, kStatErrCombination);
   } else if (request == kChDelete) {
     C(c)->work->chapter.selectedIndex = static_cast<LONG>(entry - 1);
     if (UcfChapterDelete(C(c), static_cast<LONG>(entry - 1)) != 0)
-      return StatSetError(c, kStatErrGeneral), -1;
+      return Refuse(c, kStatErrGeneral);
     if (n == 1) Put(c, opt::kdmFuncSelectChapter, 0);
   } else if (request == kChDeleteAll) {
-    if (UcfChapterClear(C(c)) != 0) return StatSetError(c, kStatErrGeneral), -1;
+    if (UcfChapterClear(C(c)) != 0) return Refuse(c, kStatErrGeneral);
     Put(c, opt::kdmFuncSelectChapter, 0);
   }
   return 1;
@@ -709,7 +709,7 @@ int ChapterGet(StatusCall& c) {
   ReloadChapters(c);
   const LONG n = ChapterCount(c);
   const DWORD entry = StatGetU32(c, kChEntry);
-  if (entry > static_cast<DWORD>(n)) return StatSetError(c, kStatErrRules), -1;
+  if (entry > static_cast<DWORD>(n)) return Refuse(c, kStatErrRules);
   DmRaiseEvent11(C(c));
   StoreSaveWorkKeys(C(c));
   StatPutU32(c, kChSwitch, Raw(c, opt::kdmFuncSelectChapter));
