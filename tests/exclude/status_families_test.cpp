@@ -3,11 +3,16 @@
 // items (get; set with a good value, a value the rules forbid, a locked
 // value, a short record, an old revision), the items' own rules, and the
 // changed-items bitmap after sets that move other items.
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "common/lists/stamps.h"
 #include "common/modules/chapter_list.h"
 #include "common/paths/ini_profile.h"
+#include "common/storage/stored_options.h"
+#include "common/valuemap/user_units.h"
+#include "exclude/query/query_support.h"
 #include "exclude/status/items_support.h"
 #include "tests/exclude/status_items_fixture.h"
 
@@ -99,14 +104,18 @@ class StatusFamiliesTest : public StatusItemsTest {
     // Without the rules that disable a switch's values while it is off (a set
     // checks its values before it turns the switch on) or the finishing
     // switches of a printer without finisher.
-    DescribeWith(kLayoutOptions, {{"KPD_kdmCoverInputTray CoverOff", "KPD_kdmCoverInputTray NULL"},
-                                  {"KPD_kdmCoverType CoverOff", "KPD_kdmCoverType NULL"},
-                                  {"KPD_kdmNUPType NupOff", "KPD_kdmNUPType NULL"},
-                                  {"KPD_kdmScaleH ScaleOff", "KPD_kdmScaleH NULL"},
-                                  {"KPD_kdmSortType SortOff", "KPD_kdmSortType NULL"},
-                                  {"KPD_kdmFuncSelectDuplex NoDuplexUnit NULL NULL DuplexAlert DuplexFollows",
-                                   "KPD_kdmFuncSelectDuplex NULL NULL NULL NULL NULL"},
-                                  {"KPD_kdmDuplexType DuplexOff", "KPD_kdmDuplexType NULL"}});
+    DescribeWith(
+        kLayoutOptions,
+        {{"KPD_kdmCoverInputTray CoverOff", "KPD_kdmCoverInputTray NULL"},
+         {"KPD_kdmCoverType CoverOff", "KPD_kdmCoverType NULL"},
+         {"KPD_kdmNUPType NupOff", "KPD_kdmNUPType NULL"},
+         {"KPD_kdmScaleH ScaleOff", "KPD_kdmScaleH NULL"},
+         {"KPD_kdmSortType SortOff", "KPD_kdmSortType NULL"},
+         {"KPD_kdmFuncSelectDuplex NoDuplexUnit NULL NULL DuplexAlert DuplexFollows",
+          "KPD_kdmFuncSelectDuplex NULL NULL NULL NULL NULL"},
+         {"KPD_kdmDuplexType DuplexOff", "KPD_kdmDuplexType NULL"},
+         {"*KPD_kdmPrnMethod KDMPRNMETHOD_STORED: \"HOLD\"",
+          "*KPD_kdmPrnMethod KDMPRNMETHOD_STORED: \"HOLD\"\n*KPD_kdmPrnMethod KDMPRNMETHOD_9: \"HOLD9\""}});
     int h = Enable();
     if (!h) return 0;
     const WCHAR* ini = CtxGetModelIniPath(Ctx(h));
@@ -288,6 +297,251 @@ TEST_F(StatusFamiliesTest, ItemTable) {
               -1);
     EXPECT_EQ(KELPDrvGetLastError(h), kStatErrRevision);
   }
+}
+
+TEST_F(StatusFamiliesTest, ChangedBitmapAfterSetsThatMoveOtherItems) {
+  const int h = Open();
+  ASSERT_NE(h, 0);
+  BYTE changed[64];
+  auto set = [&](DWORD id, Record r) {
+    std::memset(changed, 0xFF, sizeof changed);
+    EXPECT_EQ(Set(h, id, r, changed), 0) << KELPDrvGetLastError(h);
+    return Marked(changed);
+  };
+  // A6 is a card paper: the rules move the tray to the bypass (item 2).
+  EXPECT_EQ(set(7, MakeRecord(1, 70)), std::vector<DWORD>{2});
+  EXPECT_EQ(OptGetRaw(Ctx(h), opt::dmDefaultSource), 4u);
+  // Back to A4 nothing else moves.
+  EXPECT_TRUE(set(7, MakeRecord(1, 9)).empty());
+  // The chapter switch asked on without chapter pages stays off: item 67
+  // itself reads differently from what was asked.
+  Record chapter = MakeRecord(2, 1, 40);
+  EXPECT_EQ(set(67, chapter), std::vector<DWORD>{67});
+  EXPECT_EQ(OptGetRaw(Ctx(h), opt::kdmFuncSelectChapter), 0u);
+}
+
+// The bytes of every file of the sandbox machine.
+std::string AllFiles(const std::string& root) {
+  std::string all;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    all += std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return all;
+}
+bool Holds(const std::string& bytes, const std::string& text) {
+  std::string wide;
+  for (char ch : text) wide += std::string{ch, '\0'};
+  return bytes.find(text) != std::string::npos || bytes.find(wide) != std::string::npos;
+}
+
+TEST_F(StatusFamiliesTest, SecretsAreNeitherReturnedNorStored) {
+  const int h = Open();
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  Caps()[83] = 8;  // passwords of up to eight digits
+  Caps()[82] = 2;  // authentication with secure mode
+  Caps()[89] = 1;
+  Caps()[90] = 32;
+  Caps()[91] = 32;
+  // A locked print with its eight-digit password, a login and a network key.
+  Record method = MakeRecord(3, 1, 484);
+  Put32(method, 8, 0x1 | 0x80);
+  Text(method, 12, "agent7");
+  Text(method, 390, "86421357");
+  ASSERT_EQ(Set(h, 10, method), 0) << KELPDrvGetLastError(h);
+  char stored[16];
+  StatGetOptionText(ctx, opt::kdmJOBPassword, stored, sizeof stored);
+  EXPECT_STREQ(stored, "86421357");  // the job carries it
+  Record login = MakeRecord(1, 0, 524);
+  Text(login, 8, "alice");
+  Text(login, 265, "s3cretPW");
+  ASSERT_EQ(Set(h, 59, login), 0) << KELPDrvGetLastError(h);
+  Record mode = MakeRecord(1, 2, 44);
+  Text(mode, 8, "NetKey42");
+  ASSERT_EQ(Set(h, 60, mode), 0) << KELPDrvGetLastError(h);
+
+  // Gets give the names and modes, never the secrets.
+  Record got(484, 0xCC);
+  ASSERT_EQ(KELPDrvGetStatus(h, 10, got.data(), 3), 484);
+  EXPECT_EQ(Get32(got, 4), 1u);
+  EXPECT_EQ(Get32(got, 8) & (0x2 | 0x4 | 0x80 | 0x100 | 0x800 | 0x2000), 0u);
+  EXPECT_STREQ(reinterpret_cast<char*>(got.data() + 12), "agent7");
+  const std::string record(got.begin(), got.end());
+  EXPECT_FALSE(Holds(record, "86421357"));
+  Record gotLogin(524, 0xCC);
+  ASSERT_EQ(KELPDrvGetStatus(h, 59, gotLogin.data(), 1), 524);
+  EXPECT_EQ(Get32(gotLogin, 4), 2u);
+  EXPECT_FALSE(Holds(std::string(gotLogin.begin(), gotLogin.end()), "s3cretPW"));
+
+  // Every store of the settings leaves them out.
+  {
+    QryPrinterScope printer(ctx);
+    ASSERT_TRUE(printer.ok());
+    StoreSaveDocumentSections(printer.printer(), ctx);
+    StoreSavePrinterSection(printer.printer(), ctx);
+  }
+  const std::string files = AllFiles(root_);
+  for (const char* secret : {"86421357", "s3cretPW", "NetKey42"})
+    EXPECT_FALSE(Holds(files, secret)) << secret;
+}
+
+TEST_F(StatusFamiliesTest, ItemsOwnRules) {
+  const int h = Open();
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  auto refusedWith = [&](DWORD id, Record r, LONG code) {
+    SCOPED_TRACE("item " + std::to_string(id));
+    EXPECT_EQ(Set(h, id, r), -1);
+    EXPECT_EQ(KELPDrvGetLastError(h), code);
+  };
+  // Custom paper: the length below the width is swapped in the record; a
+  // size over the short limit reaches the free-size options.
+  CapLists()[124] = {3000, 6000};  // the largest width and length (0.1 mm)
+  CapLists()[125] = {500, 500};
+  OptSetRaw(ctx, opt::kdmDspUnit, 0);
+  Record paper = MakeRecord(1, 256);
+  Put32(paper, 8, 2970);
+  Put32(paper, 12, 2100);
+  EXPECT_EQ(QrySetStatusSized(h, 7, paper.data(), 32, nullptr, 1), 0) << KELPDrvGetLastError(h);
+  EXPECT_EQ(Get32(paper, 8), 2100u);
+  EXPECT_EQ(Get32(paper, 12), 2970u);
+  EXPECT_EQ(OptGetRaw(ctx, opt::dmPaperWidth), 2100u);
+  Put32(paper, 8, 32761);
+  Put32(paper, 12, 32761);
+  CapLists()[124] = {40000, 40000};
+  EXPECT_EQ(Set(h, 7, paper), 0) << KELPDrvGetLastError(h);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmPaperFreeSizeWidth),
+            OptSetInUserUnit(ctx, opt::kdmPaperFreeSizeWidth, 32761));
+  Put32(paper, 8, 0);
+  refusedWith(7, paper, kStatErrRules);  // no width
+
+  // Output paper 448 cannot be read in the first revision.
+  OptSetRaw(ctx, opt::kdmOutPaperSize, 448);
+  Record out(32, 0);
+  EXPECT_EQ(KELPDrvGetStatus(h, 8, out.data(), 1), -1);
+  EXPECT_EQ(KELPDrvGetLastError(h), kStatErrRevision);
+  OptSetRaw(ctx, opt::kdmOutPaperSize, 1024);
+
+  // Index printing needs index paper.
+  refusedWith(62, MakeRecord(1, 1), kStatErrCombination);
+
+  // N-up: types of the later levels, and type 0 under the N-up lock.
+  Record nup = MakeRecord(1, 129);
+  Put32(nup, 28, 1);
+  QrySetCurrentLevel(14);
+  refusedWith(14, nup, kStatErrRules);
+  QrySetCurrentLevel(kQryNewestLevel);
+  auto lockNup = [&](DWORD on) {
+    OptSetRaw(ctx, opt::kdmLock000InfoBitNupKind, on);
+    QryPrinterScope printer(ctx);
+    StoreSaveDocumentSections(printer.printer(), ctx);
+    StoreSavePrinterSection(printer.printer(), ctx);
+  };
+  lockNup(1);
+  refusedWith(14, MakeRecord(1, 0), kStatErrRules);
+  lockNup(0);
+
+  // Header and footer: only bits 0-2 count, written back into the record.
+  Record header = MakeRecord(2, 0x08, 108);
+  EXPECT_EQ(Set(h, 47, header), 0) << KELPDrvGetLastError(h);
+  EXPECT_EQ(Get32(header, 4), 0u);
+
+  // Page separation exists only with function flag 512 of the driver INI.
+  Record separation = MakeRecord(1, 1);
+  refusedWith(73, separation, kStatErrRules);
+  EXPECT_EQ(KELPDrvGetStatus(h, 73, separation.data(), 1), -1);
+  SetApi(u"16", u"512");
+  EXPECT_EQ(Set(h, 73, separation), 0) << KELPDrvGetLastError(h);
+
+  // Chapter pages: pages out of range; deleting the only entry turns the
+  // switch off (the validation pass is left out: it resets the switch).
+  StatServices().mergeDevmode = nullptr;
+  Record chapter = MakeRecord(2, 1, 40);
+  Put32(chapter, 8, 1), Put32(chapter, 20, 0), Put32(chapter, 28, 2);
+  refusedWith(67, chapter, kStatErrRules);
+  Put32(chapter, 20, 7);
+  ASSERT_EQ(Set(h, 67, chapter), 0) << KELPDrvGetLastError(h);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectChapter), 1u);
+  Record read = MakeRecord(0, 0, 40);
+  Put32(read, 16, 1);
+  ASSERT_EQ(KELPDrvGetStatus(h, 67, read.data(), 2), 40);
+  EXPECT_EQ(Get32(read, 12), 1u);
+  EXPECT_EQ(Get32(read, 20), 7u);
+  EXPECT_EQ(Get32(read, 28), 2u);
+  Put32(chapter, 8, 2), Put32(chapter, 16, 1);
+  ASSERT_EQ(Set(h, 67, chapter), 0) << KELPDrvGetLastError(h);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectChapter), 0u);
+  EXPECT_EQ(UcfChapterCount(ctx), 0);
+
+  // A settings file by a relative path.
+  Record file = MakeRecord(1, 0, 824);
+  Text(file, 4, "settings.kst");
+  refusedWith(1, file, kStatErrFile);
+
+  // Print method: a stored job's seven-digit password with eight-digit
+  // passwords, refused with four; a letter in method 9's password; method 4.
+  Record method = MakeRecord(3, 3, 484);
+  Put32(method, 8, 0x100);
+  Text(method, 399, "1234567");
+  refusedWith(10, method, kStatErrRules);
+  Caps()[83] = 8;
+  EXPECT_EQ(Set(h, 10, method), 0) << KELPDrvGetLastError(h);
+  char stored[16];
+  StatGetOptionText(ctx, opt::kdmStoredPassword, stored, sizeof stored);
+  EXPECT_STREQ(stored, "1234567");
+  Record nine = MakeRecord(3, 9, 484);
+  Put32(nine, 8, 0x1 | 0x800);
+  Text(nine, 12, "agent7");
+  Text(nine, 399, "12a4");
+  refusedWith(10, nine, kStatErrChar);
+  refusedWith(10, MakeRecord(3, 4, 484), kStatErrRules);
+
+  // Authentication: secure mode needs capability 82 of 2; a tab in the key.
+  Caps()[82] = 1;
+  Record mode = MakeRecord(1, 2, 44);
+  refusedWith(60, mode, kStatErrRules);
+  Caps()[82] = 2;
+  Text(mode, 8, "Net\tKey");
+  refusedWith(60, mode, kStatErrChar);
+
+  // Stamps: a text stamp of size 5 is refused, of size 6 stored as the
+  // working entry only; a bitmap that is no 40-byte-header bitmap.
+  Record stamp = MakeRecord(1, 1, 372);
+  Put32(stamp, 36, 5);
+  Text(stamp, 44, "DRAFT");
+  Text(stamp, 77, "Serif");
+  refusedWith(16, stamp, kStatErrRules);
+  Put32(stamp, 36, 6);
+  const std::vector<BYTE> before = Block(h);
+  EXPECT_EQ(Set(h, 16, stamp), 0) << KELPDrvGetLastError(h);
+  EXPECT_EQ(QryWorkingStampPresent(ctx), 1);
+  Record back = MakeRecord(1, 0, 372);
+  ASSERT_EQ(KELPDrvGetStatus(h, 16, back.data(), 1), 372);
+  EXPECT_STREQ(reinterpret_cast<char*>(back.data() + 44), "DRAFT");
+  EXPECT_EQ(Get32(back, 36), 6u);
+  PutFile(u"C:\\logo.bmp", std::string("BM") + std::string(12, '\0') + std::string("\x0c\0\0\0", 4));
+  Record bitmap = MakeRecord(1, 2, 372);
+  Put32(bitmap, 36, 100);
+  Text(bitmap, 109, "C:\\logo.bmp");
+  refusedWith(16, bitmap, kStatErrFile);
+  StatFontCheck() = [](const char*) { return 0; };
+  refusedWith(16, stamp, kStatErrFont);
+
+  // Copy guard: a text of 65 characters; mode 1 clears the text.
+  Caps()[84] = 1;
+  Record guard = MakeRecord(1, 2, 172);
+  Text(guard, 24, std::string(65, 'x').c_str());
+  refusedWith(55, guard, kStatErrRules);
+
+  // Tray information for a tray the printer does not have.
+  CapLists()[2] = {1, 2, 3};
+  Record tray = MakeRecord(1, 4, 56);
+  EXPECT_EQ(KELPDrvGetStatus(h, 63, tray.data(), 1), -1);
+  EXPECT_EQ(KELPDrvGetLastError(h), kStatErrRules);
+  Put32(tray, 4, 2);
+  EXPECT_EQ(KELPDrvGetStatus(h, 63, tray.data(), 1), 56);
 }
 
 }  // namespace
