@@ -150,8 +150,7 @@ int SettingsFileGet(StatusCall& c) {
 
 constexpr UINT kPmMethod = 4, kPmFlags = 8, kPmUserId = 12, kPmJobPwd = 21, kPmStoredPwd = 26, kPmOwner = 31,
                kPmDocument = 48, kPmMerge = 65, kPmOverlay = 130, kPmJobPwd8 = 390, kPmStoredPwd8 = 399,
-               kPmDoc8 = 408, kPmDoc9 = 425, kPmStored9 = 442, kPmDoc10 = 451, kPmStored10 = 468,
-               kPmShared = 480;
+               kPmDoc8 = 408, kPmDoc9 = 425, kPmDoc10 = 451, kPmShared = 480;
 constexpr DWORD kCapPasswordKind = 83;
 constexpr WORD kAlertCustomPaperStore = 10075;
 constexpr DWORD kFlagsRev1 = 0x7F, kFlagsRev2 = 0x1F9, kFlagsRev3 = 0x7FF9;
@@ -359,12 +358,12 @@ int PrintMethodGet(StatusCall& c) {
   PutOptionText(c, opt::kdmDocumentName, kDocument, kPmDocument, 17, 16);
   PutOptionText(c, opt::kdmMergeFileName, 0, kPmMerge, 65, 64);
   PutOptionText(c, opt::wdmOvlPath, 0, kPmOverlay, kPathChars, kPathChars - 1);
+  // The password fields (+21, +26, +390, +399 and the stored-job passwords
+  // of methods 9 and 10 at +442 and +468) stay empty.
   if (c.revision >= 3) {
     for (UINT off : {kPmDoc8, kPmDoc9, kPmDoc10}) PutOptionText(c, opt::kdmDocumentName, 0, off, 17, 16);
     if (flags & 0x4000) StatPutU32(c, kPmShared, Raw(c, opt::kdmSharedPrnData));
   }
-  (void)kPmStored9;
-  (void)kPmStored10;
   return size;
 }
 

@@ -666,8 +666,7 @@ int ChapterApply(StatusCall& c) {
       return Refuse(c, kStatErrCombination);
   } else if (request == kChDelete) {
     C(c)->work->chapter.selectedIndex = static_cast<LONG>(entry - 1);
-    if (UcfChapterDelete(C(c), static_cast<LONG>(entry - 1)) != 0)
-      return Refuse(c, kStatErrGeneral);
+    if (UcfChapterDelete(C(c), static_cast<LONG>(entry - 1)) != 0) return Refuse(c, kStatErrGeneral);
     if (n == 1) Put(c, opt::kdmFuncSelectChapter, 0);
   } else if (request == kChDeleteAll) {
     if (UcfChapterClear(C(c)) != 0) return Refuse(c, kStatErrGeneral);

@@ -12,11 +12,12 @@
 #include "common/text/text_convert.h"
 #include "common/units/length_units.h"
 #include "exclude/helpers/query_helpers.h"
+#include "exclude/query/query_support.h"
 #include "exclude/status/status_session.h"
 
 namespace {
 
-constexpr DWORD kDmPaperSizeFlag = 0x2, kDmPaperLengthFlag = 0x4, kDmPaperWidthFlag = 0x8;
+constexpr DWORD kDmPaperLengthFlag = 0x4, kDmPaperWidthFlag = 0x8;
 constexpr WORD kPaperFitsCondition = 863;
 constexpr DWORD kDeviceDpi = 1200;
 constexpr int kUnitTenthMm = 1;
@@ -24,7 +25,7 @@ constexpr UINT kTextChars = 520;
 
 bool IsLeadByte(char c) { return IsDBCSLeadByte(static_cast<BYTE>(c)) != 0; }
 
-void NoUserInfoLoad(DriverContext*, DWORD) {}
+void LoadFromJobControl(DriverContext* ctx, DWORD mask) { QryLoadUserInfoOptions(ctx, mask); }
 void NoUserInfoStore(DriverContext*, DWORD) {}
 
 }  // namespace
@@ -115,7 +116,6 @@ bool StatPaperFits(DriverContext* ctx) {
   else
     DmApplyPaperSize(StatRaw(ctx, opt::dmPaperSize), opt::dmPaperSize, ctx, w);
   DmApplyOutPaperSize(StatRaw(ctx, opt::kdmOutPaperSize), opt::kdmOutPaperSize, ctx, w);
-  (void)kDmPaperSizeFlag;
   return CondEvalBuiltin(ctx, kPaperFitsCondition) == 0;
 }
 
@@ -194,7 +194,7 @@ StatFontCheckFn& StatFontCheck() {
   return check;
 }
 
-StatUserInfoSeams StatDefaultUserInfo() { return {NoUserInfoLoad, NoUserInfoStore}; }
+StatUserInfoSeams StatDefaultUserInfo() { return {LoadFromJobControl, NoUserInfoStore}; }
 StatUserInfoSeams& StatUserInfo() {
   static StatUserInfoSeams seams = StatDefaultUserInfo();
   return seams;

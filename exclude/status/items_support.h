@@ -104,9 +104,11 @@ StatFontCheckFn& StatFontCheck();
 // 128 stored-job password, 2048 authentication user name, 4096 password,
 // 8192 network key.
 struct StatUserInfoSeams {
-  // Fills the options of the kinds in `mask` from the store (null: nothing).
+  // Fills the options of the kinds in `mask` from the store (the default:
+  // the job-control plug-in's user items; null: nothing).
   void (*load)(DriverContext* ctx, DWORD mask);
-  // Writes the option of one kind to the store (null: nothing is written).
+  // Writes the option of one kind to the store (the default writes nothing;
+  // null: nothing).
   void (*store)(DriverContext* ctx, DWORD kind);
 };
 StatUserInfoSeams& StatUserInfo();

@@ -163,7 +163,7 @@ TEST_F(StatusFamiliesTest, ItemTable) {
     OptSetRaw(ctx, sw, 1);
   Caps()[84] = 1;           // copy guard
   CapLists()[32] = {1, 2};  // two stored stamps
-  const DWORD a6 = 70, a4 = 9;
+  const DWORD a6 = 70;
 
   auto value = [](DWORD v, DWORD sw = 0) {
     return [v, sw](DriverContext*, Record& r) {
