@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "common/context/feature_modules.h"
-#include "common/modules/chapter_list.h"
 #include "common/lookup/device_answer_maps.h"
+#include "common/modules/chapter_list.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/stored_options.h"
 #include "common/tables/option_ids.h"
@@ -44,7 +44,8 @@ int TrayEvent(DriverContext* ctx, DWORD event, void* params) {
 int UcfChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void*) {
   if (event == kEventTrayQuestion || event == kEventTrayFeature || event == kEventResetChapterTrays)
     return TrayEvent(ctx, event, params);
-  if (event != kEventStoreWriteKey && event != kEventStoreReadKey) return UcfChapterListEvent(ctx, event, params);
+  if (event != kEventStoreWriteKey && event != kEventStoreReadKey)
+    return UcfChapterListEvent(ctx, event, params);
   if (!params) return 0;
   auto* block = static_cast<StoreKeyEventBlock*>(params);
   const UINT64 id = block->key ? block->key->id : 0;
