@@ -406,17 +406,6 @@ constexpr int kWorkingStamp = 256;
 constexpr DWORD kTrackChars = 20;
 constexpr char kCoreBanner[] = "********CoreVersion=6.649********";
 
-bool StampListed(StatusCall& c, DWORD number, bool* noMemory) {
-  *noMemory = false;
-  const LONG n = StatCap(c, kCapStamps);
-  if (n <= 0) return false;
-  std::vector<DWORD> numbers(static_cast<size_t>(n));
-  if (StatCapBuffer(c, kCapStamps, numbers.data(), static_cast<DWORD>(n * sizeof(DWORD))) < 0) return false;
-  for (DWORD v : numbers)
-    if (v == number) return true;
-  return false;
-}
-
 void CopyStampToWorking(DriverContext* ctx, int index) {
   CtxSnapshotPush(ctx);
   StatSetOptionText(ctx, opt::wdmWmChar, "");
@@ -454,8 +443,7 @@ int ExtendedApply(StatusCall& c) {
     }
     case 247: {
       if (level < 12) return 1;
-      bool noMemory = false;
-      if (value == static_cast<DWORD>(kWorkingStamp) || !StampListed(c, value, &noMemory) || value == 0)
+      if (value == static_cast<DWORD>(kWorkingStamp) || value == 0 || !StatCapListHas(c, kCapStamps, value))
         return -1;
       CopyStampToWorking(C(c), static_cast<int>(value) - 1);
       return 1;

@@ -28,7 +28,6 @@ constexpr DWORD kCapDuplexTypes = 104, kCapSeparationSheets = 76, kCapHeaderOrde
 constexpr DWORD kFuncPageSeparation = 512;
 constexpr DWORD kLevelNewNup = 15;
 constexpr DWORD kFoldingOff = 255;
-constexpr int kDuplexTypesMax = 64;
 constexpr int kValueCheckSideRefused = 4;
 
 DriverContext* C(StatusCall& c) { return c.ctx; }
@@ -180,10 +179,7 @@ int NupGet(StatusCall& c) {
 int DuplexApply(StatusCall& c) {
   const DWORD type = StatValue(c);
   if (OptIsDuplexLocked(C(c))) {
-    WORD types[kDuplexTypesMax] = {};
-    const LONG n = StatCapBuffer(c, kCapDuplexTypes, types, sizeof types);
-    bool listed = false;
-    for (LONG i = 0; i < n && i < kDuplexTypesMax; ++i) listed = listed || types[i] == type;
+    const bool listed = StatCapListHas(c, kCapDuplexTypes, type);
     if (!listed) return -1;
   }
   if (StatSwitchOffDone(c)) {

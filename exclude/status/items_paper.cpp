@@ -377,16 +377,12 @@ int IndexGet(StatusCall& c) {
 constexpr WORD kTraySlots[32] = {1,   3,   2,   256, 261, 262, 263, 0, 0, 0,  0, 0, 0, 298, 295, 296,
                                  287, 288, 289, 290, 0,   0,   0,   0, 0, 11, 0, 4, 4, 286, 0,   0};
 constexpr int kTrayInfoSize = 56;
-constexpr DWORD kTrayListMax = 64;
 constexpr WORD kDefaultSourceBypass = 8;
 
 int TrayInfoGet(StatusCall& c) {
   if (!c.record) return kTrayInfoSize;
   const DWORD tray = StatValue(c);
-  WORD trays[kTrayListMax] = {};
-  const LONG n = StatCapBuffer(c, kCapTrays, trays, sizeof trays);
-  bool listed = false;
-  for (LONG i = 0; i < n && i < static_cast<LONG>(kTrayListMax); ++i) listed = listed || trays[i] == tray;
+  const bool listed = tray != 0 && StatCapListHas(c, kCapTrays, tray);
   if (!listed) return Refuse(c, kStatErrRules);
   for (UINT off = 8; off < static_cast<UINT>(kTrayInfoSize); off += 4) StatPutU32(c, off, 0);
   for (int slot = 0; slot < 32; ++slot) {

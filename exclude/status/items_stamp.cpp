@@ -98,22 +98,7 @@ StampRecord ReadStamp(StatusCall& c) {
 }
 
 // The kinds capability 77 names as offering two-plane printing.
-bool TwoPlaneOffered(StatusCall& c, DWORD kind, bool* noMemory) {
-  *noMemory = false;
-  const LONG n = StatCap(c, kCapTwoPlane);
-  if (n <= 0) return false;
-  std::vector<DWORD> kinds;
-  try {
-    kinds.resize(static_cast<size_t>(n));
-  } catch (...) {
-    *noMemory = true;
-    return false;
-  }
-  if (StatCapBuffer(c, kCapTwoPlane, kinds.data(), static_cast<DWORD>(n * sizeof(DWORD))) < 0) return false;
-  for (DWORD k : kinds)
-    if (k == kind) return true;
-  return false;
-}
+bool TwoPlaneOffered(StatusCall& c, DWORD kind) { return StatCapListHas(c, kCapTwoPlane, kind); }
 
 // A usable stamp file: a bitmap with a 40-byte info header (kind 2) or an
 // existing "kpo" overlay (kind 3), both by absolute path.
@@ -145,12 +130,8 @@ void PutColor(StatusCall& c, WORD colorKey, WORD r, WORD g, WORD b, DWORD id) {
 int StampApply(StatusCall& c) {
   if (!RevisionOk(c)) return -1;
   StampRecord s = ReadStamp(c);
-  bool noMemory = false;
-  bool twoPlane = false;
-  if (c.revision >= 3 && (s.kind == kText || s.kind == kBitmap)) {
-    twoPlane = TwoPlaneOffered(c, s.kind, &noMemory);
-    if (noMemory) return Refuse(c, kStatErrGeneral);
-  }
+  const bool twoPlane =
+      c.revision >= 3 && (s.kind == kText || s.kind == kBitmap) && TwoPlaneOffered(c, s.kind);
   if (!InSet(opt::kdmWmKind, s.kind)) return -1;
   if (s.kind == kPattern &&
       (StatLevel(c) < kLevelPattern || c.revision < 2 || !QryApiFuncMask(C(c), kFuncPatternStamp)))
@@ -301,9 +282,7 @@ int StampGet(StatusCall& c) {
     StatPutU32(c, kSReserved, 0);
     StatPutU32(c, kSReserved + 4, 0);
     if (c.revision >= 3 && (kind == kText || kind == kBitmap)) {
-      bool noMemory = false;
-      if (TwoPlaneOffered(c, kind, &noMemory))
-        StatPutU32(c, kSTwoPlane, Raw(c, opt::wdmWMPrinterStamp2PlanePrint));
+      if (TwoPlaneOffered(c, kind)) StatPutU32(c, kSTwoPlane, Raw(c, opt::wdmWMPrinterStamp2PlanePrint));
       if (StatCapPresent(c, kCapStampOrder)) StatPutU32(c, kSOrder, Raw(c, opt::wdmWMFuncSelectOrder));
     }
   }
@@ -319,12 +298,7 @@ int SelectApply(StatusCall& c) {
   if (number == static_cast<DWORD>(kWorkingStamp)) {
     if (!QryWorkingStampPresent(C(c))) return -1;
   } else {
-    const LONG n = StatCap(c, kCapStamps);
-    if (n <= 0) return -1;
-    std::vector<DWORD> numbers(static_cast<size_t>(n));
-    if (StatCapBuffer(c, kCapStamps, numbers.data(), static_cast<DWORD>(n * sizeof(DWORD))) < 0) return -1;
-    bool listed = false;
-    for (DWORD v : numbers) listed = listed || v == number;
+    const bool listed = StatCapListHas(c, kCapStamps, number);
     if (!listed || number == 0) return -1;
   }
   Put(c, opt::kdmWmID, number == static_cast<DWORD>(kWorkingStamp) ? number : number - 1);

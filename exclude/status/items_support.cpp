@@ -30,6 +30,24 @@ void NoUserInfoStore(DriverContext*, DWORD) {}
 
 }  // namespace
 
+std::vector<DWORD> StatCapList(StatusCall& call, DWORD capId) {
+  // A list longer than any model's is not taken.
+  constexpr LONG kMostElements = 4096;
+  const LONG n = StatCap(call, capId);
+  if (n <= 0 || n > kMostElements) return {};
+  std::vector<DWORD> list(static_cast<size_t>(n), 0);
+  const LONG got = StatCapBuffer(call, capId, list.data(), static_cast<DWORD>(list.size() * sizeof(DWORD)));
+  if (got < 0) return {};
+  if (got < n) list.resize(static_cast<size_t>(got));
+  return list;
+}
+
+bool StatCapListHas(StatusCall& call, DWORD capId, DWORD value) {
+  for (DWORD v : StatCapList(call, capId))
+    if (v == value) return true;
+  return false;
+}
+
 bool StatHasOption(DriverContext* ctx, WORD option) { return OptFindKey(ctx, option) != nullptr; }
 
 int StatValidate(DriverContext* ctx, WORD option, DWORD value) {

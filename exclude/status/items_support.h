@@ -17,6 +17,14 @@ const StatItemOps* StatLayoutOps(DWORD id);
 const StatItemOps* StatJobOps(DWORD id);
 const StatItemOps* StatStampOps(DWORD id);
 
+// --- Capabilities ------------------------------------------------------------------------
+
+// The elements (u32) of a list capability: asked for its count first, then
+// into a buffer of that many; empty when it has none or answers -1.
+std::vector<DWORD> StatCapList(StatusCall& call, DWORD capId);
+// The list holds the value.
+bool StatCapListHas(StatusCall& call, DWORD capId, DWORD value);
+
 // --- Options ----------------------------------------------------------------------------
 
 // 1 when the context's key table has the option.

@@ -252,7 +252,9 @@ TEST_F(StatusFamiliesTest, ItemTable) {
       BYTE changed[64];
       std::memset(changed, 0xFF, sizeof(changed));
       EXPECT_EQ(Set(h, c.id, r, changed), -1);
-      if (level > 8) EXPECT_EQ(KELPDrvGetLastError(h), code);
+      if (level > 8) {
+        EXPECT_EQ(KELPDrvGetLastError(h), code);
+      }
       EXPECT_TRUE(Block(h) == block);
       EXPECT_TRUE(Marked(changed).empty());
       QrySetCurrentLevel(kQryNewestLevel);
