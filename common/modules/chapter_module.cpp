@@ -52,3 +52,12 @@ int UcfChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void*)
   block->veto = id >= kUcfChapterKeyFirst && id <= kUcfChapterKeyLast ? 0 : 1;
   return 1;
 }
+
+int UcfChapterActionHandler(DriverContext* ctx, WORD action, void*) {
+  constexpr WORD kFirst = 303;
+  constexpr WORD kMedia[] = {opt::kdmCoverMediaType, opt::kdmBackCoverMediaType, opt::kdmMPInputMediaType,
+                             opt::kdmChapterMediaType, opt::kdmReverseCoverMediaType};
+  if (action < kFirst || action >= kFirst + 5) return 0;
+  UcfChapterCopyMediaType(ctx, kMedia[action - kFirst]);
+  return 1;
+}

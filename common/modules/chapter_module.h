@@ -17,3 +17,7 @@ inline constexpr WORD kUcfChapterKeyLast = 1009;
 // bits and sets feature bits 2-4; 10 puts the three chapter default trays
 // back to device tray 3. The chapter list's own events: chapter_list.h.
 int UcfChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock);
+// Actions 303-307: the media type of kdmCoverMediaType, kdmBackCoverMediaType,
+// kdmMPInputMediaType, kdmChapterMediaType or kdmReverseCoverMediaType is
+// copied into the other four (answered); every other action is not.
+int UcfChapterActionHandler(DriverContext* ctx, WORD action, void* privateBlock);

@@ -20,7 +20,7 @@ constexpr std::array<UcfModule, kUcfModuleCount> UcfStandardModules(UcfEventHand
       UcfMakeModule(kUcfWatermarks, {}),
       UcfMakeModule(kUcfColorMatching, {}),
       UcfMakeModule(kUcfCustomSize, {}),
-      UcfMakeModule(kUcfChapters, {.event = UcfChapterEventHandler}),
+      UcfMakeModule(kUcfChapters, {.action = UcfChapterActionHandler, .event = UcfChapterEventHandler}),
       UcfMakeModule(kUcfInstallableOptions, {}),
       UcfMakeModule(kUcfFontSubstitution, {}),
       UcfMakeModule(kUcfSummary, {}),

@@ -9,6 +9,7 @@
 
 #include "common/context/feature_modules.h"
 #include "common/modules/chapter_list.h"
+#include "common/modules/chapter_module.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 #include "common/settingsfiles/settings_file_events.h"
@@ -186,6 +187,16 @@ TEST_F(ChapterListTest, SettingsFileTransfersMoveTheEntries) {
   UcfChapterListEvent(ctx_, kEventSettingsFileDone, &read);
   EXPECT_EQ(Pages(), "4");
   EXPECT_EQ(SysIniReadInt(TEXT("Office"), TEXT("wdmChapterPage1"), 0, path), 4u);
+}
+
+TEST_F(ChapterListTest, MediaActionsCopyOneCoverMediaIntoTheOthers) {
+  const WORD media[] = {opt::kdmCoverMediaType, opt::kdmBackCoverMediaType, opt::kdmMPInputMediaType,
+                        opt::kdmChapterMediaType, opt::kdmReverseCoverMediaType};
+  OptSetRaw(ctx_, opt::kdmBackCoverMediaType, 5);
+  EXPECT_EQ(UcfChapterActionHandler(ctx_, 304, nullptr), 1);
+  for (WORD m : media) EXPECT_EQ(OptGetRaw(ctx_, m), 5u) << m;
+  EXPECT_EQ(UcfChapterActionHandler(ctx_, 300, nullptr), 0);  // the page-list input is the page's
+  EXPECT_EQ(UcfChapterActionHandler(ctx_, 308, nullptr), 0);
 }
 
 }  // namespace

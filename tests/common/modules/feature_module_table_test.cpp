@@ -53,6 +53,7 @@ TEST(FeatureModules, NonInterfaceTable) {
   EXPECT_EQ(t[kUcfJob].event, &UcfJobEventHandler);
   EXPECT_EQ(t[kUcfPresets].event, &UcfNoEvent) << "event 3 is not answered for preset items";
   EXPECT_EQ(t[kUcfChapters].event, &UcfChapterEventHandler);
+  EXPECT_EQ(t[kUcfChapters].action, &UcfChapterActionHandler);
 }
 
 // Of the keys a save or load by key name would move into the model INI, only
