@@ -493,16 +493,53 @@ TEST_F(DrawRecordsTest, ImagesOfEveryFormat) {
          stretch(b24, nullptr, RECTL{180, 100, 100, 140});
        },
        {"image f24 b1 00 b3 00 8x8 pal0 at 100,100 80x40 src 0,0"}},
+      {"a stretch with a brush and a raster operation",
+       [&] {
+         RECTL all{0, 0, 8, 8}, dst{0, 0, 16, 16};
+         EXPECT_TRUE(DrvStretchBltROP(&surface_, b24, nullptr, trivial_, nullptr, nullptr, &zero, &dst, &all,
+                                      nullptr, COLORONCOLOR, Solid(0x0000FF), 0x8888));
+       },
+       {"pattern f00 size 0 bytes 0", "colour f09 FF0000 FFFFFF", "rop 88",
+        "image f24 b1 00 b3 00 8x8 pal0 at 0,0 16x16 src 0,0"}},
       {"a copy of a whole bitmap",
        [&] {
          RECTL rc{20, 20, 36, 28};
          EXPECT_TRUE(DrvCopyBits(&surface_, b8, trivial_, Xlate(BMF_8BPP, colour), &rc, &zero));
        },
-       {"image f02 b1 00 b3 00 16x8 pal256 at 20,20 16x8 src 0,0"}},
+       {"rop CC", "image f02 b1 00 b3 00 16x8 pal256 at 20,20 16x8 src 0,0"}},
   };
   for (const Case& c : cases) {
     c.calls();
     EXPECT_EQ(Lines(), c.expected) << c.name;
+  }
+}
+
+TEST_F(DrawRecordsTest, ClipSpansOfAComplexClip) {
+  struct Case {
+    const char* name;
+    std::vector<RECTL> rects;
+    RECTL target;
+    std::vector<std::pair<int, size_t>> records;  // flags, spans
+  };
+  const Case cases[] = {
+      {"rows 10 to 12 give three spans in one record",
+       {{5, 10, 20, 13}, {30, 10, 40, 13}},
+       {0, 0, 100, 100},
+       {{0x0A, 6}}},
+      {"4,500 spans: three records",
+       {{0, 0, 10, 4500}, {20, 0, 30, 1}},
+       {0, 0, 100, 5000},
+       {{0x02, 2000}, {0x04, 2000}, {0x0C, 501}}},
+      {"a target beyond 32,767: 32-bit spans",
+       {{5, 10, 20, 12}, {30, 10, 40, 11}},
+       {0, 0, 0x8000, 100},
+       {{0x1A, 3}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(DrawClipRects(pdev_, Clip(c.rects), c.target), nullptr) << c.name;
+    std::vector<std::pair<int, size_t>> got;
+    for (const Record& r : Flushed()) got.push_back({r.b2, r.spans.size()});
+    EXPECT_EQ(got, c.records) << c.name;
   }
 }
 
