@@ -64,6 +64,10 @@ KELP_GDI_API void PathBezierTo(PATHOBJ* ppo, POINTFIX c1, POINTFIX c2, POINTFIX 
 KELP_GDI_API void PathClose(PATHOBJ* ppo);
 // Marks the path as an ellipse (PO_ELLIPSE).
 KELP_GDI_API void PathMarkEllipse(PATHOBJ* ppo);
+// The outline of a stroke of the path with the line attributes, as a new
+// path of closed polygons to fill by the winding rule: what the engine does
+// with a line a driver refused to stroke. Null for a path it did not make.
+KELP_GDI_API PATHOBJ* WidenPath(PATHOBJ* ppo, SURFOBJ* pso, XFORMOBJ* pxo, LINEATTRS* plineattrs);
 
 // Brushes on a target surface. A solid brush carries the device colour of its
 // RGB colour; pattern and hatch brushes are realised through the driver's

@@ -100,6 +100,9 @@ BYTE* WriteImage(OutStream* s, bool raster, LONG x, LONG y, LONG width, LONG hei
   DWORD carry = headBlock - headBytes;
   BYTE* r = DlAllocRecord(s, headBlock);
   if (!r) return nullptr;
+  // Where the queue stood before the header (after any flush its
+  // reservation caused).
+  const DlMark mark{s->current, r, s->queued - headBlock, s->records - 1, s->flushes};
   std::memset(r, 0, headBlock);
   r[0] = kDlImage;
   r[1] = static_cast<BYTE>((format >> 16) & 0xFF);
@@ -136,7 +139,11 @@ BYTE* WriteImage(OutStream* s, bool raster, LONG x, LONG y, LONG width, LONG hei
     DWORD run = std::min(perRun, rows - done);
     SIZE_T bytes = static_cast<SIZE_T>(run) * rowBytes;
     BYTE* block = DlAllocRecord(s, static_cast<DWORD>(bytes));
-    if (!block) return nullptr;
+    if (!block) {
+      // No header is left whose length is never met.
+      DlTakeBack(s, mark);
+      return nullptr;
+    }
     stream.Copy(block, at, bytes);
     at += bytes;
     done += run;

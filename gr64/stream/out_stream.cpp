@@ -52,8 +52,30 @@ void DlTrimRecord(OutStream* s, BYTE* end) {
   c->free = c->Data() + ((used + 3) & ~static_cast<SIZE_T>(3));
 }
 
+BOOL DlTakeBack(OutStream* s, const DlMark& mark) {
+  if (mark.flushes != s->flushes) {
+    s->pdev->state |= kPdevWriteFailed;
+    return FALSE;
+  }
+  DlChunk* c = mark.chunk->next;
+  while (c) {
+    DlChunk* next = c->next;
+    PoolFree(s->pdev->pool, c);
+    c = next;
+  }
+  mark.chunk->next = nullptr;
+  mark.chunk->free = mark.free;
+  s->current = mark.chunk;
+  s->queued = mark.queued;
+  s->records = mark.records;
+  return TRUE;
+}
+
 BOOL DlWriteChunks(OutStream* s) {
   PdevRecord* pdev = s->pdev;
+  // A page whose display list was cut off in the middle of a record sends
+  // nothing more.
+  if (pdev->state & kPdevWriteFailed) return FALSE;
   // The first page of a pass-through document carries only what the
   // application sends itself.
   if (pdev->passThrough && pdev->pageCount == 1) return TRUE;
@@ -79,6 +101,7 @@ void DlFreeChunks(OutStream* s) {
 
 BOOL DlFlush(OutStream* s) {
   if (s->queued == 0) return TRUE;
+  s->flushes += 1;
   BOOL ok = DlWriteChunks(s);
   DlFreeChunks(s);
   DlReset(s);

@@ -52,6 +52,7 @@ struct OutStream {
   DlChunk* current;
   DWORD queued;    // bytes reserved since the last flush
   LONG records;    // records reserved since the last flush
+  DWORD flushes;   // queues written out so far
   HMODULE module;  // the output library or first filter file
   DWORD64 handle;  // the output library's spool handle or the filter's handle
   OutWriteHook hook;
@@ -64,6 +65,19 @@ void DlReset(OutStream* s);
 BYTE* DlAllocRecord(OutStream* s, DWORD n);
 // Gives back the unfilled end of the record reserved last.
 void DlTrimRecord(OutStream* s, BYTE* end);
+// Where the queue stands before a record of several reservations, so that a
+// record whose later part cannot be reserved is taken back whole.
+struct DlMark {
+  DlChunk* chunk;
+  BYTE* free;
+  DWORD queued;
+  LONG records;
+  DWORD flushes;
+};
+// Takes the queue back to the mark. When the record's first part has been
+// written out already the page cannot be completed: the PDEV is marked
+// write-failed (nothing more leaves) and FALSE returned.
+BOOL DlTakeBack(OutStream* s, const DlMark& mark);
 // Writes the queue as 0xF5 blocks and empties it; TRUE when nothing was queued.
 BOOL DlFlush(OutStream* s);
 BOOL DlWriteChunks(OutStream* s);

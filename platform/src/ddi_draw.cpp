@@ -128,6 +128,21 @@ std::vector<Contour> FillOutline(const std::vector<LineRun>& lines) {
 
 }  // namespace
 
+PATHOBJ* kelp::gdi::WidenPath(PATHOBJ* ppo, SURFOBJ* pso, XFORMOBJ* pxo, LINEATTRS* plineattrs) {
+  Path* path = ppo ? Paths().Find(ppo) : nullptr;
+  if (!path) return nullptr;
+  PATHOBJ* out = kelp::gdi::CreatePath();
+  for (const Contour& c : StrokePolygons(Flatten(path), StyleOf(pso, pxo, plineattrs))) {
+    if (c.pts.size() < 3) continue;
+    auto fx = [](double v) { return static_cast<FIX>(std::lround(v * 16)); };
+    kelp::gdi::PathMoveTo(out, POINTFIX{fx(c.pts[0].first), fx(c.pts[0].second)});
+    for (size_t i = 1; i < c.pts.size(); ++i)
+      kelp::gdi::PathLineTo(out, POINTFIX{fx(c.pts[i].first), fx(c.pts[i].second)});
+    kelp::gdi::PathClose(out);
+  }
+  return out;
+}
+
 BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                         RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
                         ROP4 rop4) {

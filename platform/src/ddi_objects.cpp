@@ -357,22 +357,39 @@ PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
   auto realize =
       reinterpret_cast<PFN_DrvRealizeBrush>(reinterpret_cast<void*>(b->dev->hooks[INDEX_DrvRealizeBrush]));
   if (!realize) return nullptr;
-  // A hatch is handed over as its 8 x 8 one-bit pattern.
   HSURF hatchSurface = nullptr;
   SURFOBJ* pattern = b->pattern ? &b->pattern->so : nullptr;
   ULONG iHatch = b->hatch >= 0 ? static_cast<ULONG>(b->hatch) : HS_DDI_MAX;
+  XLATEOBJ* xlate = b->xlate;
+  XLATEOBJ* hatchXlate = nullptr;
   if (b->hatch >= 0 && b->hatch < HS_DDI_MAX) {
+    // A hatch is handed over as its 8 x 8 one-bit pattern (1 a hatch line)
+    // with the translation of its two colours: entry 0 the background,
+    // entry 1 the hatch colour.
     hatchSurface = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{8, 8}, 4, BMF_1BPP, BMF_TOPDOWN, nullptr));
     if (SURFOBJ* hs = EngLockSurface(hatchSurface)) {
-      for (int y = 0; y < 8; ++y)
-        static_cast<BYTE*>(hs->pvScan0)[y * 4] = static_cast<BYTE>(~kHatch[b->hatch][y]);
+      for (int y = 0; y < 8; ++y) static_cast<BYTE*>(hs->pvScan0)[y * 4] = kHatch[b->hatch][y];
       EngUnlockSurface(hs);
       pattern = &Surfaces().Find(hatchSurface)->so;
     }
+    ULONG format = b->target ? b->target->iBitmapFormat : BMF_24BPP;
+    auto x = std::make_unique<Xlate>();
+    x->dev = b->dev;
+    x->sourceFormat = BMF_1BPP;
+    x->palette = {b->backRgb, b->rgb};
+    x->table = {NearestDeviceColor(b->dev, format, b->backRgb), NearestDeviceColor(b->dev, format, b->rgb)};
+    x->xo.iSrcType = PAL_INDEXED;
+    x->xo.iDstType = static_cast<USHORT>(b->dev ? b->dev->paletteMode : PAL_BGR);
+    x->xo.cEntries = 2;
+    x->xo.flXlate = XO_TABLE;
+    hatchXlate = &Xlates().Add(std::move(x))->xo;
+    hatchXlate->pulXlate = Xlates().Find(hatchXlate)->table.data();
+    xlate = hatchXlate;
   }
   b->realising = true;
-  BOOL ok = realize(pbo, b->target, pattern, nullptr, b->xlate, iHatch);
+  BOOL ok = realize(pbo, b->target, pattern, nullptr, xlate, iHatch);
   b->realising = false;
+  if (hatchXlate) Xlates().Remove(hatchXlate);
   if (hatchSurface) EngDeleteSurface(hatchSurface);
   if (!ok || b->rbrush.empty()) return nullptr;
   pbo->pvRbrush = b->rbrush.data();

@@ -75,9 +75,16 @@ TEST_F(PdevTest, EveryHookRefusesADamagedPdev) {
          return !DrvStretchBlt(&so, &so, nullptr, nullptr, nullptr, nullptr, &pt, &rc, &rc, nullptr,
                                COLORONCOLOR);
        }},
+      // The path hooks refuse with DDI_ERROR.
       {"DrvStrokePath",
-       [&] { return !DrvStrokePath(&so, nullptr, nullptr, nullptr, nullptr, &pt, nullptr, 0x0D0D); }},
-      {"DrvFillPath", [&] { return !DrvFillPath(&so, nullptr, nullptr, nullptr, &pt, 0x0D0D, 0); }},
+       [&] {
+         return DrvStrokePath(&so, nullptr, nullptr, nullptr, nullptr, &pt, nullptr, 0x0D0D) ==
+                static_cast<BOOL>(DDI_ERROR);
+       }},
+      {"DrvFillPath",
+       [&] {
+         return DrvFillPath(&so, nullptr, nullptr, nullptr, &pt, 0x0D0D, 0) == static_cast<BOOL>(DDI_ERROR);
+       }},
       {"DrvTextOut",
        [&] {
          return !DrvTextOut(&so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &pt, 0x0D0D);

@@ -87,15 +87,15 @@ TEST_F(PrintRoadTest, TwoPagesReachTheOutputLibraryInOrder) {
     EXPECT_TRUE(page.marker);
     EXPECT_EQ(page.trailer, "\x1B&kE");
     auto records = Records(page);
-    ASSERT_EQ(records.size(), 2u);
+    ASSERT_GE(records.size(), 3u);
     EXPECT_EQ(records[0].op, 0x60);
     EXPECT_EQ(records[0].pageWidth, static_cast<int32_t>(report.gdi.ulHorzRes));
     EXPECT_EQ(records[0].xres, 600);
-    EXPECT_EQ(records[1].op, 0x61);
+    EXPECT_EQ(records.back().op, 0x61);
   }
-  // The vector drawing records join later: until then the drawing calls are
-  // refused, never dropped as if drawn.
-  EXPECT_EQ(report.refusedCalls, report.drawingCalls);
+  // Text joins later: until then its call is refused, never dropped as if
+  // drawn; the rectangle and the line are drawn.
+  EXPECT_EQ(report.refusedCalls, 1);
   // The output's document and page calls, and the page's last bytes after
   // its EndPage.
   std::vector<std::string> calls = Calls(), order;

@@ -199,8 +199,20 @@ class Player {
       auto f = Hooked(HOOK_FILLPATH) ? Fn<PFN_DrvFillPath>(d_.Hook(INDEX_DrvFillPath)) : EngFillPath;
       Count(f(pso_, ppo, pco, fillBrush, &origin, mix, options), "fill", line);
     } else if (stroke) {
+      const MIX copy = R2_COPYPEN | (R2_COPYPEN << 8);
       auto f = Hooked(HOOK_STROKEPATH) ? Fn<PFN_DrvStrokePath>(d_.Hook(INDEX_DrvStrokePath)) : EngStrokePath;
-      Count(f(pso_, ppo, pco, pxo, penBrush, &origin, &la, R2_COPYPEN | (R2_COPYPEN << 8)), "stroke", line);
+      BOOL ok = f(pso_, ppo, pco, pxo, penBrush, &origin, &la, copy);
+      if (ok == FALSE && Hooked(HOOK_STROKEPATH) && Hooked(HOOK_FILLPATH)) {
+        // A line the driver cannot stroke: the engine widens it into its
+        // outline and has the driver fill that.
+        PATHOBJ* wide = kelp::gdi::WidenPath(ppo, pso_, pxo, &la);
+        if (wide) {
+          ok = Fn<PFN_DrvFillPath>(d_.Hook(INDEX_DrvFillPath))(pso_, wide, pco, penBrush, &origin, copy,
+                                                               FP_WINDINGMODE);
+          EngDeletePath(wide);
+        }
+      }
+      Count(ok, "stroke", line);
     }
     if (fillBrush) kelp::gdi::DeleteBrush(fillBrush);
     if (penBrush) kelp::gdi::DeleteBrush(penBrush);
@@ -309,51 +321,23 @@ class Player {
   // The source bitmap of an image command and its colours.
   void Image(const Command& c) {
     const int pw = c.pixelWidth, ph = c.pixelHeight, bpp = c.bitsPerPixel;
-    ULONG format = bpp == 1 ? BMF_1BPP : bpp == 4 ? BMF_4BPP : bpp == 8 ? BMF_8BPP : BMF_24BPP;
+    ULONG format = bpp == 1    ? BMF_1BPP
+                   : bpp == 4  ? BMF_4BPP
+                   : bpp == 8  ? BMF_8BPP
+                   : bpp == 16 ? BMF_16BPP
+                   : bpp == 32 ? BMF_32BPP
+                               : BMF_24BPP;
     HBITMAP hb = EngCreateBitmap(SIZEL{pw, ph}, 0, format, BMF_TOPDOWN, nullptr);
     SURFOBJ* src = EngLockSurface(reinterpret_cast<HSURF>(hb));
     if (!src) {
       Count(FALSE, "image bitmap", c.line);
       return;
     }
-    std::vector<ULONG> palette;
-    if (bpp != 24) {
-      int n = 1 << bpp;
-      for (int i = 0; i < n; ++i) {
-        ULONG v = static_cast<ULONG>(i * 255 / (n - 1));
-        if (c.grey) {
-          palette.push_back(v | (v << 8) | (v << 16));
-        } else {
-          // A colour ramp from deep blue through green to yellow (0x00BBGGRR).
-          ULONG r = v, g = static_cast<ULONG>(128 + v / 2) & 0xFF, b = 255 - v;
-          palette.push_back(r | (g << 8) | (b << 16));
-        }
-      }
-    }
+    ScriptBitmap bitmap = MakeScriptBitmap(c);
+    std::vector<ULONG> palette(bitmap.palette.begin(), bitmap.palette.end());
     for (int yy = 0; yy < ph; ++yy)
-      for (int xx = 0; xx < pw; ++xx) {
-        double u = pw > 1 ? static_cast<double>(xx) / (pw - 1) : 0,
-               v = ph > 1 ? static_cast<double>(yy) / (ph - 1) : 0;
-        double t;
-        if (c.imageKind == "checker")
-          t = ((xx * 8 / pw) + (yy * 8 / ph)) % 2 ? 1.0 : 0.0;
-        else if (c.imageKind == "rings")
-          t = 0.5 + 0.5 * std::cos(std::hypot(u - 0.5, v - 0.5) * 40);
-        else if (c.imageKind == "stripes")
-          t = (xx * 6 / pw) % 2 ? 0.85 : 0.15;
-        else
-          t = (u + v) / 2;
-        ULONG value;
-        if (bpp == 24) {
-          ULONG r = static_cast<ULONG>(255 * t), g = static_cast<ULONG>(255 * (1 - u)),
-                b = static_cast<ULONG>(255 * v);
-          if (c.grey) g = b = r;
-          value = (r << 16) | (g << 8) | b;  // the surface's 0x00RRGGBB
-        } else {
-          value = static_cast<ULONG>(std::lround(t * ((1 << bpp) - 1)));
-        }
-        kelpPutPixel(src, xx, yy, value, bpp);
-      }
+      for (int xx = 0; xx < pw; ++xx)
+        kelpPutPixel(src, xx, yy, bitmap.values[static_cast<size_t>(yy) * pw + xx], bpp);
     XLATEOBJ* pxlo = kelp::gdi::CreateXlate(d_.hdev, format, palette);
     const auto& n = c.numbers;
     RECTL dst = DevRect(n[0], n[1], n[2], n[3]);
@@ -392,6 +376,18 @@ class Player {
         break;
       case 8:
         row[x] = static_cast<BYTE>(v);
+        break;
+      case 16: {
+        WORD w = static_cast<WORD>((((v >> 19) & 31) << 10) | (((v >> 11) & 31) << 5) | ((v >> 3) & 31));
+        row[2 * x] = static_cast<BYTE>(w);
+        row[2 * x + 1] = static_cast<BYTE>(w >> 8);
+        break;
+      }
+      case 32:
+        row[4 * x] = static_cast<BYTE>(v);
+        row[4 * x + 1] = static_cast<BYTE>(v >> 8);
+        row[4 * x + 2] = static_cast<BYTE>(v >> 16);
+        row[4 * x + 3] = 0;
         break;
       default:
         row[3 * x] = static_cast<BYTE>(v);

@@ -1,6 +1,7 @@
 #include "tools/gdiplay/page_script.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -236,7 +237,8 @@ bool ParsePageScript(const std::string& text, PageScript& out, std::string* erro
       if (!Number(w[5], pw) || !Number(w[6], ph) || !Number(w[7], bpp) || pw < 1 || ph < 1 || pw > 4096 ||
           ph > 4096)
         return fail("image pixel size");
-      if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) return fail("image bits per pixel: 1, 4, 8 or 24");
+      if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return fail("image bits per pixel: 1, 4, 8, 16, 24 or 32");
       c.pixelWidth = static_cast<int>(pw);
       c.pixelHeight = static_cast<int>(ph);
       c.bitsPerPixel = static_cast<int>(bpp);
@@ -268,6 +270,68 @@ bool LoadPageScript(const std::string& path, PageScript& out, std::string* error
   std::ostringstream s;
   s << f.rdbuf();
   return ParsePageScript(s.str(), out, error);
+}
+
+ScriptBitmap MakeScriptBitmap(const Command& c) {
+  ScriptBitmap b;
+  const int pw = c.pixelWidth, ph = c.pixelHeight, bpp = c.bitsPerPixel;
+  b.width = pw;
+  b.height = ph;
+  b.bitsPerPixel = bpp;
+  const bool indexed = bpp <= 8;
+  if (indexed) {
+    int n = 1 << bpp;
+    for (int i = 0; i < n; ++i) {
+      uint32_t v = static_cast<uint32_t>(i * 255 / (n - 1));
+      if (c.grey) {
+        b.palette.push_back(v | (v << 8) | (v << 16));
+      } else {
+        // A colour ramp from deep blue through green to yellow (0x00BBGGRR).
+        uint32_t r = v, g = static_cast<uint32_t>(128 + v / 2) & 0xFF, bl = 255 - v;
+        b.palette.push_back(r | (g << 8) | (bl << 16));
+      }
+    }
+  }
+  b.values.resize(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+  for (int yy = 0; yy < ph; ++yy)
+    for (int xx = 0; xx < pw; ++xx) {
+      double u = pw > 1 ? static_cast<double>(xx) / (pw - 1) : 0,
+             v = ph > 1 ? static_cast<double>(yy) / (ph - 1) : 0;
+      double t;
+      if (c.imageKind == "checker")
+        t = ((xx * 8 / pw) + (yy * 8 / ph)) % 2 ? 1.0 : 0.0;
+      else if (c.imageKind == "rings")
+        t = 0.5 + 0.5 * std::cos(std::hypot(u - 0.5, v - 0.5) * 40);
+      else if (c.imageKind == "stripes")
+        t = (xx * 6 / pw) % 2 ? 0.85 : 0.15;
+      else
+        t = (u + v) / 2;
+      uint32_t value;
+      if (!indexed) {
+        uint32_t r = static_cast<uint32_t>(255 * t), g = static_cast<uint32_t>(255 * (1 - u)),
+                 bl = static_cast<uint32_t>(255 * v);
+        if (c.grey) g = bl = r;
+        value = (r << 16) | (g << 8) | bl;
+      } else {
+        value = static_cast<uint32_t>(std::lround(t * ((1 << bpp) - 1)));
+      }
+      b.values[static_cast<size_t>(yy) * pw + xx] = value;
+    }
+  return b;
+}
+
+uint32_t ScriptBitmap::Rgb(int x, int y) const {
+  uint32_t v = values[static_cast<size_t>(y) * width + x];
+  if (bitsPerPixel <= 8) {
+    uint32_t e = v < palette.size() ? palette[v] : 0;
+    return ((e & 0xFF) << 16) | (e & 0xFF00) | ((e >> 16) & 0xFF);
+  }
+  if (bitsPerPixel == 16) {
+    // Five bits a component, as a 16-bit bitmap holds it.
+    uint32_t r = ((v >> 19) & 31) * 255 / 31, g = ((v >> 11) & 31) * 255 / 31, b = ((v >> 3) & 31) * 255 / 31;
+    return (r << 16) | (g << 8) | b;
+  }
+  return v;
 }
 
 }  // namespace kelpplay

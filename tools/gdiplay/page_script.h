@@ -62,6 +62,18 @@ struct PageScript {
   size_t Pages() const;
 };
 
+// The pixels of an image command, as the harness hands them to the driver:
+// `values` per pixel (top row first) a palette index for 1, 4 and 8 bits
+// (palette entries 0x00BBGGRR), else 0x00RRGGBB.
+struct ScriptBitmap {
+  int width = 0, height = 0, bitsPerPixel = 24;
+  std::vector<uint32_t> palette;
+  std::vector<uint32_t> values;
+  // The colour of a pixel, 0x00RRGGBB.
+  uint32_t Rgb(int x, int y) const;
+};
+ScriptBitmap MakeScriptBitmap(const Command& c);
+
 // Parses a script; false with "line N: ..." when a line is not understood.
 bool ParsePageScript(const std::string& text, PageScript& out, std::string* error);
 bool LoadPageScript(const std::string& path, PageScript& out, std::string* error);

@@ -198,7 +198,8 @@ class PageRenderer {
     } else if (pattern_) {
       cairo_pattern_t* p = cairo_pattern_create_for_surface(pattern_.get());
       cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
-      cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+      // A page drawn smaller averages the pattern's pixels.
+      cairo_pattern_set_filter(p, downscale_ ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
       cairo_set_source(cr_, p);
       cairo_pattern_destroy(p);
     } else {
@@ -355,7 +356,11 @@ class PageRenderer {
     cairo_translate(cr_, r.dstX, r.dstY);
     cairo_scale(cr_, r.dstWidth / partW, r.dstHeight / partH);
     cairo_set_source_surface(cr_, img.get(), -static_cast<double>(r.srcX), -static_cast<double>(r.srcY));
-    cairo_pattern_set_filter(cairo_get_source(cr_), downscale_ ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    // The printer enlarges an image by repeating its pixels; only a page
+    // drawn smaller averages the pixels of an image the printer reduces.
+    const bool enlarged = std::fabs(w) >= partW && std::fabs(h) >= partH;
+    cairo_pattern_set_filter(cairo_get_source(cr_),
+                             downscale_ && !enlarged ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     // The edges of the rows are not blended with what lies outside them.
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     cairo_paint(cr_);

@@ -1,0 +1,25 @@
+// Block transfers and images: the driver's temporary bitmaps and the image
+// writers of the blit hooks and of the band walk.
+#pragma once
+
+#include "platform/win32.h"
+
+struct PdevRecord;
+
+// Bytes of a row of a bitmap of the format (0 for a width out of range).
+ULONG SurfStride(ULONG format, LONG width);
+// A locked top-down bitmap of the driver, associated with the device; null
+// when it cannot be made. Released with SurfTempRelease.
+SURFOBJ* SurfTempBitmap(PdevRecord* pdev, HSURF* handle, LONG width, LONG height, ULONG format);
+void SurfTempRelease(SURFOBJ* so, HSURF handle);
+
+BOOL DrawBltImage(PdevRecord* pdev, XLATEOBJ* pxlo, SURFOBJ* src, POINTL* brushOrg, RECTL* target,
+                  POINTL* srcPoint, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4);
+BOOL DrawStretchImage(PdevRecord* pdev, XLATEOBJ* pxlo, SURFOBJ* src, COLORADJUSTMENT* pca, POINTL* htOrg,
+                      RECTL* dest, RECTL* srcRect, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4);
+BOOL DrawCopyImage(PdevRecord* pdev, XLATEOBJ* pxlo, SURFOBJ* src, POINTL* srcPoint, RECTL* dest);
+
+// 8 x 8 two-colour 24-bit patterns (brush realisation) and the resampling of
+// patterns of other sizes to 32 x 32 pixels.
+BOOL DrawPatternTwoColors(const BYTE* bits, ULONG format, DWORD colors[2]);
+BOOL DrawResamplePattern(PdevRecord* pdev, SURFOBJ* pattern, XLATEOBJ* pxlo, BYTE* out);

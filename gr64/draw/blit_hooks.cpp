@@ -1,0 +1,501 @@
+// The block-transfer hooks: fills as rectangle records (or clip spans), and
+// bitmaps as image records that carry the source rows with their palette.
+// Sources the printer cannot take as they are (other formats, parts of
+// bitmaps, stretched, mirrored or masked transfers) are first drawn by the
+// engine into a temporary bitmap of the driver.
+#include <algorithm>
+#include <cstring>
+
+#include "gr64/draw/blit.h"
+#include "gr64/draw/draw_path.h"
+#include "gr64/draw/draw_state.h"
+#include "gr64/hooks/hooks.h"
+#include "gr64/pdev/pdev_record.h"
+#include "gr64/pool/mem_pool.h"
+#include "gr64/records/dl_records.h"
+
+namespace {
+
+constexpr DWORD64 kMaxBitmapBytes = DWORD64{1} << 30;
+
+// The image format code of a bitmap format, or -1 for one the printer lacks.
+int CodeOf(ULONG format) {
+  switch (format) {
+    case BMF_1BPP:
+      return kDlImage1;
+    case BMF_4BPP:
+      return kDlImage4;
+    case BMF_8BPP:
+      return kDlImage8;
+    case BMF_24BPP:
+      return kDlImage24;
+    default:
+      return -1;
+  }
+}
+
+ULONG BitsOf(ULONG format) {
+  switch (format) {
+    case BMF_1BPP:
+      return 1;
+    case BMF_4BPP:
+      return 4;
+    case BMF_8BPP:
+      return 8;
+    case BMF_16BPP:
+      return 16;
+    case BMF_24BPP:
+      return 24;
+    case BMF_32BPP:
+      return 32;
+    default:
+      return 0;
+  }
+}
+
+LONG Abs(LONG v) { return v < 0 ? -v : v; }
+
+// A bitmap the driver may read: bits, a positive size, and rows at least as
+// long as its pixels need.
+bool Readable(const SURFOBJ* s) {
+  if (!s || s->iType != STYPE_BITMAP || !s->pvScan0 || s->sizlBitmap.cx <= 0 || s->sizlBitmap.cy <= 0)
+    return false;
+  ULONG need = SurfStride(s->iBitmapFormat, s->sizlBitmap.cx);
+  LONGLONG delta = s->lDelta < 0 ? -static_cast<LONGLONG>(s->lDelta) : s->lDelta;
+  if (need == 0 || delta < need) return false;
+  return s->cjBits == 0 || static_cast<DWORD64>(delta) * static_cast<DWORD64>(s->sizlBitmap.cy) <= s->cjBits;
+}
+
+DlImageSource SourceOf(const SURFOBJ* s, const DWORD* palette) {
+  DlImageSource src{};
+  const BYTE* scan0 = static_cast<const BYTE*>(s->pvScan0);
+  if (s->lDelta < 0) {
+    src.bits = scan0 + static_cast<LONG_PTR>(s->sizlBitmap.cy - 1) * s->lDelta;
+    src.stride = -s->lDelta;
+    src.bottomUp = true;
+  } else {
+    src.bits = scan0;
+    src.stride = s->lDelta;
+    src.bottomUp = false;
+  }
+  src.palette = palette;
+  return src;
+}
+
+// A trivial translation (or one without a table) gives no palette.
+bool HasTable(const XLATEOBJ* x) { return x && !(x->flXlate & XO_TRIVIAL) && x->pulXlate && x->cEntries; }
+
+// The record's palette of a 1-, 4- or 8-bit image, or null: left out without
+// a translation and for the identity grey ramp of the format.
+const DWORD* PaletteOf(XLATEOBJ* pxlo, int code, DWORD* out) {
+  DWORD n = code == kDlImage1 ? 2 : code == kDlImage4 ? 16 : code == kDlImage8 ? 256 : 0;
+  if (!n || !HasTable(pxlo)) return nullptr;
+  bool grey = true;
+  for (DWORD i = 0; i < n; ++i) {
+    out[i] = i < pxlo->cEntries ? pxlo->pulXlate[i] & 0xFFFFFF : 0;
+    DWORD v = i * 255 / (n - 1);
+    if (out[i] != v * 65536 + v * 256 + v) grey = false;
+  }
+  return grey ? nullptr : out;
+}
+
+DWORD HostMatch(const XLATEOBJ* pxlo) {
+  return pxlo && (pxlo->flXlate & XO_HOST_ICM) ? DWORD{kDlImageHostMatched} : 0u;
+}
+
+// The image record of a whole bitmap at the destination.
+BOOL PutBitmap(PdevRecord* p, const SURFOBJ* s, XLATEOBJ* pxlo, LONG x, LONG y, LONG w, LONG h, LONG srcX,
+               LONG srcY, DWORD extra) {
+  int code = CodeOf(s->iBitmapFormat);
+  if (code < 0) return FALSE;
+  DWORD palette[256];
+  const DWORD* pal = PaletteOf(pxlo, code, palette);
+  DWORD format = static_cast<DWORD>(code) | extra | HostMatch(pxlo) | (pal ? 0u : DWORD{kDlImageNoPalette});
+  return DlPutImageConverted(p, x, y, w, h, srcX, srcY, static_cast<DWORD>(s->sizlBitmap.cx),
+                             static_cast<DWORD>(s->sizlBitmap.cy), format, SourceOf(s, pal))
+             ? TRUE
+             : FALSE;
+}
+
+// A one-bit mask of the transfer, written at the destination under ROP 0xEE;
+// then ROP 0x88 for the image that follows.
+BOOL PutMask(PdevRecord* p, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4, LONG x, LONG y, LONG dw, LONG dh,
+             LONG w, LONG h) {
+  HSURF handle = nullptr;
+  SURFOBJ* m = SurfTempBitmap(p, &handle, w, h, BMF_1BPP);
+  if (!m) return FALSE;
+  RECTL all{0, 0, w, h};
+  POINTL origin = maskPoint ? *maskPoint : POINTL{0, 0};
+  BOOL ok = EngEraseSurface(m, &all, 0xFFFFFF) &&
+            EngBitBlt(m, mask, nullptr, nullptr, nullptr, &all, &origin, nullptr, nullptr, nullptr,
+                      rop4 == 0xAACC ? 0xCCCC : 0x6666) &&
+            DrawRopState(p, SurfRop3OfRop4(0xEE0086)) && PutBitmap(p, m, nullptr, x, y, dw, dh, 0, 0, 0);
+  SurfTempRelease(m, handle);
+  return ok && DrawRopState(p, SurfRop3OfRop4(0x8800C6));
+}
+
+bool Masked(SURFOBJ* mask, ROP4 rop4) { return mask && (rop4 == 0xAACC || rop4 == 0xCCAA); }
+
+// The temporary bitmap's format for a source: its own when the printer takes
+// it, else 24 bits.
+ULONG TargetFormat(ULONG format) { return CodeOf(format) >= 0 ? format : BMF_24BPP; }
+
+// A stretched source written straight into a record, without a bitmap of the
+// source's size: 24- and 8-bit rows copied, 32-bit pixels made 24-bit (every
+// second row and pixel when the image is reduced).
+BOOL StretchRecord(PdevRecord* p, SURFOBJ* src, const RECTL& s, LONG x, LONG y, LONG dw, LONG dh,
+                   XLATEOBJ* pxlo) {
+  const ULONG f = src->iBitmapFormat;
+  if (f != BMF_8BPP && f != BMF_24BPP && f != BMF_32BPP) return FALSE;
+  LONG sw = s.right - s.left, sh = s.bottom - s.top;
+  if (sw <= 0 || sh <= 0) return FALSE;
+  DWORD step = 1, extra = 0;
+  if (f == BMF_32BPP && ((dw < sw && dh < sh) || DWORD64{3} * sw * sh > 0xA00000)) {
+    step = 2;
+    extra = kDlImageReduced;
+    if (sw / 2 == 0 || sh / 2 == 0) return FALSE;
+  }
+  const LONG ow = sw / static_cast<LONG>(step), oh = sh / static_cast<LONG>(step);
+  const ULONG obpp = f == BMF_8BPP ? 8 : 24;
+  const DWORD rowBytes = DlRowBytes(static_cast<DWORD>(ow), obpp);
+  DWORD64 bytes = DWORD64{rowBytes} * static_cast<DWORD64>(oh);
+  if (bytes > kMaxBitmapBytes) return FALSE;
+  auto* rows = static_cast<BYTE*>(PoolAlloc(p->pool, static_cast<SIZE_T>(bytes)));
+  if (!rows) return FALSE;
+  std::memset(rows, 0, static_cast<size_t>(bytes));
+  for (LONG r = 0; r < oh; ++r) {
+    const BYTE* in =
+        static_cast<const BYTE*>(src->pvScan0) + static_cast<LONG_PTR>(s.top + r * step) * src->lDelta;
+    BYTE* out = rows + static_cast<size_t>(r) * rowBytes;
+    if (f == BMF_8BPP) {
+      std::memcpy(out, in + s.left, static_cast<size_t>(ow));
+    } else if (f == BMF_24BPP) {
+      std::memcpy(out, in + 3 * s.left, static_cast<size_t>(ow) * 3);
+    } else {
+      for (LONG c = 0; c < ow; ++c)
+        std::memcpy(out + 3 * c, in + 4 * (s.left + c * static_cast<LONG>(step)), 3);
+    }
+  }
+  DWORD palette[256];
+  const DWORD* pal = f == BMF_8BPP ? PaletteOf(pxlo, kDlImage8, palette) : nullptr;
+  DWORD format = (f == BMF_8BPP ? kDlImage8 : kDlImage24) | extra | (pal ? 0u : DWORD{kDlImageNoPalette});
+  DlImageSource source{rows, static_cast<LONG>(rowBytes), false, pal};
+  BYTE* r = DlPutImageConverted(p, x, y, Abs(dw), Abs(dh), 0, 0, static_cast<DWORD>(ow),
+                                static_cast<DWORD>(oh), format, source);
+  PoolFree(p->pool, rows);
+  return r ? TRUE : FALSE;
+}
+
+}  // namespace
+
+ULONG SurfStride(ULONG format, LONG width) {
+  if (width <= 0 || width > 0x3FFFFFF) return 0;
+  const DWORD64 w = static_cast<DWORD64>(width);
+  switch (format) {
+    case BMF_4BPP:
+      return static_cast<ULONG>((w * 4 + 31) / 32 * 4);
+    case BMF_8BPP:
+      return static_cast<ULONG>((w * 8 + 31) / 32 * 4);
+    case BMF_16BPP:
+      return static_cast<ULONG>((w * 16 + 31) / 32 * 4);
+    case BMF_24BPP:
+      return static_cast<ULONG>((w * 24 + 31) / 32 * 4);
+    case BMF_32BPP:
+      return static_cast<ULONG>(w * 4);
+    default:
+      return static_cast<ULONG>((w + 31) / 32 * 4);
+  }
+}
+
+SURFOBJ* SurfTempBitmap(PdevRecord* p, HSURF* handle, LONG width, LONG height, ULONG format) {
+  *handle = nullptr;
+  ULONG stride = SurfStride(format, width);
+  if (!stride || height <= 0 || DWORD64{stride} * static_cast<DWORD64>(height) > kMaxBitmapBytes)
+    return nullptr;
+  HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, static_cast<LONG>(stride), format,
+                                   BMF_TOPDOWN | BMF_NOZEROINIT, nullptr);
+  if (!bitmap) return nullptr;
+  HSURF surface = reinterpret_cast<HSURF>(bitmap);
+  SURFOBJ* so = nullptr;
+  if (EngAssociateSurface(surface, p->engineDevice, 0)) so = EngLockSurface(surface);
+  if (!so) {
+    EngDeleteSurface(surface);
+    return nullptr;
+  }
+  *handle = surface;
+  return so;
+}
+
+void SurfTempRelease(SURFOBJ* so, HSURF handle) {
+  if (so) EngUnlockSurface(so);
+  if (handle) EngDeleteSurface(handle);
+}
+
+BOOL DrawBltImage(PdevRecord* p, XLATEOBJ* pxlo, SURFOBJ* src, POINTL*, RECTL* target, POINTL* srcPoint,
+                  SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4) {
+  if (!src || !srcPoint || !target || !Readable(src)) return FALSE;
+  const LONG x = target->left, y = target->top;
+  const LONG w = target->right - target->left, h = target->bottom - target->top;
+  if (w == 0 || h == 0) return TRUE;
+  const bool masked = Masked(mask, rop4);
+  const bool temp =
+      CodeOf(src->iBitmapFormat) < 0 || w != src->sizlBitmap.cx || h != src->sizlBitmap.cy || masked;
+  if (!temp) return PutBitmap(p, src, pxlo, x, y, w, h, srcPoint->x, srcPoint->y, kDlImageBlt);
+  const LONG tw = Abs(w), th = Abs(h);
+  if (masked && (!mask->pvScan0 || !PutMask(p, mask, maskPoint, rop4, x, y, w, h, tw, th))) return FALSE;
+  const ULONG tf = TargetFormat(src->iBitmapFormat);
+  HSURF handle = nullptr;
+  SURFOBJ* t = SurfTempBitmap(p, &handle, tw, th, tf);
+  if (!t) return FALSE;
+  RECTL all{0, 0, tw, th};
+  XLATEOBJ* copyXlate = tf == src->iBitmapFormat ? nullptr : pxlo;
+  BOOL ok;
+  if (masked) {
+    ok = EngEraseSurface(t, &all, 0xFFFFFF) &&
+         EngBitBlt(t, src, mask, nullptr, copyXlate, &all, srcPoint, maskPoint, nullptr, nullptr, rop4);
+  } else {
+    ok = EngBitBlt(t, src, nullptr, nullptr, copyXlate, &all, srcPoint, nullptr, nullptr, nullptr, 0xCCCC);
+  }
+  // A translated copy holds device colours: no palette follows.
+  if (ok) ok = PutBitmap(p, t, copyXlate ? nullptr : pxlo, x, y, w, h, 0, 0, kDlImageBlt);
+  SurfTempRelease(t, handle);
+  return ok;
+}
+
+BOOL DrawStretchImage(PdevRecord* p, XLATEOBJ* pxlo, SURFOBJ* src, COLORADJUSTMENT*, POINTL*, RECTL* dest,
+                      RECTL* srcRect, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4) {
+  if (!dest || !srcRect || !Readable(src)) return FALSE;
+  const LONG cx = src->sizlBitmap.cx, cy = src->sizlBitmap.cy;
+  auto clamp = [](LONG v, LONG hi) { return std::clamp<LONG>(v, 0, hi); };
+  RECTL s{clamp(srcRect->left, cx), clamp(srcRect->top, cy), clamp(srcRect->right, cx),
+          clamp(srcRect->bottom, cy)};
+  const LONG x = std::min(dest->left, dest->right), y = std::min(dest->top, dest->bottom);
+  const LONG dw = dest->right - dest->left, dh = dest->bottom - dest->top;
+  const LONG sw = s.right - s.left, sh = s.bottom - s.top;
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return TRUE;
+  const bool masked = Masked(mask, rop4);
+  const bool whole = s.left == 0 && s.top == 0 && s.right == cx && s.bottom == cy;
+  bool temp = CodeOf(src->iBitmapFormat) < 0 || !whole || dw < 0 || dh < 0 || masked;
+  LONG tw = Abs(sw), th = Abs(sh);
+  const ULONG bpp = BitsOf(src->iBitmapFormat);
+  if (p->noEnlargement && p->drawState.ropSent && p->drawState.rop3 == 0xCC && (bpp == 24 || bpp == 32) &&
+      (Abs(dw) < Abs(sw) || Abs(dh) < Abs(sh))) {
+    temp = true;
+    tw = Abs(dw);
+    th = Abs(dh);
+  }
+  if (!temp) return PutBitmap(p, src, pxlo, x, y, Abs(dw), Abs(dh), 0, 0, 0);
+  if (masked && (!mask->pvScan0 || !PutMask(p, mask, maskPoint, rop4, x, y, Abs(dw), Abs(dh), tw, th)))
+    return FALSE;
+  const ULONG tf = TargetFormat(src->iBitmapFormat);
+  XLATEOBJ* copyXlate = tf == src->iBitmapFormat ? nullptr : pxlo;
+  for (LONG divisor = 1; divisor <= 5; ++divisor) {
+    const LONG bw = tw / divisor, bh = th / divisor;
+    if (bw == 0 || bh == 0) return FALSE;
+    HSURF handle = nullptr;
+    SURFOBJ* t = SurfTempBitmap(p, &handle, bw, bh, tf);
+    if (!t) {
+      if (divisor == 1 && (bpp == 8 || bpp == 24 || bpp == 32) && sw > 0 && sh > 0)
+        return StretchRecord(p, src, s, x, y, dw, dh, pxlo);
+      continue;
+    }
+    RECTL into{0, 0, bw, bh};
+    if (dw < 0) std::swap(into.left, into.right);
+    if (dh < 0) std::swap(into.top, into.bottom);
+    BOOL ok;
+    if (masked) {
+      RECTL all{0, 0, bw, bh};
+      ok = EngEraseSurface(t, &all, 0xFFFFFF) &&
+           EngStretchBltROP(t, src, mask, nullptr, copyXlate, nullptr, nullptr, &into, &s, maskPoint,
+                            COLORONCOLOR, nullptr, rop4);
+    } else {
+      ok = EngStretchBlt(t, src, nullptr, nullptr, copyXlate, nullptr, nullptr, &into, &s, nullptr,
+                         COLORONCOLOR);
+    }
+    if (ok)
+      ok = PutBitmap(p, t, copyXlate ? nullptr : pxlo, x, y, Abs(dw), Abs(dh), 0, 0,
+                     divisor > 1 ? DWORD{kDlImageReduced} : 0u);
+    SurfTempRelease(t, handle);
+    return ok;
+  }
+  return FALSE;
+}
+
+namespace {
+
+// A 24-bit part that lies inside its source, copied straight into a record.
+BYTE* BandImage(PdevRecord* p, SURFOBJ* src, const POINTL& at, LONG x, LONG y, LONG w, LONG h) {
+  if (src->iBitmapFormat != BMF_24BPP || at.x < 0 || at.y < 0 || at.x + w > src->sizlBitmap.cx ||
+      at.y + h > src->sizlBitmap.cy)
+    return nullptr;
+  const DWORD rowBytes = DlRowBytes(static_cast<DWORD>(w), 24);
+  DWORD64 bytes = DWORD64{rowBytes} * static_cast<DWORD64>(h);
+  if (bytes > kMaxBitmapBytes) return nullptr;
+  auto* rows = static_cast<BYTE*>(PoolAlloc(p->pool, static_cast<SIZE_T>(bytes)));
+  if (!rows) return nullptr;
+  for (LONG r = 0; r < h; ++r) {
+    BYTE* out = rows + static_cast<size_t>(r) * rowBytes;
+    const BYTE* in =
+        static_cast<const BYTE*>(src->pvScan0) + static_cast<LONG_PTR>(at.y + r) * src->lDelta + 3 * at.x;
+    std::memcpy(out, in, static_cast<size_t>(w) * 3);
+    std::memset(out + w * 3, 0, rowBytes - static_cast<DWORD>(w) * 3);
+  }
+  DlImageSource source{rows, static_cast<LONG>(rowBytes), false, nullptr};
+  BYTE* r = DlPutImageConverted(p, x, y, w, h, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h),
+                                kDlImage24 | kDlImageNoPalette, source);
+  PoolFree(p->pool, rows);
+  return r;
+}
+
+}  // namespace
+
+BOOL DrawCopyImage(PdevRecord* p, XLATEOBJ* pxlo, SURFOBJ* src, POINTL* srcPoint, RECTL* dest) {
+  if (!dest || !Readable(src)) return FALSE;
+  const LONG x = std::min(dest->left, dest->right), y = std::min(dest->top, dest->bottom);
+  LONG w = Abs(dest->right - dest->left), h = Abs(dest->bottom - dest->top);
+  if (w == 0 || h == 0) return TRUE;
+  const POINTL at = srcPoint ? *srcPoint : POINTL{0, 0};
+  const bool sameSize = w == src->sizlBitmap.cx && h == src->sizlBitmap.cy;
+  if (sameSize && CodeOf(src->iBitmapFormat) >= 0) return PutBitmap(p, src, pxlo, x, y, w, h, 0, 0, 0);
+  if (!sameSize && src->iBitmapFormat == BMF_24BPP && BandImage(p, src, at, x, y, w, h)) return TRUE;
+  if (at.x < 0 || at.y < 0 || at.x >= src->sizlBitmap.cx || at.y >= src->sizlBitmap.cy) return FALSE;
+  w = std::min(w, src->sizlBitmap.cx - at.x);
+  h = std::min(h, src->sizlBitmap.cy - at.y);
+  const ULONG tf = TargetFormat(src->iBitmapFormat);
+  HSURF handle = nullptr;
+  SURFOBJ* t = SurfTempBitmap(p, &handle, w, h, tf);
+  if (!t) return FALSE;
+  RECTL all{0, 0, w, h};
+  POINTL from = at;
+  XLATEOBJ* copyXlate = tf == src->iBitmapFormat ? nullptr : pxlo;
+  BOOL ok = EngCopyBits(t, src, nullptr, copyXlate, &all, &from);
+  if (ok) ok = PutBitmap(p, t, copyXlate ? nullptr : pxlo, x, y, w, h, 0, 0, 0);
+  SurfTempRelease(t, handle);
+  return ok;
+}
+
+BOOL APIENTRY DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                        RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                        ROP4 rop4) {
+  PdevRecord* p = PdevOfSurface(psoTrg);
+  DrawStart start = DrawBegin(p);
+  if (start != DrawStart::Draw) return start == DrawStart::Done;
+  if (p->rasterMode)
+    return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+  if (rop4 == 0xAAAA) return TRUE;
+  if (!prclTrg) return FALSE;
+  const BYTE fore = static_cast<BYTE>(rop4);
+  DrawAttrs a{};
+  if (!psoSrc || fore == 0x00 || fore == 0xFF) {
+    RealBrush* brush;
+    if (fore == 0x00 || fore == 0xFF || (fore == 0x55 && !pbo)) {
+      brush = &p->drawState.solidBrush;
+      brush->kind = 0;
+      brush->originX = brush->originY = 0;
+      brush->foreground = fore == 0xFF ? 0xFFFFFF : fore == 0x00 ? 0x000000 : 0xFFFFFF;
+      brush->background = 0xFFFFFF;
+      brush->hostMatched = 0;
+      brush->bits = nullptr;
+    } else {
+      brush = DrawBrushOf(p, psoTrg, pbo, pptlBrush);
+    }
+    if (!DrawPatternState(p, brush)) return FALSE;
+    DrawMixState(p, DrawMixOfRop4(rop4), &a, 0);
+    a.foreground = brush->foreground;
+    a.background = brush->background;
+    a.kind = kDrawFill;
+    a.hostMatched = pbo && (pbo->flColorType & BR_HOST_ICM) ? 1 : 0;
+    DrawSwapBrushRgb(&a);
+    if (!DrawColorState(p, &a) || !DrawBackModeState(p, a.backMode) ||
+        !DrawRopState(p, DrawRopOfMix2(DrawMixOfRop4(rop4) & 0xFF)))
+      return FALSE;
+    if (p->drawState.pathLimit && pco && pco->iDComplexity == DC_COMPLEX) {
+      if (PATHOBJ* path = CLIPOBJ_ppoGetPath(pco)) {
+        const bool fits = DrawPathFits(p, path) != FALSE;
+        bool done = false;
+        if (!fits && DrawClipState(p, nullptr) == 0) done = DrawClipRects(p, pco, *prclTrg) != nullptr;
+        EngDeletePath(path);
+        if (done) return TRUE;
+      }
+    }
+    if (DrawClipState(p, pco) == -1) return FALSE;
+    return DlPutRect(&p->out, *prclTrg, *prclTrg, kDlRectFill) ? TRUE : FALSE;
+  }
+  // A transfer with a source.
+  a.foreground = a.background = 0xFFFFFF;
+  if (pbo) {
+    if (RealBrush* brush = DrawBrushOf(p, psoTrg, pbo, pptlBrush)) {
+      if (!DrawPatternState(p, brush)) return FALSE;
+      a.foreground = brush->foreground;
+      a.background = brush->background;
+    }
+  }
+  a.kind = kDrawImage;
+  a.hostMatched = pbo && (pbo->flColorType & BR_HOST_ICM) ? 1 : 0;
+  a.backMode = ((rop4 >> 8) & 0xFF) == 0xAA ? 1 : 2;
+  a.rop2 = 0;
+  const BYTE rop = rop4 == 0xCCAA && !psoMask ? 0xCC : fore;
+  DrawSwapBrushRgb(&a);
+  if (!DrawBackModeState(p, a.backMode) || !DrawRopState(p, rop) || !DrawColorState(p, &a) ||
+      DrawClipState(p, pco) == -1)
+    return FALSE;
+  return DrawBltImage(p, pxlo, psoSrc, pptlBrush, prclTrg, pptlSrc, psoMask, pptlMask, rop4);
+}
+
+BOOL APIENTRY DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                            COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                            POINTL* pptlMask, ULONG iMode) {
+  PdevRecord* p = PdevOfSurface(psoDest);
+  DrawStart start = DrawBegin(p);
+  if (start != DrawStart::Draw) return start == DrawStart::Done;
+  const bool mono = p->colorProcess == 1 && p->color == 1;
+  if (p->rasterMode)
+    return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask,
+                         mono ? HALFTONE : iMode);
+  if (!psoSrc || psoSrc->iType != STYPE_BITMAP) return FALSE;
+  if (p->oneBitSurface && mono) {
+    COLORADJUSTMENT standard{24, 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
+    return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca ? pca : &standard, pptlHTOrg, prclDest,
+                         prclSrc, pptlMask, HALFTONE);
+  }
+  if (DrawClipState(p, pco) == -1 || !DrawRopState(p, 0xCC)) return FALSE;
+  return DrawStretchImage(p, pxlo, psoSrc, pca, pptlHTOrg, prclDest, prclSrc, psoMask, pptlMask,
+                          psoMask ? 0xCCAA : 0xCCCC);
+}
+
+BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                               XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
+                               RECTL* prclSrc, POINTL* pptlMask, ULONG, BRUSHOBJ* pbo, ROP4 rop4) {
+  PdevRecord* p = PdevOfSurface(psoDest);
+  DrawStart start = DrawBegin(p);
+  if (start != DrawStart::Draw) return start == DrawStart::Done;
+  if (!psoSrc || psoSrc->iType != STYPE_BITMAP) return FALSE;
+  DrawAttrs a{};
+  a.backMode = ((rop4 >> 8) & 0xFF) == 0xAA ? 1 : 2;
+  if (!DrawBackModeState(p, a.backMode)) return FALSE;
+  a.foreground = a.background = 0xFFFFFF;
+  if (RealBrush* brush = DrawBrushOf(p, psoDest, pbo, pptlHTOrg)) {
+    if (!DrawPatternState(p, brush)) return FALSE;
+    a.foreground = brush->foreground;
+    a.background = brush->background;
+  }
+  a.kind = kDrawImage;
+  a.hostMatched = pbo && (pbo->flColorType & BR_HOST_ICM) ? 1 : 0;
+  DrawSwapBrushRgb(&a);
+  const BYTE rop = rop4 == 0xCCAA && !psoMask ? 0xCC : static_cast<BYTE>(rop4);
+  if (!DrawColorState(p, &a) || !DrawRopState(p, rop) || DrawClipState(p, pco) == -1) return FALSE;
+  return DrawStretchImage(p, pxlo, psoSrc, pca, pptlHTOrg, prclDest, prclSrc, psoMask, pptlMask, rop4);
+}
+
+BOOL APIENTRY DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                          POINTL* pptlSrc) {
+  // A source that is not an engine bitmap: the destination is erased.
+  if (psoSrc && psoSrc->iType != STYPE_BITMAP) return EngEraseSurface(psoDest, prclDest, 0xFFFFFFFF);
+  if (!psoDest || psoDest->iType != STYPE_DEVICE) return FALSE;
+  PdevRecord* p = PdevOfSurface(psoDest);
+  DrawStart start = DrawBegin(p);
+  if (start != DrawStart::Draw) return start == DrawStart::Done;
+  if (!psoSrc) return FALSE;
+  if (!DrawRopState(p, 0xCC) || DrawClipState(p, pco) == -1) return FALSE;
+  return DrawCopyImage(p, pxlo, psoSrc, pptlSrc, prclDest);
+}

@@ -1,0 +1,102 @@
+// Every page script of tests/print/scripts printed through the rendering
+// library, in vector mode (drawing records) and in raster mode (bands drawn
+// by the engine), decoded and rendered from the stream, and held against the
+// same page drawn straight from the script with cairo. Both pictures are drawn
+// at 100 dpi and averaged over boxes of 4 x 4 pixels (1/25 inch); a box is
+// off when a colour channel differs by more than 40 levels. A page passes
+// when at most 0.5% of its boxes are off and its mean difference is at most
+// 2 levels (6 levels for monochrome raster pages, whose one-bit bands are
+// dithered). The pictures of the last run are kept in
+// build/<preset>/draw-compare/ (reference, stream, per script, mode and page).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/print_fixture.h"
+#include "tools/gdiplay/gdi_player.h"
+#include "tools/gdiplay/script_reference.h"
+#include "tools/stream/stream_decoder.h"
+#include "tools/stream/stream_render.h"
+
+namespace kelptest {
+namespace {
+
+constexpr double kDpi = 100;
+constexpr int kBox = 4;
+constexpr int kThreshold = 40;
+constexpr double kMaxOffShare = 0.005;
+
+struct Mode {
+  const char* name;
+  std::vector<std::pair<std::string, long long>> settings;
+  bool grey;  // monochrome output: compared as grey levels
+  double maxMeanLevels;
+};
+
+const Mode kVector{"vector", {{"kdmImagePrint", 0}, {"kdmColorProcess", 2}, {"dmColor", 2}}, false, 2};
+const Mode kRaster{"raster", {{"kdmImagePrint", 1}, {"kdmColorProcess", 2}, {"dmColor", 2}}, false, 2};
+const Mode kVectorMono{
+    "vector-mono", {{"kdmImagePrint", 0}, {"kdmColorProcess", 1}, {"dmColor", 1}}, true, 2};
+const Mode kRasterMono{
+    "raster-mono", {{"kdmImagePrint", 1}, {"kdmColorProcess", 1}, {"dmColor", 1}}, true, 6};
+
+class DrawCompareTest : public PrintTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void Compare(const Mode& mode) {
+    namespace fs = std::filesystem;
+    const std::string name = GetParam();
+    kelpplay::PageScript script;
+    std::string why;
+    ASSERT_TRUE(kelpplay::LoadPageScript(
+        std::string(KELP_SOURCE_DIR) + "/tests/print/scripts/" + name + ".kps", script, &why))
+        << why;
+    kelpplay::PrintOptions o;
+    o.printer = kPrintPrinter;
+    o.settings = mode.settings;
+    kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(report.refusedCalls, 0) << (report.notes.empty() ? "" : report.notes.front());
+    kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+    ASSERT_TRUE(s.problems.empty()) << s.problems.front().text;
+    ASSERT_EQ(s.pages.size(), script.Pages());
+    const fs::path out = fs::path(KELP_BINARY_DIR) / "draw-compare";
+    fs::create_directories(out);
+    for (size_t i = 0; i < s.pages.size(); ++i) {
+      std::vector<kelpstream::Problem> problems;
+      auto records = kelpstream::DecodeDisplayList(s.pages[i].displayList, problems);
+      ASSERT_TRUE(problems.empty()) << problems.front().text;
+      ASSERT_FALSE(records.empty());
+      const double dpi = records.front().xres;
+      kelpstream::Raster printed, reference;
+      ASSERT_TRUE(kelpstream::RenderPage(records, kDpi / dpi, printed, &why)) << why;
+      ASSERT_TRUE(kelpplay::RenderScriptPage(script, i, records.front().pageWidth, records.front().pageHeight,
+                                             dpi, kDpi / dpi, reference, &why))
+          << why;
+      const std::string stem = name + "-" + mode.name + "-" + std::to_string(i + 1);
+      kelpplay::SaveRasterPng(printed, (out / (stem + "-stream.png")).string());
+      kelpplay::SaveRasterPng(reference, (out / (stem + "-reference.png")).string());
+      kelpplay::PageDifference d = kelpplay::ComparePages(printed, reference, kBox, kThreshold, mode.grey);
+      RecordProperty(stem + "-off-permille", static_cast<int>(d.OffShare() * 1000));
+      std::printf("%-28s boxes %6d off %5d (%.2f%%) mean %.2f levels\n", stem.c_str(), d.boxes, d.off,
+                  d.OffShare() * 100, d.meanLevels);
+      EXPECT_LE(d.OffShare(), kMaxOffShare) << stem;
+      EXPECT_LE(d.meanLevels, mode.maxMeanLevels) << stem;
+    }
+  }
+};
+
+TEST_P(DrawCompareTest, VectorPagesMatchTheReference) { Compare(kVector); }
+TEST_P(DrawCompareTest, RasterPagesMatchTheReference) { Compare(kRaster); }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, DrawCompareTest, ::testing::Values("paths", "fills", "clips", "images"));
+
+// Monochrome output: 24-bit images become grey levels, bands are one bit.
+using DrawCompareMonoTest = DrawCompareTest;
+TEST_P(DrawCompareMonoTest, VectorPagesMatchTheReference) { Compare(kVectorMono); }
+TEST_P(DrawCompareMonoTest, RasterPagesMatchTheReference) { Compare(kRasterMono); }
+INSTANTIATE_TEST_SUITE_P(Scripts, DrawCompareMonoTest, ::testing::Values("images", "fills"));
+
+}  // namespace
+}  // namespace kelptest
