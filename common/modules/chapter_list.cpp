@@ -58,6 +58,21 @@ void WriteInt(const WCHAR* section, const WCHAR* field, LONG index, LONG value, 
   SysIniWriteString(section, key, text, file);
 }
 
+void ReadEntry(const WCHAR* sec, LONG i, const WCHAR* ini, UcfChapterEntry* e) {
+  WCHAR key[48];
+  KeyName(key, 48, TEXT("Page"), i);
+  const LONG page = static_cast<INT>(SysIniReadInt(sec, key, 0, ini));
+  e->page = static_cast<SHORT>(page >= 0 && page <= kUcfChapterPageMax ? page : 0);
+  KeyName(key, 48, TEXT("Tray"), i);
+  e->tray = static_cast<SHORT>(SysIniReadInt(sec, key, 0, ini));
+  KeyName(key, 48, TEXT("Kind"), i);
+  e->kind = static_cast<BYTE>(SysIniReadInt(sec, key, 0, ini));
+  KeyName(key, 48, TEXT("Print"), i);
+  e->print = static_cast<BYTE>(SysIniReadInt(sec, key, 0, ini));
+  KeyName(key, 48, TEXT("PageRange"), i);
+  SysIniReadString(sec, key, TEXT(""), e->rangeText, 16, ini);
+}
+
 bool IsRange(const UcfChapterEntry& e) { return e.kind == kUcfChapterKindRange; }
 
 // The used trays of `entries` (count in use): distinct tray numbers of the
@@ -114,6 +129,13 @@ UcfChapterEntry* UcfChapterEntryAt(DriverContext* ctx, LONG n) {
   return e + n;
 }
 
+BOOL UcfChapterReadStored(DriverContext* ctx, LONG index, UcfChapterEntry* out) {
+  if (!out || index < 0 || index >= Raw(ctx, opt::wdmChapterMax)) return FALSE;
+  *out = UcfChapterEntry{};
+  ReadEntry(CtxGetPrinterName(ctx), index, CtxGetModelIniPath(ctx), out);
+  return TRUE;
+}
+
 LONG UcfChapterLastPage(const UcfChapterEntry& e) {
   if (!IsRange(e)) return e.page;
   int dash = 0;
@@ -139,18 +161,7 @@ LONG UcfChapterLoad(DriverContext* ctx, const WCHAR* file, const WCHAR* section)
     UcfChapterEntry& e = entries[i];
     e = UcfChapterEntry{};
     if (i >= num) continue;
-    WCHAR key[48];
-    KeyName(key, 48, TEXT("Page"), i);
-    LONG page = static_cast<INT>(SysIniReadInt(sec, key, 0, ini));
-    e.page = static_cast<SHORT>(page >= 0 && page <= kUcfChapterPageMax ? page : 0);
-    KeyName(key, 48, TEXT("Tray"), i);
-    e.tray = static_cast<SHORT>(SysIniReadInt(sec, key, 0, ini));
-    KeyName(key, 48, TEXT("Kind"), i);
-    e.kind = static_cast<BYTE>(SysIniReadInt(sec, key, 0, ini));
-    KeyName(key, 48, TEXT("Print"), i);
-    e.print = static_cast<BYTE>(SysIniReadInt(sec, key, 0, ini));
-    KeyName(key, 48, TEXT("PageRange"), i);
-    SysIniReadString(sec, key, TEXT(""), e.rangeText, 16, ini);
+    ReadEntry(sec, i, ini, &e);
   }
   return num;
 }
@@ -263,8 +274,7 @@ int UcfChapterDelete(DriverContext* ctx, LONG index) {
 int UcfChapterClear(DriverContext* ctx) {
   UcfChapterEntry* entries = UcfChapterEntries(ctx);
   if (!entries) return 1;
-  const LONG cap = UcfChapterCapacity(ctx);
-  for (LONG k = 0; k < cap; ++k) entries[k] = UcfChapterEntry{};
+  for (LONG k = 0; k < ctx->work->chapter.capacity; ++k) entries[k] = UcfChapterEntry{};
   OptSetRaw(ctx, opt::wdmChapterNum, 0);
   UcfChapterScanTrays(ctx);
   return 0;

@@ -69,8 +69,12 @@ int UcfChapterAddRange(DriverContext* ctx, LONG first, LONG last);
 // Removes entry `index`; the later ones move up. 0 on success, 1 when there is
 // no such entry.
 int UcfChapterDelete(DriverContext* ctx, LONG index);
-// Clears every entry; wdmChapterNum becomes 0. 0 on success.
+// Clears every entry (the end mark too); wdmChapterNum becomes 0. 0 on
+// success.
 int UcfChapterClear(DriverContext* ctx);
+// Entry `index` as the model INI (the printer's section) holds it; FALSE
+// for an index outside 0..wdmChapterMax - 1.
+BOOL UcfChapterReadStored(DriverContext* ctx, LONG index, UcfChapterEntry* out);
 // The last page of an entry: the number after the '-' of a range text, the
 // page itself otherwise.
 LONG UcfChapterLastPage(const UcfChapterEntry& e);

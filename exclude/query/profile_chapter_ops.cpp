@@ -3,7 +3,9 @@
 // print (u8) and a range text of 16 UTF-16 characters, 38 bytes each.
 #include <cstring>
 
+#include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
+#include "common/modules/chapter_list.h"
 #include "common/modules/judge_hooks.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
@@ -12,7 +14,8 @@
 
 namespace {
 
-constexpr DWORD kEntryHead = 6;  // page, tray, kind, print
+constexpr DWORD kEntryHead = 6;        // page, tray, kind, print
+constexpr WORD kChapterDialog = 1044;  // KPD_IDD_DIALOG_CHAPTER
 
 // The first `count` entries of two lists differ in page, tray, kind or print.
 bool ListsDiffer(const BYTE* a, const BYTE* b, DWORD count) {
@@ -31,12 +34,32 @@ int QryProfileChapterOp(DriverContext* ctx, int operation, QryProfileChapterBloc
     case 0:
       block->b[0] = UcfCmmGetCount(ctx);
       return 1;
+    case 2: {
+      // The range as the page shows it, added when the chapter dialog exists.
+      if (!TblFindDialog(ctx, kChapterDialog)) return 0;
+      const LONG last = block->b[2] == 0 || block->b[2] == block->b[0] ? 0 : block->b[2];
+      block->b[3] = UcfChapterAddRange(ctx, block->b[0], last);
+      return 1;
+    }
+    case 3:
+      if (b) b->chapterIndex = block->b[0];
+      block->b[1] = UcfChapterDelete(ctx, block->b[0]);
+      return 1;
     case 4:
       if (!b || !b->chapterList) return 0;
-      std::memset(b->chapterList, 0, static_cast<size_t>(b->chapterCount) * kQryChapterEntrySize);
+      block->b[0] = UcfChapterClear(ctx) == 0 ? 1 : 0;
       b->chapterChanged = 1;
-      block->b[0] = 1;
       return 1;
+    case 5: {
+      UcfChapterEntry e;
+      if (!UcfChapterReadStored(ctx, block->b[0], &e)) return 0;
+      block->b[1] = e.page;
+      block->b[2] = e.kind;
+      block->b[3] = e.tray;
+      block->b[4] = e.print;
+      block->b[5] = e.kind == kUcfChapterKindRange ? UcfChapterLastPage(e) : e.page;
+      return 1;
+    }
     case 6: {
       // Only the entries in use, and never more than a list holds.
       DWORD count = static_cast<DWORD>(OptGetRaw(ctx, opt::wdmChapterNum) & 0xFFFF);
@@ -45,10 +68,8 @@ int QryProfileChapterOp(DriverContext* ctx, int operation, QryProfileChapterBloc
       return 1;
     }
     default:
-      // Loading a profile entry (1), adding a page range (2), deleting an
-      // entry (3) and reading one from the model INI (5) belong to the
-      // colour-matching and chapter modules, which this library does not
-      // carry yet; any other operation does not exist.
+      // Loading a profile entry (1) belongs to the colour-matching module's
+      // page; any other operation does not exist.
       return 0;
   }
 }

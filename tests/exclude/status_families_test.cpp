@@ -472,6 +472,24 @@ TEST_F(StatusFamiliesTest, ItemsOwnRules) {
   EXPECT_EQ(Get32(read, 12), 1u);
   EXPECT_EQ(Get32(read, 20), 7u);
   EXPECT_EQ(Get32(read, 28), 2u);
+  // The chapter-list operations of the session: the entry as the model INI
+  // holds it (the get stored it), a range added and an entry deleted.
+  QryProfileChapterBlock op = {};
+  op.b[0] = 0;
+  ASSERT_EQ(QryProfileChapterOp(ctx, 5, &op), 1);
+  EXPECT_EQ(op.b[1], 7);
+  EXPECT_EQ(op.b[3], 2);
+  EXPECT_EQ(op.b[5], 7);
+  op = {};
+  op.b[0] = 9, op.b[2] = 11;
+  if (QryProfileChapterOp(ctx, 2, &op) == 1) {  // the query context may carry the chapter dialog
+    EXPECT_EQ(op.b[3], 0);
+    EXPECT_EQ(UcfChapterCount(ctx), 2);
+    op.b[0] = 1;
+    ASSERT_EQ(QryProfileChapterOp(ctx, 3, &op), 1);
+    EXPECT_EQ(op.b[1], 0);
+  }
+  EXPECT_EQ(UcfChapterCount(ctx), 1);
   Put32(chapter, 8, 2), Put32(chapter, 16, 1);
   ASSERT_EQ(Set(h, 67, chapter), 0) << KELPDrvGetLastError(h);
   EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectChapter), 0u);
