@@ -26,7 +26,38 @@ constexpr UINT kTextChars = 520;
 bool IsLeadByte(char c) { return IsDBCSLeadByte(static_cast<BYTE>(c)) != 0; }
 
 void LoadFromJobControl(DriverContext* ctx, DWORD mask) { QryLoadUserInfoOptions(ctx, mask); }
-void NoUserInfoStore(DriverContext*, DWORD) {}
+// The option and the plug-in's user-value index of each kind.
+struct UserKindRow {
+  DWORD kind;
+  WORD option;
+  DWORD index;
+};
+constexpr UserKindRow kUserKinds[] = {
+    {1, opt::kdmUserCode, 1},
+    {2, opt::kdmOwnerName, 2},
+    {4, opt::kdmJOBPassword, 3},
+    {8, opt::kdmUserID, 4},
+    {16, opt::kdmDocumentName, 5},
+    {128, opt::kdmStoredPassword, 8},
+    {2048, opt::wdmAuthenticationUserName, 9},
+    {4096, opt::wdmAuthenticationPassword, 10},
+    {8192, opt::wdmAuthenticationNetworkKey, 11},
+};
+
+// Writes the option of a kind as the plug-in's user value (UTF-16); the
+// copy of the text is cleared afterwards.
+void StoreToJobControl(DriverContext* ctx, DWORD kind) {
+  for (const UserKindRow& row : kUserKinds) {
+    if (row.kind != kind) continue;
+    OptionKey* key = OptFindKey(ctx, row.option);
+    if (!key || !ctx->printer) return;
+    WCHAR text[kTextChars] = {};
+    if (OptGetString(ctx, key, text, kTextChars)) JobCtlWriteUserValue(ctx->printer, row.index, 1, text, 0);
+    volatile WCHAR* p = text;
+    for (UINT i = 0; i < kTextChars; ++i) p[i] = 0;
+    return;
+  }
+}
 
 }  // namespace
 
@@ -212,7 +243,7 @@ StatFontCheckFn& StatFontCheck() {
   return check;
 }
 
-StatUserInfoSeams StatDefaultUserInfo() { return {LoadFromJobControl, NoUserInfoStore}; }
+StatUserInfoSeams StatDefaultUserInfo() { return {LoadFromJobControl, StoreToJobControl}; }
 StatUserInfoSeams& StatUserInfo() {
   static StatUserInfoSeams seams = StatDefaultUserInfo();
   return seams;

@@ -115,8 +115,8 @@ struct StatUserInfoSeams {
   // Fills the options of the kinds in `mask` from the store (the default:
   // the job-control plug-in's user items; null: nothing).
   void (*load)(DriverContext* ctx, DWORD mask);
-  // Writes the option of one kind to the store (the default writes nothing;
-  // null: nothing).
+  // Writes the option of one kind to the store (the default: as the
+  // job-control plug-in's user value of the kind; null: nothing).
   void (*store)(DriverContext* ctx, DWORD kind);
 };
 StatUserInfoSeams& StatUserInfo();
