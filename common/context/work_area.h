@@ -112,6 +112,16 @@ struct JobCtlBinding {
 };
 static_assert(sizeof(JobCtlBinding) <= 48, "the binding fits its 48 bytes");
 
+// A paper set a job saved before fitting its page to a standard size:
+// kdmOutPaperSize, kdmFuncSelectScale and kdmScaleType, and whether it holds
+// saved values.
+struct JobPaperSet {
+  DWORD outPaperSize;
+  DWORD scale;
+  DWORD scaleType;
+  LONG saved;
+};
+
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
   BYTE* snapshot[kSnapshotDepth];  // S0 newest, S1, S2: settings-block copies
@@ -178,8 +188,10 @@ struct ContextWorkArea {
   SheetCommitState commit;
   SheetState sheet;
   UserCodeWork userCode;
+  JobPaperSet paperSets[2];  // the first and second saved paper sets of a job
   BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
-               sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(UserCodeWork)];
+               sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(UserCodeWork) -
+               2 * sizeof(JobPaperSet)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

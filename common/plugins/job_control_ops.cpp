@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/sys/memory.h"
 #include "common/sys/path_join.h"
 
 namespace {
@@ -46,3 +47,15 @@ bool PlugJobControlEntries(HMODULE module, JobCtlGetInterfaceFn* getInterface,
 
 bool PlugJobCtlOpsComplete(const JobCtlOps* ops) { return AllSlots(ops); }
 bool PlugJobCtlSecureOpsComplete(const JobCtlSecureOps* ops) { return AllSlots(ops); }
+
+BYTE* JobCtlGetPrinterInfo(HANDLE printer, DWORD level) {
+  DWORD needed = 0;
+  GetPrinterW(printer, level, nullptr, 0, &needed);
+  if (needed == 0) return nullptr;
+  auto* block = static_cast<BYTE*>(SysAllocZero(needed));
+  if (block && !GetPrinterW(printer, level, block, needed, &needed)) {
+    SysFree(block);
+    return nullptr;
+  }
+  return block;
+}

@@ -73,3 +73,6 @@ bool PlugJobControlEntries(HMODULE module, JobCtlGetInterfaceFn* getInterface,
 // True when every slot of the table is filled.
 bool PlugJobCtlOpsComplete(const JobCtlOps* ops);
 bool PlugJobCtlSecureOpsComplete(const JobCtlSecureOps* ops);
+
+// An allocated copy of GetPrinterW's answer of that level (SysFree), or null.
+BYTE* JobCtlGetPrinterInfo(HANDLE printer, DWORD level);

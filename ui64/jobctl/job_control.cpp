@@ -423,18 +423,6 @@ DWORD JobCtlSaveItems(DriverContext* ctx, DWORD mask) {
   return 0;
 }
 
-BYTE* JobCtlGetPrinterInfo(HANDLE printer, DWORD level) {
-  DWORD needed = 0;
-  GetPrinterW(printer, level, nullptr, 0, &needed);
-  if (needed == 0) return nullptr;
-  auto* block = static_cast<BYTE*>(SysAllocZero(needed));
-  if (block && !GetPrinterW(printer, level, block, needed, &needed)) {
-    SysFree(block);
-    return nullptr;
-  }
-  return block;
-}
-
 // ---- seams
 
 namespace {

@@ -56,8 +56,6 @@ int JobCtlTakeLogCode(DriverContext* ctx);
 void JobCtlSyncUserCode(DriverContext* ctx);
 DWORD JobCtlLoadSavedItems(DriverContext* ctx, DWORD mask);
 DWORD JobCtlSaveItems(DriverContext* ctx, DWORD mask);
-// An allocated copy of GetPrinterW's answer of that level (SysFree), or null.
-BYTE* JobCtlGetPrinterInfo(HANDLE printer, DWORD level);
 
 // Puts the client into the seam tables of the common code (install, commit,
 // device-mode merge, settings-file load); the library's attach code and the
