@@ -3,6 +3,7 @@
 // device-configuration state of a session, and small path and platform tests.
 #pragma once
 
+#include "common/plugins/job_control_ops.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -25,19 +26,6 @@ LONG RuleValueDisplayStateBySymbol(WORD symbol, WORD value, DriverContext* ctx);
 int ValListSelectableWords(DriverContext* ctx, WORD optionId, DWORD size, char* buffer, DWORD* out);
 
 // --- The job-control plug-in -------------------------------------------------------
-
-inline constexpr WCHAR kJobCtlLibrary[] = TEXT("ORXJC64.DLL");
-inline constexpr DWORD kJobCtlInterfaceVersion = 517;
-inline constexpr DWORD kJobCtlNoItem = 13;
-
-// The operation table the plug-in hands out for interface version 517.
-struct JobCtlOps {
-  DWORD(WINAPI* open)(const WCHAR* printerName, void** session);  // 0 = opened
-  DWORD(WINAPI* close)(void* session);
-  DWORD(WINAPI* readItem)(void* session, DWORD kind, DWORD subKind, void* buffer, DWORD size, DWORD* needed);
-};
-typedef DWORD(WINAPI* JobCtlGetInterfaceFn)(DWORD version, const JobCtlOps** ops);  // 0 = given
-typedef void(WINAPI* JobCtlDisposeInterfaceFn)(const JobCtlOps* ops);
 
 // Buffer bytes of an item kind.
 DWORD JobCtlItemSize(DWORD kind);
