@@ -43,6 +43,7 @@ constexpr KeptString kKept[] = {{kdmUserID, 8},         {kdmUserCode, 8},   {kdm
                                 {kdmStoredPassword, 8}, {kdmOwnerName, 16}, {kdmDocumentName, 16},
                                 {kdmTelNo, 64}};
 constexpr int kKeptChars = 65;
+constexpr UINT kStringChars = 512;
 
 // The job strings copied into the context of a reset PDEV; the credentials
 // only with the authentication items.
@@ -105,10 +106,10 @@ void CopyValue(DriverContext* into, DriverContext* from, WORD id) {
   if (!source || !target) return;
   const UINT type = TblValueType(source->typeCode);
   if (TblIsAnsiType(type) || TblIsWideType(type)) {
-    const UINT size = TblTypeSize(source->typeCode);
-    if (size != TblTypeSize(target->typeCode)) return;
-    std::memcpy(OptGetValuePtr(into, target), OptGetValuePtr(from, source), size);
-    OptStoreRaw(into, target, OptLoadRaw(into, target));
+    WCHAR text[kStringChars] = {};
+    OptGetString(from, source, text, kStringChars);
+    OptSetString(into, target, text);
+    SysWipe(text, sizeof text);
   } else {
     OptStoreRaw(into, target, OptLoadRaw(from, source));
   }

@@ -12,7 +12,7 @@
 //                          value has attribute 0
 //              Value<item> the 32-bit value JcGetItemValue answers
 // Calls are recorded in section "Asked": Interfaces, Disposed, Opens,
-// Closes, Gets (the items read, in order), Set<item> (the value last written),
+// Closes, Gets (the items whose size was asked, in order), Set<item> (the value last written),
 // Notices (the codes, in order), Language, Credentials.
 #include "platform/win32.h"
 #include "standins/script_ini.h"
@@ -112,7 +112,7 @@ DWORD WINAPI Close(void*) {
   return 0;
 }
 DWORD WINAPI GetItem(void*, DWORD item, DWORD type, void* buffer, DWORD size, DWORD* needed) {
-  if (buffer) Append(TEXT("Gets"), item);
+  if (!buffer) Append(TEXT("Gets"), item);
   WCHAR text[1024];
   if (!ItemText(item, text)) {
     if (needed) *needed = 0;
