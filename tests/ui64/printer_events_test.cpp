@@ -171,6 +171,8 @@ TEST_F(PrinterEventsTest, ConnectionAddedAndRemoved) {
     EXPECT_TRUE(Exists(file)) << "the user's copies are alice's";
   EXPECT_FALSE(Exists(u"C:\\Users\\Spooler\\_kelp")) << "no copies for the spooler's account";
 
+  // (The install of the connection opened and closed the job control too.)
+  g_log.calls.clear();
   ASSERT_TRUE(DeletePrinterConnectionW(full.data()));
   EXPECT_FALSE(PrinterExists(full));
   EXPECT_EQ(g_log.calls, (std::vector<std::string>{"job control open", "job control items 1", "notice 2",
