@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/assembly/context_factory.h"
+#include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/modules/module_handlers.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/size_constants.h"
@@ -242,6 +246,19 @@ TEST_F(PdevLifeTest, MergedDeviceModesKeepTheOldSettingsButThePageFields) {
   EXPECT_EQ(JobCmdMergeDevmodes(ctx, older.data(), differentColour.data(), size), 0);
   EXPECT_EQ(differentColour, before);
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+}
+
+TEST_F(PdevLifeTest, TheChapterModuleLeavesTheDefaultTraysAsTheyAre) {
+  CtxSeams().modules.table = UcfModuleTable;
+  CtxCacheExpire(TRUE);
+  PdevRecord* pdev = Enable();
+  ASSERT_NE(pdev, nullptr);
+  OptSetRaw(pdev->ctx, opt::kdmChapterDefTray1, 5);
+  CtxSendEvent(pdev->ctx, kEventResetChapterTrays, nullptr);
+  EXPECT_EQ(OptGetRaw(pdev->ctx, opt::kdmChapterDefTray1), 5u);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+  CtxCacheExpire(TRUE);
+  CtxSeams().modules.table = nullptr;
 }
 
 TEST_F(PdevLifeTest, AResetHandsTheOutputOverAndTheOldPdevKeepsNone) {

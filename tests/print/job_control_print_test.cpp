@@ -85,6 +85,30 @@ TEST_F(JobControlPrintTest, TheLibrarysStringsReachTheJobText) {
   EXPECT_EQ(Asked(u"Printer"), u"KELP Sample");
 }
 
+TEST_F(JobControlPrintTest, ThePasswordIsReadThroughTheSecuredInterface) {
+  InstallLibrary();
+  Script(u"Items", u"9", u"alice");
+  Script(u"Items", u"10", u"secret");
+  Script(u"Items", u"11", u"key");
+  // Without the printer's secure mode the plain connection asks for no
+  // credentials; with it the user's credentials go first.
+  for (DWORD secure : {0u, 1u}) {
+    SCOPED_TRACE(secure);
+    WritePrivateProfileStringW(u"Asked", nullptr, nullptr, kScript);
+    HANDLE printer = nullptr;
+    std::u16string name = kPrintPrinter;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
+    std::u16string value = u"AuthenticationSecureMode";
+    ASSERT_EQ(SetPrinterDataW(printer, value.data(), REG_DWORD, reinterpret_cast<BYTE*>(&secure), 4), 0u);
+    ClosePrinter(printer);
+    Print();
+    EXPECT_EQ(Asked(u"Credentials"), secure ? u"256" : u"");
+    EXPECT_EQ(Asked(u"Interfaces"), u"517,642");
+    EXPECT_EQ(Asked(u"Disposed"), u"2");
+  }
+}
+
 TEST_F(JobControlPrintTest, WithoutAWorkingLibraryTheJobPrintsWithoutItsStrings) {
   struct Case {
     const char* what;
