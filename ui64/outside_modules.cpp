@@ -3,9 +3,12 @@
 #include "common/devmode/common_section.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/install/install_seams.h"
+#include "common/settingsfiles/settings_file_seams.h"
+#include "common/storage/sheet_commit.h"
 #include "common/storage/stored_options.h"
 #include "ui64/devquery/device_query.h"
 #include "ui64/devquery/device_query_state.h"
+#include "ui64/jobctl/job_control.h"
 #include "ui64/serversync/server_sync.h"
 #include "ui64/usercode/user_code.h"
 
@@ -37,6 +40,7 @@ void UiInstallOutsideModules() {
   DevmodeSeams& dm = DmSeams();
   dm.userCodeSetFlags = UcodeSetFlags;
   dm.userCodeRefresh = RefreshUserCode;
+  JobCtlInstallSeams();
 }
 
 void UiRemoveOutsideModules() {
@@ -44,4 +48,6 @@ void UiRemoveOutsideModules() {
   DmCommonSectionSeamsInUse() = DmDefaultCommonSectionSeams();
   StoreGetHooks() = StoreDefaultHooks();
   DmSeams() = DmDefaultSeams();
+  StoreCommitSeamsInUse() = StoreDefaultCommitSeams();
+  SetFileSeamsInUse() = SetFileDefaultSeams();
 }

@@ -28,7 +28,7 @@ bool MakeWorkArea(DriverContext* ctx, WORD flags, LONG kind, const PRINTER_INFO_
   if (!w) return false;
   std::memcpy(w, CtxWorkAreaTemplate(), sizeof(ContextWorkArea));
   ctx->work = w;
-  std::memset(w->jobControl, 0, sizeof(w->jobControl));
+  std::memset(w->jobControlBytes, 0, sizeof(w->jobControlBytes));
   w->remoteState = 0;
   w->attributesKnown = 0;
   w->attributes = 0;

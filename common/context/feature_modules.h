@@ -66,6 +66,7 @@ enum CtxEvent : DWORD {
   kEventMerged = 52,               // a device mode was merged (its flags)
   kEventPaperSynced = 53,          // the paper items were derived from the options
   kEventStandardPaper = 54,        // the region's standard paper: 1 for Letter/A4 (block {DWORD value})
+  kEventDriverVersionText = 57,    // the driver version sent to the job control (CtxDriverVersionText)
   kEventLockedLoaded = 59,         // a server printer's locked values were loaded
   kEventServerLocks = 60,          // a server printer's locks apply
   kEventPresetsExported = 63,      // a settings package's presets were written (its path)
@@ -84,6 +85,13 @@ struct UcfTrayFeature {
   DWORD attributes;
   DWORD bin;
   BYTE* feature;
+};
+
+// The block of event 57: the text buffer of the driver version and its size
+// in characters; a module may change the text.
+struct CtxDriverVersionText {
+  WCHAR* text;
+  DWORD chars;
 };
 
 // Every feature switch the common code asks (UcfFeatureEnabled), declared once.

@@ -9,6 +9,7 @@
 
 struct UcfModuleList;
 struct OptionKey;
+struct JobCtlOps;
 
 // One custom paper size: slots 0-9 are the ten stored sizes (paper codes
 // 384-393), slot 10 the paper free size (256), slot 11 the print free size (448).
@@ -109,6 +110,29 @@ struct ChapterWork {
   LONG selectedIndex;     // the entry an outside caller named last
 };
 
+// The context's binding of the job-control library: the module, the open
+// printer's library handle (null when closed), the two entry points, the
+// operation table and the interface version it was obtained for.
+struct JobCtlBinding {
+  HMODULE module;
+  void* handle;
+  FARPROC getInterface;
+  FARPROC dispose;
+  const JobCtlOps* ops;
+  WORD version;
+};
+static_assert(sizeof(JobCtlBinding) <= 48, "the binding fits its 48 bytes");
+
+// A paper set a job saved before fitting its page to a standard size:
+// kdmOutPaperSize, kdmFuncSelectScale and kdmScaleType, and whether it holds
+// saved values.
+struct JobPaperSet {
+  DWORD outPaperSize;
+  DWORD scale;
+  DWORD scaleType;
+  LONG saved;
+};
+
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
   BYTE* snapshot[kSnapshotDepth];  // S0 newest, S1, S2: settings-block copies
@@ -139,7 +163,10 @@ struct ContextWorkArea {
   DWORD mergeFlags;
   HGDIOBJ drawing[2];  // deleted at destruction
   BYTE* baseline;      // settings as built (or as last re-based)
-  BYTE jobControl[48];
+  union {
+    JobCtlBinding jobControl;  // cleared when the context is created
+    BYTE jobControlBytes[48];
+  };
   void* moduleShared;  // block the feature modules share
   DWORD moduleSharedWord;
   LONG takeMutex;   // 1 unless created with 0x100
@@ -173,8 +200,10 @@ struct ContextWorkArea {
   SheetCommitState commit;
   SheetState sheet;
   UserCodeWork userCode;
+  JobPaperSet paperSets[2];  // the first and second saved paper sets of a job
   BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
-               sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(UserCodeWork) - sizeof(ChapterWork)];
+               sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(UserCodeWork) - sizeof(ChapterWork) -
+               2 * sizeof(JobPaperSet)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

@@ -36,10 +36,12 @@ struct InstSeams {
   // Null: not saved, not loaded.
   void (*jobSaveItems)(DriverContext* ctx, DWORD mask);
   void (*jobLoadSavedItems)(DriverContext* ctx, DWORD mask);
-  // Open and close the library's connection for the printer; write on the
-  // open connection in the second write mode. Null: no connection.
-  void (*jobOpen)(DriverContext* ctx);
+  // Open (1 when a connection is open) and close the library's connection for
+  // the printer; write the items of the mask on the open connection, plainly
+  // or in the second write mode. Null: no connection.
+  int (*jobOpen)(DriverContext* ctx);
   void (*jobClose)(DriverContext* ctx);
+  void (*jobWriteItems)(DriverContext* ctx, DWORD mask);
   void (*jobWriteItemsAlt)(DriverContext* ctx, DWORD mask);
   // A notification to the loaded library. Null: none is sent.
   int (*jobNotify)(DriverContext* ctx, DWORD code);

@@ -12,15 +12,16 @@
 #include "common/modules/module_handlers.h"
 
 // The feature modules in table order, as every library carries them; a
-// library whose job module answers more events passes its own job event
+// library whose job or chapter module answers other events passes its own
 // handler.
-constexpr std::array<UcfModule, kUcfModuleCount> UcfStandardModules(UcfEventHandler jobEvent) {
+constexpr std::array<UcfModule, kUcfModuleCount> UcfStandardModules(
+    UcfEventHandler jobEvent, UcfEventHandler chapterEvent = UcfChapterEventHandler) {
   return {{
       UcfMakeModule(kUcfPresets, {}),
       UcfMakeModule(kUcfWatermarks, {}),
       UcfMakeModule(kUcfColorMatching, {}),
       UcfMakeModule(kUcfCustomSize, {}),
-      UcfMakeModule(kUcfChapters, {.action = UcfChapterActionHandler, .event = UcfChapterEventHandler}),
+      UcfMakeModule(kUcfChapters, {.action = UcfChapterActionHandler, .event = chapterEvent}),
       UcfMakeModule(kUcfInstallableOptions, {}),
       UcfMakeModule(kUcfFontSubstitution, {}),
       UcfMakeModule(kUcfSummary, {}),

@@ -15,6 +15,7 @@
 #include "common/storage/stored_options.h"
 #include "common/sys/memory.h"
 #include "common/sys/os_version.h"
+#include "common/tables/job_items.h"
 
 namespace {
 
@@ -22,23 +23,6 @@ using namespace opt;
 
 constexpr int kDocumentCommitMode = 4;
 constexpr int kDefaultCommitMode = 3;
-
-// The items of the job-control table by mask bit (bits 8-10 name no option
-// of this driver).
-constexpr WORD kJobItems[14] = {kdmUserCode,
-                                kdmOwnerName,
-                                kdmJOBPassword,
-                                kdmUserID,
-                                kdmDocumentName,
-                                kdmTelNo,
-                                kdmTelLine,
-                                kdmStoredPassword,
-                                0,
-                                0,
-                                0,
-                                wdmAuthenticationUserName,
-                                wdmAuthenticationPassword,
-                                wdmAuthenticationNetworkKey};
 
 void JobWrite(DriverContext* ctx, DWORD mask) {
   if (const auto write = StoreCommitSeamsInUse().jobCtlWrite) write(ctx, mask);
@@ -117,9 +101,9 @@ StoreCommitSeams& StoreCommitSeamsInUse() {
 }
 
 void JobCtlClearItems(DriverContext* ctx, DWORD mask) {
-  for (DWORD bit = 0; bit < 14; ++bit) {
-    if (!(mask & (1u << bit)) || kJobItems[bit] == 0) continue;
-    OptionKey* key = OptFindKey(ctx, kJobItems[bit]);
+  for (const JobCtlItemRow& row : kJobCtlItems) {
+    if (!(mask & row.mask) || row.option == 0) continue;
+    OptionKey* key = OptFindKey(ctx, row.option);
     if (!key) continue;
     const UINT type = TblValueType(key->typeCode);
     if (TblIsAnsiType(type) || TblIsWideType(type))

@@ -10,6 +10,7 @@
 #include "common/install/batch_install.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/presets.h"
+#include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/cond_list.h"
 #include "common/rules/rule_eval.h"
@@ -154,53 +155,32 @@ DWORD JobCtlItemSize(DWORD kind) {
   }
 }
 
-PRINTER_INFO_2W* JobCtlGetPrinterInfo(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_2W)) return nullptr;
-  auto* info = static_cast<PRINTER_INFO_2W*>(SysAllocZero(needed));
-  if (info && !GetPrinterW(printer, 2, reinterpret_cast<BYTE*>(info), needed, &needed)) {
-    SysFree(info);
-    return nullptr;
-  }
-  return info;
-}
-
-HMODULE JobCtlLoadLibrary(HANDLE printer) {
-  WCHAR path[MAX_PATH] = {};
-  SysGetDriverDir(printer, path, MAX_PATH);
-  const size_t dirLength = lstrlenW(path);
-  // The plug-in is loaded only from the driver directory, by its full path.
-  if (dirLength == 0 || dirLength + 1 + lstrlenW(kJobCtlLibrary) >= MAX_PATH) return nullptr;
-  if (path[dirLength - 1] != '\\') lstrcatW(path, TEXT("\\"));
-  lstrcatW(path, kJobCtlLibrary);
-  return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
 int JobCtlReadUserValue(HANDLE printer, DWORD kind, DWORD subKind, WCHAR* buffer) {
   if (!printer || !buffer) return 0;
-  PRINTER_INFO_2W* info = JobCtlGetPrinterInfo(printer);
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(JobCtlGetPrinterInfo(printer, 2));
   if (!info) return 0;
   int result = 0;
-  HMODULE module = JobCtlLoadLibrary(printer);
-  auto getInterface = module ? reinterpret_cast<JobCtlGetInterfaceFn>(
-                                   reinterpret_cast<void*>(GetProcAddress(module, "JCGetInterface")))
-                             : nullptr;
-  auto dispose = module ? reinterpret_cast<JobCtlDisposeInterfaceFn>(
-                              reinterpret_cast<void*>(GetProcAddress(module, "JCDisposeInterface")))
-                        : nullptr;
+  WCHAR path[MAX_PATH * 2] = {};
+  SysGetDriverDirFile(printer, path, kJobCtlLibrary);
+  // The plug-in is loaded only from the driver directory, by its full path.
+  HMODULE module = PlugLoadJobControl(path);
+  JobCtlGetInterfaceFn getInterface = nullptr;
+  JobCtlDisposeInterfaceFn dispose = nullptr;
+  if (module) PlugJobControlEntries(module, &getInterface, &dispose);
+  const void* table = nullptr;
   const JobCtlOps* ops = nullptr;
-  if (getInterface && dispose && getInterface(kJobCtlInterfaceVersion, &ops) == 0 && ops) {
+  if (getInterface && dispose && getInterface(kJobCtlVersions[0], &table) == 0 && table) {
+    ops = static_cast<const JobCtlOps*>(table);
     void* session = nullptr;
-    if (ops->open && ops->close && ops->readItem && ops->open(info->pPrinterName, &session) == 0) {
+    if (ops->open && ops->close && ops->getItem && ops->open(info->pPrinterName, &session) == 0) {
       const DWORD size = JobCtlItemSize(kind);
       DWORD needed = 0;
-      const DWORD answer = ops->readItem(session, kind, subKind, nullptr, 0, &needed);
-      if (answer != kJobCtlNoItem && needed != 0) {
+      const DWORD answer = ops->getItem(session, kind, subKind, nullptr, 0, &needed);
+      if (answer != kJobCtlNoItem && needed != 0 && needed <= kJobCtlMaxAnswerBytes) {
         if (needed <= size) {
-          result = ops->readItem(session, kind, subKind, buffer, size, &needed) == 0;
+          result = ops->getItem(session, kind, subKind, buffer, size, &needed) == 0;
         } else if (BYTE* temp = static_cast<BYTE*>(SysAllocZero(needed))) {
-          if (ops->readItem(session, kind, subKind, temp, needed, &needed) == 0) {
+          if (ops->getItem(session, kind, subKind, temp, needed, &needed) == 0) {
             std::memcpy(buffer, temp, size);
             reinterpret_cast<BYTE*>(buffer)[size - 2] = 0;
             reinterpret_cast<BYTE*>(buffer)[size - 1] = 0;
@@ -224,18 +204,20 @@ int JobCtlReadUserValue(HANDLE printer, DWORD kind, DWORD subKind, WCHAR* buffer
 
 int JobCtlWriteUserValue(HANDLE printer, DWORD kind, DWORD subKind, const WCHAR* text, DWORD value) {
   if (!printer) return 0;
-  PRINTER_INFO_2W* info = JobCtlGetPrinterInfo(printer);
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(JobCtlGetPrinterInfo(printer, 2));
   if (!info) return 0;
   int result = 0;
-  HMODULE module = JobCtlLoadLibrary(printer);
-  auto getInterface = module ? reinterpret_cast<JobCtlGetWriteInterfaceFn>(
-                                   reinterpret_cast<void*>(GetProcAddress(module, "JCGetInterface")))
-                             : nullptr;
-  auto dispose = module ? reinterpret_cast<JobCtlDisposeWriteInterfaceFn>(
-                              reinterpret_cast<void*>(GetProcAddress(module, "JCDisposeInterface")))
-                        : nullptr;
+  WCHAR path[MAX_PATH * 2] = {};
+  SysGetDriverDirFile(printer, path, kJobCtlLibrary);
+  // The plug-in is loaded only from the driver directory, by its full path.
+  HMODULE module = PlugLoadJobControl(path);
+  JobCtlGetInterfaceFn getInterface = nullptr;
+  JobCtlDisposeInterfaceFn dispose = nullptr;
+  if (module) PlugJobControlEntries(module, &getInterface, &dispose);
+  const void* table = nullptr;
   const JobCtlWriteOps* ops = nullptr;
-  if (getInterface && dispose && getInterface(kJobCtlWriteInterfaceVersion, &ops) == 0 && ops) {
+  if (getInterface && dispose && getInterface(kJobCtlWriteInterfaceVersion, &table) == 0 && table) {
+    ops = static_cast<const JobCtlWriteOps*>(table);
     void* session = nullptr;
     if (ops->open && ops->close && ops->writeItem && ops->open(info->pPrinterName, &session) == 0) {
       const DWORD record[4] = {value, 0, 0, 0};
@@ -243,7 +225,7 @@ int JobCtlWriteUserValue(HANDLE printer, DWORD kind, DWORD subKind, const WCHAR*
       ops->close(session);
     }
   }
-  if (ops && dispose) dispose(ops);
+  if (table && dispose) dispose(table);
   if (module) FreeLibrary(module);
   SysFree(info);
   return result;

@@ -3,6 +3,7 @@
 // device-configuration state of a session, and small path and platform tests.
 #pragma once
 
+#include "common/plugins/job_control_ops.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -26,26 +27,8 @@ int ValListSelectableWords(DriverContext* ctx, WORD optionId, DWORD size, char* 
 
 // --- The job-control plug-in -------------------------------------------------------
 
-inline constexpr WCHAR kJobCtlLibrary[] = TEXT("ORXJC64.DLL");
-inline constexpr DWORD kJobCtlInterfaceVersion = 517;
-inline constexpr DWORD kJobCtlNoItem = 13;
-
-// The operation table the plug-in hands out for interface version 517.
-struct JobCtlOps {
-  DWORD(WINAPI* open)(const WCHAR* printerName, void** session);  // 0 = opened
-  DWORD(WINAPI* close)(void* session);
-  DWORD(WINAPI* readItem)(void* session, DWORD kind, DWORD subKind, void* buffer, DWORD size, DWORD* needed);
-};
-typedef DWORD(WINAPI* JobCtlGetInterfaceFn)(DWORD version, const JobCtlOps** ops);  // 0 = given
-typedef void(WINAPI* JobCtlDisposeInterfaceFn)(const JobCtlOps* ops);
-
-// The printer's level-2 information (a zero-filled block the caller frees), or null.
-PRINTER_INFO_2W* JobCtlGetPrinterInfo(HANDLE printer);
-// The plug-in of the printer's driver directory, loaded by its full path; null when absent.
-HMODULE JobCtlLoadLibrary(HANDLE printer);
-
-// The operation table the plug-in hands out for interface version 257, the
-// writer's: open and close as above, the fourth writes one item.
+// The writer's operation table (interface version 257): open and close as in
+// the main table, the fourth writes one item.
 inline constexpr DWORD kJobCtlWriteInterfaceVersion = 257;
 struct JobCtlWriteOps {
   DWORD(WINAPI* open)(const WCHAR* printerName, void** session);  // 0 = opened
@@ -53,8 +36,6 @@ struct JobCtlWriteOps {
   void* reserved;
   DWORD(WINAPI* writeItem)(void* session, DWORD kind, DWORD subKind, const WCHAR* text, const DWORD* record);
 };
-typedef DWORD(WINAPI* JobCtlGetWriteInterfaceFn)(DWORD version, const JobCtlWriteOps** ops);  // 0 = given
-typedef void(WINAPI* JobCtlDisposeWriteInterfaceFn)(const JobCtlWriteOps* ops);
 // Writes one item of the user through the plug-in: 1 when written.
 int JobCtlWriteUserValue(HANDLE printer, DWORD kind, DWORD subKind, const WCHAR* text, DWORD value);
 

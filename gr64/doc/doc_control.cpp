@@ -84,7 +84,19 @@ BOOL PutDevmodeImage(PdevRecord* p) {
   size = std::min(size, static_cast<DWORD>(OptSettingsBlockSize()));
   BYTE header[kStreamBlockHeader];
   OutBlockHeader(header, kBlockDevmode, size);
-  return OutWrite(&p->out, header, sizeof header) && OutWrite(&p->out, dm, size);
+  // The image carries the application's paper, the pages the fitted one.
+  const bool fitted = JobCmdFirstSetSaved(p->ctx) || JobCmdSecondSetSaved(p->ctx);
+  if (fitted) {
+    JobCmdRestorePaper(p->ctx);
+    JobCmdRestoreSecondSet(p->ctx);
+  }
+  const BOOL ok = OutWrite(&p->out, header, sizeof header) && OutWrite(&p->out, dm, size);
+  if (fitted) {
+    JobCmdFitPage(p->ctx);
+    JobCmdMarkFirstSet(p->ctx, FALSE);
+    JobCmdMarkSecondSet(p->ctx, FALSE);
+  }
+  return ok;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/plugins/plugin_registry.h"
 #include "common/rules/rule_eval.h"
+#include "common/storage/sheet_commit.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/size_constants.h"
 #include "gr64/draw/draw_state.h"
@@ -103,6 +104,9 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, 
     pdev->ctx = CtxCreate(hDriver, hDriver, kCtxKindRenderingRequest);
     ok = pdev->ctx != nullptr;
   }
+  // A context from the cache may hold the strings of an earlier job, of
+  // another user: a new PDEV starts without any.
+  if (ok) JobCtlClearItems(pdev->ctx, kJobItemsCommit);
   ok = ok && DmMergeIncoming(pdev->ctx, pdm, kMergeEnable) != 0;
   if (ok && pdm) {
     pdev->devmodeCopy = NormalisedDevmode(pdev, pdm, &pdev->devmodeCopySize);

@@ -2,6 +2,7 @@
 // device mode between pages.
 #include <cstring>
 
+#include "gr64/doc/job_reapply.h"
 #include "gr64/pdev/pdev_record.h"
 #include "gr64/pool/mem_pool.h"
 #include "gr64/text/glyph_cache.h"
@@ -49,8 +50,16 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
       to->jobNameLength = from->jobNameLength;
     }
   }
+  // The job's strings go with the job, whatever mode the new PDEV draws in:
+  // its context never sees the start of the document that read them.
+  JobCmdCopyJobStrings(to->ctx, from->ctx);
   GlyphCacheReset(from);
   to->downloadFontCounter = from->downloadFontCounter;
   to->takeOver = from->takeOver;
+  if (to->takeOver && from->devmodeCopy && to->devmodeCopy && from->devmodeCopySize == to->devmodeCopySize &&
+      JobCmdMergeDevmodes(to->ctx, from->devmodeCopy, to->devmodeCopy, to->devmodeCopySize)) {
+    to->passThrough = from->passThrough;
+    to->printMethod = from->printMethod;
+  }
   return TRUE;
 }

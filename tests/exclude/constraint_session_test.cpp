@@ -487,13 +487,13 @@ struct FakeJobControl {
     std::memcpy(buffer, value.c_str(), bytes);
     return 0;
   }
-  static DWORD WINAPI GetInterface(DWORD version, const JobCtlOps** ops) {
+  static DWORD WINAPI GetInterface(DWORD version, const void** ops) {
     static const JobCtlOps table = {Open, Close, Read};
-    if (version != kJobCtlInterfaceVersion) return 1;
+    if (version != kJobCtlVersions[0]) return 1;
     *ops = &table;
     return 0;
   }
-  static void WINAPI Dispose(const JobCtlOps*) {}
+  static void WINAPI Dispose(const void*) {}
   static int opened;
 };
 int FakeJobControl::opened = 0;

@@ -201,7 +201,7 @@ struct FakeUserItems {
   static DWORD WINAPI GetInterface(DWORD version, const void** ops) {
     static const JobCtlOps reader = {Open, Close, Read};
     static const JobCtlWriteOps writer = {Open, Close, nullptr, Write};
-    if (version == kJobCtlInterfaceVersion && refuse != 1)
+    if (version == kJobCtlVersions[0] && refuse != 1)
       *ops = &reader;
     else if (version == kJobCtlWriteInterfaceVersion && refuse != 2)
       *ops = &writer;

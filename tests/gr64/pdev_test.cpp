@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "common/assembly/context_factory.h"
+#include "common/context/context_seams.h"
+#include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/modules/module_handlers.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/size_constants.h"
 #include "gr64/context/rendering_builds.h"
+#include "gr64/doc/job_reapply.h"
 #include "gr64/hooks/hooks.h"
 #include "gr64/pdev/pdev_record.h"
 #include "platform/gdi_engine.h"
@@ -151,6 +157,108 @@ TEST_F(PdevLifeTest, AContextDisabledAndAskedForAgainSoonComesFromTheCache) {
   EXPECT_EQ(OptGetRaw(third->ctx, opt::dmCopies), 1u);
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(third));
   kelp::sandbox::UseRealTickCount();
+}
+
+std::u16string Text(DriverContext* ctx, WORD id) {
+  WCHAR text[300] = {};
+  OptGetString(ctx, OptFindKey(ctx, id), text, 300);
+  return reinterpret_cast<const char16_t*>(text);
+}
+void SetText(DriverContext* ctx, WORD id, const std::u16string& text) {
+  OptSetString(ctx, OptFindKey(ctx, id), text.c_str());
+}
+
+TEST_F(PdevLifeTest, AContextFromTheCacheHoldsNoStringOfTheLastJob) {
+  kelp::sandbox::SetTickCount(100000);
+  PdevRecord* first = Enable();
+  ASSERT_NE(first, nullptr);
+  DriverContext* ctx = first->ctx;
+  SetText(ctx, opt::kdmUserCode, u"1111");
+  SetText(ctx, opt::kdmUserID, u"alice");
+  SetText(ctx, opt::wdmAuthenticationUserName, u"alice");
+  SetText(ctx, opt::wdmAuthenticationPassword, u"secret");
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(first));
+  kelp::sandbox::AdvanceTickCount(100);
+  PdevRecord* second = Enable();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->ctx, ctx) << "the cached context is handed out again";
+  for (WORD id :
+       {opt::kdmUserCode, opt::kdmUserID, opt::wdmAuthenticationUserName, opt::wdmAuthenticationPassword})
+    EXPECT_EQ(Text(second->ctx, id), u"") << "option " << id;
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(second));
+  kelp::sandbox::UseRealTickCount();
+}
+
+TEST_F(PdevLifeTest, TheReloadOfADocumentKeepsTheJobStringsThatFit) {
+  PdevRecord* pdev = Enable();
+  ASSERT_NE(pdev, nullptr);
+  // Each field holds no more than what is kept of it.
+  struct Case {
+    WORD id;
+    std::u16string text;
+    bool kept;
+  } cases[] = {
+      {opt::kdmUserCode, u"12345678", true},           {opt::kdmUserID, u"carol", true},
+      {opt::kdmOwnerName, u"Sixteen chars ok", true},  {opt::kdmDocumentName, u"Report", true},
+      {opt::kdmTelNo, std::u16string(64, u'5'), true},
+  };
+  for (const Case& c : cases) {
+    SetText(pdev->ctx, c.id, c.text);
+    OptSetRaw(pdev->ctx, opt::kdmTelLine, 3);
+    JobCmdReapplyJob(pdev->ctx, nullptr, 0, 0x20008, printer_, 0);
+    EXPECT_EQ(Text(pdev->ctx, c.id), c.kept ? c.text : u"")
+        << "option " << c.id << ", " << c.text.size() << " characters";
+    EXPECT_EQ(OptGetRaw(pdev->ctx, opt::kdmTelLine), 3u);
+    EXPECT_EQ(OptGetRaw(pdev->ctx, opt::kdmFunc2SelectPreviewFlag), 1u);
+  }
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+}
+
+TEST_F(PdevLifeTest, MergedDeviceModesKeepTheOldSettingsButThePageFields) {
+  PdevRecord* pdev = Enable();
+  ASSERT_NE(pdev, nullptr);
+  DriverContext* ctx = pdev->ctx;
+  const DWORD size = OptDmSize();
+  std::vector<BYTE> older(ctx->settings, ctx->settings + size), newer = older;
+  auto set = [&](std::vector<BYTE>& dm, WORD id, UINT64 v) {
+    OptStoreBlockRaw(dm.data(), OptFindKey(ctx, id), v);
+  };
+  auto get = [&](const std::vector<BYTE>& dm, WORD id) {
+    return OptLoadBlockRaw(dm.data(), OptFindKey(ctx, id));
+  };
+  set(older, opt::dmOrientation, 1);
+  set(older, opt::dmCopies, 1);
+  set(older, opt::kdmTonerSave, 1);
+  set(older, opt::kdmStapleType, 2);
+  set(newer, opt::dmOrientation, 2);
+  set(newer, opt::dmCopies, 4);
+  set(newer, opt::kdmTonerSave, 0);
+  set(newer, opt::kdmStapleType, 0);
+  std::vector<BYTE> differentColour = newer;
+  ASSERT_EQ(JobCmdMergeDevmodes(ctx, older.data(), newer.data(), size), 1);
+  EXPECT_EQ(get(newer, opt::dmOrientation), 2u);
+  EXPECT_EQ(get(newer, opt::dmCopies), 4u);
+  EXPECT_EQ(get(newer, opt::kdmTonerSave), 0u) << "a listed field follows the new device mode";
+  EXPECT_EQ(get(newer, opt::kdmStapleType), 2u) << "finishing comes from the old one";
+  // Monochrome against colour: nothing is merged.
+  set(differentColour, opt::dmColor, get(older, opt::dmColor) == 1 ? 2 : 1);
+  const std::vector<BYTE> before = differentColour;
+  EXPECT_EQ(JobCmdMergeDevmodes(ctx, older.data(), differentColour.data(), size), 0);
+  EXPECT_EQ(differentColour, before);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+}
+
+TEST_F(PdevLifeTest, TheChapterModuleLeavesTheDefaultTraysAsTheyAre) {
+  CtxSeams().modules.table = UcfModuleTable;
+  CtxCacheExpire(TRUE);
+  PdevRecord* pdev = Enable();
+  ASSERT_NE(pdev, nullptr);
+  OptSetRaw(pdev->ctx, opt::kdmChapterDefTray1, 5);
+  CtxSendEvent(pdev->ctx, kEventResetChapterTrays, nullptr);
+  EXPECT_EQ(OptGetRaw(pdev->ctx, opt::kdmChapterDefTray1), 5u);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+  CtxCacheExpire(TRUE);
+  CtxSeams().modules.table = nullptr;
 }
 
 TEST_F(PdevLifeTest, AResetHandsTheOutputOverAndTheOldPdevKeepsNone) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/assembly/context_factory.h"
+#include "common/install/install_seams.h"
 #include "common/paths/ini_profile.h"
 #include "tests/ui64/ui_fixture.h"
 
@@ -24,16 +25,17 @@ struct Log {
 Log g_log;
 void Note(const std::string& s) { g_log.calls.push_back(s); }
 
-void Record(UiJoins& j) {
-  j.jobControl.open = [](DriverContext*) {
+void Record(InstSeams& j) {
+  j.jobOpen = [](DriverContext*) {
     Note("job control open");
     return g_log.jobControl ? 1 : 0;
   };
-  j.jobControl.close = [](DriverContext*) { Note("job control close"); };
-  j.jobControl.writeItems = [](DriverContext*, DWORD mask) {
-    Note("job control items " + std::to_string(mask));
+  j.jobClose = [](DriverContext*) { Note("job control close"); };
+  j.jobWriteItems = [](DriverContext*, DWORD mask) { Note("job control items " + std::to_string(mask)); };
+  j.jobNotify = [](DriverContext*, DWORD code) {
+    Note("notice " + std::to_string(code));
+    return 0;
   };
-  j.jobControl.notify = [](DriverContext*, DWORD code) { Note("notice " + std::to_string(code)); };
 }
 
 class PrinterEventsTest : public UiInstallTest {
@@ -41,7 +43,7 @@ class PrinterEventsTest : public UiInstallTest {
   void SetUp() override {
     UiInstallTest::SetUp();
     g_log = Log{};
-    Record(UiJoinsInUse());
+    Record(InstSeamsInUse());
     // The spooler runs as its own account; the calls come from an
     // administrator, whom the spooler impersonates.
     kelp::sandbox::SetUser(u"Spooler", true);
@@ -169,6 +171,8 @@ TEST_F(PrinterEventsTest, ConnectionAddedAndRemoved) {
     EXPECT_TRUE(Exists(file)) << "the user's copies are alice's";
   EXPECT_FALSE(Exists(u"C:\\Users\\Spooler\\_kelp")) << "no copies for the spooler's account";
 
+  // (The install of the connection opened and closed the job control too.)
+  g_log.calls.clear();
   ASSERT_TRUE(DeletePrinterConnectionW(full.data()));
   EXPECT_FALSE(PrinterExists(full));
   EXPECT_EQ(g_log.calls, (std::vector<std::string>{"job control open", "job control items 1", "notice 2",

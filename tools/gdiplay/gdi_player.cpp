@@ -562,9 +562,9 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options) {
   if (document.empty()) document = u"Page script";
   auto pages = SplitPages(script);
   report.jobId =
-      kelp::sandbox::AddPrintJob(options.printer, document, u"KelpUser", static_cast<DWORD>(pages.size()));
+      kelp::sandbox::AddPrintJob(options.printer, document, options.user, static_cast<DWORD>(pages.size()));
   auto endAll = [&] {
-    EngUnlockSurface(pso);
+    if (pso) EngUnlockSurface(pso);
     Fn<PFN_DrvDisableSurface>(d.Hook(INDEX_DrvDisableSurface))(d.dhpdev);
     disablePdev();
     disable();
@@ -574,12 +574,48 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options) {
     endAll();
     return fail(why);
   }
-  Player player(d, pso, surface, report.gdi, report);
+  auto player = std::make_unique<Player>(d, pso, surface, report.gdi, report);
+  // A new PDEV of the same device mode takes the job over from the current one.
+  auto resetPdev = [&]() -> bool {
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    HSURF morePatterns[HS_DDI_MAX] = {};
+    DHPDEV next = Fn<PFN_DrvEnablePDEV>(d.Hook(INDEX_DrvEnablePDEV))(
+        devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, HS_DDI_MAX,
+        morePatterns, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, d.hdev, deviceName.data(),
+        printer);
+    if (!next) return false;
+    const DHPDEV old = d.dhpdev;
+    kelp::gdi::SetDevicePdev(d.hdev, next, gdi, dev);
+    Fn<PFN_DrvCompletePDEV>(d.Hook(INDEX_DrvCompletePDEV))(next, d.hdev);
+    HSURF nextSurface = Fn<PFN_DrvEnableSurface>(d.Hook(INDEX_DrvEnableSurface))(next);
+    const bool taken = nextSurface && Fn<PFN_DrvResetPDEV>(d.Hook(INDEX_DrvResetPDEV))(old, next);
+    EngUnlockSurface(pso);
+    Fn<PFN_DrvDisableSurface>(d.Hook(INDEX_DrvDisableSurface))(old);
+    Fn<PFN_DrvDisablePDEV>(d.Hook(INDEX_DrvDisablePDEV))(old);
+    d.dhpdev = next;
+    if (!nextSurface) {
+      pso = nullptr;
+      return false;
+    }
+    surface = kelp::gdi::DescribeSurface(nextSurface);
+    pso = EngLockSurface(nextSurface);
+    report.gdi = gdi;
+    report.dev = dev;
+    player = std::make_unique<Player>(d, pso, surface, report.gdi, report);
+    if (taken) ++report.resets;
+    return taken;
+  };
   auto startPage = Fn<PFN_DrvStartPage>(d.Hook(INDEX_DrvStartPage));
   auto sendPage = Fn<PFN_DrvSendPage>(d.Hook(INDEX_DrvSendPage));
   auto endDoc = Fn<PFN_DrvEndDoc>(d.Hook(INDEX_DrvEndDoc));
   bool ok = true;
   for (const auto& page : pages) {
+    if (options.resetBeforePage == report.pages + 1 && !resetPdev()) {
+      report.error = "DrvResetPDEV before page " + std::to_string(report.pages + 1) + " failed";
+      ok = false;
+      break;
+    }
     if (!startPage(pso)) {
       report.error = "DrvStartPage of page " + std::to_string(report.pages + 1) + " failed";
       ok = false;
@@ -595,7 +631,7 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options) {
         break;
       }
       while (band.x != -1 && ok) {
-        player.PlayPage(page, band.y, surface.size.cy);
+        player->PlayPage(page, band.y, surface.size.cy);
         ++report.bands;
         if (!nextBand(pso, &band)) {
           report.error = "DrvNextBand failed";
@@ -603,7 +639,7 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options) {
         }
       }
     } else {
-      player.PlayPage(page, 0, surface.size.cy);
+      player->PlayPage(page, 0, surface.size.cy);
       if (!sendPage(pso)) {
         report.error = "DrvSendPage failed";
         ok = false;

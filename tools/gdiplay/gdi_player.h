@@ -21,7 +21,12 @@ struct PrintOptions {
   // Raw option values of the job's device mode, by key name (for example
   // kdmImagePrint=1, dmColor=1).
   std::vector<std::pair<std::string, long long>> settings;
-  bool withDevmode = true;  // false: the driver gets no device mode
+  bool withDevmode = true;            // false: the driver gets no device mode
+  std::u16string user = u"KelpUser";  // the job's owner in the spooler's queue
+  // Before page N (from 1; 0: never) the application resets its device
+  // context: a new PDEV with the same device mode takes the job over
+  // (DrvResetPDEV) and the old one is disabled.
+  int resetBeforePage = 0;
 };
 
 struct PrintReport {
@@ -36,6 +41,7 @@ struct PrintReport {
   GDIINFO gdi{};
   DEVINFO dev{};
   std::vector<std::string> notes;
+  int resets = 0;  // PDEVs that took the job over
 };
 
 PrintReport PrintScript(const PageScript& script, const PrintOptions& options);

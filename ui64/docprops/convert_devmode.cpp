@@ -17,6 +17,7 @@
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_version.h"
 #include "common/install/install.h"
+#include "common/install/install_seams.h"
 #include "common/names/driver_files.h"
 #include "common/names/print_notification.h"
 #include "common/optionkeys/option_keys.h"
@@ -205,8 +206,8 @@ int ConvertedInstallWork(LPWSTR name, HANDLE printer, bool remote, int version, 
   InstallContext holder(printer, kInstallFlags);
   DriverContext* ctx = holder.get();
   if (!ctx) return 0;
-  const UiJoins& joins = UiJoinsInUse();
-  if (joins.jobControl.syncUserCode) joins.jobControl.syncUserCode(ctx);
+  const InstSeams& seams = InstSeamsInUse();
+  if (seams.jobSyncUserCode) seams.jobSyncUserCode(ctx);
   StoreWritePrinterNameMark(printer);
 
   // The install data get a device-mode buffer of the driver's size; what goes

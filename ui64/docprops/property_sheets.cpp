@@ -8,6 +8,7 @@
 #include "common/install/default_lists.h"
 #include "common/install/install.h"
 #include "common/install/install_locale.h"
+#include "common/install/install_seams.h"
 #include "common/names/print_notification.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/settingsfiles/settings_file.h"
@@ -163,23 +164,23 @@ LONG OtherReason(_PROPSHEETUI_INFO* info, LPARAM param, const WCHAR* title,
 // ---------------------------------------------------------------- document
 
 void DestroyDocumentSheet(_PROPSHEETUI_INFO* info, DriverContext* ctx) {
-  const UiJobControlJoin& job = UiJoinsInUse().jobControl;
+  const InstSeams& job = InstSeamsInUse();
   const SheetState& s = ctx->work->sheet;
   const DWORD mode = ctx->work->commit.callerMode;
   const bool traysDue = DefaultTraysDue(ctx);
   if (s.applied == 1) {
-    const bool open = job.open && job.open(ctx);
-    if (open && job.writeItems) job.writeItems(ctx, kJobItemsDocumentClose);
+    const bool open = job.jobOpen && job.jobOpen(ctx);
+    if (open && job.jobWriteItems) job.jobWriteItems(ctx, kJobItemsDocumentClose);
     const DWORD filled = OptGetFilledAuthFields(ctx, kAuthUserName | kAuthPassword);
     if (!(filled & kAuthUserName)) {
-      if (open && job.notify) job.notify(ctx, kJobNotifyNoUserName);
+      if (open && job.jobNotify) job.jobNotify(ctx, kJobNotifyNoUserName);
       OptSetString(ctx, OptFindKey(ctx, wdmAuthenticationUserName), TEXT(""));
     }
     if (!(filled & kAuthPassword)) {
       OptSetString(ctx, OptFindKey(ctx, wdmAuthenticationPassword), TEXT(""));
-      if (open && job.writeItems) job.writeItems(ctx, kJobItemPassword);
+      if (open && job.jobWriteItems) job.jobWriteItems(ctx, kJobItemPassword);
     }
-    if (open && job.close) job.close(ctx);
+    if (open && job.jobClose) job.jobClose(ctx);
     if (const auto read = StoreCommitSeamsInUse().jobCtlRead) read(ctx, kJobItemUserCode);
     if (mode & (DM_UPDATE | DM_COPY)) StoreCommitDocumentSettings(ctx);
     if (traysDue) BidiMarkDefaultsApplied(ctx);

@@ -12,8 +12,8 @@ void ApplyServerFiles(DriverContext* ctx) { SyncApplyServerFiles(ctx); }
 UiJoins& UiJoinsInUse() { return g_joins; }
 
 // The sheets run through the common property-sheet service and the
-// print-server synchronisation is in the build; until the job-control client
-// is, its entries stay null and the bodies skip or stand in as each entry says.
+// print-server synchronisation is in the build. (The job-control client
+// reaches the bodies through the install seams, as it reaches the common code.)
 UiJoins UiDefaultJoins() {
   UiJoins j{};
   j.sheets.runSheet = DlgRunCommonPropertySheet;

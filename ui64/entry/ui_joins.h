@@ -1,6 +1,6 @@
 // Where the entry points of the user-interface library meet parts of the
-// package built apart: the job-control client, the print-server settings
-// synchronisation and the property-sheet framework.
+// package built apart: the print-server settings synchronisation and the
+// property-sheet framework.
 // What is built (the install and upgrade of common/install/, the stored
 // lists, the settings engine) the entry points call directly. Each
 // join is one entry of a process-wide table; the build fills what it has
@@ -13,19 +13,6 @@
 
 struct DriverContext;
 enum class UiBody : BYTE;
-
-// The job-control client of the printer's job-control library.
-struct UiJobControlJoin {
-  // JobCtlOpen / JobCtlClose for the context's printer. Null: no library, and
-  // the writes and notices below do nothing.
-  int (*open)(DriverContext* ctx);
-  void (*close)(DriverContext* ctx);
-  // JobCtlWriteItems (mask) and JobCtlCallNotify (code). Null: nothing sent.
-  void (*writeItems)(DriverContext* ctx, DWORD mask);
-  void (*notify)(DriverContext* ctx, DWORD code);
-  // JobCtlSyncUserCode: the user code into the job-control items. Null: none.
-  void (*syncUserCode)(DriverContext* ctx);
-};
 
 // The print-server settings synchronisation.
 struct UiServerSyncJoin {
@@ -53,7 +40,6 @@ struct UiSheetJoin {
 };
 
 struct UiJoins {
-  UiJobControlJoin jobControl;
   UiServerSyncJoin serverSync;
   UiSheetJoin sheets;
   // Called with each context a body is about to release, with the body that

@@ -4,6 +4,7 @@
 
 #include "common/context/driver_context.h"
 #include "common/install/install.h"
+#include "common/install/install_seams.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
@@ -55,14 +56,14 @@ class OpenedPrinter {
 // The printer's job-control library for the notices of a printer or
 // connection that goes away; a missing library leaves nothing to tell.
 void NotifyJobControl(DriverContext* ctx, const DWORD* codes, int count, bool clearUserCode) {
-  const UiJobControlJoin& jc = UiJoinsInUse().jobControl;
-  const bool open = jc.open && jc.open(ctx);
+  const InstSeams& jc = InstSeamsInUse();
+  const bool open = jc.jobOpen && jc.jobOpen(ctx);
   if (clearUserCode) {
     OptSetRaw(ctx, opt::kdmUserCode, 0);
-    if (open && jc.writeItems) jc.writeItems(ctx, kJobItemUserCode);
+    if (open && jc.jobWriteItems) jc.jobWriteItems(ctx, kJobItemUserCode);
   }
-  for (int i = 0; open && jc.notify && i < count; ++i) jc.notify(ctx, codes[i]);
-  if (open && jc.close) jc.close(ctx);
+  for (int i = 0; open && jc.jobNotify && i < count; ++i) jc.jobNotify(ctx, codes[i]);
+  if (open && jc.jobClose) jc.jobClose(ctx);
 }
 
 // The printer opened as the delete events open it (full access, else server
