@@ -7,8 +7,9 @@
 //   2 the all-capabilities record built, read through and freed;
 //   3 KELPDrvGetCaps(0x80000002) of a record the library never built (the
 //     argument as its address's low bits): refused without being read;
-//   4 a raw setting of the session (an option id from the argument) set to
-//     the second argument, so that the answers take other paths.
+//   4 a raw number or bit setting of the session (an option id from the
+//     argument) set to the second argument, so that the answers take other
+//     paths.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -142,7 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (at + 4 > size) break;
         const uint32_t value = Word(data + at);
         at += 4;
-        OptSetRaw(ctx, static_cast<WORD>(arg % 1561), value);
+        // Number and bit keys only: a text or block key's raw store takes an
+        // address, which a caller of the option interface never passes.
+        OptionKey* key = OptFindKey(ctx, static_cast<WORD>(arg % 1561));
+        const UINT64 type = key ? (key->typeCode >> 24) & 0x3F : 0;
+        if ((type >= 1 && type <= 6) || (type >= 16 && type <= 47)) OptStoreRaw(ctx, key, value);
         break;
       }
     }
