@@ -50,6 +50,12 @@ LONG Ask(void* self, DWORD id, void* buffer, DWORD room) {
 
 }  // namespace
 
+LONG QryCapabilityOfSession(int handle, DWORD id, void* buffer, DWORD room) {
+  DriverContext* ctx = QryContextOf(handle);
+  if (!ctx) return -1;
+  return Capability(handle, ctx, id, buffer, room);
+}
+
 KELP_API int WINAPI KELPDrvGetCaps(int handle, int id, void* buffer) {
   DriverContext* ctx = QryContextOf(handle);
   if (!ctx) return -1;

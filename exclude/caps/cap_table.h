@@ -63,6 +63,10 @@ LONG QryGetCapabilityAt(CapQuery& q, DWORD id, void* buffer);
 // The same inside a handler: the printer is open already.
 LONG QryNestedCapability(CapQuery& q, DWORD id, void* buffer);
 
+// One capability of a live session as KELPDrvGetCaps answers it, with the
+// caller's room in elements given (the status items ask with a sized buffer).
+LONG QryCapabilityOfSession(int handle, DWORD id, void* buffer, DWORD room);
+
 // The form of an id's answer and the bytes one element takes in the caller's
 // buffer (lists 4, names their slot, pair lists 8, pairs the whole pair).
 enum class CapForm { kValue, kList, kNames, kPairList, kPair16, kPair32 };
