@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "common/context/context_seams.h"
+#include "common/context/driver_context.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/install/install_seams.h"
 #include "common/lists/presets.h"
 #include "common/modules/module_handlers.h"
+#include "common/names/driver_files.h"
 #include "common/rules/rule_eval.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/storage/help_file.h"
@@ -25,6 +27,22 @@ bool ExcAlwaysValidValue(WORD optionId, DWORD value) {
          (optionId == opt::kdmUserPrintMacro && value == 160);
 }
 
+void ExcLoadResourceString(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity, BOOL) {
+  if (!buffer || capacity == 0) return;
+  buffer[0] = 0;
+  if (!ctx || !ctx->work) return;
+  if (!ctx->uiRes) {
+    const WCHAR* path = CtxGetUiResDllPath(ctx);
+    // Resources only: the library's code is never mapped to run.
+    if (path && path[0])
+      ctx->uiRes = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  }
+  if (!ctx->uiRes) return;
+  const int max = capacity > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(capacity);
+  if (LoadStringW(ctx->uiRes, id, buffer, max) <= 0) buffer[0] = 0;
+  buffer[capacity - 1] = 0;
+}
+
 void ExcInstallLibraryForms() {
   ContextSeams& context = CtxSeams();
   context.modules.table = UcfModuleTable;
@@ -32,6 +50,8 @@ void ExcInstallLibraryForms() {
   // delete when it is released.
   context.install.markerStep = nullptr;
   context.sheets.deleteDrawingObjects = nullptr;
+  // Value names come from the model's user-interface resource library, plain.
+  context.sheets.loadString = ExcLoadResourceString;
   DevmodeSeams& dm = DmSeams();
   dm.writeCommonMark = ExcWriteNoCommonMark;
   // The defaults take their language from the printer's help-file value, as

@@ -19,10 +19,15 @@ inline constexpr WORD kDialogFileMask = 0x3F00;  // the file dialogs
 inline constexpr WORD kDialogFolderChooser = 0x8000;
 
 inline constexpr WORD kDialogCount = 79;
+// The items of all dialogs together (common/tables/dialog_items.def).
+inline constexpr UINT kDialogItemCount = 1397;
 
 // The table as the root reaches it (count, then the DialogDesc records).
 extern const TableDescriptor kStaticDialogTable;
 inline const TableDescriptor* TblDialogTable() { return &kStaticDialogTable; }
+// The KPD_... symbol of the item at that position of the static item table
+// (the items of all dialogs back to back in table order); none beyond it.
+const char* TblDialogItemSymbol(UINT index);
 // Whether the dialog is a file dialog or the folder chooser.
 inline bool TblIsFileDialog(const DialogDesc& d) {
   return (d.flags & (kDialogFileMask | kDialogFolderChooser)) != 0;

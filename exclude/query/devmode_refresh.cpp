@@ -11,6 +11,7 @@
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/option_sync.h"
 #include "common/install/default_lists.h"
+#include "common/install/install_locale.h"
 #include "common/install/list_defaults.h"
 #include "common/lists/quality_list.h"
 #include "common/names/print_notification.h"
@@ -62,6 +63,8 @@ bool ResetToDefaults(DriverContext* ctx, int mode) {
   if (!locked) {
     StoreLoadSections(ctx->printer, kStoreDocumentSections, ctx);
     QryLoadUserInfoOptions(ctx, kUserInfoMask);
+    // The user's region: its locale code and the paper and unit it implies.
+    InstApplyLocaleCode(ctx);
   }
   QryMergeDevmode(ctx, nullptr, 0);
   return true;

@@ -10,6 +10,7 @@
 #include "common/storage/stored_options.h"
 #include "common/tables/option_key.h"
 #include "common/validators/option_validation.h"
+#include "exclude/caps/cap_table.h"
 #include "exclude/query/query_devmode.h"
 #include "exclude/query/query_session.h"
 #include "exclude/query/query_support.h"
@@ -227,11 +228,19 @@ int DefaultChaptersDiffer(DriverContext* ctx, const BYTE* a, const BYTE* b, DWOR
   return QryProfileChapterOp(ctx, 6, &block) && block.b[2] != 0 ? 1 : 0;
 }
 
+// A capability of the session as KELPDrvGetCaps answers it; a buffer holds as
+// many elements as its size gives room for.
+LONG SessionCapability(StatusSessionView* view, DWORD capId, void* buffer, DWORD size) {
+  const DWORD each = QryCapElementBytes(capId);
+  const DWORD room = buffer ? (each ? size / each : 0) : CapQuery().room;
+  return QryCapabilityOfSession(view->handle, capId, buffer, room);
+}
+
 }  // namespace
 
 StatusServices StatDefaultServices() {
   StatusServices s{};
-  s.capability = nullptr;
+  s.capability = SessionCapability;
   s.openPrinter = DefaultOpenPrinter;
   s.findNode = DefaultFindNode;
   s.optionUsable = DefaultOptionUsable;

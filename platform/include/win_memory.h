@@ -41,3 +41,14 @@ WINBASEAPI SIZE_T WINAPI LocalSize(HLOCAL hMem);
 
 WINBASEAPI LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb);
 WINBASEAPI void WINAPI CoTaskMemFree(LPVOID pv);
+
+// Pages of the address space. An address given to VirtualAlloc is where the
+// region must lie (rounded down to 64 KiB); the call fails when that range is
+// in use. Only reserving and committing together and releasing whole regions
+// are offered.
+#define MEM_COMMIT 0x00001000
+#define MEM_RESERVE 0x00002000
+#define MEM_RELEASE 0x00008000
+WINBASEAPI LPVOID WINAPI VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType,
+                                      DWORD flProtect);
+WINBASEAPI BOOL WINAPI VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType);

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_nodes.h"
 #include "common/tables/option_ids.h"
 #include "exclude/helpers/query_helpers.h"
 #include "exclude/query/query_support.h"
@@ -225,6 +228,59 @@ std::string Text(DriverContext* ctx, WORD id) {
   OptGetString(ctx, OptFindKey(ctx, id), wide, 130);
   const std::u16string u = U16(wide);
   return std::string(u.begin(), u.end());
+}
+
+// An option is usable when the model describes it, a dialog shows it and its
+// rules leave it enabled. The description here disables the output bin while
+// no finisher is installed (the printer has none).
+TEST_F(QuerySessionTest, OptionsAreUsableWhenADialogShowsThemAndTheRulesAllow) {
+  std::ifstream in(KELP_SOURCE_DIR "/models/KC52M311.KDS", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string kds = text.str();
+  const std::string bin = "  KPD_kdmOutputTrayID NULL NULL OutputBinValues";
+  ASSERT_NE(kds.find(bin), std::string::npos);
+  kds.replace(kds.find(bin), bin.size(), "  KPD_kdmOutputTrayID NoFinisher NULL OutputBinValues");
+  ASSERT_TRUE(CopySampleFamily());
+  PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M311.KDS", kds);
+  InstallPrinter(u"Office");
+  installed_ = true;
+  SetApi(u"16");
+  CreateDirectoryW(Wide(u"C:\\_kelp"), nullptr);
+  const int h = Enable(16);
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+
+  struct Case {
+    WORD option;
+    WORD dialog;  // 0: any dialog
+    int usable;
+    const char* why;
+  } cases[] = {
+      {opt::dmPaperSize, 0, 1, "described, shown on the basic page"},
+      {opt::dmPaperSize, 1002, 1, "shown on that page"},
+      {opt::dmPaperSize, 1001, 0, "the preset page's paper control is another item"},
+      {opt::dmPaperSize, 9999, 0, "no such dialog"},
+      {opt::kdmMediaType, 0, 1, "described and shown"},
+      {opt::kdmFuncSelectCover, 0, 1, "described and shown on the cover page"},
+      {opt::kdmFuncSelectMark, 0, 0, "shown, but the model does not describe it"},
+      {opt::dmOrientation, 0, 0, "described, but no control shows it"},
+      {opt::kdmOutputTrayID, 0, 0, "its rules disable it"},
+      {0, 0, 0, "no option"},
+  };
+  for (const Case& c : cases) {
+    if (!c.dialog) EXPECT_EQ(QryIsOptionUsable(c.option, ctx), c.usable) << c.option << ": " << c.why;
+    EXPECT_EQ(QryIsOptionUsableInDialog(c.option, c.dialog, ctx), c.usable) << c.option << ": " << c.why;
+  }
+  EXPECT_EQ(QryIsOptionUsable(opt::dmPaperSize, nullptr), 0);
+  // The node a query uses is the one of the option's fixed control.
+  EXPECT_EQ(QryFindOptionNode(opt::kdmMediaType, ctx), DescFindOptionNodeVariant(opt::kdmMediaType, ctx));
+  // The same judgement for a control: the media combo is usable, the output
+  // bin combo disabled, a control without an item is not usable.
+  EXPECT_EQ(QryIsDialogItemUsable(1002, 2064, 1, ctx), 1);
+  EXPECT_EQ(QryIsDialogItemUsable(1002, 2066, 1, ctx), 0);
+  EXPECT_EQ(QryIsDialogItemUsable(1002, 2066, 0, ctx), 1);
+  EXPECT_EQ(QryIsDialogItemUsable(1002, 9999, 0, ctx), 0);
 }
 
 TEST_F(QuerySessionTest, UserItemsOfTheJobControlPlugIn) {

@@ -27,6 +27,7 @@ void Usage() {
       "             the change list and the words of each variable it touched\n"
       "  query      NAME WHAT [--level N] [ARGS] open a driver-query session on the printer and ask:\n"
       "             devmode [--mode M] [--in FILE] [--out FILE] the refreshed device mode\n"
+      "             caps  the status bitmap, every capability of the level and the all-capabilities record\n"
       "  scan       [--mode MODE] [--area AREA] --out FILE.bmp scan a page (and FILE.png)\n"
       "  caps       NAME [INDEX] what DeviceCapabilitiesW answers, every index or one\n"
       "  devmode    NAME [--in FILE] [--out FILE] the device mode DocumentPropertiesW gives\n"

@@ -1,7 +1,9 @@
 // The dispatch of "kelphost query" and its device-mode question.
 #include "tools/kelphost/query_command.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +14,8 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/sys/locks.h"
 #include "common/tables/option_ids.h"
+#include "exclude/caps/all_caps.h"
+#include "exclude/caps/cap_table.h"
 #include "exclude/kelpdrv_exports.h"
 #include "exclude/library_forms.h"
 #include "exclude/query/query_session.h"
@@ -25,6 +29,7 @@ namespace {
 const QueryQuestion kQuestions[] = {
     {"devmode", {{"--mode", "--in", "--out"}, {}, 0, 0, "[--mode M] [--in FILE] [--out FILE]"}, QueryDevmode},
     {"status", {{}, {}, 0, 2, "[ID [VALUE]]"}, QueryStatus},
+    {"caps", {{}, {}, 0, 0, ""}, QueryCaps},
 };
 
 const QueryQuestion* FindQuestion(const std::string& what) {
@@ -135,5 +140,91 @@ int QueryDevmode(int handle, const std::string&, const Arguments& a) {
   }
   return 0;
 }
+
+// --- caps --------------------------------------------------------------------------------
+
+namespace {
+
+std::string SlotText(const char* slot, DWORD bytes) {
+  std::string s;
+  for (DWORD i = 0; i < bytes && slot[i]; ++i) s.push_back(slot[i]);
+  return "\"" + s + "\"";
+}
+
+// One capability: its answer and, for lists, names and pairs, the elements.
+void PrintCapability(int h, DWORD id) {
+  const LONG r = KELPDrvGetCaps(h, static_cast<int>(id), nullptr);
+  std::printf("  %-7u", id);
+  const CapForm form = QryCapForm(id);
+  if (form == CapForm::kValue) {
+    std::printf("%d\n", static_cast<int>(r));
+    return;
+  }
+  if (form == CapForm::kPair16) {
+    std::printf("%d x %d\n", static_cast<int>(r & 0xFFFF), static_cast<int>((r >> 16) & 0xFFFF));
+    return;
+  }
+  if (form == CapForm::kPair32) {
+    INT32 pair[2] = {};
+    KELPDrvGetCaps(h, static_cast<int>(id), pair);
+    std::printf("%d x %d\n", pair[0], pair[1]);
+    return;
+  }
+  if (r <= 0) {
+    std::printf("%d\n", static_cast<int>(r));
+    return;
+  }
+  const DWORD element = QryCapElementBytes(id);
+  std::vector<char> buffer(static_cast<size_t>(r) * element, 0);
+  const LONG n = KELPDrvGetCaps(h, static_cast<int>(id), buffer.data());
+  std::printf("%d:", static_cast<int>(n));
+  for (LONG i = 0; i < n && i < r; ++i) {
+    const char* at = buffer.data() + static_cast<size_t>(i) * element;
+    if (form == CapForm::kNames) {
+      std::printf(" %s", SlotText(at, element).c_str());
+    } else if (form == CapForm::kPairList) {
+      const auto* p = reinterpret_cast<const INT32*>(at);
+      std::printf(" %dx%d", p[0], p[1]);
+    } else {
+      std::printf(" %u", *reinterpret_cast<const DWORD*>(at));
+    }
+  }
+  std::puts("");
+}
+
+int QueryCapsOf(int h) {
+  const int level = QryCurrentLevel();
+  const LONG size = KELPDrvGetCaps(h, 0, nullptr);
+  std::vector<BYTE> bits(static_cast<size_t>(size > 0 ? size : 0), 0);
+  if (size > 0) KELPDrvGetCaps(h, 0, bits.data());
+  std::printf("status items supported (%d-byte bitmap):", static_cast<int>(size));
+  for (DWORD id = 1; id <= static_cast<DWORD>(size) * 8; ++id)
+    if (QryBitTest(bits.data(), id)) std::printf(" %u", id);
+  std::puts("\ncapabilities (id, answer):");
+  for (DWORD id = 1; id <= kQryCapLastHigh; ++id)
+    if (QryIsSupported(kQryCapabilities, id) && QryCapIdExistsAt(id, level)) PrintCapability(h, id);
+  PrintCapability(h, kQryCapAllLevelsId);
+  const int record = KELPDrvGetCaps(h, static_cast<int>(kAllCapsBuild), nullptr);
+  if (!record) {
+    std::printf("all-capabilities record: not built (last error %d)\n", KELPDrvGetLastError(h));
+    return 1;
+  }
+  auto* r = reinterpret_cast<AllCapsRecord*>(static_cast<uintptr_t>(static_cast<unsigned>(record)));
+  size_t count = 0, filled = 0;
+  const AllCapsEntry* entries = QryAllCapsEntries(&count);
+  for (size_t i = 0; i < count; ++i) {
+    INT32 v = 0;
+    std::memcpy(&v, reinterpret_cast<const BYTE*>(r) + entries[i].offset, sizeof v);
+    if (v) ++filled;
+  }
+  std::printf("all-capabilities record at 0x%08x: %zu of %zu entries nonzero\n",
+              static_cast<unsigned>(record), filled, count);
+  KELPDrvGetCaps(h, static_cast<int>(kAllCapsFree), r);
+  return 0;
+}
+
+}  // namespace
+
+int QueryCaps(int handle, const std::string&, const Arguments&) { return QueryCapsOf(handle); }
 
 }  // namespace kelphost

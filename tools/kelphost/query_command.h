@@ -25,5 +25,9 @@ int QueryDevmode(int handle, const std::string& printer, const Arguments& args);
 // status [ID [VALUE]]: every supported status item read, one item's record
 // word by word, or the item set to VALUE with the items the set moved.
 int QueryStatus(int handle, const std::string& printer, const Arguments& args);
+// caps: the status support bitmap, every capability the level supports (lists
+// with their elements, as the two-call protocol gives them) and how many
+// entries of the all-capabilities record are filled.
+int QueryCaps(int handle, const std::string& printer, const Arguments& args);
 
 }  // namespace kelphost

@@ -9,6 +9,7 @@
 // answer to an index not answered and to every failure.
 #pragma once
 
+#include "common/lists/caps_lists.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -20,21 +21,9 @@ DWORD UiDeviceCapabilities(HANDLE printer, LPWSTR device, WORD index, void* outp
 // for reuse in the capabilities table, the caller's device mode merged).
 LONG CapsWithContext(HANDLE printer, WORD index, void* output, const DEVMODEW* devmode);
 
-// Entry sizes in the output buffer.
-inline constexpr DWORD kCapsPaperNameChars = 64;
-inline constexpr DWORD kCapsBinNameChars = 24;
-inline constexpr DWORD kCapsMediaNameChars = 64;
 inline constexpr DWORD kCapsPersonalityChars = 32;
 
-// The value lists of a context. `key` is the option whose values are listed
-// (dmPaperSize, 8, for the papers).
-LONG CapsPaperCodes(DriverContext* ctx, void* output, WORD key);  // 16-bit paper codes
-LONG CapsPaperNames(DriverContext* ctx, void* output, WORD key);  // 64 characters each
-LONG CapsPaperSizes(DriverContext* ctx, void* output, WORD key);  // {width, length} in 0.1 mm
-LONG CapsBinCodes(DriverContext* ctx, void* output);              // 16-bit bin codes
-LONG CapsBinNames(DriverContext* ctx, void* output);              // 24 characters each
-LONG CapsResolutions(DriverContext* ctx, void* output);           // {x, y} dots per inch
-LONG CapsMediaReady(DriverContext* ctx, void* output);            // 64 characters each
+// The value lists of a context: common/lists/caps_lists.h.
 
 // The answers without a context.
 LONG CapsExtent(void* output, WORD index);  // DC_MINEXTENT / DC_MAXEXTENT: length << 16 | width

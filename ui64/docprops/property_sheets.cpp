@@ -4,6 +4,7 @@
 
 #include "common/context/driver_context.h"
 #include "common/derived/auth_fields.h"
+#include "common/devmode/devmode_seams.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/install/default_lists.h"
 #include "common/install/install.h"
@@ -320,6 +321,8 @@ LONG InitPrinterSheet(_PROPSHEETUI_INFO* info, const DevicePropertyHeader* h, Ui
     DmSetEnvOf(ctx, DmEnv::JWInstalled, StoreIsCompanionInstalled(kCompanionJobBinding) ? 1 : 0);
     DmSetEnvOf(ctx, DmEnv::VNInstalled, StoreIsCompanionInstalled(kCompanionPreview) ? 1 : 0);
     UcodeSetFlags(ctx);
+    // The network key as the job-control library holds it.
+    if (const auto read = DmSeams().jobCtlReadMasked) read(ctx, kJobItemNetworkKey);
     if (DmGetEnvOf(ctx, DmEnv::NoPermission) == 0 && DmGetEnvOf(ctx, DmEnv::BiDirect) == 0)
       InstApplyPackInstall(ctx, kPackInstallPrinter);
     return true;

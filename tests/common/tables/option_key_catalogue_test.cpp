@@ -258,6 +258,15 @@ TEST(OptionKeyCatalogue, SymbolsComeFromTheNameTable) {
   std::set<WORD> symbols;
   std::set<std::string> texts;
   for (UINT64 i = 0; i < nameCount; ++i) {
+    // A dialog control that shows an option is a second name of the option:
+    // the option's own symbol, after the option's own name.
+    const std::string text = names[i].name;
+    const bool control = text.rfind("KPD_IDC_", 0) == 0 || text.rfind("KPD_RADIOLIST_", 0) == 0;
+    if (control && names[i].optionId && firstSymbol.count(names[i].optionId)) {
+      EXPECT_EQ(names[i].symbol, firstSymbol[names[i].optionId]) << text;
+      EXPECT_TRUE(texts.insert(text).second) << "duplicate name " << text;
+      continue;
+    }
     EXPECT_TRUE(symbols.insert(names[i].symbol).second) << "duplicate symbol " << names[i].symbol;
     EXPECT_TRUE(texts.insert(names[i].name).second) << "duplicate name " << names[i].name;
     EXPECT_NE(names[i].symbol, 0);

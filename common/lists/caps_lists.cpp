@@ -8,6 +8,7 @@
 #include "common/context/feature_modules.h"
 #include "common/derived/custom_paper.h"
 #include "common/description/desc_lookups.h"
+#include "common/lists/caps_lists.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
@@ -18,7 +19,6 @@
 #include "common/tables/symbol_tables.h"
 #include "common/units/length_units.h"
 #include "common/valuemap/option_choices.h"
-#include "ui64/caps/device_caps.h"
 
 namespace {
 
