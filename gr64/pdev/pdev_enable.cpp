@@ -19,6 +19,7 @@
 #include "gr64/pdev/pdev_record.h"
 #include "gr64/pdev/pdev_settings.h"
 #include "gr64/pool/mem_pool.h"
+#include "gr64/text/font_table.h"
 #include "gr64/text/text_convert.h"
 
 namespace {
@@ -152,6 +153,7 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   pdev->clipCache = nullptr;
   if (pdev->defaultPalette) EngDeletePalette(pdev->defaultPalette);
   pdev->defaultPalette = nullptr;
+  TextFreeFontTable(pdev, static_cast<DeviceFontTable*>(pdev->deviceFonts));
   pdev->deviceFonts = nullptr;
   PlugFreeList(pdev->plugins);
   pdev->plugins = nullptr;

@@ -127,7 +127,7 @@ class PageRenderer {
   uint16_t fontFlags_ = 0;
   int16_t weight_ = 400;
   std::map<std::pair<std::string, uint16_t>, Glyph> cached_;
-  std::map<uint16_t, Glyph> download_;
+  std::map<std::pair<std::string, uint16_t>, Glyph> download_;
 
   std::string FontKey() const {
     return face_ + "/" + std::to_string(emHeight_) + "/" + std::to_string(fontFlags_);
@@ -413,13 +413,27 @@ class PageRenderer {
       cairo_fill(cr_);
     }
     double a = escapement_ * kPi / 180.0;
+    const bool vertical = (fontFlags_ & 0x0080) != 0;
     double x = r.x, y = r.y;
     for (size_t i = 0; i < r.chars.size(); ++i) {
-      StrokeChar(r.chars[i], x, y);
+      StrokeCharAt(r.chars[i], x, y);
       double adv = r.advances.empty() ? 0 : r.advances[r.advances.size() == 1 ? 0 : i];
-      x += adv * std::cos(a);
-      y -= adv * std::sin(a);
+      if (vertical) {
+        y += adv;
+      } else {
+        x += adv * std::cos(a);
+        y -= adv * std::sin(a);
+      }
     }
+  }
+
+  // A character whose cell's top left corner (the ascent above the origin,
+  // along the font's escapement) is at (x, y).
+  void StrokeCharAt(uint16_t ch, double x, double y) {
+    double em = emHeight_ > 0 ? emHeight_ : 16;
+    double ascent = em * kelp::gdi::kStrokeFontAscent / kelp::gdi::kStrokeFontEm;
+    double a = escapement_ * kPi / 180.0;
+    StrokeChar(ch, x + ascent * std::sin(a), y + ascent * std::cos(a));
   }
 
   void Draw(const Record& r) {
@@ -496,12 +510,11 @@ class PageRenderer {
         escapement_ = r.escapement;
         fontFlags_ = r.fontFlags;
         weight_ = r.weight;
-        if (r.op == 0x56) download_.clear();
         break;
       case 0x51:
         ApplyClip();
         if (r.b2 == 0) {
-          StrokeChar(r.ch, r.x, r.y);
+          StrokeCharAt(r.ch, r.x, r.y);
         } else {
           cairo_new_path(cr_);
           AddPath(r, r.x, r.y, true);
@@ -520,16 +533,20 @@ class PageRenderer {
         auto key = std::make_pair(FontKey(), r.ch);
         if (r.bitmapOffset == 0) {
           auto it = cached_.find(key);
-          if (it != cached_.end()) g = it->second;
+          if (it != cached_.end()) {
+            g = it->second;
+          } else if ((it = download_.find(key)) != download_.end()) {
+            g = it->second;  // a glyph of the download font is held as well
+          }
         } else {
-          g = MakeGlyph(r.bitmapLeft, r.bitmapTop, r.bitmapWidth, r.bitmap, r.bitmapHeight);
+          g = MakeGlyph(0, 0, r.bitmapWidth, r.bitmap, r.bitmapHeight);
           if (r.op == 0x53) cached_[key] = g;
         }
-        PaintBits(g, static_cast<double>(r.x) + g.left, static_cast<double>(r.y) + g.top);
+        PaintBits(g, r.bitmapLeft, r.bitmapTop);
         break;
       }
       case 0x54:
-        download_[r.ch] = MakeGlyph(0, 0, r.bitmapWidth, r.bitmap, r.bitmapHeight);
+        download_[std::make_pair(FontKey(), r.ch)] = MakeGlyph(0, 0, r.bitmapWidth, r.bitmap, r.bitmapHeight);
         break;
       case 0x55: {
         ApplyClip();
@@ -537,7 +554,7 @@ class PageRenderer {
         for (const RunEntry& e : r.run) {
           x += e.dx;
           y += e.dy;
-          auto it = download_.find(e.ch);
+          auto it = download_.find(std::make_pair(FontKey(), e.ch));
           if (it != download_.end()) PaintBits(it->second, x, y);
         }
         break;
