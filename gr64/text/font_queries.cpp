@@ -112,7 +112,14 @@ void TextFreeFontTable(PdevRecord* pdev, DeviceFontTable* table) {
   PoolFree(pdev->pool, table);
 }
 
-ULONG APIENTRY DrvGetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
+// Glyph bitmaps from the font engine, always; a PDEV that is not one is refused.
+ULONG APIENTRY DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
+  if (!PdevOfHandle(dhpdev)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FO_HGLYPHS;
+  }
+  return FO_GLYPHBITS;
+}
 
 PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG_PTR* pid) {
   PdevRecord* p = PdevOfHandle(dhpdev);

@@ -93,9 +93,10 @@ TEST_F(PrintRoadTest, TwoPagesReachTheOutputLibraryInOrder) {
     EXPECT_EQ(records[0].xres, 600);
     EXPECT_EQ(records.back().op, 0x61);
   }
-  // Text joins later: until then its call is refused, never dropped as if
-  // drawn; the rectangle and the line are drawn.
-  EXPECT_EQ(report.refusedCalls, 1);
+  auto first = Records(s.pages[0]);
+  EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const Record& r) { return r.op == 0x52; }))
+      << "the text of page 1";
+  EXPECT_EQ(report.refusedCalls, 0) << "every call drawn, none dropped";
   // The output's document and page calls, and the page's last bytes after
   // its EndPage.
   std::vector<std::string> calls = Calls(), order;
