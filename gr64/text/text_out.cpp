@@ -390,9 +390,9 @@ BOOL APIENTRY DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
   if (DrawClipState(p, pco) == -1) return FALSE;
   if (pboOpaque && prclOpaque && !IsEmpty(*prclOpaque)) {
     // The opaque rectangle: its brush's colour under the mix, as a filled rectangle.
-    if (!TextBrushState(p, pso, pboOpaque, pptlOrg, mix) || !PutRect(p, *prclOpaque)) return FALSE;
+    if (!TextBrushState(p, pso, pboOpaque, pptlOrg, mix, false) || !PutRect(p, *prclOpaque)) return FALSE;
   }
-  if (!TextBrushState(p, pso, pboFore, pptlOrg, mix)) return FALSE;
+  if (!TextBrushState(p, pso, pboFore, pptlOrg, mix, true)) return FALSE;
 
   TextCall call{};
   call.pdev = p;

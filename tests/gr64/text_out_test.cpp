@@ -28,6 +28,7 @@ class TextOutTest : public PdevTest {
     so_.dhpdev = reinterpret_cast<DHPDEV>(pdev_);
     so_.iType = STYPE_DEVICE;
     pdev_->systemVersion.dwMajorVersion = 10;
+    pdev_->clipCache = DrawClipCacheNew(pdev_);
     black_.iSolidColor = 0;
     white_.iSolidColor = 0xFFFFFF;
   }
@@ -69,11 +70,11 @@ class TextOutTest : public PdevTest {
     return DrvTextOut(&so_, s, f, nullptr, extra, opaque, &black_, opaque ? &white_ : nullptr, nullptr,
                       kCopyPen);
   }
-  // The drawing records (state records left out).
+  // The drawing records (state and pattern records left out).
   static std::vector<Record> Drawing(const std::vector<Record>& all) {
     std::vector<Record> out;
     for (const Record& r : all)
-      if (r.op < 0x30 || r.op > 0x37) out.push_back(r);
+      if ((r.op < 0x30 || r.op > 0x37) && r.op != 0x40) out.push_back(r);
     return out;
   }
   static std::vector<int> Ops(const std::vector<Record>& rs) {
