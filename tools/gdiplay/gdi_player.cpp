@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "platform/gdi_engine.h"
 #include "platform/sandbox.h"
@@ -97,7 +99,14 @@ class Player {
   uint8_t rop3_ = 0;
   std::vector<RECTL> clip_;  // page coordinates
   bool clipOn_ = false;
+  std::map<std::tuple<std::u16string, LONG, LONG, bool, LONG>, FONTOBJ*> fonts_;
 
+ public:
+  ~Player() {
+    for (auto& f : fonts_) kelp::gdi::DeleteFont(f.second);
+  }
+
+ private:
   double Dev(double points) const { return points * dpi_ / 72.0; }
   FIX Fx(double points) const { return static_cast<FIX>(std::lround(Dev(points) * 16)); }
   FIX FxY(double points) const { return static_cast<FIX>(std::lround((Dev(points) - bandY_) * 16)); }
@@ -284,7 +293,7 @@ class Player {
     spec.italic = c.italic;
     spec.escapement = static_cast<LONG>(std::lround(c.angle * 10));
     spec.dpi = static_cast<ULONG>(dpi_);
-    FONTOBJ* pfo = kelp::gdi::CreateFont(spec);
+    FONTOBJ* pfo = RealisedFont(spec);
     std::u16string text = Widen(c.text);
     double a = c.angle * kPi / 180.0;
     double x = Dev(c.numbers[0]), y = Dev(c.numbers[1]) - bandY_;
@@ -315,7 +324,15 @@ class Player {
     if (opaque) kelp::gdi::DeleteBrush(opaque);
     kelp::gdi::DeleteBrush(fore);
     kelp::gdi::DeleteString(pstro);
-    kelp::gdi::DeleteFont(pfo);
+  }
+
+  // As the engine does, a font is realised once per document and size: every
+  // text call in it gets the same font object (and unique id).
+  FONTOBJ* RealisedFont(const kelp::gdi::FontSpec& spec) {
+    auto key = std::make_tuple(spec.face, spec.height, spec.weight, spec.italic, spec.escapement);
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) it = fonts_.emplace(key, kelp::gdi::CreateFont(spec)).first;
+    return it->second;
   }
 
   // The source bitmap of an image command and its colours.
