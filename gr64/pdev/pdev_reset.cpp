@@ -54,6 +54,7 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   // its context never sees the start of the document that read them.
   JobCmdCopyJobStrings(to->ctx, from->ctx);
   GlyphCacheReset(from);
+  to->glyphGeneration = from->glyphGeneration;
   to->downloadFontCounter = from->downloadFontCounter;
   to->takeOver = from->takeOver;
   if (to->takeOver && from->devmodeCopy && to->devmodeCopy && from->devmodeCopySize == to->devmodeCopySize &&

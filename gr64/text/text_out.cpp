@@ -212,6 +212,10 @@ BOOL TextPutCharRun(TextCall& call) {
   STROBJ* str = call.str;
   const ULONG n = str->cGlyphs;
   if (n == 0) return TRUE;
+  if (n > 0x0FFFFFFF) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   // The characters: the string's own, or the glyph handles without one.
   auto* chars = static_cast<WCHAR*>(PoolAlloc(p->pool, sizeof(WCHAR) * n));
   auto* pos = static_cast<POINTL*>(PoolAlloc(p->pool, sizeof(POINTL) * n));

@@ -414,6 +414,22 @@ TEST_F(TextOutTest, OpaqueAndExtraRectangles) {
   EXPECT_EQ(colours, (std::vector<uint32_t>{0x000000, 0xFFFFFF, 0x000000}));
 }
 
+TEST_F(TextOutTest, TextUnderAClip) {
+  FONTOBJ* f = Font(u"Sans");
+  CLIPOBJ* clip = kelp::gdi::CreateClip(RECTL{0, 0, 4000, 4000}, {RECTL{90, 250, 400, 320}});
+  ASSERT_EQ(clip->iDComplexity, DC_RECT);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(
+        DrvTextOut(&so_, Str(f, u"AB"), f, clip, nullptr, nullptr, &black_, nullptr, nullptr, kCopyPen));
+  ASSERT_TRUE(Text(Str(f, u"CD"), f));
+  kelp::gdi::DeleteClip(clip);
+  auto rs = Drawing(Flushed());
+  ASSERT_EQ(Ops(rs), (std::vector<int>{0x10, 0x50, 0x52, 0x52, 0x52}));
+  EXPECT_EQ(rs[0].b2, 5) << "a clip rectangle, written once for the same clip";
+  EXPECT_EQ(rs[0].rect.left, 90);
+  EXPECT_EQ(rs[0].rect.bottom, 320);
+}
+
 TEST_F(TextOutTest, StringsWithoutTheirCharacters) {
   // A call may carry glyph handles only: they stand in for the characters.
   FONTOBJ* f = Font(u"Sans");
