@@ -136,7 +136,8 @@ FONTOBJ* CreateFont(const FontSpec& spec) {
   }
   f->fo.iFace = 1;
   f->fo.cxMax = static_cast<ULONG>(std::ceil(10 * f->scale));
-  f->fo.flFontType = FO_TYPE_TRUETYPE;
+  // The stroke face has no italic of its own: its slant is a simulation.
+  f->fo.flFontType = FO_TYPE_TRUETYPE | (spec.italic ? FO_SIM_ITALIC : 0);
   f->fo.iTTUniq = f->fo.iUniq;
   f->fo.sizLogResPpi = SIZE{static_cast<LONG>(spec.dpi), static_cast<LONG>(spec.dpi)};
 

@@ -92,6 +92,22 @@ TEST_P(DrawCompareTest, RasterPagesMatchTheReference) { Compare(kRaster); }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, DrawCompareTest, ::testing::Values("paths", "fills", "clips", "images"));
 
+// Text by each route: the printer's characters and glyph outlines, glyph
+// bitmaps downloaded with the page's glyph cache, and the engine's text in
+// the bands.
+const Mode kVectorDownload{
+    "vector-download",
+    {{"kdmImagePrint", 0}, {"kdmColorProcess", 2}, {"dmColor", 2}, {"kdmHiddenFunc26", 1}},
+    false,
+    2};
+using DrawCompareTextTest = DrawCompareTest;
+TEST_P(DrawCompareTextTest, VectorPagesMatchTheReference) { Compare(kVector); }
+TEST_P(DrawCompareTextTest, DownloadedGlyphPagesMatchTheReference) { Compare(kVectorDownload); }
+TEST_P(DrawCompareTextTest, RasterPagesMatchTheReference) { Compare(kRaster); }
+TEST_P(DrawCompareTextTest, MonochromeVectorPagesMatchTheReference) { Compare(kVectorMono); }
+TEST_P(DrawCompareTextTest, MonochromeRasterPagesMatchTheReference) { Compare(kRasterMono); }
+INSTANTIATE_TEST_SUITE_P(Scripts, DrawCompareTextTest, ::testing::Values("text"));
+
 // Monochrome output: 24-bit images become grey levels, bands are one bit.
 using DrawCompareMonoTest = DrawCompareTest;
 TEST_P(DrawCompareMonoTest, VectorPagesMatchTheReference) { Compare(kVectorMono); }
