@@ -245,9 +245,11 @@ ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG
     case 141: {
       const WCHAR* name =
           p->ctx && p->ctx->constants ? p->ctx->constants->slot[kDcSpoolLibrary].text : nullptr;
-      if (!name || !pvOut || cjOut == 0) return 0;
-      int n = WideCharToMultiByte(932, 0, name, -1, static_cast<char*>(pvOut), static_cast<int>(cjOut),
-                                  nullptr, nullptr);
+      if (!name || !pvOut) return 0;
+      // Measured first: a buffer too small for the name gets nothing.
+      int n = WideCharToMultiByte(932, 0, name, -1, nullptr, 0, nullptr, nullptr);
+      if (n <= 0 || static_cast<ULONG>(n) > cjOut) return 0;
+      n = WideCharToMultiByte(932, 0, name, -1, static_cast<char*>(pvOut), n, nullptr, nullptr);
       return n > 0 ? 1 : 0;
     }
     default:

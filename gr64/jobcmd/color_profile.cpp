@@ -10,6 +10,7 @@
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/description/desc_lookups.h"
+#include "common/modules/colour_matching.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/sys/path_join.h"
 #include "common/tables/driver_constants.h"
@@ -20,8 +21,7 @@ namespace {
 
 constexpr UINT64 kCodeProfilePath = 101;
 constexpr UINT64 kCodeProfileByObject = 102;
-constexpr WORD kProfilePathItem = 2825;    // the profile-path control of the profile module
-constexpr WORD kProfilePathOption = 1560;  // the option that control shows
+constexpr WORD kProfilePathItem = 2825;  // the profile-path control of the profile module
 constexpr DWORD kUserProfileFirst = 200, kUserProfileLast = 215;
 constexpr int kUserPathChars = 522;
 
@@ -79,12 +79,15 @@ const char* ObjectFile(const ProfileFileRow& row, DWORD mode) {
   return name ? name : row.object[kProfileObjectDefault];
 }
 
-// The path of entry `mode - 200` of the user's profile list, which the
-// profile module loads into its entry options for the action.
-void WriteUserProfile(DriverContext* ctx, const DescOptionNode* node, WORD action, JobCmdOut& out) {
+// The path of entry `mode - 200` of the user's profile list: offered to the
+// feature modules as the action, and loaded into the profile module's entry
+// options.
+void WriteUserProfile(DriverContext* ctx, const DescOptionNode* node, WORD action, DWORD mode,
+                      JobCmdOut& out) {
   CtxUcfAction(ctx, action);
+  UcfCmmLoadEntry(ctx, static_cast<int>(mode - kCmmEntryValueBase));
   const DialogItem* item = TblFindDialogItem(ctx, nullptr, kProfilePathItem);
-  const OptionKey* key = item && item->key ? item->key : OptFindKey(ctx, kProfilePathOption);
+  const OptionKey* key = item && item->key ? item->key : OptFindKey(ctx, kCmmPathOption);
   if (!key) return;
   WCHAR path[kUserPathChars] = {};
   if (!OptGetString(ctx, key, path, kUserPathChars)) return;
@@ -151,7 +154,7 @@ void JobCmdColorProfileByObject(DriverContext* ctx, const DescOptionNode* node, 
   }
   if (mode == 0) return;
   if (mode >= kUserProfileFirst && mode <= kUserProfileLast) {
-    WriteUserProfile(ctx, node, action, out);
+    WriteUserProfile(ctx, node, action, mode, out);
     return;
   }
   WriteProfileFile(ctx, node, ObjectFile(ProfileFilesOf(MachineId(ctx), nullptr), mode), out);

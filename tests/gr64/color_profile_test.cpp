@@ -8,6 +8,9 @@
 
 #include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/modules/colour_matching.h"
+#include "common/modules/judge_hooks.h"
+#include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/option_ids.h"
@@ -107,16 +110,29 @@ TEST_F(ColorProfileTest, ObjectFilesByModeAndKind) {
   }
 }
 
-TEST_F(ColorProfileTest, UserProfilesComeFromTheProfileModulesPathOption) {
+TEST_F(ColorProfileTest, UserProfilesComeFromTheProfileList) {
+  // The user's list holds four entries; the fourth names a profile of its own.
+  // The list lives in the model INI copy of the machine data folder.
+  std::u16string ini = reinterpret_cast<const char16_t*>(CtxGetModelIniPath(ctx_));
+  ASSERT_NE(ini.rfind(u'\\'), std::u16string::npos);
+  CreateDirectoryW(ini.substr(0, ini.rfind(u'\\')).c_str(), nullptr);
+  UcfCmmSetCount(ctx_, 4);
+  ASSERT_EQ(UcfCmmGetCount(ctx_), 4);
+  OptionKey* path = OptFindKey(ctx_, kCmmPathOption);
+  ASSERT_NE(path, nullptr);
+  OptSetString(ctx_, path, TEXT("D:\\Profiles\\Office.icc"));
+  UcfCmmStoreEntry(ctx_, 3);
+  OptSetString(ctx_, path, TEXT("D:\\Profiles\\Other.icc"));
+  UcfCmmStoreEntry(ctx_, 1);
+  OptSetString(ctx_, path, TEXT(""));
   Setting s;
   s.mode = 203;
   Apply(s);
-  OptionKey* path = OptFindKey(ctx_, 1560);
-  ASSERT_NE(path, nullptr);
-  OptSetString(ctx_, path, TEXT("D:\\Profiles\\Office.icc"));
   EXPECT_EQ(Written(JobCmdColorProfileByObject, 0), "D:\\Profiles\\Office.icc");
-  OptSetString(ctx_, path, TEXT(""));
-  EXPECT_EQ(Written(JobCmdColorProfileByObject, 0), "");
+  s.adjust = 1;
+  s.objectMode = 201;
+  Apply(s);
+  EXPECT_EQ(Written(JobCmdColorProfileByObject, 3), "D:\\Profiles\\Other.icc") << "the image option's entry";
 }
 
 TEST_F(ColorProfileTest, JobModeFilesByFamily) {

@@ -104,6 +104,9 @@ TEST_F(EscapeTest, StandardQueriesAndCopyCount) {
   char library[64] = {};
   EXPECT_EQ(Esc(141, nullptr, 0, library, sizeof library), 1u);
   EXPECT_STREQ(library, "KC52T205.DLL");
+  std::memset(library, 'x', sizeof library);
+  EXPECT_EQ(Esc(141, nullptr, 0, library, 12), 0u) << "no room for the terminating zero";
+  EXPECT_EQ(library[0], 'x');
 
   SURFOBJ stranger{};
   SetLastError(0);
