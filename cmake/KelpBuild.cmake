@@ -32,7 +32,7 @@ function(kelp_glob_sources out dir)
 endfunction()
 
 # Libraries a Windows deliverable links against.
-set(KELP_WIN32_SYSTEM_LIBS kernel32 user32 gdi32 advapi32 winspool spoolss comdlg32 comctl32 shell32 ole32 version crypt32)
+set(KELP_WIN32_SYSTEM_LIBS kernel32 user32 gdi32 advapi32 winspool spoolss comdlg32 comctl32 shell32 ole32 version crypt32 mscms)
 
 # kelp_add_deliverable(NAME [STRICT] [STRICT_PREFIX P] SOURCES ... LINK ...):
 # with STRICT every published name must be exported, with STRICT_PREFIX every

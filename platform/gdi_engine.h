@@ -49,6 +49,17 @@ KELP_GDI_API PaletteInfo DescribePalette(HPALETTE hpal);
 // on the device's palette.
 KELP_GDI_API ULONG DeviceColor(HDEV hdev, ULONG rgb);
 
+// Colour profiles and transforms of the colour-management service that are
+// open now (a test checks that a driver made and deleted them in pairs).
+KELP_GDI_API size_t LiveColorProfiles();
+KELP_GDI_API size_t LiveColorTransforms();
+
+// A device context of a printer for the program that plays the graphics
+// engine: ExtEscape on it reaches the device's DrvEscape with `pso`.
+// DeletePrinterDC forgets it.
+KELP_GDI_API HDC CreatePrinterDC(HDEV hdev, SURFOBJ* pso);
+KELP_GDI_API void DeletePrinterDC(HDC hdc);
+
 // ---- objects of one call (each Create has its Delete)
 
 // A clip: no rectangles is the trivial clip of `bounds`; one rectangle a

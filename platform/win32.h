@@ -26,6 +26,8 @@
 #include <commdlg.h>
 #include <compstui.h>
 
+// The colour-management service (mscms).
+#include <icm.h>
 // The data-protection service (crypt32).
 #include <wincrypt.h>
 #if defined(__MINGW32__)
@@ -57,6 +59,7 @@
 #include "platform/include/win_commdlg.h"
 #include "platform/include/win_compstui.h"
 #include "platform/include/win_gdi_dc.h"
+#include "platform/include/win_icm.h"
 #include "platform/include/win_message_text.h"
 #include "platform/include/win_user.h"
 #define KELP_API extern "C" __attribute__((visibility("default")))

@@ -34,8 +34,6 @@ enum BuiltinCode : UINT64 {
   kChapter = 11,
   kDriverDir = 12,
   kItemText = 13,
-  kColorProfilePath = 101,
-  kColorProfileByObject = 102,
 };
 
 // UTF-16 text to the ANSI code page, at most `limit` bytes (a double-byte
@@ -191,6 +189,10 @@ LONG ReadNumber(const WCHAR*& p) {
 
 }  // namespace
 
+std::vector<char> JobCmdAnsiText(const WCHAR* text, size_t maxChars, size_t limitBytes) {
+  return Ansi(text, WideLength(text, maxChars), limitBytes);
+}
+
 BOOL JobCmdBuiltin(DriverContext* ctx, const OptionKey* key, UINT64 value, const DescOptionNode* node,
                    JobCmdOut& out) {
   switch (key->specialCode) {
@@ -242,13 +244,8 @@ BOOL JobCmdBuiltin(DriverContext* ctx, const OptionKey* key, UINT64 value, const
     case kItemText:
       ItemText(ctx, value, node, out);
       return TRUE;
-    case kColorProfilePath:
-    case kColorProfileByObject:
-      // The colour-profile file commands join with the colour-management
-      // build; the item is consumed.
-      return TRUE;
     default:
-      return FALSE;
+      return JobCmdColorProfile(ctx, key, value, node, out);
   }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -68,6 +69,18 @@ const DescOptionNode* DescFindOptionCommand(const DriverContext* ctx, int16_t sy
 // consumed (every listed code is, also when it writes nothing).
 BOOL JobCmdBuiltin(DriverContext* ctx, const OptionKey* key, UINT64 value, const DescOptionNode* node,
                    JobCmdOut& out);
+// The colour-profile file commands (special codes 101 and 102): TRUE when the
+// key's code is one of them (the item is consumed, also when nothing is
+// written), FALSE for any other code.
+BOOL JobCmdColorProfile(DriverContext* ctx, const OptionKey* key, UINT64 value, const DescOptionNode* node,
+                        JobCmdOut& out);
+// Function 101: the profile file of the job's colour-matching mode.
+void JobCmdColorProfilePath(DriverContext* ctx, const DescOptionNode* node, JobCmdOut& out);
+// Function 102: the profile file of the node's kind of drawing object.
+void JobCmdColorProfileByObject(DriverContext* ctx, const DescOptionNode* node, JobCmdOut& out);
+// UTF-16 text of at most `maxChars` characters in the ANSI code page, at most
+// `limitBytes` bytes (a double-byte character is never split).
+std::vector<char> JobCmdAnsiText(const WCHAR* text, size_t maxChars, size_t limitBytes);
 // The device-font id line and the font-substitution line.
 void JobCmdDeviceFontLine(DriverContext* ctx, JobCmdOut& out);
 void JobCmdSubstTableLine(DriverContext* ctx, const DescOptionNode* node, UINT64 value, JobCmdOut& out);

@@ -1,5 +1,6 @@
 #include "gr64/jobcmd/job_text_table.h"
 
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -27,24 +28,26 @@ BOOL JobTextReload(DriverContext* ctx, WORD key, WCHAR* text) {
   for (JobTextRecord& r : g_table) {
     if (r.key == 0) break;
     if (r.key != key) continue;
-    std::memset(r.text, 0, sizeof r.text);
     WCHAR loaded[kJobTextChars] = {};
     UiResLoadString(ctx, r.stringId, loaded, kJobTextChars - 1, FALSE);
-    std::memcpy(r.text, loaded, sizeof(WCHAR) * (kJobTextChars - 1));
+    loaded[kJobTextChars - 1] = 0;
+    if (loaded[0]) std::memcpy(r.text, loaded, sizeof r.text);
     if (text) std::memcpy(text, r.text, sizeof r.text);
     return TRUE;
   }
   return FALSE;
 }
 
-int JobTextReplace(const void* records, SIZE_T bytes) {
+int JobCmdCopyStringTable(const void* records, SIZE_T bytes) {
   if (!records) return 0;
   std::lock_guard<std::mutex> g(TableLock());
   int copied = 0;
   const auto* p = static_cast<const BYTE*>(records);
   for (int i = 0; i < kJobTextRows && g_table[i].key != 0; ++i) {
     if (static_cast<SIZE_T>(i + 1) * sizeof(JobTextRecord) > bytes) break;
-    std::memcpy(&g_table[i], p + static_cast<SIZE_T>(i) * sizeof(JobTextRecord), sizeof(JobTextRecord));
+    std::memcpy(g_table[i].text,
+                p + static_cast<SIZE_T>(i) * sizeof(JobTextRecord) + offsetof(JobTextRecord, text),
+                sizeof g_table[i].text);
     g_table[i].text[kJobTextChars - 1] = 0;
     ++copied;
   }

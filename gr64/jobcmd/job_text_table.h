@@ -22,14 +22,15 @@ struct JobTextRecord {
 static_assert(sizeof(JobTextRecord) == 526, "job-text record");
 
 // Reloads the text of the record whose key is `key` from the context's
-// user-interface resource library into the table and into `text` (the field is
-// emptied first and stays empty without the library or the string). FALSE
-// when no record has that key.
+// user-interface resource library into the table and into `text`. Without the
+// library or the string the table keeps the text the user-interface library
+// handed in. FALSE when no record has that key.
 BOOL JobTextReload(DriverContext* ctx, WORD key, WCHAR* text);
-// Replaces the table's rows by position from records of a caller's buffer of
-// `bytes` bytes: at most the table's rows and only whole records that lie
-// inside the buffer. Rows copied.
-int JobTextReplace(const void* records, SIZE_T bytes);
+// Takes the texts of the table's rows by position from the records of a
+// caller's buffer of `bytes` bytes (the incoming keys and string ids are not
+// compared): at most the table's rows and only whole records that lie inside
+// the buffer; each text is cut to 260 characters. Rows copied.
+int JobCmdCopyStringTable(const void* records, SIZE_T bytes);
 // A copy of row i (false past the last row).
 bool JobTextRow(int i, JobTextRecord* out);
 // Back to the shipped rows (keys 731, 733, 735 with strings 15000-15002).

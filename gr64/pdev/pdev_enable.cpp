@@ -13,6 +13,7 @@
 #include "common/storage/sheet_commit.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/size_constants.h"
+#include "gr64/doc/escapes.h"
 #include "gr64/draw/draw_state.h"
 #include "gr64/output/filter_chain.h"
 #include "gr64/pdev/gdi_info.h"
@@ -151,6 +152,8 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   if ((pdev->state & kPdevDocStarted) && pdev->out.module) OutEndDocument(pdev);
   DrawClipCacheFree(pdev, pdev->clipCache);
   pdev->clipCache = nullptr;
+  // A transform the graphics engine did not delete goes with its PDEV.
+  EscReleaseColorTransform(pdev);
   if (pdev->defaultPalette) EngDeletePalette(pdev->defaultPalette);
   pdev->defaultPalette = nullptr;
   TextFreeFontTable(pdev, static_cast<DeviceFontTable*>(pdev->deviceFonts));

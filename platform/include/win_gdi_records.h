@@ -68,6 +68,9 @@ typedef struct tagLOGCOLORSPACEW {
   DWORD lcsGammaBlue;
   WCHAR lcsFilename[MAX_PATH];
 } LOGCOLORSPACEW, *LPLOGCOLORSPACEW;
+#define LCS_SIGNATURE 0x50534F43
+#define LCS_sRGB 0x73524742
+#define LCS_GM_IMAGES 4
 
 // Binary raster operations (the foreground of a mix).
 #define R2_NOTMERGEPEN 2

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/gdi_engine.h"
@@ -282,6 +284,104 @@ TEST_F(PrintRoadTest, ThePrintingPathOfTheProcessStaysAsItWas) {
   ASSERT_TRUE(report.ok) << report.error;
   GetEnvironmentVariableW(u"PATH", after, 4096);
   EXPECT_EQ(std::u16string(before), std::u16string(after));
+}
+
+// The printer's user-interface library and its help string library in the
+// driver directory, as the driver's installer puts them, with the printer's
+// help file named.
+void InstallUserInterface(const std::filesystem::path& dir, const char16_t* helpFile) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path bin = fs::path(KELP_BINARY_DIR) / "bin";
+  ASSERT_TRUE(fs::copy_file(bin / "kelpui.so", dir / "kelpui.dll", fs::copy_options::overwrite_existing, ec))
+      << ec.message();
+  ASSERT_TRUE(
+      fs::copy_file(bin / "KC52H1US.so", dir / "KC52H1US.DLL", fs::copy_options::overwrite_existing, ec))
+      << ec.message();
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrintPrinter), &printer, &admin));
+  std::u16string name = helpFile;
+  EXPECT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"HelpFileName"), REG_SZ,
+                            reinterpret_cast<BYTE*>(name.data()), static_cast<DWORD>((name.size() + 1) * 2)),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(printer);
+}
+
+std::string PjlValue(const std::string& job, const std::string& name) {
+  const std::string head = "@PJL SET " + name + " = ";
+  size_t at = job.find(head);
+  if (at == std::string::npos) return "<none>";
+  size_t end = job.find(" \r\n", at);
+  return job.substr(at + head.size(), end - at - head.size());
+}
+
+TEST_F(PrintRoadTest, TheDocumentEventSendsTheJobTextsThatTheStreamCarries) {
+  InstallUserInterface(dir_, u"KC52H1US.hlp");
+  // The worded page-number forms (the first, third and fifth) take the
+  // text of the driver's language; the others keep the description's text.
+  const struct {
+    long long form;
+    const char* written;
+  } forms[] = {{0, "\"Page\""}, {1, "\"1\""}, {2, "\"Page of Pages\""}, {4, "\"Sheet\""}};
+  for (const auto& f : forms) {
+    auto report = Print(kTwoPages, {{"kdmHFPageForm", f.form}});
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(report.documentEvents, 2) << "start of document and after it";
+    kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+    EXPECT_TRUE(s.problems.empty());
+    ASSERT_FALSE(s.jobTexts.empty());
+    EXPECT_EQ(PjlValue(s.jobTexts[0], "PAGENUMBERFORM"), f.written) << f.form;
+  }
+}
+
+TEST_F(PrintRoadTest, WithoutTheHelpStringLibraryTheJobTextsAreEmpty) {
+  // The help file names a library that is not there, and one outside the
+  // driver directory: neither is loaded, and the texts arrive empty.
+  for (const char16_t* help : {u"KC52H1FR.hlp", u"..\\3\\KC52H1US.hlp"}) {
+    InstallUserInterface(dir_, help);
+    auto report = Print(kTwoPages, {{"kdmHFPageForm", 0}});
+    ASSERT_TRUE(report.ok) << report.error;
+    EXPECT_EQ(report.documentEvents, 2);
+    kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+    ASSERT_FALSE(s.jobTexts.empty());
+    EXPECT_EQ(PjlValue(s.jobTexts[0], "PAGENUMBERFORM"), "\"\"");
+  }
+}
+
+TEST_F(PrintRoadTest, AColourJobNamesItsProfileFilesAndPairsItsTransforms) {
+  const size_t transforms = kelp::gdi::LiveColorTransforms(), profiles = kelp::gdi::LiveColorProfiles();
+  kelpplay::PrintOptions o;
+  o.printer = kPrintPrinter;
+  o.settings = {{"dmColor", 2}, {"kdmColorMatchingMode", 2}};
+  o.deviceProfile.assign(128, 0);
+  o.deviceProfile[3] = 128;
+  std::memcpy(o.deviceProfile.data() + 16, "CMYK", 4);
+  std::memcpy(o.deviceProfile.data() + 36, "acsp", 4);
+  auto report = kelpplay::PrintScript(Script(kTwoPages), o);
+  ASSERT_TRUE(report.ok) << report.error;
+  EXPECT_TRUE(report.colorTransform);
+  EXPECT_EQ(kelp::gdi::LiveColorTransforms(), transforms);
+  EXPECT_EQ(kelp::gdi::LiveColorProfiles(), profiles);
+  kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+  ASSERT_FALSE(s.jobTexts.empty());
+  const std::string& job = s.jobTexts[0];
+  std::string dir;
+  for (char16_t c : DriverDir()) dir.push_back(static_cast<char>(c));
+  // The sample family (machine id 149): the presentation mode names the
+  // family's files by kind of object; images use the presentation file too.
+  EXPECT_EQ(PjlValue(job, "COLORMATCHING"), "PRESENTATION");
+  EXPECT_EQ(PjlValue(job, "TEXTPROFILE"), "\"" + dir + "KC149OB2.kcm\"");
+  EXPECT_EQ(PjlValue(job, "LINEPROFILE"), "\"" + dir + "KC149OB2.kcm\"");
+  EXPECT_EQ(PjlValue(job, "IMAGEPROFILE"), "\"" + dir + "KC149OB2.kcm\"");
+  EXPECT_LT(job.find("COLORMATCHING"), job.find("TEXTPROFILE"));
+
+  // Off: no profile lines.
+  auto off = Print(kTwoPages, {{"dmColor", 2}, {"kdmColorMatchingMode", 0}});
+  ASSERT_TRUE(off.ok) << off.error;
+  kelpstream::Stream s2 = kelpstream::DecodeStream(StreamBytes());
+  ASSERT_FALSE(s2.jobTexts.empty());
+  EXPECT_EQ(s2.jobTexts[0].find("PROFILE"), std::string::npos);
 }
 
 }  // namespace

@@ -586,10 +586,47 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options) {
     disablePdev();
     disable();
   };
+  // The job's device context: escapes on it reach the driver's DrvEscape.
+  HDC dc = kelp::gdi::CreatePrinterDC(d.hdev, pso);
+  std::unique_ptr<void, void (*)(void*)> deleteDc(
+      dc, [](void* h) { kelp::gdi::DeletePrinterDC(static_cast<HDC>(h)); });
+  // The user-interface library of the printer answers the document events.
+  using DocumentEventFn = int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID);
+  HMODULE ui = nullptr;
+  DocumentEventFn documentEvent = nullptr;
+  if (options.documentEvents) {
+    std::u16string configPath = reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pConfigFile;
+    ui = LoadLibraryW(configPath.c_str());
+    documentEvent = ui ? Export<DocumentEventFn>(ui, "DrvDocumentEvent") : nullptr;
+    if (!documentEvent)
+      report.notes.push_back("no document events: the user-interface library does not load");
+  }
+  std::unique_ptr<void, void (*)(void*)> freeUi(ui, [](void* m) {
+    if (m) FreeLibrary(static_cast<HMODULE>(m));
+  });
+  auto sendEvent = [&](int event) {
+    if (documentEvent && documentEvent(printer, dc, event, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_SUCCESS)
+      ++report.documentEvents;
+  };
+  sendEvent(DOCUMENTEVENT_STARTDOC);
   if (!Fn<PFN_DrvStartDoc>(d.Hook(INDEX_DrvStartDoc))(pso, document.data(), report.jobId)) {
     std::string why = "DrvStartDoc failed (error " + std::to_string(GetLastError()) + ")";
     endAll();
     return fail(why);
+  }
+  sendEvent(DOCUMENTEVENT_STARTDOCPOST);
+  HANDLE transform = nullptr;
+  if (!options.deviceProfile.empty()) {
+    LOGCOLORSPACEW space{};
+    space.lcsSignature = LCS_SIGNATURE;
+    space.lcsVersion = 0x400;
+    space.lcsSize = sizeof space;
+    space.lcsCSType = LCS_sRGB;
+    space.lcsIntent = LCS_GM_IMAGES;
+    std::vector<BYTE> profile = options.deviceProfile;
+    transform = Fn<PFN_DrvIcmCreateColorTransform>(d.Hook(INDEX_DrvIcmCreateColorTransform))(
+        d.dhpdev, &space, nullptr, 0, profile.data(), static_cast<ULONG>(profile.size()), nullptr, 0, 0);
+    report.colorTransform = transform != nullptr;
   }
   auto player = std::make_unique<Player>(d, pso, surface, report.gdi, report);
   // A new PDEV of the same device mode takes the job over from the current one.
@@ -665,6 +702,8 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options) {
     if (!ok) break;
     ++report.pages;
   }
+  if (transform)
+    Fn<PFN_DrvIcmDeleteColorTransform>(d.Hook(INDEX_DrvIcmDeleteColorTransform))(d.dhpdev, transform);
   endDoc(pso, ok ? 0 : 1);
   endAll();
   report.ok = ok;

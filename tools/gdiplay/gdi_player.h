@@ -27,6 +27,14 @@ struct PrintOptions {
   // context: a new PDEV with the same device mode takes the job over
   // (DrvResetPDEV) and the old one is disabled.
   int resetBeforePage = 0;
+  // The user-interface library's document events around the start of the
+  // document, as the graphics engine sends them on the job's device context
+  // (skipped when the printer's user-interface library does not load).
+  bool documentEvents = true;
+  // A device profile (ICC data): the application draws with colour
+  // management, so a colour transform is made from it after the start of the
+  // document and deleted before its end.
+  std::vector<BYTE> deviceProfile;
 };
 
 struct PrintReport {
@@ -36,8 +44,10 @@ struct PrintReport {
   int pages = 0;
   int bands = 0;
   int drawingCalls = 0;
-  int refusedCalls = 0;  // drawing calls the driver or the engine refused
-  bool raster = false;   // the surface is a banding bitmap
+  int refusedCalls = 0;         // drawing calls the driver or the engine refused
+  bool raster = false;          // the surface is a banding bitmap
+  int documentEvents = 0;       // document events the user-interface library handled
+  bool colorTransform = false;  // the driver made the transform asked for
   GDIINFO gdi{};
   DEVINFO dev{};
   std::vector<std::string> notes;

@@ -1,5 +1,6 @@
 #include "ui64/entry/ui_joins.h"
 
+#include "ui64/resources/job_texts.h"
 #include "ui64/serversync/server_sync.h"
 #include "ui64/sheets/sheet_pages.h"
 
@@ -17,6 +18,7 @@ UiJoins& UiJoinsInUse() { return g_joins; }
 UiJoins UiDefaultJoins() {
   UiJoins j{};
   j.sheets.runSheet = DlgRunCommonPropertySheet;
+  j.sheets.sendJobTexts = UiResSendJobTexts;
   j.serverSync.applyServerFiles = ApplyServerFiles;
   j.serverSync.fetchServerDevmode = SyncFetchServerDevmode;
   return j;
