@@ -21,6 +21,7 @@
 #include "common/lists/list_keys.h"
 #include "common/lists/quality_list.h"
 #include "common/lists/stamps.h"
+#include "common/lookup/choice_text.h"
 #include "common/modules/judge_hooks.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
@@ -168,22 +169,13 @@ WORD ChoiceOf(CapQuery& q, WORD id, DWORD value) {
              : 0;
 }
 
-// Symbols whose names come from a string of their own (mode 0).
-struct SymbolText {
-  WORD symbol;
-  WORD string;
-};
-constexpr SymbolText kSymbolTexts[] = {
-    {2284, 261},   {2285, 262},   {2286, 263},   {2431, 1012},  {2435, 1013},  {2436, 1014},  {2447, 1018},
-    {2448, 1019},  {2747, 1130},  {2746, 1131},  {2745, 1132},  {2856, 1143},  {2857, 1144},  {2122, 60401},
-    {2126, 60402}, {2127, 60403}, {2128, 60404}, {2481, 491},   {2565, 60405}, {2883, 13014}, {2131, 60407},
-    {2132, 60405}, {2026, 13479}, {2027, 13480}, {2701, 13463}, {2702, 13464}, {2514, 13467}, {2515, 13468},
-    {3087, 13469}, {3088, 13470}, {2669, 92},    {2670, 13471}, {2671, 13472}, {2672, 92},    {2673, 13471},
-    {2674, 13473}, {2184, 13474}, {2186, 13475}, {2185, 13476}, {2840, 13463}, {2841, 13464}, {3053, 13477},
-    {3055, 13478}, {3197, 13537}, {3169, 13493}, {3170, 13494}, {3171, 13495}, {2001, 13376}, {3217, 13644},
-    {3218, 13645}, {3219, 13646}, {3220, 13647}, {3221, 13648}, {3222, 13649}, {3224, 13650}, {3226, 13651},
-    {3228, 13652},
-};
+// The string a symbol's name comes from (mode 0): the first row of the
+// choice-text table for it, 0 when it has none.
+WORD SymbolTextOf(WORD symbol) {
+  for (const ChoiceTextRow* row = LkpGetChoiceTextTable(); row->choice; ++row)
+    if (row->choice == symbol) return row->stringId;
+  return 0;
+}
 
 // Names of a list of values: mode 1 the string whose id is the value's symbol,
 // mode 0 the string the symbol-to-text table gives; a slot without either is
@@ -193,9 +185,7 @@ LONG NamesOf(CapQuery& q, WORD id, const Values& v, int mode, DWORD slotBytes, v
   for (size_t i = 0; buffer && i < v.size(); ++i) {
     WORD string = ChoiceOf(q, id, v[i]);
     if (string && mode == 0) {
-      const auto* row = std::find_if(std::begin(kSymbolTexts), std::end(kSymbolTexts),
-                                     [&](const SymbolText& r) { return r.symbol == string; });
-      string = row == std::end(kSymbolTexts) ? 0 : row->string;
+      string = SymbolTextOf(string);
     }
     if (!string) continue;
     WCHAR text[kCapLongNameBytes] = {};
