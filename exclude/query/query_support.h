@@ -25,6 +25,13 @@ int QryIsDialogItemUsable(WORD dialogId, WORD controlId, int mode, DriverContext
 // 1 when stamp 256's section of the model INI holds a kdmWmKind value.
 int QryWorkingStampPresent(DriverContext* ctx);
 
+// --- Fonts ---------------------------------------------------------------------------
+
+// 1 when a TrueType font family of that face (8-bit text, at most 32
+// characters compared) is installed: the families of the desktop's device
+// context, without vertical faces ("@..."); 0 without a device context.
+int QryCheckFontName(const char* face);
+
 // --- Value lists ---------------------------------------------------------------------
 
 // Count of a pick-one option's values its rules leave enabled, writing each

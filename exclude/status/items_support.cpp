@@ -239,7 +239,7 @@ bool StatFontInstalled(const char* face) {
 }
 
 StatFontCheckFn& StatFontCheck() {
-  static StatFontCheckFn check = nullptr;
+  static StatFontCheckFn check = QryCheckFontName;
   return check;
 }
 

@@ -101,7 +101,8 @@ bool StatOverlayFileName(const char* text);
 // The extension of the last part equals `ext` (case-insensitive).
 bool StatHasExtension(const char* text, const char* ext);
 // A TrueType font family of that face name is installed: a non-empty name
-// the font check accepts (without one, any non-empty name).
+// the font check accepts (QryCheckFontName; tests may put another in, or none,
+// which accepts any non-empty name).
 bool StatFontInstalled(const char* face);
 typedef int (*StatFontCheckFn)(const char* face);
 StatFontCheckFn& StatFontCheck();

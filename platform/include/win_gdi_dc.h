@@ -279,6 +279,17 @@ WINBASEAPI HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 WINBASEAPI HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush);
 WINBASEAPI HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color);
 WINBASEAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
+// Font families installed on the machine (the value names of the registry key
+// HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Fonts,
+// "Face (TrueType)" or "Face & Face2 (TrueType)"), one call of the procedure per
+// family, or only the families of the given face name; stops when the
+// procedure answers 0. The procedure's last answer, 1 when it was not called.
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type,
+                                     LPARAM data);
+WINBASEAPI int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpszFamily, FONTENUMPROCW lpProc, LPARAM lParam);
 WINBASEAPI HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
                                     DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
                                     DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,

@@ -69,6 +69,34 @@ TEST_F(QuerySessionTest, FileNamesAndPaths) {
   EXPECT_EQ(QryGetShortPath(std::string(300, 'a').c_str(), out), 0);
 }
 
+// A face counts when a TrueType family of that name is in the machine's font
+// list: not a vertical face, not a font of another kind, not a name cut short.
+TEST_F(QuerySessionTest, FontNamesAreCheckedAgainstTheInstalledTrueTypeFamilies) {
+  HKEY fonts = nullptr;
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"), 0,
+                      nullptr, 0, KEY_ALL_ACCESS, nullptr, &fonts, nullptr),
+      ERROR_SUCCESS);
+  for (const char16_t* name : {u"Arial (TrueType)", u"MS Gothic & MS PGothic (TrueType)",
+                               u"@MS Mincho (TrueType)", u"Modern (All res)"}) {
+    const std::u16string file = u"font.ttf";
+    ASSERT_EQ(RegSetValueExW(fonts, Wide(name), 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                             static_cast<DWORD>((file.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+  }
+  RegCloseKey(fonts);
+  struct Case {
+    const char* face;
+    int installed;
+  } cases[] = {{"Arial", 1},      {"arial", 1},     {"MS PGothic", 1}, {"MS Gothic", 1},
+               {"@MS Mincho", 0}, {"MS Mincho", 0}, {"Modern", 0},     {"Arial Black", 0},
+               {"", 0},           {nullptr, 0},     {"Aria", 0},       {"Arial (TrueType)", 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(QryCheckFontName(c.face), c.installed) << (c.face ? c.face : "(null)");
+  // A name longer than a face name is compared by its first 32 characters.
+  EXPECT_EQ(QryCheckFontName(std::string(40, 'A').c_str()), 0);
+}
+
 TEST_F(QuerySessionTest, CreatableFileProbeLeavesNothingBehind) {
   CreateDirectoryW(Wide(u"C:\\Probe"), nullptr);
   // An existing file is never truncated.

@@ -82,6 +82,9 @@ class StatusFamiliesTest : public StatusItemsTest {
  protected:
   void SetUp() override {
     StatusItemsTest::SetUp();
+    // Any non-empty face passes here; the check against the installed
+    // families has its own test.
+    StatFontCheck() = nullptr;
     CapLists().clear();
     StatServices().capability = [](StatusSessionView*, DWORD id, void* buffer, DWORD size) -> LONG {
       auto list = CapLists().find(id);
@@ -95,7 +98,7 @@ class StatusFamiliesTest : public StatusItemsTest {
     };
   }
   void TearDown() override {
-    StatFontCheck() = nullptr;
+    StatFontCheck() = QryCheckFontName;
     StatusItemsTest::TearDown();
   }
   // A session whose model INI gives the chapter limits and whose
