@@ -17,35 +17,14 @@
 #include "exclude/library_forms.h"
 #include "exclude/status/status_session.h"
 #include "fuzz/fuzz_sandbox.h"
+#include "fuzz/query_fuzz_session.h"
 #include "platform/sandbox.h"
 
 namespace {
 
-int OpenSession(const kelpfuzz::Sandbox& box) {
-  if (box.root.empty()) return 0;
-  namespace fs = std::filesystem;
-  const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  for (const char* file : {"KC52M311.KDS", "KC52M312.ini"})
-    fs::copy_file(fs::path(KELP_SOURCE_DIR) / "models" / file, dir / file,
-                  fs::copy_options::overwrite_existing, ec);
-  kelp::sandbox::DriverSetup driver;
-  driver.name = u"KELP 4520";
-  driver.data_file = u"KC52M311.KDS";
-  kelp::sandbox::PrinterSetup printer;
-  printer.name = u"Office";
-  printer.driver = driver.name;
-  if (ec || !kelp::sandbox::InstallDriver(driver) || !kelp::sandbox::InstallPrinter(printer)) return 0;
-  CtxCacheInit();
-  SysInitLocks();
-  ExcInstallLibraryForms();
-  return KELPDrvEnable("Office");
-}
-
 struct Harness {
   kelpfuzz::Sandbox box{"kelp-status-fuzz"};
-  int session = OpenSession(box);
+  int session = kelpfuzz::OpenQuerySession(box);
   ~Harness() {
     KELPDrvDisable(session);
     CtxCacheExpire(TRUE);
