@@ -3,6 +3,7 @@
 #include "common/context/driver_context.h"
 #include "common/install/install_markers.h"
 #include "common/paths/ini_profile.h"
+#include "common/sys/ini_write_lock.h"
 #include "common/sys/memory.h"
 #include "common/sys/path_join.h"
 
@@ -59,7 +60,8 @@ BOOL InstCopySection(const WCHAR* source, const WCHAR* from, const WCHAR* target
       at = end + 1;
     }
     text[out] = 0;
-    ok = out > 0 && WritePrivateProfileSectionW(toName, text, target);
+    SysIniWriteScope lock;
+    ok = out > 0 && lock.held() && WritePrivateProfileSectionW(toName, text, target);
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, target);
   }
   SysFree(text);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/paths/ini_text.h"
+#include "common/sys/ini_write_lock.h"
 #include "common/sys/path_join.h"
 
 BOOL PathIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section) {
@@ -36,12 +37,16 @@ DWORD SysIniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* fall
 BOOL SysIniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
   WCHAR name[MAX_PATH + 1];
   if (!PathIniSectionName(name, section)) return FALSE;
+  SysIniWriteScope lock;
+  if (!lock.held()) return FALSE;
   BOOL ok = WritePrivateProfileStringW(name, key, value, file);
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
   return ok;
 }
 
 BOOL SysIniWriteKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
+  SysIniWriteScope lock;
+  if (!lock.held()) return FALSE;
   FILETIME written{};
   bool known = false;
   HANDLE h = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -134,6 +139,9 @@ bool SysIniBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* value
 
 BOOL SysIniBatch::Write(const WCHAR* file) {
   if (failed_) return FALSE;
+  // Each section is read and written back whole: no other writer between.
+  SysIniWriteScope lock;
+  if (!lock.held()) return FALSE;
   BOOL ok = TRUE;
   for (const Section& s : sections_) {
     WCHAR name[MAX_PATH + 1];

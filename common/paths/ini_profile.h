@@ -1,4 +1,5 @@
 // The driver's INI access through the system's profile functions. Every
+// write holds the INI-write lock (common/sys/ini_write_lock.h). Every
 // section name is first copied into a 261-character buffer with "[" and "]"
 // turned into ",", so that a printer name with brackets still names one
 // section. A section name that does not fit that buffer, and an empty section

@@ -6,6 +6,7 @@
 #include "common/paths/ini_profile.h"
 #include "common/paths/ini_text.h"
 #include "common/sys/file_utils.h"
+#include "common/sys/ini_write_lock.h"
 #include "common/sys/memory.h"
 #include "common/text/text_convert.h"
 
@@ -86,6 +87,13 @@ BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* nam
   if (!PathIniSectionName(section, name)) return FALSE;
   char ansi[kIniNameBytes];
   StrWideToAnsi(ansi, section, kIniNameBytes);
+  // The file is read under the lock of every INI writer and replaced before
+  // it is let go: a key written meanwhile is in what is read, never lost.
+  SysIniWriteScope lock;
+  if (!lock.held()) {
+    if (ctx) CtxSetLastError(ctx, static_cast<INT>(GetLastError()));
+    return FALSE;
+  }
   char* old = nullptr;
   DWORD oldLength = 0;
   DWORD error = ERROR_SUCCESS;

@@ -85,9 +85,11 @@ const char* SetFileLocateSection(const char* name, const char* text, DWORD lengt
 // prepared section text: the file becomes the new section followed by the old
 // file without its old section (other sections keep their order and bytes;
 // only the first of two same-named sections is replaced). The new file is
-// written beside the old one and renamed over it. FALSE when an argument is
-// null, the old file exists but cannot be read whole, or the new file cannot
-// be written; then the context's last error holds the system's error code
-// and the old file is unchanged.
+// written beside the old one and renamed over it; the read and the replace
+// hold the INI-write lock, so no other writer's key falls between them.
+// FALSE when an argument is null, the old file exists but cannot be read
+// whole, the lock cannot be had, or the new file cannot be written; then the
+// context's last error holds the system's error code and the old file is
+// unchanged.
 BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* name, const char* text,
                          DWORD length);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "common/context/driver_context.h"
+#include "common/sys/ini_write_lock.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void SysDeleteLocks() {
   }
   HANDLE h = g_mutex.exchange(nullptr, std::memory_order_acq_rel);
   if (h) CloseHandle(h);
+  SysDeleteIniWriteLock();
 }
 
 BOOL SysEnterLock(int n) {

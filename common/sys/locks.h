@@ -9,7 +9,8 @@ struct DriverContext;
 
 // Library attach: creates the locks (spin count 4,000) and forgets the mutex
 // handle (the attach code of the libraries empties the context cache first).
-// Library detach: deletes what was created and closes the mutex handle.
+// Library detach: deletes what was created and closes the mutex handles (the
+// INI-write lock's too).
 void SysInitLocks();
 void SysDeleteLocks();
 
@@ -27,6 +28,8 @@ void SysLeaveLock(int n);
 // release it, administrators and the system have full access. Opened or
 // created with synchronize and modify-state access only; null on failure.
 HANDLE SysCreateGlobalMutex();
+// A named mutex of the same security (the INI-write lock's).
+HANDLE SysCreateSharedMutex(const WCHAR* name);
 
 // Serialises file and printer-data work across threads and processes. With a
 // null context, or one whose take-mutex flag is 1, waits for the mutex (created

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/paths/ini_profile.h"
+#include "common/paths/ini_text.h"
+#include "common/sys/ini_write_lock.h"
 #include "tests/common/assembly/context_fixture.h"
 
 extern char** environ;
@@ -109,6 +112,34 @@ void CountUnderTheMutex(const std::string& path) {
   }
 }
 
+// The INI file both processes write: keys of its section "Keys" through the
+// profile functions on one side, whole-file rewrites of another section and
+// keys of its own on the other.
+constexpr WCHAR kSharedIni[] = TEXT("C:\\_kelp\\shared.ini");
+constexpr int kIniRounds = 60;
+
+std::u16string IniKey(const char* prefix, int i) {
+  std::u16string key;
+  for (const char* p = prefix; *p; ++p) key += static_cast<char16_t>(*p);
+  for (char c : std::to_string(i)) key += static_cast<char16_t>(c);
+  return key;
+}
+const WCHAR* Wide(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
+
+void WriteKeys(const char* side) {
+  for (int i = 0; i < kIniRounds; ++i)
+    ASSERT_TRUE(SysIniWriteString(TEXT("Keys"), Wide(IniKey(side, i)), TEXT("1"), kSharedIni));
+}
+
+void RewriteWholeFile() {
+  for (int i = 0; i < kIniRounds; ++i) {
+    const std::string section = "[Saved]\r\nround=" + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(SetFileWriteSection(nullptr, kSharedIni, TEXT("Saved"), section.data(),
+                                    static_cast<DWORD>(section.size())));
+    ASSERT_TRUE(SysIniWriteString(TEXT("Keys"), Wide(IniKey("parent", i)), TEXT("1"), kSharedIni));
+  }
+}
+
 TEST(GlobalMutexSecondProcess, Job) {
   const char* job = std::getenv(kJobVariable);
   if (!job) GTEST_SKIP() << "run by the two-process tests";
@@ -116,6 +147,7 @@ TEST(GlobalMutexSecondProcess, Job) {
   SysInitLocks();
   std::string what = job;
   if (what.rfind("count:", 0) == 0) CountUnderTheMutex(what.substr(6));
+  if (what == "ini") WriteKeys("child");
   if (what == "abandon") {
     SysLockGlobalMutex(nullptr);
     _exit(0);  // ends holding it
@@ -155,6 +187,46 @@ TEST_F(GlobalMutexTest, TwoProcessesLoseNoUpdate) {
   EXPECT_EQ(std::fscanf(f, "%ld", &n), 1);
   std::fclose(f);
   EXPECT_EQ(n, 2 * kRounds);
+}
+
+// One process writes keys of an INI file through the profile functions while
+// the other rewrites the whole file (as a settings-file save does) and writes
+// keys too: the INI-write lock keeps every key of both.
+TEST_F(GlobalMutexTest, TwoProcessesWritingOneIniFileLoseNoKey) {
+  CreateDirectoryW(TEXT("C:\\_kelp"), nullptr);
+  ASSERT_TRUE(SysIniWriteString(TEXT("Keys"), TEXT("start"), TEXT("1"), kSharedIni));
+  pid_t other = StartSecondProcess("ini");
+  ASSERT_GT(other, 0);
+  RewriteWholeFile();
+  EXPECT_EQ(WaitFor(other), 0);
+  int lostChild = 0, lostParent = 0;
+  for (int i = 0; i < kIniRounds; ++i) {
+    lostChild += SysIniReadInt(TEXT("Keys"), Wide(IniKey("child", i)), 0, kSharedIni) != 1;
+    lostParent += SysIniReadInt(TEXT("Keys"), Wide(IniKey("parent", i)), 0, kSharedIni) != 1;
+  }
+  EXPECT_EQ(lostChild, 0);
+  EXPECT_EQ(lostParent, 0);
+  EXPECT_EQ(SysIniReadInt(TEXT("Saved"), TEXT("round"), -1, kSharedIni), static_cast<UINT>(kIniRounds - 1));
+}
+
+// The lock nests within a thread and keeps the other threads out; a thread
+// that holds the global mutex takes it too.
+TEST_F(GlobalMutexTest, TheIniWriteLockNestsAndIsTakenInsideTheGlobalMutex) {
+  ASSERT_TRUE(SysLockGlobalMutex(nullptr));
+  ASSERT_TRUE(SysLockIniWrites());
+  ASSERT_TRUE(SysLockIniWrites());
+  std::atomic<bool> released{false};
+  auto waiter = std::async(std::launch::async, [&] {
+    EXPECT_TRUE(SysLockIniWrites());
+    EXPECT_TRUE(released.load()) << "had the lock only after both releases";
+    SysUnlockIniWrites();
+  });
+  SysUnlockIniWrites();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  released = true;
+  SysUnlockIniWrites();
+  SysUnlockGlobalMutex(nullptr);
+  EXPECT_EQ(waiter.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 TEST_F(GlobalMutexTest, AHolderThatEndedLeavesTheMutexToTheNext) {
