@@ -154,6 +154,13 @@ bool Attach(Module* m) {
 }
 
 void Unload(Module* m) {
+  // The parsed resource directory is kept by the image's address, which the
+  // next module may well get.
+  const unsigned char* image = nullptr;
+  size_t size = 0;
+  const DWORD error = GetLastError();
+  if (ModuleResourceImage(reinterpret_cast<HMODULE>(m), image, size)) ForgetResourceDirectory(image);
+  SetLastError(error);
   g_modules.erase(m);
   if (m->call_entry && !m->system) {
     if (auto entry = reinterpret_cast<DllMainFn>(Proc(m, "DllMain")))

@@ -103,6 +103,15 @@ Directory* DirectoryOf(HMODULE h) {
   return d.get();
 }
 
+}  // namespace
+
+void ForgetResourceDirectory(const unsigned char* image) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_dirs.erase(image);
+}
+
+namespace {
+
 ResId IdOf(LPCWSTR r) {
   ResId id;
   if (IS_INTRESOURCE(r)) {

@@ -96,6 +96,64 @@ TEST_F(ModuleTest, ADataFileLoadRunsNoCodeAndRefusesWhatIsNoModule) {
   }
 }
 
+// An image that carries only a resource stream: a 64-bit ELF file whose one
+// program header names a note of owner "KELP", type 1, holding one RCDATA
+// resource of the given id.
+std::string ResourceOnlyImage(WORD id, const std::string& data) {
+  auto put = [](std::string& s, size_t at, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  std::string res(32, '\0');
+  put(res, 0, data.size(), 4);
+  put(res, 4, 32, 4);
+  put(res, 8, 0xFFFF, 2);
+  put(res, 10, 10, 2);  // RT_RCDATA
+  put(res, 12, 0xFFFF, 2);
+  put(res, 14, id, 2);
+  res += data;
+  res.resize((res.size() + 3) & ~size_t{3}, '\0');
+  std::string elf(120, '\0');
+  elf.replace(0, 6,
+              "\x7f"
+              "ELF\x02\x01");
+  put(elf, 32, 64, 8);  // program headers at 64 ...
+  put(elf, 54, 56, 2);  // ... of 56 bytes ...
+  put(elf, 56, 1, 2);   // ... one of them
+  put(elf, 64, 4, 4);   // PT_NOTE
+  std::string note(20, '\0');
+  put(note, 0, 5, 4);
+  put(note, 4, res.size(), 4);
+  put(note, 8, 1, 4);
+  note.replace(12, 5, "KELP", 5);
+  note += res;
+  put(elf, 72, elf.size(), 8);
+  put(elf, 96, note.size(), 8);
+  return elf + note;
+}
+
+// Two data files of one size whose resources differ, loaded and freed in
+// turn: the memory of the one freed is often the other's next, and what the
+// layer knew of the first must go with it.
+TEST_F(ModuleTest, AFreedModulesResourcesAreForgotten) {
+  PutFile(u"C:\\data\\first.dll", ResourceOnlyImage(1, std::string(40, 'A')));
+  PutFile(u"C:\\data\\second.dll", ResourceOnlyImage(2, std::string(40, 'B')));
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const bool first = round % 2 == 0;
+    HMODULE m = LoadLibraryExW(first ? TEXT("C:\\data\\first.dll") : TEXT("C:\\data\\second.dll"), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(first ? 2 : 1), RT_RCDATA), nullptr);
+    HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(first ? 1 : 2), RT_RCDATA);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(SizeofResource(m, r), 40u);
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(m, r)));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(bytes, 40), std::string(40, first ? 'A' : 'B'));
+    EXPECT_TRUE(FreeLibrary(m));
+  }
+}
+
 int WINAPI Fake() { return 42; }
 
 TEST_F(ModuleTest, SystemLibrariesAndRegisteredModules) {

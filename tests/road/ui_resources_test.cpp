@@ -171,6 +171,23 @@ TEST_F(UiResourceLibraries, StringsPicturesCursorsAndVersionsOfEachLibrary) {
   FreeLibrary(neutral);
 }
 
+// The two language libraries loaded and freed in turn, as modules and as data
+// files: each load reads its own strings, never those of a library freed
+// before it (whose memory the next load often takes).
+TEST_F(UiResourceLibraries, ALibraryFreedAndAnotherLoadedReadsTheNewOnesStrings) {
+  for (DWORD flags : {DWORD{0}, DWORD{LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE}}) {
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(round);
+      const bool english = round % 2 == 0;
+      const std::u16string path = dir_ + (english ? u"\\KC52R1US.DLL" : u"\\KC52R1JP.DLL");
+      HMODULE m = LoadLibraryExW(reinterpret_cast<LPCWSTR>(path.c_str()), nullptr, flags);
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(String(m, 29), english ? u"Output tray 1" : u"排紙トレイ 1");
+      FreeLibrary(m);
+    }
+  }
+}
+
 // A page of the English library in a property sheet, opened and closed as a
 // user would.
 TEST_F(UiResourceLibraries, APageOfTheLibraryOpensInAPropertySheet) {
