@@ -23,6 +23,9 @@ WORD DmGetSpecVersion(const DEVMODEW* devmode) { return devmode ? SpecVersionByS
 
 int DmCopyConvertedIn(const BYTE* src, SIZE_T srcSize, BYTE* dst, SIZE_T dstSize) {
   if (!src || !dst || srcSize < kHeaderFieldsEnd || dstSize < kHeaderFieldsEnd) return -1;
+  // A public part that ends before its own size fields has no shape: its
+  // private part would lie on the header.
+  if (Get16(src, kOffSize) < kHeaderFieldsEnd || Get16(dst, kOffSize) < kHeaderFieldsEnd) return -1;
   const WORD srcVersion = SpecVersionBySize(src);
   const WORD dstVersion = SpecVersionBySize(dst);
   if (srcVersion == 0 || dstVersion == 0) return -1;
@@ -67,6 +70,8 @@ int DmCopyShaped(const DEVMODEW* src, const DEVMODEW* reference, DEVMODEW* dst, 
     return 1;
   }
   const BYTE* r = Bytes(reference);
+  // A shape whose public part ends before its size fields is none: nothing is written.
+  if (Get16(s, kOffSize) < kHeaderFieldsEnd || Get16(r, kOffSize) < kHeaderFieldsEnd) return 0;
   const bool referenceSmaller = Get16(r, kOffSize) < Get16(s, kOffSize);
   const BYTE* sizeFrom = referenceSmaller ? r : s;
   const WORD extraRef = Get16(r, kOffDriverExtra);

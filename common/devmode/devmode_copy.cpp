@@ -20,11 +20,18 @@ constexpr WORD kSpecVersion351 = 0x320;
 int DmCopyIncomingFrom(const BYTE* src, SIZE_T srcSize, BYTE* dst, SIZE_T dstSize) {
   if (!src || !dst || srcSize < kHeaderFieldsEnd || dstSize < kHeaderFieldsEnd) return -1;
   const DWORD srcPublic = Get16(src, kOffSize), srcExtra = Get16(src, kOffDriverExtra);
-  // A record that claims more than its buffer holds is damaged: nothing of it is taken.
-  if (srcPublic > srcSize) return -1;
+  // A record that claims more than its buffer holds, or whose public part
+  // ends before its own size fields, is damaged: nothing of it is taken.
+  if (srcPublic > srcSize || srcPublic < kHeaderFieldsEnd) return -1;
 
   if (SpecVersionBySize(src) == kSpecVersion351) {
-    return DmCopyConvertedIn(src, srcSize, dst, dstSize);
+    // As for the current shape, a private part is taken only whole: one cut
+    // short would put its own header (the section offsets among it) over the
+    // receiving one's. Otherwise the public part alone is copied.
+    if (srcExtra == kPrivateSize && srcSize - srcPublic >= srcExtra)
+      return DmCopyConvertedIn(src, srcSize, dst, dstSize);
+    DmCopyConvertedIn(src, srcPublic, dst, dstSize);
+    return -1;
   }
 
   const WORD keepSpec = SpecVersionBySize(dst);

@@ -168,6 +168,19 @@ TEST_F(DocPropsTest, OutputBufferAndHeaderBounds) {
   EXPECT_EQ(DrvDocumentPropertySheets(nullptr, 0), -1);
 }
 
+// An input whose public part ends before its own size fields (dmSize below
+// 72) gives no shape to write the output in: the call fails and the output
+// buffer is left as it was.
+TEST_F(DocPropsTest, AnInputTooShortForItsOwnHeaderIsRefused) {
+  Devmode in = Document(name_);
+  dm::Put16(in.data(), dm::kOffSize, 20);
+  Devmode out(1236, 0xCD);
+  DOCUMENTPROPERTYHEADER h{sizeof h, 0,       printer_, name_.data(),
+                           Dm(in),   Dm(out), 1236,     DM_IN_BUFFER | DM_OUT_BUFFER};
+  EXPECT_NE(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&h)), 1);
+  EXPECT_EQ(out, Devmode(1236, 0xCD));
+}
+
 // Without the common property-sheet service every call that would show a
 // sheet answers as a sheet that could not be shown.
 TEST_F(DocPropsTest, SheetsWithoutThePropertySheetService) {

@@ -95,6 +95,29 @@ TEST(DevmodeConvert, ShapedCopyFitsTheCallersBuffer) {
   EXPECT_EQ(DmCopyShaped(Dm(src), Dm(reference), reinterpret_cast<DEVMODEW*>(tiny.data()), 100, nullptr), 0);
 }
 
+// A public size below the end of the size fields (72 bytes): a private part
+// placed after it would land on the header itself. Such a record is refused as
+// source, as destination and as the shape of a caller's buffer, and nothing
+// of the output is written.
+TEST(DevmodeConvert, APublicPartTooSmallForItsOwnHeaderIsRefused) {
+  auto src = Record(kPublicSize, kPrivateSize);
+  for (WORD size : {WORD{0}, WORD{20}, WORD{kOffFields - 1}}) {
+    SCOPED_TRACE(size);
+    auto small = Record(size < kOffFields ? kOffFields : size, kPrivateSize);
+    Put16(small.data(), kOffSize, size);
+    auto dst = Record(kPublicSize, kPrivateSize);
+    const auto before = dst;
+    EXPECT_EQ(DmCopyConvertedIn(small.data(), small.size(), dst.data(), kDevmodeSize), -1);
+    EXPECT_EQ(dst, before);
+    EXPECT_EQ(DmCopyConvertedIn(src.data(), kDevmodeSize, small.data(), small.size()), -1);
+
+    // The caller's own device mode gives the shape: the output stays as it was.
+    std::vector<BYTE> out(kDevmodeSize + 8, 0xEE);
+    EXPECT_EQ(DmCopyShaped(Dm(src), Dm(small), Dm(out), kDevmodeSize, nullptr), 0);
+    EXPECT_EQ(out, std::vector<BYTE>(kDevmodeSize + 8, 0xEE));
+  }
+}
+
 TEST(DevmodeConvert, ConversionRequest) {
   struct Case {
     const char* what;

@@ -127,6 +127,28 @@ TEST_F(DevmodeMerge, SectionOffsetsFromOutsideAreNeverTaken) {
   EXPECT_EQ(dm::Get16(Dm(), 365), 6500u);
 }
 
+// A device mode of the NT 3.51 shape (188 public bytes) whose private part
+// is cut short: it holds this driver's private header with other section
+// offsets, but not the rest. Only its public fields are taken; the context's
+// private part, offsets included, stays its own.
+TEST_F(DevmodeMerge, AShortPrivatePartOfTheOldestShapeIsNotTaken) {
+  auto own = Incoming();
+  constexpr WORD kShort = 160;
+  std::vector<BYTE> in(own.begin(), own.begin() + 188);
+  in.insert(in.end(), own.begin() + dm::kPublicSize, own.begin() + dm::kPublicSize + kShort);
+  dm::Put16(in.data(), dm::kOffSpecVersion, 0x320);
+  dm::Put16(in.data(), dm::kOffSize, 188);
+  dm::Put16(in.data(), dm::kOffDriverExtra, kShort);
+  dm::Put16(in.data(), 188 + (363 - dm::kPublicSize), 0xFFFF);
+  dm::Put16(in.data(), 188 + (365 - dm::kPublicSize), 0x1234);
+  const std::vector<BYTE> ownPrivate(Dm() + dm::kPublicSize, Dm() + dm::kDevmodeSize);
+  DmMergeIncomingFrom(ctx(), in.data(), in.size(), kDmMergeInput);
+  EXPECT_EQ(dm::Get16(Dm(), 363), 1236u);
+  EXPECT_EQ(dm::Get16(Dm(), 365), 6500u);
+  EXPECT_EQ(dm::Get16(Dm(), 76), kIncomingOrientation) << "the public fields are taken";
+  EXPECT_EQ(Dm()[kMarker], kOwnMarker) << "the private part is the context's own";
+}
+
 TEST_F(DevmodeMerge, ReceivingSideKeepsItsEnvironmentAndFrontWord) {
   for (int i = 0; i < 18; ++i) Dm()[1218 + i] = static_cast<BYTE>(0x10 + i);
   dm::Put32(Dm(), 852, 0xCAFE);
