@@ -1,11 +1,13 @@
 // The INI profile functions over any file content: lookups, lists, section
-// copies, integers and a write must never read or write out of bounds.
+// copies, integers, a section read once for its keys and a write must never
+// read or write out of bounds.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "common/paths/ini_profile.h"
 #include "fuzz/fuzz_sandbox.h"
 #include "platform/sandbox.h"
 #include "platform/win32.h"
@@ -32,6 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       GetPrivateProfileIntW(s, key, -1, file);
     }
     GetPrivateProfileSectionW(s, buf, 64, file);
+    SysIniSection once;
+    if (once.Read(s, file)) {
+      for (LPCWSTR key = keys; key < keys + k && *key; key += lstrlenW(key) + 1)
+        once.Get(key, TEXT("d"), buf, 7);
+      once.Get(TEXT("Installfiles1"), TEXT(""), buf, 64);
+    }
   }
   char abuf[16];
   GetPrivateProfileStringA("S", "K", "x", abuf, sizeof abuf, "C:\\f.ini");

@@ -88,6 +88,16 @@ KELP_SANDBOX_API void ClearCallFailures();
 // as another program acting between two calls would. A null hook removes it.
 KELP_SANDBOX_API void BeforeCall(const std::string& function, std::function<bool()> hook);
 
+// The lines written with OutputDebugString (the most recent 256), and their
+// removal. ResetFacts removes them too.
+KELP_SANDBOX_API std::vector<std::u16string> DebugOutput();
+KELP_SANDBOX_API void ClearDebugOutput();
+
+// Blocks of the global/local heap as they are freed: `watch` sees each
+// block's bytes just before GlobalFree releases them (null stops watching).
+// It runs under the heap's lock: it must not use the global/local heap.
+KELP_SANDBOX_API void WatchFreedBlocks(std::function<void(const void* data, size_t size)> watch);
+
 // Security recorded by SetFileSecurityW / SetNamedSecurityInfoW / CreateDirectoryW
 // for a path, and by CreateMutexW for a named object, as text:
 // "O:<sid>G:<sid>D:(A;<flags hex>;<mask hex>;<sid>)..." with SIDs in S-1-... form;

@@ -22,6 +22,7 @@
 #include "common/names/driver_files.h"
 #include "common/names/print_notification.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/confined_files.h"
 #include "common/paths/data_folder.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/printer_data.h"
@@ -38,8 +39,45 @@
 
 namespace {
 
-constexpr UINT kMaxInstallFiles = 65534;
+// The listed files of the driver INI: as many as the install programs of the
+// same INI may name.
+constexpr UINT kMaxInstallFiles = 64;
 constexpr WCHAR kNumInstallFiles[] = TEXT("NumInstallfiles");
+
+// On a connection the driver INI is the print server's, and the install runs
+// in the spooler's own context: a listed file may go only into the printer's
+// driver folder or its data folder.
+bool InsideConnectionFolders(DriverContext* ctx, const WCHAR* target) {
+  WCHAR folder[kPathBuffer] = {};
+  SysGetDriverDir(ctx->printer, folder, kPathBuffer);
+  if (folder[0] && PathIsInsideFolder(folder, target)) return true;
+  folder[0] = 0;
+  return SysGetDataFolder(folder, kPathBuffer, ctx) && folder[0] && PathIsInsideFolder(folder, target);
+}
+
+// Says on the debugger's output which listed file a connection did not
+// install, and why.
+void SayNotInstalled(const WCHAR* key, const WCHAR* target) {
+  WCHAR line[2 * kPathBuffer + 128] = {};
+  const DWORD size = sizeof line / sizeof line[0];
+  SysCopyWhole(line, size, TEXT("KELP install: "));
+  SysAppendWhole(line, size, key);
+  SysAppendWhole(line, size, TEXT(" not installed on a printer connection: "));
+  SysAppendWhole(line, size, target);
+  SysAppendWhole(line, size, TEXT(" lies outside the printer's driver and data folders"));
+  OutputDebugStringW(line);
+}
+
+// Installs one listed file; on a connection only inside its folders.
+// FALSE when it was refused for that.
+bool InstallListed(DriverContext* ctx, bool connection, const WCHAR* key, const WCHAR* target) {
+  if (connection && !InsideConnectionFolders(ctx, target)) {
+    SayNotInstalled(key, target);
+    return false;
+  }
+  InstInstallFromDriverDir(ctx, target, nullptr, kInstCopyIfOlder);
+  return true;
+}
 
 int ServerState(DriverContext* ctx) {
   const InstSeams& seams = InstSeamsInUse();
@@ -83,35 +121,43 @@ void LoadConnectionLocks(HANDLE printer, DriverContext* ctx) {
 
 }  // namespace
 
-int InstInstallListedFiles(DriverContext* ctx, DWORD flags) {
+int InstInstallListedFiles(DriverContext* ctx, DWORD flags, UINT* refused) {
+  if (refused) *refused = 0;
   if (!ctx || !ctx->work || !ctx->settings) return 0;
   if (!InstSplitDefaultSections(ctx)) return 0;
   const WCHAR* language = ListGetLanguageSection(ctx);
   WCHAR driverIni[kPathBuffer];
   SysCopyWhole(driverIni, kPathBuffer, CtxGetDriverIniPath(ctx));
   if (!driverIni[0] || !language || !language[0]) return 1;
+  const bool connection = CtxIsRemotePrinter(ctx) == 1;
+  UINT notInstalled = 0;
   UINT n = SysIniReadInt(language, kNumInstallFiles, 0, driverIni);
   if (n > kMaxInstallFiles) n = kMaxInstallFiles;
+  // The language's section is read once for all its entries.
+  SysIniSection listed;
+  if (n && !listed.Read(language, driverIni)) n = 0;
   for (UINT i = 1; i <= n; ++i) {
     WCHAR key[32];
     wsprintfW(key, TEXT("Installfiles%u"), i);
     WCHAR target[kPathBuffer] = {};
-    InstIniReadText(language, key, target, kPathBuffer, driverIni);
+    listed.Get(key, TEXT(""), target, kPathBuffer);
     if (!target[0] || !SetFileExpandPath(target, kPathBuffer, ctx)) continue;
-    InstInstallFromDriverDir(ctx, target, nullptr, kInstCopyIfOlder);
+    if (!InstallListed(ctx, connection, key, target)) ++notInstalled;
   }
   WCHAR package[kPathBuffer] = {};
   InstIniReadText(language, kInstDefaultKst, package, kPathBuffer, driverIni);
   if (package[0]) {
-    if (SysHasDrive(package))
-      InstInstallFromDriverDir(ctx, package, nullptr, kInstCopyIfOlder);
-    else
+    if (SysHasDrive(package)) {
+      if (!InstallListed(ctx, connection, kInstDefaultKst, package)) ++notInstalled;
+    } else {
       SetFileResolveDriverRelative(package, kPathBuffer, ctx);
+    }
     if (SysHasDrive(package)) {
       InstInstallDefaultPresets(package, language, flags | kInstDefaultsCopy, ctx, 0, nullptr);
       InstInstallDefaultQuality(package, language, flags | kInstDefaultsCopy, ctx);
     }
   }
+  if (refused) *refused = notInstalled;
   return 1;
 }
 

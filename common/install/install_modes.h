@@ -39,6 +39,10 @@ struct InstRegistryQuestion {
 // Modes 0, 3 and 4 copy the context's device mode into `devmodeOut` when it
 // holds kInstDevmodeBytes (its size in `devmodeBytes`).
 int InstApplyInstallData(HANDLE printer, BYTE* devmodeOut, DWORD devmodeBytes, int mode);
-// The files the driver INI lists for the language and the default preset and
-// quality files of its default package; 0 only when memory runs out.
-int InstInstallListedFiles(DriverContext* ctx, DWORD flags);
+// The files the driver INI lists for the language (at most 64, the section
+// read once) and the default preset and quality files of its default package;
+// 0 only when memory runs out. On a connection (a printer of another server,
+// whose driver INI is that server's) a listed file or package whose place
+// lies outside the printer's driver folder and its data folder is not
+// installed: each is named on the debugger's output and counted in `refused`.
+int InstInstallListedFiles(DriverContext* ctx, DWORD flags, UINT* refused = nullptr);

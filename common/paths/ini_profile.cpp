@@ -116,7 +116,58 @@ bool ReadSectionLines(const WCHAR* name, const WCHAR* file, std::vector<IniText>
   return false;
 }
 
+// The value of an entry line as the profile functions give it: blanks around
+// it dropped, then a pair of matching quotes.
+IniText ValueOf(const IniText& line) {
+  size_t begin = line.find(static_cast<WCHAR>('='));
+  if (begin == IniText::npos) return IniText();
+  ++begin;
+  size_t end = line.size();
+  while (begin < end && (IsSpace(line[begin]) || line[begin] == '\r')) ++begin;
+  while (end > begin && (IsSpace(line[end - 1]) || line[end - 1] == '\r')) --end;
+  if (end - begin >= 2 && (line[begin] == '"' || line[begin] == '\'') && line[end - 1] == line[begin]) {
+    ++begin;
+    --end;
+  }
+  return line.substr(begin, end - begin);
+}
+
 }  // namespace
+
+BOOL SysIniSection::Read(const WCHAR* section, const WCHAR* file) {
+  values_.clear();
+  WCHAR name[MAX_PATH + 1];
+  if (!PathIniSectionName(name, section) || !file) return FALSE;
+  try {
+    std::vector<IniText> lines;
+    if (!ReadSectionLines(name, file, lines)) return FALSE;
+    for (const IniText& line : lines) {
+      if (line.find(static_cast<WCHAR>('=')) == IniText::npos) continue;
+      values_.emplace(KeyOf(line.data(), line.size()), ValueOf(line));
+    }
+    return TRUE;
+  } catch (const std::bad_alloc&) {
+    values_.clear();
+    return FALSE;
+  }
+}
+
+DWORD SysIniSection::Get(const WCHAR* key, const WCHAR* fallback, WCHAR* out, DWORD size) const {
+  if (!out || size == 0) return 0;
+  std::memset(out, 0, size * sizeof(WCHAR));
+  const WCHAR* value = fallback;
+  DWORD n = SysTextLength(fallback);
+  if (key) {
+    auto found = values_.find(KeyOf(key, SysTextLength(key)));
+    if (found != values_.end()) {
+      value = found->second.c_str();
+      n = static_cast<DWORD>(found->second.size());
+    }
+  }
+  if (n > size - 1) n = size - 1;
+  if (n) std::memcpy(out, value, n * sizeof(WCHAR));
+  return n;
+}
 
 bool SysIniBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
   if (failed_) return false;

@@ -52,6 +52,25 @@ class SysIniBatch {
   bool failed_ = false;
 };
 
+// One section of an INI file read once through the profile functions, its
+// keys then looked up in memory: a list of many numbered keys costs one read
+// of the file, not one per key. Keys match as the profile functions match them
+// (without case, blanks around the name dropped); the first of two equal keys
+// counts; a value loses the blanks around it and a pair of matching quotes.
+class SysIniSection {
+ public:
+  // FALSE when the section name is refused, or the section could not be read
+  // whole or memory ran out (nothing is found then).
+  BOOL Read(const WCHAR* section, const WCHAR* file);
+  // The value of `key` (at most size - 1 characters, zero-filled output), or
+  // the default; its length, as SysIniReadString answers.
+  DWORD Get(const WCHAR* key, const WCHAR* fallback, WCHAR* out, DWORD size) const;
+
+ private:
+  using Text = std::basic_string<WCHAR>;
+  std::unordered_map<Text, Text> values_;  // upper-cased key -> value
+};
+
 // The character after the next line feed of an 8-bit text (or the terminator
 // when there is none) and the number of characters passed, the line feed
 // included.

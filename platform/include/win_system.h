@@ -109,6 +109,9 @@ WINBASEAPI LANGID WINAPI GetUserDefaultUILanguage(void);
 WINBASEAPI LCID WINAPI GetSystemDefaultLCID(void);
 WINBASEAPI LANGID WINAPI GetSystemDefaultLangID(void);
 WINBASEAPI LANGID WINAPI GetSystemDefaultUILanguage(void);
+
+WINBASEAPI void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
+WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 WINBASEAPI int WINAPI GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData);
 

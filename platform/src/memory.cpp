@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -41,6 +42,7 @@ std::unordered_map<void*, void*> g_handle_of;  // data of a movable block -> its
 constexpr uintptr_t kFirstHandle = 0x10004, kHandleStep = 8, kHandleLimit = 0xFFFF0000u;
 uintptr_t g_next_handle = kFirstHandle;
 std::atomic<size_t> g_unknown_frees{0};
+std::function<void(const void*, size_t)> g_watch_frees;  // under g_mutex
 
 // The next free handle number (g_mutex held).
 void* NewHandle() {
@@ -90,6 +92,11 @@ size_t LiveGlobalBlocks() {
 }
 
 size_t UnknownGlobalFrees() { return g_unknown_frees.load(); }
+
+void WatchFreedBlocks(std::function<void(const void* data, size_t size)> watch) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_watch_frees = std::move(watch);
+}
 }  // namespace kelp::sandbox
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
@@ -122,12 +129,14 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL h) {
   if (!h) return nullptr;
   std::lock_guard<std::mutex> lock(g_mutex);
   if (auto it = g_fixed.find(h); it != g_fixed.end()) {
+    if (g_watch_frees) g_watch_frees(it->second.data, it->second.size);
     std::free(it->second.data);
     g_fixed.erase(it);
     return nullptr;
   }
   if (auto it = g_movable.find(h); it != g_movable.end()) {
     Block* b = it->second;
+    if (g_watch_frees && b->data) g_watch_frees(b->data, b->size);
     if (b->data) g_handle_of.erase(b->data);
     std::free(b->data);
     delete b;

@@ -348,6 +348,9 @@ using namespace kelpwin;
 DWORD WINAPI GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR out, DWORD size,
                                       LPCWSTR file) {
   if (!out || size == 0) return 0;
+  // A file that cannot be read gives the default.
+  if (Injected("GetPrivateProfileStringW"))
+    return CopyValue(def ? std::u16string(def) : std::u16string(), out, size);
   Resolved r;
   std::shared_ptr<const Doc> doc;
   if (ResolveProfile(file, r)) doc = Load(r.host);

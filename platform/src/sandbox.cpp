@@ -839,6 +839,7 @@ void ResetFacts() {
   SetAnsiCodePageInternal(1252);
   StopFailingAllocations();
   ClearCallFailures();
+  ClearDebugOutput();
 }
 
 void SetTickCount(DWORD ms) {

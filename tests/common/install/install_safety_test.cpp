@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/install/expand_files.h"
+#include "common/install/install_modes.h"
 #include "common/install/settings_package.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/stamps.h"
@@ -98,6 +99,67 @@ TEST_F(InstallSafetyTest, ProgramsRunOnlyAsBareNamesOfPlainFilesInTheDriverFolde
   ASSERT_NE(remote, nullptr);
   EXPECT_EQ(InstRunExpandFiles(remote), 0);
   EXPECT_EQ(Ran(), expected);
+}
+
+// A connection's driver INI is its server's, and its install runs with the
+// spooler's rights: a listed file goes only into the printer's driver folder
+// or its data folder, each other one is named on the debugger's output and
+// counted. A local printer installs its list as before.
+TEST_F(InstallSafetyTest, AConnectionInstallsListedFilesOnlyIntoTheDriverAndDataFolders) {
+  const std::u16string ini = DriverFile(u"KC52M312.ini");
+  WCHAR data[kPathBuffer] = {};
+  ASSERT_TRUE(SysGetDataFolder(data, kPathBuffer, ctx_));
+  const std::u16string inData = std::u16string(reinterpret_cast<const char16_t*>(data)) + u"\\KC52NOTE.TXT";
+  WriteText(DriverFile(u"KC52NOTE.TXT"), "read me");
+  WriteText(DriverFile(u"KC52EVIL.DLL"), "not for system32");
+  PutIni(u"us", u"NumInstallfiles", u"4", ini);
+  PutIni(u"us", u"Installfiles1", u"%windir%KC52NOTE.TXT", ini);
+  PutIni(u"us", u"Installfiles2", u"C:\\Windows\\system32\\KC52EVIL.DLL", ini);
+  PutIni(u"us", u"Installfiles3", u"%sysdir%KC52EVIL.DLL", ini);
+  PutIni(u"us", u"Installfiles4", inData, ini);
+
+  HANDLE connection = AddPrinter(u"Office", u"\\\\PRINTSRV");
+  DriverContext* remote = Build(connection);
+  ASSERT_NE(remote, nullptr);
+  kelp::sandbox::ClearDebugOutput();
+  UINT refused = 0;
+  EXPECT_EQ(InstInstallListedFiles(remote, 0, &refused), 1);
+  EXPECT_EQ(refused, 3u);
+  EXPECT_FALSE(Exists(u"C:\\Windows\\KC52NOTE.TXT"));
+  EXPECT_FALSE(Exists(u"C:\\Windows\\system32\\KC52EVIL.DLL"));
+  EXPECT_TRUE(Exists(inData)) << "the data folder is the printer's own";
+  const auto said = kelp::sandbox::DebugOutput();
+  ASSERT_EQ(said.size(), 3u);
+  EXPECT_NE(said[1].find(
+                u"Installfiles2 not installed on a printer connection: C:\\Windows\\system32\\KC52EVIL.DLL"),
+            std::u16string::npos);
+
+  EXPECT_EQ(InstInstallListedFiles(ctx_, 0, &refused), 1);
+  EXPECT_EQ(refused, 0u);
+  EXPECT_TRUE(Exists(u"C:\\Windows\\KC52NOTE.TXT"));
+  EXPECT_TRUE(Exists(u"C:\\Windows\\system32\\KC52EVIL.DLL"));
+}
+
+// A count as large as the key allows costs no read per entry: the list is
+// bounded and its section read once; entries past the bound are not installed.
+TEST_F(InstallSafetyTest, AHugeCountOfListedFilesIsBoundedAndReadOnce) {
+  const std::u16string ini = DriverFile(u"KC52M312.ini");
+  for (const char16_t* name : {u"KC52A.TXT", u"KC52B.TXT", u"KC52C.TXT"}) WriteText(DriverFile(name), "x");
+  PutIni(u"us", u"NumInstallfiles", u"65534", ini);
+  PutIni(u"us", u"Installfiles1", u"%windir%KC52A.TXT", ini);
+  PutIni(u"us", u"Installfiles65", u"%windir%KC52B.TXT", ini);
+  PutIni(u"us", u"Installfiles65534", u"%windir%KC52C.TXT", ini);
+  int reads = 0;
+  kelp::sandbox::BeforeCall("GetPrivateProfileStringW", [&] {
+    ++reads;
+    return false;
+  });
+  EXPECT_EQ(InstInstallListedFiles(ctx_, 0), 1);
+  kelp::sandbox::BeforeCall("GetPrivateProfileStringW", nullptr);
+  EXPECT_LT(reads, 100);
+  EXPECT_TRUE(Exists(u"C:\\Windows\\KC52A.TXT"));
+  EXPECT_FALSE(Exists(u"C:\\Windows\\KC52B.TXT"));
+  EXPECT_FALSE(Exists(u"C:\\Windows\\KC52C.TXT"));
 }
 
 TEST(PackageCounterTest, CalendarSecondsInBaseThirtySixWithCarriesBothWays) {

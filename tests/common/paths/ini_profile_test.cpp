@@ -138,3 +138,28 @@ TEST(StrNextLine, StepsOverLines) {
 }
 
 }  // namespace
+
+// A section read once answers every key as a read of that key would: case,
+// blanks, quotes, the first of two equal keys, lines without "=", keys that
+// are not there; a refused section finds nothing.
+TEST_F(IniProfileTest, ASectionReadOnceAnswersAsSingleReadsWould) {
+  const WCHAR* ini = W("C:\\_kelp\\KC52M312.ini");
+  PutFile(u"C:\\_kelp\\KC52M312.ini",
+          "[us]\r\nPlain=one\r\n  Spaced  =  two words  \r\nQuoted=\"three\"\r\nHalf='four\r\n"
+          "Twice=first\r\ntwice=second\r\nno equals sign\r\nEmpty=\r\n[other]\r\nPlain=elsewhere\r\n");
+  SysIniSection section;
+  ASSERT_TRUE(section.Read(W("us"), ini));
+  for (const WCHAR* key : {W("Plain"), W("PLAIN"), W("Spaced"), W(" spaced "), W("Quoted"), W("Half"),
+                           W("Twice"), W("Empty"), W("no equals sign"), W("Missing")}) {
+    WCHAR once[32] = {}, single[32] = {};
+    const DWORD n = section.Get(key, W("dflt"), once, 32);
+    EXPECT_EQ(n, SysIniReadString(W("us"), key, W("dflt"), single, 32, ini)) << S(key).size();
+    EXPECT_EQ(S(once), S(single));
+  }
+  WCHAR cut[4] = {};
+  EXPECT_EQ(section.Get(W("Spaced"), W(""), cut, 4), 3u);
+  EXPECT_EQ(S(cut), u"two");
+  EXPECT_FALSE(section.Read(W(""), ini));
+  EXPECT_EQ(section.Get(W("Plain"), W("none"), cut, 4), 3u);
+  EXPECT_EQ(S(cut), u"non");
+}
