@@ -9,3 +9,7 @@ void* SysAllocZero(SIZE_T bytes);
 void SysFree(void* block);
 // Overwrites a block that held a secret; not optimised away.
 void SysWipe(void* block, SIZE_T bytes);
+// Frees a block from SysAllocZero after wiping all of it: every block that may
+// hold a secret (a copy of the settings, a device mode, an answer of the
+// job-control library) goes this way. Null is ignored.
+void SysFreeWiped(void* block);

@@ -8,6 +8,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/lock_data.h"
 #include "exclude/status/status_families.h"
+#include "exclude/status/status_journal.h"
 #include "exclude/status/status_session.h"
 
 namespace {
@@ -199,6 +200,8 @@ int ApplyMacros(StatusCall& call) {
     const DWORD user = StatGetU32(call, 12);
     if (!StatAllowed(ctx, kdmUserPrintMacro, user)) return -1;
     if (user == kUserBalance) {
+      // The entry is saved before the set's check: a failed set puts it back.
+      if (!StatKeyJournal::KeepQualityEntry(ctx, kUserBalanceSlot)) return -1;
       ListSaveQualitySlot(ctx, kUserBalanceSlot);
     } else {
       if (!StatOptionUsable(ctx, kdmUserPrintMacro) || user < kMacroBase) return -1;

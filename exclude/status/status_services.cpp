@@ -159,7 +159,18 @@ void SaveAction(DriverContext* ctx) {
 }  // namespace
 
 StatKeyJournal::StatKeyJournal() : outer_(tJournal) { tJournal = this; }
-StatKeyJournal::~StatKeyJournal() { tJournal = outer_; }
+StatKeyJournal::~StatKeyJournal() {
+  StatFreeQualityEntry(entry_);
+  tJournal = outer_;
+}
+
+bool StatKeyJournal::KeepQualityEntry(DriverContext* ctx, int n) {
+  StatKeyJournal* j = tJournal;
+  if (j == nullptr || j->entry_ != nullptr) return true;  // the state before the set is kept once
+  bool ok = false;
+  j->entry_ = StatKeepQualityEntry(ctx, n, &ok);
+  return ok;
+}
 
 void StatKeyJournal::Note(WORD option, int kind) {
   StatKeyJournal* j = tJournal;
@@ -175,6 +186,7 @@ void StatKeyJournal::Note(WORD option, int kind) {
 }
 
 void StatKeyJournal::Restore(DriverContext* ctx) {
+  if (entry_) StatRestoreQualityEntry(ctx, entry_);
   for (UINT i = 0; i < count_; ++i) {
     if (kinds_[i] == 1) {
       SaveAction(ctx);

@@ -3,6 +3,7 @@
 // value the rules lock or forbid, a short record, revisions), the
 // changed-items bitmap, the roll back of a set that fails after its apply,
 // and two sessions on one printer.
+#include "common/paths/data_folder.h"
 #include "tests/exclude/status_items_fixture.h"
 
 namespace kelptest {
@@ -284,6 +285,51 @@ TEST_F(StatusItemsTest, FailedCheckRollsBackEverySection) {
   StatServices().mergeDevmode = nullptr;
   EXPECT_EQ(Set(h, 30, r, changed), 0) << KELPDrvGetLastError(h);
   EXPECT_NE(FileText(ini), iniBefore);
+}
+
+// The user-balance macro (item 262 with the switch on and user macro 160)
+// saves the settings as quality entry 128 at its apply. When its check then
+// fails, the set answers -1 and the entry's file and name are as they were;
+// when it succeeds they hold the new settings.
+TEST_F(StatusItemsTest, AFailedUserBalanceSetLeavesQualityEntry128AsItWas) {
+  DescribeWith(
+      "*OpenUI *KPD_kdmUserPrintMacro: Numeric\n*NumericValue UserMacro: 1 \"1 32 32 160 1 0\"\n"
+      "*CloseUI: *KPD_kdmUserPrintMacro\n");
+  const int h = Enable();
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  const std::u16string ini = reinterpret_cast<const char16_t*>(CtxGetModelIniPath(ctx));
+  const std::u16string section = reinterpret_cast<const char16_t*>(CtxGetPrinterSection(ctx));
+  WritePrivateProfileStringW(Wide(section.c_str()), TEXT("QualityList128"), TEXT("KC52U128.ksq"),
+                             Wide(ini.c_str()));
+  WritePrivateProfileStringW(Wide(section.c_str()), TEXT("QualityList128Name"), TEXT("Before"),
+                             Wide(ini.c_str()));
+  WCHAR folder[MAX_PATH] = {};
+  ASSERT_TRUE(SysGetDataFolder(folder, MAX_PATH, ctx));
+  const std::u16string file = std::u16string(reinterpret_cast<const char16_t*>(folder)) + u"\\KC52U128.ksq";
+  PutFile(file, "[Office]\r\nKstVersion=1\r\n");
+  const std::string fileBefore = FileText(file);
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmUserSetName), TEXT("After"));
+  StoreSaveDocumentSections(nullptr, ctx);
+
+  Record r = MakeRecord(1, 0);
+  Put32(r, 12, 160);
+  Put32(r, kStatSwitchOffset, 1);
+  StatServices().mergeDevmode = [](DriverContext* x) { OptSetRaw(x, opt::kdmUserPrintMacro, 33); };
+  auto entryName = [&] {
+    WCHAR name[32] = {};
+    GetPrivateProfileStringW(Wide(section.c_str()), TEXT("QualityList128Name"), TEXT("(none)"), name, 32,
+                             Wide(ini.c_str()));
+    return std::u16string(reinterpret_cast<const char16_t*>(name));
+  };
+  EXPECT_EQ(Set(h, 262, r), -1);
+  EXPECT_EQ(FileText(file), fileBefore);
+  EXPECT_EQ(entryName(), u"Before");
+
+  StatServices().mergeDevmode = nullptr;
+  ASSERT_EQ(Set(h, 262, r), 0) << KELPDrvGetLastError(h);
+  EXPECT_NE(FileText(file), fileBefore);
+  EXPECT_EQ(entryName(), u"After");
 }
 
 TEST_F(StatusItemsTest, TwoSessionsOnOnePrinter) {
