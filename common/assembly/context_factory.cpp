@@ -180,11 +180,13 @@ void CtxDestroy(DriverContext* ctx, bool freeFontLists) {
   if (!ctx) return;
   ContextSeams& seams = CtxSeams();
   ContextWorkArea* w = ctx->work;
+  // The settings, every copy of them and the work area may hold the
+  // passwords and the user code: each is wiped as it is freed.
   if (w) {
     CtxFreeBaselineLists(ctx);
-    SysFree(w->baseline);
+    SysFreeWiped(w->baseline);
     w->baseline = nullptr;
-    SysFree(w->lockDefaults);
+    SysFreeWiped(w->lockDefaults);
     w->lockDefaults = nullptr;
   }
   if (freeFontLists && ctx->settings && seams.settings.freeFontLists)
@@ -194,25 +196,25 @@ void CtxDestroy(DriverContext* ctx, bool freeFontLists) {
   CtxFreeKeys(ctx);
   CtxFreeDialogs(ctx);
   CtxFreeConstants(ctx);
-  SysFree(ctx->settings);
+  SysFreeWiped(ctx->settings);
   ctx->settings = nullptr;
   if (w) {
     for (BYTE*& block : w->snapshot) {
-      SysFree(block);
+      SysFreeWiped(block);
       block = nullptr;
     }
     for (BYTE*& block : w->presetSnapshots) {
-      SysFree(block);
+      SysFreeWiped(block);
       block = nullptr;
     }
     if (w->savedFontTableSet && seams.settings.settleSavedFontTable)
       seams.settings.settleSavedFontTable(ctx, nullptr, FALSE);
     if (seams.settings.releaseFontLists) seams.settings.releaseFontLists(ctx);
-    SysFree(w->valueCache);
+    SysFreeWiped(w->valueCache);
     w->valueCache = nullptr;
     CtxUcfEnd(ctx);
     if (seams.sheets.deleteDrawingObjects) seams.sheets.deleteDrawingObjects(ctx);
-    SysFree(w);
+    SysFreeWiped(w);
   }
   SysFree(ctx);
 }

@@ -327,7 +327,7 @@ int DmApplyCommonSection(DriverContext* ctx, BYTE* d) {
   DmSetDuplexFromOptions(ctx->settings, ctx);
   CopyContextDevmode(ctx, d);
   std::memcpy(ctx->settings, save, dm::kDevmodeSize);
-  SysFree(save);
+  SysFreeWiped(save);
   return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "common/devmode/private_fields.h"
 #include "common/devmode/public_fields.h"
 #include "common/rules/rule_transacts.h"
+#include "common/sys/memory.h"
 #include "common/sys/printer_facts.h"
 #include "common/tables/option_ids.h"
 #include "common/validators/option_validation.h"
@@ -100,13 +101,12 @@ int Classify(const BYTE* copy) {
   return kDmVersionIncompatible;
 }
 
-// A zero-filled block of the global heap, freed on leaving the scope.
+// A zero-filled block of the global heap, wiped and freed on leaving the
+// scope (it holds a device mode, passwords among it).
 struct GlobalBlock {
   BYTE* p;
-  explicit GlobalBlock(SIZE_T bytes) : p(static_cast<BYTE*>(GlobalAlloc(GPTR, bytes))) {}
-  ~GlobalBlock() {
-    if (p) GlobalFree(p);
-  }
+  explicit GlobalBlock(SIZE_T bytes) : p(static_cast<BYTE*>(SysAllocZero(bytes))) {}
+  ~GlobalBlock() { SysFreeWiped(p); }
   GlobalBlock(const GlobalBlock&) = delete;
   GlobalBlock& operator=(const GlobalBlock&) = delete;
   BYTE* get() const { return p; }

@@ -70,7 +70,7 @@ struct TrialState {
     ctx->work->dirty = dirty;
   }
   ~TrialState() {
-    SysFree(block);
+    SysFreeWiped(block);
     if (keys) {
       SysFree(keys->records);
       SysFree(keys);

@@ -96,7 +96,7 @@ int ListPresetSnapshot(DriverContext* ctx, const WCHAR* key, int operation) {
 void ListFreePresetSnapshots(DriverContext* ctx) {
   if (!ctx || !ctx->work) return;
   for (BYTE*& block : ctx->work->presetSnapshots) {
-    SysFree(block);
+    SysFreeWiped(block);
     block = nullptr;
   }
 }

@@ -111,7 +111,7 @@ int SetFileSave(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     }
     if (copy) {
       std::memcpy(ctx->settings, copy, kSettingsBlockSize);
-      SysFree(copy);
+      SysFreeWiped(copy);
     }
   }
   return result;

@@ -53,7 +53,7 @@ class LockGuard {
       values_[i] = OptGetRaw(ctx, options_[i]);
     }
   }
-  ~LockGuard() { SysFree(copy_); }
+  ~LockGuard() { SysFreeWiped(copy_); }
   bool failedToCopy(bool active) const { return active && !copy_; }
   // FALSE (and the block restored) when a locked option changed.
   bool Hold() {

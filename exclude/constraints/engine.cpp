@@ -113,7 +113,7 @@ ExcSettingsSnapshot::ExcSettingsSnapshot(DriverContext* ctx) : ctx_(ctx), saved_
 ExcSettingsSnapshot::~ExcSettingsSnapshot() {
   if (!saved_) return;
   std::memcpy(ctx_->settings, saved_, kSettingsBlockSize);
-  SysFree(saved_);
+  SysFreeWiped(saved_);
 }
 
 // --- Lookup ------------------------------------------------------------------------

@@ -107,7 +107,7 @@ QrySession* Unregister(int handle) {
 void FreeBlock(QryHandleBlock* b) {
   if (!b) return;
   SysFree(b->statusState);
-  SysFree(b->qualitySnapshot);
+  SysFreeWiped(b->qualitySnapshot);
   SysFree(b);  // the chapter list belongs to the chapter module
 }
 

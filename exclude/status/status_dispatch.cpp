@@ -12,6 +12,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/storage/stored_options.h"
+#include "common/sys/memory.h"
 #include "common/tables/size_constants.h"
 #include "common/valuemap/option_choices.h"
 #include "exclude/helpers/query_helpers.h"
@@ -162,12 +163,14 @@ LONG QrySetStatus(StatusSessionView* view, DWORD id, BYTE* record, DWORD size, B
   if (d == 2) return static_cast<LONG>(row->revision);
 
   StatusCall call{ctx, view, id, record, size, layout, changed, mode};
+  // The roll-back copy of the settings holds the passwords: it is wiped when
+  // it goes.
   const DWORD blockBytes = OptSettingsBlockSize();
-  BYTE* block = new (std::nothrow) BYTE[blockBytes];
+  BYTE* block = static_cast<BYTE*>(SysAllocZero(blockBytes));
   BYTE* chapters =
       view->chapters && view->chapterBytes ? new (std::nothrow) BYTE[view->chapterBytes] : nullptr;
   if (block == nullptr || (view->chapters && view->chapterBytes && chapters == nullptr)) {
-    delete[] block;
+    SysFreeWiped(block);
     delete[] chapters;
     return Refuse(view, 0, changed);
   }
@@ -229,7 +232,7 @@ LONG QrySetStatus(StatusSessionView* view, DWORD id, BYTE* record, DWORD size, B
     StoreSaveWorkKeys(ctx);
     journal.Restore(ctx);
   }
-  delete[] block;
+  SysFreeWiped(block);
   delete[] chapters;
   return result;
 }

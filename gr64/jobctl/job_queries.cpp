@@ -28,9 +28,11 @@ constexpr DWORD kSecureModeBit = 0x1;
 constexpr WCHAR kSecureModeValue[] = TEXT("AuthenticationSecureMode");
 constexpr DWORD kMaxTransform = 4096;
 
+// A block of the heap for an answer of the job-control library: it may hold
+// the authentication password or the network key, so it is wiped as it goes.
 struct Block {
   explicit Block(SIZE_T bytes) : p(static_cast<BYTE*>(SysAllocZero(bytes ? bytes : 1))) {}
-  ~Block() { SysFree(p); }
+  ~Block() { SysFreeWiped(p); }
   BYTE* p;
 };
 
@@ -142,7 +144,7 @@ DWORD JobCtlSendCredentials(DWORD kind, const JobCtlSecureOps* secure, const Job
     const JobCtlItemRow* name = TblFindJobItem(kJobItemAuthUserName);
     const JobCtlItemRow* key = TblFindJobItem(kJobItemAuthNetworkKey);
     const DWORD nameChars = name->readBytes / sizeof(WCHAR), keyChars = key->readBytes / sizeof(WCHAR);
-    Block both((nameChars + keyChars) * sizeof(WCHAR));
+    Block both((nameChars + keyChars) * sizeof(WCHAR));  // wiped as it goes
     if (!both.p) return ERROR_NOT_ENOUGH_MEMORY;
     auto* text = reinterpret_cast<WCHAR*>(both.p);
     JobCtlReadItemWide(ops, kJobItemAuthUserName, name->readBytes, text, connection);
@@ -194,10 +196,17 @@ LONG JobCtlSecureRead(HANDLE printer, char* text, DWORD chars, const JobCtlSecur
   secure->close(second);
   SysWipe(plain, sizeof plain);
   SysWipe(wide, sizeof wide);
+  // The password in its secured and its text form is wiped on every way out.
+  struct Wipe {
+    BYTE* p;
+    SIZE_T n;
+    ~Wipe() { SysWipe(p, n); }
+  } const keepSecured{secured, sizeof secured};
   if (length < 0) return -1;
   if (length == 0) return 0;
   if (secure->open(kKindText, &second) != 0) return -1;
   BYTE textForm[kMaxTransform];
+  const Wipe keepText{textForm, sizeof textForm};
   const LONG n = JobCtlTransform(secured, static_cast<DWORD>(length), textForm, sizeof textForm, kKindText,
                                  secure, second);
   secure->close(second);
@@ -254,17 +263,16 @@ int JobCtlReadJobItems(DriverContext* ctx, HANDLE printer, DWORD jobId, DWORD ma
           continue;
         if (row.item == kJobItemAuthPassword) {
           char secured[kSecureReadBytes / sizeof(WCHAR)] = {};
-          if (JobCtlSecureRead(printer, secured, sizeof secured, secure, ops, connection) != 0) continue;
-          MultiByteToWideChar(CP_ACP, 0, secured, -1, text, static_cast<int>(chars));
+          const LONG read = JobCtlSecureRead(printer, secured, sizeof secured, secure, ops, connection);
+          if (read == 0) MultiByteToWideChar(CP_ACP, 0, secured, -1, text, static_cast<int>(chars));
           text[chars - 1] = 0;
           SysWipe(secured, sizeof secured);
+          if (read != 0) continue;
         }
         // An empty answer leaves the option; one that would break the job's
-        // command lines is refused.
+        // command lines is refused. Both blocks are wiped as they go.
         if (!text[0] || HasControl(text)) continue;
         StoreItem(ctx, row, text);
-        SysWipe(wide.p, row.readBytes);
-        SysWipe(narrow.p, chars + 1);
       }
       ops->close(connection);
     }

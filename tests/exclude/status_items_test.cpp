@@ -5,6 +5,7 @@
 // and two sessions on one printer.
 #include "common/paths/data_folder.h"
 #include "tests/exclude/status_items_fixture.h"
+#include "tests/support/freed_secrets.h"
 
 namespace kelptest {
 namespace {
@@ -330,6 +331,29 @@ TEST_F(StatusItemsTest, AFailedUserBalanceSetLeavesQualityEntry128AsItWas) {
   ASSERT_EQ(Set(h, 262, r), 0) << KELPDrvGetLastError(h);
   EXPECT_NE(FileText(file), fileBefore);
   EXPECT_EQ(entryName(), u"After");
+}
+
+// The login password and a job password in a session's settings: the
+// roll-back copy of a failed set, the quality snapshot and the session's
+// teardown free blocks that held them, each wiped first.
+TEST_F(StatusItemsTest, NoFreedCopyOfTheSettingsKeepsAPassword) {
+  DescribeColourOptions();
+  const int h = Enable();
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmAuthenticationPassword), TEXT("LoginPw8812"));
+  OptSetString(ctx, OptFindKey(ctx, opt::kdmJOBPassword), TEXT("Job4417"));
+  FreedSecretWatch watch({"LoginPw8812", "Job4417"});
+  StatServices().mergeDevmode = [](DriverContext* x) { OptSetRaw(x, opt::dmOrientation, 1); };
+  OptSetRaw(ctx, opt::dmOrientation, 1);
+  Record r = MakeRecord(1, 2);
+  EXPECT_EQ(Set(h, 6, r), -1);
+  EXPECT_EQ(watch.found(), 0) << "the roll-back copy";
+  EXPECT_EQ(KELPDrvSaveQualityData(h), 1);
+  EXPECT_EQ(KELPDrvRestoreQualityData(h), 1);
+  KELPDrvDisable(h);
+  handles_.clear();
+  EXPECT_EQ(watch.found(), 0) << "the quality snapshot and the session's context";
 }
 
 TEST_F(StatusItemsTest, TwoSessionsOnOnePrinter) {

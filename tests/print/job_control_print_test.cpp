@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/freed_secrets.h"
 #include "tests/support/print_fixture.h"
 #include "tools/gdiplay/gdi_player.h"
 #include "tools/stream/stream_decoder.h"
@@ -107,6 +108,28 @@ TEST_F(JobControlPrintTest, ThePasswordIsReadThroughTheSecuredInterface) {
     EXPECT_EQ(Asked(u"Interfaces"), u"517,642");
     EXPECT_EQ(Asked(u"Disposed"), u"2");
   }
+}
+
+// The authentication password and the network key the library answers pass
+// through the rendering library's blocks on their way into the job: every
+// block that held one is wiped before it is freed.
+TEST_F(JobControlPrintTest, NoFreedBlockKeepsThePasswordOrTheNetworkKey) {
+  InstallLibrary();
+  Script(u"Items", u"9", u"alice");
+  Script(u"Items", u"10", u"Pw4Secret9");
+  Script(u"Items", u"11", u"NetKey7731");
+  HANDLE printer = nullptr;
+  std::u16string name = kPrintPrinter;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
+  std::u16string value = u"AuthenticationSecureMode";
+  DWORD secure = 1;
+  ASSERT_EQ(SetPrinterDataW(printer, value.data(), REG_DWORD, reinterpret_cast<BYTE*>(&secure), 4), 0u);
+  ClosePrinter(printer);
+  FreedSecretWatch watch({"Pw4Secret9", "NetKey7731"});
+  Print();
+  EXPECT_EQ(Asked(u"Credentials"), u"256");
+  EXPECT_EQ(watch.found(), 0);
 }
 
 TEST_F(JobControlPrintTest, WithoutAWorkingLibraryTheJobPrintsWithoutItsStrings) {

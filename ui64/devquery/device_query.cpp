@@ -448,7 +448,7 @@ int ReadConfiguration(DriverContext* ctx, Bound& b, DWORD64 channel) {
   } else {
     std::memcpy(section, saved, kPrinterSectionBytes);
   }
-  SysFree(saved);
+  SysFreeWiped(saved);
   return ok ? 1 : 0;
 }
 

@@ -66,11 +66,12 @@ struct OpenedPrinter {
   ~OpenedPrinter() { Close(); }
 };
 
-// A zero-filled global-heap block freed on leaving the scope.
+// A zero-filled global-heap block, wiped and freed on leaving the scope (it
+// holds device modes, passwords among them).
 struct Block {
   BYTE* p;
   explicit Block(SIZE_T n) : p(static_cast<BYTE*>(SysAllocZero(n))) {}
-  ~Block() { SysFree(p); }
+  ~Block() { SysFreeWiped(p); }
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
 };

@@ -110,7 +110,7 @@ void StartSheetState(DriverContext* ctx, const _PROPSHEETUI_INFO* info, WORD kin
   c.callbackArg = info->hComPropSheet;
   c.applied = 0;
   SheetState& s = ctx->work->sheet;
-  SysFree(s.backup);
+  SysFreeWiped(s.backup);
   s = SheetState{};
   s.kind = kind;
 }
@@ -125,7 +125,7 @@ void EndSheetState(DriverContext* ctx) {
   c.input = nullptr;
   c.output = nullptr;
   c.outputSize = 0;
-  SysFree(ctx->work->sheet.backup);
+  SysFreeWiped(ctx->work->sheet.backup);
   ctx->work->sheet = SheetState{};
 }
 
@@ -198,7 +198,7 @@ void DestroyDocumentSheet(_PROPSHEETUI_INFO* info, DriverContext* ctx) {
     SheetState& sheet = ctx->work->sheet;
     if (sheet.backup && ctx->settings) {
       std::memcpy(ctx->settings, sheet.backup, kSettingsBlockSize);
-      SysFree(sheet.backup);
+      SysFreeWiped(sheet.backup);
       sheet.backup = nullptr;
       StoreCommitDocumentSettings(ctx);
     }
@@ -255,7 +255,7 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
     return true;
   };
   if (UiEnter(UiBody::DocumentSheet, call, steps) != UiEntryResult::Entered) {
-    SysFree(backup);
+    SysFreeWiped(backup);
     return -1;
   }
   DriverContext* ctx = call.ctx;

@@ -42,9 +42,11 @@ bool OpenHandle(DriverContext* ctx) {
 }
 
 // A block freed when it leaves scope.
+// An answer of the job-control library, which may be a password or the
+// network key: wiped as it goes.
 struct Block {
   explicit Block(SIZE_T bytes) : p(static_cast<BYTE*>(SysAllocZero(bytes))) {}
-  ~Block() { SysFree(p); }
+  ~Block() { SysFreeWiped(p); }
   BYTE* p;
 };
 
