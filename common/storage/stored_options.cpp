@@ -234,6 +234,16 @@ int StoreWriteKeyToPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* ke
   UINT vt = TypeOf(key);
   UINT size = SizeOf(key);
   DWORD type = IdOf(key) == kLogging ? REG_DWORD : REG_BINARY;
+  if (TblIsUserCodeKey(IdOf(key))) {
+    // Written emptied: a clear value stored before is overwritten.
+    const UINT bytes = vt == 14 ? size * sizeof(WCHAR) : (size ? size : 4);
+    auto* zeros = static_cast<BYTE*>(SysAllocZero(bytes));
+    if (!zeros) return 0;
+    const BOOL ok =
+        StoreWritePrinterDataTyped(printer, zeros, bytes, IsStringType(vt) ? REG_SZ : type, key->valueName);
+    SysFree(zeros);
+    return ok ? 1 : 0;
+  }
   if (IsTextType(vt)) {
     const BYTE* field = OptGetValuePtr(ctx, key);
     if (!field || size == 0) return 0;
@@ -277,7 +287,7 @@ BOOL ReadValue(HANDLE printer, OptionKey* key, void* buffer, DWORD size, DWORD* 
 
 int StoreReadKeyFromPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* key, DWORD mode,
                                 void* server) {
-  if (!key || !key->valueName) return 1;
+  if (!key || !key->valueName || TblIsUserCodeKey(IdOf(key))) return 1;
   UINT vt = TypeOf(key);
   if (TblIsBitType(vt)) {
     BYTE bytes[4] = {};
@@ -396,6 +406,7 @@ WCHAR* KeyText(DriverContext* ctx, OptionKey* key, WCHAR (&small)[24]) {
     DWORD chars = size + 2;
     auto* text = static_cast<WCHAR*>(SysAllocZero(chars * sizeof(WCHAR)));
     if (!text) return nullptr;
+    if (TblIsUserCodeKey(IdOf(key))) return text;  // an INI holds it emptied
     if (IsTextType(vt)) {
       OptGetString(ctx, key, text, chars);
     } else if (const BYTE* field = OptGetValuePtr(ctx, key)) {

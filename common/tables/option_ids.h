@@ -27,3 +27,9 @@ constexpr bool TblIsSecretKey(WORD id) {
          id == opt::kdmPrintAndSavePassword ||
          (id >= opt::wdmAuthenticationPassword && id <= opt::wdmChkAuthenticationNetworkKey);
 }
+
+// The user codes of the printer's section (the user's own and the one a
+// provider gave): a user's accounting code, kept like a secret. They live in
+// the context only: the printer's data, which every user of the printer
+// reads, and every INI or settings file hold them emptied.
+constexpr bool TblIsUserCodeKey(WORD id) { return id == opt::kdmLogCode || id == opt::kdmDllLogCode; }

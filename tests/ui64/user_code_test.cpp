@@ -11,9 +11,11 @@
 #include "common/context/driver_context.h"
 #include "common/install/install_markers.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/storage/stored_options.h"
 #include "common/sys/path_join.h"
 #include "common/tables/option_ids.h"
 #include "tests/ui64/outside_fixture.h"
+#include "ui64/devquery/device_query_state.h"
 #include "ui64/usercode/user_code.h"
 
 namespace kelptest {
@@ -138,6 +140,54 @@ TEST_F(UserCodeTest, CodesAreNeverStoredInTheClear) {
   Ini(ini_, u"P1", u"UserCodeString", u"2222");
   ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
   EXPECT_EQ(Code(), u"2222");
+}
+
+// The user code of one user (from her INI, or from the provider) is kept
+// from what every user of the printer reads: the printer's data holds it only
+// emptied (a clear value stored before is wiped), a new context reads none
+// from there, and the client-state INI of the data folder holds none.
+TEST_F(UserCodeTest, TheUserCodeNeverReachesPrinterDataOrSharedFiles) {
+  SetByte(u"DllUserCode", "OLD12345", 9);
+  OptSetRaw(ctx_, opt::kdmLogCodeUse, 1);
+  OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT("4711"));
+  UcodeSaveToIni(ctx_);
+  ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
+  WCHAR code[16] = {};
+  OptGetString(ctx_, OptFindKey(ctx_, opt::kdmDllLogCode), code, 16);
+  ASSERT_EQ(std::u16string(reinterpret_cast<const char16_t*>(code)), u"4711") << "the context has it";
+  StoreSaveKeys(printer_, ctx_, kStorePrinterSection, 0x80000000u);
+  auto stored = [&] {
+    BYTE bytes[32] = {};
+    DWORD type = 0, needed = 0;
+    std::u16string name = u"DllUserCode";
+    GetPrinterDataW(printer_, name.data(), &type, bytes, sizeof bytes, &needed);
+    return std::string(reinterpret_cast<const char*>(bytes), needed);
+  };
+  EXPECT_EQ(stored(), std::string(9, '\0'));
+
+  DriverContext* other = Build(printer_);
+  ASSERT_NE(other, nullptr);
+  SetByte(u"DllUserCode", "OLD12345", 9);
+  StoreLoadSections(printer_, kStoreAllSections, other);
+  OptGetString(other, OptFindKey(other, opt::kdmDllLogCode), code, 16);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(code)), u"") << "nothing read from there";
+
+  WCHAR client[MAX_PATH + 1];
+  ASSERT_TRUE(BidiClientIniPath(ctx_, client));
+  ASSERT_EQ(BidiSaveClientSection(ctx_), 1);
+  std::ifstream in(kelp::sandbox::HostPath(reinterpret_cast<const char16_t*>(client)), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find("4711"), std::string::npos);
+
+  // The provider's code stays in the context too.
+  InstallStandin("ucprov.so", kProvider);
+  InstallProvider(kProvider);
+  Ini(kProviderScript, u"Provider", u"Code", u"99887766");
+  UcodeSetProviderSwitchForTest(1);
+  UcodeSetFlags(ctx_);
+  EXPECT_EQ(Code(), u"99887766");
+  EXPECT_EQ(stored(), std::string(9, '\0'));
 }
 
 TEST_F(UserCodeTest, ServerPushedValuesComeFirst) {
