@@ -14,6 +14,7 @@
 #include "tests/ui64/outside_fixture.h"
 #include "ui64/devquery/device_query.h"
 #include "ui64/devquery/device_query_state.h"
+#include "ui64/devquery/device_query_values.h"
 #include "ui64/docprops/property_sheets.h"
 #include "ui64/exports.h"
 
@@ -215,6 +216,91 @@ TEST_F(DeviceQueryTest, ResultsOfAPrinterWhoseDataCannotBeWrittenStayOnTheClient
   EXPECT_EQ(OptGetRaw(admin, opt::kdmSourceOptionTypeDuplex), 1u);
   EXPECT_FALSE(BidiClientFlagPresent(admin));
   ClosePrinter(user);
+}
+
+// The client-state INI lies in the data folder, where every user may write.
+// Of a section an ordinary user edited, the next context of someone who may
+// write the printer's data takes into the printer's configuration only what
+// a query writes (installed options, trays, memory), each only with a value a
+// query could give: not the job logging, not the setting locks, not a paper
+// the printer does not offer.
+TEST_F(DeviceQueryTest, OnlyWhatAQueryCouldGiveIsTakenFromTheClientState) {
+  HANDLE user = OpenUse(u"P1");
+  DriverContext* c = Build(user);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(BidiSaveClientSection(c), 1);
+  WCHAR path[MAX_PATH + 1];
+  ASSERT_TRUE(BidiClientIniPath(c, path));
+  const std::u16string ini = reinterpret_cast<const char16_t*>(path);
+  const struct {
+    const char16_t* key;
+    const char16_t* value;
+  } edits[] = {
+      {u"kdmLogging", u"1"},
+      {u"kdmLockInfoLockInfo", u"1"},
+      {u"kdmLock000InfoBitTray", u"1"},
+      {u"kdmSourceOptionTypeDuplex", u"1"},  // an installed option: taken
+      {u"kdmPrinterMemory", u"524288"},      // taken
+      {u"kdmTray2Paper", u"8"},              // a paper the printer offers: taken
+      {u"kdmTray1Paper", u"9999"},           // none: left
+      {u"kdmMemoryType", u"7"},              // no memory type a query gives: left
+  };
+  for (const auto& e : edits) Ini(ini, u"P1", e.key, e.value);
+  ClosePrinter(user);
+
+  DriverContext* admin = Context();
+  ASSERT_NE(admin, nullptr);
+  EXPECT_FALSE(BidiClientFlagPresent(admin)) << "the results were taken";
+  DriverContext* next = Context();
+  for (DriverContext* x : {admin, next}) {
+    EXPECT_EQ(OptGetRaw(x, opt::kdmLogging), 0u);
+    EXPECT_EQ(OptGetRaw(x, opt::kdmLockInfoLockInfo), 0u);
+    EXPECT_EQ(OptGetRaw(x, opt::kdmLock000InfoBitTray), 0u);
+    EXPECT_EQ(OptGetRaw(x, opt::kdmSourceOptionTypeDuplex), 1u);
+    EXPECT_EQ(OptGetRaw(x, opt::kdmPrinterMemory), 524288u);
+    EXPECT_EQ(OptGetRaw(x, opt::kdmTray2Paper), 8u);
+    EXPECT_NE(OptGetRaw(x, opt::kdmTray1Paper), 9999u);
+    EXPECT_NE(OptGetRaw(x, opt::kdmMemoryType), 7u);
+  }
+  EXPECT_EQ(Data(printer_, u"Logging"), 0u);
+}
+
+// The bounds, key by key: what a query writes and the values it can give.
+TEST_F(DeviceQueryTest, TheKeysAndValuesAQueryCanGive) {
+  DriverContext* c = Context();
+  ASSERT_NE(c, nullptr);
+  const struct {
+    WORD id;
+    UINT64 value;
+    BOOL taken;
+  } cases[] = {
+      {opt::kdmSourceOptionTypeDuplex, 1, TRUE},
+      {opt::kdmSourceOptionTypeDuplex, 2, FALSE},
+      {opt::kdmTrayField27, 0, TRUE},
+      {opt::kdmTrayOrient2, 1, TRUE},
+      {opt::kdmTrayLock1, 1, TRUE},
+      {opt::kdmTray2Paper, 8, TRUE},
+      {opt::kdmTray2Paper, 0, TRUE},
+      {opt::kdmTray2Paper, 9999, FALSE},
+      {opt::kdmTray2Media, 263, TRUE},
+      {opt::kdmTray2Media, 9999, FALSE},
+      {opt::kdmCoverDefTray, 3, TRUE},
+      {opt::kdmCoverDefTray, 999, FALSE},
+      {opt::kdmTrayChapterSep1, 0x3, TRUE},
+      {opt::kdmTrayChapterSep1, 0x80000000u, FALSE},
+      {opt::kdmPrinterMemory, 262144, TRUE},
+      {opt::kdmPrinterMemory, 0x400000, FALSE},
+      {opt::kdmMemoryType, 1, TRUE},
+      {opt::kdm1StepOptionNum, 1, TRUE},
+      {opt::kdm1StepOptionNum, 4, FALSE},
+      {opt::kdmLogging, 0, FALSE},
+      {opt::kdmLockInfoLockInfo, 0, FALSE},
+      {opt::kdmLock000InfoBitTray, 0, FALSE},
+      {opt::kdmDllLogCode, 0, FALSE},
+      {opt::kdmServerLogCode, 0, FALSE},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(BidiIsQueryValue(c, k.id, k.value), k.taken) << k.id << " " << k.value;
 }
 
 TEST_F(DeviceQueryTest, TheDeviceDefaultTraysAreCopiedOnce) {

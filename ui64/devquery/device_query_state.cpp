@@ -1,20 +1,27 @@
 #include "ui64/devquery/device_query_state.h"
 
+#include <cstring>
+
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/install/batch_install.h"
 #include "common/install/install_markers.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/settings_block.h"
+#include "common/optionkeys/snapshots.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/printer_data.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_modes.h"
+#include "common/sys/memory.h"
 #include "common/sys/path_join.h"
 #include "common/sys/printer_facts.h"
 #include "common/tables/capability_set.h"
 #include "common/tables/option_ids.h"
+#include "common/tables/size_constants.h"
 #include "common/text/ui_language.h"
+#include "ui64/devquery/device_query_values.h"
 
 namespace {
 
@@ -23,6 +30,8 @@ constexpr WCHAR kFunc[] = TEXT("BidiFunc");
 constexpr WCHAR kExFlag[] = TEXT("BidiExFlag");
 constexpr INT kMissing = 7;
 constexpr DWORD kClientMode = 1;  // KDMSERVERCLIENT_CLIENT
+// The printer section's keys.
+constexpr WORD kConfigFirst = 10001, kConfigLast = 10434;
 
 bool ClientMode(DriverContext* ctx) { return OptGetRaw(ctx, opt::kdmServerClientMode) == kClientMode; }
 
@@ -155,8 +164,36 @@ BOOL BidiClientIniPath(DriverContext* ctx, WCHAR (&path)[MAX_PATH + 1]) {
 }
 
 int BidiLoadClientFile(const WCHAR* file, DriverContext* ctx) {
-  if (!file || !file[0] || !ctx) return 0;
+  if (!file || !file[0] || !ctx || !ctx->settings) return 0;
+  // Every user may write the file, and what is loaded from it may be saved as
+  // the printer's configuration: of what it holds, only the keys a query
+  // writes are taken, each only with a value a query could give. The rest
+  // of the settings, and the keys' change marks, stay as they were.
+  const SIZE_T bytes = OptSettingsBlockSize();
+  BYTE* kept = static_cast<BYTE*>(SysAllocZero(bytes));
+  KeyTableCopy* marks = kept ? CtxCopyKeyTable(ctx) : nullptr;
+  if (!marks) {
+    SysFreeWiped(kept);
+    return 0;
+  }
+  std::memcpy(kept, ctx->settings, bytes);
   SetFileTransferItems(file, kSfRead | kSfAllKeys, ctx);
+  struct Taken {
+    WORD id;
+    UINT64 value;
+  } taken[kConfigLast - kConfigFirst + 1];
+  int count = 0;
+  for (DWORD id = kConfigFirst; id <= kConfigLast; ++id) {
+    OptionKey* key = nullptr;
+    const UINT64 value = OptGetRaw(ctx, static_cast<WORD>(id), &key);
+    if (key && BidiIsQueryValue(ctx, static_cast<WORD>(id), value))
+      taken[count++] = Taken{static_cast<WORD>(id), value};
+  }
+  std::memcpy(ctx->settings, kept, bytes);
+  CtxRestoreKeyTable(ctx, marks);
+  SysFreeWiped(kept);
+  for (int i = 0; i < count; ++i)
+    if (OptGetRaw(ctx, taken[i].id) != taken[i].value) OptSetRaw(ctx, taken[i].id, taken[i].value);
   const UINT func = SysIniReadInt(CtxGetPrinterName(ctx), kFunc, 0, file);
   OptSetRaw(ctx, opt::kdmBidiFunc, func & 0xFF);
   return 1;
