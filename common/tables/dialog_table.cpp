@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/tables/control_options.h"
+#include "common/tables/symbol_tables.h"
 #include "common/tables/table_root.h"
 
 namespace {
@@ -22,9 +24,16 @@ constexpr ShapeRow kShape[] = {
 #undef DIALOG_ITEMS
 };
 
+// The UI id of an item: the symbol number of the option it shows, else the
+// item's own number.
+constexpr WORD ItemUiId(WORD own, const char* symbol) {
+  const WORD option = TblControlOptionId(symbol);
+  return option ? TblOptionSymbol(option) : own;
+}
+
 constexpr DialogItem kItems[] = {
 #define DIALOG_ITEMS(id, count)
-#define ITEM(control, ui, symbol, k) {.uiId = ui, .controlId = control, .kind = k},
+#define ITEM(control, ui, symbol, k) {.uiId = ItemUiId(ui, #symbol), .controlId = control, .kind = k},
 #include "common/tables/dialog_items.def"
 #undef ITEM
 #undef DIALOG_ITEMS

@@ -9,6 +9,7 @@
 #include "common/assembly/context_tables.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
+#include "common/tables/control_options.h"
 #include "common/tables/dialog_table.h"
 #include "common/tables/symbol_tables.h"
 #include "common/tables/table_root.h"
@@ -51,9 +52,12 @@ TEST_F(DialogItemsTest, EveryItemCarriesTheSymbolOfItsName) {
       ASSERT_NE(name, nullptr) << index;
       ASSERT_NE(item.uiId, 0) << name;
       EXPECT_EQ(item.uiId, Symbol(name)) << d.name << " " << name;
-      // Distinct names never share a UI id.
+      // Distinct names share a UI id only when they show one option.
       auto [it, added] = nameOfId.emplace(item.uiId, name);
-      EXPECT_TRUE(added || it->second == name) << name << " and " << it->second << " share " << item.uiId;
+      const bool sameOption =
+          TblControlOptionId(name) != 0 && TblControlOptionId(name) == TblControlOptionId(it->second.c_str());
+      EXPECT_TRUE(added || it->second == name || sameOption)
+          << name << " and " << it->second << " share " << item.uiId;
       // Nothing of the run time comes with the static table.
       EXPECT_TRUE(item.window == nullptr && item.key == nullptr && item.node == nullptr &&
                   item.savedWindowProc == nullptr && item.secondId == 0)
