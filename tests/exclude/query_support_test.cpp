@@ -262,23 +262,35 @@ std::string Text(DriverContext* ctx, WORD id) {
 // An option is usable when the model describes it, a dialog shows it and its
 // rules leave it enabled. The description here disables the output bin while
 // no finisher is installed (the printer has none).
-TEST_F(QuerySessionTest, OptionsAreUsableWhenADialogShowsThemAndTheRulesAllow) {
-  std::ifstream in(KELP_SOURCE_DIR "/models/KC52M311.KDS", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string kds = text.str();
+// A session of the sample printer whose description is edited first.
+class DescribedSessionTest : public QuerySessionTest {
+ protected:
+  static std::string SampleDescription() {
+    std::ifstream in(KELP_SOURCE_DIR "/models/KC52M311.KDS", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The context of a level-16 session of the printer with this description.
+  DriverContext* Open(const std::string& kds) {
+    if (!CopySampleFamily()) return nullptr;
+    PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M311.KDS", kds);
+    InstallPrinter(u"Office");
+    installed_ = true;
+    SetApi(u"16");
+    CreateDirectoryW(Wide(u"C:\\_kelp"), nullptr);
+    const int h = Enable(16);
+    return h ? Ctx(h) : nullptr;
+  }
+};
+
+TEST_F(DescribedSessionTest, OptionsAreUsableWhenADialogShowsThemAndTheRulesAllow) {
+  std::string kds = SampleDescription();
   const std::string bin = "  KPD_kdmOutputTrayID NULL NULL OutputBinValues";
   ASSERT_NE(kds.find(bin), std::string::npos);
   kds.replace(kds.find(bin), bin.size(), "  KPD_kdmOutputTrayID NoFinisher NULL OutputBinValues");
-  ASSERT_TRUE(CopySampleFamily());
-  PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M311.KDS", kds);
-  InstallPrinter(u"Office");
-  installed_ = true;
-  SetApi(u"16");
-  CreateDirectoryW(Wide(u"C:\\_kelp"), nullptr);
-  const int h = Enable(16);
-  ASSERT_NE(h, 0);
-  DriverContext* ctx = Ctx(h);
+  DriverContext* ctx = Open(kds);
+  ASSERT_NE(ctx, nullptr);
 
   struct Case {
     WORD option;
@@ -396,11 +408,8 @@ TEST_F(QuerySessionTest, ChapterListOperations) {
 
 // Described, the main options of the status items that need their option
 // usable pass that test: a control of the sheets shows each of them.
-TEST_F(QuerySessionTest, StatusItemOptionsAreUsableWhereAControlShowsThem) {
-  std::ifstream in(KELP_SOURCE_DIR "/models/KC52M311.KDS", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string kds = text.str();
+TEST_F(DescribedSessionTest, StatusItemOptionsAreUsableWhereAControlShowsThem) {
+  std::string kds = SampleDescription();
   for (const char* name : {"kdmPlaneUseCMYKCyan", "kdmQualityFuncColorRevision", "kdmExtOutputEMFSpool",
                            "kdmFuncSelectFold", "kdmFunc2SelectFolding"}) {
     kds += std::string("*OpenUI *KPD_") + name + ": Boolean\n*DefaultKPD_" + name +
@@ -414,15 +423,8 @@ TEST_F(QuerySessionTest, StatusItemOptionsAreUsableWhereAControlShowsThem) {
       "*OpenUI *KPD_kdmColorMode: PickOne\n*DefaultKPD_kdmColorMode: KDMCOLORMODE_0\n"
       "*KPD_kdmColorMode KDMCOLORMODE_0: \"\"\n*KPD_kdmColorMode KDMCOLORMODE_1: \"\"\n"
       "*CloseUI: *KPD_kdmColorMode\n";
-  ASSERT_TRUE(CopySampleFamily());
-  PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M311.KDS", kds);
-  InstallPrinter(u"Office");
-  installed_ = true;
-  SetApi(u"16");
-  CreateDirectoryW(Wide(u"C:\\_kelp"), nullptr);
-  const int h = Enable(16);
-  ASSERT_NE(h, 0);
-  DriverContext* ctx = Ctx(h);
+  DriverContext* ctx = Open(kds);
+  ASSERT_NE(ctx, nullptr);
   for (DWORD id : {5, 35, 39, 42, 43, 46, 48, 51, 79}) {
     const StatItemRow* row = StatRowOf(id);
     ASSERT_TRUE(row && row->mainOption) << id;
