@@ -7,6 +7,8 @@
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/lists/presets.h"
+#include "common/modules/judge_hooks.h"
+#include "common/rules/rule_eval.h"
 #include "common/storage/stored_options.h"
 #include "common/tables/table_root.h"
 
@@ -63,4 +65,6 @@ void GrInstallRenderingSeams() {
   DmSeams().mergeTakesCustomExtents = true;
   // The user quality macro loads its entry without the quality name.
   ListLibraryValues().userMacroWithoutName = true;
+  // The colour-matching profile check holds for any path.
+  RuleSeamsInUse().moduleJudgeHook = UcfNonInterfaceJudgeHook;
 }

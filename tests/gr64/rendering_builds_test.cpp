@@ -10,6 +10,7 @@
 
 #include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/description/rule_compiler.h"
 #include "common/devmode/common_section.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_layout.h"
@@ -19,7 +20,9 @@
 #include "common/devmode/paper_sync.h"
 #include "common/lists/presets.h"
 #include "common/lists/quality_macro.h"
+#include "common/modules/judge_hooks.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_eval.h"
 #include "common/storage/stored_options.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
@@ -58,6 +61,7 @@ class RenderingBuildsTest : public SampleDriverTest {
     ClosePrinter(printer_);
     DmSeams() = DmDefaultSeams();
     ListLibraryValues() = ListLibraryForms{};
+    RuleSeamsInUse() = RuleDefaultSeams();
     DmCommonSectionSeamsInUse() = DmDefaultCommonSectionSeams();
     StoreGetHooks() = StoreDefaultHooks();
     SampleDriverTest::TearDown();
@@ -252,6 +256,13 @@ TEST_F(RenderingBuildsTest, AMergeTakesCustomExtentsTurnedForLandscape) {
     EXPECT_EQ(OptGetRaw(ctx_, opt::kdmPaperFreeSizeLength), 13200u) << "the free size stays upright";
     EXPECT_EQ(OptGetRaw(ctx_, opt::kdmPaperFreeSizeWidth), 10200u);
   }
+}
+
+// Without a file dialog the colour-matching profile check holds for any path.
+TEST_F(RenderingBuildsTest, TheProfileCheckHoldsForAnyPath) {
+  const RuleInstr program[] = {{kRuleOpOption, 1294}, {kRuleOpOperator, kRuleEnd}};
+  EXPECT_EQ(RuleEvalProgram(program, ctx_), 1);
+  EXPECT_EQ(UcfJudgeHook(ctx_, 1294), 0) << "no profile file";
 }
 
 // The user print macro loads its quality entry; the rendering library reads
