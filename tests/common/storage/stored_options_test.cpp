@@ -80,6 +80,8 @@ TEST_F(StorageTest, PrinterSectionRoundTripsThroughTwoProcesses) {
                 StoreSaveKeys(printer_, ctx, kSectionPrinter, kStoreAllKeys);
                 StoreSaveKeys(printer_, ctx, kSectionDevmode, kStoreAllKeys);
                 StoreSaveKeys(printer_, ctx, kSectionWork, kStoreAllKeys);
+                // The user code is kept from the printer's data: it comes back empty.
+                OptSetString(ctx, OptFindKey(ctx, opt::kdmDllLogCode), TEXT(""));
                 std::ofstream out(dump, std::ios::binary);
                 out << Bytes(ctx->settings + kPrinterStart, kPrinterEnd - kPrinterStart) << IniFields(ctx);
                 code = out ? 0 : 2;
@@ -100,6 +102,7 @@ TEST_F(StorageTest, PrinterSectionRoundTripsThroughTwoProcesses) {
   EXPECT_EQ(PrinterValue(u"kdmLockInfo").size(), 4u);
   EXPECT_EQ(PrinterValue(u"kdmLock000InfoBit").size(), 1u);
   EXPECT_EQ(PrinterValue(u"kdmLock001InfoBit").size(), 1u);
+  EXPECT_EQ(PrinterValue(u"DllUserCode"), std::string(9, '\0'));
   // Packed lock bits: bit n is key first + n.
   std::string lock000 = PrinterValue(u"kdmLock000InfoBit");
   BYTE expected000 = 0;
