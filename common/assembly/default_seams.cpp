@@ -15,6 +15,7 @@
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/option_sync.h"
 #include "common/devmode/paper_sync.h"
+#include "common/devquery/device_query.h"
 #include "common/install/batch_install.h"
 #include "common/install/install_seams.h"
 #include "common/lists/custom_sizes.h"
@@ -207,6 +208,10 @@ StoreHooks StoreDefaultHooks() { return StoreHooks{}; }
 // The job-control library, the pack install and the property pages are not
 // in this build: the commit leaves their steps out.
 StoreCommitSeams StoreDefaultCommitSeams() { return StoreCommitSeams{}; }
+
+// The device-configuration client shows no progress window and records no
+// failure until a library fills its entries.
+BidiSeams BidiDefaultSeams() { return BidiSeams{}; }
 
 // The built-in conditions and the feature modules' judge hooks answer the rule
 // evaluator.

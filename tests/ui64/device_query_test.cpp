@@ -8,12 +8,12 @@
 #include <string>
 
 #include "common/context/driver_context.h"
+#include "common/devquery/device_query_state.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/settings_layout.h"
 #include "tests/ui64/outside_fixture.h"
 #include "ui64/devquery/device_query.h"
-#include "ui64/devquery/device_query_state.h"
 #include "ui64/docprops/property_sheets.h"
 #include "ui64/exports.h"
 
