@@ -136,6 +136,7 @@ bool Bind(Bound& b) {
 
 bool Open(Bound& b) {
   DWORD available = 0;
+  SetLastError(0);
   const INT ok = b.open(CtxGetPrinterName(b.ctx), &b.handle, &available);
   b.opened = ok != 0;
   return (ok != 0 && available != 0) || b.Failed();
