@@ -17,6 +17,7 @@
 #include "common/devmode/paper_sync.h"
 #include "common/devquery/device_query.h"
 #include "common/install/batch_install.h"
+#include "common/install/install_locale.h"
 #include "common/install/install_seams.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/list_items.h"
@@ -182,6 +183,8 @@ ContextSeams CtxDefaultSeams() {
 
 SetFileSeams SetFileDefaultSeams() {
   SetFileSeams s{};
+  // A plain load refreshes the cached locale code with its paper and unit.
+  s.applyLocaleCode = InstApplyLocaleCode;
   s.storeLoadedQuality = ListStoreLoadedQuality;
   s.storeLoadedSizesAndStamp = ListStoreLoadedSizesAndStamp;
   s.fillListItems = ListFillListItems;
