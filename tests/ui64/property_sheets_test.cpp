@@ -16,10 +16,13 @@
 #include "common/context/host_windows.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/install/install_modes.h"
+#include "common/paths/data_folder.h"
 #include "common/storage/sheet_commit.h"
 #include "common/tables/dialog_table.h"
 #include "common/tables/table_root.h"
 #include "platform/sandbox_ui.h"
+#include "tests/support/wide_text.h"
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/docprops/property_sheets.h"
 #include "ui64/resources/ui_resources.h"
@@ -214,6 +217,51 @@ TEST_F(PropertySheetTest, PrinterSheetShowsItsFourPagesAndAnswersByHowItClosed) 
   EXPECT_EQ(shown, (std::vector<int>{1011, 1009, 1008, 1015}));
   ui::AddStep([] { ui::Click(SheetButton(IDCANCEL)); });
   EXPECT_FALSE(PrinterProperties(nullptr, printer_));
+}
+
+// The pack install after a settings package runs inside the printer sheet's
+// commit: an Apply refreshes the presets at once, and the commits of OK and
+// of the sheet's end do not refresh them again.
+TEST_F(PropertySheetTest, ApplyRunsThePackInstallInTheCommitOnce) {
+  HANDLE admin = OpenUse(u"P1", PRINTER_ALL_ACCESS);
+  DriverContext* ctx = Build(admin);
+  ASSERT_NE(ctx, nullptr);
+  const std::u16string ini = U16(CtxGetModelIniPath(ctx));
+  const std::u16string section = U16(CtxGetPrinterSection(ctx));
+  const std::u16string package = kelp::sandbox::DriverDirectory() + u"\\KC52DEF.ksb";
+  auto put = [&](const char16_t* key, const std::u16string& value) {
+    WritePrivateProfileStringW(Wide(section.c_str()), Wide(key), Wide(value.c_str()), Wide(ini.c_str()));
+  };
+  auto get = [&](const char16_t* key) {
+    WCHAR text[64] = {};
+    GetPrivateProfileStringW(Wide(section.c_str()), Wide(key), TEXT(""), text, 64, Wide(ini.c_str()));
+    return U16(text);
+  };
+  ASSERT_TRUE(CopySampleFamily());
+  ASSERT_TRUE(CtxCreateDataFolder(ctx));
+  // The duplex unit, which the double-sided default preset asks for.
+  OptSetRaw(ctx, opt::kdmSourceOptionTypeDuplex, 1);
+  ASSERT_TRUE(StoreSavePrinterSection(admin, ctx));
+  put(u"PackInstallDone", u"1");
+  put(u"DefaultKst", package);
+  InstInstallListedFiles(ctx, 0);
+  ASSERT_NE(get(u"PresetRefresh"), u"1");
+
+  std::u16string refreshAtApply, firstPreset;
+  ui::AddStep([] { SendMessageW(ui::ActiveWindow(), PSM_APPLY, 0, 0); });
+  ui::AddStep([&] {
+    refreshAtApply = get(u"PresetRefresh");
+    firstPreset = get(u"PresetList0Name");
+    // The user's own list from now on: a refresh would add the defaults back.
+    put(u"Count", u"0");
+  });
+  ui::AddStep([] { ui::Click(SheetButton(IDOK)); });
+  EXPECT_TRUE(PrinterProperties(nullptr, admin));
+  EXPECT_FALSE(ui::ScriptRanDry());
+  EXPECT_EQ(refreshAtApply, u"1") << "the Apply's commit ran the pack install";
+  EXPECT_EQ(firstPreset, u"Double-sided");
+  EXPECT_EQ(get(u"Count"), u"0") << "closing the sheet did not refresh again";
+  ClosePrinter(admin);
 }
 
 // The sheet callbacks called as the service calls them, with a service that
