@@ -28,7 +28,6 @@ namespace {
 using namespace opt;
 
 constexpr DWORD kFollowPageFirst = 1024, kFollowPageLast = 1028;
-constexpr DWORD kFrontFuncFit = 0x08, kFrontFuncFit2 = 0x20;
 constexpr DWORD kEventAdjustPage = 37;
 constexpr DWORD kClientMode = 1;
 constexpr INT kMissing = 7;
@@ -180,8 +179,8 @@ void JobCmdAdjustPage(DriverContext* ctx) {
 
 void JobCmdFitPage(DriverContext* ctx) {
   const auto front = static_cast<DWORD>(OptGetRaw(ctx, kdmFrontFunc));
-  if (front & kFrontFuncFit) JobCmdSavePaper(ctx);
-  if (front & kFrontFuncFit2) JobCmdSavePaper2(ctx);
+  if (front & kJobFrontFuncFit) JobCmdSavePaper(ctx);
+  if (front & kJobFrontFuncFit2) JobCmdSavePaper2(ctx);
 }
 
 // ---- the reload
