@@ -264,6 +264,44 @@ TEST_F(PropertySheetTest, ApplyRunsThePackInstallInTheCommitOnce) {
   ClosePrinter(admin);
 }
 
+// An Apply of the printer sheet ends a change of the setting locks: the lock
+// steps run while the lock data may be changed here, and either way the mark
+// is cleared, so that a later Apply does not store its own settings as the
+// locked defaults.
+TEST_F(PropertySheetTest, AnApplyOfThePrinterSheetEndsTheLockChange) {
+  HANDLE admin = OpenUse(u"P1", PRINTER_ALL_ACCESS);
+  struct Case {
+    const char* what;
+    UINT64 lockInfo;  // kdmLockInfoLockInfo: 0 the lock steps run
+    bool defaultsWritten;
+  } const cases[] = {{"lock steps run", 0, true}, {"lock data not changed here", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeletePrinterDataW(admin, const_cast<LPWSTR>(TEXT("LockDefaultData")));
+    LONG after = -1;
+    ui::AddStep([&] {
+      auto* ctx =
+          reinterpret_cast<DriverContext*>(GetWindowLongPtrW(ui::CurrentPage(ui::ActiveWindow()), DWLP_USER));
+      ASSERT_NE(ctx, nullptr);
+      OptSetRaw(ctx, opt::kdmLockInfoLockInfo, c.lockInfo);
+      OptSetRaw(ctx, opt::kdmLock000InfoBitDefault, 1);
+      ctx->work->sheet.lockChanged = 1;
+      SendMessageW(ui::ActiveWindow(), PSM_APPLY, 0, 0);
+      after = ctx->work->sheet.lockChanged;
+    });
+    ui::AddStep([] { ui::Click(SheetButton(IDCANCEL)); });
+    PrinterProperties(nullptr, admin);
+    EXPECT_FALSE(ui::ScriptRanDry());
+    EXPECT_EQ(after, 0);
+    DWORD type = 0, needed = 0;
+    BYTE probe = 0;
+    const DWORD rc =
+        GetPrinterDataW(admin, const_cast<LPWSTR>(TEXT("LockDefaultData")), &type, &probe, 1, &needed);
+    EXPECT_EQ(rc != ERROR_FILE_NOT_FOUND, c.defaultsWritten) << rc;
+  }
+  ClosePrinter(admin);
+}
+
 // The sheet callbacks called as the service calls them, with a service that
 // counts the pages it is given (or refuses them).
 struct FakeService {
