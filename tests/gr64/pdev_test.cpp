@@ -11,8 +11,12 @@
 #include "common/context/feature_modules.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/devquery/device_query_state.h"
 #include "common/modules/module_handlers.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/data_folder.h"
+#include "common/sys/printer_facts.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/size_constants.h"
 #include "gr64/context/rendering_builds.h"
@@ -304,6 +308,46 @@ TEST_F(PdevLifeTest, TheDevmodeImageCarriesTheSavedPaperOfEachFitThatIsOn) {
     ASSERT_GT(image.size(), key->offset + 1);
     EXPECT_EQ(image[key->offset] | (image[key->offset + 1] << 8), c.inImage);
   }
+}
+
+// The call source of a carried-over job follows the remembered device query:
+// the printer's data in client mode or without a client-state flag, else the
+// client-state INI's flag.
+TEST_F(PdevLifeTest, TheCallSourceFollowsTheRememberedDeviceQuery) {
+  PdevRecord* pdev = Enable();
+  ASSERT_NE(pdev, nullptr);
+  DriverContext* ctx = pdev->ctx;
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &admin, &all));
+  WCHAR client[MAX_PATH + 1];
+  ASSERT_TRUE(CtxCreateDataFolder(ctx));
+  ASSERT_TRUE(BidiClientIniPath(ctx, client));
+  struct Case {
+    const char* what;
+    DWORD printerFlag;
+    const char16_t* clientFlag;  // null: no key
+    UINT64 clientMode;
+    BYTE callSource;
+  } const cases[] = {
+      {"printer data on", 1, nullptr, 0, 1},
+      {"printer data off", 0, nullptr, 0, 0},
+      {"the client-state flag decides", 1, u"0", 0, 0},
+      {"the client-state flag on", 0, u"1", 0, 1},
+      {"client mode reads the printer's data", 1, u"0", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(BidiWriteFlag(admin, c.printerFlag));
+    WritePrivateProfileStringW(CtxGetPrinterName(ctx), TEXT("BidiFlag"),
+                               reinterpret_cast<LPCWSTR>(c.clientFlag), client);
+    OptSetRaw(ctx, opt::kdmServerClientMode, c.clientMode);
+    DmSetEnvOf(ctx, DmEnv::CallSrc, c.callSource ? 0 : 1);
+    BidiSelectSettingsSource(ctx);
+    EXPECT_EQ(DmGetEnvOf(ctx, DmEnv::CallSrc), c.callSource);
+  }
+  ClosePrinter(admin);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
 }
 
 }  // namespace
