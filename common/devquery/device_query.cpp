@@ -469,6 +469,8 @@ int ReadConfiguration(DriverContext* ctx, Bound& b, DWORD64 channel) {
   } else {
     std::memcpy(section, saved, kPrinterSectionBytes);
   }
+  // The copy held the printer section's keys: wiped before it goes.
+  SysWipe(saved, kPrinterSectionBytes);
   SysFree(saved);
   return ok ? 1 : 0;
 }
