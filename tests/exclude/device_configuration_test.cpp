@@ -10,7 +10,6 @@
 #include "common/context/driver_context.h"
 #include "common/devquery/device_query_state.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/storage/stored_options.h"
 #include "common/tables/option_ids.h"
 #include "exclude/devquery/device_query.h"
 #include "tests/exclude/query_session_fixture.h"
@@ -30,13 +29,14 @@ class DeviceConfigurationTest : public QuerySessionTest {
     fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / "kc4man64.so", module,
                   fs::copy_options::overwrite_existing);
     Ini(DriverIni(), driver_, u"Models1", u"KELP 4520");
-    // Trays 1 and 2, the manual tray as the cover tray, the large-capacity
-    // tray; the large-capacity tray unit and the 2,000-sheet finisher.
+    // Trays 1 and 2 (tray 2 the cover tray), the manual tray and the
+    // large-capacity tray; the large-capacity tray unit and the 2,000-sheet
+    // finisher.
     Device(u"Model", u"KELP 4520");
     Device(u"R1", u"3,4,1,11");
     Device(u"R20", u"23,23,23,23");
     Device(u"R21", u"1,1,1,1");
-    Device(u"R23", u"0,0,4,0");
+    Device(u"R23", u"0,4,0,0");
     Device(u"R2", u"104,33");
     Device(u"R11", u"268435456");
     Device(u"I258", u"1");
@@ -87,16 +87,6 @@ class DeviceConfigurationTest : public QuerySessionTest {
     for (DWORD v : list)
       if (v == value) return true;
     return false;
-  }
-  // The printer section of the session's context into the printer's data,
-  // through a handle that may write it.
-  static void SavePrinterSection(int h) {
-    std::u16string name = u"Office";
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(Wide(name.data()), &printer, &all));
-    EXPECT_TRUE(StoreSavePrinterSection(printer, Ctx(h)));
-    ClosePrinter(printer);
   }
   // dmDefaultSource of a caller's device mode (a copy of `devmode` asking for
   // `source`) after the session merged it.
@@ -163,9 +153,6 @@ TEST_F(DeviceConfigurationTest, AConstraintSessionAsksTheDeviceWhenItOpens) {
 TEST_F(DeviceConfigurationTest, TheDriverQueryRefreshAsksTheDeviceWithExtra0x10) {
   const int h = Enable();
   ASSERT_NE(h, 0);
-  // The printer's default cover tray is tray 2.
-  OptSetRaw(Ctx(h), opt::kdmCoverDefTray, 3);
-  SavePrinterSection(h);
   const int size = KELPDrvGetDevmode(h, 1, nullptr);
   ASSERT_GT(size, 0);
   std::vector<BYTE> devmode(static_cast<size_t>(size), 0);
@@ -183,9 +170,10 @@ TEST_F(DeviceConfigurationTest, TheDriverQueryRefreshAsksTheDeviceWithExtra0x10)
   ASSERT_EQ(KELPDrvGetDevmode(h, 1 | 0x10, devmode.data()), size);
   EXPECT_EQ(KELPDrvGetLastError(h), 0);
   EXPECT_GT(Binds(), 0u);
-  // The device mode tells the query usable and carries the printer's
-  // default cover tray as the cover and back-cover trays.
+  // The device mode tells the query usable and carries the device's cover
+  // tray (tray 2) as the cover and back-cover trays.
   EXPECT_EQ(InDevmode(h, devmode, opt::kdmBiDirect), 1u);
+  EXPECT_EQ(RawOf(h, opt::kdmCoverDefTray), 3u);
   EXPECT_EQ(InDevmode(h, devmode, opt::kdmCoverInputTray), 3u);
   EXPECT_EQ(InDevmode(h, devmode, opt::kdmBackCoverInputTray), 3u);
   // The session offers what the device has and keeps a device mode's choice of it.
