@@ -6,41 +6,28 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/devmode/devmode_layout.h"
 #include "fuzz/fuzz_sandbox.h"
+#include "fuzz/sample_machine.h"
 #include "platform/sandbox.h"
 #include "platform/win32.h"
 #include "ui64/exports.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // A sandbox with a printer of the sample model, once per run.
 struct Machine {
-  kelpfuzz::Sandbox sandbox{"/tmp/kelp-caller-devmode-fuzz-XXXXXX"};
+  kelpfuzz::Sandbox sandbox{"kelp-caller-devmode-fuzz"};
   HANDLE printer = nullptr;
   std::u16string name = u"Fuzz";
   Machine() {
-    if (sandbox.root.empty()) return;
-    const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    fs::copy_file(fs::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS", dir / "KC52M311.KDS",
-                  fs::copy_options::overwrite_existing, ec);
-    kelp::sandbox::DriverSetup d;
-    d.name = u"KELP 4520";
-    d.data_file = u"KC52M311.KDS";
-    kelp::sandbox::PrinterSetup p;
-    p.name = name;
-    p.driver = d.name;
+    kelpfuzz::InstallSamplePrinter(sandbox, name);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!ec && kelp::sandbox::InstallDriver(d) && kelp::sandbox::InstallPrinter(p))
-      OpenPrinterW(name.data(), &printer, &defaults);
+    if (!OpenPrinterW(name.data(), &printer, &defaults))
+      kelpfuzz::SetupFailed("the sample printer did not open");
     DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
   }
 };
@@ -61,7 +48,6 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Machine m;
-  if (!m.printer) return 0;
   std::vector<BYTE> in = CallerBuffer(data, size);
   auto* dmIn = reinterpret_cast<DEVMODEW*>(in.data());
 
