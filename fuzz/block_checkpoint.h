@@ -30,7 +30,7 @@ class BlockCheckpoint {
   void Take(std::vector<const void*> roots, std::vector<const void*> skip);
   // Puts every block back; false (nothing put back) when the blocks cannot
   // be matched.
-  bool Restore() const;
+  bool Restore();
 
   size_t blocks() const { return saved_.size(); }
 

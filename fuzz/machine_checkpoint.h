@@ -7,9 +7,9 @@
 // left alone.
 #pragma once
 
-#include <map>
-#include <set>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace kelpfuzz {
 
@@ -29,13 +29,17 @@ class MachineCheckpoint {
 
  private:
   struct File {
+    std::string path;
     std::string bytes;
     Stamp stamp;
   };
+  struct Folder {
+    std::string path;
+    std::unordered_set<std::string> names;  // its files and folders
+  };
 
-  std::string root_;
-  std::map<std::string, File> files_;
-  std::set<std::string> dirs_;
+  std::vector<File> files_;
+  std::vector<Folder> folders_;
 };
 
 }  // namespace kelpfuzz

@@ -63,7 +63,7 @@ void BlockCheckpoint::Take(std::vector<const void*> roots, std::vector<const voi
   }
 }
 
-bool BlockCheckpoint::Restore() const {
+bool BlockCheckpoint::Restore() {
   // Where each saved block is now: the roots in place, every other block
   // where the matching pointer of its first holder now points.
   std::vector<const void*> now(saved_.size(), nullptr);
@@ -72,39 +72,50 @@ bool BlockCheckpoint::Restore() const {
     now[i] = saved_[i].block;
     taken.insert(now[i]);
   }
+  // A pointer of a block names its target's match: where the target is
+  // already matched it must name that, else it matches it.
+  auto match = [&](const void* is, size_t target) {
+    if (now[target]) {
+      if (is == now[target]) return true;
+      Why("a pointer names another block", saved_[target].bytes.size());
+      return false;
+    }
+    size_t targetSize = 0;
+    if (taken.count(is) || !HeapBlock(is, &targetSize) || targetSize != saved_[target].bytes.size()) {
+      Why("a block was replaced by one of another size", saved_[target].bytes.size());
+      return false;
+    }
+    now[target] = is;
+    taken.insert(is);
+    return true;
+  };
+  std::vector<bool> unchanged(saved_.size(), false);
   for (size_t i = 0; i < saved_.size(); ++i) {
     if (!now[i]) return false;  // never reached: cannot happen for a graph taken from the roots
     const auto* current = static_cast<const unsigned char*>(now[i]);
+    const Saved& saved = saved_[i];
     size_t size = 0;
-    if (!HeapBlock(current, &size) || size != saved_[i].bytes.size()) {
-      Why("a block went or changed its size", saved_[i].bytes.size());
+    if (!HeapBlock(current, &size) || size != saved.bytes.size()) {
+      Why("a block went or changed its size", saved.bytes.size());
       return false;
     }
-    // The pointers the block held: each names the match of its target.
+    // A block as it was (the common case): its pointers are its links.
+    if (now[i] == saved.block && std::memcmp(current, saved.bytes.data(), size) == 0) {
+      unchanged[i] = true;
+      for (const Link& l : saved.links)
+        if (!match(WordAt(current, l.offset), l.target)) return false;
+      continue;
+    }
     size_t link = 0;
     for (size_t at = 0; at + sizeof(void*) <= size; at += sizeof(void*)) {
       const void* is = WordAt(current, at);
-      if (link < saved_[i].links.size() && saved_[i].links[link].offset == at) {
-        const size_t target = saved_[i].links[link++].target;
-        if (now[target]) {
-          if (is != now[target]) {
-            Why("a pointer names another block", saved_[target].bytes.size());
-            return false;
-          }
-          continue;
-        }
-        size_t targetSize = 0;
-        if (taken.count(is) || !HeapBlock(is, &targetSize) || targetSize != saved_[target].bytes.size()) {
-          Why("a block was replaced by one of another size", saved_[target].bytes.size());
-          return false;
-        }
-        now[target] = is;
-        taken.insert(is);
+      if (link < saved.links.size() && saved.links[link].offset == at) {
+        if (!match(is, saved.links[link++].target)) return false;
         continue;
       }
       // A word that held no block must not hold a new one: the block would
       // be lost when the word is put back.
-      const void* was = WordAt(saved_[i].bytes.data(), at);
+      const void* was = WordAt(saved.bytes.data(), at);
       size_t newSize = 0;
       if (is != was && !skip_.count(is) && HeapBlock(is, &newSize)) {
         Why("a block came", newSize);
@@ -112,10 +123,14 @@ bool BlockCheckpoint::Restore() const {
       }
     }
   }
+  // The saved bytes follow the blocks to where they are now, so that the
+  // next look finds them as they were.
   for (size_t i = 0; i < saved_.size(); ++i) {
-    auto* current = static_cast<unsigned char*>(const_cast<void*>(now[i]));
-    std::memcpy(current, saved_[i].bytes.data(), saved_[i].bytes.size());
-    for (const Link& l : saved_[i].links) std::memcpy(current + l.offset, &now[l.target], sizeof(void*));
+    Saved& saved = saved_[i];
+    saved.block = now[i];
+    for (const Link& l : saved.links)
+      std::memcpy(saved.bytes.data() + l.offset, &now[l.target], sizeof(void*));
+    if (!unchanged[i]) std::memcpy(const_cast<void*>(now[i]), saved.bytes.data(), saved.bytes.size());
   }
   return true;
 }

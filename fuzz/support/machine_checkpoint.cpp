@@ -1,22 +1,24 @@
 #include "fuzz/machine_checkpoint.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <vector>
 
 namespace kelpfuzz {
 namespace {
 
 namespace fs = std::filesystem;
 
-MachineCheckpoint::Stamp StampOf(const fs::path& p) {
+MachineCheckpoint::Stamp StampOf(const char* path) {
   struct stat st {};
   MachineCheckpoint::Stamp s;
-  if (::stat(p.c_str(), &st) != 0) return s;
+  if (::stat(path, &st) != 0) return s;
   s.size = st.st_size;
   s.sec = st.st_mtim.tv_sec;
   s.nsec = st.st_mtim.tv_nsec;
@@ -24,74 +26,67 @@ MachineCheckpoint::Stamp StampOf(const fs::path& p) {
   return s;
 }
 
-// Every file and folder under the root but the lock and object folders.
-template <class Visit>
-void Walk(const std::string& root, Visit visit) {
-  std::error_code ec;
-  const fs::path kelp = fs::path(root) / ".kelp";
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const fs::path& p = it->path();
-    if (p.parent_path() == kelp && (p.filename() == "locks" || p.filename() == "objects")) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    std::error_code e2;
-    if (it->is_directory(e2))
-      visit(p, true);
-    else if (it->is_regular_file(e2))
-      visit(p, false);
-  }
+// The folders whose files are the handles' own.
+bool LeftAlone(const fs::path& p, const fs::path& root) {
+  return p.parent_path() == root / ".kelp" && (p.filename() == "locks" || p.filename() == "objects");
 }
 
 }  // namespace
 
 void MachineCheckpoint::Take(const std::string& root) {
-  root_ = root;
   files_.clear();
-  dirs_.clear();
-  Walk(root_, [&](const fs::path& p, bool dir) {
-    if (dir) {
-      dirs_.insert(p.string());
-      return;
+  folders_.clear();
+  std::vector<fs::path> pending{fs::path(root)};
+  while (!pending.empty()) {
+    const fs::path dir = pending.back();
+    pending.pop_back();
+    Folder folder{dir.string(), {}};
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      folder.names.insert(e.path().filename().string());
+      std::error_code e2;
+      if (e.is_directory(e2)) {
+        if (!LeftAlone(e.path(), root)) pending.push_back(e.path());
+      } else if (e.is_regular_file(e2)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        File f{e.path().string(), std::string(std::istreambuf_iterator<char>(in), {}), {}};
+        f.stamp = StampOf(f.path.c_str());
+        files_.push_back(std::move(f));
+      }
     }
-    File& f = files_[p.string()];
-    std::ifstream in(p, std::ios::binary);
-    f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    f.stamp = StampOf(p);
-  });
+    folders_.push_back(std::move(folder));
+  }
 }
 
 void MachineCheckpoint::Restore() {
-  if (root_.empty()) return;
-  auto put = [](const fs::path& p, File& f) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc)
-        .write(f.bytes.data(), static_cast<std::streamsize>(f.bytes.size()));
-    f.stamp = StampOf(p);
-  };
-  std::set<std::string> seen;
-  std::vector<fs::path> added;
-  Walk(root_, [&](const fs::path& p, bool dir) {
-    const std::string key = p.string();
-    if (dir) {
-      if (!dirs_.count(key)) added.push_back(p);
-      return;
+  // What was added since: removed, folders with all they hold.
+  for (const Folder& folder : folders_) {
+    DIR* d = ::opendir(folder.path.c_str());
+    if (!d) continue;
+    std::vector<std::string> added;
+    while (const dirent* e = ::readdir(d)) {
+      if (e->d_name[0] == '.' && (!e->d_name[1] || (e->d_name[1] == '.' && !e->d_name[2]))) continue;
+      if (!folder.names.count(e->d_name)) added.push_back(folder.path + "/" + e->d_name);
     }
-    auto it = files_.find(key);
-    if (it == files_.end()) {
-      added.push_back(p);
-      return;
+    ::closedir(d);
+    std::error_code ec;
+    for (const std::string& p : added) fs::remove_all(p, ec);
+  }
+  // What changed or went: written again as it was.
+  for (File& f : files_) {
+    if (!(StampOf(f.path.c_str()) != f.stamp)) continue;
+    std::error_code ec;
+    fs::create_directories(fs::path(f.path).parent_path(), ec);
+    const int fd = ::open(f.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) continue;
+    for (size_t at = 0; at < f.bytes.size();) {
+      const ssize_t n = ::write(fd, f.bytes.data() + at, f.bytes.size() - at);
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
     }
-    seen.insert(key);
-    if (StampOf(p) != it->second.stamp) put(p, it->second);
-  });
-  std::error_code ec;
-  for (const auto& p : added) fs::remove_all(p, ec);
-  for (auto& [name, f] : files_)
-    if (!seen.count(name)) {
-      fs::create_directories(fs::path(name).parent_path(), ec);
-      put(name, f);
-    }
+    ::close(fd);
+    f.stamp = StampOf(f.path.c_str());
+  }
 }
 
 }  // namespace kelpfuzz
