@@ -187,5 +187,12 @@ int ExcResetSession(ExcSession* s, int reopen) {
   SysFree(s->base);
   s->base = nullptr;
   s->baseLength = 0;
-  return reopen == 1 ? ExcOpenSessionContext(s, 0) : 0;
+  if (reopen != 1) return 0;
+  if (ExcReopenContextFn reopenSeam = ExcReopenContextSeam()) return reopenSeam(s);
+  return ExcOpenSessionContext(s, 0);
+}
+
+ExcReopenContextFn& ExcReopenContextSeam() {
+  static ExcReopenContextFn seam = nullptr;
+  return seam;
 }
