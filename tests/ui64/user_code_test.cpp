@@ -9,13 +9,13 @@
 #include <string>
 
 #include "common/context/driver_context.h"
+#include "common/devquery/device_query_state.h"
 #include "common/install/install_markers.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/path_join.h"
 #include "common/tables/option_ids.h"
 #include "tests/ui64/outside_fixture.h"
-#include "ui64/devquery/device_query_state.h"
 #include "ui64/usercode/user_code.h"
 
 namespace kelptest {

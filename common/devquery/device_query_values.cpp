@@ -1,4 +1,4 @@
-#include "ui64/devquery/device_query_values.h"
+#include "common/devquery/device_query_values.h"
 
 #include <cstdint>
 

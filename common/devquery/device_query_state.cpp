@@ -1,9 +1,10 @@
-#include "ui64/devquery/device_query_state.h"
+#include "common/devquery/device_query_state.h"
 
 #include <cstring>
 
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/devquery/device_query_values.h"
 #include "common/install/batch_install.h"
 #include "common/install/install_markers.h"
 #include "common/names/driver_files.h"
@@ -21,7 +22,6 @@
 #include "common/tables/option_ids.h"
 #include "common/tables/size_constants.h"
 #include "common/text/ui_language.h"
-#include "ui64/devquery/device_query_values.h"
 
 namespace {
 
@@ -103,8 +103,8 @@ BOOL BidiQuerySucceeded(DriverContext* ctx) {
   return BidiPrinterFlagOn(ctx->printer);
 }
 
-void BidiApplyDefaultTrays(DriverContext* ctx) {
-  if (!BidiQuerySucceeded(ctx) || BidiDefaultsApplied(ctx) || InstReadBatchInstKst(ctx)) return;
+BOOL BidiCopyDefaultTrays(DriverContext* ctx) {
+  if (!ctx || InstReadBatchInstKst(ctx)) return FALSE;
   const UINT64 cover = OptGetRaw(ctx, opt::kdmCoverDefTray);
   OptSetRaw(ctx, opt::kdmCoverInputTray, cover);
   OptSetRaw(ctx, opt::kdmBackCoverInputTray, cover);
@@ -112,6 +112,12 @@ void BidiApplyDefaultTrays(DriverContext* ctx) {
   OptSetRaw(ctx, opt::kdmReverseCoverInputTray, OptGetRaw(ctx, opt::kdmReverseCoverDefTray));
   const auto chapter = static_cast<SHORT>(OptGetRaw(ctx, opt::kdmChapterDefTray1));
   OptSetRaw(ctx, opt::wdmChapterTray, static_cast<WORD>(chapter));
+  return TRUE;
+}
+
+void BidiApplyDefaultTrays(DriverContext* ctx) {
+  if (!BidiQuerySucceeded(ctx) || BidiDefaultsApplied(ctx) || !BidiCopyDefaultTrays(ctx)) return;
+  const auto chapter = static_cast<SHORT>(OptGetRaw(ctx, opt::kdmChapterDefTray1));
   const WCHAR* name = OptGetKeyName(ctx, opt::wdmChapterTray);
   if (name && name[0]) {
     WCHAR text[16];
