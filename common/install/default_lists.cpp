@@ -53,11 +53,11 @@ constexpr Kind kQuality = {TEXT("NumDefqualityfiles"), TEXT("Defqualityfiles%u")
                            kSfQuality};
 
 // Entry u of the list, expanded; FALSE when it is missing or does not expand.
-bool ListedFile(const WCHAR* file, const WCHAR* language, const Kind& kind, UINT u, DriverContext* ctx,
+bool ListedFile(const SysIniSection& listedKeys, const Kind& kind, UINT u, DriverContext* ctx,
                 WCHAR (&path)[kPathBuffer]) {
   WCHAR key[32];
   wsprintfW(key, kind.entry, u);
-  InstIniReadText(language, key, path, kPathBuffer, file);
+  listedKeys.Get(key, TEXT(""), path, kPathBuffer);
   return path[0] && SetFileExpandAndCheck(path, kPathBuffer, ctx);
 }
 
@@ -125,11 +125,14 @@ int WalkListed(const WCHAR* file, const WCHAR* language, DWORD flags, const Kind
   if (n == kMissing || n == 0) return 1;
   if (!SysHasDrive(CtxGetModelIniPath(ctx))) return 0;
   if (n > kMaxEntries) n = kMaxEntries;
+  // The language's section is read once for all its entries, so that a large
+  // count in a small file costs lookups in memory, not a read of the file each.
+  SysIniSection listedKeys;
+  if (!listedKeys.Read(language, file)) n = 0;
   int result = 1;
   for (UINT i = 1; i <= n; ++i) {
     WCHAR listed[kPathBuffer], copy[kPathBuffer];
-    if (!ListedFile(file, language, kind, i, ctx, listed) || !InstDefaultCopyPath(ctx, listed, copy))
-      continue;
+    if (!ListedFile(listedKeys, kind, i, ctx, listed) || !InstDefaultCopyPath(ctx, listed, copy)) continue;
     if ((flags & kInstDefaultsRegister) && full()) break;
     if (flags & kInstDefaultsCopy) result = PlaceFile(listed, copy, flags, kind, ctx);
     if ((flags & kInstDefaultsRegister) && SysFileExists(listed)) add(i, listed, copy);
@@ -236,10 +239,12 @@ int InstRefreshPresets(DriverContext* ctx, BOOL ask) {
   if (!package[0] || !SysHasDrive(package) || !SysFileExists(package)) return 0;
   const UINT n = SysIniReadInt(language, kPresets.count, kMissing, package);
   if (n == kMissing || n == 0 || n > kMaxEntries) return 0;
+  SysIniSection listedKeys;
+  if (!listedKeys.Read(language, package)) return 0;
   // Every listed default must be there, or nothing changes.
   for (UINT i = 1; i <= n; ++i) {
     WCHAR listed[kPathBuffer];
-    if (!ListedFile(package, language, kPresets, i, ctx, listed) || !SysFileExists(listed)) return 0;
+    if (!ListedFile(listedKeys, kPresets, i, ctx, listed) || !SysFileExists(listed)) return 0;
   }
 
   const int count = ListGetPresetCount(ctx) > kInstPresetLimit ? kInstPresetLimit : ListGetPresetCount(ctx);
@@ -274,7 +279,7 @@ int InstRefreshPresets(DriverContext* ctx, BOOL ask) {
       bool matches = false;
       for (UINT i = 1; i <= n && !matches; ++i) {
         WCHAR listed[kPathBuffer];
-        if (ListedFile(package, language, kPresets, i, ctx, listed))
+        if (ListedFile(listedKeys, kPresets, i, ctx, listed))
           matches = lstrcmpiW(StrFileNamePart(listed), form) == 0;
       }
       c.keep =

@@ -66,10 +66,14 @@ void SplitList(DriverContext* ctx, const WCHAR* package, const WCHAR* language, 
   SetFileResolveDriverRelative(container, kPathBuffer, ctx);
   UINT n = SysIniReadInt(language, countKey, 0, package);
   if (n > kMaxEntries) n = kMaxEntries;
+  // One read of the section for all entries: a large count in a small package
+  // costs lookups in memory, not a read of the file per entry.
+  SysIniSection listed;
+  if (n && !listed.Read(language, package)) n = 0;
   for (UINT u = 1; u <= n; ++u) {
     wsprintfW(key, entryFormat, u);
     WCHAR target[kPathBuffer] = {};
-    InstIniReadText(language, key, target, kPathBuffer, package);
+    listed.Get(key, TEXT(""), target, kPathBuffer);
     if (!target[0] || !SetFileExpandVariables(target, kPathBuffer, kSfExpandDriver, ctx)) continue;
     if (withRules) {
       SplitSection(ctx, container, kSfConditionSection, target);

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "common/install/default_lists.h"
 #include "common/install/expand_files.h"
 #include "common/install/install_modes.h"
+#include "common/install/list_defaults.h"
 #include "common/install/settings_package.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/stamps.h"
@@ -160,6 +162,25 @@ TEST_F(InstallSafetyTest, AHugeCountOfListedFilesIsBoundedAndReadOnce) {
   EXPECT_TRUE(Exists(u"C:\\Windows\\KC52A.TXT"));
   EXPECT_FALSE(Exists(u"C:\\Windows\\KC52B.TXT"));
   EXPECT_FALSE(Exists(u"C:\\Windows\\KC52C.TXT"));
+}
+
+// A default package of a few bytes may claim tens of thousands of listed
+// presets and quality files; each list is read once, whatever its count says.
+TEST_F(InstallSafetyTest, HugeCountsInADefaultPackageCostOneReadPerList) {
+  const std::u16string ini = DriverFile(u"KC52M312.ini");
+  const std::u16string package = DriverFile(u"KC52DEF.kst");
+  WriteText(package, "[us]\r\nNumDeficonfiles=65534\r\nNumDefqualityfiles=-1\r\n");
+  PutIni(u"us", u"DefaultKst", package.c_str(), ini);
+  int reads = 0;
+  kelp::sandbox::BeforeCall("GetPrivateProfileStringW", [&] {
+    ++reads;
+    return false;
+  });
+  EXPECT_TRUE(InstSplitDefaultSections(ctx_));
+  EXPECT_EQ(InstInstallDefaultPresets(W(package), u"us", kInstDefaultsCopy, ctx_, 0, nullptr), 1);
+  EXPECT_EQ(InstInstallDefaultQuality(W(package), u"us", kInstDefaultsCopy, ctx_), 1);
+  kelp::sandbox::BeforeCall("GetPrivateProfileStringW", nullptr);
+  EXPECT_LT(reads, 100);
 }
 
 TEST(PackageCounterTest, CalendarSecondsInBaseThirtySixWithCarriesBothWays) {
