@@ -91,13 +91,25 @@ struct SheetState {
   LONG refreshAll;     // raw stores ask the next refresh to redo every item
   LONG lockChanged;    // the setting locks changed while the sheet was open
   LONG actionGuard;    // an action opened a sub-dialog; cleared when it closes
-  WORD actionNode;
+  const void* actionNode;  // the rule node (DescOptionNode) whose action opened it
   WORD lastCommand;  // low word of wParam of the last WM_COMMAND
   BYTE hideCancel;   // the pack install shows the option dialog without Cancel
   LONG fileAction;   // action chosen in a settings-file dialog
 };
 inline constexpr WORD kSheetKindDocument = 1;
 inline constexpr WORD kSheetKindPrinter = 2;
+
+// What the property sheets keep from binding a context's dialog items: the
+// cursors of the notice icons and the button-face colour (its brush and the
+// white brush are the work area's two drawing objects). They live as long as
+// the binding, across the sheets a cached context serves.
+struct SheetBinding {
+  HCURSOR noticeCursor;   // over a notice icon
+  HCURSOR pressedCursor;  // while a notice icon is pressed
+  HCURSOR savedCursor;    // the cursor shown before the notice cursor
+  COLORREF faceColour;    // COLOR_BTNFACE when bound
+  LONG bound;             // the items were bound with a compiled description
+};
 
 // The chapter-page module's state: the entry array (wdmChapterMax + 1
 // entries of UcfChapterEntry, the last one an end mark), allocated on first
@@ -199,10 +211,11 @@ struct ContextWorkArea {
   InstallWork install;
   SheetCommitState commit;
   SheetState sheet;
+  SheetBinding binding;
   UserCodeWork userCode;
   JobPaperSet paperSets[2];  // the first and second saved paper sets of a job
   BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
-               sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(UserCodeWork) - sizeof(ChapterWork) -
+               sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(SheetBinding) - sizeof(UserCodeWork) - sizeof(ChapterWork) -
                2 * sizeof(JobPaperSet)];
 };
 
