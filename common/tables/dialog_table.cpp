@@ -113,9 +113,36 @@ constexpr std::array<DialogDesc, kDialogCount> BuildDialogs() {
 
 constexpr std::array<DialogDesc, kDialogCount> kDialogs = BuildDialogs();
 
+struct FirstItem {
+  WORD dialog;
+  UINT index;
+};
+constexpr std::array<FirstItem, kDialogCount> BuildFirstItems() {
+  std::array<FirstItem, kDialogCount> f{};
+  UINT index = 0;
+  for (size_t i = 0; i < kDialogCount; ++i) {
+    f[i] = {kDialogs[i].id, index};
+    index += static_cast<UINT>(kDialogs[i].itemCount);
+  }
+  return f;
+}
+constexpr std::array<FirstItem, kDialogCount> kFirstItems = BuildFirstItems();
+
 }  // namespace
 
 constinit const TableDescriptor kStaticDialogTable = {kDialogCount, kDialogs.data()};
+
+const DialogDesc* TblStaticDialog(WORD dialogId) {
+  for (const DialogDesc& d : kDialogs)
+    if (d.id == dialogId) return &d;
+  return nullptr;
+}
+
+UINT TblDialogFirstItemIndex(WORD dialogId) {
+  for (const FirstItem& f : kFirstItems)
+    if (f.dialog == dialogId) return f.index;
+  return kDialogItemCount;
+}
 
 const char* TblDialogItemSymbol(UINT index) {
   return index < kDialogItemCount ? kItemSymbols[index] : nullptr;
