@@ -19,7 +19,8 @@ bool Checked(const DialogDesc* dialog, const DialogItem* item) {
 
 void CtlCheckRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   if (!item->key) return;
-  CheckDlgButton(PageOf(dialog, item), item->controlId, OptGetItemValue(ctx, item) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(PageOf(dialog, item), item->controlId,
+                 OptGetItemValue(ctx, item) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 int CtlCheckCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM, LPARAM) {

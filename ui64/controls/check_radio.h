@@ -16,11 +16,13 @@ void CtlCheckRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 // the pipeline (1); else 0.
 int CtlCheckCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM lp);
 // A click on a linked picture: the negated value through the pipeline (1).
-int CtlCheckActivate(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp, LPARAM lp);
+int CtlCheckActivate(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp,
+                     LPARAM lp);
 
 // Radio button: set exactly when the option's value is its control id.
 void CtlRadioRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 // When the button and the option disagree, the button's control id is
 // stored through the pipeline (1); else 0.
 int CtlRadioCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM lp);
-int CtlRadioActivate(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp, LPARAM lp);
+int CtlRadioActivate(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp,
+                     LPARAM lp);

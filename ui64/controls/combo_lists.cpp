@@ -76,7 +76,8 @@ void SelectValue(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, const
     if (clear) SendMessageW(window, box.setSel, static_cast<WPARAM>(-1), 0);
     return;
   }
-  if (SendMessageW(window, box.getSel, 0, 0) != at) SendMessageW(window, box.setSel, static_cast<WPARAM>(at), 0);
+  if (SendMessageW(window, box.getSel, 0, 0) != at)
+    SendMessageW(window, box.setSel, static_cast<WPARAM>(at), 0);
 }
 
 // A value the rules show but lock, refused with the item's notice when its

@@ -129,8 +129,8 @@ LONG ParseField(DriverContext* ctx, const DialogItem* item, const WCHAR* text, L
 
 // A number as the field shows it (`shown` is in the display unit for
 // lengths), with the unit.
-void FormatShown(DriverContext* ctx, LONG shown, LONG divisor, const CtlRange* range, bool hasRange, WCHAR* text,
-                 DWORD capacity) {
+void FormatShown(DriverContext* ctx, LONG shown, LONG divisor, const CtlRange* range, bool hasRange,
+                 WCHAR* text, DWORD capacity) {
   UiResFormatFixed(text, capacity, divisor, shown, ctx);
   if (hasRange && range->unitString) {
     WCHAR unit[kUnitChars] = {};
@@ -294,14 +294,17 @@ void CtlNumEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item)
   else
     current = static_cast<LONG>(OptGetItemValue(ctx, item));
   bool matches = parsed == current;
-  if (!matches && InDisplayUnit(item) && !OptIsMetricUnit(ctx) && AskModules(ctx, kEventNumberInchShown, item))
+  if (!matches && InDisplayUnit(item) && !OptIsMetricUnit(ctx) &&
+      AskModules(ctx, kEventNumberInchShown, item))
     matches = CtlParseNumber(ctx, text, 100) == static_cast<LONG>(OptGetInUserUnit(ctx, 0, current));
   const bool focused = GetFocus() == field;
   if ((!empty || focused) && (!KeyJustChanged(item->key) || focused) && matches) return;
   LONG value = current;
   if (InDisplayUnit(item) && hasRange) {
     if (empty) {
-      const LONG clamped = value > range.maximum ? range.maximum : value < range.minimum ? range.minimum : value;
+      const LONG clamped = value > range.maximum   ? range.maximum
+                           : value < range.minimum ? range.minimum
+                                                   : value;
       if (clamped != value && !IsHidden(item)) OptSetItemValue(ctx, item, static_cast<UINT64>(clamped));
       value = clamped;
     }
@@ -345,7 +348,8 @@ int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
           PostMessageW(field, WM_CHAR, VK_BACK, 0);
           return 0;
         }
-        if (shown == static_cast<LONG>(OptGetInUserUnit(ctx, 0, static_cast<LONG>(OptGetItemValue(ctx, item)))))
+        if (shown ==
+            static_cast<LONG>(OptGetInUserUnit(ctx, 0, static_cast<LONG>(OptGetItemValue(ctx, item)))))
           return 0;
       }
       if (value == static_cast<LONG>(OptGetItemValue(ctx, item))) return 0;
@@ -387,7 +391,8 @@ int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
   const LONG answer = AskModules(ctx, kEventNumberCompare, item);
   const bool answered = answer != 0;
   const LONG compare =
-      answered ? (InDisplayUnit(item) ? static_cast<LONG>(OptSetInUserUnit(ctx, 0, answer)) : answer) : option;
+      answered ? (InDisplayUnit(item) ? static_cast<LONG>(OptSetInUserUnit(ctx, 0, answer)) : answer)
+               : option;
   if (parsed != compare) {
     if (answered) TellModules(ctx, kEventNumberLeft, item, parsed);
     OptSetItemValue(ctx, item, static_cast<UINT64>(static_cast<DWORD>(parsed)));
@@ -397,7 +402,8 @@ int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
   if (customSize && InDisplayUnit(item) && hasRange) {
     LONG least = 0, greatest = 0;
     if (OptGetItemLimits(ctx, item, &least, &greatest)) {
-      const LONG user = static_cast<LONG>(OptGetInUserUnit(ctx, 0, static_cast<LONG>(OptGetItemValue(ctx, item))));
+      const LONG user =
+          static_cast<LONG>(OptGetInUserUnit(ctx, 0, static_cast<LONG>(OptGetItemValue(ctx, item))));
       const LONG limit = user < least ? least : user > greatest ? greatest : user;
       if (limit != user) {
         const auto device = static_cast<LONG>(OptSetInUserUnit(ctx, 0, limit));

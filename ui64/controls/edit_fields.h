@@ -22,7 +22,8 @@ int CtlNumEditInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 void CtlNumEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM lp);
 // WM_KILLFOCUS (other messages 0).
-int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp, LPARAM lp);
+int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp,
+                      LPARAM lp);
 
 // A text as a scaled integer: `divisor` (1, 10, ..., 10000) gives the number
 // of decimals; the decimal separator is the comma for the user-interface

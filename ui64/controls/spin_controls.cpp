@@ -70,7 +70,8 @@ void CtlSpinRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
 
 int CtlSpinMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp, LPARAM lp) {
   HWND spin = WindowOf(dialog, item);
-  if (msg != WM_VSCROLL || !spin || reinterpret_cast<HWND>(lp) != spin || IsGreyed(item) || !item->key) return 0;
+  if (msg != WM_VSCROLL || !spin || reinterpret_cast<HWND>(lp) != spin || IsGreyed(item) || !item->key)
+    return 0;
   LONG position = static_cast<LONG>(SendMessageW(spin, SBM_GETPOS, 0, 0));
   const WORD* steps = CtlAuxList(item, kAuxSteps);
   const LONG page = steps && steps[3] ? steps[2] : 0;
@@ -105,7 +106,8 @@ int CtlSpinMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UIN
     value = static_cast<LONG>(OptSetInUserUnit(ctx, 0, position));
   }
   OptSetItemValue(ctx, item, static_cast<UINT64>(static_cast<DWORD>(value)));
-  if (const DialogItem* field = item->linkedControl ? TblFindDialogItem(ctx, dialog, item->linkedControl) : nullptr)
+  if (const DialogItem* field =
+          item->linkedControl ? TblFindDialogItem(ctx, dialog, item->linkedControl) : nullptr)
     if (field->window) PostMessageW(field->window, WM_PAINT, 0, 0);
   if (dialog && dialog->window)
     SendMessageW(GetParent(dialog->window), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog->window), 0);

@@ -409,9 +409,8 @@ DlgPageJoins DlgDefaultPageJoins() {
   j.bindItems = DlgBindItems;
   j.refresh = PageRefresh;
   j.ctlInit = [](DriverContext* ctx, DialogDesc* dialog, DialogItem* item) { CtlInit(ctx, dialog, item); };
-  j.ctlOnCommand = [](DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM lp) -> BOOL {
-    return CtlOnCommand(ctx, dialog, item, wp, lp) != 0;
-  };
+  j.ctlOnCommand = [](DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp,
+                      LPARAM lp) -> BOOL { return CtlOnCommand(ctx, dialog, item, wp, lp) != 0; };
   j.ctlOnMessage = [](DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp,
                       LPARAM lp) -> BOOL { return CtlOnMessage(ctx, dialog, item, msg, wp, lp) != 0; };
   j.onValueChange = [](DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {

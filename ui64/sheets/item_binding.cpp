@@ -6,6 +6,7 @@
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/description/desc_lookups.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/presets.h"
 #include "common/lists/quality_list.h"
@@ -13,7 +14,6 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/optionkeys/snapshots.h"
-#include "common/description/desc_lookups.h"
 #include "common/tables/option_ids.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/controls/control_kinds.h"
@@ -37,18 +37,19 @@ constexpr WORD kSwitchSettingLocks = 2;
 // Key flags: the stores of these keys make the refresh initialise the
 // controls that carry the same item flag.
 constexpr UINT64 kKeyReinit = kItemReinitSource | kItemReinitPaper | kItemReinitFold;
-constexpr WORD kReinitKeys[] = {dmOrientation,     dmPaperSize,        dmDefaultSource,     kdmOutPaperSize,
-                                kdmMediaType,      kdmFuncSelectScale, kdmFuncSelectNup,    kdmFuncSelectDuplex,
-                                kdmFuncSelectFold, kdmNUPPOSTKind,     kdmDuplexType,       kdmPrnMethod,
+constexpr WORD kReinitKeys[] = {dmOrientation,     dmPaperSize,        dmDefaultSource,  kdmOutPaperSize,
+                                kdmMediaType,      kdmFuncSelectScale, kdmFuncSelectNup, kdmFuncSelectDuplex,
+                                kdmFuncSelectFold, kdmNUPPOSTKind,     kdmDuplexType,    kdmPrnMethod,
                                 kdmFoldType};
-static_assert(dmOrientation == 7 && kdmFuncSelectFold == 78 && kdmFoldType == 511, "the paper and layout keys");
+static_assert(dmOrientation == 7 && kdmFuncSelectFold == 78 && kdmFoldType == 511,
+              "the paper and layout keys");
 // Printer configuration: memory, option units, trays, output options, tray
 // orientation and paper extents.
 constexpr WORD kReinitPrinterKeys[] = {10013, 10014, 10018, 10020, 10021, 10023, 10047, 10048, 10049, 10056,
                                        10057, 10058, 10059, 10062, 10066, 10067, 10068, 10069, 10070, 10290};
 constexpr WORD kReinitPrinterFirst = 10143, kReinitPrinterLast = 10206;
-constexpr WORD kMarginKeys[] = {kdmShiftMarginX,      kdmShiftMarginY,       kdmMarginOdd,
-                                kdmMarginEven,        kdmCreepMarginInside,  kdmCreepMarginOutside};
+constexpr WORD kMarginKeys[] = {kdmShiftMarginX, kdmShiftMarginY,      kdmMarginOdd,
+                                kdmMarginEven,   kdmCreepMarginInside, kdmCreepMarginOutside};
 constexpr WORD kOutputOptionKeys[] = {10062, 10070};  // remote and hard-disk output
 
 // Item flags by control id, in every dialog.
@@ -56,9 +57,11 @@ struct ControlFlag {
   WORD control;
   DWORD flag;
 };
-constexpr ControlFlag kAssignedFlags[] = {
-    {2032, kItemReinitOutput}, {2041, kItemReinitOutput}, {2100, kItemReinitSource},
-    {2102, kItemReinitPaper},  {2895, kItemReinitFold}};
+constexpr ControlFlag kAssignedFlags[] = {{2032, kItemReinitOutput},
+                                          {2041, kItemReinitOutput},
+                                          {2100, kItemReinitSource},
+                                          {2102, kItemReinitPaper},
+                                          {2895, kItemReinitFold}};
 constexpr DWORD kFlagPresetButton = 0x2000000;
 constexpr WORD kPresetButtons[] = {2038, 2080, 2097, 2115, 2715, 2923, 3115};
 constexpr DWORD kFlagPictureCursor = 0x200000;
@@ -71,9 +74,9 @@ constexpr WORD kValuePictureLists[] = {2085, 2087, 2100, 2102, 2895, 2941, 2457}
 constexpr WORD kNoReinitLists[] = {2164, 2036, 2078, 2095, 2921, 3112, 2109, 2713, 2134, 2384};
 
 // The preset number's map: stored index -1 ... 15 to choices 118 ... 134.
-constexpr ValuePair kPresetMap[] = {
-    {0xFFFFFFFFu, 118}, {0, 119},  {1, 120},  {2, 121},  {3, 122},  {4, 123},  {5, 124},  {6, 125}, {7, 126},
-    {8, 127},           {9, 128},  {10, 129}, {11, 130}, {12, 131}, {13, 132}, {14, 133}, {15, 134}, {0, 0}};
+constexpr ValuePair kPresetMap[] = {{0xFFFFFFFFu, 118}, {0, 119},  {1, 120},  {2, 121},  {3, 122},  {4, 123},
+                                    {5, 124},           {6, 125},  {7, 126},  {8, 127},  {9, 128},  {10, 129},
+                                    {11, 130},          {12, 131}, {13, 132}, {14, 133}, {15, 134}, {0, 0}};
 
 // Keys whose field a second key shares.
 struct SharedField {
@@ -98,13 +101,14 @@ static_assert(kdmNUPType == 92 && wdmNUPType == 954 && wdmFreeSizeOrient == 919 
               "the keys that share a field");
 
 // Process-wide copies of the two auxiliary lists the binding rewrites.
-constexpr int kColourListWords = 9;    // tag, two words, six slider controls
+constexpr int kColourListWords = 9;     // tag, two words, six slider controls
 constexpr int kOverviewListWords = 15;  // tag, fourteen option symbols
 WORD g_colourList[kColourListWords];
 WORD g_overviewList[kOverviewListWords];
 constexpr WORD kFirstColourOption = 138;  // kdmBrightness
 constexpr WORD kWatermarkFontName = 945;  // wdmWmFontName
-static_assert(kdmBrightness == kFirstColourOption && wdmWmFontName == kWatermarkFontName, "the picture options");
+static_assert(kdmBrightness == kFirstColourOption && wdmWmFontName == kWatermarkFontName,
+              "the picture options");
 
 template <typename Visit>
 void ForEachItem(DriverContext* ctx, Visit visit) {
@@ -165,7 +169,8 @@ void SetItemFlags(DriverContext* ctx) {
     if (Listed(kShortTextItems, item.controlId)) item.flags |= kItemFlagShortText;
     if (Listed(kKeepBlanksItems, item.controlId) || (dialog.id == 1039 && item.controlId == 2667))
       item.flags |= kItemFlagKeepBlanks;
-    if (viewing && ((dialog.id == 1025 && item.controlId == 2361) || (dialog.id == 4027 && item.controlId == 3085)))
+    if (viewing &&
+        ((dialog.id == 1025 && item.controlId == 2361) || (dialog.id == 4027 && item.controlId == 3085)))
       item.flags |= kFlagSecret;
     if (item.kind == kKindOwnerList && Listed(kValuePictureLists, item.controlId))
       item.flags |= kItemFlagValuePictures;
@@ -206,14 +211,23 @@ void RewriteAuxLists(DriverContext* ctx) {
 }
 
 // Controls of several pages that show one option.
+struct Place {
+  WORD dialog;
+  WORD control;
+};
+constexpr Place kPresetCombos[] = {{1003, 2078}, {1004, 2095}, {4016, 2921},
+                                   {4030, 3112}, {1005, 2109}, {1042, 2713}};
+constexpr Place kPresetNameFields[] = {{1002, 2388}, {1003, 2389}, {1004, 2390}, {4016, 2924},
+                                       {4030, 3113}, {1005, 2391}, {1042, 2733}};
+// The inch fields of the custom size and the millimetre fields whose option
+// they keep.
+constexpr WORD kInchFields[] = {2392, 2393, 2394, 2395};
+constexpr WORD kMillimetreFields[] = {2220, 2221, 2224, 2225};
+
 void ShareItems(DriverContext* ctx) {
-  for (auto [dialog, control] : {std::pair<WORD, WORD>{1003, 2078}, {1004, 2095}, {4016, 2921}, {4030, 3112},
-                                 {1005, 2109}, {1042, 2713}})
-    ShareUiId(ctx, 1002, 2036, dialog, control);
+  for (const Place& p : kPresetCombos) ShareUiId(ctx, 1002, 2036, p.dialog, p.control);
   OptionKey* name = KeyOfItem(ctx, 1007, 2145);
-  for (auto [dialog, control] : {std::pair<WORD, WORD>{1002, 2388}, {1003, 2389}, {1004, 2390}, {4016, 2924},
-                                 {4030, 3113}, {1005, 2391}, {1042, 2733}})
-    ShareField(name, KeyOfItem(ctx, dialog, control), false);
+  for (const Place& p : kPresetNameFields) ShareField(name, KeyOfItem(ctx, p.dialog, p.control), false);
   ShareUiId(ctx, 1007, 2145, 1001, 2408);
   ShareUiId(ctx, 1007, 2145, 1032, 2452);
   ShareUiId(ctx, 1007, 2146, 1032, 2453);
@@ -223,15 +237,14 @@ void ShareItems(DriverContext* ctx) {
   ShareUiId(ctx, 1009, 2380, 1009, 2385);
   ShareUiId(ctx, 4004, 2290, 4004, 2384);
   ShareUiId(ctx, 1009, 2382, 1009, 2384);
-  // The inch fields of the custom size keep the millimetre fields' option.
-  for (auto [inch, millimetre] :
-       {std::pair<WORD, WORD>{2392, 2220}, {2393, 2221}, {2394, 2224}, {2395, 2225}})
-    ShareField(KeyOfItem(ctx, 1017, millimetre), KeyOfItem(ctx, 1017, inch), true);
+  for (size_t i = 0; i < sizeof kInchFields / sizeof kInchFields[0]; ++i)
+    ShareField(KeyOfItem(ctx, 1017, kMillimetreFields[i]), KeyOfItem(ctx, 1017, kInchFields[i]), true);
   for (const SharedField& s : kSharedFields) ShareField(OptFindKey(ctx, s.from), OptFindKey(ctx, s.to), true);
 }
 
 void SetPresetMaps(DriverContext* ctx) {
-  for (OptionKey* key : {OptFindKey(ctx, kdmPresetNo), KeyOfItem(ctx, 1007, 2139)})
+  OptionKey* keys[] = {OptFindKey(ctx, kdmPresetNo), KeyOfItem(ctx, 1007, 2139)};
+  for (OptionKey* key : keys)
     if (key && key->info) key->info->valueMap = kPresetMap;
 }
 

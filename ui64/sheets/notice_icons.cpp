@@ -21,7 +21,9 @@ constexpr DWORD kNoticeOnLock = 0x1;
 WNDPROC g_previous = nullptr;
 HWND g_focused = nullptr;
 
-DialogItem* ItemOf(HWND icon) { return reinterpret_cast<DialogItem*>(GetWindowLongPtrW(icon, GWLP_USERDATA)); }
+DialogItem* ItemOf(HWND icon) {
+  return reinterpret_cast<DialogItem*>(GetWindowLongPtrW(icon, GWLP_USERDATA));
+}
 DriverContext* ContextOf(HWND icon) {
   auto* ctx = reinterpret_cast<DriverContext*>(GetWindowLongPtrW(GetParent(icon), DWLP_USER));
   return ctx && ctx->work ? ctx : nullptr;
@@ -113,7 +115,8 @@ LRESULT CALLBACK NoticeIconWndProc(HWND icon, UINT msg, WPARAM wp, LPARAM lp) {
 HWND PageFindNoticeIcon(const DialogDesc* dialog, const DialogItem* item) {
   if (!dialog || !dialog->window || !item) return nullptr;
   for (HWND child = GetWindow(dialog->window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    if (child != item->window && reinterpret_cast<DialogItem*>(GetWindowLongPtrW(child, GWLP_USERDATA)) == item &&
+    if (child != item->window &&
+        reinterpret_cast<DialogItem*>(GetWindowLongPtrW(child, GWLP_USERDATA)) == item &&
         GetDlgCtrlID(child) != item->controlId)
       return child;
   return nullptr;
@@ -128,8 +131,8 @@ void PageCreateNoticeIcon(DriverContext* ctx, DialogDesc* dialog, DialogItem* it
   LONG y = (r.bottom - r.top) > kIconSize ? r.top : r.bottom - kIconSize;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
-  HWND icon = CreateWindowExW(0, TEXT("STATIC"), TEXT(""), kIconStyle, x, y, kIconSize, kIconSize, dialog->window,
-                              nullptr, UiResLoad(ctx), nullptr);
+  HWND icon = CreateWindowExW(0, TEXT("STATIC"), TEXT(""), kIconStyle, x, y, kIconSize, kIconSize,
+                              dialog->window, nullptr, UiResLoad(ctx), nullptr);
   if (!icon) return;
   SetWindowPos(icon, item->window, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   if (HMODULE pictures = UiResLoadNeutral(ctx))

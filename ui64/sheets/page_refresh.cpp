@@ -31,7 +31,7 @@ constexpr WORD kDialogCustomSizeInput = 1041;
 constexpr WORD kDialogDensity = 4024;
 constexpr WORD kDialogLimitation = 4031;
 constexpr WORD kItemPresetComment = 2146;
-constexpr WORD kItemOptionList = 2164;  // never disabled by the refresh
+constexpr WORD kItemOptionList = 2164;   // never disabled by the refresh
 constexpr WORD kItemStampDelete = 2406;  // refreshed on every partial refresh
 constexpr UINT kCapItemRefreshEvent = 10;
 constexpr WORD kSwitchItemRefreshEvent = 4;
@@ -57,7 +57,8 @@ void WatchPreset(DriverContext* ctx, DialogDesc* dialog) {
   if (slot >= kPresetSlots || DmGetEnvOf(ctx, DmEnv::PresentUIMode) != 0) return;
   if (dialog->id == kDialogOption && !TblFindDialogByHwnd(ctx, GetParent(dialog->window))) return;
   if (MarkedById(ctx, kdmPresetNo)) return;
-  const DialogItem* comment = TblFindDialogItem(ctx, TblFindDialog(ctx, kDialogPresetEditor), kItemPresetComment);
+  const DialogItem* comment =
+      TblFindDialogItem(ctx, TblFindDialog(ctx, kDialogPresetEditor), kItemPresetComment);
   const OptionKey* commentKey = comment ? comment->key : nullptr;
   bool changed = false;
   ForEachKey(ctx, [&](const OptionKey& k) {
@@ -85,6 +86,10 @@ void WatchPreset(DriverContext* ctx, DialogDesc* dialog) {
 // the colour-balance picture, the options of a page-overview picture, the
 // copy guard while it is on, the custom-size keys, the toner-save densities
 // and the N-up lock.
+constexpr WORD kCustomSizeKeys[] = {
+    wdmFreeSizeTray,         wdmFreeSizeOrient,       kdmPaperFreeSizeTray,    kdmPaperFreeSizeOrient,
+    kdmPrintFreeSizeTray,    kdmPrintFreeSizeOrient,  wdmFreeSizeOrient2,      wdmFreeSizeOrient3,
+    wdmPaperFreeSizeOrient2, wdmPaperFreeSizeOrient3, wdmPrintFreeSizeOrient2, wdmPrintFreeSizeOrient3};
 bool DependencyChanged(DriverContext* ctx, const DialogDesc* dialog, const DialogItem* item) {
   if (const WORD* words = CtlAuxList(item, kAuxColourSliders))
     for (int i = 3; i <= 8; ++i)
@@ -99,10 +104,7 @@ bool DependencyChanged(DriverContext* ctx, const DialogDesc* dialog, const Dialo
     for (WORD id = 512; id <= 529; ++id)
       if (id != 521 && MarkedById(ctx, id)) return true;
   if (dialog->id == kDialogCustomSize || dialog->id == kDialogCustomSizeInput) {
-    for (WORD id : {wdmFreeSizeTray, wdmFreeSizeOrient, kdmPaperFreeSizeTray, kdmPaperFreeSizeOrient,
-                    kdmPrintFreeSizeTray, kdmPrintFreeSizeOrient, wdmFreeSizeOrient2, wdmFreeSizeOrient3,
-                    wdmPaperFreeSizeOrient2, wdmPaperFreeSizeOrient3, wdmPrintFreeSizeOrient2,
-                    wdmPrintFreeSizeOrient3})
+    for (WORD id : kCustomSizeKeys)
       if (MarkedById(ctx, id)) return true;
   }
   if (dialog->id == kDialogDensity)
@@ -112,15 +114,12 @@ bool DependencyChanged(DriverContext* ctx, const DialogDesc* dialog, const Dialo
   return false;
 }
 
-bool HasNotice(const DialogItem* item) {
-  return item->disabledNotice != 0 || item->lockNotice != 0 || (item->noticeFlags & kNoticeOnLock);
-}
-
 // The notices of a user who may only look at the printer's settings are
 // dropped for good.
 bool NoticesDropped(DriverContext* ctx) {
   const BYTE os = DmGetEnvOf(ctx, DmEnv::OSKind);
-  return (os == 1 || os == 2) && DmGetEnvOf(ctx, DmEnv::NoPermission) == 1 && DmGetEnvOf(ctx, DmEnv::CallSrc) == 1;
+  return (os == 1 || os == 2) && DmGetEnvOf(ctx, DmEnv::NoPermission) == 1 &&
+         DmGetEnvOf(ctx, DmEnv::CallSrc) == 1;
 }
 
 void UpdateItem(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HWND window) {
@@ -140,7 +139,8 @@ void UpdateItem(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HWND w
   const bool locked = OptIsItemLocked(ctx, item) != 0;
   if (enabled == (disabled != 0)) {
     if (!(disabled && item->controlId == kItemOptionList)) EnableWindow(window, disabled ? FALSE : TRUE);
-    if (CtlIsSpinKind(item->kind)) EnableScrollBar(window, SB_CTL, disabled ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
+    if (CtlIsSpinKind(item->kind))
+      EnableScrollBar(window, SB_CTL, disabled ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
     if (item->kind == kKindPresetList || item->kind == kKindOwnerList) InvalidateRect(window, nullptr, TRUE);
     if (!hidden && (item->disabledNotice || item->lockNotice)) {
       if (NoticesDropped(ctx)) {
@@ -209,7 +209,9 @@ void PageRefresh(DriverContext* ctx, DialogDesc* dialog, BOOL full) {
   }
   if (MarkedById(ctx, dmOrientation)) PageRefreshLayoutCombos(ctx);
   if (full)
-    ForEachKey(ctx, [](OptionKey& k) { k.state = (k.state & ~static_cast<UINT64>(kStateChangeMask)) | kStateChanged; });
+    ForEachKey(ctx, [](OptionKey& k) {
+      k.state = (k.state & ~static_cast<UINT64>(kStateChangeMask)) | kStateChanged;
+    });
 
   for (SHORT i = 0; dialog->items && i < dialog->itemCount; ++i) {
     DialogItem* item = &dialog->items[i];
@@ -222,7 +224,8 @@ void PageRefresh(DriverContext* ctx, DialogDesc* dialog, BOOL full) {
       CtlInit(ctx, dialog, item);
       OptClearChangeFlags(ctx, reinit);
     } else if (OptItemStateChanged(ctx, dialog, item) || OptItemValueStateChanged(ctx, item)) {
-      if (CtlIsListKind(item->kind) && !(item->flags & kItemFlagNoReinit) && !(item->noticeFlags & kNoticeKeepList))
+      if (CtlIsListKind(item->kind) && !(item->flags & kItemFlagNoReinit) &&
+          !(item->noticeFlags & kNoticeKeepList))
         CtlInit(ctx, dialog, item);
     } else if (!full && !Marked(item->key) && !DependencyChanged(ctx, dialog, item) &&
                item->controlId != kItemStampDelete && !GetUpdateRect(window, nullptr, FALSE)) {

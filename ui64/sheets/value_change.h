@@ -16,7 +16,7 @@ struct DescOptionNode;
 
 // Events and messages of the pipeline.
 inline constexpr DWORD kEventAlertRefused = 42;
-inline constexpr DWORD kEventBeforeAction = 47;  // DlgActionEvent
+inline constexpr DWORD kEventBeforeAction = 47;   // DlgActionEvent
 inline constexpr UINT kMsgAlertRefused = 0x8007;  // wParam: the alert's message id
 
 // The block of event 47.
