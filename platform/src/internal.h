@@ -267,6 +267,9 @@ namespace kelpwin {
 // The compiled resources a loaded module carries (the process image for its
 // handle or null); false with ERROR_RESOURCE_DATA_NOT_FOUND when it has none.
 bool ModuleResourceImage(HMODULE h, const unsigned char*& data, size_t& size);
+// Drops what was read of a module's resources before the module goes: a
+// module loaded later may have its image at the same address.
+void ForgetModuleResources(HMODULE h);
 // The module loaded from that path, or null.
 HMODULE LoadedModuleByPath(const std::u16string& path);
 }  // namespace kelpwin

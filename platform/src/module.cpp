@@ -154,6 +154,7 @@ bool Attach(Module* m) {
 }
 
 void Unload(Module* m) {
+  ForgetModuleResources(reinterpret_cast<HMODULE>(m));
   g_modules.erase(m);
   if (m->call_entry && !m->system) {
     if (auto entry = reinterpret_cast<DllMainFn>(Proc(m, "DllMain")))

@@ -103,6 +103,18 @@ Directory* DirectoryOf(HMODULE h) {
   return d.get();
 }
 
+}  // namespace
+
+void ForgetModuleResources(HMODULE h) {
+  const unsigned char* image = nullptr;
+  size_t size = 0;
+  if (!h || !ModuleResourceImage(h, image, size)) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_dirs.erase(image);
+}
+
+namespace {
+
 ResId IdOf(LPCWSTR r) {
   ResId id;
   if (IS_INTRESOURCE(r)) {
