@@ -317,7 +317,7 @@ TEST(OptionKeyCatalogue, ValueMapsAndTheirSymbolsAgree) {
       }
     }
   }
-  EXPECT_EQ(mapped, 97u);
+  EXPECT_EQ(mapped, 108u);
 }
 
 TEST(OptionKeyCatalogue, SymbolRecordsNameExistingKeysOnce) {
