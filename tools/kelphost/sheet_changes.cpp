@@ -38,16 +38,24 @@ std::string SymbolicName(DriverContext* ctx, const OptionKey& key) {
   return own.empty() ? "#" + std::to_string(id) : own;
 }
 
+bool IsText(const OptionKey& key) {
+  const UINT type = TblValueType(key.typeCode);
+  return TblIsAnsiType(type) || TblIsWideType(type) || TblIsKeptStringType(type);
+}
+bool IsBlock(const OptionKey& key) {
+  const UINT type = TblValueType(key.typeCode);
+  return type == kVtBlock || type == kVtBlockField;
+}
+
 std::string ValueText(DriverContext* ctx, const OptionKey& key) {
   const auto id = static_cast<WORD>(key.id);
   if (TblIsSecretKey(id)) return "***";
-  const UINT type = TblValueType(key.typeCode);
-  if (TblIsAnsiType(type) || TblIsWideType(type) || TblIsKeptStringType(type)) {
+  if (IsText(key)) {
     WCHAR text[kTextChars] = {};
     OptGetString(ctx, &key, text, kTextChars);
     return "\"" + Narrow(text) + "\"";
   }
-  if (type == kVtBlock || type == kVtBlockField) return "(block)";
+  if (IsBlock(key)) return "(block)";
   const UINT64 value = OptGetValue(ctx, &key);
   if (key.info && key.info->valueMap)
     if (const SymbolRecord* symbol = TblFindSymbolByChoice(ctx, id, static_cast<WORD>(value)))
@@ -80,7 +88,17 @@ void Collect(DriverContext* ctx, UINT section, OptionTexts* out) {
         (id < kFirstPublicOption || (id >= kFirstHeaderField && id <= kLastDevmodeField)))
       continue;
     if (!shown.count(id) && !DescFindOptionNode(id, ctx)) continue;
-    (*out)[id] = {SymbolicName(ctx, key), ValueText(ctx, key)};
+    OptionText& t = (*out)[id];
+    t.name = SymbolicName(ctx, key);
+    t.shown = ValueText(ctx, key);
+    if (IsText(key) || IsBlock(key)) {
+      t.stored = t.shown;
+      if (IsBlock(key))
+        if (const BYTE* field = OptGetValuePtr(ctx, &key))
+          t.stored.assign(reinterpret_cast<const char*>(field), TblTypeSize(key.typeCode));
+    } else {
+      t.stored = std::to_string(OptLoadRaw(ctx, &key));
+    }
   }
 }
 
@@ -122,8 +140,8 @@ bool SheetSettingsReader::PrinterOptions(OptionTexts* out) {
 void PrintChangedOptions(const OptionTexts& before, const OptionTexts& after) {
   for (const auto& [id, now] : after) {
     auto was = before.find(id);
-    if (was == before.end() || was->second.second == now.second) continue;
-    std::printf("changed: %s %s -> %s\n", now.first.c_str(), was->second.second.c_str(), now.second.c_str());
+    if (was == before.end() || was->second.stored == now.stored) continue;
+    std::printf("changed: %s %s -> %s\n", now.name.c_str(), was->second.shown.c_str(), now.shown.c_str());
   }
 }
 

@@ -14,8 +14,15 @@
 
 namespace kelphost {
 
-// Option id -> {symbolic name, value text}.
-using OptionTexts = std::map<WORD, std::pair<std::string, std::string>>;
+// An option as read: its symbolic name, its value as stored (texts as their
+// text) and as shown.
+struct OptionText {
+  std::string name;
+  std::string stored;
+  std::string shown;
+};
+// By option id.
+using OptionTexts = std::map<WORD, OptionText>;
 
 // A driver context of the printer (no user interface) that reads settings
 // for the comparison; every call builds it anew from the printer's stored
@@ -36,7 +43,9 @@ class SheetSettingsReader {
   HANDLE printer_;
 };
 
-// One "changed:" line per option whose text differs, in id order.
+// One "changed:" line per option whose stored value differs, in id order (a
+// choice whose text follows another option, such as the landscape names of
+// the N-up types, is no change of its own).
 void PrintChangedOptions(const OptionTexts& before, const OptionTexts& after);
 
 }  // namespace kelphost
