@@ -47,8 +47,8 @@ TEST(SheetHostRoad, SheetOutPrintDevmodeAndTheJobText) {
   const std::string script = root + "/changes.txt", devmode = root + "/sheet.devmode";
   {
     std::ofstream s(script);
-    s << "# landscape, the first paper size, monochrome and 3 copies on the basic page\n"
-         "page 1\nclick 2027\npick 2017 0\npick 2044 1\ntype 2059 3\n"
+    s << "# landscape, A3 (value 7008), monochrome (the second entry) and 3 copies on the basic page\n"
+         "page 1\nclick 2027\nchoose 2017 7008\npick 2044 1\ntype 2059 3\n"
          "# duplex on the layout page\npage 2\nclick 2086\nok\n";
   }
   text = Host(root, "sheet \"KELP Sample\" --script " + script + " --out " + devmode, &status);
@@ -65,7 +65,9 @@ TEST(SheetHostRoad, SheetOutPrintDevmodeAndTheJobText) {
     // Every line names an option and its two values.
     EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 4) << line;
     EXPECT_NE(line.find(" -> "), std::string::npos) << line;
-    paper = paper || line.rfind("changed: KPD_dmPaperSize ", 0) == 0;
+    const std::string a3 = "-> DMPAPER_A3";
+    paper = paper || (line.rfind("changed: KPD_dmPaperSize ", 0) == 0 && line.size() > a3.size() &&
+                      line.compare(line.size() - a3.size(), a3.size(), a3) == 0);
   }
   EXPECT_TRUE(paper) << text;
 
