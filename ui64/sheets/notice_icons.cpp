@@ -54,6 +54,32 @@ void TellWhy(HWND icon) {
   MessageBoxW(item->window, text, caption ? caption : TEXT(""), MB_ICONINFORMATION);
 }
 
+// The notice picture of the neutral library centred in the icon, and a focus
+// frame while the icon has the focus it took last.
+void Paint(DriverContext* ctx, HWND icon) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(icon, &ps);
+  RECT r{};
+  GetClientRect(icon, &r);
+  HMODULE pictures = UiResLoadNeutral(ctx);
+  if (HBITMAP picture = pictures ? LoadBitmapW(pictures, MAKEINTRESOURCEW(kNoticePicture)) : nullptr) {
+    BITMAP info{};
+    GetObjectW(picture, sizeof info, &info);
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ before = SelectObject(source, picture);
+    BitBlt(dc, (r.right - info.bmWidth) / 2, (r.bottom - info.bmHeight) / 2, info.bmWidth, info.bmHeight,
+           source, 0, 0, SRCCOPY);
+    SelectObject(source, before);
+    DeleteDC(source);
+    DeleteObject(picture);
+  }
+  if (g_focused == icon && GetFocus() == icon) {
+    DrawFocusRect(dc, &r);
+    g_focused = nullptr;
+  }
+  EndPaint(icon, &ps);
+}
+
 LRESULT CALLBACK NoticeIconWndProc(HWND icon, UINT msg, WPARAM wp, LPARAM lp) {
   DriverContext* ctx = ContextOf(icon);
   SheetBinding* b = ctx ? &ctx->work->binding : nullptr;
@@ -89,14 +115,15 @@ LRESULT CALLBACK NoticeIconWndProc(HWND icon, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
       if (b) SetCursorTo(ctx, b->pressedCursor);
       break;
-    case WM_DESTROY: {
-      // The picture the icon shows was loaded for it.
-      const auto picture = reinterpret_cast<HBITMAP>(SendMessageW(icon, STM_GETIMAGE, IMAGE_BITMAP, 0));
-      const LRESULT r = g_previous ? CallWindowProcW(g_previous, icon, msg, wp, lp) : 0;
-      if (picture) DeleteObject(picture);
+    case WM_PAINT:
+      if (ctx) {
+        Paint(ctx, icon);
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
       if (g_focused == icon) g_focused = nullptr;
-      return r;
-    }
+      break;
     case WM_KEYUP:
       if (wp != VK_SPACE) break;
       [[fallthrough]];
@@ -135,9 +162,6 @@ void PageCreateNoticeIcon(DriverContext* ctx, DialogDesc* dialog, DialogItem* it
                               dialog->window, nullptr, UiResLoad(ctx), nullptr);
   if (!icon) return;
   SetWindowPos(icon, item->window, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  if (HMODULE pictures = UiResLoadNeutral(ctx))
-    if (HBITMAP bitmap = LoadBitmapW(pictures, MAKEINTRESOURCEW(kNoticePicture)))
-      SendMessageW(icon, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
   SetWindowLongPtrW(icon, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(item));
   const auto previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(icon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NoticeIconWndProc)));
