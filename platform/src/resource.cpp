@@ -108,7 +108,11 @@ Directory* DirectoryOf(HMODULE h) {
 void ForgetModuleResources(HMODULE h) {
   const unsigned char* image = nullptr;
   size_t size = 0;
-  if (!h || !ModuleResourceImage(h, image, size)) return;
+  // Freeing a module leaves the caller's last error as it was.
+  const DWORD error = GetLastError();
+  const bool has = h && ModuleResourceImage(h, image, size);
+  SetLastError(error);
+  if (!has) return;
   std::lock_guard<std::mutex> lock(g_mutex);
   g_dirs.erase(image);
 }
