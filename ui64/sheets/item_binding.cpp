@@ -1,11 +1,13 @@
 #include "ui64/sheets/item_binding.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "common/context/context_seams.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/description/compiled_image.h"
 #include "common/description/desc_lookups.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/presets.h"
@@ -15,6 +17,7 @@
 #include "common/optionkeys/settings_block.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/tables/option_ids.h"
+#include "common/tables/symbol_tables.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/resources/ui_resources.h"
@@ -248,6 +251,38 @@ void SetPresetMaps(DriverContext* ctx) {
     if (key && key->info) key->info->valueMap = kPresetMap;
 }
 
+// The keys and description nodes by symbol number, as OptFindKeyBySymbol and
+// OptGetDescNode find them (the first key whose symbol id it is, else the
+// option its NAME record names; the first node with that symbol), read in one
+// pass over the keys and one over the nodes instead of one per item.
+class SymbolIndex {
+ public:
+  explicit SymbolIndex(DriverContext* ctx) : ctx_(ctx) {
+    OptionKey* keys = OptKeyRecords(ctx);
+    for (WORD i = 0, n = OptKeyCount(ctx); keys && i < n; ++i)
+      if (const auto symbol = static_cast<WORD>(keys[i].symbolId)) keys_.emplace(symbol, &keys[i]);
+    const DescOptionNode* first = ctx->description ? ctx->description->header.firstNode : nullptr;
+    for (const DescOptionNode* node = first; node; node = DescNodeNext(node))
+      nodes_.emplace(static_cast<WORD>(DescNodeSymbol(node)), node);
+  }
+  OptionKey* Key(WORD symbol) const {
+    if (symbol == 0) return nullptr;
+    auto it = keys_.find(symbol);
+    if (it != keys_.end()) return it->second;
+    const NameRecord* name = TblFindNameBySymbol(ctx_, symbol);
+    return name && name->optionId ? OptFindKey(ctx_, name->optionId) : nullptr;
+  }
+  const DescOptionNode* Node(WORD symbol) const {
+    auto it = nodes_.find(symbol);
+    return it == nodes_.end() ? nullptr : it->second;
+  }
+
+ private:
+  DriverContext* ctx_;
+  std::unordered_map<WORD, OptionKey*> keys_;  // emplace keeps the first
+  std::unordered_map<WORD, const DescOptionNode*> nodes_;
+};
+
 bool Bound(DriverContext* ctx, const DialogDesc* dialog) {
   if (ctx->description && ctx->work->binding.bound) return true;
   for (SHORT i = 0; dialog && dialog->items && i < dialog->itemCount; ++i)
@@ -303,14 +338,15 @@ void DlgBindItems(DriverContext* ctx, DialogDesc* dialog) {
   DlgInstallRuleUiSeams();
   CtxSeams().sheets.deleteDrawingObjects = DeleteDrawingObjects;
   DlgSetAttributeFlags(ctx);
-  ForEachItem(ctx, [ctx](DialogDesc& d, DialogItem& item) {
-    item.key = OptFindKeyBySymbol(ctx, item.uiId);
+  const SymbolIndex index(ctx);
+  ForEachItem(ctx, [ctx, &index](DialogDesc& d, DialogItem& item) {
+    item.key = index.Key(item.uiId);
     item.node = nullptr;
     if (ctx->description) {
-      item.node = OptGetDescNode(ctx, item.uiId);
+      item.node = index.Node(item.uiId);
       if (item.kind == kKindSpin && item.linkedControl)
         if (const DialogItem* buddy = TblFindDialogItem(ctx, &d, item.linkedControl))
-          item.node = OptGetDescNode(ctx, buddy->uiId);
+          item.node = index.Node(buddy->uiId);
     }
     if (item.secondId == 0) item.secondId = item.controlId;
   });
