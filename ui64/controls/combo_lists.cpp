@@ -29,11 +29,6 @@ constexpr Box kCombo{CB_RESETCONTENT, CB_ADDSTRING, CB_SETITEMDATA, CB_GETITEMDA
 constexpr Box kList{LB_RESETCONTENT, LB_ADDSTRING, LB_SETITEMDATA, LB_GETITEMDATA,
                     LB_GETCOUNT,     LB_GETCURSEL, LB_SETCURSEL};
 
-HWND WindowOf(const DialogDesc* dialog, const DialogItem* item) {
-  if (item->window) return item->window;
-  return dialog && dialog->window ? GetDlgItem(dialog->window, item->controlId) : nullptr;
-}
-
 // Combo boxes compare 16-bit options by their low word.
 DWORD ComparableValue(DriverContext* ctx, const DialogItem* item, bool combo) {
   const UINT64 value = OptGetItemValue(ctx, item);
@@ -45,7 +40,7 @@ DWORD ComparableValue(DriverContext* ctx, const DialogItem* item, bool combo) {
 // Empties the control and adds the node's values the rules do not disable,
 // each with its value id as item data.
 void Refill(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, const Box& box, bool withText) {
-  HWND window = WindowOf(dialog, item);
+  HWND window = CtlWindowOf(dialog, item);
   if (!item->key || !window) return;
   SendMessageW(window, box.reset, 0, 0);
   WCHAR text[kTextChars];
@@ -69,7 +64,7 @@ LRESULT EntryOf(HWND window, const Box& box, DWORD value) {
 }
 
 void SelectValue(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, const Box& box, bool clear) {
-  HWND window = WindowOf(dialog, item);
+  HWND window = CtlWindowOf(dialog, item);
   if (!item->key || !window) return;
   const LRESULT at = EntryOf(window, box, ComparableValue(ctx, item, &box == &kCombo));
   if (at < 0) {
@@ -93,7 +88,7 @@ bool RefuseLocked(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, cons
   WCHAR text[kTextChars] = {};
   UiResLoadLibraryString(ctx, item->disabledNotice, text, kTextChars, TRUE);
   MessageBoxW(dialog ? dialog->window : nullptr, text, TEXT("Information"), MB_ICONINFORMATION);
-  HWND window = WindowOf(dialog, item);
+  HWND window = CtlWindowOf(dialog, item);
   const LRESULT at = EntryOf(window, box, old);
   if (at >= 0) SendMessageW(window, box.setSel, static_cast<WPARAM>(at), 0);
   return true;
@@ -116,7 +111,7 @@ void CtlComboRefreshSelection(DriverContext* ctx, DialogDesc* dialog, DialogItem
 }
 
 int CtlComboCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM) {
-  HWND window = WindowOf(dialog, item);
+  HWND window = CtlWindowOf(dialog, item);
   if (!window || !item->key) return 0;
   switch (HIWORD(wp)) {
     case CBN_SELCHANGE: {
@@ -163,7 +158,7 @@ void CtlListSelectValue(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
 }
 
 int CtlListCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM) {
-  HWND window = WindowOf(dialog, item);
+  HWND window = CtlWindowOf(dialog, item);
   if (!window || !item->key || HIWORD(wp) != LBN_SELCHANGE) return 0;
   const LRESULT at = SendMessageW(window, LB_GETCURSEL, 0, 0);
   if (at < 0) return 0;

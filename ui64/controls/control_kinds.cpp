@@ -137,6 +137,11 @@ void CtlSelectComboByData(DriverContext* ctx, DialogDesc* dialog, WORD controlId
   }
 }
 
+HWND CtlWindowOf(const DialogDesc* dialog, const DialogItem* item) {
+  if (item->window) return item->window;
+  return dialog && dialog->window ? GetDlgItem(dialog->window, item->controlId) : nullptr;
+}
+
 bool CtlGetRange(const DescOptionNode* node, CtlRange* range) {
   *range = CtlRange{};
   const void* data = node ? DescNodeData(node) : nullptr;

@@ -111,6 +111,10 @@ int CtlOnMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT 
 // `data` selected with a simulated selection change; nothing when none does.
 void CtlSelectComboByData(DriverContext* ctx, DialogDesc* dialog, WORD controlId, LPARAM data);
 
+// The item's control: its window, else the template's control of the open
+// dialog; none when neither exists.
+HWND CtlWindowOf(const DialogDesc* dialog, const DialogItem* item);
+
 // The limits and format of a numeric or text item, from its option node:
 // the Numeric data block (unit string, character count, decimal divisor,
 // style word, minimum, maximum) or the String data block (its length limit,

@@ -46,11 +46,6 @@ void Copy(WCHAR* to, const WCHAR* from, size_t capacity) {
   to[i] = 0;
 }
 
-HWND WindowOf(const DialogDesc* dialog, const DialogItem* item) {
-  if (item->window) return item->window;
-  return dialog && dialog->window ? GetDlgItem(dialog->window, item->controlId) : nullptr;
-}
-
 bool HasSection(const OptionKey* key) { return key && TblKeySection(key->typeCode) != kSectionNone; }
 bool IsWideKey(const OptionKey* key) {
   const UINT t = TblValueType(key->typeCode);
@@ -191,7 +186,7 @@ LONG CtlParseNumber(DriverContext* ctx, const WCHAR* text, LONG divisor) {
 // ---------------------------------------------------------------- text fields
 
 int CtlEditInit(DriverContext*, DialogDesc* dialog, DialogItem* item) {
-  HWND field = WindowOf(dialog, item);
+  HWND field = CtlWindowOf(dialog, item);
   if (!item->key || !field) return 0;
   CtlRange range;
   LONG limit;
@@ -210,7 +205,7 @@ int CtlEditInit(DriverContext*, DialogDesc* dialog, DialogItem* item) {
 }
 
 void CtlEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
-  HWND field = WindowOf(dialog, item);
+  HWND field = CtlWindowOf(dialog, item);
   if (!item->key || !field || CtlAuxList(item, kAuxLockedValues)) return;
   WCHAR text[kTextChars] = {};
   WCHAR shown[kTextChars] = {};
@@ -224,7 +219,7 @@ void CtlEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
 }
 
 int CtlEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM) {
-  HWND field = WindowOf(dialog, item);
+  HWND field = CtlWindowOf(dialog, item);
   if (!field || !HasSection(item->key)) return 0;
   WCHAR text[kTextChars] = {};
   switch (HIWORD(wp)) {
@@ -263,7 +258,7 @@ int CtlEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPA
 // ---------------------------------------------------------------- numeric fields
 
 int CtlNumEditInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
-  HWND field = WindowOf(dialog, item);
+  HWND field = CtlWindowOf(dialog, item);
   if (!field) return 0;
   CtlRange range;
   LONG limit = kDefaultNumberChars;
@@ -277,7 +272,7 @@ int CtlNumEditInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
 }
 
 void CtlNumEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
-  HWND field = WindowOf(dialog, item);
+  HWND field = CtlWindowOf(dialog, item);
   if (!item->key || !field) return;
   CtlRange range;
   const bool hasRange = CtlGetRange(item->node, &range);
@@ -325,7 +320,7 @@ void CtlNumEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item)
 }
 
 int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM) {
-  HWND field = WindowOf(dialog, item);
+  HWND field = CtlWindowOf(dialog, item);
   if (!field || IsHidden(item)) return 0;
   CtlRange range;
   const bool hasRange = CtlGetRange(item->node, &range);
@@ -372,7 +367,7 @@ int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
 }
 
 int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM, LPARAM) {
-  HWND field = WindowOf(dialog, item);
+  HWND field = CtlWindowOf(dialog, item);
   if (msg != WM_KILLFOCUS || !field || !item->key) return 0;
   CtlRange range;
   const bool hasRange = CtlGetRange(item->node, &range);

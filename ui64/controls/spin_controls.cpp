@@ -15,10 +15,6 @@ namespace {
 constexpr LONG kPlainMinimum = -100;
 constexpr LONG kPlainMaximum = 100;
 
-HWND WindowOf(const DialogDesc* dialog, const DialogItem* item) {
-  if (item->window) return item->window;
-  return dialog && dialog->window ? GetDlgItem(dialog->window, item->controlId) : nullptr;
-}
 bool InDisplayUnit(const DialogItem* item) { return (item->flags & kItemFlagDisplayUnit) != 0; }
 bool IsGreyed(const DialogItem* item) { return (item->state & kItemEnableStateMask) != 0; }
 
@@ -40,7 +36,7 @@ void RangeOf(DriverContext* ctx, DialogItem* item, LONG* minimum, LONG* maximum)
 }  // namespace
 
 int CtlSpinInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
-  HWND spin = WindowOf(dialog, item);
+  HWND spin = CtlWindowOf(dialog, item);
   if (!spin) return 0;
   LONG minimum = 0, maximum = 0;
   RangeOf(ctx, item, &minimum, &maximum);
@@ -53,7 +49,7 @@ int CtlSpinInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
 }
 
 void CtlSpinRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
-  HWND spin = WindowOf(dialog, item);
+  HWND spin = CtlWindowOf(dialog, item);
   if (!spin || !item->key) return;
   LONG value = static_cast<LONG>(OptGetItemValue(ctx, item));
   if (InDisplayUnit(item)) {
@@ -69,7 +65,7 @@ void CtlSpinRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
 }
 
 int CtlSpinMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp, LPARAM lp) {
-  HWND spin = WindowOf(dialog, item);
+  HWND spin = CtlWindowOf(dialog, item);
   if (msg != WM_VSCROLL || !spin || reinterpret_cast<HWND>(lp) != spin || IsGreyed(item) || !item->key)
     return 0;
   LONG position = static_cast<LONG>(SendMessageW(spin, SBM_GETPOS, 0, 0));
