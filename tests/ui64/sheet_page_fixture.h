@@ -1,8 +1,9 @@
 // Pages of the sample printer's sheets opened one at a time with the sheets'
 // dialog procedure, on a context of the printer, headless: the page's
 // controls bound, initialised and refreshed as in a sheet. A recorder module
-// after the library's feature modules notes the events, actions and window
-// messages they are offered, and answers when a test asks it to.
+// before the library's feature modules notes the events, actions and window
+// messages they are offered, and answers when a test asks it to (else the
+// library's modules answer as they do).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -52,14 +53,14 @@ inline int RecordMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
   return g_moduleRecord->onMessage ? g_moduleRecord->onMessage(ctx, dialog, item, message, wp) : 0;
 }
 
-// The library's modules, then the recorder.
+// The recorder, then the library's modules.
 inline const UcfModule* ModulesWithRecorder(int* count) {
   static std::vector<UcfModule> table;
   if (table.empty()) {
     int n = 0;
     const UcfModule* own = UcfModuleTable(&n);
-    table.assign(own, own + n);
     table.push_back(UcfModule{0, nullptr, RecordAction, RecordMessage, RecordEvent});
+    table.insert(table.end(), own, own + n);
   }
   *count = static_cast<int>(table.size());
   return table.data();

@@ -181,12 +181,12 @@ TEST_F(ValueChangeTest, PresetFollowsTheRules) {
   for (int i = 0; i < ListGetPresetCount(ctx_); ++i)
     SendMessageW(Control(page, 2001), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(TEXT("")));
   record_.onAction = [](DriverContext* ctx, WORD action) {
-    if (action != 250) return 0;
+    if (action != 999) return 0;
     OptSet(ctx, kdmPresetNo, 121);
     return 1;
   };
   DialogItem colour = ItemFor(dmColor);
-  colour.actionKind = 250;
+  colour.actionKind = 999;  // an action of no module: the test's
   OptSet(ctx_, kdmPresetNo, 118);
   DlgSetValueAndRunRules(ctx_, Dialog(1001), &colour, OptGet(ctx_, dmColor));
   EXPECT_EQ(OptGet(ctx_, kdmPresetNo), 121u);
