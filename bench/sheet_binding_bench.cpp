@@ -39,12 +39,12 @@ struct SheetSession : kelpbench::SamplePrinterSession {
   SheetSession() {
     const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
     for (const char* lib : {"KC52R1US", "KC52C1XX"})
-      fs::copy_file(fs::path(KELP_BINARY_DIR) / "bin" / (std::string(lib) + ".so"), dir / (std::string(lib) + ".DLL"),
-                    fs::copy_options::overwrite_existing);
+      fs::copy_file(fs::path(KELP_BINARY_DIR) / "bin" / (std::string(lib) + ".so"),
+                    dir / (std::string(lib) + ".DLL"), fs::copy_options::overwrite_existing);
     ctx = CtxBuild(printer, printer, 0, kCtxKindUi, 0, info);
     library = ctx ? UiResLoad(ctx) : nullptr;
-    host = CreateWindowExW(0, TEXT("STATIC"), TEXT("host"), WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr,
-                           nullptr, nullptr);
+    host = CreateWindowExW(0, TEXT("STATIC"), TEXT("host"), WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr,
+                           nullptr, nullptr, nullptr);
   }
   ~SheetSession() {
     DestroyWindow(host);

@@ -8,6 +8,7 @@
 #include "common/context/feature_modules.h"
 #include "common/context/host_windows.h"
 #include "common/derived/lock_helpers.h"
+#include "common/description/desc_lookups.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
@@ -89,6 +90,7 @@ int DialogRuleRefuses(DriverContext* ctx, DialogDesc* dialog) {
   if (!s || !dialog || !g_joins.onValueChange) return 0;
   DialogItem probe{};
   probe.uiId = dialog->ruleNode;
+  if (ctx->description && dialog->ruleNode) probe.node = OptGetDescNode(ctx, dialog->ruleNode);
   const LONG kept = s->applied;
   s->applied = 1;
   const int refused = g_joins.onValueChange(ctx, dialog, &probe);
