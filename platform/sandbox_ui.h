@@ -42,6 +42,8 @@ KELP_SANDBOX_API bool ScriptRanDry();
 //   rclick ID         right-click it
 //   type ID TEXT      put TEXT into the field ID as a user types it
 //   pick ID N         choose entry N (from 0) of the combo or list box ID
+//   choose ID DATA    choose the entry of the combo or list box ID whose item
+//                     data is DATA (the property sheets' value ids)
 //   key NAME          press a key (tab, enter, escape, space, up, down, left,
 //                     right, f1, or a number) on the focus
 //   hover ID          rest the mouse on the control ID

@@ -80,24 +80,36 @@ inline constexpr DWORD kSheetIsPrinterSheet = 0x4;
 // and mode and whether the settings were committed while the sheet was open
 // are in SheetCommitState. All zero when the context is built.
 struct SheetState {
-  WORD kind;           // 1 document sheet, 2 printer sheet
-  WORD firstPageId;    // dialog id of the first page initialised; 0 none yet
-  LONG writable;       // printer sheet: 0 when the caller may only look
-  LONG applied;        // 1 after an accepting close, 0 after a cancel or a refused apply
-  BYTE* backup;        // document sheet: the settings block as it stood at INIT, or null
-  LONG layoutPending;  // from WM_INITDIALOG until the page's relayout
-  LONG applyBusy;      // while PSN_APPLY is handled
-  LONG refreshBusy;    // re-entry guard of the page refresh
-  LONG refreshAll;     // raw stores ask the next refresh to redo every item
-  LONG lockChanged;    // the setting locks changed while the sheet was open
-  LONG actionGuard;    // an action opened a sub-dialog; cleared when it closes
-  WORD actionNode;
-  WORD lastCommand;  // low word of wParam of the last WM_COMMAND
-  BYTE hideCancel;   // the pack install shows the option dialog without Cancel
-  LONG fileAction;   // action chosen in a settings-file dialog
+  WORD kind;               // 1 document sheet, 2 printer sheet
+  WORD firstPageId;        // dialog id of the first page initialised; 0 none yet
+  LONG writable;           // printer sheet: 0 when the caller may only look
+  LONG applied;            // 1 after an accepting close, 0 after a cancel or a refused apply
+  BYTE* backup;            // document sheet: the settings block as it stood at INIT, or null
+  LONG layoutPending;      // from WM_INITDIALOG until the page's relayout
+  LONG applyBusy;          // while PSN_APPLY is handled
+  LONG refreshBusy;        // re-entry guard of the page refresh
+  LONG refreshAll;         // raw stores ask the next refresh to redo every item
+  LONG lockChanged;        // the setting locks changed while the sheet was open
+  LONG actionGuard;        // an action opened a sub-dialog; cleared when it closes
+  const void* actionNode;  // the rule node (DescOptionNode) whose action opened it
+  WORD lastCommand;        // low word of wParam of the last WM_COMMAND
+  BYTE hideCancel;         // the pack install shows the option dialog without Cancel
+  LONG fileAction;         // action chosen in a settings-file dialog
 };
 inline constexpr WORD kSheetKindDocument = 1;
 inline constexpr WORD kSheetKindPrinter = 2;
+
+// What the property sheets keep from binding a context's dialog items: the
+// cursors of the notice icons and the button-face colour (its brush and the
+// white brush are the work area's two drawing objects). They live as long as
+// the binding, across the sheets a cached context serves.
+struct SheetBinding {
+  HCURSOR noticeCursor;   // over a notice icon
+  HCURSOR pressedCursor;  // while a notice icon is pressed
+  HCURSOR savedCursor;    // the cursor shown before the notice cursor
+  COLORREF faceColour;    // COLOR_BTNFACE when bound
+  LONG bound;             // the items were bound with a compiled description
+};
 
 // The chapter-page module's state: the entry array (wdmChapterMax + 1
 // entries of UcfChapterEntry, the last one an end mark), allocated on first
@@ -210,12 +222,13 @@ struct ContextWorkArea {
   InstallWork install;
   SheetCommitState commit;
   SheetState sheet;
+  SheetBinding binding;
   UserCodeWork userCode;
   JobPaperSet paperSets[2];  // the first and second saved paper sets of a job
   UcfModuleWork moduleWork;
   BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
-               sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(UserCodeWork) - sizeof(ChapterWork) -
-               2 * sizeof(JobPaperSet) - sizeof(UcfModuleWork)];
+               sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(SheetBinding) - sizeof(UserCodeWork) -
+               sizeof(ChapterWork) - 2 * sizeof(JobPaperSet) - sizeof(UcfModuleWork)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

@@ -38,9 +38,16 @@ void ReadNameAndComment(DriverContext* ctx, const WCHAR* key) {
   OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetComment), text);
 }
 
-// A preset's stamp must be one of the stored stamps: it is loaded from the
-// list, or the watermark is turned off.
-void CheckStamp(DriverContext* ctx) {
+}  // namespace
+
+void ListReadPresetNameAndComment(DriverContext* ctx, int n) {
+  if (!Usable(ctx) || n < 0 || n >= kListPresetSlots) return;
+  WCHAR key[kListKeyChars];
+  ListMakePresetKey(key, n, kListKeyPath);
+  ReadNameAndComment(ctx, key);
+}
+
+void ListCheckSelectedStamp(DriverContext* ctx) {
   const UINT64 on = OptGetRaw(ctx, opt::kdmFuncSelectWaterMark);
   const UINT64 id = OptGetRaw(ctx, opt::kdmWmID);
   const int count = ListGetStampCount(ctx);
@@ -56,10 +63,12 @@ void CheckStamp(DriverContext* ctx) {
   }
 }
 
+namespace {
+
 // The steps after the settings of a preset are in place.
 void FinishApply(DriverContext* ctx, const WCHAR* key) {
   ReadNameAndComment(ctx, key);
-  CheckStamp(ctx);
+  ListCheckSelectedStamp(ctx);
   ListPresetSnapshot(ctx, key, kListSnapshotTake);
 }
 
@@ -109,7 +118,7 @@ void ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
     SetFileLoad(first, kSfPreset, ctx);
   }
   if (!fileOnly) ReadNameAndComment(ctx, key);
-  CheckStamp(ctx);
+  ListCheckSelectedStamp(ctx);
   ListPresetSnapshot(ctx, key, kListSnapshotTake);
   if (warn) {
     SetFileShowMessage(ctx, kListMessagePresetRefused, path);

@@ -42,6 +42,13 @@ struct ListLibraryForms {
 ListLibraryForms& ListLibraryValues();
 // The same by slot; a slot outside 0-15 clears the name and comment instead.
 void ListLoadPresetSlot(DriverContext* ctx, int n);
+// Reads the name and comment of preset n (0-15) from the printer's list into
+// wdmPresetName and wdmPresetComment; nothing for other slots.
+void ListReadPresetNameAndComment(DriverContext* ctx, int n);
+// The selected stamp must be one of the stored stamps: with the watermark on
+// and kdmWmID in the list, a stamp of kind 1-3 is loaded again; otherwise the
+// watermark is turned off and kdmWmID is 0.
+void ListCheckSelectedStamp(DriverContext* ctx);
 // Applies the data-folder default of slot n (0-15) when it exists.
 void ListLoadPresetDefault(DriverContext* ctx, int n);
 

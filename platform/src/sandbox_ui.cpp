@@ -401,6 +401,18 @@ bool SetScriptText(const std::string& text, std::string* error) {
       steps.push_back([a, b] {
         if (HWND c = Control(static_cast<int>(a))) Pick(c, static_cast<int>(b));
       });
+    } else if (cmd == "choose" && number_at(1, &a) && number_at(2, &b)) {
+      steps.push_back([a, b] {
+        HWND c = Control(static_cast<int>(a));
+        if (!c) return;
+        const bool combo = ClassIs(c, u"ComboBox");
+        const LRESULT n = Send(c, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i)
+          if (Send(c, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == b) {
+            Pick(c, static_cast<int>(i));
+            return;
+          }
+      });
     } else if (cmd == "key" && w.size() > 1 && KeyOf(w[1])) {
       UINT vk = KeyOf(w[1]);
       steps.push_back([vk] { Key(vk); });

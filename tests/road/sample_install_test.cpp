@@ -11,20 +11,13 @@
 
 #include "platform/sandbox.h"
 #include "platform/win32.h"
+#include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
 
 namespace {
 
-// What a command of the host prints, and whether it succeeded.
 std::string Host(const std::string& root, const std::string& args, int* status) {
-  std::string cmd = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root + " " + args;
-  FILE* out = popen(cmd.c_str(), "r");
-  std::string text;
-  if (!out) return text;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, out)) text.append(buf, n);
-  *status = pclose(out);
-  return text;
+  return kelptest::RunHost(root, args, status);
 }
 
 TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {

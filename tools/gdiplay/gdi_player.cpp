@@ -550,9 +550,11 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options) {
       d.hdev, [](void* h) { kelp::gdi::DeleteDevice(static_cast<HDEV>(h)); });
 
   std::vector<BYTE> devmode;
-  if (!options.settings.empty() || options.withDevmode) {
+  if (!options.settings.empty() || options.withDevmode || !options.devmode.empty()) {
     std::string why;
-    if (!BuildDevmode(options.printer, options.settings, devmode, &why)) return fail(why);
+    if (!BuildDevmode(options.printer, options.settings, devmode, &why,
+                      options.devmode.empty() ? nullptr : &options.devmode))
+      return fail(why);
   }
   HSURF patterns[HS_DDI_MAX] = {};
   std::u16string deviceName = options.printer;

@@ -21,7 +21,10 @@ struct PrintOptions {
   // Raw option values of the job's device mode, by key name (for example
   // kdmImagePrint=1, dmColor=1).
   std::vector<std::pair<std::string, long long>> settings;
-  bool withDevmode = true;            // false: the driver gets no device mode
+  bool withDevmode = true;  // false: the driver gets no device mode
+  // The device mode the job starts from (one a property sheet handed back,
+  // say) instead of the printer's defaults; the settings above go into it.
+  std::vector<BYTE> devmode;
   std::u16string user = u"KelpUser";  // the job's owner in the spooler's queue
   // Before page N (from 1; 0: never) the application resets its device
   // context: a new PDEV with the same device mode takes the job over
@@ -56,13 +59,15 @@ struct PrintReport {
 
 PrintReport PrintScript(const PageScript& script, const PrintOptions& options);
 
-// The job's device mode: the printer's defaults through a driver context, with
-// the given raw option values set. The paper's sizes in dots, which the
-// settings derive from the paper and the resolution, are filled from the
-// description's printable area where the settings do not hold them. False
-// with the reason when a key name is unknown or no context can be made.
+// The job's device mode: the printer's defaults through a driver context (or
+// `base`, a device mode of this driver, when given), with the given raw
+// option values set. The paper's sizes in dots, which the settings derive
+// from the paper and the resolution, are filled from the description's
+// printable area where the settings do not hold them. False with the reason
+// when a key name is unknown, `base` is not this driver's or no context can
+// be made.
 bool BuildDevmode(const std::u16string& printer,
                   const std::vector<std::pair<std::string, long long>>& settings, std::vector<BYTE>& devmode,
-                  std::string* error);
+                  std::string* error, const std::vector<BYTE>* base = nullptr);
 
 }  // namespace kelpplay

@@ -5,6 +5,7 @@
 #include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
 #include "common/description/desc_lookups.h"
+#include "common/devmode/devmode_identity.h"
 #include "common/devmode/paper_extents.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/size_constants.h"
@@ -72,7 +73,7 @@ void FillPaperDots(DriverContext* ctx) {
 
 bool BuildDevmode(const std::u16string& printer,
                   const std::vector<std::pair<std::string, long long>>& settings, std::vector<BYTE>& devmode,
-                  std::string* error) {
+                  std::string* error, const std::vector<BYTE>* base) {
   HANDLE h = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, nullptr)) {
     if (error) *error = "the printer cannot be opened";
@@ -81,6 +82,13 @@ bool BuildDevmode(const std::u16string& printer,
   DriverContext* ctx = CtxCreate(h, h, kCtxKindDocument);
   bool ok = ctx && ctx->settings && ctx->keys;
   if (!ok && error) *error = "no driver context for the printer";
+  if (ok && base) {
+    ok = base->size() >= OptDmSize() && DmIsPrivateValidIn(base->data(), base->size());
+    if (ok)
+      std::memcpy(ctx->settings, base->data(), OptDmSize());
+    else if (error)
+      *error = "the job's device mode is not one of this driver's";
+  }
   DWORD fields = 0;
   for (size_t i = 0; ok && i < settings.size(); ++i) {
     const OptionKey* found = nullptr;

@@ -35,8 +35,9 @@ int RunScan(const Options& opt);
 int RunCaps(const Options& opt);
 // devmode NAME [--in FILE] [--out FILE]: DocumentPropertiesW's device mode
 int RunDevmode(const Options& opt);
-// sheet NAME [--printer] [--script FILE] [--png DIR]: a property sheet of the
-// printer opened headless, its pages printed (and drawn), a script run
+// sheet NAME [--printer] [--script FILE] [--png DIR] [--out FILE]: a property
+// sheet of the printer opened headless, its pages printed (and drawn), a
+// script run, the options it changed, the device mode it handed back
 int RunSheet(const Options& opt);
 // The main job's application view of a printer: capabilities and the
 // default device mode.
@@ -47,6 +48,9 @@ void PrintDevmodeFields(const std::vector<BYTE>& bytes);
 // A device-mode file that holds what its header claims; false (with a line on
 // the error stream) otherwise.
 bool ReadDevmodeFile(const std::string& path, std::vector<BYTE>* bytes);
+// Writes the device mode as far as its header claims (a line on the error
+// stream when it cannot be written).
+bool WriteDevmodeFile(const std::string& path, const std::vector<BYTE>& bytes);
 // query NAME WHAT [ARGS]: a driver-query session on the printer and one of
 // its questions (tools/kelphost/query_command.h)
 int RunQuery(const Options& opt);
@@ -54,7 +58,8 @@ int RunQuery(const Options& opt);
 // the install): the default device mode, an entry point's install check, and
 // what the install left behind.
 int RunInstallRoad(const std::string& printerName);
-// print NAME SCRIPT [--out FILE] [--set KEY=VALUE ...] [--png FILE]: a page
+// print NAME SCRIPT [--out FILE] [--devmode FILE] [--set KEY=VALUE ...]
+// [--png FILE]: a page
 // script printed on the printer; decode FILE: the stream's blocks and records;
 // render FILE --png OUT [--page N] [--dpi D]: a page of the stream drawn
 int RunPrint(const Options& opt);

@@ -99,6 +99,18 @@ bool ReadDevmodeFile(const std::string& path, std::vector<BYTE>* in) {
   return true;
 }
 
+bool WriteDevmodeFile(const std::string& path, const std::vector<BYTE>& bytes) {
+  const size_t whole = bytes.size() >= dm::kOffFields ? dm::ClaimedExtent(bytes.data()) : 0;
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (whole == 0 || whole > bytes.size() ||
+      !f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(whole))) {
+    std::fprintf(stderr, "kelphost: cannot write the device mode to %s\n", path.c_str());
+    return false;
+  }
+  std::printf("device mode written to %s (%zu bytes)\n", path.c_str(), whole);
+  return true;
+}
+
 int PrintDefaultDevmode(const std::string& name) {
   std::vector<BYTE> out;
   if (Query(name, nullptr, out) != 0) return 1;

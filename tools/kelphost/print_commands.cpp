@@ -69,6 +69,8 @@ int RunPrint(const Options& opt) {
       out = opt.args[++i];
     } else if (a == "--png" && i + 1 < opt.args.size()) {
       png = opt.args[++i];
+    } else if (a == "--devmode" && i + 1 < opt.args.size()) {
+      if (!ReadDevmodeFile(opt.args[++i], &print.devmode)) return 1;
     } else if (a == "--set" && i + 1 < opt.args.size()) {
       std::pair<std::string, long long> s;
       if (!Setting(opt.args[++i], s)) {
@@ -82,7 +84,8 @@ int RunPrint(const Options& opt) {
   }
   if (pos.size() != 2) {
     std::fprintf(stderr,
-                 "usage: kelphost print NAME SCRIPT [--out FILE] [--set KEY=VALUE ...] [--png FILE]\n");
+                 "usage: kelphost print NAME SCRIPT [--out FILE] [--devmode FILE] [--set KEY=VALUE ...] "
+                 "[--png FILE]\n");
     return 2;
   }
   if (!kelp::sandbox::SetRoot(opt.sandbox)) {

@@ -1,10 +1,12 @@
-// "kelphost sheet NAME [--printer] [--script FILE] [--png DIR]": opens a
-// property sheet of the printer headless as the printing system shows it
-// (the document sheet through DocumentPropertiesW with DM_IN_PROMPT, the
+// "kelphost sheet NAME [--printer] [--script FILE] [--png DIR] [--out FILE]":
+// opens a property sheet of the printer headless as the printing system shows
+// it (the document sheet through DocumentPropertiesW with DM_IN_PROMPT, the
 // printer sheet through the library's PrinterProperties), prints every page
 // with its controls and what they show, runs the user's script of actions
-// and tells how the sheet closed. With --png each page's controls are drawn
-// (boxes, texts, states) into DIR/page-N.png.
+// (docs/sheets.md) and tells how the sheet closed and which options it
+// changed ("changed:" lines). With --png each page's controls are drawn
+// (boxes, texts, states) into DIR/page-N.png; with --out the device mode the
+// document sheet handed back is written to FILE.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "platform/win32.h"
 #include "tools/kelphost/commands.h"
 #include "tools/kelphost/page_picture.h"
+#include "tools/kelphost/sheet_changes.h"
 
 namespace kelphost {
 namespace {
@@ -103,13 +106,14 @@ BOOL PrinterSheet(HANDLE printer) {
 
 int RunSheet(const Options& opt) {
   if (opt.args.empty() || !kelp::sandbox::SetRoot(opt.sandbox)) {
-    std::fprintf(stderr, "usage: kelphost sheet NAME [--printer] [--script FILE] [--png DIR]\n");
+    std::fprintf(stderr, "usage: kelphost sheet NAME [--printer] [--script FILE] [--png DIR] [--out FILE]\n");
     return 2;
   }
   const std::string name = opt.args[0];
   const bool printerSheet = Has(opt.args, "--printer");
   const std::string scriptFile = Flag(opt.args, "--script");
   const std::string pngDir = Flag(opt.args, "--png");
+  const std::string outFile = Flag(opt.args, "--out");
   std::string script;
   if (!scriptFile.empty() && !ReadScript(scriptFile, &script)) {
     std::fprintf(stderr, "kelphost: cannot read the script %s (at most 64 KiB)\n", scriptFile.c_str());
@@ -135,17 +139,29 @@ int RunSheet(const Options& opt) {
     }
   });
   int rc = 0;
+  SheetSettingsReader reader(h);
+  OptionTexts before, after;
   if (printerSheet) {
+    reader.PrinterOptions(&before);
     const BOOL ok = PrinterSheet(h);
     std::printf("PrinterProperties: %s\n", ok ? "TRUE (accepted)" : "FALSE (cancelled or not shown)");
+    if (ok && reader.PrinterOptions(&after)) PrintChangedOptions(before, after);
   } else {
+    // The sheet starts from the printer's default device mode, as an
+    // application's print dialog passes it.
     const LONG size = DocumentPropertiesW(nullptr, h, n.data(), nullptr, nullptr, 0);
-    std::vector<BYTE> out(size > 0 ? static_cast<size_t>(size) : sizeof(DEVMODEW), 0);
-    const LONG r = size > 0
+    std::vector<BYTE> in(size > 0 ? static_cast<size_t>(size) : sizeof(DEVMODEW), 0);
+    std::vector<BYTE> out(in.size(), 0);
+    const bool started =
+        size > 0 && DocumentPropertiesW(nullptr, h, n.data(), reinterpret_cast<DEVMODEW*>(in.data()), nullptr,
+                                        DM_OUT_BUFFER) == IDOK;
+    reader.DevmodeOptions(in, &before);
+    const LONG r = started
                        ? DocumentPropertiesW(nullptr, h, n.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                             nullptr, DM_IN_PROMPT | DM_OUT_BUFFER)
+                                             reinterpret_cast<DEVMODEW*>(in.data()),
+                                             DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER)
                        : -1;
-    std::printf("DocumentPropertiesW (DM_IN_PROMPT | DM_OUT_BUFFER): %d%s\n", r,
+    std::printf("DocumentPropertiesW (DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER): %d%s\n", r,
                 r == IDOK       ? " (IDOK)"
                 : r == IDCANCEL ? " (IDCANCEL)"
                                 : "");
@@ -154,8 +170,12 @@ int RunSheet(const Options& opt) {
       std::printf("  device mode: orientation %d, paper %d, copies %d, source %d, duplex %d, collate %d\n",
                   d->dmOrientation, d->dmPaperSize, d->dmCopies, d->dmDefaultSource, d->dmDuplex,
                   d->dmCollate);
+      if (reader.DevmodeOptions(out, &after)) PrintChangedOptions(before, after);
+      if (!outFile.empty() && !WriteDevmodeFile(outFile, out)) rc = 1;
+    } else if (!outFile.empty()) {
+      std::printf("no device mode was handed back: %s not written\n", outFile.c_str());
     }
-    rc = r < 0 ? 1 : 0;
+    if (r < 0) rc = 1;
   }
   if (!scriptOk) {
     std::fprintf(stderr, "kelphost: script: %s\n", error.c_str());

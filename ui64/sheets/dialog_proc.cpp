@@ -8,6 +8,7 @@
 #include "common/context/feature_modules.h"
 #include "common/context/host_windows.h"
 #include "common/derived/lock_helpers.h"
+#include "common/description/desc_lookups.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
@@ -21,7 +22,11 @@
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
 #include "common/tables/settings_layout.h"
+#include "ui64/controls/control_kinds.h"
 #include "ui64/resources/ui_resources.h"
+#include "ui64/sheets/item_binding.h"
+#include "ui64/sheets/page_refresh.h"
+#include "ui64/sheets/value_change.h"
 
 namespace {
 
@@ -39,13 +44,9 @@ DlgPageJoins g_joins = DlgDefaultPageJoins();
 
 SheetState* Sheet(DriverContext* ctx) { return ctx && ctx->work ? &ctx->work->sheet : nullptr; }
 
+// The refresh keeps its own guards (the page's relayout, a refresh running).
 void Refresh(DriverContext* ctx, DialogDesc* dialog, BOOL full) {
-  SheetState* s = Sheet(ctx);
-  if (!s || !dialog || s->layoutPending || s->refreshBusy) return;
-  if (!g_joins.refresh) return;
-  s->refreshBusy = 1;
-  g_joins.refresh(ctx, dialog, full);
-  s->refreshBusy = 0;
+  if (Sheet(ctx) && dialog && g_joins.refresh) g_joins.refresh(ctx, dialog, full);
 }
 
 void CancelTip(DriverContext* ctx) {
@@ -89,6 +90,7 @@ int DialogRuleRefuses(DriverContext* ctx, DialogDesc* dialog) {
   if (!s || !dialog || !g_joins.onValueChange) return 0;
   DialogItem probe{};
   probe.uiId = dialog->ruleNode;
+  if (ctx->description && dialog->ruleNode) probe.node = OptGetDescNode(ctx, dialog->ruleNode);
   const LONG kept = s->applied;
   s->applied = 1;
   const int refused = g_joins.onValueChange(ctx, dialog, &probe);
@@ -398,7 +400,28 @@ void AdaptPresetButtons(DriverContext* ctx, HWND page) {
 }  // namespace
 
 DlgPageJoins& DlgPageJoinsInUse() { return g_joins; }
-DlgPageJoins DlgDefaultPageJoins() { return DlgPageJoins{}; }
+
+// The binding, the refresh, the control kinds and the value-change pipeline
+// are in the build; the relayout, the info tips and help, the per-dialog
+// closing work, the preset commands, the lock data and the sub-dialogs join
+// when they are built (docs/sheets.md).
+DlgPageJoins DlgDefaultPageJoins() {
+  DlgPageJoins j{};
+  j.bindItems = DlgBindItems;
+  j.refresh = PageRefresh;
+  j.ctlInit = [](DriverContext* ctx, DialogDesc* dialog, DialogItem* item) { CtlInit(ctx, dialog, item); };
+  j.ctlOnCommand = [](DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp,
+                      LPARAM lp) -> BOOL { return CtlOnCommand(ctx, dialog, item, wp, lp) != 0; };
+  j.ctlOnMessage = [](DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp,
+                      LPARAM lp) -> BOOL { return CtlOnMessage(ctx, dialog, item, msg, wp, lp) != 0; };
+  j.onValueChange = [](DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+    return DlgOnValueChange(ctx, dialog, item, 0, FALSE);
+  };
+  j.showAlert = [](DriverContext* ctx, HWND window, WORD, LPARAM alert) {
+    DlgShowAlert(ctx, reinterpret_cast<const BYTE*>(alert), window);
+  };
+  return j;
+}
 
 void DlgClearPendingOnClose(DriverContext* ctx, UINT message, WPARAM wp, LPARAM lp) {
   SheetState* s = Sheet(ctx);
@@ -412,7 +435,7 @@ void DlgClearPendingOnClose(DriverContext* ctx, UINT message, WPARAM wp, LPARAM 
   }
   if (closing) {
     s->actionGuard = 0;
-    s->actionNode = 0;
+    s->actionNode = nullptr;
   }
 }
 

@@ -5,11 +5,12 @@
 // sheet's OK command and the framework's private messages, and hands the
 // rest to the control kinds.
 //
-// What later parts of the framework do for a page (binding the items, the
+// What other parts of the framework do for a page (binding the items, the
 // page refresh, the control kinds, the relayout, the value-change pipeline,
 // the info tips and help, the per-dialog checks of closing buttons, the
-// preset commands) joins through DlgPageJoins; a null entry skips its step
-// or a plain form stands in, as each entry says.
+// preset commands, the sub-dialogs) joins through DlgPageJoins; a null entry
+// skips its step or a plain form stands in, as each entry says.
+// DlgDefaultPageJoins fills what is built (docs/sheets.md lists the rest).
 #pragma once
 
 #include "platform/win32.h"
@@ -81,7 +82,16 @@ struct DlgPageJoins {
   // The printer page's lock data after an accepted apply (the setting-locks
   // feature). Null: no lock data is written.
   void (*applyLocks)(DriverContext* ctx);
+  // DlgOpenSubDialog: runs the dialog `dialogId` (a modal sub-dialog, a
+  // nested sheet or a file dialog, by its flags) over `parent` with the
+  // settings kept or dropped by how it closed; the closing command (2 when
+  // cancelled). The value-change pipeline opens the dialogs the rules name
+  // through it. Null: no sub-dialog opens (the rules' dialog is not shown and
+  // no action guard is set).
+  int (*openSubDialog)(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent);
 };
+// The mask of sub-dialogs that rules and buttons open.
+inline constexpr WORD kSubDialogMask = 4;
 DlgPageJoins& DlgPageJoinsInUse();
 DlgPageJoins DlgDefaultPageJoins();
 

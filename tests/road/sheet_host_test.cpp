@@ -1,0 +1,93 @@
+// The whole road through the host tool: the sample printer installed by the
+// main job, its document sheet run with a script that changes orientation,
+// paper size, colour mode, copies and duplex and presses OK; the host tells
+// which options changed and writes the device mode the sheet handed back; a
+// page script printed with that device mode, and the decoded job text of the
+// stream carries the orientation, duplex and copies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/host_tool.h"
+#include "tests/support/sandbox_test.h"
+
+namespace {
+
+std::string Host(const std::string& root, const std::string& args, int* status) {
+  return kelptest::RunHost(root, args, status);
+}
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+TEST(SheetHostRoad, SheetOutPrintDevmodeAndTheJobText) {
+  const std::string root = kelptest::MakeTempDir("kelp-sheet-road");
+  ASSERT_FALSE(root.empty());
+  int status = -1;
+  std::string text = Host(root, "main", &status);
+  ASSERT_EQ(status, 0) << text;
+
+  const std::string script = root + "/changes.txt", devmode = root + "/sheet.devmode";
+  {
+    std::ofstream s(script);
+    s << "# landscape, A3 (value 7008), monochrome (the second entry) and 3 copies on the basic page\n"
+         "page 1\nclick 2027\nchoose 2017 7008\npick 2044 1\ntype 2059 3\n"
+         "# duplex on the layout page\npage 2\nclick 2086\nok\n";
+  }
+  text = Host(root, "sheet \"KELP Sample\" --script " + script + " --out " + devmode, &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  const std::vector<std::string> changed = LinesWith(text, "changed:");
+  for (const char* expected :
+       {"changed: KPD_dmOrientation DMORIENT_PORTRAIT -> DMORIENT_LANDSCAPE", "changed: KPD_dmCopies 1 -> 3",
+        "changed: KPD_dmColor DMCOLOR_COLOR -> DMCOLOR_MONOCHROME",
+        "changed: KPD_kdmFuncSelectDuplex 0 -> 1"})
+    EXPECT_NE(std::find(changed.begin(), changed.end(), expected), changed.end()) << expected << "\n" << text;
+  bool paper = false;
+  for (const std::string& line : changed) {
+    // Every line names an option and its two values.
+    EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 4) << line;
+    EXPECT_NE(line.find(" -> "), std::string::npos) << line;
+    const std::string a3 = "-> DMPAPER_A3";
+    paper = paper || (line.rfind("changed: KPD_dmPaperSize ", 0) == 0 && line.size() > a3.size() &&
+                      line.compare(line.size() - a3.size(), a3.size(), a3) == 0);
+  }
+  EXPECT_TRUE(paper) << text;
+
+  const std::string stream = root + "/job.stream";
+  text = Host(root,
+              "print \"KELP Sample\" " KELP_SOURCE_DIR "/models/SampleDocument.kps --devmode " + devmode +
+                  " --out " + stream,
+              &status);
+  ASSERT_EQ(status, 0) << text;
+  text = Host(root, "decode " + stream + " --blocks", &status);
+  ASSERT_EQ(status, 0) << text;
+  for (const char* line : {"@PJL SET ORIENTATION = LANDSCAPE", "@PJL SET DUPLEX = ON", "@PJL SET QTY = 3",
+                           "@PJL SET RENDERMODE = GRAYSCALE"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text.substr(0, 4000);
+
+  // A cancelled sheet hands nothing back and changes nothing.
+  {
+    std::ofstream s(script);
+    s << "page 1\nclick 2027\ncancel\n";
+  }
+  std::remove(devmode.c_str());
+  text = Host(root, "sheet \"KELP Sample\" --script " + script + " --out " + devmode, &status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("(IDCANCEL)"), std::string::npos) << text;
+  EXPECT_TRUE(LinesWith(text, "changed:").empty()) << text;
+  EXPECT_FALSE(std::ifstream(devmode).good()) << "no device mode written";
+  kelptest::RemoveTree(root);
+}
+
+}  // namespace

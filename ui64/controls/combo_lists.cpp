@@ -1,0 +1,170 @@
+#include "ui64/controls/combo_lists.h"
+
+#include "common/context/dialog_records.h"
+#include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
+#include "common/description/desc_lookups.h"
+#include "common/rules/rule_eval.h"
+#include "common/tables/option_key.h"
+#include "common/valuemap/item_values.h"
+#include "ui64/controls/control_kinds.h"
+#include "ui64/resources/ui_resources.h"
+#include "ui64/sheets/value_change.h"
+
+namespace {
+
+constexpr DWORD kEventComboChanged = 67;  // {item}
+constexpr DWORD kTextChars = 1025;
+
+struct ComboChangedEvent {
+  DialogItem* item;
+};
+
+// The messages of a combo box and of a list box.
+struct Box {
+  UINT reset, add, setData, getData, count, getSel, setSel;
+};
+constexpr Box kCombo{CB_RESETCONTENT, CB_ADDSTRING, CB_SETITEMDATA, CB_GETITEMDATA,
+                     CB_GETCOUNT,     CB_GETCURSEL, CB_SETCURSEL};
+constexpr Box kList{LB_RESETCONTENT, LB_ADDSTRING, LB_SETITEMDATA, LB_GETITEMDATA,
+                    LB_GETCOUNT,     LB_GETCURSEL, LB_SETCURSEL};
+
+// Combo boxes compare 16-bit options by their low word.
+DWORD ComparableValue(DriverContext* ctx, const DialogItem* item, bool combo) {
+  const UINT64 value = OptGetItemValue(ctx, item);
+  const UINT type = TblValueType(item->key->typeCode);
+  if (combo && (type == kVtS16 || type == kVtU16)) return static_cast<WORD>(value);
+  return static_cast<DWORD>(value);
+}
+
+// Empties the control and adds the node's values the rules do not disable,
+// each with its value id as item data.
+void Refill(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, const Box& box, bool withText) {
+  HWND window = CtlWindowOf(dialog, item);
+  if (!item->key || !window) return;
+  SendMessageW(window, box.reset, 0, 0);
+  WCHAR text[kTextChars];
+  for (const DescValueEntry* e = CtlFirstValueEntry(item->node); e; e = OptNextValueEntry(item->node, e)) {
+    const WORD id = OptGetEntryValueId(item->node, e, nullptr);
+    if (id == 0) break;
+    if (RuleIsValueDisabled(item->node, id, ctx)) continue;
+    text[0] = 0;
+    if (withText) UiResLoadLibraryString(ctx, id, text, kTextChars, TRUE);
+    const LRESULT at = SendMessageW(window, box.add, 0, reinterpret_cast<LPARAM>(text));
+    if (at >= 0) SendMessageW(window, box.setData, static_cast<WPARAM>(at), id);
+  }
+}
+
+// The entry whose item data is `value`, or -1.
+LRESULT EntryOf(HWND window, const Box& box, DWORD value) {
+  const LRESULT count = SendMessageW(window, box.count, 0, 0);
+  for (LRESULT i = 0; i < count; ++i)
+    if (static_cast<DWORD>(SendMessageW(window, box.getData, static_cast<WPARAM>(i), 0)) == value) return i;
+  return -1;
+}
+
+void SelectValue(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, const Box& box, bool clear) {
+  HWND window = CtlWindowOf(dialog, item);
+  if (!item->key || !window) return;
+  const LRESULT at = EntryOf(window, box, ComparableValue(ctx, item, &box == &kCombo));
+  if (at < 0) {
+    if (clear) SendMessageW(window, box.setSel, static_cast<WPARAM>(-1), 0);
+    return;
+  }
+  if (SendMessageW(window, box.getSel, 0, 0) != at)
+    SendMessageW(window, box.setSel, static_cast<WPARAM>(at), 0);
+}
+
+// A value the rules show but lock, refused with the item's notice when its
+// list of tag 4 asks for that: the notice is shown and the old value's entry
+// selected again. True when refused.
+bool RefuseLocked(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, const Box& box, DWORD value,
+                  DWORD old) {
+  const WORD* aux = CtlAuxList(item, kAuxLockedValues);
+  DWORD flag = 0;
+  if (aux) flag = static_cast<DWORD>(aux[2]) | (static_cast<DWORD>(aux[3]) << 16);
+  if (!flag || !item->disabledNotice || !RuleGetValueDisplayState(item->node, static_cast<WORD>(value), ctx))
+    return false;
+  WCHAR text[kTextChars] = {};
+  UiResLoadLibraryString(ctx, item->disabledNotice, text, kTextChars, TRUE);
+  MessageBoxW(dialog ? dialog->window : nullptr, text, TEXT("Information"), MB_ICONINFORMATION);
+  HWND window = CtlWindowOf(dialog, item);
+  const LRESULT at = EntryOf(window, box, old);
+  if (at >= 0) SendMessageW(window, box.setSel, static_cast<WPARAM>(at), 0);
+  return true;
+}
+
+}  // namespace
+
+int CtlComboInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+  Refill(ctx, dialog, item, kCombo, true);
+  SelectValue(ctx, dialog, item, kCombo, true);
+  return 0;
+}
+
+void CtlComboSelectValue(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+  SelectValue(ctx, dialog, item, kCombo, true);
+}
+
+void CtlComboRefreshSelection(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+  if (item->key && (item->key->state & kStateChangeMask) != 0) SelectValue(ctx, dialog, item, kCombo, false);
+}
+
+int CtlComboCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM) {
+  HWND window = CtlWindowOf(dialog, item);
+  if (!window || !item->key) return 0;
+  switch (HIWORD(wp)) {
+    case CBN_SELCHANGE: {
+      if (!dialog || ctx->dialogId != dialog->id) return 0;
+      const DWORD old = ComparableValue(ctx, item, true);
+      const LRESULT at = SendMessageW(window, CB_GETCURSEL, 0, 0);
+      if (at < 0) return 0;
+      const auto value = static_cast<DWORD>(SendMessageW(window, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+      if (RefuseLocked(ctx, dialog, item, kCombo, value, old)) return 1;
+      if (value == old) {
+        DlgOnValueChange(ctx, dialog, item, value, FALSE);
+      } else {
+        DlgSetValueAndRunRules(ctx, dialog, item, value);
+        if (ComparableValue(ctx, item, true) != old) {
+          ComboChangedEvent e{item};
+          CtxSendEvent(ctx, kEventComboChanged, &e);
+        }
+      }
+      return 1;
+    }
+    case CBN_DROPDOWN: {
+      const LRESULT at = SendMessageW(window, CB_GETCURSEL, 0, 0);
+      if (at >= 1 && at <= 3) PostMessageW(window, kMsgComboDropped, 0, 0);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+int CtlListInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+  Refill(ctx, dialog, item, kList, true);
+  return 0;
+}
+
+int CtlOwnerListInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+  Refill(ctx, dialog, item, kList, false);
+  CtlListSelectValue(ctx, dialog, item);
+  return 0;
+}
+
+void CtlListSelectValue(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+  SelectValue(ctx, dialog, item, kList, true);
+}
+
+int CtlListCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM) {
+  HWND window = CtlWindowOf(dialog, item);
+  if (!window || !item->key || HIWORD(wp) != LBN_SELCHANGE) return 0;
+  const LRESULT at = SendMessageW(window, LB_GETCURSEL, 0, 0);
+  if (at < 0) return 0;
+  const auto value = static_cast<DWORD>(SendMessageW(window, LB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  const DWORD old = ComparableValue(ctx, item, false);
+  if (value == old) return 0;
+  if (!RefuseLocked(ctx, dialog, item, kList, value, old)) DlgSetValueAndRunRules(ctx, dialog, item, value);
+  return 1;
+}

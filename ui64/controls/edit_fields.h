@@ -1,0 +1,48 @@
+// Text fields (kinds 61, 62) and numeric fields with a unit (kind 63) bound
+// to an option. A text field stores every change at once, cut to the
+// option's storage size, and trims blanks when it loses the focus. A numeric
+// field parses and stores while the user types (no rules run), refuses input
+// that cannot be stored, and when it loses the focus stores what it shows,
+// runs the value-change pipeline and writes the value back formatted.
+// Lengths are stored in 1/1200 inch and shown in the user's display unit
+// (0.1 mm or 0.01 inch) when the item carries flag 0x80000000.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+struct DialogDesc;
+struct DialogItem;
+
+int CtlEditInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
+void CtlEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
+int CtlEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM lp);
+
+int CtlNumEditInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
+void CtlNumEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
+int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM lp);
+// WM_KILLFOCUS (other messages 0).
+int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp,
+                      LPARAM lp);
+
+// A text as a scaled integer: `divisor` (1, 10, ..., 10000) gives the number
+// of decimals; the decimal separator is the comma for the user-interface
+// languages that write one, else the point. Characters before the first
+// digit are skipped (a minus sign among them makes the number negative);
+// further decimals are ignored; missing ones count as 0. A text without
+// digits, or a number beyond 32 bits, gives 0.
+LONG CtlParseNumber(DriverContext* ctx, const WCHAR* text, LONG divisor);
+
+// The blocks of the events the numeric kinds send the feature modules: the
+// item and a value (an answer the modules fill, or the value at hand).
+struct CtlItemValueEvent {
+  DialogItem* item;
+  LONG value;
+};
+inline constexpr DWORD kEventNumberShown = 38;      // answer: the value to show (display unit)
+inline constexpr DWORD kEventNumberTyped = 39;      // the value typed (device units)
+inline constexpr DWORD kEventNumberCompare = 40;    // answer: the value to compare with
+inline constexpr DWORD kEventNumberLeft = 41;       // the value stored at focus loss
+inline constexpr DWORD kEventSpinStepped = 43;      // the spin's position (display unit)
+inline constexpr DWORD kEventSpinRange = 46;        // CtlSpinRangeEvent
+inline constexpr DWORD kEventNumberInchShown = 51;  // answer: non-zero to compare in 0.01 inch

@@ -1,0 +1,200 @@
+#include "ui64/sheets/value_change.h"
+
+#include "common/context/dialog_lookups.h"
+#include "common/context/driver_context.h"
+#include "common/context/feature_modules.h"
+#include "common/description/desc_lookups.h"
+#include "common/lists/presets.h"
+#include "common/optionkeys/snapshots.h"
+#include "common/rules/rule_actions.h"
+#include "common/rules/rule_alerts.h"
+#include "common/rules/rule_transacts.h"
+#include "common/tables/option_ids.h"
+#include "common/tables/symbol_tables.h"
+#include "common/valuemap/item_values.h"
+#include "common/valuemap/option_choices.h"
+#include "ui64/dialogs/message_boxes.h"
+#include "ui64/sheets/dialog_proc.h"
+#include "ui64/sheets/page_refresh.h"
+
+namespace {
+
+constexpr WORD kPresetIconList = 2001;
+constexpr WORD kPresetChoiceBase = 119;  // kdmPresetNo of preset 0
+constexpr WORD kKindNumber = 63;
+constexpr WORD kIconInformation = 0x40;  // MB_ICONINFORMATION
+// Alerts that accept the change whatever the answer: the print methods 56
+// and 13360 with the messages of these strings.
+constexpr WORD kPrintMethodA = 56;
+constexpr WORD kPrintMethodB = 13360;
+constexpr WORD kTextMethodA1 = 10011;
+constexpr WORD kTextMethodA2 = 10012;
+constexpr WORD kTextMethodB = 12061;
+
+SheetState* Sheet(DriverContext* ctx) { return ctx && ctx->work ? &ctx->work->sheet : nullptr; }
+
+WORD PresetChoice(DriverContext* ctx) { return static_cast<WORD>(OptGet(ctx, opt::kdmPresetNo)); }
+
+// The message id of the node's firing alert and its record (none when no
+// alert fires), judged on a copy of the key table while the sheet applies so
+// that judging leaves no trace.
+WORD FiringAlert(DriverContext* ctx, const DescOptionNode* node, const BYTE** record) {
+  const SheetState* s = Sheet(ctx);
+  KeyTableCopy* copy = s && s->applyBusy ? CtxCopyKeyTable(ctx) : nullptr;
+  const WORD id = RuleFindFiringAlert(node, ctx);
+  *record = id ? RuleFindFiringAlertRec(RuleAlertList(DescNodeRuleSet(node)), ctx) : nullptr;
+  if (copy) CtxRestoreKeyTable(ctx, copy);
+  return id;
+}
+
+// The box of an alert: its message's text and caption strings (no caption:
+// the printer's name), the alert's icon and buttons.
+int ShowAlertView(DriverContext* ctx, const RuleAlertView& view, HWND owner) {
+  const MessageRecord* message = TblFindMessage(ctx, view.messageId);
+  if (!message) return 0;
+  if (owner) PostMessageW(owner, WM_PAINT, 0, 0);
+  MessageRequest request{};
+  request.textId = message->textId;
+  request.captionId = static_cast<WORD>(message->captionId);
+  request.style = static_cast<WORD>(view.icon);
+  request.extraStyle = static_cast<WORD>(view.buttonSet);
+  return DlgShowMessageRequest(ctx, &request, owner);
+}
+
+// A sub-dialog the rules name, opened from the dialog's window with the
+// action guard set for the node; a cancelled one refreshes the page.
+bool OpenNamedDialog(DriverContext* ctx, DialogDesc* dialog, const DescOptionNode* node, WORD id) {
+  const auto open = DlgPageJoinsInUse().openSubDialog;
+  SheetState* s = Sheet(ctx);
+  if (!open || !s || !dialog || id == 0) return false;
+  s->actionGuard = 1;
+  s->actionNode = node;
+  if (open(ctx, kSubDialogMask, id, dialog->window) == IDCANCEL) PageRefresh(ctx, dialog, TRUE);
+  return true;
+}
+
+// When the rules switched the preset: its settings are loaded (a slot
+// outside 0-15 clears the name and comment) and the preset list shows it.
+// True when the preset changed.
+bool PresetFollowUp(DriverContext* ctx, DialogDesc* dialog, WORD before) {
+  const WORD now = PresetChoice(ctx);
+  if (now == before) return false;
+  const auto slot = static_cast<WORD>(now - kPresetChoiceBase);
+  ListLoadPresetSlot(ctx, slot);
+  OptSet(ctx, opt::kdmPresetNo, static_cast<WORD>(kPresetChoiceBase + slot));
+  if (const DialogItem* list = dialog ? TblFindDialogItem(ctx, dialog, kPresetIconList) : nullptr) {
+    if (list->window) SendMessageW(list->window, LB_SETCURSEL, slot, 0);
+    PageRefresh(ctx, dialog, TRUE);
+  }
+  return true;
+}
+
+// The exceptions of the print methods: these alerts accept the change.
+bool AlwaysAccepted(DriverContext* ctx, const RuleAlertView& view) {
+  const MessageRecord* message = TblFindMessage(ctx, view.messageId);
+  if (!message) return false;
+  const auto method = static_cast<WORD>(OptGet(ctx, opt::kdmPrnMethod));
+  if (method == kPrintMethodA) return message->textId == kTextMethodA1 || message->textId == kTextMethodA2;
+  if (method == kPrintMethodB) return message->textId == kTextMethodB;
+  return false;
+}
+
+}  // namespace
+
+int DlgOnValueChange(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT64 value, BOOL store) {
+  if (!ctx || !dialog || !item) return 0;
+  if (const auto cancelTip = DlgPageJoinsInUse().cancelTip) cancelTip(ctx);
+  UINT64 old = 0;
+  if (store) {
+    old = OptGetItemValue(ctx, item);
+    OptSetItemValue(ctx, item, value);
+  }
+  const DescOptionNode* node = item->node;
+  if (!node) return 0;
+  const WORD before = PresetChoice(ctx);
+  const BYTE* alert = nullptr;
+  if (FiringAlert(ctx, node, &alert) == 0) {
+    DlgRunItemAction(ctx, dialog, node, item->actionKind);
+    PresetFollowUp(ctx, dialog, before);
+    return 0;
+  }
+  if (!alert) return 0;
+  const RuleAlertView view = RuleGetAlertView(alert);
+  int answer;
+  if (item->kind == kKindNumber) {
+    // The box of a numeric field comes after the field's own messages.
+    PostMessageW(dialog->window, kMsgShowAlert, item->controlId, reinterpret_cast<LPARAM>(alert));
+    answer = IDOK;
+  } else {
+    answer = DlgShowAlert(ctx, alert, dialog->window);
+  }
+  if (AlwaysAccepted(ctx, view)) {
+    RuleRunAlertAction(node, alert, answer, ctx);
+    return 0;
+  }
+  const bool accepted = (view.buttonSet == kRuleButtonsOkCancel && answer == IDOK) ||
+                        (view.buttonSet == kRuleButtonsOk && view.icon == kIconInformation);
+  if (accepted) {
+    RuleRunAlertAction(node, alert, answer, ctx);
+    PresetFollowUp(ctx, dialog, before);
+    return 0;
+  }
+  if (store) OptSetItemValue(ctx, item, old);
+  RuleRunAlertAction(node, alert, answer, ctx);
+  CtxSendEvent(ctx, kEventAlertRefused, nullptr);
+  DialogItem* told = item;
+  if (PresetFollowUp(ctx, dialog, before))
+    if (DialogItem* list = TblFindDialogItem(ctx, dialog, kPresetIconList)) told = list;
+  CtxUcfUiMessage(ctx, dialog, told, kMsgAlertRefused, view.messageId, 0);
+  return 1;
+}
+
+int DlgSetValueAndRunRules(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT64 value) {
+  return DlgOnValueChange(ctx, dialog, item, value, TRUE);
+}
+
+WORD DlgRunItemAlert(DriverContext* ctx, DialogDesc* dialog, const DescOptionNode* node) {
+  if (!ctx || !node) return 0;
+  const BYTE* alert = nullptr;
+  if (!FiringAlert(ctx, node, &alert) || !alert) return 0;
+  const auto button = static_cast<WORD>(DlgShowAlert(ctx, alert, dialog ? dialog->window : nullptr));
+  const auto id = static_cast<WORD>(RuleRunAlertAction(node, alert, button, ctx) & 0xFFFF);
+  OpenNamedDialog(ctx, dialog, node, id);
+  return button;
+}
+
+int DlgRunItemAction(DriverContext* ctx, DialogDesc* dialog, const DescOptionNode* node, WORD actionKind) {
+  SheetState* s = Sheet(ctx);
+  if (!s || !node || (s->actionGuard && s->actionNode == node)) return 0;
+  DlgActionEvent e{dialog, node};
+  CtxSendEvent(ctx, kEventBeforeAction, &e);
+  const WORD id = RuleRunOptionTransact(node, ctx);
+  DlgApplyActionKind(ctx, actionKind);
+  return OpenNamedDialog(ctx, dialog, node, id) ? 1 : 0;
+}
+
+int DlgShowAlert(DriverContext* ctx, const BYTE* alert, HWND owner) {
+  return ctx && alert ? ShowAlertView(ctx, RuleGetAlertView(alert), owner) : 0;
+}
+
+namespace {
+
+WORD ShowRuleAlert(DriverContext* ctx, const RuleAlertView* view) {
+  const DialogDesc* dialog = ctx ? TblFindDialog(ctx, static_cast<WORD>(ctx->dialogId)) : nullptr;
+  const int answer = dialog && dialog->window ? ShowAlertView(ctx, *view, dialog->window) : 0;
+  return answer > 0 ? static_cast<WORD>(answer) : RuleDefaultButton(view->buttonSet);
+}
+
+void FocusRuleControl(DriverContext* ctx, WORD dialogId, WORD controlId) {
+  const DialogDesc* dialog = TblFindDialog(ctx, dialogId);
+  if (dialog && dialog->window)
+    if (HWND control = GetDlgItem(dialog->window, controlId)) SetFocus(control);
+}
+
+}  // namespace
+
+void DlgInstallRuleUiSeams() {
+  RuleUiSeams& seams = RuleUiSeamsInUse();
+  seams.showAlert = ShowRuleAlert;
+  seams.focusControl = FocusRuleControl;
+}
