@@ -74,7 +74,7 @@ std::string NameOf(const std::string& line) {
   std::istringstream in(line);
   std::string at, set, name;
   in >> at >> set >> name;
-  return name;
+  return name.substr(0, name.find('='));
 }
 
 std::string Fetch(HANDLE s, int (*get)(HANDLE, DWORD, char*, DWORD*)) {
@@ -85,8 +85,28 @@ std::string Fetch(HANDLE s, int (*get)(HANDLE, DWORD, char*, DWORD*)) {
   return std::string(buf.data());
 }
 
-void Report(HANDLE s, int rc, const std::string& requested) {
-  std::printf("  result %d\n", rc);
+// Why the library did not take a line or a base, from its answer and what
+// the session knows of the variable.
+std::string Refusal(HANDLE s, int rc, const std::string& requested, bool base) {
+  if (base)
+    return rc == -2 ? "the base lacks a line the printer requires, or sets nothing"
+                    : "the library could not take the base (" + ErrorText(GetLastError()) + ")";
+  if (requested.empty()) return "not a line \"@PJL SET NAME = VALUE\" or \"NAME=VALUE\"";
+  if (rc == 0) {
+    DWORD needed = 0;
+    const bool known = ExcGetCommandValue(s, requested.c_str(), 0, 0, nullptr, &needed) >= 0 && needed > 1;
+    return known ? requested + " cannot be changed by a line under the printer's settings"
+                 : "the printer has no variable " + requested;
+  }
+  return "the library could not apply the line (" + ErrorText(GetLastError()) + ")";
+}
+
+// The library's answer to a base (-2 included) or a line: 1 with a change
+// list, 0 taken without one; any other answer, and 0 for a line, is a refusal.
+bool Report(HANDLE s, int rc, const std::string& requested, bool base) {
+  const bool accepted = rc == 1 || (base && rc == 0);
+  std::printf("  result %d: %s\n", rc,
+              accepted ? "accepted" : ("refused: " + Refusal(s, rc, requested, base)).c_str());
   const std::string change = rc == 1 ? Fetch(s, ExcGetCommandChange) : "";
   std::set<std::string> names;
   if (!requested.empty()) names.insert(requested);
@@ -104,6 +124,7 @@ void Report(HANDLE s, int rc, const std::string& requested) {
     std::printf("  %-16s words: %s\n", n.c_str(), Words(Query(s, n, 0)).c_str());
     std::printf("  %-16s without side effects: %s\n", "", Words(Query(s, n, 1)).c_str());
   }
+  return accepted;
 }
 
 }  // namespace
@@ -116,15 +137,9 @@ int RunExclusive(const Options& opt) {
   const std::vector<std::string> lines(args.begin() + 1, args.end());
   std::string base = kDefaultBase;
   if (a.Has("--base")) {
-    const std::string baseFile = a.Flag("--base", "");
-    std::error_code ec;
-    if (std::filesystem::is_directory(baseFile, ec))
-      return BadArgument("exclusive: " + baseFile + " is a folder, not a file");
-    std::ifstream in(baseFile, std::ios::binary);
-    if (!in) return BadArgument("exclusive: cannot read " + baseFile);
-    std::ostringstream text;
-    text << in.rdbuf();
-    base = text.str();
+    if (!ReadInputFile("exclusive", a.Flag("--base", ""), kLargestTextFile, &base)) return kBadArguments;
+    if (base.find('\0') != std::string::npos)
+      return BadArgument("exclusive: " + a.Flag("--base", "") + " holds a zero byte: no command base");
   }
   if (!kelp::sandbox::SetRoot(opt.sandbox)) {
     std::fprintf(stderr, "kelphost: cannot use %s as the sandbox\n", opt.sandbox.c_str());
@@ -136,23 +151,30 @@ int RunExclusive(const Options& opt) {
   int rc = 0;
   HANDLE s = ExcGetExclusive(args[0].c_str());
   if (!s) {
-    std::fprintf(stderr, "kelphost: no constraint session for \"%s\"\n", args[0].c_str());
+    std::fprintf(stderr, "kelphost: exclusive: no constraint session for \"%s\" (%s)\n", args[0].c_str(),
+                 ErrorText(GetLastError()).c_str());
     rc = 1;
   } else {
     std::puts("command base:");
     PrintBlock(base);
     DWORD changeLength = 0;
+    SetLastError(0);
     const int r = ExcSetCommandBase(s, base.c_str(), &changeLength);
-    Report(s, r, "");
-    if (r < 0) rc = 1;
+    int refused = Report(s, r, "", true) ? 0 : 1;
     for (const std::string& arg : lines) {
       const std::string line = AsLine(arg);
       std::printf("update: %s\n", line.substr(0, line.size() - 2).c_str());
-      Report(s, ExcUpdateCommand(s, line.c_str(), &changeLength), NameOf(line));
+      SetLastError(0);
+      refused += Report(s, ExcUpdateCommand(s, line.c_str(), &changeLength), NameOf(line), false) ? 0 : 1;
     }
     std::puts("command base now:");
     PrintBlock(Fetch(s, ExcGetCommandBase));
     ExcFreeExclusive(s);
+    if (refused) {
+      std::fprintf(stderr, "kelphost: exclusive: %d refused (the \"refused:\" lines above say why)\n",
+                   refused);
+      rc = 1;
+    }
   }
   CtxCacheExpire(TRUE);
   DescCacheFreeAll();

@@ -2,6 +2,7 @@
 // folder that stands for a Windows machine.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "tools/kelphost/arguments.h"
@@ -10,34 +11,57 @@
 namespace {
 void Usage() {
   std::puts(
-      "usage: kelphost [--bin DIR] COMMAND [ARGS]\n"
+      "usage: kelphost [--bin DIR] [--sandbox DIR] COMMAND [ARGS]\n"
+      "  --bin DIR      the folder of the built libraries (default: the folder of kelphost)\n"
+      "  --sandbox DIR  the folder that plays the Windows machine (default: DIR/../sandbox)\n"
+      "\n"
       "commands:\n"
+      "  main       the main job of tools/run-sample: the default sandbox made anew (another\n"
+      "             --sandbox folder is used as it is), the sample printer \"KELP Sample\" and a\n"
+      "             connection to it, what an application sees of it, its settings, the sample\n"
+      "             document printed as the printer's defaults say (vector mode, colour) into\n"
+      "             ../sample.stream and ../sample-page1.png, and in raster mode into\n"
+      "             ../sample-raster-page1.png, and the published functions of each library\n"
       "  exports    which published functions each built library offers\n"
-      "  describe   [FILE] what a model description holds (default: the sample model's)\n"
-      "  sandbox    create the sandbox machine (--sandbox DIR, default: the build's sandbox)\n"
+      "  describe   [FILE] what a model description holds (default: the sample model's), with the\n"
+      "             reader's notes on what it left out\n"
+      "  sandbox    create the sandbox machine and print its folder\n"
       "  install    NAME [--driver NAME] [--port PORT] [--server \\\\SERVER] [--batch]\n"
       "             install a printer through the spooler, whose events run the driver's install,\n"
-      "             and show what it left (--batch: with the sample family INI)\n"
+      "             and show what it left (--server: a connection; --batch: with the family INI)\n"
       "  printers   list the printers\n"
-      "  show       NAME show a printer and its driver\n"
-      "  get-data   NAME VALUE read printer data\n"
-      "  set-data   NAME VALUE sz|dword|binary DATA write printer data\n"
-      "  settings   NAME build a driver context for the printer and show its defaults\n"
-      "  exclusive  NAME [--base FILE] LINE... apply PJL lines in a constraint session and show\n"
-      "             the change list and the words of each variable it touched\n"
-      "  query      NAME WHAT [--level N] [ARGS] open a driver-query session on the printer and ask:\n"
-      "             devmode [--mode M] [--in FILE] [--out FILE] the refreshed device mode\n"
-      "             caps  the status bitmap, every capability of the level and the all-capabilities record\n"
-      "  scan       [--mode MODE] [--area AREA] --out FILE.bmp scan a page (and FILE.png)\n"
-      "  caps       NAME [INDEX] what DeviceCapabilitiesW answers, every index or one\n"
-      "  devmode    NAME [--in FILE] [--out FILE] the device mode DocumentPropertiesW gives\n"
-      "  sheet      NAME [--printer] [--script FILE] [--png DIR] open the document sheet (or the\n"
+      "  show       NAME  show a printer and its driver\n"
+      "  get-data   NAME VALUE  read printer data\n"
+      "  set-data   NAME VALUE sz|dword|binary DATA  write printer data (dword: decimal or 0x...;\n"
+      "             binary: pairs of hexadecimal digits)\n"
+      "  settings   NAME  build a driver context for the printer and show its defaults\n"
+      "  caps       NAME [INDEX]  what DeviceCapabilitiesW answers, every index or one\n"
+      "  devmode    NAME [--in FILE] [--out FILE]  the device mode DocumentPropertiesW gives (--in:\n"
+      "             a device-mode file merged; --out: the result written)\n"
+      "  sheet      NAME [--printer] [--script FILE] [--png DIR]  open the document sheet (or the\n"
       "             printer sheet) headless, print its pages, run a script of user actions\n"
-      "             (--png: draw each page into DIR)\n"
-      "  print      NAME SCRIPT [--out FILE] [--set KEY=VALUE ...] [--png FILE] print a page script\n"
-      "  decode     FILE [--blocks] the blocks and records of a print stream\n"
-      "  render     FILE --png OUT [--page N] [--dpi D] draw a page of a print stream\n"
-      "  main       the main job (what the README's first command runs)");
+      "             (--png: draw each page into DIR/page-N.png)\n"
+      "  exclusive  NAME [--base FILE] LINE...  apply PJL lines in a constraint session: the change\n"
+      "             list, the words of each variable, and \"accepted\" or \"refused: REASON\"\n"
+      "  query      NAME WHAT [--level N] [ARGS]  open a driver-query session (level 0-16) and ask:\n"
+      "             devmode [--mode M] [--in FILE] [--out FILE]  the refreshed device mode\n"
+      "             caps    the status bitmap, every capability of the level and the record\n"
+      "             status  every supported status item\n"
+      "             status ID  one status item, word by word\n"
+      "             status ID VALUE  set an item: \"accepted\" or \"refused: REASON\"\n"
+      "  print      NAME SCRIPT [--out FILE] [--set KEY=VALUE ...] [--png FILE]  print a page\n"
+      "             script (default output print.stream; --png: page 1 drawn at 100 dpi)\n"
+      "  decode     FILE [--blocks]  the blocks and records of a print stream\n"
+      "  render     FILE --png OUT [--page N] [--dpi D]  draw a page of a print stream (D: 1 to\n"
+      "             4800, default 100; at most 40,000 pixels a side)\n"
+      "  scan       [--mode MODE] [--area AREA] [--dpi D] [--vendor] --out FILE.bmp  scan a page\n"
+      "             from the simulated scanner into FILE.bmp and FILE.png; MODE: Text, Halftone,\n"
+      "             Gray, EightColour or Colour (default); AREA: A3, A4 (default), A5, Letter or\n"
+      "             WIDTHxLENGTH[+LEFT+TOP] in mm; D: up to 1200 (default: the profile's);\n"
+      "             --vendor: the scanner's vendor command set\n"
+      "\n"
+      "A bad argument gets one line on the error stream and exit code 2; a command that fails\n"
+      "says why in one line and exits with 1.");
 }
 
 std::string ExeDir(const char* argv0) {
@@ -45,34 +69,7 @@ std::string ExeDir(const char* argv0) {
   auto slash = p.rfind('/');
   return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
 }
-}  // namespace
-
-int main(int argc, char** argv) {
-  kelphost::Options opt;
-  opt.bin_dir = ExeDir(argv[0]);
-  int i = 1;
-  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-    const bool valued = std::strcmp(argv[i], "--bin") == 0 || std::strcmp(argv[i], "--sandbox") == 0;
-    if (valued && (i + 1 >= argc || !argv[i + 1][0]))
-      return kelphost::BadArgument(std::string(argv[i]) + " needs a folder");
-    if (std::strcmp(argv[i], "--bin") == 0) {
-      opt.bin_dir = argv[++i];
-    } else if (std::strcmp(argv[i], "--sandbox") == 0) {
-      opt.sandbox = argv[++i];
-      opt.sandbox_is_default = false;
-    } else if (std::strcmp(argv[i], "--help") == 0) {
-      Usage();
-      return 0;
-    } else {
-      return kelphost::BadArgument(std::string("unknown option ") + argv[i] +
-                                   " (kelphost --help lists them)");
-    }
-  }
-  if (opt.sandbox.empty()) opt.sandbox = opt.bin_dir + "/../sandbox";
-  opt.models_dir = KELP_SOURCE_DIR "/models";
-  std::string command = i < argc ? argv[i++] : "main";
-  for (; i < argc; ++i) opt.args.push_back(argv[i]);
-
+int Run(const std::string& command, kelphost::Options& opt) {
   if ((command == "main" || command == "exports") && !opt.args.empty())
     return kelphost::BadArgument(command + " takes no arguments");
   if (command == "main") {
@@ -103,4 +100,47 @@ int main(int argc, char** argv) {
   if (command == "decode") return kelphost::RunDecode(opt);
   if (command == "render") return kelphost::RunRender(opt);
   return kelphost::BadArgument("unknown command " + command + " (kelphost --help lists them)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kelphost::Options opt;
+  opt.bin_dir = ExeDir(argv[0]);
+  int i = 1;
+  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+    const bool valued = std::strcmp(argv[i], "--bin") == 0 || std::strcmp(argv[i], "--sandbox") == 0;
+    if (valued && (i + 1 >= argc || !argv[i + 1][0]))
+      return kelphost::BadArgument(std::string(argv[i]) + " needs a folder");
+    if (std::strcmp(argv[i], "--bin") == 0) {
+      opt.bin_dir = argv[++i];
+    } else if (std::strcmp(argv[i], "--sandbox") == 0) {
+      opt.sandbox = argv[++i];
+      opt.sandbox_is_default = false;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      Usage();
+      return 0;
+    } else {
+      return kelphost::BadArgument(std::string("unknown option ") + argv[i] +
+                                   " (kelphost --help lists them)");
+    }
+  }
+  if (opt.sandbox.empty()) opt.sandbox = opt.bin_dir + "/../sandbox";
+  opt.models_dir = KELP_SOURCE_DIR "/models";
+  if (i >= argc) {
+    Usage();
+    std::fputs("kelphost: no command given (kelphost --help lists them)\n", stderr);
+    return kelphost::kBadArguments;
+  }
+  const std::string command = argv[i++];
+  for (; i < argc; ++i) opt.args.push_back(argv[i]);
+  // Whatever a command meets, it ends with one line and an exit code, never
+  // with an abort.
+  try {
+    return Run(command, opt);
+  } catch (const std::exception& e) {
+    return kelphost::Failure(command + ": " + e.what());
+  } catch (...) {
+    return kelphost::Failure(command + ": an unexpected failure");
+  }
 }

@@ -71,7 +71,7 @@ HMODULE Load(const std::u16string& path) {
 
 template <typename Fn>
 Fn Proc(HMODULE m, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+  return GetProcAddressAs<Fn>(m, name);
 }
 
 // A DIB read into RGB rows, top line first.

@@ -111,7 +111,7 @@ bool Bind(DriverContext* ctx, Bound& b) {
   if (!path[0]) return false;
   b.module = LoadLibraryW(path);
   if (!b.module) return false;
-  auto init = reinterpret_cast<InitFn>(GetProcAddress(b.module, kInitExport));
+  auto init = GetProcAddressAs<InitFn>(b.module, kInitExport);
   if (!init) return false;
   init(b.block);
   b.open = Slot<OpenFn>(b.block, 0);
