@@ -177,7 +177,7 @@ TEST_F(ServerSyncTest, ServerTypes) {
 
 TEST_F(ServerSyncTest, AnEmptyOrFlaglessServerClientStateClearsTheLocalSection) {
   ServerModelIni(u"%SystemDrive%\\_kelp\\P1.ksd");
-  for (const std::string text : {std::string(), std::string("[Office Printer]\r\nOther=1\r\n")}) {
+  for (const std::string& text : {std::string(), std::string("[Office Printer]\r\nOther=1\r\n")}) {
     ServerFile(u"KC10T731.ini", text);
     HANDLE h = SetUpPrinter(u"P3");
     DriverContext* c = Build(h);

@@ -19,6 +19,8 @@
 #include "common/description/description_cache.h"
 #include "common/modules/noninterface_table.h"
 #include "common/sys/locks.h"
+#include "common/tables/pjl_variables.h"
+#include "exclude/constraints/session.h"
 #include "exclude/exc_exports.h"
 #include "exclude/library_forms.h"
 #include "platform/sandbox.h"
@@ -85,38 +87,60 @@ std::string Fetch(HANDLE s, int (*get)(HANDLE, DWORD, char*, DWORD*)) {
   return std::string(buf.data());
 }
 
-// Why the library did not take a line or a base, from its answer and what
-// the session knows of the variable.
-std::string Refusal(HANDLE s, int rc, const std::string& requested, bool base) {
-  if (base)
-    return rc == -2 ? "the base lacks a line the printer requires, or sets nothing"
-                    : "the library could not take the base (" + ErrorText(GetLastError()) + ")";
-  if (requested.empty()) return "not a line \"@PJL SET NAME = VALUE\" or \"NAME=VALUE\"";
-  if (rc == 0) {
-    DWORD needed = 0;
-    const bool known = ExcGetCommandValue(s, requested.c_str(), 0, 0, nullptr, &needed) >= 0 && needed > 1;
-    return known ? requested + " cannot be changed by a line under the printer's settings"
-                 : "the printer has no variable " + requested;
-  }
-  return "the library could not apply the line (" + ErrorText(GetLastError()) + ")";
+// The value a "@PJL SET NAME = VALUE" line gives.
+std::string ValueOf(const std::string& line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return "";
+  size_t from = line.find_first_not_of(' ', eq + 1), to = line.find_last_not_of(" \r\n");
+  return from == std::string::npos || to < from ? "" : line.substr(from, to - from + 1);
 }
 
-// The library's answer to a base (-2 included) or a line: 1 with a change
-// list, 0 taken without one; any other answer, and 0 for a line, is a refusal.
-bool Report(HANDLE s, int rc, const std::string& requested, bool base) {
-  const bool accepted = rc == 1 || (base && rc == 0);
-  std::printf("  result %d: %s\n", rc,
-              accepted ? "accepted" : ("refused: " + Refusal(s, rc, requested, base)).c_str());
+// Whether the library took a base or a line, and why not. A base is taken
+// unless the answer is negative. A line answered 0 was taken without a
+// change list only when it names a job command the base set; 1 comes with a
+// change list, which refuses the line when it sets its variable back.
+std::string Verdict(HANDLE s, int rc, const std::string& line, const std::string& change, bool base) {
+  if (base) {
+    if (rc >= 0) return "accepted";
+    return rc == -2 ? "refused: the base lacks a line the printer requires, or sets nothing"
+                    : "refused: the library could not take the base (" + ErrorText(GetLastError()) + ")";
+  }
+  const std::string name = NameOf(line);
+  if (rc < 0) {
+    const DWORD error = GetLastError();
+    return error ? "refused: the library could not apply the line (" + ErrorText(error) + ")"
+                 : "refused: not a line \"@PJL SET NAME = VALUE\" the library takes";
+  }
+  if (rc == 1) {
+    std::istringstream in(change);
+    for (std::string c; std::getline(in, c);)
+      if (NameOf(c) == name && ValueOf(c) != ValueOf(line))
+        return "refused: the printer's settings set " + name + " back to " + ValueOf(c);
+    return "accepted";
+  }
+  ExcSession* session = ExcLookupSession(s);
+  const PjlVariable* job = session ? ExcFindVariable(session, name.c_str(), kPjlJobCommand) : nullptr;
+  if (job && ExcIsVariableUpdatable(session, job)) return "accepted";
+  if (job) return "refused: the command base does not set " + name + " (or what it depends on)";
+  if (session && ExcFindVariable(session, name.c_str(), kPjlJobCommand | kPjlPrinterOption))
+    return "refused: " + name + " is a printer option, which a line does not change";
+  return "refused: the printer has no variable " + name;
+}
+
+// The library's answer to a base or a line, its change list and the words of
+// the variables it touched; whether it was taken.
+bool Report(HANDLE s, int rc, const std::string& line, bool base) {
   const std::string change = rc == 1 ? Fetch(s, ExcGetCommandChange) : "";
+  const std::string verdict = Verdict(s, rc, line, change, base);
+  std::printf("  result %d: %s\n", rc, verdict.c_str());
   std::set<std::string> names;
-  if (!requested.empty()) names.insert(requested);
+  if (!base && !NameOf(line).empty()) names.insert(NameOf(line));
   if (!change.empty()) {
     std::puts("  change list:");
     PrintBlock(change);
     std::istringstream in(change);
-    std::string line;
-    while (std::getline(in, line))
-      if (!NameOf(line).empty()) names.insert(NameOf(line));
+    for (std::string c; std::getline(in, c);)
+      if (!NameOf(c).empty()) names.insert(NameOf(c));
   } else {
     std::puts("  change list: (empty)");
   }
@@ -124,7 +148,7 @@ bool Report(HANDLE s, int rc, const std::string& requested, bool base) {
     std::printf("  %-16s words: %s\n", n.c_str(), Words(Query(s, n, 0)).c_str());
     std::printf("  %-16s without side effects: %s\n", "", Words(Query(s, n, 1)).c_str());
   }
-  return accepted;
+  return verdict == "accepted";
 }
 
 }  // namespace
@@ -165,7 +189,7 @@ int RunExclusive(const Options& opt) {
       const std::string line = AsLine(arg);
       std::printf("update: %s\n", line.substr(0, line.size() - 2).c_str());
       SetLastError(0);
-      refused += Report(s, ExcUpdateCommand(s, line.c_str(), &changeLength), NameOf(line), false) ? 0 : 1;
+      refused += Report(s, ExcUpdateCommand(s, line.c_str(), &changeLength), line, false) ? 0 : 1;
     }
     std::puts("command base now:");
     PrintBlock(Fetch(s, ExcGetCommandBase));

@@ -252,7 +252,7 @@ TEST_F(SettingsFileTest, DamagedOrForeignFilesChangeNothing) {
     PutFile(u"C:\\bad.kst", c.text);
     g_shown.clear();
     const std::string before = Block(b);
-    const DWORD mode = c.quiet ? kSfQuiet : 0;
+    const DWORD mode = c.quiet ? static_cast<DWORD>(kSfQuiet) : 0u;
     EXPECT_NE(SetFileLoad(TEXT("C:\\bad.kst"), mode, b), 0) << c.what;
     EXPECT_EQ(CtxGetLastError(b), kSfHeaderMismatch) << c.what;
     EXPECT_TRUE(Block(b) == before) << c.what << ": the settings changed";
