@@ -27,7 +27,9 @@ inline void ExpectLibraryModuleTable(bool windowWork, UcfEventHandler jobEvent =
     EXPECT_EQ(t[i].privateSize, i == kUcfChapters ? kUcfChapterPrivateSize : 0u);
     EXPECT_EQ(t[i].privateBlock, nullptr);
     EXPECT_TRUE(t[i].action && t[i].ui && t[i].event);
-    if (!windowWork) EXPECT_EQ(t[i].ui, &UcfNoUi) << "no window message reaches a module";
+    if (!windowWork) {
+      EXPECT_EQ(t[i].ui, &UcfNoUi) << "no window message reaches a module";
+    }
   }
   EXPECT_EQ(t[kUcfJob].action, &UcfJobActionHandler);
   EXPECT_EQ(t[kUcfJob].event, jobEvent);

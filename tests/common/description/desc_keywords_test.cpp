@@ -119,7 +119,9 @@ TEST(OpenUI, KindThatDoesNotFitTheKeysStorageIsRefusedWithANote) {
     EXPECT_EQ(EntryValues(d.Node("KPD_kdmWmKind")), (std::vector<uint64_t>{kText})) << c.option;
     const DescNote* note = d.state()->notes;
     EXPECT_EQ(note != nullptr, !c.taken) << c.option << ": " << c.words;
-    if (note) EXPECT_NE(std::string(note->text).find(name + ": the kind does not fit"), std::string::npos);
+    if (note) {
+      EXPECT_NE(std::string(note->text).find(name + ": the kind does not fit"), std::string::npos);
+    }
     EXPECT_EQ(d.state()->openName, nullptr) << c.option;
   }
 }

@@ -198,9 +198,13 @@ TEST_F(SettingsFileTest, APlainSaveAndLoadGoThroughTheDriversSection) {
   for (const std::string& line : dumped) {
     const std::string key = KeyOf(line);
     for (WORD id = 10004; id <= 10009; ++id)
-      if (OptGetKeyName(a, id) && key == Narrow(OptGetKeyName(a, id))) EXPECT_EQ(line, key + "=0");
+      if (OptGetKeyName(a, id) && key == Narrow(OptGetKeyName(a, id))) {
+        EXPECT_EQ(line, key + "=0");
+      }
     for (WORD id = 10001; id <= 10003; ++id)
-      if (OptGetKeyName(a, id)) EXPECT_NE(key, Narrow(OptGetKeyName(a, id)));
+      if (OptGetKeyName(a, id)) {
+        EXPECT_NE(key, Narrow(OptGetKeyName(a, id)));
+      }
   }
 }
 

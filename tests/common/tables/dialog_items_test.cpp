@@ -101,8 +101,9 @@ TEST_F(DialogItemsTest, LookupsTakeTheFirstMatch) {
     EXPECT_EQ(item->uiId, Symbol(c.name));
     // The same item by its UI id in the same scope, unless an earlier item
     // shares the id.
-    if (c.control != IDOK && c.control != 2039)
+    if (c.control != IDOK && c.control != 2039) {
       EXPECT_EQ(TblFindDialogItemByNumber(&ctx_, dialog, item->uiId), item);
+    }
   }
   // Names shared by several items: the radio buttons of one group, the
   // preview of the main pages, OK of every dialog with one name per dialog.
