@@ -13,7 +13,8 @@ void Usage() {
   std::puts(
       "usage: kelphost [--bin DIR] [--sandbox DIR] COMMAND [ARGS]\n"
       "  --bin DIR      the folder of the built libraries (default: the folder of kelphost)\n"
-      "  --sandbox DIR  the folder that plays the Windows machine (default: DIR/../sandbox)\n"
+      "  --sandbox DIR  the folder that plays the Windows machine (default: sandbox beside the\n"
+      "                 --bin folder, e.g. build/release/sandbox)\n"
       "\n"
       "commands:\n"
       "  main       the main job of tools/run-sample: the default sandbox made anew (another\n"
@@ -73,17 +74,20 @@ int Run(const std::string& command, kelphost::Options& opt) {
   if ((command == "main" || command == "exports") && !opt.args.empty())
     return kelphost::BadArgument(command + " takes no arguments");
   if (command == "main") {
+    // The first step that fails gives the exit code; the steps after it
+    // still run where they can.
     int rc = kelphost::RunSampleInstall(opt);
+    if (rc != 0) return rc;
     std::puts("");
-    if (rc == 0) rc |= kelphost::RunApplicationView("KELP Sample");
+    rc = kelphost::RunApplicationView("KELP Sample");
     std::puts("");
     kelphost::Options settings = opt;
     settings.args = {"KELP Sample"};
-    rc |= kelphost::RunSettings(settings);
-    std::puts("");
-    rc |= kelphost::RunSamplePrint(opt);
-    std::puts("");
-    return kelphost::RunExports(opt) | rc;
+    const int steps[] = {kelphost::RunSettings(settings), (std::puts(""), kelphost::RunSamplePrint(opt)),
+                         (std::puts(""), kelphost::RunExports(opt))};
+    for (int step : steps)
+      if (rc == 0) rc = step;
+    return rc;
   }
   if (command == "exports") return kelphost::RunExports(opt);
   for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data"})
