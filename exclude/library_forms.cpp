@@ -8,6 +8,7 @@
 #include "common/devmode/devmode_seams.h"
 #include "common/install/install_seams.h"
 #include "common/lists/presets.h"
+#include "common/modules/judge_hooks.h"
 #include "common/modules/module_handlers.h"
 #include "common/names/driver_files.h"
 #include "common/rules/rule_eval.h"
@@ -77,6 +78,8 @@ void ExcInstallLibraryForms() {
   InstSeamsInUse().messageBox = nullptr;
   // Rule actions set every option they name, wdmBuiltInFunc too.
   RuleSeamsInUse().actionsSetBuiltInFunc = true;
+  // The colour-matching profile check holds for any path.
+  RuleSeamsInUse().moduleJudgeHook = UcfNonInterfaceJudgeHook;
   // A new substitution table overwrites the old entries without deleting them.
   StoreGetHooks().fontSubstOverwrites = true;
 }

@@ -27,6 +27,11 @@ DialogDesc* TblFindDialog(const DriverContext* ctx, WORD dialogId) {
   return nullptr;
 }
 
+DialogItem* TblGetDialogItem(const DialogDesc* dialog, int index) {
+  if (!dialog || !dialog->items || index < 0 || index >= dialog->itemCount) return nullptr;
+  return &dialog->items[index];
+}
+
 DialogDesc* TblFindDialogByHwnd(const DriverContext* ctx, HWND window) {
   const DialogTable* t = ctx ? ctx->dialogs : nullptr;
   for (WORD i = 0; window && t && t->records && i < t->count; ++i)

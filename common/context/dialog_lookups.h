@@ -9,6 +9,9 @@
 struct DriverContext;
 
 DialogDesc* TblFindDialog(const DriverContext* ctx, WORD dialogId);
+// The index-th item of a dialog; none for a null dialog or an index outside
+// its items.
+DialogItem* TblGetDialogItem(const DialogDesc* dialog, int index);
 // The dialog whose window is `window` (none for a null window).
 DialogDesc* TblFindDialogByHwnd(const DriverContext* ctx, HWND window);
 // The item whose control window is `window`, in the dialog or in every dialog.

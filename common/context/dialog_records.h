@@ -11,8 +11,8 @@ struct DescOptionNode;
 struct OptionKey;
 
 struct DialogItem {
-  WORD uiId;            // symbol number; for a control bound to one value of a Pick option, the value id
-  WORD controlId;       // the control's id in the dialog template
+  WORD uiId;            // symbol number: selects the item's option key and its rule node
+  WORD controlId;       // the control's id in the dialog template; a radio button's value
   WORD kind;            // control kind
   WORD secondId;        // the control id again once bound
   WORD helpId;          // context help id

@@ -133,6 +133,17 @@ struct JobPaperSet {
   LONG saved;
 };
 
+// What the feature modules keep per context: the colour modes the
+// colour-matching module captured before a colour sub-dialog (bits 1, 2, 4, 8
+// of `captureFlags` say which of kdmColorMatchingMode, wdmColorMatchingText,
+// wdmColorMatchingLine, wdmColorMatchingImage the bytes hold), restored when
+// the dialog is cancelled; and the custom-size entry in edit (0-9).
+struct UcfModuleWork {
+  BYTE captureFlags;
+  BYTE captured[4];
+  LONG freeSizeEntry;
+};
+
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
   BYTE* snapshot[kSnapshotDepth];  // S0 newest, S1, S2: settings-block copies
@@ -201,9 +212,10 @@ struct ContextWorkArea {
   SheetState sheet;
   UserCodeWork userCode;
   JobPaperSet paperSets[2];  // the first and second saved paper sets of a job
+  UcfModuleWork moduleWork;
   BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
                sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(UserCodeWork) - sizeof(ChapterWork) -
-               2 * sizeof(JobPaperSet)];
+               2 * sizeof(JobPaperSet) - sizeof(UcfModuleWork)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

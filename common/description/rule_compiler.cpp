@@ -7,6 +7,8 @@
 #include "common/description/desc_symbols.h"
 #include "common/description/rule_reference.h"
 #include "common/description/rule_token.h"
+#include "common/tables/dialog_names.h"
+#include "common/tables/dialog_table.h"
 #include "common/tables/symbol_tables.h"
 
 namespace {
@@ -143,10 +145,20 @@ WORD MessageIdByName(const char* name) {
   const MessageRecord* m = TblFindMessageByName(nullptr, name);
   return m ? m->id : 0;
 }
-// Dialogs and dialog items are looked up in the dialog table of the property
-// sheets; a name that table does not hold gives 0.
-WORD DialogIdByName(const char*) { return 0; }
-WORD ControlIdByName(const char*) { return 0; }
+// Dialogs and dialog items are looked up in the static dialog table of the
+// property sheets; a name that table does not hold gives 0. A control is first
+// looked for in the dialog its branch names, then in every dialog.
+WORD DialogIdByName(const char* name) {
+  const DialogDesc* d = TblFindDialogByName(nullptr, name);
+  return d ? d->id : 0;
+}
+WORD ControlIdByName(const char* name, WORD dialogId) {
+  const DialogItem* item = nullptr;
+  if (const DialogDesc* d = dialogId ? TblStaticDialog(dialogId) : nullptr)
+    item = TblFindDialogItemByName(nullptr, d, name);
+  if (!item) item = TblFindDialogItemByName(nullptr, nullptr, name);
+  return item ? item->controlId : 0;
+}
 
 WORD ButtonIdByName(const char* name) {
   DescName n;
@@ -260,7 +272,7 @@ void TakeToken(DescParseState* state, DescRuleKind kind, void* record, int posit
       else if (position == 2)
         r->dialog = static_cast<int16_t>(DialogIdByName(tok));
       else
-        r->control = static_cast<int16_t>(ControlIdByName(tok));
+        r->control = static_cast<int16_t>(ControlIdByName(tok, static_cast<WORD>(r->dialog)));
       break;
     }
     case kRuleAlert: {

@@ -43,8 +43,10 @@ bool EachKeptValue(DriverContext* ctx, WORD optionId, const DescOptionNode* node
 
 int CapsResolutions(DriverContext* ctx, DeviceResolution* out, UINT capacity) {
   Writer w{out, capacity};
-  DWORD64 keep = 0;
-  CtxSendEvent(ctx, kEventResolutionsListed, &keep);
+  // The block is a pointer the job module clears; its answer keeps the
+  // values the rules disable.
+  void* listed = out;
+  const bool keep = CtxAskModules(ctx, kEventKeepDisabledResolutions, &listed) != 0;
   WORD id = opt::kdmDstResolutionW;
   const UINT64 raw = OptGetRaw(ctx, opt::kdmDstResolutionW);
   const DescOptionNode* node = DescFindOptionNode(id, ctx);
@@ -60,7 +62,7 @@ int CapsResolutions(DriverContext* ctx, DeviceResolution* out, UINT capacity) {
   if (ok && kind == kDescNumeric) {
     w.Add(static_cast<LONG>(raw), static_cast<LONG>(raw));
   } else if (ok && id == opt::kdmDstResolutionW) {
-    ok = EachKeptValue(ctx, id, node, keep != 0, [&](WORD choice) {
+    ok = EachKeptValue(ctx, id, node, keep, [&](WORD choice) {
       const SymbolRecord* s = TblFindSymbolByChoice(ctx, id, choice);
       if (!s || !s->name) return false;
       w.Add(static_cast<LONG>(s->value), static_cast<LONG>(s->value));
@@ -68,7 +70,7 @@ int CapsResolutions(DriverContext* ctx, DeviceResolution* out, UINT capacity) {
     });
   } else if (ok) {
     LONG lastX = -1, lastY = -1;
-    ok = EachKeptValue(ctx, id, node, keep != 0, [&](WORD choice) {
+    ok = EachKeptValue(ctx, id, node, keep, [&](WORD choice) {
       const SymbolRecord* s = TblFindSymbolByChoice(ctx, id, choice);
       const ResolutionRow* row = s ? CapsFindResolution(static_cast<uint16_t>(s->value)) : nullptr;
       if (!row) return false;

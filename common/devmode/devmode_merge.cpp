@@ -179,8 +179,8 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags, co
   if (Switch(ctx, kSwitchSettingLocks) && (flags & kDmGroupLocking)) {
     Call(s.loadLockedValues, ctx);
     if (CtxIsRemotePrinter(ctx) == 1) {
-      Event(ctx, kEventServerLocks, nullptr);
-      Event(ctx, kEventLockedLoaded, nullptr);
+      Event(ctx, kEventApplyResolutionLock, nullptr);
+      Event(ctx, kEventApplyPresetLocks, nullptr);
     }
   }
 

@@ -75,6 +75,18 @@ struct DevmodeSeams {
   bool mergeSkipsCommonSection;
   bool defaultsSkipCompanionLookup;
   bool defaultsKeepLocked;
+  // The rendering library's forms of the paper steps (false in the common
+  // build): with `customPaperTurnsWithOrientation` a custom page size is
+  // turned whenever the device mode is landscape (not only when the caller
+  // asks for it), a custom output size by the orientation of its own entry,
+  // and an output paper that follows the page (1024) takes the page's items
+  // as they are.
+  bool customPaperTurnsWithOrientation;
+  // With `mergeTakesCustomExtents` a merge takes explicit paper extents also
+  // with a custom paper code (any other code becomes the custom size), and
+  // the extents of a custom size follow the orientation (the rendering
+  // library's form).
+  bool mergeTakesCustomExtents;
 };
 
 // The process-wide table.

@@ -133,7 +133,8 @@ void ApplyPaper(DWORD code, WORD optionId, DriverContext* ctx, BYTE* w, int mode
     const DWORD r = Raw(ctx, kdmDstResolutionW);
     DWORD width = ClampToLimits(ctx, wdmFreeSizeWidth, s ? static_cast<DWORD>(s->width) : 0);
     DWORD length = ClampToLimits(ctx, wdmFreeSizeLength, s ? static_cast<DWORD>(s->length) : 0);
-    if (mode == kSwapInLandscape && Landscape(ctx)) std::swap(width, length);
+    if ((mode == kSwapInLandscape || DmSeams().customPaperTurnsWithOrientation) && Landscape(ctx))
+      std::swap(width, length);
     const bool over = length > kDmFreeSizeOverLimit || width > kDmFreeSizeOverLimit;
     Set(ctx, kdmFuncSelectFreeShortOver, over ? 1 : 0);
     StoreItems(ctx, kSource, Dots(length, r), Dots(width, r), area.rect);
@@ -170,13 +171,15 @@ void ApplyOutPaper(DWORD code, WORD optionId, DriverContext* ctx, BYTE* w, int m
     Set(ctx, kdmDstPaperLengthMM, static_cast<DWORD>(out.height));
     Set(ctx, kdmDstPaperWidthMM, static_cast<DWORD>(out.width));
   }
+  const bool turnsByEntry = DmSeams().customPaperTurnsWithOrientation;
   if (code == kFollowPage) {
     code = static_cast<WORD>(Raw(ctx, dmPaperSize));
-    if (ValIsUserPaperCode(code, ctx)) {
+    if (turnsByEntry || ValIsUserPaperCode(code, ctx)) {
       const WORD from[] = {kSource.length,   kSource.width, kSource.prnLength,
                            kSource.prnWidth, kSource.x,     kSource.y};
       const WORD to[] = {kDest.length, kDest.width, kDest.prnLength, kDest.prnWidth, kDest.x, kDest.y};
       for (int i = 0; i < 6; ++i) Set(ctx, to[i], Raw(ctx, from[i]));
+      if (turnsByEntry && ValIsUserPaperCode(code, ctx)) DmLoadCustomPaperSlot(ctx, static_cast<WORD>(code));
       return;
     }
   }
@@ -189,7 +192,8 @@ void ApplyOutPaper(DWORD code, WORD optionId, DriverContext* ctx, BYTE* w, int m
     const CustomPaperSlot* s = SlotOf(ctx, static_cast<WORD>(code));
     DWORD length = s ? static_cast<DWORD>(s->length) : 0;
     DWORD width = s ? static_cast<DWORD>(s->width) : 0;
-    if (mode == kSwapInLandscape && Landscape(ctx)) std::swap(width, length);
+    const bool turn = turnsByEntry ? s && s->orientation == 2 : mode == kSwapInLandscape && Landscape(ctx);
+    if (turn) std::swap(width, length);
     StoreItems(ctx, kDest, Dots(length, Raw(ctx, kdmDstResolutionH)),
                Dots(width, Raw(ctx, kdmDstResolutionW)), area.rect);
   } else if (ValIsPaperSizeValid(code, ctx) && area.known) {

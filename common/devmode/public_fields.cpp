@@ -115,6 +115,20 @@ bool TakeDescribedExtent(BYTE* w, DriverContext* ctx) {
   return true;
 }
 
+void MergePaperFormName(BYTE* w, const BYTE* in) {
+  if (!NameEmpty(in, kOffFormName)) {
+    if (!NameEmpty(w, kOffFormName)) {
+      CopyName(w, in, kOffFormName);
+      SetBits(w, kFieldFormName);
+    } else {
+      ClearBits(w, kFieldFormName);
+    }
+  } else {
+    PutName(w, kOffFormName, nullptr);
+    ClearBits(w, kFieldFormName);
+  }
+}
+
 void MergePaper(BYTE* w, const BYTE* in, DriverContext* ctx) {
   const DWORD f = Fields(in);
   const bool shortOver = Raw(ctx, opt::kdmFuncSelectFreeShortOver) == 1;
@@ -172,19 +186,82 @@ void MergePaper(BYTE* w, const BYTE* in, DriverContext* ctx) {
       TakeDescribedExtent(w, ctx);
   }
 
-  if (g & kFieldFormName) {
-    if (!NameEmpty(in, kOffFormName)) {
-      if (!NameEmpty(w, kOffFormName)) {
-        CopyName(w, in, kOffFormName);
-        SetBits(w, kFieldFormName);
-      } else {
-        ClearBits(w, kFieldFormName);
-      }
+  if (g & kFieldFormName) MergePaperFormName(w, in);
+}
+
+// The rendering library's paper merge (DmSeams().mergeTakesCustomExtents):
+// explicit extents are taken with a custom paper code too, and the extents
+// of a custom size follow the orientation. The free size (341, 340) keeps the
+// upright extents: the page items turn it for landscape once more.
+void TakeExtents(BYTE* w, DriverContext* ctx, SHORT code, SHORT length, SHORT width) {
+  const bool landscape = S16(w, kOffOrientation) == 2;
+  PutS16(w, kOffPaperSize, ValIsCustomPaperCode(static_cast<WORD>(code)) ? code : kPaperCustom);
+  PutS16(w, kOffPaperLength, landscape ? width : length);
+  PutS16(w, kOffPaperWidth, landscape ? length : width);
+  SetBits(w, kFieldPaperLength | kFieldPaperWidth);
+  SetBitsIf(w, kFieldPaperSize, Raw(ctx, opt::kdmHidden2Func24) != 0);
+  CtxSendEvent(ctx, kEventFreeSizeTaken, w);
+  OptSetRaw(ctx, opt::kdmPaperFreeSizeLength,
+            OptUserToDevice(kUnitMm, static_cast<DWORD>(length), kDeviceDpi));
+  OptSetRaw(ctx, opt::kdmPaperFreeSizeWidth, OptUserToDevice(kUnitMm, static_cast<DWORD>(width), kDeviceDpi));
+}
+
+// The extents of a custom code's entry into the length and width fields,
+// turned for landscape.
+void TakeSlotExtents(BYTE* w, DriverContext* ctx, WORD code) {
+  DmLoadCustomPaperSlot(ctx, code);
+  const int slot = OptCustomPaperSlot(code, ctx);
+  if (!ctx->work || slot < 0 || slot >= kCustomPaperSlots) return;
+  const CustomPaperSlot& s = ctx->work->customSizes[slot];
+  auto mm = [](LONG v) {
+    return static_cast<LONG>(OptDeviceToUser(kUnitMm, static_cast<DWORD>(v), kDeviceDpi));
+  };
+  const bool landscape = S16(w, kOffOrientation) == 2;
+  PutS16(w, kOffPaperLength, mm(landscape ? s.width : s.length));
+  PutS16(w, kOffPaperWidth, mm(landscape ? s.length : s.width));
+  SetBits(w, kFieldPaperLength | kFieldPaperWidth);
+}
+
+void MergePaperTurning(BYTE* w, const BYTE* in, DriverContext* ctx) {
+  const DWORD f = Fields(in);
+  const SHORT code = S16(in, kOffPaperSize);
+  const SHORT length = S16(in, kOffPaperLength);
+  const SHORT width = S16(in, kOffPaperWidth);
+  const bool custom = ValIsCustomPaperCode(static_cast<WORD>(code));
+  if ((f & kFieldPaperLength) && (f & kFieldPaperWidth) && length >= 1 && width >= 1 &&
+      (!(f & kFieldPaperSize) || custom)) {
+    TakeExtents(w, ctx, code, length, width);
+  } else if (f & kFieldPaperSize) {
+    const WORD unsignedCode = static_cast<WORD>(code);
+    if (ValIsUserPaperCode(unsignedCode, ctx)) {
+      PutS16(w, kOffPaperSize, code);
+      TakeSlotExtents(w, ctx, unsignedCode);
+    } else if (ValIsPaperSizeValid(unsignedCode, ctx)) {
+      PutS16(w, kOffPaperSize, code);
+      ClearBits(w, kFieldPaperLength | kFieldPaperWidth);
+      if (w == ctx->settings) TakeDescribedExtent(w, ctx);
     } else {
-      PutName(w, kOffFormName, nullptr);
-      ClearBits(w, kFieldFormName);
+      DefaultOrSlot(w, ctx, opt::dmPaperSize, kOffPaperSize, kDcDefaultPaperSize);
+      ClearBits(w, kFieldPaperLength | kFieldPaperWidth);
+    }
+    SetBits(w, kFieldPaperSize);
+  } else if (f & kFieldOrientation) {
+    const WORD current = static_cast<WORD>(S16(w, kOffPaperSize));
+    const bool extents = S16(w, kOffPaperLength) >= 1 && S16(w, kOffPaperWidth) >= 1;
+    if (extents && (!(Fields(w) & kFieldPaperSize) || ValIsCustomPaperCode(current))) {
+      // The free size keeps its upright extents.
+      const LONG l = OptDeviceToUser(kUnitMm, Raw(ctx, opt::kdmPaperFreeSizeLength), kDeviceDpi);
+      const LONG wd = OptDeviceToUser(kUnitMm, Raw(ctx, opt::kdmPaperFreeSizeWidth), kDeviceDpi);
+      if (l >= 1 && wd >= 1)
+        TakeExtents(w, ctx, static_cast<SHORT>(current), static_cast<SHORT>(l), static_cast<SHORT>(wd));
+    } else if (Fields(w) & kFieldPaperSize) {
+      if (ValIsUserPaperCode(current, ctx))
+        TakeSlotExtents(w, ctx, current);
+      else if (w == ctx->settings)
+        TakeDescribedExtent(w, ctx);
     }
   }
+  if (f & kFieldFormName) MergePaperFormName(w, in);
 }
 
 // A ranged field: the value within the range, else the default slot.
@@ -344,7 +421,10 @@ void DmMergePublicFields(BYTE* w, const BYTE* in, DriverContext* ctx) {
     SetBits(w, kFieldOrientation);
   }
 
-  MergePaper(w, in, ctx);
+  if (DmSeams().mergeTakesCustomExtents)
+    MergePaperTurning(w, in, ctx);
+  else
+    MergePaper(w, in, ctx);
 
   if (f & kFieldScale)
     MergeRanged(w, in, ctx, opt::dmScale, kOffScale, kDcScaleMin, kDcScaleMax, kDcDefaultScale);

@@ -77,8 +77,8 @@ void LoadConnectionLocks(HANDLE printer, DriverContext* ctx) {
   StoreReadKeyFromPrinterData(printer, ctx, OptFindKey(ctx, opt::kdmLockDstResolutionBoth), kStoreModeNormal,
                               nullptr);
   StoreLoadLockedValues(printer, ctx);
-  CtxSendEvent(ctx, kEventServerLocks, nullptr);
-  CtxSendEvent(ctx, kEventLockedLoaded, nullptr);
+  CtxSendEvent(ctx, kEventApplyResolutionLock, nullptr);
+  CtxSendEvent(ctx, kEventApplyPresetLocks, nullptr);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include "common/context/feature_modules.h"
 #include "common/derived/custom_paper.h"
 #include "common/description/desc_lookups.h"
+#include "common/devmode/device_resolutions.h"
 #include "common/lists/caps_lists.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/rules/rule_nodes.h"
+#include "common/sys/memory.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/symbol_tables.h"
@@ -22,12 +24,8 @@
 
 namespace {
 
-constexpr WORD kKeyPaper = opt::dmPaperSize;                    // 8
-constexpr WORD kKeyBin = opt::dmDefaultSource;                  // 13
-constexpr WORD kKeyResolution = opt::kdmDstResolutionW;         // 38
-constexpr WORD kKeyResolutionBoth = opt::kdmDstResolutionBoth;  // 152
-constexpr DWORD kEventResolutions = 30;  // a module answering non-zero keeps disabled resolutions
-constexpr DWORD kEventBins = 33;         // and disabled paper sources
+constexpr WORD kKeyPaper = opt::dmPaperSize;    // 8
+constexpr WORD kKeyBin = opt::dmDefaultSource;  // 13
 constexpr int kTrays = 32;
 constexpr int kUnitTenthMm = 1;
 constexpr DWORD kDpi1200 = 1200;
@@ -165,7 +163,7 @@ LONG CapsPaperSizes(DriverContext* ctx, void* output, WORD key) {
 }
 
 LONG CapsBinCodes(DriverContext* ctx, void* output) {
-  const bool all = CtxAskModules(ctx, kEventBins, nullptr) != 0;
+  const bool all = CtxAskModules(ctx, kEventKeepDisabledBins, nullptr) != 0;
   return WalkValues(ctx, kKeyBin, !all, [&](LONG i, WORD value, const DescValueEntry*) {
     const SymbolRecord* s = NamedSymbol(ctx, kKeyBin, value);
     if (!s) return false;
@@ -175,7 +173,7 @@ LONG CapsBinCodes(DriverContext* ctx, void* output) {
 }
 
 LONG CapsBinNames(DriverContext* ctx, void* output) {
-  const bool all = CtxAskModules(ctx, kEventBins, nullptr) != 0;
+  const bool all = CtxAskModules(ctx, kEventKeepDisabledBins, nullptr) != 0;
   return WalkValues(ctx, kKeyBin, !all, [&](LONG i, WORD value, const DescValueEntry*) {
     if (output) PutResourceName(ctx, output, i, kCapsBinNameChars, value);
     return true;
@@ -183,46 +181,15 @@ LONG CapsBinNames(DriverContext* ctx, void* output) {
 }
 
 LONG CapsResolutions(DriverContext* ctx, void* output) {
-  const bool keepDisabled = CtxAskModules(ctx, kEventResolutions, nullptr) != 0;
-  const LONG raw = static_cast<LONG>(OptGetRaw(ctx, kKeyResolution));
-  WORD key = kKeyResolution;
-  WORD kind = DescGetOptionType(key, ctx);
-  if (kind == kDescNumeric && DescCountValues(key, ctx) <= 0) {
-    key = kKeyResolutionBoth;
-    kind = DescGetOptionType(key, ctx);
-  }
-  const bool pickOne = kind == kDescPickOne && DescCountValues(key, ctx) > 0;
-  LONG count = -1;
-  if (pickOne && key == kKeyResolution) {
-    count = WalkValues(ctx, key, !keepDisabled, [&](LONG i, WORD value, const DescValueEntry*) {
-      const SymbolRecord* s = NamedSymbol(ctx, key, value);
-      if (!s) return false;
-      const LONG dpi = static_cast<LONG>(s->value);
-      if (output) Put(output, i, Pair{dpi, dpi});
-      return true;
-    });
-  } else if (pickOne) {
-    // Square rows only, and a run of equal resolutions once.
-    LONG written = 0, lastX = 0, lastY = 0;
-    const LONG walked = WalkValues(ctx, key, !keepDisabled, [&](LONG, WORD value, const DescValueEntry*) {
-      const ResolutionRow* row = CapsFindResolution(CodeOf(NamedSymbol(ctx, key, value)));
-      if (!row) return false;
-      if (row->xDpi != row->yDpi || (row->xDpi == lastX && row->yDpi == lastY)) return true;
-      lastX = row->xDpi;
-      lastY = row->yDpi;
-      if (output) Put(output, written, Pair{lastX, lastY});
-      ++written;
-      return true;
-    });
-    count = walked < 0 ? -1 : written;
-  } else if (kind == kDescNumeric && raw != 0) {
-    if (output) Put(output, 0, Pair{raw, raw});
-    count = 1;
-  }
-  if (count > 0) return count;
-  const LONG dpi = static_cast<LONG>(TblGetConstantNumber(ctx, kDcDefaultResolution));
-  if (output) Put(output, 0, Pair{dpi, dpi});
-  return 1;
+  // The device mode's common section lists the same resolutions.
+  const int n = CapsResolutions(ctx, static_cast<DeviceResolution*>(nullptr), 0);
+  if (!output || n <= 0) return n;
+  auto* list = static_cast<DeviceResolution*>(SysAllocZero(sizeof(DeviceResolution) * static_cast<UINT>(n)));
+  if (!list) return -1;
+  const int got = CapsResolutions(ctx, list, static_cast<UINT>(n));
+  for (int i = 0; i < got && i < n; ++i) Put(output, i, Pair{list[i].x, list[i].y});
+  SysFree(list);
+  return got == n ? n : -1;
 }
 
 LONG CapsMediaReady(DriverContext* ctx, void* output) {

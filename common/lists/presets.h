@@ -35,6 +35,9 @@ struct ListLibraryForms {
   // The user quality macro loads its entry for macros 32-39 only, not for
   // 160 (false in the common build).
   bool userMacroWithoutExtra;
+  // The user quality macro loads no quality name after its entry (false in
+  // the common build).
+  bool userMacroWithoutName;
 };
 ListLibraryForms& ListLibraryValues();
 // The same by slot; a slot outside 0-15 clears the name and comment instead.

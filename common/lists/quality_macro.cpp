@@ -26,5 +26,6 @@ void ListApplyQualityMacro(DriverContext* ctx) {
   WCHAR path[kListPathChars + 1] = {};
   ListReadPath(ctx, key, path, kListPathChars + 1);
   SetFileLoad(path, kSfWorkSection | kSfQuality, ctx);
-  if (ctx->work->mergeFlags & kDmMergeNameQuality) ListReadQualityName(ctx, key);
+  if ((ctx->work->mergeFlags & kDmMergeNameQuality) && !ListLibraryValues().userMacroWithoutName)
+    ListReadQualityName(ctx, key);
 }

@@ -64,3 +64,17 @@ WORD LkpControlValueTipFor(WORD controlId, DWORD value) {
   const ValuePicture* row = FindValuePicture(controlId, value);
   return row ? row->tip : 0;
 }
+
+void CtxSelectPictureText(DriverContext* ctx, const DialogItem* item) {
+  if (!ctx || !ctx->work) return;
+  ctx->work->pictureTextId = 0;
+  if (item) LkpSelectPictureTextFor(ctx, item->controlId);
+}
+
+WORD TblControlValueResource(const DialogItem* item, DWORD value) {
+  return item ? LkpControlValueResourceFor(item->controlId, item->state, value) : 0;
+}
+
+WORD TblControlValueTip(const DialogItem* item, DWORD value) {
+  return item ? LkpControlValueTipFor(item->controlId, value) : 0;
+}

@@ -2,6 +2,7 @@
 // and the picture resources of the control that shows one picture per value.
 #pragma once
 
+#include "common/context/dialog_records.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -19,3 +20,11 @@ void CtxClearPictureText(DriverContext* ctx);
 WORD LkpControlValueResourceFor(WORD controlId, DWORD itemFlags, DWORD value);
 // The tip of that picture: 0 in every row.
 WORD LkpControlValueTipFor(WORD controlId, DWORD value);
+
+// The same by dialog item: the caption slot of the work area takes the text
+// id of the item's control (0 for a control not in the table, -1 for one that
+// shows none); the picture of a value of the item's control (the greyed one
+// while the item's enable state is not 0) and its tip.
+void CtxSelectPictureText(DriverContext* ctx, const DialogItem* item);
+WORD TblControlValueResource(const DialogItem* item, DWORD value);
+WORD TblControlValueTip(const DialogItem* item, DWORD value);

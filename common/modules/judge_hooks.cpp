@@ -97,3 +97,7 @@ LONG UcfJudgeHook(DriverContext* ctx, WORD optionId) {
   if (optionId >= kJobHookFirst && optionId <= kJobHookLast) return UcfJobJudgeHook(ctx, optionId);
   return 0;
 }
+
+LONG UcfNonInterfaceJudgeHook(DriverContext* ctx, WORD optionId) {
+  return optionId == kCmmHookProfileValid ? 1 : UcfJudgeHook(ctx, optionId);
+}

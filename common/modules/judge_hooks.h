@@ -9,6 +9,9 @@
 struct DriverContext;
 
 LONG UcfJudgeHook(DriverContext* ctx, WORD optionId);
+// The hooks as the libraries without windows answer them: the same, but the
+// profile-file check (1294) always holds (no file dialog chooses a profile).
+LONG UcfNonInterfaceJudgeHook(DriverContext* ctx, WORD optionId);
 // Module 2: 1292 the selected profile entry is a built-in one (or none is
 // selected), 1293 the profile list is full, 1294 the path being edited names a
 // printer RGB profile of the maker's colour system.

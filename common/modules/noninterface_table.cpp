@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr std::array<UcfModule, kUcfModuleCount> kModules = UcfStandardModules(UcfJobEventHandler);
+constexpr std::array<UcfModule, kUcfModuleCount> kModules = UcfStandardModules();
 
 }  // namespace
 

@@ -8,25 +8,38 @@
 
 #include "common/context/feature_modules.h"
 #include "common/modules/chapter_module.h"
+#include "common/modules/colour_matching_module.h"
+#include "common/modules/custom_size_module.h"
 #include "common/modules/job_module.h"
 #include "common/modules/module_handlers.h"
+#include "common/modules/setting_locks.h"
+#include "common/modules/watermark_font_modules.h"
 
-// The feature modules in table order, as every library carries them; a
-// library whose job or chapter module answers other events passes its own
-// handler.
-constexpr std::array<UcfModule, kUcfModuleCount> UcfStandardModules(
-    UcfEventHandler jobEvent, UcfEventHandler chapterEvent = UcfChapterEventHandler) {
+// The event handlers a library gives its job, chapter and custom-size modules
+// in place of the common ones.
+struct UcfLibraryEvents {
+  UcfEventHandler job = UcfJobEventHandler;
+  UcfEventHandler chapter = UcfChapterEventHandler;
+  UcfEventHandler customSize = UcfCustomSizeEventHandler;
+};
+
+// The feature modules in table order, as the libraries without windows carry
+// them: module 1 answers action 327, module 2 actions 111-124 and its events,
+// module 3 its events, module 4 actions 303-307 and its events, module 6
+// event 3 for the printer-font list, module 8 action 312, the lock actions
+// and events 59 and 60, module 9 action 901 and its events.
+constexpr std::array<UcfModule, kUcfModuleCount> UcfStandardModules(const UcfLibraryEvents& e = {}) {
   return {{
       UcfMakeModule(kUcfPresets, {}),
-      UcfMakeModule(kUcfWatermarks, {}),
-      UcfMakeModule(kUcfColorMatching, {}),
-      UcfMakeModule(kUcfCustomSize, {}),
-      UcfMakeModule(kUcfChapters, {.action = UcfChapterActionHandler, .event = chapterEvent}),
+      UcfMakeModule(kUcfWatermarks, {.action = UcfWatermarkActionHandler}),
+      UcfMakeModule(kUcfColorMatching, {.action = UcfCmmActionHandler, .event = UcfCmmEventHandler}),
+      UcfMakeModule(kUcfCustomSize, {.event = e.customSize}),
+      UcfMakeModule(kUcfChapters, {.action = UcfChapterActionHandler, .event = e.chapter}),
       UcfMakeModule(kUcfInstallableOptions, {}),
-      UcfMakeModule(kUcfFontSubstitution, {}),
+      UcfMakeModule(kUcfFontSubstitution, {.event = UcfFontEventHandler}),
       UcfMakeModule(kUcfSummary, {}),
-      UcfMakeModule(kUcfSettingLocks, {}),
-      UcfMakeModule(kUcfJob, {.action = UcfJobActionHandler, .event = jobEvent}),
+      UcfMakeModule(kUcfSettingLocks, {.action = UcfLockActionHandler, .event = UcfLockEventHandler}),
+      UcfMakeModule(kUcfJob, {.action = UcfJobActionHandler, .event = e.job}),
   }};
 }
 

@@ -28,6 +28,10 @@ OptionKey* OptSearchKey(const OptionKeyTable* table, WORD id) {
 
 OptionKey* OptFindKeyBySymbol(const DriverContext* context, WORD symbol) {
   if (!context || !context->keys || symbol == 0) return nullptr;
+  // A key named in the NAME table carries the symbol of its own id, which no
+  // other key carries: the key of that id answers at once.
+  if (OptionKey* own = OptFindKey(context, TblSymbolOption(symbol)); own && own->symbolId == symbol)
+    return own;
   const OptionKeyTable* table = context->keys;
   for (UINT i = 0; i < table->count; ++i) {
     if (static_cast<WORD>(table->keys[i].symbolId) == symbol) return &table->keys[i];

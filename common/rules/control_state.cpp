@@ -33,6 +33,8 @@ bool AnyJudge(const RuleSet* rules, size_t setOffset, size_t valueOffset, Visit 
 
 }  // namespace
 
+WORD ItemValueId(const DialogItem* item) { return item->controlId; }
+
 LONG OptIsOptionDisabled(DriverContext* ctx, WORD symbol) {
   if (symbol == 0) return 0;
   const DescOptionNode* node = OptGetDescNode(ctx, symbol);
@@ -57,7 +59,8 @@ LONG OptEvalItemState(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) 
     result = EnableBits(item);
   } else {
     result = RuleGetValueDisplayState(item->node, 0, ctx);
-    if (result == 0 && IsPickNode(item->node)) result = RuleGetValueDisplayState(item->node, item->uiId, ctx);
+    if (result == 0 && IsPickNode(item->node))
+      result = RuleGetValueDisplayState(item->node, ItemValueId(item), ctx);
   }
   item->state = static_cast<WORD>((item->state & ~kItemEnableStateMask) | (before & kItemEnableStateMask));
   return result;
@@ -97,7 +100,7 @@ int OptItemStateChanged(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
 int OptItemValueStateChanged(DriverContext* ctx, DialogItem* item) {
   if (!item) return 0;
   if ((item->state & kItemDisabledMask) !=
-      static_cast<WORD>(OptIsValueDisabled(ctx, item->node, item->uiId) & 3))
+      static_cast<WORD>(OptIsValueDisabled(ctx, item->node, ItemValueId(item)) & 3))
     return 1;
   const RuleSet* rules = item->node ? DescNodeRuleSet(item->node) : nullptr;
   return AnyJudge(rules, kRuleSetDisable, kValueRuleDisable,

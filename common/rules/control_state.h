@@ -19,6 +19,11 @@ struct ItemStateEvent {
   DWORD64 answer;
 };
 
+// The value a control stands for when its option is a Pick option: its
+// control id (the buttons of a radio group share one UI id, and the choice ids
+// of their option are their control ids).
+WORD ItemValueId(const DialogItem* item);
+
 // The item of the page KPD_IDD_OTHERS that is always disabled.
 inline constexpr WORD kItemAlwaysDisabled = 2478;
 

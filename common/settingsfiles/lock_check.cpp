@@ -40,8 +40,9 @@ int LockState(WORD id, DriverContext* ctx) {
   }
 }
 
-// The option's value as the file would carry it: signed types sign-extended.
-LONGLONG CurrentValue(WORD id, DriverContext* ctx) {
+}  // namespace
+
+LONGLONG SetFileOptionValue(WORD id, DriverContext* ctx) {
   OptionKey* key = nullptr;
   UINT64 raw = OptGetRaw(ctx, id, &key);
   if (!key) return 0;
@@ -49,8 +50,6 @@ LONGLONG CurrentValue(WORD id, DriverContext* ctx) {
   if (vt == kVtS8 || vt == kVtS16 || vt == kVtI32) return static_cast<INT32>(static_cast<UINT32>(raw));
   return static_cast<LONGLONG>(raw & 0xFFFFFFFFu);
 }
-
-}  // namespace
 
 const WORD* SetFileLockedOptions(int* count) {
   static constexpr WORD kOptions[] = {
@@ -81,7 +80,7 @@ int SetFileCheckLocks(const WCHAR* path, const WCHAR* section, DriverContext* ct
         if (id == opt::kdmNUPPOSTKind && OptIsNupAllLocked(ctx))
           pass = value >= 1 && value <= 4;
         else
-          pass = value == CurrentValue(id, ctx);
+          pass = value == SetFileOptionValue(id, ctx);
       }
     }
     if (!pass) {

@@ -11,3 +11,6 @@ struct DriverContext;
 const WORD* SetFileLockedOptions(int* count);
 // Whether the option is locked now (a failing resolution kind counts as locked).
 BOOL SetFileOptionLocked(WORD id, DriverContext* ctx);
+// The option's value as a settings file carries it (decimal text): signed
+// types sign-extended, the others as unsigned 32-bit numbers.
+LONGLONG SetFileOptionValue(WORD id, DriverContext* ctx);

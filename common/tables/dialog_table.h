@@ -28,6 +28,11 @@ inline const TableDescriptor* TblDialogTable() { return &kStaticDialogTable; }
 // The KPD_... symbol of the item at that position of the static item table
 // (the items of all dialogs back to back in table order); none beyond it.
 const char* TblDialogItemSymbol(UINT index);
+// The index in that table of the first item of the dialog with that id;
+// kDialogItemCount for an id that no dialog has.
+UINT TblDialogFirstItemIndex(WORD dialogId);
+// The static record of the dialog with that id; none for an unknown id.
+const DialogDesc* TblStaticDialog(WORD dialogId);
 // Whether the dialog is a file dialog or the folder chooser.
 inline bool TblIsFileDialog(const DialogDesc& d) {
   return (d.flags & (kDialogFileMask | kDialogFolderChooser)) != 0;

@@ -4,6 +4,7 @@
 // resource-symbol tables, the message table, and the TableRoot that reaches them.
 #include <array>
 
+#include "common/tables/control_options.h"
 #include "common/tables/dialog_table.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/option_ids.h"
@@ -77,6 +78,13 @@ constexpr StaticOptionKey Bit(UINT id, const WCHAR* name, UINT section, UINT off
 
 // ---------------------------------------------------------------- NAME table
 
+// A name the control-to-option table binds stands for its option: the option's
+// id and symbol number replace the number the NAME row gives.
+constexpr NameRecord NameRow(WORD id, WORD symbol, const char* text) {
+  const WORD option = id == 0 ? TblControlOptionId(text) : 0;
+  return option ? NameRecord{option, TblOptionSymbol(option), 0, text} : NameRecord{id, symbol, 0, text};
+}
+
 constexpr NameRecord kNames[] = {
 #define KEY(id, name, section, offset, type) {id, TblOptionSymbol(id), 0, "KPD_" #name},
 #define BIT(id, name, section, offset, width, bit) {id, TblOptionSymbol(id), 0, "KPD_" #name},
@@ -88,7 +96,7 @@ constexpr NameRecord kNames[] = {
 // the row macros are undefined here
 #include "common/tables/catalogue_rows_end.h"
 #define KEY_NAME(id, text) {id, TblOptionSymbol(id), 0, text},
-#define NAME(id, symbol, text) {id, symbol, 0, text},
+#define NAME(id, symbol, text) NameRow(id, symbol, text),
 #include "common/tables/names.def"
 #undef KEY_NAME
 #undef NAME

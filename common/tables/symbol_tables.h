@@ -77,3 +77,10 @@ constexpr WORD TblOptionSymbol(UINT optionId) {
   if (optionId >= 10001 && optionId <= 10434) return static_cast<WORD>(1700 + (optionId - 10000));
   return 0;
 }
+// The option id whose own symbol the number is (the inverse of
+// TblOptionSymbol); 0 for a number outside the two ranges.
+constexpr WORD TblSymbolOption(UINT symbol) {
+  if (symbol >= 101 && symbol <= 1660) return static_cast<WORD>(symbol - 100);
+  if (symbol >= 1701 && symbol <= 2134) return static_cast<WORD>(10000 + (symbol - 1700));
+  return 0;
+}

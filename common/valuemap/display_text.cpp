@@ -7,6 +7,7 @@
 #include "common/description/desc_lookups.h"
 #include "common/lookup/choice_text.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "common/valuemap/user_units.h"
 
@@ -20,7 +21,10 @@ OptItemTextReader g_itemText = nullptr;
 
 void ReadItemText(DriverContext* ctx, WORD controlId, WCHAR* buffer, DWORD length) {
   buffer[0] = 0;
-  if (g_itemText != nullptr) g_itemText(ctx, controlId, buffer, length);
+  if (g_itemText != nullptr)
+    g_itemText(ctx, controlId, buffer, length);
+  else
+    OptGetItemString(ctx, controlId, buffer, length);
   buffer[length - 1] = 0;
 }
 

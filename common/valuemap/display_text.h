@@ -18,9 +18,8 @@ inline constexpr int kOptionKindString = 16;
 // language (kdmLanguageID) is one of 2-15.
 BOOL OptUsesDecimalComma(DriverContext* ctx);
 
-// The text of the dialog item with a control id, as OptGetItemString gives it
-// (the property-sheet framework installs the reader when it binds its
-// dialogs; without one the stamp names of kdmWmID read empty).
+// The text of the dialog item with a control id; without a reader installed
+// OptGetItemString gives it (a test may install another).
 using OptItemTextReader = void (*)(DriverContext* ctx, WORD controlId, WCHAR* buffer, DWORD capacity);
 void VmapSetItemTextReader(OptItemTextReader reader);
 

@@ -5,6 +5,10 @@
 #include "common/context/work_area.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_merge.h"
+#include "common/devmode/devmode_seams.h"
+#include "common/lists/presets.h"
+#include "common/modules/judge_hooks.h"
+#include "common/rules/rule_eval.h"
 #include "common/storage/stored_options.h"
 #include "common/tables/table_root.h"
 
@@ -52,4 +56,15 @@ void GrInstallRenderingSeams() {
   s.sheets.freeDialogs = nullptr;
   s.sheets.uiResFree = nullptr;
   s.sheets.deleteDrawingObjects = nullptr;
+  // Custom page sizes turn with the device mode's orientation; a custom
+  // output size with its own entry's; the output paper that follows the page
+  // takes the page's items.
+  DmSeams().customPaperTurnsWithOrientation = true;
+  // A merge takes explicit extents with custom paper codes too, turned with
+  // the orientation.
+  DmSeams().mergeTakesCustomExtents = true;
+  // The user quality macro loads its entry without the quality name.
+  ListLibraryValues().userMacroWithoutName = true;
+  // The colour-matching profile check holds for any path.
+  RuleSeamsInUse().moduleJudgeHook = UcfNonInterfaceJudgeHook;
 }

@@ -187,6 +187,7 @@ STRINGS = {
     10060: ("The file name has another extension. Use .kpo?", "ファイル名の拡張子が違います。.kpo にしますか？"),
     12041: ("The settings file %s conflicts with locked settings and was not loaded.",
             "設定ファイル %s はロックされた設定と矛盾するため読み込みませんでした。"),
+    12042: ("This value is locked by the printer's administrator.", "この値はプリンターの管理者によりロックされています。"),
     13273: ("Length range: %s to %s", "長さの範囲: %s ～ %s"), 13274: ("(%s - %s)", "(%s ～ %s)"),
     13275: ("Width range: %s to %s", "幅の範囲: %s ～ %s"), 13276: ("(%s - %s)", "(%s ～ %s)"),
     13379: ("Custom paper size", "ユーザー定義用紙サイズ"), 13383: ("Custom print size", "ユーザー定義出力サイズ"),

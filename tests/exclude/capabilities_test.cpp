@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "common/description/desc_lookups.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_eval.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/tables/option_ids.h"
+#include "common/valuemap/option_choices.h"
 #include "exclude/caps/all_caps.h"
 #include "exclude/caps/cap_table.h"
 #include "tests/exclude/query_session_fixture.h"
+#include "tests/support/sample_driver.h"
 
 namespace kelptest {
 namespace {
@@ -400,6 +404,33 @@ TEST(AllCapsBuild, RefusesAnswersThatDoNotFitTheirRoom) {
     EXPECT_LT(reinterpret_cast<uintptr_t>(r), uintptr_t{0x80000000});
     QryFreeAllCaps(r);
   }
+}
+
+}  // namespace
+}  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+// A resolution the model's rules disable stays in the query library's
+// resolution list: its job module answers event 30.
+TEST_F(CapabilitiesTest, ResolutionsTheRulesDisableStayListed) {
+  ASSERT_TRUE(CopySampleFamily());
+  ASSERT_TRUE(InstallVariantSampleDriver(u"KELP Rules", u"KC52RULE.KDS", ResolutionNeedsHardDiskEdits()));
+  kelp::sandbox::PrinterSetup p;
+  p.name = u"Rules";
+  p.driver = u"KELP Rules";
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+  SetApi(u"16");
+  const int h = Enable(kQryNewestLevel, "Rules");
+  ASSERT_NE(h, 0);
+  DriverContext* c = Ctx(h);
+  const DescOptionNode* node = DescFindOptionNode(opt::kdmDstResolutionW, c);
+  OptionKey* key = OptFindKey(c, opt::kdmDstResolutionW);
+  ASSERT_TRUE(node && key);
+  EXPECT_NE(RuleIsValueDisabled(node, static_cast<WORD>(OptMapValueToChoice(c, key, 1200)), c), 0)
+      << "no hard disk: the rules disable 1,200 dpi";
+  EXPECT_EQ(Values(Query(h, 54)), (std::vector<DWORD>{600, 1200}));
 }
 
 }  // namespace

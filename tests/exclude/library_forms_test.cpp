@@ -9,6 +9,7 @@
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/context/work_area.h"
+#include "common/description/rule_compiler.h"
 #include "common/devmode/common_section.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_layout.h"
@@ -16,13 +17,16 @@
 #include "common/devmode/environment_bytes.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/quality_macro.h"
+#include "common/modules/judge_hooks.h"
 #include "common/paths/data_folder.h"
 #include "common/rules/rule_actions.h"
+#include "common/rules/rule_eval.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/storage/font_lists.h"
 #include "common/storage/help_file.h"
 #include "common/tables/option_ids.h"
 #include "exclude/helpers/query_helpers.h"
+#include "exclude/library_forms.h"
 #include "tests/exclude/exc_session_fixture.h"
 #include "tests/support/rule_records.h"
 #include "tests/support/rule_settings.h"
@@ -306,6 +310,20 @@ TEST_F(ExcSessionTest, RuleActionsSetTheBuiltInFunctionItem) {
     EXPECT_EQ(Raw(s, opt::wdmBuiltInFunc), c.item);
     EXPECT_EQ(OptGetChangeFlags(ctx) & kChangeDialogCleared, c.cleared);
   }
+}
+
+// Without a file dialog the colour-matching profile check holds for any
+// path, the empty one too (judge hook 1294); the user-interface library's
+// hook checks the file.
+TEST_F(ExcSessionTest, TheProfileCheckHoldsForAnyPath) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  DriverContext* ctx = Context(s);
+  ExcInstallLibraryForms();
+  const RuleInstr program[] = {{kRuleOpOption, 1294}, {kRuleOpOperator, kRuleEnd}};
+  EXPECT_EQ(RuleEvalProgram(program, ctx), 1);
+  EXPECT_EQ(UcfJudgeHook(ctx, 1294), 0) << "no profile file";
+  EXPECT_EQ(UcfNonInterfaceJudgeHook(ctx, 1293), UcfJudgeHook(ctx, 1293));
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // loaded.
 #include <gtest/gtest.h>
 
+#include "exclude/ucf_module_table.h"
 #include "tests/support/module_table_check.h"
 
 namespace {
 
-TEST(ModuleTable, TenModulesHandedToTheContexts) { kelptest::ExpectLibraryModuleTable(false); }
+TEST(ModuleTable, TenModulesHandedToTheContexts) {
+  kelptest::ExpectLibraryModuleTable(false, &ExcJobEventHandler);
+}
 
 }  // namespace

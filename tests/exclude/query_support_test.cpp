@@ -15,6 +15,7 @@
 #include "common/tables/option_ids.h"
 #include "exclude/helpers/query_helpers.h"
 #include "exclude/query/query_support.h"
+#include "exclude/status/status_items.h"
 #include "tests/exclude/query_session_fixture.h"
 
 namespace kelptest {
@@ -267,23 +268,35 @@ std::string Text(DriverContext* ctx, WORD id) {
 // An option is usable when the model describes it, a dialog shows it and its
 // rules leave it enabled. The description here disables the output bin while
 // no finisher is installed (the printer has none).
-TEST_F(QuerySessionTest, OptionsAreUsableWhenADialogShowsThemAndTheRulesAllow) {
-  std::ifstream in(KELP_SOURCE_DIR "/models/KC52M311.KDS", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string kds = text.str();
+// A session of the sample printer whose description is edited first.
+class DescribedSessionTest : public QuerySessionTest {
+ protected:
+  static std::string SampleDescription() {
+    std::ifstream in(KELP_SOURCE_DIR "/models/KC52M311.KDS", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The context of a level-16 session of the printer with this description.
+  DriverContext* Open(const std::string& kds) {
+    if (!CopySampleFamily()) return nullptr;
+    PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M311.KDS", kds);
+    InstallPrinter(u"Office");
+    installed_ = true;
+    SetApi(u"16");
+    CreateDirectoryW(Wide(u"C:\\_kelp"), nullptr);
+    const int h = Enable(16);
+    return h ? Ctx(h) : nullptr;
+  }
+};
+
+TEST_F(DescribedSessionTest, OptionsAreUsableWhenADialogShowsThemAndTheRulesAllow) {
+  std::string kds = SampleDescription();
   const std::string bin = "  KPD_kdmOutputTrayID NULL NULL OutputBinValues";
   ASSERT_NE(kds.find(bin), std::string::npos);
   kds.replace(kds.find(bin), bin.size(), "  KPD_kdmOutputTrayID NoFinisher NULL OutputBinValues");
-  ASSERT_TRUE(CopySampleFamily());
-  PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M311.KDS", kds);
-  InstallPrinter(u"Office");
-  installed_ = true;
-  SetApi(u"16");
-  CreateDirectoryW(Wide(u"C:\\_kelp"), nullptr);
-  const int h = Enable(16);
-  ASSERT_NE(h, 0);
-  DriverContext* ctx = Ctx(h);
+  DriverContext* ctx = Open(kds);
+  ASSERT_NE(ctx, nullptr);
 
   struct Case {
     WORD option;
@@ -293,12 +306,14 @@ TEST_F(QuerySessionTest, OptionsAreUsableWhenADialogShowsThemAndTheRulesAllow) {
   } cases[] = {
       {opt::dmPaperSize, 0, 1, "described, shown on the basic page"},
       {opt::dmPaperSize, 1002, 1, "shown on that page"},
-      {opt::dmPaperSize, 1001, 0, "the preset page's paper control is another item"},
+      {opt::dmPaperSize, 1001, 1, "the preset page's paper combo shows it too"},
+      {opt::dmPaperSize, 1007, 0, "the maintenance dialog does not show it"},
       {opt::dmPaperSize, 9999, 0, "no such dialog"},
       {opt::kdmMediaType, 0, 1, "described and shown"},
       {opt::kdmFuncSelectCover, 0, 1, "described and shown on the cover page"},
       {opt::kdmFuncSelectMark, 0, 0, "shown, but the model does not describe it"},
-      {opt::dmOrientation, 0, 0, "described, but no control shows it"},
+      {opt::dmOrientation, 0, 1, "described and shown by the orientation buttons"},
+      {opt::wdmWmStartPage, 0, 0, "described, but no control shows it"},
       {opt::kdmOutputTrayID, 0, 0, "its rules disable it"},
       {0, 0, 0, "no option"},
   };
@@ -309,6 +324,13 @@ TEST_F(QuerySessionTest, OptionsAreUsableWhenADialogShowsThemAndTheRulesAllow) {
     EXPECT_EQ(QryIsOptionUsableInDialog(c.option, c.dialog, ctx), c.usable) << c.option << ": " << c.why;
   }
   EXPECT_EQ(QryIsOptionUsable(opt::dmPaperSize, nullptr), 0);
+  // The status items that need their option usable: every main option has a
+  // control; the sample describes the colour mode of item 5 only.
+  for (DWORD id : {5, 35, 39, 42, 43, 46, 48, 51, 79}) {
+    const StatItemRow* row = StatRowOf(id);
+    ASSERT_TRUE(row && row->mainOption) << id;
+    EXPECT_EQ(QryIsOptionUsable(row->mainOption, ctx), id == 5 ? 1 : 0) << id;
+  }
   // The node a query uses is the one of the option's fixed control.
   EXPECT_EQ(QryFindOptionNode(opt::kdmMediaType, ctx), DescFindOptionNodeVariant(opt::kdmMediaType, ctx));
   // The same judgement for a control: the media combo is usable, the output
@@ -390,6 +412,32 @@ TEST_F(QuerySessionTest, ChapterListOperations) {
   EXPECT_EQ(block.b[2], 1);
   for (int op : {7, -1, 100}) EXPECT_EQ(QryProfileChapterOp(ctx, op, &block), 0) << op;
   EXPECT_EQ(QryProfileChapterOp(ctx, 0, nullptr), 0);
+}
+
+// Described, the main options of the status items that need their option
+// usable pass that test: a control of the sheets shows each of them.
+TEST_F(DescribedSessionTest, StatusItemOptionsAreUsableWhereAControlShowsThem) {
+  std::string kds = SampleDescription();
+  for (const char* name : {"kdmPlaneUseCMYKCyan", "kdmQualityFuncColorRevision", "kdmExtOutputEMFSpool",
+                           "kdmFuncSelectFold", "kdmFunc2SelectFolding"}) {
+    kds += std::string("*OpenUI *KPD_") + name + ": Boolean\n*DefaultKPD_" + name +
+           ": False\n*CloseUI: *KPD_" + name + "\n";
+  }
+  for (const char* name : {"kdmSaturation", "kdmColorBalanceR"}) {
+    kds += std::string("*OpenUI *KPD_") + name + ": Numeric\n*NumericValue " + name +
+           ": 1 \"1 0 -50 50 1 0\"\n*CloseUI: *KPD_" + name + "\n";
+  }
+  kds +=
+      "*OpenUI *KPD_kdmColorMode: PickOne\n*DefaultKPD_kdmColorMode: KDMCOLORMODE_0\n"
+      "*KPD_kdmColorMode KDMCOLORMODE_0: \"\"\n*KPD_kdmColorMode KDMCOLORMODE_1: \"\"\n"
+      "*CloseUI: *KPD_kdmColorMode\n";
+  DriverContext* ctx = Open(kds);
+  ASSERT_NE(ctx, nullptr);
+  for (DWORD id : {5, 35, 39, 42, 43, 46, 48, 51, 79}) {
+    const StatItemRow* row = StatRowOf(id);
+    ASSERT_TRUE(row && row->mainOption) << id;
+    EXPECT_EQ(QryIsOptionUsable(row->mainOption, ctx), 1) << id;
+  }
 }
 
 }  // namespace

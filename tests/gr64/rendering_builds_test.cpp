@@ -10,13 +10,19 @@
 
 #include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/description/rule_compiler.h"
 #include "common/devmode/common_section.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/devmode/paper_sync.h"
+#include "common/lists/presets.h"
+#include "common/lists/quality_macro.h"
+#include "common/modules/judge_hooks.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_eval.h"
 #include "common/storage/stored_options.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
@@ -54,6 +60,8 @@ class RenderingBuildsTest : public SampleDriverTest {
     if (ctx_) CtxReleaseAs(ctx_, kCtxReleaseDestroy);
     ClosePrinter(printer_);
     DmSeams() = DmDefaultSeams();
+    ListLibraryValues() = ListLibraryForms{};
+    RuleSeamsInUse() = RuleDefaultSeams();
     DmCommonSectionSeamsInUse() = DmDefaultCommonSectionSeams();
     StoreGetHooks() = StoreDefaultHooks();
     SampleDriverTest::TearDown();
@@ -190,6 +198,90 @@ TEST_F(RenderingBuildsTest, LoadingTheSettingsNeverWritesThePrinter) {
   Seen() = Counts();
   EXPECT_EQ(StoreLoadSettings(ctx_), 1);
   EXPECT_EQ(Seen().clientPending, 0);
+}
+
+}  // namespace
+}  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+// The rendering library's paper steps: a custom page size turns with the
+// device mode's orientation, the output paper that follows the page takes
+// the page's items, and a merge takes explicit extents with a custom code
+// too, turned for landscape, while the free size keeps its upright extents.
+TEST_F(RenderingBuildsTest, CustomSizesTurnWithTheOrientation) {
+  DriverContext* c = ctx_;
+  OptSetRaw(c, opt::kdmPaperFreeSizeLength, 13200);  // 11 x 8.5 in
+  OptSetRaw(c, opt::kdmPaperFreeSizeWidth, 10200);
+  OptSetRaw(c, opt::kdmDstResolutionW, 600);
+  for (const SHORT orientation : {SHORT{1}, SHORT{2}}) {
+    SCOPED_TRACE(orientation);
+    OptSetRaw(c, opt::dmOrientation, static_cast<UINT64>(orientation));
+    DmApplyPaperSize(256, opt::dmPaperSize, c, c->settings);
+    const UINT64 width = OptGetRaw(c, opt::kdmSrcPaperWidthDot),
+                 length = OptGetRaw(c, opt::kdmSrcPaperLengthDot);
+    EXPECT_EQ(orientation == 2 ? width : length, 6600u);
+    EXPECT_EQ(orientation == 2 ? length : width, 5100u);
+    // The output paper that follows the page takes the page's items.
+    DmApplyOutPaperSize(1024, opt::kdmOutPaperSize, c, c->settings);
+    EXPECT_EQ(OptGetRaw(c, opt::kdmDstPaperWidthDot), width);
+    EXPECT_EQ(OptGetRaw(c, opt::kdmDstPaperLengthDot), length);
+  }
+}
+
+TEST_F(RenderingBuildsTest, AMergeTakesCustomExtentsTurnedForLandscape) {
+  struct Case {
+    const char* what;
+    DWORD fields;
+    SHORT code;
+    SHORT wantCode;
+  } cases[] = {
+      {"extents without a paper code: the custom size", DM_PAPERLENGTH | DM_PAPERWIDTH | DM_ORIENTATION, 9,
+       256},
+      {"extents with a stored custom code", DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_ORIENTATION,
+       384, 384},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<BYTE> in(ctx_->settings, ctx_->settings + dm::kDevmodeSize);
+    dm::Put32(in.data(), dm::kOffFields, k.fields);
+    dm::Put16(in.data(), dm::kOffPaperSize, static_cast<WORD>(k.code));
+    dm::Put16(in.data(), dm::kOffPaperLength, 2794);
+    dm::Put16(in.data(), dm::kOffPaperWidth, 2159);
+    dm::Put16(in.data(), dm::kOffOrientation, 2);
+    ASSERT_EQ(DmMergeIncomingFrom(ctx_, in.data(), in.size(), kDmMergeInput | kDmMergeStartDoc), 1);
+    EXPECT_EQ(static_cast<SHORT>(OptGetRaw(ctx_, opt::dmPaperSize)), k.wantCode);
+    EXPECT_EQ(OptGetRaw(ctx_, opt::dmOrientation), 2u);
+    EXPECT_EQ(OptGetRaw(ctx_, opt::kdmPaperFreeSizeLength), 13200u) << "the free size stays upright";
+    EXPECT_EQ(OptGetRaw(ctx_, opt::kdmPaperFreeSizeWidth), 10200u);
+  }
+}
+
+// Without a file dialog the colour-matching profile check holds for any path.
+TEST_F(RenderingBuildsTest, TheProfileCheckHoldsForAnyPath) {
+  const RuleInstr program[] = {{kRuleOpOption, 1294}, {kRuleOpOperator, kRuleEnd}};
+  EXPECT_EQ(RuleEvalProgram(program, ctx_), 1);
+  EXPECT_EQ(UcfJudgeHook(ctx_, 1294), 0) << "no profile file";
+}
+
+// The user print macro loads its quality entry; the rendering library reads
+// no quality name after it, the common build does.
+TEST_F(RenderingBuildsTest, TheUserMacroLoadsNoQualityName) {
+  OptSetRaw(ctx_, opt::kdmUseUserMacro, 1);
+  OptSetRaw(ctx_, opt::kdmUserPrintMacro, 32);
+  ctx_->work->mergeFlags |= kDmMergeNameQuality;
+  OptionKey* name = OptFindKey(ctx_, opt::wdmUserSetName);
+  ASSERT_NE(name, nullptr);
+  for (const bool rendering : {true, false}) {
+    SCOPED_TRACE(rendering);
+    ListLibraryValues().userMacroWithoutName = rendering;
+    OptSetString(ctx_, name, TEXT("Mine"));
+    ListApplyQualityMacro(ctx_);
+    WCHAR text[32] = {};
+    OptGetString(ctx_, name, text, 32);
+    EXPECT_EQ(text[0] == 'M', rendering) << "the entry has no name";
+  }
 }
 
 }  // namespace

@@ -386,3 +386,47 @@ TEST_F(PrintRoadTest, AColourJobNamesItsProfileFilesAndPairsItsTransforms) {
 
 }  // namespace
 }  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+// A custom paper size set in inches (11.00 x 8.27 in, with the unit inch and
+// the exact hundredths) printed in landscape: the page is turned with the
+// orientation, its sides the inch values at the resolution, and the job asks
+// for the custom paper in landscape.
+TEST_F(PrintTest, ALandscapeCustomSizeInInchesIsLaidOutTurned) {
+  auto settings = [](long long orientation) {
+    return std::vector<std::pair<std::string, long long>>{
+        {"dmPaperSize", 256},         {"dmOrientation", orientation},    {"kdmDspUnit", 1},
+        {"wdmInputFreeSizeType", 1},  {"kdmPaperFreeSizeLength", 13200}, {"kdmPaperFreeSizeWidth", 9924},
+        {"kdmPaperINCHLength", 1100}, {"kdmPaperINCHWidth", 827}};
+  };
+  const char page[] = "document \"Custom\"\npage\ntext 36 60 \"Sans\" 12 \"Custom size\"\n";
+  struct Case {
+    long long orientation;
+    const char* command;
+    int32_t width, height;  // dots at 600 dpi
+  };
+  for (const Case c : {Case{2, "LANDSCAPE", 6600, 4962}, Case{1, "PORTRAIT", 4962, 6600}}) {
+    SCOPED_TRACE(c.command);
+    auto report = Print(page, settings(c.orientation));
+    ASSERT_TRUE(report.ok) << report.error;
+    kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+    EXPECT_TRUE(s.problems.empty());
+    ASSERT_EQ(s.jobTexts.size(), 2u);
+    EXPECT_NE(s.jobTexts[0].find("@PJL SET PAPER = CUSTOM \r\n"), std::string::npos);
+    EXPECT_NE(s.jobTexts[0].find(std::string("@PJL SET ORIENTATION = ") + c.command + " \r\n"),
+              std::string::npos);
+    ASSERT_EQ(s.pages.size(), 1u);
+    EXPECT_EQ(s.pages[0].pageText, std::string("\x1B&kB\x1B&kO") + c.command + ";");
+    auto records = Records(s.pages[0]);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].op, 0x60);
+    EXPECT_EQ(records[0].pageWidth, c.width);
+    EXPECT_EQ(records[0].pageHeight, c.height);
+    EXPECT_EQ(records[0].xres, 600);
+  }
+}
+
+}  // namespace
+}  // namespace kelptest

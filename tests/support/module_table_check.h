@@ -16,9 +16,10 @@ KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 namespace kelptest {
 
 // `windowWork`: the library's modules handle window messages; without it
-// every user-interface slot is the handler that answers nothing. `jobEvent`:
-// the library's event handler of the job module.
-inline void ExpectLibraryModuleTable(bool windowWork, UcfEventHandler jobEvent = &UcfJobEventHandler) {
+// every user-interface slot is the handler that answers nothing. `jobAction`,
+// `jobEvent`: the library's handlers of the job module.
+inline void ExpectLibraryModuleTable(bool windowWork, UcfEventHandler jobEvent = &UcfJobEventHandler,
+                                     UcfActionHandler jobAction = &UcfJobActionHandler) {
   int count = 0;
   const UcfModule* t = UcfModuleTable(&count);
   ASSERT_EQ(count, kUcfModuleCount);
@@ -31,7 +32,7 @@ inline void ExpectLibraryModuleTable(bool windowWork, UcfEventHandler jobEvent =
       EXPECT_EQ(t[i].ui, &UcfNoUi) << "no window message reaches a module";
     }
   }
-  EXPECT_EQ(t[kUcfJob].action, &UcfJobActionHandler);
+  EXPECT_EQ(t[kUcfJob].action, jobAction);
   EXPECT_EQ(t[kUcfJob].event, jobEvent);
   const ContextSeams saved = CtxSeams();
   ASSERT_TRUE(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr));

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/assembly/context_cache.h"
 #include "common/context/context_seams.h"
@@ -43,6 +47,44 @@ inline bool InstallSampleDriver(const std::u16string& name) {
                                      u".DLL");
   }
   return kelp::sandbox::InstallDriver(driver);
+}
+
+// Installs a driver of the sample family whose description is the sample's
+// with each `from` text replaced by its `to` text (data file `file`); false
+// when a `from` text is not in the description.
+inline bool InstallVariantSampleDriver(const std::u16string& name, const std::u16string& file,
+                                       const std::vector<std::pair<std::string, std::string>>& edits) {
+  namespace fs = std::filesystem;
+  std::ifstream in(fs::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  for (const auto& [from, to] : edits) {
+    const size_t at = s.find(from);
+    if (at == std::string::npos) return false;
+    s.replace(at, from.size(), to);
+  }
+  const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
+  std::ofstream(dir / std::string(file.begin(), file.end()), std::ios::binary) << s;
+  kelp::sandbox::DriverSetup driver;
+  driver.name = name;
+  driver.data_file = file;
+  return kelp::sandbox::InstallDriver(driver);
+}
+
+// A rule of the sample description as a model engineer could write it: the
+// 1,200 dpi resolution needs the printer's hard disk (a page at that
+// resolution is buffered there), so the rules disable it while no hard disk
+// is installed.
+inline const std::vector<std::pair<std::string, std::string>>& ResolutionNeedsHardDiskEdits() {
+  static const std::vector<std::pair<std::string, std::string>> edits = {
+      {"*Judge 58=HasFinisher:",
+       "*Judge 59=NoHardDisk: KPD_kdmOutputOptionTypeHDD == 0\n"
+       "*Judge 60=Res1200Unavailable: Res1200TooLarge || NoHardDisk\n"
+       "*Judge 58=HasFinisher:"},
+      {"  KDMDSTRES_1200 Res1200TooLarge NULL NULL", "  KDMDSTRES_1200 Res1200Unavailable NULL NULL"},
+  };
+  return edits;
 }
 
 // Copies every file of the sample model family (description, driver and

@@ -4,19 +4,25 @@
 // rules or the printer's data and default device mode decide.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 
 #include "common/assembly/context_cache.h"
 #include "common/context/context_seams.h"
 #include "common/context/feature_modules.h"
+#include "common/description/desc_lookups.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/lookup/sheet_tables.h"
+#include "common/modules/module_handlers.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
+#include "common/rules/rule_eval.h"
 #include "common/storage/stored_options.h"
 #include "common/tables/option_ids.h"
+#include "common/valuemap/option_choices.h"
+#include "tests/support/sample_driver.h"
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/caps/device_caps.h"
 
@@ -326,6 +332,53 @@ TEST_F(DeviceCapsTest, NamesAndMediaReady) {
   EXPECT_EQ(media[0], u'S');
   EXPECT_EQ(media[64], u'S');
   EXPECT_EQ(std::u16string(&media[128]), u"Own size");
+}
+
+}  // namespace
+}  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+// The job module of a table whose job module leaves event 30 unanswered.
+int JobEventKeepingNothing(DriverContext* ctx, DWORD event, void* params, void* privateBlock) {
+  if (event == kEventKeepDisabledResolutions) return 0;
+  return UcfModuleTable(nullptr)[kUcfJob].event(ctx, event, params, privateBlock);
+}
+const UcfModule* TableWithoutEvent30(int* count) {
+  static std::array<UcfModule, kUcfModuleCount> t = [] {
+    std::array<UcfModule, kUcfModuleCount> copy{};
+    std::memcpy(copy.data(), UcfModuleTable(nullptr), sizeof(UcfModule) * kUcfModuleCount);
+    copy[kUcfJob].event = JobEventKeepingNothing;
+    return copy;
+  }();
+  if (count) *count = kUcfModuleCount;
+  return t.data();
+}
+
+// A resolution that the model's rules disable stays in the list: the job
+// module answers event 30. Without that answer the list drops it.
+TEST_F(DeviceCapsTest, ResolutionsTheRulesDisableStayListed) {
+  ASSERT_TRUE(InstallVariantSampleDriver(u"KELP Rules", u"KC52RULE.KDS", ResolutionNeedsHardDiskEdits()));
+  Add(u"R1", u"KELP Rules");
+  // No hard disk: the rules disable 1,200 dpi.
+  {
+    HANDLE h = OpenUse(u"R1");
+    DriverContext* c = Build(h);
+    const DescOptionNode* node = DescFindOptionNode(opt::kdmDstResolutionW, c);
+    OptionKey* key = OptFindKey(c, opt::kdmDstResolutionW);
+    ASSERT_TRUE(node && key);
+    EXPECT_NE(RuleIsValueDisabled(node, static_cast<WORD>(OptMapValueToChoice(c, key, 1200)), c), 0);
+    EXPECT_EQ(RuleIsValueDisabled(node, static_cast<WORD>(OptMapValueToChoice(c, key, 600)), c), 0);
+    ClosePrinter(h);
+  }
+  CtxCacheExpire(TRUE);
+  EXPECT_EQ(List<LONG>(DC_ENUMRESOLUTIONS, 2, u"R1"), (std::vector<LONG>{600, 600, 1200, 1200}));
+  CtxSeams().modules.table = TableWithoutEvent30;
+  CtxCacheExpire(TRUE);
+  EXPECT_EQ(List<LONG>(DC_ENUMRESOLUTIONS, 2, u"R1"), (std::vector<LONG>{600, 600}));
+  CtxSeams().modules.table = UcfModuleTable;
+  CtxCacheExpire(TRUE);
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/module_table_check.h"
+#include "ui64/modules/ui_module_handlers.h"
 #include "ui64/outside_modules.h"
 #include "ui64/ucf_module_table.h"
 
 namespace {
 
 TEST(ModuleTable, TenModulesHandedToTheContexts) {
-  kelptest::ExpectLibraryModuleTable(true, &UiJobEventHandler);
+  kelptest::ExpectLibraryModuleTable(true, &UiJobEventHandler, &UiJobActionHandler);
   // The attach also put the outside modules' clients into the seams.
   UiRemoveOutsideModules();
 }

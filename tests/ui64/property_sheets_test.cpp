@@ -18,6 +18,7 @@
 #include "common/devmode/environment_bytes.h"
 #include "common/storage/sheet_commit.h"
 #include "common/tables/dialog_table.h"
+#include "common/tables/settings_layout.h"
 #include "common/tables/table_root.h"
 #include "platform/sandbox_ui.h"
 #include "tests/ui64/ui_fixture.h"
@@ -390,6 +391,27 @@ TEST_F(PropertySheetTest, TheDialogTableOfEveryContext) {
   EXPECT_TRUE(TblIsFileDialog(*TblFindDialog(ctx, 4015)));
   EXPECT_FALSE(TblIsFileDialog(*TblFindDialog(ctx, 1010)));
   EXPECT_EQ(TblFindDialogByHwnd(ctx, nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+// The document sheet's commit offers action 326 to the modules: the setting
+// locks remember the print method in force.
+TEST_F(PropertySheetTest, ApplyRemembersThePrintMethodForTheLocks) {
+  Devmode in = Document(u"P1");
+  const DWORD method = keyplace::kdmPrnMethod.offset, locked = keyplace::kdmLockPrnMethod.offset;
+  const BYTE normal = in[method];
+  ASSERT_TRUE(normal != 2 && normal != 5 && normal != 7);
+  in[locked] = 0x7F;
+  ui::AddStep([] { ui::Click(SheetButton(IDOK)); });
+  Devmode out(1236, 0);
+  EXPECT_EQ(Prompt(out, &in), IDOK);
+  EXPECT_EQ(out[method], normal);
+  EXPECT_EQ(out[locked], normal) << "kdmLockPrnMethod follows kdmPrnMethod at the commit";
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "common/sys/os_version.h"
 #include "common/tables/option_ids.h"
 #include "platform/sandbox.h"
+#include "tests/support/sample_driver.h"
 #include "tests/support/sample_printers.h"
 #include "ui64/entry/entry_sequence.h"
 #include "ui64/entry/ui_joins.h"
@@ -131,22 +132,7 @@ class UiTest : public SamplePrintersTest {
   // each `from` text replaced by its `to` text (data file `file`).
   void InstallVariantDriver(const std::u16string& name, const std::u16string& file,
                             const std::vector<std::pair<std::string, std::string>>& edits) {
-    namespace fs = std::filesystem;
-    std::ifstream in(fs::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    for (const auto& [from, to] : edits) {
-      const size_t at = s.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      s.replace(at, from.size(), to);
-    }
-    const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
-    std::ofstream(dir / std::string(file.begin(), file.end()), std::ios::binary) << s;
-    kelp::sandbox::DriverSetup driver;
-    driver.name = name;
-    driver.data_file = file;
-    ASSERT_TRUE(kelp::sandbox::InstallDriver(driver));
+    ASSERT_TRUE(InstallVariantSampleDriver(name, file, edits)) << "a text to replace is missing";
   }
 };
 

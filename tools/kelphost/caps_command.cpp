@@ -155,8 +155,15 @@ int RunCaps(const Options& opt) {
   Arguments a;
   if (!ParseArguments("caps", opt.args, {{}, {}, 1, 2, "NAME [INDEX]"}, &a)) return kBadArguments;
   uint64_t want = 0;
-  if (a.words.size() > 1 && !ParseUnsigned(a.words[1], 0xFFFF, &want))
-    return BadArgument("caps: " + a.words[1] + " is not a capability index (0 to 0xFFFF)");
+  // An index by its number or by its name (DC_ENUMRESOLUTIONS).
+  bool named = false;
+  for (const Index& i : kIndexes)
+    if (a.words.size() > 1 && a.words[1] == i.name) {
+      want = i.index;
+      named = true;
+    }
+  if (a.words.size() > 1 && !named && !ParseUnsigned(a.words[1], 0xFFFF, &want))
+    return BadArgument("caps: " + a.words[1] + " is not a capability index (0 to 0xFFFF, or its DC_ name)");
   if (!kelp::sandbox::SetRoot(opt.sandbox))
     return Failure("caps: cannot use " + opt.sandbox + " as the sandbox");
   const std::u16string printer = Wide(a.words[0]);

@@ -4,6 +4,7 @@
 // sheets show them. The libraries are freed with the context (UiResFree).
 #pragma once
 
+#include "common/modules/colour_matching_module.h"
 #include "platform/win32.h"
 
 struct ContextSeams;
@@ -53,11 +54,8 @@ const UiStringDecoration* UiResDecorationTable();
 
 // The record of the module-text event: a feature module may rewrite the
 // text, which holds kUiResModuleTextChars characters.
-inline constexpr DWORD kUiResModuleTextChars = 1024;
-struct UiResModuleText {
-  DWORD64 stringId;
-  WCHAR* text;
-};
+inline constexpr DWORD kUiResModuleTextChars = kUcfModuleTextChars;
+using UiResModuleText = UcfModuleTextEvent;
 
 // Fixed string ids: the unit names and the dialogs whose size ranges kind 5
 // shows.

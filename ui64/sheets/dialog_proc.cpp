@@ -34,10 +34,6 @@ constexpr UINT kStringSaveAsNew = 372;
 constexpr UINT kStringOverwrite = 373;
 constexpr DWORD kChangeBitSaveAsNew = 0x80000000u;
 constexpr DWORD kChangeBitOverwrite = 0x40000000u;
-constexpr DWORD kEventLocksServer = 60;
-constexpr DWORD kEventLocksLoaded = 59;
-constexpr DWORD kEventLockDefaultsWritten = 61;
-constexpr DWORD kEventLocksWithoutDefaults = 62;
 
 DlgPageJoins g_joins = DlgDefaultPageJoins();
 
@@ -182,15 +178,15 @@ void LocksBeforeCommit(DriverContext* ctx) {
 void LocksAfterCommit(DriverContext* ctx) {
   SheetState* s = Sheet(ctx);
   if (!s || !s->lockChanged || OptGetLockInfo(ctx) != 0) return;
-  CtxSendEvent(ctx, kEventLocksServer, nullptr);
-  CtxSendEvent(ctx, kEventLocksLoaded, nullptr);
+  CtxSendEvent(ctx, kEventApplyResolutionLock, nullptr);
+  CtxSendEvent(ctx, kEventApplyPresetLocks, nullptr);
   if (OptIsDefaultLocked(ctx) && ctx->work->lockDefaults && ctx->settings) {
     std::memcpy(ctx->work->lockDefaults, ctx->settings, kSettingsBlockSize);
     StoreWriteLockDefaults(ctx->printer, ctx);
     CtxSaveDefaultSection(ctx);
-    CtxSendEvent(ctx, kEventLockDefaultsWritten, nullptr);
+    CtxSendEvent(ctx, kEventSaveStampLocks, nullptr);
   } else {
-    CtxSendEvent(ctx, kEventLocksWithoutDefaults, nullptr);
+    CtxSendEvent(ctx, kEventDeleteStampLocks, nullptr);
   }
   if (CtxIsRemotePrinter(ctx) != 1) StoreSaveLockedValues(ctx->printer, ctx);
   s->lockChanged = 0;

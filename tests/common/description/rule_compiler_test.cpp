@@ -299,3 +299,40 @@ TEST(RuleCompiler, EverySampleRuleStatementCompiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dialog and control names of actions and alert branches compile to the
+// dialog id and the control id; a control is looked for in the branch's own
+// dialog first; unknown names give 0.
+TEST(RuleCompiler, DialogAndControlNamesTakeTheirIds) {
+  Parsed p(
+      "*Action 1: { KPD_IDD_DIALOG_PRINTTYPE 0 }\n"
+      "*AlertAction 2: { IDOKBUTTON NULL KPD_IDD_DIALOG_PRINTTYPE KPD_IDC_PRINTTYPE_EDIT_PASSWORD "
+      "IDCANCELBUTTON NULL KPD_IDD_BASIC KPD_IDC_BASIC_EDIT_COPIES "
+      "IDYESBUTTON NULL KPD_IDD_DIALOG_PASSWORD_INPUT KPD_IDC_PRINTTYPE_EDIT_PASSWORD "
+      "IDNOBUTTON NULL KPD_IDD_NOSUCH KPD_IDC_NOSUCH }\n");
+  ASSERT_NE(p.state, nullptr);
+  const auto* a = static_cast<const ActionItem*>(Definition(p.state, kRuleAction, 1)->first);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->target, 1019);
+  EXPECT_EQ(a->targetKind, 1);
+  struct Branch {
+    int16_t dialog, control;
+  } const expected[] = {
+      {1019, 2245},  // the job-type dialog's password field
+      {1002, 2059},  // the basic page's copies, not the preset page's 2029 that shows the same option
+      {4005, 2245},  // not in the named dialog: the first item of that name
+      {0, 0},
+  };
+  const auto* b = static_cast<const AlertBranch*>(Definition(p.state, kRuleAlertAction, 2)->first);
+  for (const Branch& e : expected) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->dialog, e.dialog);
+    EXPECT_EQ(b->control, e.control);
+    b = b->next;
+  }
+  EXPECT_EQ(b, nullptr);
+}
+
+}  // namespace

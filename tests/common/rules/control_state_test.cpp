@@ -10,6 +10,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/rules/control_state.h"
+#include "common/tables/symbol_tables.h"
 #include "tests/support/settings_engine_fixture.h"
 
 namespace {
@@ -94,6 +95,25 @@ TEST_F(ControlStateTest, DisabledStateByOptionAndValue) {
   EXPECT_EQ(OptIsOptionDisabled(ctx_, 0), 0);
   OptSetRaw(ctx_, opt::kdmSourceOptionTypeDuplex, 0);
   EXPECT_NE(OptIsOptionDisabled(ctx_, static_cast<WORD>(DescNodeSymbol(duplex))), 0);
+}
+
+// The buttons of one radio group share the group's UI id; each stands for
+// its control id, which is the value whose judges decide its state.
+TEST_F(ControlStateTest, ARadioButtonIsJudgedByItsControlId) {
+  const WORD longEdge = ValueId(opt::kdmDuplexType, 0);
+  const WORD booklet = ValueId(opt::kdmDuplexType, 2);  // governed by SaddleNotPossible
+  const WORD group = TblOptionSymbol(opt::kdmDuplexType);
+  DialogItem first = Item(opt::kdmDuplexType, group, longEdge);
+  DialogItem third = Item(opt::kdmDuplexType, group, booklet);
+  OptSetRaw(ctx_, opt::kdmFuncSelectDuplex, 1);
+  OptSetRaw(ctx_, opt::kdmSourceOptionTypeDuplex, 1);
+  first.state = third.state = 0;  // both shown as enabled
+  OptClearChangeMarks(ctx_);
+  EXPECT_EQ(OptItemValueStateChanged(ctx_, &first), 0) << "the long-edge button is enabled";
+  EXPECT_EQ(OptItemValueStateChanged(ctx_, &third), 1) << "the booklet button is disabled by its own judge";
+  third.state = static_cast<WORD>(OptIsValueDisabled(ctx_, third.node, third.controlId) & kItemDisabledMask);
+  EXPECT_NE(third.state, 0);
+  EXPECT_EQ(OptItemValueStateChanged(ctx_, &third), 0);
 }
 
 TEST_F(ControlStateTest, EnableStateFromRulesOrAModule) {

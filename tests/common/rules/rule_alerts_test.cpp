@@ -185,9 +185,12 @@ TEST_F(AlertTest, AnswerRunsItsBranch) {
     ASSERT_TRUE(DescFindName(c.expectedName2, &n2));
     EXPECT_EQ(OptGet(ctx, n.optionId), c.expected) << c.what;
     EXPECT_EQ(OptGet(ctx, n2.optionId), c.expected2) << c.what;
-    // The sample's branches name dialogs and controls that compile as 0 while
-    // there is no dialog table: no focus request.
-    EXPECT_TRUE(user_.focus.empty()) << c.what;
+    // The sample's locked-print branch names the job-type dialog and its
+    // password field: OK asks for the focus there; no other branch names one.
+    using Focus = std::vector<std::pair<WORD, WORD>>;
+    const bool lockedOk = c.option == opt::kdmPrnMethod && c.answer == kRuleButtonOk;
+    const Focus expected = lockedOk ? Focus{{1019, 2245}} : Focus{};
+    EXPECT_EQ(user_.focus, expected) << c.what;
   }
   // Nothing fires: nothing is shown.
   user_ = User{{kRuleButtonOk}};

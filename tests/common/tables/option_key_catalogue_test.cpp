@@ -292,6 +292,9 @@ TEST(OptionKeyCatalogue, SymbolsComeFromTheNameTable) {
     EXPECT_EQ(k.symbolId, expected) << "id " << k.id;
     if (k.symbolId) {
       EXPECT_TRUE(keySymbols.insert(k.symbolId).second) << "two keys share symbol " << k.symbolId;
+      // A key's symbol is its own id's, so a lookup by symbol finds it by position.
+      EXPECT_EQ(k.symbolId, TblOptionSymbol(static_cast<UINT>(k.id))) << "id " << k.id;
+      EXPECT_EQ(TblSymbolOption(static_cast<UINT>(k.symbolId)), k.id) << "id " << k.id;
     }
   }
 }
@@ -317,7 +320,7 @@ TEST(OptionKeyCatalogue, ValueMapsAndTheirSymbolsAgree) {
       }
     }
   }
-  EXPECT_EQ(mapped, 97u);
+  EXPECT_EQ(mapped, 108u);
 }
 
 TEST(OptionKeyCatalogue, SymbolRecordsNameExistingKeysOnce) {

@@ -143,7 +143,7 @@ TEST(SymbolTables, NamesSymbolsAndMessages) {
       {"KPD_kdmLockDstResolutionBoth", 10434, 0},
       {"KPD_IDD_PRESET", 0, 3001},
       {"KPD_FILESAVE", 0, 3079},
-      {"KPD_RADIOLIST_1", 0, 0},
+      {"KPD_RADIOLIST_1", 7, 107},  // the orientation buttons stand for dmOrientation
       {"KPD_IDC_BASIC_BMP_PRINTER", 1544, 0},
   };
   for (const Named& x : names) {

@@ -39,7 +39,7 @@ TEST(ChoiceMapping, EveryMappedValueRoundTrips) {
       }
     }
   }
-  EXPECT_EQ(keys, 97);
+  EXPECT_EQ(keys, 108);
   EXPECT_GT(checked, 1500);
 }
 

@@ -1,0 +1,134 @@
+// The setting locks as the user-interface library's module carries them out:
+// the locked values written into every preset and quality entry (each
+// keeping its own value under the "Lock" key, restored when the lock is
+// lifted), and a settings package exported while locks are set comes out
+// without the Lock keys.
+#include <gtest/gtest.h>
+
+#include "common/context/feature_modules.h"
+#include "common/install/settings_package.h"
+#include "common/lists/list_keys.h"
+#include "common/modules/module_handlers.h"
+#include "common/names/driver_files.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
+#include "common/settingsfiles/settings_file.h"
+#include "common/sys/path_join.h"
+#include "common/tables/option_ids.h"
+#include "tests/support/install_fixture.h"
+
+namespace kelptest {
+namespace {
+
+class SettingLocksTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    // The library's own table, as its process attach installs it.
+    CtxSeams().modules.table = UcfModuleTable;
+    printer_ = AddPrinter(u"Office");
+    ASSERT_EQ(Initialize(printer_), 1);
+    ctx_ = Build(printer_);
+    ASSERT_NE(ctx_, nullptr);
+  }
+  std::u16string EntryFile(bool quality, int n) {
+    WCHAR key[kListKeyChars], path[kPathBuffer] = {};
+    if (quality)
+      ListMakeQualityKey(key, n);
+    else
+      ListMakePresetKey(key, n, kListKeyPath);
+    ListReadPath(ctx_, key, path, kPathBuffer);
+    return std::u16string(reinterpret_cast<const char16_t*>(path));
+  }
+  static std::string Read(const std::u16string& section, const char16_t* key, const std::u16string& file) {
+    WCHAR text[64] = {};
+    SysIniReadString(W(section.c_str()), W(key), TEXT("(none)"), text, 64, W(file.c_str()));
+    return N(text);
+  }
+
+  HANDLE printer_ = nullptr;
+  DriverContext* ctx_ = nullptr;
+};
+
+TEST_F(SettingLocksTest, LocksReachThePresetsAndLeaveTheExportedPackage) {
+  const std::u16string section = u"Office";
+  const std::u16string preset = EntryFile(false, 0), quality = EntryFile(true, 0);
+  ASSERT_FALSE(preset.empty());
+  ASSERT_FALSE(quality.empty());
+  // The preset was saved with the first tray.
+  SysIniWriteString(W(section.c_str()), TEXT("dmDefaultSource"), TEXT("1"), W(preset.c_str()));
+  ASSERT_EQ(Read(section, u"kdmDstResolutionW", quality), "1200");
+  ASSERT_EQ(Read(section, u"kdmDstResolutionBoth", quality), "0");
+
+  // Lock the tray (to the value in force, 3) and the resolution (600 dpi,
+  // resolution code 3).
+  OptSetRaw(ctx_, opt::dmDefaultSource, 3);
+  OptSetRaw(ctx_, opt::kdmLock000InfoBitTray, 1);
+  OptSetRaw(ctx_, opt::kdmDstResolutionBoth, 3);
+  OptSetRaw(ctx_, opt::kdmLock000InfoBitResolution, 1);
+  CtxSendEvent(ctx_, kEventApplyResolutionLock, nullptr);
+  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  EXPECT_EQ(Read(section, u"dmDefaultSource", preset), "3");
+  EXPECT_EQ(Read(section, u"dmDefaultSourceLock", preset), "1");
+  EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "(none)") << "the media is not locked";
+  // The quality entry takes the locked resolution code and its dots per inch.
+  EXPECT_EQ(Read(section, u"kdmDstResolutionBoth", quality), "3");
+  EXPECT_EQ(Read(section, u"kdmDstResolutionBothLock", quality), "0");
+  EXPECT_EQ(Read(section, u"kdmDstResolutionW", quality), "600");
+  EXPECT_EQ(Read(section, u"kdmDstResolutionH", quality), "600");
+  EXPECT_EQ(Read(section, u"kdmDstResolutionWLock", quality), "1200");
+  EXPECT_EQ(Read(section, u"kdmDstResolutionHLock", quality), "1200");
+  // Locked again with another tray: the entry's own value is kept once.
+  OptSetRaw(ctx_, opt::dmDefaultSource, 4);
+  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  EXPECT_EQ(Read(section, u"dmDefaultSource", preset), "4");
+  EXPECT_EQ(Read(section, u"dmDefaultSourceLock", preset), "1");
+
+  // The package exported now carries the locked values but no Lock key.
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Users\\KelpUser\\Documents"), nullptr));
+  const WCHAR* user = TEXT("C:\\Users\\KelpUser\\Documents\\Office.kst");
+  WCHAR package[kPathBuffer] = {};
+  ASSERT_EQ(PkgMakeFolderAndName(user, package, ctx_), 1);
+  ASSERT_TRUE(SetFileSave(package, kSfLanguageSection, ctx_));
+  ASSERT_EQ(PkgExportSettings(user, package, ctx_), 1);
+  std::u16string exported = reinterpret_cast<const char16_t*>(package);
+  const size_t dot = exported.rfind(u'.');
+  ASSERT_NE(dot, std::u16string::npos);
+  std::u16string exportedPreset = exported, exportedQuality = exported;
+  exportedPreset[dot - 1] = u'0';
+  exportedPreset.replace(dot + 1, 3, u"ksd");
+  ASSERT_TRUE(Exists(exportedPreset));
+  EXPECT_EQ(Read(u"us", u"dmDefaultSource", exportedPreset), "4");
+  EXPECT_EQ(Read(u"us", u"dmDefaultSourceLock", exportedPreset), "(none)");
+  // The quality files carry the next counter.
+  WCHAR counter[kPkgCounterChars + 1] = {};
+  for (int i = 0; i < kPkgCounterChars; ++i) counter[i] = exported[dot - 1 - kPkgCounterChars + i];
+  PkgNextCounter(counter);
+  for (int i = 0; i < kPkgCounterChars; ++i) exportedQuality[dot - 1 - kPkgCounterChars + i] = counter[i];
+  exportedQuality[dot - 1] = u'0';
+  exportedQuality.replace(dot + 1, 3, u"ksq");
+  ASSERT_TRUE(Exists(exportedQuality));
+  EXPECT_EQ(Read(u"us", u"kdmDstResolutionW", exportedQuality), "600");
+  EXPECT_EQ(Read(u"us", u"kdmDstResolutionWLock", exportedQuality), "(none)");
+  EXPECT_EQ(Read(u"us", u"kdmDstResolutionHLock", exportedQuality), "(none)");
+  EXPECT_EQ(Read(u"us", u"kdmDstResolutionBothLock", exportedQuality), "(none)");
+  // The printer's own entries keep theirs.
+  EXPECT_EQ(Read(section, u"dmDefaultSourceLock", preset), "1");
+
+  // Lifting the locks restores each entry's own value and drops the Lock keys.
+  OptSetRaw(ctx_, opt::kdmLock000InfoBitTray, 0);
+  OptSetRaw(ctx_, opt::kdmLock000InfoBitResolution, 0);
+  CtxSendEvent(ctx_, kEventApplyResolutionLock, nullptr);
+  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  EXPECT_EQ(Read(section, u"dmDefaultSource", preset), "1");
+  EXPECT_EQ(Read(section, u"dmDefaultSourceLock", preset), "(none)");
+  EXPECT_EQ(Read(section, u"kdmDstResolutionBoth", quality), "0");
+  EXPECT_EQ(Read(section, u"kdmDstResolutionW", quality), "1200");
+  EXPECT_EQ(Read(section, u"kdmDstResolutionH", quality), "1200");
+  for (const char16_t* key :
+       {u"kdmDstResolutionBothLock", u"kdmDstResolutionWLock", u"kdmDstResolutionHLock"})
+    EXPECT_EQ(Read(section, key, quality), "(none)");
+}
+
+}  // namespace
+}  // namespace kelptest

@@ -1,0 +1,117 @@
+// Module 0's item states of the maintenance dialog and module 4's private
+// copy of the chapter entries.
+#include <cstring>
+
+#include "common/context/dialog_records.h"
+#include "common/context/feature_modules.h"
+#include "common/lists/list_keys.h"
+#include "common/modules/chapter_list.h"
+#include "common/modules/chapter_module.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/rules/control_state.h"
+#include "common/sys/memory.h"
+#include "ui64/modules/ui_module_handlers.h"
+#include "ui64/sheets/dialog_proc.h"
+
+namespace {
+
+constexpr WORD kMaintenanceDialog = 1007;  // KPD_IDD_MAINTENANCE
+constexpr WORD kMaintenanceListOption = 1545;
+constexpr WORD kChapterDialog = 1044;  // KPD_IDD_DIALOG_CHAPTER
+constexpr WORD kDisabled = 1u << kItemEnableStateShift;
+
+// Whether a maintenance button is enabled, with v the slot the list shows
+// and c the preset count; -1 for an item this module does not decide.
+int ButtonEnabled(WORD controlId, LONG v, LONG c) {
+  switch (controlId) {
+    case 2143:  // move back
+      return 1 < v && v < c;
+    case 2144:  // move next
+      return 0 < v && v < c - 1;
+    case 2140:  // delete
+      return 0 < v && v < c;
+    case 2142:  // load: while the list holds at most 15 entries
+      return c <= 15;
+    case 2705:  // save
+      return v >= 0;
+    default:
+      return -1;
+  }
+}
+
+// The private block: one pointer to a copy of the entries (the count first).
+struct ChapterCopy {
+  LONG count;
+  UcfChapterEntry entries[1];
+};
+
+ChapterCopy** CopySlot(void* privateBlock) { return static_cast<ChapterCopy**>(privateBlock); }
+
+void SaveEntries(DriverContext* ctx, void* privateBlock) {
+  ChapterCopy** slot = CopySlot(privateBlock);
+  const UcfChapterEntry* entries = UcfChapterEntries(ctx);
+  const LONG n = UcfChapterCapacity(ctx);
+  if (!slot || !entries || n <= 0) return;
+  if (*slot && (*slot)->count < n) {
+    SysFree(*slot);
+    *slot = nullptr;
+  }
+  if (!*slot) {
+    *slot = static_cast<ChapterCopy*>(SysAllocZero(sizeof(ChapterCopy) + sizeof(UcfChapterEntry) * n));
+    if (!*slot) return;
+  }
+  (*slot)->count = n;
+  std::memcpy((*slot)->entries, entries, sizeof(UcfChapterEntry) * n);
+}
+
+void RestoreEntries(DriverContext* ctx, void* privateBlock) {
+  ChapterCopy** slot = CopySlot(privateBlock);
+  UcfChapterEntry* entries = UcfChapterEntries(ctx);
+  const LONG n = UcfChapterCapacity(ctx);
+  if (!slot || !*slot || !entries || n <= 0) return;
+  const LONG copied = (*slot)->count < n ? (*slot)->count : n;
+  std::memcpy(entries, (*slot)->entries, sizeof(UcfChapterEntry) * copied);
+}
+
+}  // namespace
+
+int UiPresetEventHandler(DriverContext* ctx, DWORD event, void* params, void*) {
+  if (event != kEventItemEnableState || !params) return 0;
+  auto* block = static_cast<ItemStateEvent*>(params);
+  if (!block->item || !block->dialog || block->dialog->id != kMaintenanceDialog) return 0;
+  const auto v = static_cast<LONG>(static_cast<SHORT>(OptGetRaw(ctx, kMaintenanceListOption)));
+  const int enabled = ButtonEnabled(block->item->controlId, v, ListGetPresetCount(ctx));
+  if (enabled < 0) return 0;
+  block->item->state =
+      static_cast<WORD>((block->item->state & ~kItemEnableStateMask) | (enabled ? 0 : kDisabled));
+  block->answer = 1;
+  return 1;
+}
+
+int UiChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock) {
+  switch (event) {
+    case kEventModulesStart:
+      if (privateBlock) *CopySlot(privateBlock) = nullptr;
+      break;
+    case kEventModulesEnd:
+      if (privateBlock) {
+        SysFree(*CopySlot(privateBlock));
+        *CopySlot(privateBlock) = nullptr;
+      }
+      break;
+    case kEventDialogClosing: {
+      const auto* b = static_cast<const DlgClosingEvent*>(params);
+      if (b && b->dialog && b->dialog->id == kChapterDialog && b->command == IDOK) UcfChapterScanTrays(ctx);
+      return 0;
+    }
+    case kEventSnapshotPushed:
+      SaveEntries(ctx, privateBlock);
+      return 0;
+    case kEventSnapshotRestored:
+      RestoreEntries(ctx, privateBlock);
+      return 0;
+    default:
+      break;
+  }
+  return UcfChapterEventHandler(ctx, event, params, privateBlock);
+}
