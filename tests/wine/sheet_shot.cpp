@@ -155,7 +155,8 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   using DocProps = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
-  auto props = GetProcAddressAs<DocProps>(library, "DrvDocumentProperties");
+  auto props = reinterpret_cast<DocProps>(
+      reinterpret_cast<void (*)()>(GetProcAddress(library, "DrvDocumentProperties")));
   std::vector<BYTE> out(1236);
   HANDLE thread = CreateThread(nullptr, 0, Photographer, nullptr, 0, nullptr);
   const LONG r = props ? props(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
