@@ -17,6 +17,7 @@
 #include "common/storage/stored_options.h"
 #include "common/tables/option_ids.h"
 #include "common/validators/option_validation.h"
+#include "exclude/devquery/device_query.h"
 
 void ExcWriteNoCommonMark(BYTE* devmode) {
   std::memset(devmode + dm::kOffKcomMark, 0, dm::kKcomMarkSize);
@@ -82,4 +83,7 @@ void ExcInstallLibraryForms() {
   RuleSeamsInUse().moduleJudgeHook = UcfNonInterfaceJudgeHook;
   // A new substitution table overwrites the old entries without deleting them.
   StoreGetHooks().fontSubstOverwrites = true;
+  // The device-configuration client: the quiet update of mode 8, failures as
+  // the session's last error, the client-state INI's results.
+  ExcInstallDeviceQuery();
 }

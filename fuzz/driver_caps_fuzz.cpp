@@ -1,10 +1,12 @@
 // A driver-query session asked for capabilities with caller records from the
-// fuzzer. The input is a list of steps, each a selector byte and a 32-bit
-// argument (little-endian), and for a setting a second one:
+// fuzzer, each input from the session as it opened, at the newest level. The
+// input is a list of steps, each a selector byte and a 32-bit argument
+// (little-endian), and for a setting a second one:
 //   0 KELPDrvInit with the argument as the requested level;
 //   1 KELPDrvGetCaps of the argument as id: the count with a null buffer,
 //     then the elements into a buffer of exactly the room the count asks for;
-//   2 the all-capabilities record built, read through and freed;
+//   2 the all-capabilities record built, read through and freed (once an
+//     input);
 //   3 KELPDrvGetCaps(0x80000002) of a record the library never built (the
 //     argument as its address's low bits): refused without being read;
 //   4 a raw number or bit setting of the session (an option id from the
@@ -12,34 +14,29 @@
 //     paths.
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
-#include "common/assembly/context_cache.h"
-#include "common/description/description_cache.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/optionkeys/snapshots.h"
-#include "common/sys/locks.h"
 #include "exclude/caps/all_caps.h"
 #include "exclude/caps/cap_table.h"
 #include "exclude/kelpdrv_exports.h"
-#include "exclude/library_forms.h"
 #include "exclude/query/query_session.h"
-#include "fuzz/fuzz_sandbox.h"
+#include "fuzz/observe.h"
 #include "fuzz/query_fuzz_session.h"
-#include "platform/sandbox.h"
 
 namespace {
 
-struct Harness {
-  kelpfuzz::Sandbox box{"kelp-caps-fuzz"};
-  int handle = kelpfuzz::OpenQuerySession(box);
-  ~Harness() {
-    KELPDrvDisable(handle);
-    CtxCacheExpire(TRUE);
-    DescCacheFreeAll();
-  }
-};
+// The session of the whole run, put back after every input; the
+// all-capabilities record is built once first, so that what it loads is
+// there before the session's state is taken.
+kelpfuzz::QueryFuzzSession& Session() {
+  static kelpfuzz::QueryFuzzSession session("kelp-caps-fuzz", kQryNewestLevel, [](int h) {
+    const int record = KELPDrvGetCaps(h, static_cast<int>(kAllCapsBuild), nullptr);
+    KELPDrvGetCaps(h, static_cast<int>(kAllCapsFree),
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<unsigned>(record))));
+  });
+  return session;
+}
 
 uint32_t Word(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -48,18 +45,21 @@ uint32_t Word(const uint8_t* p) {
 
 void AskCapability(int h, int id) {
   const int count = KELPDrvGetCaps(h, id, nullptr);
+  kelpfuzz::ObserveValue(count);
   const DWORD element = QryCapElementBytes(static_cast<DWORD>(id));
   const CapForm form = QryCapForm(static_cast<DWORD>(id));
   if (form == CapForm::kPair16 || form == CapForm::kPair32) {
     std::vector<BYTE> pair(form == CapForm::kPair16 ? 4 : 8);
-    KELPDrvGetCaps(h, id, pair.data());
+    kelpfuzz::ObserveValue(KELPDrvGetCaps(h, id, pair.data()));
+    kelpfuzz::Observe(pair.data(), pair.size());
     return;
   }
   if (form == CapForm::kValue || count <= 0 || element == 0 || count > 4096) return;
   // Exactly the room the count asks for: a second answer that writes more
   // is an overflow the sanitizer reports.
   std::vector<BYTE> room(static_cast<size_t>(count) * element);
-  KELPDrvGetCaps(h, id, room.data());
+  kelpfuzz::ObserveValue(KELPDrvGetCaps(h, id, room.data()));
+  kelpfuzz::Observe(room.data(), room.size());
 }
 
 void ReadRecord(int value) {
@@ -67,7 +67,6 @@ void ReadRecord(int value) {
   auto* r = reinterpret_cast<const AllCapsRecord*>(static_cast<uintptr_t>(static_cast<unsigned>(value)));
   size_t n = 0;
   const AllCapsEntry* entries = QryAllCapsEntries(&n);
-  volatile BYTE sink = 0;
   for (size_t i = 0; i < n; ++i) {
     const BYTE* at = reinterpret_cast<const BYTE*>(r) + entries[i].offset;
     INT32 count = 0;
@@ -78,21 +77,19 @@ void ReadRecord(int value) {
     const BYTE* array = nullptr;
     std::memcpy(&array, at + (entries[i].offset % 8 == 0 ? 8 : 4), sizeof array);
     const size_t bytes = static_cast<size_t>(count) * QryAllCapsElementBytes(entries[i].kind);
-    for (size_t k = 0; array && k < bytes; ++k) sink = sink ^ array[k];
+    kelpfuzz::ObserveValue(count);
+    if (array) kelpfuzz::Observe(array, bytes);
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Harness harness;
-  const int h = harness.handle;
-  if (!h || size > 4096) return 0;
-  DriverContext* ctx = QryContextOf(h);
-  // Every input starts from the session as it opened, at the newest level.
-  CtxSnapshotPush(ctx);
-  const KELPDrvInitRecord newest = {0, kQryNewestLevel};
-  KELPDrvInit(1, &newest);
+  kelpfuzz::QueryFuzzSession& session = Session();
+  if (size > 4096) return 0;
+  const int h = session.handle();
+  DriverContext* ctx = session.context();
+  int built = 0;
   for (size_t at = 0; at + 5 <= size;) {
     const uint8_t op = data[at] % 5;
     const uint32_t arg = Word(data + at + 1);
@@ -107,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AskCapability(h, static_cast<int>(arg % 3 == 0 ? arg : arg % 300));
         break;
       case 2: {
+        // One record per input: each answers every capability, and a second
+        // one on the same settings reaches nothing new.
+        if (built++) break;
         const int record = KELPDrvGetCaps(h, static_cast<int>(kAllCapsBuild), nullptr);
         ReadRecord(record);
         KELPDrvGetCaps(h, static_cast<int>(kAllCapsFree),
@@ -131,6 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  CtxSnapshotPop(ctx, TRUE);
+  session.Reset();
   return 0;
 }

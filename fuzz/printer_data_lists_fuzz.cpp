@@ -4,9 +4,9 @@
 // stored under the names below in turn. Every name the context hands out must
 // end inside its record.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +19,12 @@
 #include "common/storage/font_list_table.h"
 #include "common/storage/font_lists.h"
 #include "common/storage/lock_data.h"
+#include "common/sys/memory.h"
+#include "common/tables/settings_layout.h"
 #include "common/tables/table_root.h"
+#include "fuzz/block_checkpoint.h"
 #include "fuzz/fuzz_sandbox.h"
+#include "fuzz/observe.h"
 #include "platform/sandbox.h"
 #include "platform/win32.h"
 
@@ -33,24 +37,72 @@ const char16_t* const kValues[] = {
 
 // A sandbox (in memory where the host has it) with one printer for the whole
 // run; each input installs the printer again with its values as the printer's
-// data, in one write, so that nothing of an earlier input is left.
+// data, in one write, so that nothing of an earlier input is left. The
+// context (the shipped key table without a description, its settings,
+// baseline and lock-defaults blocks and work area) is made once and put back
+// after each input as it was made; an input that left it holding other
+// memory has it made again.
 struct Machine {
   kelpfuzz::Sandbox sandbox{"kelp-printer-data-fuzz"};
   kelp::sandbox::PrinterSetup setup;
   HANDLE printer = nullptr;
+  DriverContext* ctx = nullptr;
+  kelpfuzz::BlockCheckpoint memory;
+  size_t restored = 0, remade = 0;
   Machine() {
-    if (sandbox.root.empty()) return;
     kelp::sandbox::DriverSetup d;
     d.name = u"KELP Fuzz";
     setup.name = u"Fuzz";
     setup.driver = d.name;
     std::u16string name = setup.name;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (kelp::sandbox::InstallDriver(d) && kelp::sandbox::InstallPrinter(setup))
-      OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer, &defaults);
+    if (!kelp::sandbox::InstallDriver(d) || !kelp::sandbox::InstallPrinter(setup) ||
+        !OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer, &defaults))
+      kelpfuzz::SetupFailed("the printer was not installed");
+    Make();
   }
   ~Machine() {
+    Free();
     if (printer) ClosePrinter(printer);
+    std::fprintf(stderr, "fuzz harness: the context was put back %zu times and made again %zu times\n",
+                 restored, remade);
+  }
+  void Make() {
+    ctx = static_cast<DriverContext*>(SysAllocZero(sizeof(DriverContext)));
+    auto* work = static_cast<ContextWorkArea*>(SysAllocZero(sizeof(ContextWorkArea)));
+    auto* settings = static_cast<BYTE*>(SysAllocZero(kSettingsBlockSize));
+    auto* baseline = static_cast<BYTE*>(SysAllocZero(kSettingsBlockSize));
+    auto* lockDefaults = static_cast<BYTE*>(SysAllocZero(kSettingsBlockSize));
+    OptionKeyTable* keys = OptCopyKeyTable(TblGetRoot());
+    if (!ctx || !work || !settings || !baseline || !lockDefaults || !keys)
+      kelpfuzz::SetupFailed("no memory for the context");
+    for (BYTE* b : {settings, baseline, lockDefaults}) OptInitSectionStarts(b);
+    work->baseline = baseline;
+    work->lockDefaults = lockDefaults;
+    ctx->printer = printer;
+    ctx->keys = keys;
+    ctx->settings = settings;
+    ctx->work = work;
+    memory.Take({ctx}, {});
+  }
+  void Free() {
+    StoreFontListReleaseAll(ctx);
+    OptFreeKeyTable(ctx->keys);
+    SysFree(ctx->work->baseline);
+    SysFree(ctx->work->lockDefaults);
+    SysFree(ctx->work);
+    SysFree(ctx->settings);
+    SysFree(ctx);
+    ctx = nullptr;
+  }
+  void Reset() {
+    if (memory.Restore()) {
+      ++restored;
+      return;
+    }
+    ++remade;
+    Free();
+    Make();
   }
 };
 
@@ -59,9 +111,13 @@ Machine& TheMachine() {
   return machine;
 }
 
+// A name ends within `chars` characters; what it says is observed.
 void Check(const WCHAR* name, size_t chars) {
   for (size_t i = 0; i < chars; ++i)
-    if (!name[i]) return;
+    if (!name[i]) {
+      kelpfuzz::Observe(name, i * sizeof(WCHAR));
+      return;
+    }
   __builtin_trap();
 }
 
@@ -69,7 +125,6 @@ void Check(const WCHAR* name, size_t chars) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Machine& m = TheMachine();
-  if (!m.printer) return 0;
   size_t at = 0;
   m.setup.data.clear();
   for (const char16_t* value : kValues) {
@@ -82,24 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += n;
   }
   if (!kelp::sandbox::InstallPrinter(m.setup)) return 0;
-
-  // A context of the shipped key table without a description.
-  OptionKeyTable* keys = OptCopyKeyTable(TblGetRoot());
-  std::vector<BYTE> settings(kSettingsBlockSize), baseline(kSettingsBlockSize),
-      lockDefaults(kSettingsBlockSize);
-  for (BYTE* b : {settings.data(), baseline.data(), lockDefaults.data()}) OptInitSectionStarts(b);
-  auto work = std::make_unique<ContextWorkArea>();
-  work->baseline = baseline.data();
-  work->lockDefaults = lockDefaults.data();
-  DriverContext ctx{};
-  ctx.printer = m.printer;
-  ctx.keys = keys;
-  ctx.settings = settings.data();
-  ctx.work = work.get();
+  DriverContext& ctx = *m.ctx;
+  BYTE* baseline = ctx.work->baseline;
 
   StoreLoadFontLists(m.printer, &ctx);
-  StoreCopyBlockFontLists(&ctx, ctx.settings, baseline.data());
+  StoreCopyBlockFontLists(&ctx, ctx.settings, baseline);
   const DWORD fonts = CtxFontCount(&ctx);
+  kelpfuzz::ObserveValue(fonts);
   for (DWORD i = 0; i <= fonts; ++i) Check(CtxFontName(&ctx, i), 32);
   Check(CtxFontSubstitute(&ctx, TEXT("Arial")), 32);
   CtxSetFontSubstTable(&ctx, 0, nullptr);
@@ -114,9 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StoreReadLockDefaults(m.printer, &ctx);
   if (OptGetLockDefaultRaw(&ctx, opt::kdmDeviceFont) != 0) __builtin_trap();
 
-  StoreFreeBlockFontLists(&ctx, baseline.data());
+  StoreFreeBlockFontLists(&ctx, baseline);
   StoreFreeFontLists(&ctx);
   StoreFontListReleaseAll(&ctx);
-  OptFreeKeyTable(keys);
+  m.Reset();
   return 0;
 }

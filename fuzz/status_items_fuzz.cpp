@@ -7,30 +7,20 @@
 // its first word.
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
-#include "common/assembly/context_cache.h"
-#include "common/description/description_cache.h"
-#include "common/sys/locks.h"
 #include "exclude/kelpdrv_exports.h"
-#include "exclude/library_forms.h"
 #include "exclude/status/status_session.h"
-#include "fuzz/fuzz_sandbox.h"
+#include "fuzz/observe.h"
 #include "fuzz/query_fuzz_session.h"
-#include "platform/sandbox.h"
 
 namespace {
 
-struct Harness {
-  kelpfuzz::Sandbox box{"kelp-status-fuzz"};
-  int session = kelpfuzz::OpenQuerySession(box);
-  ~Harness() {
-    KELPDrvDisable(session);
-    CtxCacheExpire(TRUE);
-    DescCacheFreeAll();
-  }
-};
+// The session of the whole run, put back after every input.
+kelpfuzz::QueryFuzzSession& Session() {
+  static kelpfuzz::QueryFuzzSession session("kelp-status-fuzz", kQryNewestLevel, nullptr);
+  return session;
+}
 
 DWORD ItemOf(uint8_t b) {
   if (b < 79) return b + 1u;
@@ -41,9 +31,9 @@ DWORD ItemOf(uint8_t b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Harness harness;
-  const int session = harness.session;
-  if (!session || size < 2 || size > 4096) return 0;
+  kelpfuzz::QueryFuzzSession& harness = Session();
+  if (size < 2 || size > 4096) return 0;
+  const int session = harness.handle();
   const uint8_t op = data[0];
   const KELPDrvInitRecord level = {0, static_cast<INT32>(6 + (op >> 4) > 16 ? 16 : 6 + (op >> 4))};
   KELPDrvInit(1, &level);
@@ -52,16 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BYTE* record = bytes ? new BYTE[bytes] : nullptr;
   if (bytes) std::memcpy(record, data + 2, bytes);
   if (op & 1) {
-    BYTE* changed = (op & 4) ? new BYTE[64] : nullptr;
-    QrySetStatusSized(session, id, record, static_cast<DWORD>(bytes), changed, (op & 2) ? 2 : 1);
+    BYTE* changed = (op & 4) ? new BYTE[64]() : nullptr;
+    kelpfuzz::ObserveValue(
+        QrySetStatusSized(session, id, record, static_cast<DWORD>(bytes), changed, (op & 2) ? 2 : 1));
+    if (changed) kelpfuzz::Observe(changed, 64);
     delete[] changed;
   } else {
     DWORD revision = 1;
     if (bytes >= 4) std::memcpy(&revision, record, 4);
-    QryGetStatusSized(session, id, record, static_cast<DWORD>(bytes), revision);
-    QryGetStatusSized(session, id, nullptr, 0, revision);
+    kelpfuzz::ObserveValue(QryGetStatusSized(session, id, record, static_cast<DWORD>(bytes), revision));
+    kelpfuzz::ObserveValue(QryGetStatusSized(session, id, nullptr, 0, revision));
   }
-  KELPDrvGetLastError(session);
+  if (record) kelpfuzz::Observe(record, bytes);
+  kelpfuzz::ObserveValue(KELPDrvGetLastError(session));
   delete[] record;
+  harness.Reset();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "common/modules/module_handlers.h"
 #include "common/storage/sheet_commit.h"
 #include "platform/win32.h"
+#include "ui64/dialogs/message_boxes.h"
 #include "ui64/exports.h"
 #include "ui64/outside_modules.h"
 #include "ui64/resources/ui_resources.h"
@@ -21,6 +22,8 @@ KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) 
     UiResInstallSeams(CtxSeams());
     // The commit of a printer sheet empties the network-key field of its page.
     StoreCommitSeamsInUse().clearControlText = DlgClearControlText;
+    // A settings file refused when it loads tells the user why.
+    DlgInstallMessageSeams();
     CtxSeams().modules.table = UcfModuleTable;
     UiInstallOutsideModules();
     CtxProcessAttach();

@@ -2,12 +2,12 @@
 
 #include "common/devmode/common_section.h"
 #include "common/devmode/devmode_seams.h"
+#include "common/devquery/client_results.h"
 #include "common/install/install_seams.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/storage/sheet_commit.h"
 #include "common/storage/stored_options.h"
 #include "ui64/devquery/device_query.h"
-#include "ui64/devquery/device_query_state.h"
 #include "ui64/jobctl/job_control.h"
 #include "ui64/serversync/server_sync.h"
 #include "ui64/usercode/user_code.h"
@@ -15,11 +15,6 @@
 namespace {
 
 void RefreshUserCode(DriverContext* ctx) { UcodeRefreshFromProvider(ctx); }
-
-// Results of a query that a client left wait in the client-state INI.
-BOOL ClientResultsPending(DriverContext* ctx) { return BidiClientFlagSet(ctx); }
-void LoadClientResults(DriverContext* ctx) { BidiLoadClientSection(ctx); }
-void ClearClientResults(DriverContext* ctx) { BidiClearClientSection(ctx); }
 
 }  // namespace
 
@@ -33,10 +28,8 @@ void UiInstallOutsideModules() {
   DmCommonSectionSeamsInUse().refreshFromDevice = BidiUpdateQuiet;
   StoreHooks& store = StoreGetHooks();
   store.serverRead = SyncCopyServerPrinterData;
-  store.clientResultsPending = ClientResultsPending;
-  store.loadClientResults = LoadClientResults;
-  store.clearClientResults = ClearClientResults;
-  store.mayWritePrinterData = BidiRewriteFlag;
+  BidiFillClientResultHooks(store);
+  BidiInstallUiSeams();
   DevmodeSeams& dm = DmSeams();
   dm.userCodeSetFlags = UcodeSetFlags;
   dm.userCodeRefresh = RefreshUserCode;
@@ -50,4 +43,5 @@ void UiRemoveOutsideModules() {
   DmSeams() = DmDefaultSeams();
   StoreCommitSeamsInUse() = StoreDefaultCommitSeams();
   SetFileSeamsInUse() = SetFileDefaultSeams();
+  BidiSeamsInUse() = BidiDefaultSeams();
 }

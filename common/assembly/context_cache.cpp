@@ -138,6 +138,17 @@ void CtxCacheExpire(BOOL all) {
   for (int i = 0; i < n; ++i) CtxDestroy(doomed[i], true);
 }
 
+int CtxCacheHeld(DriverContext** out, int capacity) {
+  int n = 0;
+  for (int t = 0; t < kTables; ++t) {
+    if (!SysEnterLock(LockFor(t))) continue;
+    for (const CacheSlot& slot : g_tables[t])
+      if (slot.ctx && n < capacity) out[n++] = slot.ctx;
+    SysLeaveLock(LockFor(t));
+  }
+  return n;
+}
+
 void CtxCallerIdentity(BYTE (&sid)[kCtxCallerSidBytes], LONG* admin) {
   if (!SysGetCallerSid(sid, kCtxCallerSidBytes)) std::memset(sid, 0, kCtxCallerSidBytes);
   *admin = SysIsAdministrator() ? 1 : 0;

@@ -31,6 +31,10 @@ DriverContext* CtxCacheReturn(DriverContext* ctx, WORD mode);
 // Destroys the entries older than the reuse window, or every entry.
 void CtxCacheExpire(BOOL all);
 
+// The contexts the tables hold now (at most `capacity` into `out`); their
+// number. For test harnesses that look after what the cache keeps.
+int CtxCacheHeld(DriverContext** out, int capacity);
+
 // The caller a context is kept for: the user SID of the thread's effective
 // token (all zero when it cannot be had) and its membership in the
 // administrators group. A context is handed only to the same SID with the

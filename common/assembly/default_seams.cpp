@@ -15,7 +15,10 @@
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/option_sync.h"
 #include "common/devmode/paper_sync.h"
+#include "common/devquery/device_query.h"
 #include "common/install/batch_install.h"
+#include "common/install/default_lists.h"
+#include "common/install/install_locale.h"
 #include "common/install/install_seams.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/list_items.h"
@@ -75,6 +78,8 @@ BOOL CompanionInstalled(DriverContext*, int kind) { return StoreIsCompanionInsta
 
 // --- Install
 
+void CommitPackInstall(DriverContext* ctx) { InstApplyPackInstall(ctx, kInstPackInstallCommit); }
+
 DriverContext* CreateInstallContext(HANDLE printer, WORD flags, LONG kind) {
   return CtxCreateEx(printer, printer, flags, kind);
 }
@@ -113,7 +118,7 @@ DevmodeSeams DmDefaultSeams() {
   s.helpValueLangIndex = StrGetHelpValueLangIndex;
   // The quality-macro probe of the print quality loads the macro's entry.
   s.loadQualitySlot = ListLoadQualitySlot;
-  // Not in this build: job control and user codes.
+  // Job control and the user-code provider: the user-interface library fills them.
   return s;
 }
 
@@ -127,8 +132,9 @@ DmSyncSeams DmDefaultSyncSeams() {
   return s;
 }
 
-// The device query is not in this build: the common section's refresh
-// answers as a printer without one does.
+// The common section's device refresh is the quiet update of the library that
+// carries the device-configuration client (its attach fills it); without it
+// the refresh answers as a printer without a device query does.
 DmCommonSectionSeams DmDefaultCommonSectionSeams() {
   DmCommonSectionSeams s{};
   s.loadPrinterSection = LoadPrinterSection;
@@ -181,6 +187,8 @@ ContextSeams CtxDefaultSeams() {
 
 SetFileSeams SetFileDefaultSeams() {
   SetFileSeams s{};
+  // A plain load refreshes the cached locale code with its paper and unit.
+  s.applyLocaleCode = InstApplyLocaleCode;
   s.storeLoadedQuality = ListStoreLoadedQuality;
   s.storeLoadedSizesAndStamp = ListStoreLoadedSizesAndStamp;
   s.fillListItems = ListFillListItems;
@@ -188,8 +196,8 @@ SetFileSeams SetFileDefaultSeams() {
 }
 
 // The context factory of the assembly and the preset module's list keys; job
-// control, the server modules and the property-sheet messages are not in this
-// build yet.
+// control, the server modules and the property-sheet messages are the
+// user-interface library's and join at its attach.
 InstSeams InstDefaultSeams() {
   InstSeams s{};
   s.createContext = CreateInstallContext;
@@ -200,13 +208,23 @@ InstSeams InstDefaultSeams() {
   return s;
 }
 
-// The server connection and the device-configuration client are not in this
-// build yet.
+// The server connection and the device-configuration client's results join
+// at the attach of the libraries that carry them.
 StoreHooks StoreDefaultHooks() { return StoreHooks{}; }
 
-// The job-control library, the pack install and the property pages are not
-// in this build: the commit leaves their steps out.
-StoreCommitSeams StoreDefaultCommitSeams() { return StoreCommitSeams{}; }
+// The printer sheet's commit runs the one-time preset refresh after a
+// settings package was installed (the pack install of the commit, kind 1);
+// the job-control library and the property pages join from the user-interface
+// library.
+StoreCommitSeams StoreDefaultCommitSeams() {
+  StoreCommitSeams s{};
+  s.packInstall = CommitPackInstall;
+  return s;
+}
+
+// The device-configuration client shows no progress window and records no
+// failure until a library fills its entries.
+BidiSeams BidiDefaultSeams() { return BidiSeams{}; }
 
 // The built-in conditions and the feature modules' judge hooks answer the rule
 // evaluator.

@@ -60,7 +60,7 @@ struct SettingsSeam {
   void (*releaseFontLists)(DriverContext* ctx);
 };
 
-// The install-marker step of a full context (install, not in this build).
+// The install-marker step of a full context (the install's).
 struct InstallSeam {
   // Null: the step is left out (kCtxMissingInstallMarkers).
   void (*markerStep)(DriverContext* ctx);
@@ -109,7 +109,7 @@ struct SheetSeam {
 // Names the context keeps.
 struct NamesSeam {
   // Puts the help file's language code into the work area's language field.
-  // Null: not in this build; the field stays empty.
+  // Null: the field stays empty.
   void (*helpLangCode)(DriverContext* ctx);
 };
 

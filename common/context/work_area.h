@@ -29,8 +29,8 @@ inline constexpr int kCondKeySlots = 96;
 // Preset slots whose settings a context can keep ready to reapply.
 inline constexpr int kPresetSnapshotSlots = 16;
 
-// Steps of context creation that a subsystem not yet present in this build
-// could not run; the factory records them in ContextWorkArea::missingSteps.
+// Steps of context creation whose service was missing (a null seam entry);
+// the factory records them in ContextWorkArea::missingSteps.
 enum CtxMissingStep : DWORD {
   kCtxMissingDescription = 0x1,     // no compiled description
   kCtxMissingDefaults = 0x2,        // settings are a bare block, not built from defaults

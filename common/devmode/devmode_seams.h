@@ -46,11 +46,11 @@ struct DevmodeSeams {
   // Null: the printer has none.
   DWORD (*printerInfoDevmode)(DriverContext* ctx, BYTE* out, DWORD capacity);
 
-  // The job-control items of a mask read from the job-control module. Null:
-  // the module is not in this build; nothing is read.
+  // The job-control items of a mask read from the job-control module (the
+  // user-interface library fills it). Null: nothing is read.
   void (*jobCtlReadMasked)(DriverContext* ctx, DWORD mask);
-  // The user-code provider's flags and its refresh. Null: the provider is not
-  // in this build; the user-code items stay as merged.
+  // The user-code provider's flags and its refresh (the user-interface
+  // library fills them). Null: the user-code items stay as merged.
   void (*userCodeSetFlags)(DriverContext* ctx);
   void (*userCodeRefresh)(DriverContext* ctx);
 

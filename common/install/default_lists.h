@@ -46,8 +46,12 @@ int InstRefreshPresets(DriverContext* ctx, BOOL ask);
 // The file loads and selects no preset that an alert of the preset control
 // refuses; the settings are as before.
 BOOL InstIsPresetFileUsable(const WCHAR* file, DriverContext* ctx);
-// The one-time refresh after a package install; kind 0 the document sheet,
-// 1 the printer sheet's commit, 2 the printer sheet. 1.
+// The one-time refresh after a package install, by its caller. 1.
+enum InstPackInstallKind : int {
+  kInstPackInstallDocument = 0,  // the document sheet opens
+  kInstPackInstallCommit = 1,    // the printer sheet's commit
+  kInstPackInstallPrinter = 2,   // the printer sheet opens
+};
 int InstApplyPackInstall(DriverContext* ctx, int kind);
 // The data-folder copy of a listed file ("ksr" in the data folder).
 BOOL InstDefaultCopyPath(DriverContext* ctx, const WCHAR* listed, WCHAR* buffer);

@@ -19,11 +19,12 @@
 
 namespace {
 
-// The stack block: the entries and, per entry, whether it came from a signed
-// field (ordered comparisons then compare signed numbers).
+// The stack block. Ordered comparisons take both values as unsigned 32-bit
+// numbers, as the description language defines them: a negative choice value
+// compares above every positive one, and the maker's descriptions are
+// written for that.
 struct EvalStack {
   LONG entries[kRuleStackEntries];
-  BYTE isSigned[kRuleStackEntries];
 };
 
 EvalStack* StackOf(const DriverContext* ctx) {
@@ -44,8 +45,6 @@ bool IsStringType(UINT valueType) {
   return TblIsAnsiType(valueType) || TblIsWideType(valueType) || TblIsKeptStringType(valueType);
 }
 
-bool IsSignedType(UINT valueType) { return valueType == kVtS8 || valueType == kVtS16 || valueType == kVtI32; }
-
 // The length in characters of a text option.
 LONG TextLength(DriverContext* ctx, const OptionKey* key) {
   const UINT size = TblTypeSize(key->typeCode);
@@ -60,15 +59,13 @@ LONG TextLength(DriverContext* ctx, const OptionKey* key) {
 }
 
 // The value an option operand stands for.
-LONG OperandValue(DriverContext* ctx, const OptionKey* key, bool* isSigned) {
+LONG OperandValue(DriverContext* ctx, const OptionKey* key) {
   const WORD id = static_cast<WORD>(key->id);
-  *isSigned = false;
   if (id >= kCondFirst && id <= kCondLast) return Condition(ctx, id);
   if (id >= kModuleHookFirst && id <= kModuleHookLast) return ModuleJudgeHook(ctx, id);
   if (id >= kCoreHookFirst && id <= kCoreHookLast) return CondCoreJudgeHook(ctx, id);
   const UINT type = TblValueType(key->typeCode);
   if (IsStringType(type)) return TextLength(ctx, key);
-  *isSigned = IsSignedType(type);
   return static_cast<LONG>(OptGetValue(ctx, key));
 }
 
@@ -117,7 +114,6 @@ BOOL RuleEvalPush(DriverContext* ctx, LONG value) {
   SHORT& depth = ctx->work->evalDepth;
   if (!s || depth < 0 || depth >= kRuleStackEntries) return FALSE;
   s->entries[depth] = value;
-  s->isSigned[depth] = 0;
   ++depth;
   return TRUE;
 }
@@ -143,10 +139,9 @@ LONG RuleEvalProgramBounded(const void* program, size_t maxRecords, DriverContex
     depth = base;
     return result;
   };
-  auto push = [&](LONG v, bool isSigned) {
+  auto push = [&](LONG v) {
     if (depth >= kRuleStackEntries) return false;
     s->entries[depth] = v;
-    s->isSigned[depth] = isSigned ? 1 : 0;
     ++depth;
     return true;
   };
@@ -154,7 +149,6 @@ LONG RuleEvalProgramBounded(const void* program, size_t maxRecords, DriverContex
   bool cached = false;
   WORD cachedId = 0;
   LONG cachedValue = 0;
-  bool cachedSigned = false;
   const BYTE* at = static_cast<const BYTE*>(program);
   for (size_t i = 0; i < maxRecords; ++i, at += sizeof(RuleInstr)) {
     const RuleInstr item = DescField<RuleInstr>(at, 0);
@@ -162,26 +156,24 @@ LONG RuleEvalProgramBounded(const void* program, size_t maxRecords, DriverContex
       if (!cached || cachedId != item.value) {
         const OptionKey* key = OptFindKey(ctx, item.value);
         if (!key) return finish(0);
-        cachedValue = OperandValue(ctx, key, &cachedSigned);
+        cachedValue = OperandValue(ctx, key);
         cachedId = item.value;
         cached = true;
       }
-      if (!push(cachedValue, cachedSigned)) return finish(0);
+      if (!push(cachedValue)) return finish(0);
     } else if (item.kind == kRuleOpConstant) {
-      if (!push(static_cast<LONG>(item.value), false)) return finish(0);
+      if (!push(static_cast<LONG>(item.value))) return finish(0);
     } else if (item.kind == kRuleOpOperator) {
       if (item.value == kRuleEnd) return finish(depth > base ? s->entries[depth - 1] : 0);
       if (item.value == kRuleNot) {
         if (depth <= base) return finish(0);
         s->entries[depth - 1] = s->entries[depth - 1] == 0 ? 1 : 0;
-        s->isSigned[depth - 1] = 0;
         continue;
       }
       if (item.value < kRuleEq || item.value > kRuleLe) continue;
       if (depth - base < 2) return finish(0);
       const LONG right = s->entries[depth - 1];
       const LONG left = s->entries[depth - 2];
-      const bool isSigned = s->isSigned[depth - 1] || s->isSigned[depth - 2];
       const auto ul = static_cast<DWORD>(left), ur = static_cast<DWORD>(right);
       bool r = false;
       switch (item.value) {
@@ -198,21 +190,20 @@ LONG RuleEvalProgramBounded(const void* program, size_t maxRecords, DriverContex
           r = left != 0 || right != 0;
           break;
         case kRuleGt:
-          r = isSigned ? left > right : ul > ur;
+          r = ul > ur;
           break;
         case kRuleLt:
-          r = isSigned ? left < right : ul < ur;
+          r = ul < ur;
           break;
         case kRuleGe:
-          r = isSigned ? left >= right : ul >= ur;
+          r = ul >= ur;
           break;
         case kRuleLe:
-          r = isSigned ? left <= right : ul <= ur;
+          r = ul <= ur;
           break;
       }
       depth -= 1;
       s->entries[depth - 1] = r ? 1 : 0;
-      s->isSigned[depth - 1] = 0;
     }
   }
   return finish(0);

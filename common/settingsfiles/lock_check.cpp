@@ -6,6 +6,7 @@
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_locks.h"
 #include "common/settingsfiles/settings_file_seams.h"
+#include "common/storage/lock_data.h"
 #include "common/text/text_convert.h"
 
 namespace {
@@ -30,11 +31,11 @@ int LockState(WORD id, DriverContext* ctx) {
     case opt::kdmDstResolutionW:
     case opt::kdmDstResolutionH:
       return OptIsResolutionLocked(ctx) ? 1 : 0;
-    case opt::kdmDstResolutionBoth: {
-      if (!OptIsResolutionLocked(ctx)) return 0;
-      const SetFileSeams& seams = SetFileSeamsInUse();
-      return seams.resolutionLockKind ? seams.resolutionLockKind(ctx) : 1;
-    }
+    case opt::kdmDstResolutionBoth:
+      // The resolution option's kind decides: numeric without a list (1)
+      // keeps the combined code locked, a list (0) does not, no usable
+      // option (-1) fails the check.
+      return OptIsResolutionLocked(ctx) ? OptGetResolutionOptionKind(ctx) : 0;
     default:
       return 0;
   }

@@ -1,10 +1,9 @@
-// What the settings-file load and save need of areas that join later: the
+// What the settings-file load and save need of the areas above them: the
 // message boxes of the property-sheet framework, the stored lists (custom
-// sizes, stamps, quality entries), the resolution kind of the setting locks,
-// the locale code and the job control. The assembly fills the table
-// (SetFileDefaultSeams); a null entry is a service not in this build: its
-// step is left out, as written beside each entry. Tests may swap entries and
-// put them back.
+// sizes, stamps, quality entries), the locale code of the install and the job
+// control. The assembly fills the table (SetFileDefaultSeams) and each
+// library its own entries; a null entry leaves its step out, as written
+// beside each entry. Tests may swap entries and put them back.
 #pragma once
 
 #include "platform/win32.h"
@@ -16,10 +15,6 @@ struct SetFileSeams {
   // insert (10023 foreign file, 12041 conflict with locked settings).
   // Null: no message is shown (the refusal itself still happens).
   void (*showMessage)(DriverContext* ctx, UINT stringId, const WCHAR* path);
-
-  // The resolution option kind of the setting locks: 1 the resolution keys are
-  // locked, 0 not locked, -1 the check fails. Null: 1 (the lock bit decides).
-  int (*resolutionLockKind)(DriverContext* ctx);
 
   // After a plain load: the loaded custom sizes (items 915-919 for a custom
   // kdmOutPaperSize, 920-924 for a custom dmPaperSize) and the loaded stamp

@@ -36,8 +36,8 @@ struct StoreCommitSeams {
   // The same, reading the items of the mask back into the options. Null:
   // nothing is read back.
   void (*jobCtlRead)(DriverContext* ctx, DWORD mask);
-  // The pack install of the printer sheet (default presets and qualities).
-  // Null: the install is not in this build; the step is left out.
+  // The pack install of the printer sheet's commit (the one-time preset
+  // refresh after a settings package was installed). Null: the step is left out.
   void (*packInstall)(DriverContext* ctx);
   // Empties the text of a control of an open page. Null: no property pages in
   // this build; no control is touched.

@@ -40,9 +40,10 @@ struct StoreSectionEventBlock {
   DWORD mode;
 };
 
-// What the loads and saves need of the parts not in this build yet: the
-// server connection and the device-configuration client. The assembly fills
-// the table (StoreDefaultHooks); tests may swap entries and put them back.
+// What the loads and saves need of the areas above them and of the libraries'
+// outside-module clients: the server connection and the device-configuration
+// client. The assembly fills the table (StoreDefaultHooks), the libraries
+// their entries; tests may swap entries and put them back.
 struct StoreHooks {
   // One value of the server printer through the server connection: into
   // `buffer` of `size` bytes, also stored in the local printer. TRUE on

@@ -359,8 +359,8 @@ LONG StampNames(CapQuery& q, void* buffer) {
 }
 
 LONG Emulations(CapQuery& q, void* buffer) {
-  if (TblGetConstantNumber(q.ctx, kDcDriverType) == 1) {
-    q.error = 3;
+  if (QryIsMachineVariant(q.ctx)) {
+    q.error = kQryErrNotForMachine;
     return -1;
   }
   return EnabledList(q, opt::kdmEmulation, buffer);

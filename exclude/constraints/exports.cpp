@@ -14,7 +14,9 @@
 #include "exclude/constraints/session.h"
 #include "exclude/constraints/values.h"
 #include "exclude/exc_exports.h"
+#include "exclude/kelpdrv_exports.h"
 #include "exclude/pjl/command_text.h"
+#include "exclude/query/query_devmode.h"
 
 namespace {
 
@@ -168,9 +170,10 @@ KELP_API int WINAPI ExcGetDriverDevmode(const char* printerName, DWORD flags, DW
   if (!ExcWidePrinterName(printerName, name, MAX_PATH + 1) || !OpenPrinterW(name, &printer, nullptr))
     return -1;
   int result = -1;
-  if (DriverContext* ctx = CtxCreate(printer, printer, kCtxKindConstraints)) {
-    // The driver's default device mode: every setting reset to its default.
-    DmResetToDefaults(ctx);
+  DriverContext* ctx = CtxCreate(printer, printer, kCtxKindConstraints);
+  // The driver's default device mode as the driver-query interface resets it:
+  // the description's defaults with the printer's stored settings on them.
+  if (ctx && QryRefreshDevmode(ctx, kKelpDrvModeDefaults, nullptr) > 0) {
     const BYTE* wide = ctx->settings;
     const DWORD dmSize = dm::Get16(wide, dm::kOffSize);
     const DWORD extra = dm::Get16(wide, dm::kOffDriverExtra);
@@ -190,6 +193,8 @@ KELP_API int WINAPI ExcGetDriverDevmode(const char* printerName, DWORD flags, DW
       std::memcpy(out, printerName, n < kNameBytes - 1 ? n : kNameBytes - 1);
       result = 0;
     }
+  }
+  if (ctx) {
     CtxRelease(ctx);
     CtxCacheExpire(TRUE);
   }

@@ -5,9 +5,11 @@
 #include "common/assembly/context_cache.h"
 #include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/devquery/device_query_state.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/sys/memory.h"
 #include "common/tables/option_ids.h"
+#include "exclude/devquery/device_query.h"
 #include "exclude/helpers/query_helpers.h"
 
 namespace {
@@ -159,15 +161,15 @@ int ExcOpenSessionContext(ExcSession* s, int refresh) {
 
 int ExcRefreshDeviceConfig(DriverContext* ctx, int flag) {
   if (!ctx) return 0;
-  ExcDeviceConfigSeams& seams = ExcDeviceSeams();
-  const bool clientPresent = seams.clientFlagPresent && seams.clientFlagPresent(ctx) == 1;
+  // The remembered outcome of the last query: the printer's data in client
+  // mode or when no client-state INI holds one, else the client-state INI's.
   bool current;
-  if (OptGetRaw(ctx, opt::kdmServerClientMode) == 1 || !clientPresent)
-    current = BidiPrinterFlagOn(ctx->printer, ctx) == 1;
+  if (OptGetRaw(ctx, opt::kdmServerClientMode) == 1 || !BidiClientFlagPresent(ctx))
+    current = BidiPrinterFlagOn(ctx->printer) != FALSE;
   else
-    current = seams.clientFlagSet && seams.clientFlagSet(ctx) == 1;
-  if (current) return seams.setSupportFlag ? seams.setSupportFlag(ctx) : 1;
-  if (flag == 1) return seams.updateQuiet ? seams.updateQuiet(ctx) : 0;
+    current = BidiClientFlagSet(ctx) != FALSE;
+  if (current) return BidiSetSupportFlag(ctx);
+  if (flag == 1) return BidiUpdateQuiet(ctx);
   OptSetRaw(ctx, opt::kdmBiDirect, 0);
   return 0;
 }
@@ -185,5 +187,12 @@ int ExcResetSession(ExcSession* s, int reopen) {
   SysFree(s->base);
   s->base = nullptr;
   s->baseLength = 0;
-  return reopen == 1 ? ExcOpenSessionContext(s, 0) : 0;
+  if (reopen != 1) return 0;
+  if (ExcReopenContextFn reopenSeam = ExcReopenContextSeam()) return reopenSeam(s);
+  return ExcOpenSessionContext(s, 0);
+}
+
+ExcReopenContextFn& ExcReopenContextSeam() {
+  static ExcReopenContextFn seam = nullptr;
+  return seam;
 }

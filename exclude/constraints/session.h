@@ -45,7 +45,13 @@ ExcSession* ExcLookupSession(HANDLE handle);
 ExcSession* ExcUnregisterSession(HANDLE handle);
 
 int ExcOpenSessionContext(ExcSession* session, int refresh);
+// Resets the session's records and, with reopen 1, gives it its context
+// afresh: by default the printer's context opened again (refresh 0). A
+// harness that keeps one context for a whole run sets the seam to put that
+// context back as it stood instead (null: the default).
 int ExcResetSession(ExcSession* session, int reopen);
+using ExcReopenContextFn = int (*)(ExcSession* session);
+ExcReopenContextFn& ExcReopenContextSeam();
 void ExcClearChangeList(ExcSession* session);
 int ExcRefreshDeviceConfig(DriverContext* ctx, int flag);
 

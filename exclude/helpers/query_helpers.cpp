@@ -7,7 +7,7 @@
 #include "common/description/desc_lookups.h"
 #include "common/description/desc_parse_state.h"
 #include "common/devmode/selectable_values.h"
-#include "common/install/batch_install.h"
+#include "common/devquery/device_query_state.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/presets.h"
 #include "common/names/driver_files.h"
@@ -21,6 +21,7 @@
 #include "common/tables/option_ids.h"
 #include "common/tables/pjl_variables.h"
 #include "common/validators/option_validation.h"
+#include "exclude/query/query_session.h"
 
 int StrIsAbsolutePath(const WCHAR* path) {
   if (!path || !path[0]) return 0;
@@ -49,15 +50,7 @@ int ValValidateOptionValueById(const OptionKey* key, WORD optionId, DWORD value,
   return ValCheckOptionValue(const_cast<OptionKey*>(key), optionId, value, ctx, node);
 }
 
-void DmApplyDefaultTrays(DriverContext* ctx) {
-  if (!ctx || InstReadBatchInstKst(ctx)) return;
-  const UINT64 cover = OptGetRaw(ctx, opt::kdmCoverDefTray);
-  OptSetRaw(ctx, opt::kdmCoverInputTray, cover);
-  OptSetRaw(ctx, opt::kdmBackCoverInputTray, cover);
-  OptSetRaw(ctx, opt::kdmMPInputTray, OptGetRaw(ctx, opt::kdmMPDefTray));
-  OptSetRaw(ctx, opt::kdmReverseCoverInputTray, OptGetRaw(ctx, opt::kdmReverseCoverDefTray));
-  OptSetRaw(ctx, opt::wdmChapterTray, OptGetRaw(ctx, opt::kdmChapterDefTray1));
-}
+void DmApplyDefaultTrays(DriverContext* ctx) { BidiCopyDefaultTrays(ctx); }
 
 const RuleSet* DescFindRuleSetById(WORD optionId, const DriverContext* ctx) {
   if (optionId == 0) return nullptr;
@@ -231,7 +224,7 @@ int JobCtlWriteUserValue(HANDLE printer, DWORD kind, DWORD subKind, const WCHAR*
   return result;
 }
 
-// --- Device-configuration state ----------------------------------------------------
+// --- Device-configuration errors --------------------------------------------------
 
 int BidiMapErrorCode(DWORD error) {
   static const DWORD kTable[][2] = {{2, 200},   {7, 200},  {14, 201},  {10, 202}, {5, 200},
@@ -243,14 +236,7 @@ int BidiMapErrorCode(DWORD error) {
   return 200;
 }
 
-int BidiPrinterFlagOn(HANDLE printer, DriverContext*) {
-  DWORD type = 0, value = 0, needed = 0;
-  const DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(TEXT("BidiFlag")), &type,
-                                   reinterpret_cast<BYTE*>(&value), sizeof(value), &needed);
-  return rc == ERROR_SUCCESS && type == REG_DWORD && needed == sizeof(value) && (value & 1) ? 1 : 0;
-}
-
-ExcDeviceConfigSeams& ExcDeviceSeams() {
-  static ExcDeviceConfigSeams seams = {};
-  return seams;
+void BidiRecordLastError(DriverContext* ctx) {
+  const DWORD error = GetLastError();
+  if (const int handle = QryHandleOfContext(ctx)) QrySetLastError(handle, BidiMapErrorCode(error));
 }

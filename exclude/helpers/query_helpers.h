@@ -1,6 +1,6 @@
 // Helpers only the query library has: rule and value answers without a user
 // interface, presets by number, a user value of the job-control plug-in, the
-// device-configuration state of a session, and small path and platform tests.
+// device-query errors of a session, and small path and platform tests.
 #pragma once
 
 #include "common/plugins/job_control_ops.h"
@@ -45,23 +45,11 @@ DWORD JobCtlItemSize(DWORD kind);
 // when read, else 0.
 int JobCtlReadUserValue(HANDLE printer, DWORD kind, DWORD subKind, WCHAR* buffer);
 
-// --- Device-configuration state ----------------------------------------------------
+// --- Device-configuration errors --------------------------------------------------
 
+// The driver-query error of a Win32 error the device-query module left: 200,
+// 201 (out of memory), 202 (bad environment), or 0 for ERROR_SEM_IS_SET.
 int BidiMapErrorCode(DWORD error);
-// 1 when the printer-data value "BidiFlag" has bit 0 set.
-int BidiPrinterFlagOn(HANDLE printer, DriverContext* ctx);
-
-// The device-configuration module's side, joined when this library carries it.
-struct ExcDeviceConfigSeams {
-  // 1 when the client-state INI holds a BidiFlag key for the printer; null: no client-state INI (0).
-  int (*clientFlagPresent)(DriverContext* ctx);
-  // 1 when that key is non-zero; null: 0.
-  int (*clientFlagSet)(DriverContext* ctx);
-  // Sets the context's device-query-supported flag; null: nothing to set, 1.
-  int (*setSupportFlag)(DriverContext* ctx);
-  // The update without progress window (mode 8); null: no device-configuration module, 0.
-  int (*updateQuiet)(DriverContext* ctx);
-  // Loads the printer's section of the client-state INI into the settings; null: nothing to load.
-  void (*loadClientSection)(DriverContext* ctx);
-};
-ExcDeviceConfigSeams& ExcDeviceSeams();
+// Takes the thread's last error at once and, when the context belongs to a
+// driver-query session, stores its mapped code as the session's last error.
+void BidiRecordLastError(DriverContext* ctx);

@@ -10,6 +10,7 @@
 #include "common/derived/lock_helpers.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/option_sync.h"
+#include "common/devquery/device_query_state.h"
 #include "common/install/default_lists.h"
 #include "common/install/install_locale.h"
 #include "common/install/list_defaults.h"
@@ -26,6 +27,7 @@
 #include "common/tables/option_key.h"
 #include "common/tables/settings_layout.h"
 #include "common/tables/size_constants.h"
+#include "exclude/devquery/device_query.h"
 #include "exclude/helpers/query_helpers.h"
 #include "exclude/kelpdrv_exports.h"
 #include "exclude/query/query_devmode.h"
@@ -39,10 +41,8 @@ constexpr DWORD kUserInfoMask = 0x389F;
 
 void RunExtras(DriverContext* ctx, int mode, bool deviceConfig) {
   if (deviceConfig && (mode & kKelpDrvExtraDeviceConfig)) {
-    ExcDeviceConfigSeams& seams = ExcDeviceSeams();
-    if (seams.clientFlagSet && seams.clientFlagSet(ctx) == 1 && seams.loadClientSection)
-      seams.loadClientSection(ctx);
-    if (seams.updateQuiet && seams.updateQuiet(ctx)) DmApplyDefaultTrays(ctx);
+    if (BidiClientFlagSet(ctx)) BidiLoadClientSection(ctx);
+    if (BidiUpdateQuiet(ctx)) DmApplyDefaultTrays(ctx);
   }
   if ((mode & kKelpDrvExtraPrintNotification) && QryCurrentLevel() >= 10) OptProbePrintNotification(ctx, 1);
   if ((mode & kKelpDrvExtraPresets) && QryCurrentLevel() >= 11) InstRefreshPresets(ctx, FALSE);
@@ -63,8 +63,10 @@ bool ResetToDefaults(DriverContext* ctx, int mode) {
   if (!locked) {
     StoreLoadSections(ctx->printer, kStoreDocumentSections, ctx);
     QryLoadUserInfoOptions(ctx, kUserInfoMask);
-    // The user's region: its locale code and the paper and unit it implies.
+    // The user's region: its locale code and the paper and unit it implies;
+    // on the machine variant whose paper follows the region, that paper.
     InstApplyLocaleCode(ctx);
+    if (QryIsMachineVariant(ctx)) OptSetRaw(ctx, opt::dmPaperSize, ctx->work->install.pendingPaper);
   }
   QryMergeDevmode(ctx, nullptr, 0);
   return true;
@@ -134,10 +136,9 @@ DriverContext* Begin(int handle, QryPrinterScope** scope) {
 
 }  // namespace
 
-KELP_API int WINAPI KELPDrvGetDevmode(int handle, int mode, void* out) {
-  QryPrinterScope* scope = nullptr;
-  DriverContext* ctx = Begin(handle, &scope);
-  if (!ctx) return -1;
+int QryRefreshDevmode(DriverContext* ctx, int mode, void* out) {
+  if (!ctx || !ctx->settings || !ctx->work) return -1;
+  const int handle = QryHandleOfContext(ctx);
   const UINT64 uiModeChange = OptGetRaw(ctx, opt::kdmUIModeChange);
   bool done = false;
   if (mode & kKelpDrvModeDefaults) {
@@ -153,11 +154,16 @@ KELP_API int WINAPI KELPDrvGetDevmode(int handle, int mode, void* out) {
   } else {
     QrySetLastError(handle, kQryErrMode);
   }
-  int result = -1;
-  if (done) {
-    OptSetRaw(ctx, opt::kdmUIModeChange, uiModeChange);
-    result = CopyOut(ctx, out);
-  }
+  if (!done) return -1;
+  OptSetRaw(ctx, opt::kdmUIModeChange, uiModeChange);
+  return CopyOut(ctx, out);
+}
+
+KELP_API int WINAPI KELPDrvGetDevmode(int handle, int mode, void* out) {
+  QryPrinterScope* scope = nullptr;
+  DriverContext* ctx = Begin(handle, &scope);
+  if (!ctx) return -1;
+  const int result = QryRefreshDevmode(ctx, mode, out);
   delete scope;
   return result;
 }

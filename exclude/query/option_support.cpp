@@ -245,3 +245,5 @@ int QryInTerminalSession(DriverContext* ctx) {
 int QryInTerminalSessionNoAdmin(DriverContext* ctx) {
   return QryInTerminalSession(ctx) && !OptGetRaw(ctx, opt::kdmAdmin) ? 1 : 0;
 }
+
+int QryIsMachineVariant(DriverContext* ctx) { return TblGetConstantNumber(ctx, kDcDriverType) == 1 ? 1 : 0; }

@@ -9,6 +9,13 @@
 struct DriverContext;
 struct OptionKey;
 
+// The refresh of KELPDrvGetDevmode on a context whose printer is open (mode
+// 1 reset to defaults, 2 reload the stored settings, 4 resolve, with the
+// extras 0x10, 0x20 and 0x40): the device mode's size with the working device
+// mode copied to `out` when given, or -1. Last errors go to the context's
+// driver-query session when it has one.
+int QryRefreshDevmode(DriverContext* ctx, int mode, void* out);
+
 // A heap copy of the device mode (public and private part) of the settings;
 // null when memory runs out.
 BYTE* QrySnapshotDevmode(DriverContext* ctx);

@@ -63,6 +63,11 @@ LONG QryMaxCopies(DriverContext* ctx);
 
 int QryInTerminalSession(DriverContext* ctx);
 int QryInTerminalSessionNoAdmin(DriverContext* ctx);
+// The machine variant whose default paper follows the user's region and
+// which offers no emulation choice: the driver-type word of the context's
+// constants (slot 37) is 1. The reset to defaults sets the region's paper on
+// it, and the emulation capability answers "not for this machine".
+int QryIsMachineVariant(DriverContext* ctx);
 
 // --- File names and paths (ANSI text) ------------------------------------------------
 

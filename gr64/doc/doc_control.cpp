@@ -84,17 +84,22 @@ BOOL PutDevmodeImage(PdevRecord* p) {
   size = std::min(size, static_cast<DWORD>(OptSettingsBlockSize()));
   BYTE header[kStreamBlockHeader];
   OutBlockHeader(header, kBlockDevmode, size);
-  // The image carries the application's paper, the pages the fitted one.
-  const bool fitted = JobCmdFirstSetSaved(p->ctx) || JobCmdSecondSetSaved(p->ctx);
-  if (fitted) {
-    JobCmdRestorePaper(p->ctx);
-    JobCmdRestoreSecondSet(p->ctx);
-  }
+  // The image carries the application's paper, the pages the fitted one:
+  // each fit the front functions switch on puts its saved set back for the
+  // image and is applied again after it.
+  DriverContext* ctx = p->ctx;
+  const auto front = static_cast<DWORD>(OptGetRaw(ctx, opt::kdmFrontFunc));
+  const bool first = (front & kJobFrontFuncFit) != 0, second = (front & kJobFrontFuncFit2) != 0;
+  if (first) JobCmdRestorePaper(ctx);
+  if (second) JobCmdRestoreSecondSet(ctx);
   const BOOL ok = OutWrite(&p->out, header, sizeof header) && OutWrite(&p->out, dm, size);
-  if (fitted) {
-    JobCmdFitPage(p->ctx);
-    JobCmdMarkFirstSet(p->ctx, FALSE);
-    JobCmdMarkSecondSet(p->ctx, FALSE);
+  if (first && JobCmdFirstSetSaved(ctx)) {
+    JobCmdSavePaper(ctx);
+    JobCmdMarkFirstSet(ctx, FALSE);
+  }
+  if (second && JobCmdSecondSetSaved(ctx)) {
+    JobCmdSavePaper2(ctx);
+    JobCmdMarkSecondSet(ctx, FALSE);
   }
   return ok;
 }

@@ -11,6 +11,7 @@
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/devmode/paper_sync.h"
+#include "common/devquery/device_query_state.h"
 #include "common/install/install_markers.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
@@ -28,11 +29,8 @@ namespace {
 using namespace opt;
 
 constexpr DWORD kFollowPageFirst = 1024, kFollowPageLast = 1028;
-constexpr DWORD kFrontFuncFit = 0x08, kFrontFuncFit2 = 0x20;
 constexpr DWORD kEventAdjustPage = 37;
 constexpr DWORD kClientMode = 1;
-constexpr INT kMissing = 7;
-constexpr WCHAR kBidiFlag[] = TEXT("BidiFlag");
 
 // A job string kept over the reload, and the longest text that is kept.
 struct KeptString {
@@ -86,18 +84,6 @@ void ApplyStandardPaper(DriverContext* ctx) {
   const DWORD standard = OptGetStandardPaperSize(ctx);
   OptSetRaw(ctx, kdmOutPaperSize, standard);
   DmApplyOutPaperSize(standard, kdmOutPaperSize, ctx, ctx->settings);
-}
-
-INT ClientStateInt(DriverContext* ctx, INT fallback) {
-  WCHAR path[MAX_PATH + 1] = {};
-  SysJoinDataFolder(path, MAX_PATH + 1, kInstClientStateIni, ctx);
-  if (!path[0]) return fallback;
-  return static_cast<INT>(SysIniReadInt(CtxGetPrinterName(ctx), kBidiFlag, fallback, path));
-}
-
-bool PrinterBidiFlag(HANDLE printer) {
-  DWORD value = 0, got = 0;
-  return PathReadPrinterDataSized(printer, &value, sizeof value, kBidiFlag, &got) && got != 0 && (value & 1);
 }
 
 void CopyValue(DriverContext* into, DriverContext* from, WORD id) {
@@ -180,18 +166,18 @@ void JobCmdAdjustPage(DriverContext* ctx) {
 
 void JobCmdFitPage(DriverContext* ctx) {
   const auto front = static_cast<DWORD>(OptGetRaw(ctx, kdmFrontFunc));
-  if (front & kFrontFuncFit) JobCmdSavePaper(ctx);
-  if (front & kFrontFuncFit2) JobCmdSavePaper2(ctx);
+  if (front & kJobFrontFuncFit) JobCmdSavePaper(ctx);
+  if (front & kJobFrontFuncFit2) JobCmdSavePaper2(ctx);
 }
 
 // ---- the reload
 
 void BidiSelectSettingsSource(DriverContext* ctx) {
   bool on;
-  if (OptGetRaw(ctx, kdmServerClientMode) == kClientMode || ClientStateInt(ctx, kMissing) == kMissing)
-    on = PrinterBidiFlag(ctx->printer);
+  if (OptGetRaw(ctx, kdmServerClientMode) == kClientMode || !BidiClientFlagPresent(ctx))
+    on = BidiPrinterFlagOn(ctx->printer) != FALSE;
   else
-    on = ClientStateInt(ctx, 0) != 0;
+    on = BidiClientFlagSet(ctx) != FALSE;
   if (on)
     DmSetCallSrc1(ctx);
   else

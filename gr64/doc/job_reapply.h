@@ -18,6 +18,10 @@ int JobCmdReapplyJob(DriverContext* ctx, const BYTE* devmode, DWORD size, DWORD 
 // The same for a PDEV with its copy of the job's device mode.
 void JobCmdReapplyJob(PdevRecord* pdev, DWORD mergeFlags);
 
+// The kdmFrontFunc bits of the two paper fits (first and second set).
+inline constexpr DWORD kJobFrontFuncFit = 0x08;
+inline constexpr DWORD kJobFrontFuncFit2 = 0x20;
+
 // Collation and paper fitting for the job, then feature-module event 37.
 void JobCmdAdjustPage(DriverContext* ctx);
 // The fit steps of JobCmdAdjustPage alone (by kdmFrontFunc).

@@ -4,6 +4,7 @@
 // bitmaps, stretched, mirrored or masked transfers) are first drawn by the
 // engine into a temporary bitmap of the driver.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "gr64/draw/blit.h"
@@ -325,8 +326,10 @@ namespace {
 
 // A 24-bit part that lies inside its source, copied straight into a record.
 BYTE* BandImage(PdevRecord* p, SURFOBJ* src, const POINTL& at, LONG x, LONG y, LONG w, LONG h) {
-  if (src->iBitmapFormat != BMF_24BPP || at.x < 0 || at.y < 0 || at.x + w > src->sizlBitmap.cx ||
-      at.y + h > src->sizlBitmap.cy)
+  // The far edges in 64 bits: a source point near the top of the range
+  // must not wrap round into the bitmap.
+  if (src->iBitmapFormat != BMF_24BPP || at.x < 0 || at.y < 0 || LONGLONG{at.x} + w > src->sizlBitmap.cx ||
+      LONGLONG{at.y} + h > src->sizlBitmap.cy)
     return nullptr;
   const DWORD rowBytes = DlRowBytes(static_cast<DWORD>(w), 24);
   DWORD64 bytes = DWORD64{rowBytes} * static_cast<DWORD64>(h);
@@ -352,7 +355,11 @@ BYTE* BandImage(PdevRecord* p, SURFOBJ* src, const POINTL& at, LONG x, LONG y, L
 BOOL DrawCopyImage(PdevRecord* p, XLATEOBJ* pxlo, SURFOBJ* src, POINTL* srcPoint, RECTL* dest) {
   if (!dest || !Readable(src)) return FALSE;
   const LONG x = std::min(dest->left, dest->right), y = std::min(dest->top, dest->bottom);
-  LONG w = Abs(dest->right - dest->left), h = Abs(dest->bottom - dest->top);
+  // A destination whose edges lie 2^31 or more apart has no size of its own.
+  const LONGLONG wide = std::llabs(LONGLONG{dest->right} - dest->left),
+                 high = std::llabs(LONGLONG{dest->bottom} - dest->top);
+  if (wide > 0x7FFFFFFF || high > 0x7FFFFFFF) return FALSE;
+  LONG w = static_cast<LONG>(wide), h = static_cast<LONG>(high);
   if (w == 0 || h == 0) return TRUE;
   const POINTL at = srcPoint ? *srcPoint : POINTL{0, 0};
   const bool sameSize = w == src->sizlBitmap.cx && h == src->sizlBitmap.cy;

@@ -234,6 +234,12 @@ int DashPattern(PdevRecord* pdev, const LINEATTRS* la, bool geometric, LONG scal
     PoolFree(pdev->pool, e);
     return 1;
   }
+  // The start gap in the entries' own unit (pixels of the device), so that
+  // the phase is a share of the pattern.
+  if (geometric)
+    g0 = scale > 0 ? static_cast<DWORD>((DWORD64{g0} * static_cast<DWORD64>(scale)) >> 8) : g0;
+  else
+    g0 *= unit;
   pen->dashPhase = static_cast<WORD>(std::min<DWORD64>((static_cast<DWORD64>(g0) * 32) / sum, 0xFFFF));
   for (DWORD i = 0; i < n; ++i)
     if (e[i] == 0) e[i] = i + 1 < n ? e[i + 1] : (i > 0 ? e[i - 1] : 0);

@@ -83,11 +83,13 @@ BOOL FillPath(PdevRecord* p, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ*
   return DrawPathRecord(p, ppo, kind) ? TRUE : FALSE;
 }
 
-// The fill, then the stroke; any result but FALSE counts as done.
+// The fill, then the stroke; TRUE only when both were done. An error result
+// of either step (DDI_ERROR) is a failure too: answering TRUE would leave the
+// area undrawn without GDI ever drawing it by other means.
 BOOL FillThenStroke(PdevRecord* p, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* stroke,
                     LINEATTRS* la, BRUSHOBJ* fill, POINTL* org, MIX mix, FLONG options) {
-  if (FillPath(p, pso, ppo, pco, fill, org, mix, options) == FALSE) return FALSE;
-  return StrokePath(p, pso, ppo, pco, pxo, stroke, org, la, mix) == FALSE ? FALSE : TRUE;
+  if (FillPath(p, pso, ppo, pco, fill, org, mix, options) != TRUE) return FALSE;
+  return StrokePath(p, pso, ppo, pco, pxo, stroke, org, la, mix) == TRUE ? TRUE : FALSE;
 }
 
 }  // namespace

@@ -97,7 +97,12 @@ BOOL APIENTRY DrvNextBand(SURFOBJ* pso, POINTL* pptl) {
   LONG bandHeight = pso->sizlBitmap.cy;
   // The page ends with the band that reaches its bottom edge.
   POINTL next = y + bandHeight >= p->surfaceSize[1] ? POINTL{-1, -1} : POINTL{x, y + bandHeight};
-  SurfPutBandImage(p, pso, x, y, bandHeight);
+  // A band that cannot be queued would leave a stripe of the page blank: the
+  // page fails, and the job with it, as after a failed write.
+  if (!SurfPutBandImage(p, pso, x, y, bandHeight)) {
+    p->state |= kPdevWriteFailed;
+    return FALSE;
+  }
   Whiten(pso);
   p->bandOrigin[0] = next.x;
   p->bandOrigin[1] = next.y;

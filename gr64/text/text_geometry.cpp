@@ -63,29 +63,36 @@ LONG TextHypot(LONG a, LONG b) {
   return r > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(r);
 }
 
-SHORT TextSinCos(SHORT x, SHORT y) {
+SHORT TextSinCos(LONG x, LONG y) {
   if (y == 0) return x < 0 ? 180 : 0;
   if (x == 0) return y < 0 ? -90 : 90;
-  LONG offset, p, q;
+  // The quadrant's two legs as positive numbers (64 bits, so that the
+  // smallest LONG has a negative too).
+  LONG offset;
+  LONGLONG p, q;
   if (x > 0 && y > 0) {
     offset = 0, p = x, q = y;
   } else if (x <= 0 && y > 0) {
-    offset = 90, p = y, q = -x;
+    offset = 90, p = y, q = -LONGLONG{x};
   } else if (x > 0) {
-    offset = -90, p = -y, q = x;
+    offset = -90, p = -LONGLONG{y}, q = x;
   } else {
-    offset = -180, p = -x, q = -y;
+    offset = -180, p = -LONGLONG{x}, q = -LONGLONG{y};
   }
   LONG angle;
   if (p == q) {
     angle = 45;
   } else {
-    const LONG mp = 32767 / p, mq = 32767 / q;
-    const LONG m = mp < mq ? mp : mq;
-    p *= m;
-    q *= m;
-    const LONG larger = p > q ? p : q, smaller = p > q ? q : p;
-    const LONG r = MulDiv(smaller, 32767, larger);
+    // Legs below 32,767 are first scaled up to it; longer ones keep their
+    // own size. The ratio of the shorter to the longer decides.
+    const LONGLONG mp = 32767 / p, mq = 32767 / q;
+    const LONGLONG m = mp < mq ? mp : mq;
+    if (m > 1) {
+      p *= m;
+      q *= m;
+    }
+    const LONGLONG larger = p > q ? p : q, smaller = p > q ? q : p;
+    const LONGLONG r = (smaller * 32767 + larger / 2) / larger;  // rounded, as MulDiv does
     int t = 0;
     for (int i = 449; i >= 0; --i)
       if (Table().tangent[i] < r) {
@@ -105,8 +112,10 @@ LONG TextScaledMetric(LONG metric, FLOATL e1, FLOATL e2) {
 }
 
 SHORT TextEscapement(const XFORML& m) {
-  const SHORT x = static_cast<SHORT>(TextScale(m.eM11, 5000));
-  const SHORT y = static_cast<SHORT>(TextScale(m.eM12, 5000));
+  // The terms times 5,000 in 32 bits: large text (more than 6.5 device units
+  // per font unit) would flip its direction in 16.
+  const LONG x = TextScale(m.eM11, 5000);
+  const LONG y = TextScale(m.eM12, 5000);
   const SHORT a = TextSinCos(x, y);
   return static_cast<SHORT>(a > 0 ? 360 - a : -a);
 }

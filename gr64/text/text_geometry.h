@@ -10,7 +10,7 @@ LONG TextScale(FLOATL f, LONG n);
 // The smallest r with r x r >= a x a + b x b.
 LONG TextHypot(LONG a, LONG b);
 // The angle of the vector (x, y) in whole degrees, -180 ... 180 (y up).
-SHORT TextSinCos(SHORT x, SHORT y);
+SHORT TextSinCos(LONG x, LONG y);
 // 16384 x sine and 16384 x cosine of an angle of 0 degrees or more.
 LONG TextAngleFactorX(LONG degrees);
 LONG TextAngleFactorY(LONG degrees);

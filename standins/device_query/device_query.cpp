@@ -2,7 +2,8 @@
 // installed options, trays, memory and versions are written in the INI file
 // "kc4man64.ini" of the system folder, section "Device":
 //   Available       availability word of the open call (default 1)
-//   OpenResult      result of the open call (default 1)
+//   OpenResult      result of the open call (default 1); OpenError: the last
+//                   error of an open that fails or finds the device unavailable
 //   Model           the device's model name
 //   Channel         result of the channel call (default 1); ChannelError: its last error
 //   SubChannel      result of the sub-channel call (default 1); SubChannelError likewise
@@ -127,8 +128,11 @@ INT Deliver(const WCHAR* tag, DWORD number, const Answer& a, void* buffer, DWORD
 INT WINAPI DevOpen(const WCHAR* name, DWORD64* handle, DWORD* available) {
   Record(TEXT("Opened"), name ? name : TEXT(""));
   if (handle) *handle = 0x4B454C50;
-  if (available) *available = static_cast<DWORD>(Int(TEXT("Available"), 1));
-  return Int(TEXT("OpenResult"), 1);
+  const auto there = static_cast<DWORD>(Int(TEXT("Available"), 1));
+  if (available) *available = there;
+  const INT result = Int(TEXT("OpenResult"), 1);
+  if (!result || !there) SetLastError(static_cast<DWORD>(Int(TEXT("OpenError"), 0)));
+  return result;
 }
 
 void WINAPI DevClose(DWORD64) { Count(TEXT("Closes")); }

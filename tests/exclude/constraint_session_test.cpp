@@ -399,6 +399,58 @@ TEST_F(ExcSessionTest, DriverDevmodeInTheAnsiLayout) {
   EXPECT_EQ(buf[dm::kOffKcomVersion - 64], 0);
 }
 
+// The driver's default device mode is the driver-query interface's reset to
+// defaults: the description's defaults with the printer's stored document
+// settings on them.
+TEST_F(ExcSessionTest, DriverDevmodeCarriesThePrintersStoredDefaults) {
+  InstallPrinter(u"Office");
+  installed_ = true;
+  // The machine data folder the model INI lives in.
+  CreateDirectoryW(reinterpret_cast<LPCWSTR>(u"C:\\_kelp"), nullptr);
+  // The ANSI layout's place of an option: fields up to dmCollate lose 32
+  // bytes of device name, the fields after them 64 with the form name's.
+  auto ansiOffset = [](const OptionKey* key) {
+    return key->offset < 102 ? key->offset - 32 : key->offset - 64;
+  };
+  struct Case {
+    WORD id;
+    DWORD stored;
+  } const cases[] = {{opt::kdmPrnMethod, 2}, {opt::kdmAPIUseFlag, 1}, {opt::kdmFrontFunc, 0x80}};
+  std::vector<BYTE> before(kExcAnsiDevmodeSize, 0), after(kExcAnsiDevmodeSize, 0);
+  DWORD n = 0;
+  ASSERT_EQ(ExcGetDriverDevmode("Office", 1, kExcAnsiDevmodeSize, before.data(), &n), 0);
+  {
+    std::u16string name = u"Office";
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer, &all));
+    DriverContext* ctx = CtxCreate(printer, printer, kCtxKindConstraints);
+    ASSERT_NE(ctx, nullptr);
+    for (const Case& c : cases) OptStoreRaw(ctx, OptFindKey(ctx, c.id), c.stored);
+    EXPECT_TRUE(StoreSaveDocumentSections(printer, ctx));
+    CtxRelease(ctx);
+    CtxCacheExpire(TRUE);
+    ClosePrinter(printer);
+  }
+  ASSERT_EQ(ExcGetDriverDevmode("Office", 1, kExcAnsiDevmodeSize, after.data(), &n), 0);
+  DriverContext* keys = Context(Open());
+  ASSERT_NE(keys, nullptr);
+  for (const Case& c : cases) {
+    const OptionKey* key = OptFindKey(keys, c.id);
+    ASSERT_NE(key, nullptr);
+    // A number of its width, or a bit of its word (types 16-47: bit t - 16).
+    auto read = [&](const std::vector<BYTE>& dm) {
+      const UINT width = TblTypeSize(key->typeCode);
+      DWORD v = 0;
+      std::memcpy(&v, dm.data() + ansiOffset(key), width < 4 ? width : 4);
+      const UINT t = TblValueType(key->typeCode);
+      return t >= 16 && t <= 47 ? (v >> (t - 16)) & 1 : v;
+    };
+    EXPECT_NE(read(before), c.stored) << c.id;
+    EXPECT_EQ(read(after), c.stored) << c.id;
+  }
+}
+
 TEST_F(ExcSessionTest, IniFileNameOfThePrinter) {
   InstallPrinter(u"Office");
   DWORD n = 0;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "common/context/context_seams.h"
+#include "common/devmode/common_section.h"
 #include "common/devmode/devmode_seams.h"
+#include "common/devquery/device_query.h"
 #include "common/install/install_seams.h"
 #include "common/lists/presets.h"
 #include "common/modules/noninterface_table.h"
@@ -45,6 +47,8 @@ class ExcSessionTest : public SampleDriverTest {
     RuleSeamsInUse() = RuleDefaultSeams();
     StoreGetHooks() = StoreDefaultHooks();
     InstSeamsInUse() = InstDefaultSeams();
+    BidiSeamsInUse() = BidiDefaultSeams();
+    DmCommonSectionSeamsInUse() = DmDefaultCommonSectionSeams();
     SampleDriverTest::TearDown();
   }
 

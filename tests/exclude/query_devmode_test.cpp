@@ -9,6 +9,7 @@
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/tables/driver_constants.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/size_constants.h"
 #include "exclude/query/query_devmode.h"
@@ -161,6 +162,45 @@ TEST_F(QuerySessionTest, QualityDataSavedAndPutBack) {
                   opt::wdmBrightnessText, opt::kdmUseUserMacro})
     EXPECT_EQ(QryRestoreQualityValue(OptFindKey(ctx, id), image), OptGetRaw(ctx, id)) << id;
   EXPECT_EQ(QryRestoreQualityValue(nullptr, image), 0u);
+}
+
+}  // namespace
+}  // namespace kelptest
+
+namespace kelptest {
+namespace {
+
+// The machine-variant word of the constants (slot 37, the driver type) is
+// read once for both of its users: on the variant (1, the shipped constants)
+// the reset to defaults takes the paper of the user's region and the
+// emulation capability answers "not for this machine"; on any other value
+// the description's paper stays and the capability asks the description.
+TEST_F(QuerySessionTest, TheMachineVariantWordDecidesTheDefaultPaperAndTheEmulations) {
+  const int h = Enable(16);
+  ASSERT_NE(h, 0);
+  struct Case {
+    UINT64 variant;
+    LCID locale;
+    DWORD paper;
+    LONG emulationError;  // the last error after capability 45 (-1 in every case)
+  } const cases[] = {
+      {1, 0x0409, 1, kQryErrNotForMachine},  // Letter for a North American region
+      {1, 0x0407, 9, kQryErrNotForMachine},  // A4 elsewhere
+      {0, 0x0409, 9, kQryErrGeneral},        // the description's A4; no emulation option in it
+      {0, 0x0407, 9, kQryErrGeneral},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "variant " << c.variant << ", locale " << c.locale);
+    Ctx(h)->constants->slot[kDcDriverType].number = c.variant;
+    kelp::sandbox::SetUserLocale(c.locale);
+    const std::vector<BYTE> dm = Devmode(h, 1);
+    ASSERT_FALSE(dm.empty());
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(dm.data())->dmPaperSize, static_cast<SHORT>(c.paper));
+    QrySetLastError(h, 0);
+    EXPECT_EQ(KELPDrvGetCaps(h, 45, nullptr), -1);
+    EXPECT_EQ(KELPDrvGetLastError(h), c.emulationError);
+  }
+  kelp::sandbox::ResetFacts();
 }
 
 }  // namespace

@@ -354,6 +354,80 @@ TEST_F(DrawRecordsTest, PathsWriteThePenAndTheirRecords) {
   }
 }
 
+TEST_F(DrawRecordsTest, StrokeAndFillIsDoneOnlyWhenBothStepsAre) {
+  // A hatch fill goes the fill-then-stroke way: a fill whose brush cannot be
+  // realised fails with an error, and the stroke that follows does not make
+  // the whole call a success (GDI would never draw the missing fill).
+  POINTL org{0, 0};
+  BRUSHOBJ* black = Solid(0x000000);
+  kelp::sandbox::FailCall("BRUSHOBJ_pvAllocRbrush", ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_EQ(DrvStrokeAndFillPath(&surface_, Box(0, 0, 10, 10), trivial_, nullptr, black, nullptr,
+                                 Hatch(HS_CROSS), &org, 0x0D0D, FP_ALTERNATEMODE),
+            FALSE);
+  kelp::sandbox::ClearCallFailures();
+  // With the brush to hand both steps are written and the call succeeds.
+  Lines();
+  EXPECT_EQ(DrvStrokeAndFillPath(&surface_, Box(0, 0, 10, 10), trivial_, nullptr, black, nullptr,
+                                 Hatch(HS_CROSS), &org, 0x0D0D, FP_ALTERNATEMODE),
+            TRUE);
+  Lines_t paths;
+  for (const std::string& l : Lines())
+    if (l.rfind("path", 0) == 0) paths.push_back(l);
+  EXPECT_EQ(paths, (Lines_t{"path12 f09 w12 n1", "path12 f08 w12 n1"})) << "the fill, then the stroke";
+}
+
+TEST_F(DrawRecordsTest, AStartGapIsMeasuredInTheUnitsOfTheDashes) {
+  struct Case {
+    const char* name;
+    FLONG fl;
+    std::vector<double> style;  // the start gap first
+    XFORML xform;
+    WORD phase;
+  };
+  const Case cases[] = {
+      // Units of 1/50 inch, 12 pixels at 600 dpi: a gap of 1 in a pattern of
+      // 3 units is a third of the 32 steps.
+      {"cosmetic", LA_STYLED | LA_STARTGAP, {1, 2, 1}, XFORML{1, 0, 0, 1, 0, 0}, 10},
+      {"cosmetic, a gap of half the pattern",
+       LA_STYLED | LA_STARTGAP,
+       {2, 2, 2},
+       XFORML{1, 0, 0, 1, 0, 0},
+       16},
+      // A geometric line at one and a half times the size: gap and dashes
+      // alike scaled.
+      {"geometric, scaled",
+       LA_GEOMETRIC | LA_STYLED | LA_STARTGAP,
+       {4, 8, 8},
+       XFORML{1.5f, 0, 0, 1.5f, 0, 0},
+       8},
+      {"geometric, unscaled", LA_GEOMETRIC | LA_STYLED | LA_STARTGAP, {4, 8, 8}, XFORML{1, 0, 0, 1, 0, 0}, 8},
+  };
+  for (const Case& c : cases) {
+    const bool geometric = (c.fl & LA_GEOMETRIC) != 0;
+    std::vector<FLOAT_LONG> st(c.style.size());
+    for (size_t i = 0; i < st.size(); ++i) {
+      if (geometric)
+        st[i].e = static_cast<FLOATL>(c.style[i]);
+      else
+        st[i].l = static_cast<LONG>(c.style[i]);
+    }
+    LINEATTRS la{};
+    la.fl = c.fl;
+    if (geometric)
+      la.elWidth.e = 1;
+    else
+      la.elWidth.l = 1;
+    la.eMiterLimit = 10;
+    la.cstyle = static_cast<ULONG>(st.size());
+    la.pstyle = st.data();
+    XFORMOBJ* xo = kelp::gdi::CreateXform(c.xform);
+    PenAttrs pen{};
+    EXPECT_EQ(DrawPenFromLineAttrs(pdev_, &la, 0, xo, &pen, nullptr), 1) << c.name;
+    EXPECT_EQ(pen.dashPhase, c.phase) << c.name;
+    kelp::gdi::DeleteXform(xo);
+  }
+}
+
 TEST_F(DrawRecordsTest, PenDashesAndWidths) {
   struct Case {
     const char* name;
@@ -591,6 +665,29 @@ TEST_F(DrawRecordsTest, AnImageWhoseRowsCannotBeReservedLeavesNoHalfRecord) {
   EXPECT_FALSE(DlFlush(&pdev_->out));
   EXPECT_EQ(Log().pieces.size(), written);
   EXPECT_FALSE(Fill(red, RECTL{0, 0, 10, 10})) << "the drawing hooks fail from now on";
+}
+
+TEST_F(DrawRecordsTest, ACopyFromASourcePointNearTheEndOfTheNumbersIsRefused) {
+  // A 24-bit source copied into a rectangle of another size: the source
+  // point plus the width must not wrap round into the bitmap.
+  SURFOBJ* src = Bitmap(20, 20, BMF_24BPP, 0x40);
+  XLATEOBJ* x = Xlate(BMF_24BPP, {});
+  RECTL rc{0, 0, 10, 10};
+  Lines();
+  for (POINTL at : {POINTL{0x7FFFFFF8, 0}, POINTL{0, 0x7FFFFFFC}, POINTL{0x7FFFFFFF, 0x7FFFFFFF}}) {
+    EXPECT_FALSE(DrvCopyBits(&surface_, src, trivial_, x, &rc, &at)) << at.x << "," << at.y;
+    for (const std::string& l : Lines()) EXPECT_NE(l.rfind("image", 0), 0u) << l;
+  }
+  // A destination whose edges lie 2^31 or more apart is refused too.
+  RECTL wide{-10, 0, 0x7FFFFFFF, 10};
+  POINTL zero{0, 0};
+  EXPECT_FALSE(DrvCopyBits(&surface_, src, trivial_, x, &wide, &zero));
+  // Within the bitmap the copy is made.
+  POINTL inside{10, 10};
+  EXPECT_TRUE(DrvCopyBits(&surface_, src, trivial_, x, &rc, &inside));
+  Lines_t lines = Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("image", 0), 0u) << lines.back();
 }
 
 TEST_F(DrawRecordsTest, BrushesAreRealisedAs32By32Patterns) {

@@ -11,8 +11,12 @@
 #include "common/context/feature_modules.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/devmode/environment_bytes.h"
+#include "common/devquery/device_query_state.h"
 #include "common/modules/module_handlers.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/data_folder.h"
+#include "common/sys/printer_facts.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/size_constants.h"
 #include "gr64/context/rendering_builds.h"
@@ -22,6 +26,7 @@
 #include "platform/gdi_engine.h"
 #include "tests/gr64/sample_pdev_fixture.h"
 #include "tests/support/sample_driver.h"
+#include "tools/stream/stream_decoder.h"
 
 namespace kelptest {
 namespace {
@@ -234,6 +239,115 @@ TEST_F(PdevLifeTest, EnableFailsWholeWhenAPieceCannotBeMade) {
   EXPECT_EQ(kelp::sandbox::LiveGlobalBlocks(), live) << "the pool, its PDEV and the context went";
   GrSetModule(nullptr);
   EXPECT_EQ(Enable(), nullptr) << "without the library's module handle";
+}
+
+// The device-mode image of a first page carries the application's paper: a
+// paper fit that the front functions switch on puts its saved set back for
+// the image and its mark ends there; a fit switched off leaves the fitted
+// paper in the image and its set as it was.
+std::vector<uint8_t> g_written;
+BOOL WINAPI KeepWrite(HANDLE h, LPVOID data, DWORD n, LPDWORD written) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  g_written.insert(g_written.end(), bytes, bytes + n);
+  *written = n;
+  return h == reinterpret_cast<HANDLE>(0x77);
+}
+
+TEST_F(PdevLifeTest, TheDevmodeImageCarriesTheSavedPaperOfEachFitThatIsOn) {
+  kelp::sandbox::UnregisterModule(library_);
+  kelp::sandbox::RegisterModule(library_, {{"DrvSplStartDocEx", reinterpret_cast<void*>(FakeStartDocEx)},
+                                           {"DrvSplWritePrinter", reinterpret_cast<void*>(KeepWrite)},
+                                           {"DrvSplStartPage", reinterpret_cast<void*>(FakeStartPage)},
+                                           {"DrvSplEndPage", reinterpret_cast<void*>(FakeEndPage)},
+                                           {"DrvSplEndDoc", reinterpret_cast<void*>(FakeEndDoc)},
+                                           {"DrvSplClose", reinterpret_cast<void*>(FakeClose)}});
+  constexpr DWORD kFirstSaved = 1025, kSecondSaved = 1026, kFitted = 9;
+  struct Case {
+    const char* what;
+    DWORD front;
+    bool firstSaved, secondSaved;
+    DWORD inImage;
+    bool firstAfter, secondAfter;
+  } const cases[] = {
+      {"the first fit on", kJobFrontFuncFit, true, false, kFirstSaved, false, false},
+      {"the second fit on", kJobFrontFuncFit2, false, true, kSecondSaved, false, false},
+      {"a saved set whose fit is off", 0, true, false, kFitted, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PdevRecord* pdev = Enable();
+    ASSERT_NE(pdev, nullptr);
+    SURFOBJ so = Surface(pdev);
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"Fitted"), 3));
+    DriverContext* ctx = pdev->ctx;
+    OptSetRaw(ctx, opt::kdmFrontFunc, c.front);
+    JobCmdMarkFirstSet(ctx, FALSE);
+    JobCmdMarkSecondSet(ctx, FALSE);
+    if (c.firstSaved) {
+      OptSetRaw(ctx, opt::kdmOutPaperSize, kFirstSaved);
+      JobCmdPaperSaved(ctx, TRUE);
+    }
+    if (c.secondSaved) {
+      OptSetRaw(ctx, opt::kdmOutPaperSize, kSecondSaved);
+      JobCmdRememberSecondSet(ctx, TRUE);
+    }
+    OptSetRaw(ctx, opt::kdmOutPaperSize, kFitted);
+    pdev->coreHook = 1;
+    g_written.clear();
+    ASSERT_TRUE(DrvStartPage(&so));
+    ASSERT_TRUE(DrvSendPage(&so));
+    EXPECT_EQ(JobCmdFirstSetSaved(ctx) != FALSE, c.firstAfter);
+    EXPECT_EQ(JobCmdSecondSetSaved(ctx) != FALSE, c.secondAfter);
+    const OptionKey* key = OptFindKey(ctx, opt::kdmOutPaperSize);
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(DrvEndDoc(&so, 0));
+    DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+    const kelpstream::Stream stream = kelpstream::DecodeStream(g_written);
+    ASSERT_EQ(stream.devmodes.size(), 1u);
+    const std::vector<uint8_t>& image = stream.devmodes[0];
+    ASSERT_GT(image.size(), key->offset + 1);
+    EXPECT_EQ(image[key->offset] | (image[key->offset + 1] << 8), c.inImage);
+  }
+}
+
+// The call source of a carried-over job follows the remembered device query:
+// the printer's data in client mode or without a client-state flag, else the
+// client-state INI's flag.
+TEST_F(PdevLifeTest, TheCallSourceFollowsTheRememberedDeviceQuery) {
+  PdevRecord* pdev = Enable();
+  ASSERT_NE(pdev, nullptr);
+  DriverContext* ctx = pdev->ctx;
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &admin, &all));
+  WCHAR client[MAX_PATH + 1];
+  ASSERT_TRUE(CtxCreateDataFolder(ctx));
+  ASSERT_TRUE(BidiClientIniPath(ctx, client));
+  struct Case {
+    const char* what;
+    DWORD printerFlag;
+    const char16_t* clientFlag;  // null: no key
+    UINT64 clientMode;
+    BYTE callSource;
+  } const cases[] = {
+      {"printer data on", 1, nullptr, 0, 1},
+      {"printer data off", 0, nullptr, 0, 0},
+      {"the client-state flag decides", 1, u"0", 0, 0},
+      {"the client-state flag on", 0, u"1", 0, 1},
+      {"client mode reads the printer's data", 1, u"0", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(BidiWriteFlag(admin, c.printerFlag));
+    WritePrivateProfileStringW(CtxGetPrinterName(ctx), TEXT("BidiFlag"),
+                               reinterpret_cast<LPCWSTR>(c.clientFlag), client);
+    OptSetRaw(ctx, opt::kdmServerClientMode, c.clientMode);
+    DmSetEnvOf(ctx, DmEnv::CallSrc, c.callSource ? 0 : 1);
+    BidiSelectSettingsSource(ctx);
+    EXPECT_EQ(DmGetEnvOf(ctx, DmEnv::CallSrc), c.callSource);
+  }
+  ClosePrinter(admin);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
 }
 
 }  // namespace

@@ -110,8 +110,24 @@ TEST(TextGeometryTest, TablesAnglesAndLengths) {
   struct Esc {
     FLOATL m11, m12;
     SHORT expected;
-  } esc[] = {{1, 0, 0},   {1, -0.5f, 26},          {0, -1, 90},    {-1, 0, 180},
-             {0, 1, 270}, {0.7071f, -0.7071f, 45}, {-0.5f, 1, 243}};
+  } esc[] = {{1, 0, 0},
+             {1, -0.5f, 26},
+             {0, -1, 90},
+             {-1, 0, 180},
+             {0, 1, 270},
+             {0.7071f, -0.7071f, 45},
+             {-0.5f, 1, 243},
+             // Large text (7 device pixels per font unit and more) keeps its
+             // direction: the terms times 5000 no longer fit 16 bits.
+             {7, 0, 0},
+             {0, -7, 90},
+             {-7, 0, 180},
+             {0, 7, 270},
+             {20, -10, 26},
+             {1e6f, 0, 0},
+             {0, -1e6f, 90},
+             {1e6f, -1e6f, 45},
+             {-1e6f, -1e6f, 135}};
   for (const Esc& e : esc) {
     XFORML m{e.m11, e.m12, 0, 1, 0, 0};
     EXPECT_EQ(TextEscapement(m), e.expected) << e.m11 << "," << e.m12;

@@ -174,6 +174,24 @@ TEST(StreamDecoderTest, DamagedRecordsStopTheWalk) {
            .u32(1)
            .u32(0),
        "image length"},
+      // An image of 2,863,311,530 x 2^31 pixels in a record of its header
+      // alone: rows x row bytes is 2^64, which must not wrap to nothing.
+      {Bytes()
+           .u8(0x20)
+           .u8(0)
+           .u8(0x24)
+           .u8(0)
+           .u32(56)
+           .rect(0, 0, 1, 1)
+           .u32(0)
+           .u32(0)
+           .u32(2863311530u)
+           .u32(0x80000000u)
+           .u32(0)
+           .u32(0)
+           .u32(1)
+           .u32(1),
+       "image length"},
       // A glyph marked as held by the printer that carries a bitmap.
       {[] {
          Bytes g;

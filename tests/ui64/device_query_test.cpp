@@ -8,12 +8,13 @@
 #include <string>
 
 #include "common/context/driver_context.h"
+#include "common/devquery/device_query_state.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/sys/os_version.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/settings_layout.h"
 #include "tests/ui64/outside_fixture.h"
 #include "ui64/devquery/device_query.h"
-#include "ui64/devquery/device_query_state.h"
 #include "ui64/docprops/property_sheets.h"
 #include "ui64/exports.h"
 
@@ -342,6 +343,67 @@ TEST_F(DeviceQueryTest, TheSheetsTakeTheDevicesDefaultTraysAndItsClientState) {
   ASSERT_EQ(DrvDevicePropertySheets(&sheet, 0), 1);
   EXPECT_EQ(sheet.Result, static_cast<ULONG_PTR>(CPSUI_OK));
   EXPECT_EQ(IniText(client, u"P1", u"BidiFlag", u"gone"), u"gone");
+}
+
+// A cancelled document sheet with the device's default trays due commits the
+// settings as they stood at open on every Windows version; a sheet whose
+// settings were committed while it was open stands as committed only from
+// Windows 2000 on, as before it the trays' branch takes it.
+TEST_F(DeviceQueryTest, ACancelledSheetWithTheTraysDueCommitsThemOnEveryWindowsVersion) {
+  struct Case {
+    const char* what;
+    DWORD major;
+    LONG committedWhileOpen;
+    BYTE coverTrayOut;  // the caller's output device mode: 0xEE untouched
+  } const cases[] = {
+      {"Windows 2000", 5, 0, 3},
+      {"Windows NT 4.0", 4, 0, 3},
+      {"Windows 2000, committed while open", 5, 1, 0xEE},
+      {"Windows NT 4.0, committed while open", 4, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kelp::sandbox::OsVersion os;
+    os.major = c.major;
+    os.minor = 0;
+    kelp::sandbox::SetOsVersion(os);
+    SysResetCachedOsFacts();
+    {
+      DriverContext* q = Context();
+      ASSERT_EQ(BidiUpdateQuiet(q), 1);
+    }
+    const DWORD notApplied = 0;
+    ASSERT_TRUE(BidiWriteExFlag(printer_, notApplied));
+    std::u16string name = u"P1";
+    std::vector<BYTE> out(1236, 0xEE);
+    DOCUMENTPROPERTYHEADER doc{};
+    doc.cbSize = sizeof doc;
+    doc.hPrinter = printer_;
+    doc.pszPrinterName = name.data();
+    doc.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+    doc.cbOut = static_cast<DWORD>(out.size());
+    doc.fMode = DM_PROMPT | DM_COPY;
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.hComPropSheet = reinterpret_cast<HANDLE>(1);
+    info.pfnComPropSheet = TakePages;
+    info.lParamInit = reinterpret_cast<LPARAM>(&doc);
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    ASSERT_EQ(DrvDocumentPropertySheets(&info, 0), 1);
+    auto* ctx = reinterpret_cast<DriverContext*>(info.UserData);
+    ASSERT_NE(ctx, nullptr);
+    const WORD offset = static_cast<WORD>(OptFindKey(ctx, opt::kdmCoverInputTray)->offset);
+    OptSetRaw(ctx, opt::kdmCoverInputTray, 5);
+    ctx->work->commit.applied = c.committedWhileOpen;
+    g_told.clear();
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    ASSERT_EQ(DrvDocumentPropertySheets(&info, 0), 1);
+    EXPECT_EQ(info.Result, static_cast<ULONG_PTR>(CPSUI_OK));
+    EXPECT_EQ(out[offset], c.coverTrayOut);
+    EXPECT_EQ(Data(printer_, u"BidiExFlag"), 1u) << "the trays are marked applied";
+  }
+  kelp::sandbox::ResetFacts();
+  SysResetCachedOsFacts();
 }
 
 }  // namespace

@@ -8,8 +8,12 @@
 #include <map>
 #include <string>
 
+#include "common/context/context_fields.h"
 #include "common/context/context_seams.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/settingsfiles/settings_file.h"
+#include "common/settingsfiles/settings_file_modes.h"
+#include "common/settingsfiles/settings_file_seams.h"
 #include "common/sys/locks.h"
 #include "common/tables/option_ids.h"
 #include "platform/sandbox_ui.h"
@@ -245,6 +249,41 @@ TEST_F(MessageBoxes, TheProgressWindowComesFromTheLibrary) {
   OptSetRaw(ctx_, opt::kdmLanguageID, 6);  // French: no library installed
   UiResFree(ctx_);
   EXPECT_EQ(DlgOpenProgressWindow(ctx_, 0, 10017), nullptr);
+}
+
+// A settings file refused when it loads tells the user why, in a box of the
+// library with the file's path.
+TEST_F(MessageBoxes, ARefusedSettingsFileShowsItsWarning) {
+  DlgInstallMessageSeams();
+  HWND frame = Frame();
+  // A file of another model of the family.
+  const UINT64 tray = OptGetRaw(ctx_, opt::dmDefaultSource);
+  OptSetRaw(ctx_, opt::dmDefaultSource, tray == 1 ? 3 : 1);
+  ASSERT_EQ(SetFileSave(W(u"C:\\other tray.kst"), 0, ctx_), 1);
+  OptSetRaw(ctx_, opt::dmDefaultSource, tray);
+  WritePrivateProfileStringW(W(u"KELP Sample"), W(u"KstMachine"), W(u"150"), W(u"C:\\other model.kst"));
+  WritePrivateProfileStringW(W(u"KELP Sample"), W(u"KstVersion"), W(u"322"), W(u"C:\\other model.kst"));
+  WritePrivateProfileStringW(W(u"KELP Sample"), W(u"KstLanguage"), W(u"1"), W(u"C:\\other model.kst"));
+  SetFileLoad(W(u"C:\\other model.kst"), 0, ctx_);
+  EXPECT_EQ(CtxGetLastError(ctx_), kSfHeaderMismatch);
+  // A file that conflicts with the locked tray.
+  OptSetRaw(ctx_, opt::kdmLock000InfoBitTray, 1);
+  EXPECT_EQ(SetFileLoad(W(u"C:\\other tray.kst"), 0, ctx_), 0);
+  EXPECT_EQ(CtxGetLastError(ctx_), kSfLocked);
+  auto boxes = ui::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(
+      boxes[0].text,
+      u"The settings file C:\\other model.kst was made for another model, language or version and cannot "
+      u"be read.");
+  EXPECT_EQ(boxes[1].text,
+            u"The settings file C:\\other tray.kst conflicts with locked settings and was not loaded.");
+  for (const auto& box : boxes) {
+    EXPECT_EQ(box.owner, frame);
+    EXPECT_EQ(box.type, static_cast<UINT>(kMessageStyleWarning));
+    EXPECT_EQ(box.caption, u"KELP Sample");
+  }
+  SetFileSeamsInUse() = SetFileDefaultSeams();
 }
 
 }  // namespace

@@ -16,11 +16,14 @@
 #include "common/context/host_windows.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/install/install_modes.h"
+#include "common/paths/data_folder.h"
 #include "common/storage/sheet_commit.h"
 #include "common/tables/dialog_table.h"
 #include "common/tables/settings_layout.h"
 #include "common/tables/table_root.h"
 #include "platform/sandbox_ui.h"
+#include "tests/support/wide_text.h"
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/docprops/property_sheets.h"
 #include "ui64/resources/ui_resources.h"
@@ -215,6 +218,89 @@ TEST_F(PropertySheetTest, PrinterSheetShowsItsFourPagesAndAnswersByHowItClosed) 
   EXPECT_EQ(shown, (std::vector<int>{1011, 1009, 1008, 1015}));
   ui::AddStep([] { ui::Click(SheetButton(IDCANCEL)); });
   EXPECT_FALSE(PrinterProperties(nullptr, printer_));
+}
+
+// The pack install after a settings package runs inside the printer sheet's
+// commit: an Apply refreshes the presets at once, and the commits of OK and
+// of the sheet's end do not refresh them again.
+TEST_F(PropertySheetTest, ApplyRunsThePackInstallInTheCommitOnce) {
+  HANDLE admin = OpenUse(u"P1", PRINTER_ALL_ACCESS);
+  DriverContext* ctx = Build(admin);
+  ASSERT_NE(ctx, nullptr);
+  const std::u16string ini = U16(CtxGetModelIniPath(ctx));
+  const std::u16string section = U16(CtxGetPrinterSection(ctx));
+  const std::u16string package = kelp::sandbox::DriverDirectory() + u"\\KC52DEF.ksb";
+  auto put = [&](const char16_t* key, const std::u16string& value) {
+    WritePrivateProfileStringW(Wide(section.c_str()), Wide(key), Wide(value.c_str()), Wide(ini.c_str()));
+  };
+  auto get = [&](const char16_t* key) {
+    WCHAR text[64] = {};
+    GetPrivateProfileStringW(Wide(section.c_str()), Wide(key), TEXT(""), text, 64, Wide(ini.c_str()));
+    return U16(text);
+  };
+  ASSERT_TRUE(CopySampleFamily());
+  ASSERT_TRUE(CtxCreateDataFolder(ctx));
+  // The duplex unit, which the double-sided default preset asks for.
+  OptSetRaw(ctx, opt::kdmSourceOptionTypeDuplex, 1);
+  ASSERT_TRUE(StoreSavePrinterSection(admin, ctx));
+  put(u"PackInstallDone", u"1");
+  put(u"DefaultKst", package);
+  InstInstallListedFiles(ctx, 0);
+  ASSERT_NE(get(u"PresetRefresh"), u"1");
+
+  std::u16string refreshAtApply, firstPreset;
+  ui::AddStep([] { SendMessageW(ui::ActiveWindow(), PSM_APPLY, 0, 0); });
+  ui::AddStep([&] {
+    refreshAtApply = get(u"PresetRefresh");
+    firstPreset = get(u"PresetList0Name");
+    // The user's own list from now on: a refresh would add the defaults back.
+    put(u"Count", u"0");
+  });
+  ui::AddStep([] { ui::Click(SheetButton(IDOK)); });
+  EXPECT_TRUE(PrinterProperties(nullptr, admin));
+  EXPECT_FALSE(ui::ScriptRanDry());
+  EXPECT_EQ(refreshAtApply, u"1") << "the Apply's commit ran the pack install";
+  EXPECT_EQ(firstPreset, u"Double-sided");
+  EXPECT_EQ(get(u"Count"), u"0") << "closing the sheet did not refresh again";
+  ClosePrinter(admin);
+}
+
+// An Apply of the printer sheet ends a change of the setting locks: the lock
+// steps run while the lock data may be changed here, and either way the mark
+// is cleared, so that a later Apply does not store its own settings as the
+// locked defaults.
+TEST_F(PropertySheetTest, AnApplyOfThePrinterSheetEndsTheLockChange) {
+  HANDLE admin = OpenUse(u"P1", PRINTER_ALL_ACCESS);
+  struct Case {
+    const char* what;
+    UINT64 lockInfo;  // kdmLockInfoLockInfo: 0 the lock steps run
+    bool defaultsWritten;
+  } const cases[] = {{"lock steps run", 0, true}, {"lock data not changed here", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeletePrinterDataW(admin, const_cast<LPWSTR>(TEXT("LockDefaultData")));
+    LONG after = -1;
+    ui::AddStep([&] {
+      auto* ctx =
+          reinterpret_cast<DriverContext*>(GetWindowLongPtrW(ui::CurrentPage(ui::ActiveWindow()), DWLP_USER));
+      ASSERT_NE(ctx, nullptr);
+      OptSetRaw(ctx, opt::kdmLockInfoLockInfo, c.lockInfo);
+      OptSetRaw(ctx, opt::kdmLock000InfoBitDefault, 1);
+      ctx->work->sheet.lockChanged = 1;
+      SendMessageW(ui::ActiveWindow(), PSM_APPLY, 0, 0);
+      after = ctx->work->sheet.lockChanged;
+    });
+    ui::AddStep([] { ui::Click(SheetButton(IDCANCEL)); });
+    PrinterProperties(nullptr, admin);
+    EXPECT_FALSE(ui::ScriptRanDry());
+    EXPECT_EQ(after, 0);
+    DWORD type = 0, needed = 0;
+    BYTE probe = 0;
+    const DWORD rc =
+        GetPrinterDataW(admin, const_cast<LPWSTR>(TEXT("LockDefaultData")), &type, &probe, 1, &needed);
+    EXPECT_EQ(rc != ERROR_FILE_NOT_FOUND, c.defaultsWritten) << rc;
+  }
+  ClosePrinter(admin);
 }
 
 // The sheet callbacks called as the service calls them, with a service that

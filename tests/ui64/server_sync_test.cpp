@@ -12,6 +12,7 @@
 
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/devquery/device_query_state.h"
 #include "common/install/install.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
@@ -21,7 +22,6 @@
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
 #include "tests/ui64/outside_fixture.h"
-#include "ui64/devquery/device_query_state.h"
 #include "ui64/serversync/server_sync.h"
 
 namespace kelptest {

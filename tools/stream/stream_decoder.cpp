@@ -248,8 +248,17 @@ bool Fields(Record& rec, const uint8_t* r, std::string& why) {
       }
       uint64_t rowBytes = (static_cast<uint64_t>(rec.srcWidth) * rec.bitsPerPixel + 31) / 32 * 4;
       size_t entries = (rec.b2 & 0x20) || rec.bitsPerPixel == 24 ? 0 : (1u << rec.bitsPerPixel);
-      uint64_t need = 56 + entries * 3 + rowBytes * rec.rows;
-      if (need > n || ((need + 3) & ~3ull) != n) {
+      const uint64_t head = 56 + entries * 3;
+      // The rows must fit what the record holds after its header and palette,
+      // checked by division: their product can pass 2^64 and wrap round.
+      if (head > n || (rowBytes && rec.rows > (n - head) / rowBytes)) {
+        why = "image length " + std::to_string(n) + " for " + std::to_string(rec.rows) + " rows of " +
+              std::to_string(rowBytes) + " bytes after " + std::to_string(head) +
+              " bytes of header and palette";
+        return false;
+      }
+      uint64_t need = head + rowBytes * rec.rows;
+      if (((need + 3) & ~3ull) != n) {
         why = "image length " + std::to_string(n) + " for " + std::to_string(need) +
               " bytes of header, palette and rows";
         return false;

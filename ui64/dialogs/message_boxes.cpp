@@ -1,6 +1,7 @@
 #include "ui64/dialogs/message_boxes.h"
 
 #include "common/context/context_seams.h"
+#include "common/settingsfiles/settings_file_seams.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/path_join.h"
@@ -120,6 +121,13 @@ int DlgShowMessageWithText(DriverContext* ctx, HWND owner, WORD textId, const WC
 int DlgShowMessageStyled(DriverContext* ctx, HWND owner, WORD textId, WORD style, WORD extraStyle) {
   return Request(ctx, owner, textId, style, extraStyle, kMessageInsertText, nullptr);
 }
+
+void DlgShowSettingsFileMessage(DriverContext* ctx, UINT stringId, const WCHAR* path) {
+  if (stringId > 0xFFFF) return;
+  DlgShowMessageWithText(ctx, nullptr, static_cast<WORD>(stringId), path ? path : TEXT(""));
+}
+
+void DlgInstallMessageSeams() { SetFileSeamsInUse().showMessage = DlgShowSettingsFileMessage; }
 
 int DlgShowSystemError(DriverContext* ctx, DWORD code, HWND owner) {
   // The system's texts may hold inserts of their own: they stay as they are.

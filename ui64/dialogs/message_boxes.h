@@ -49,6 +49,15 @@ int DlgMessageBox(DriverContext* ctx, HWND owner, WORD textId, WORD extraStyle);
 int DlgShowMessageWithText(DriverContext* ctx, HWND owner, WORD textId, const WCHAR* text);
 int DlgShowMessageStyled(DriverContext* ctx, HWND owner, WORD textId, WORD style, WORD extraStyle);
 
+// A warning of the settings files (10023 a file of another model, language
+// or version; 12041 a file that conflicts with locked settings) with the
+// file's path as insert, owned by the active window; the settings-file
+// engine's message seam.
+void DlgShowSettingsFileMessage(DriverContext* ctx, UINT stringId, const WCHAR* path);
+// The library's message boxes into the seams of the common code that warns
+// (the settings files); its attach calls it.
+void DlgInstallMessageSeams();
+
 // The system's text for an error code (the user's default language) with the
 // printer's name as caption and style 48; nothing when the system has no
 // text. Always 1.

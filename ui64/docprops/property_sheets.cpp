@@ -6,6 +6,7 @@
 #include "common/derived/auth_fields.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/devquery/device_query_state.h"
 #include "common/install/default_lists.h"
 #include "common/install/install.h"
 #include "common/install/install_locale.h"
@@ -24,7 +25,6 @@
 #include "common/tables/capability_set.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/settings_layout.h"
-#include "ui64/devquery/device_query_state.h"
 #include "ui64/docprops/doc_environment.h"
 #include "ui64/entry/entry_sequence.h"
 #include "ui64/entry/ui_joins.h"
@@ -47,9 +47,6 @@ constexpr WORD kTitleFlags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
 constexpr ULONG_PTR kServiceIconPrinter = 64082;
 constexpr int kCompanionJobBinding = 2;
 constexpr int kCompanionPreview = 8;
-constexpr int kPackInstallDocument = 0;
-constexpr int kPackInstallCommit = 1;
-constexpr int kPackInstallPrinter = 2;
 constexpr DWORD kDumpMode = 8;
 
 bool DocumentHeaderFits(const DOCUMENTPROPERTYHEADER* h) {
@@ -248,9 +245,9 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
     if (SysIsWin2000BeforeSp4()) {
       if (mayWrite &&
           StoreWriteKeyToPrinterData(ctx->printer, ctx, OptFindKey(ctx, kdmSourceOptionTypeDuplex)))
-        InstApplyPackInstall(ctx, kPackInstallDocument);
+        InstApplyPackInstall(ctx, kInstPackInstallDocument);
     } else if (mayWrite && DmGetEnvOf(ctx, DmEnv::CallSrc) == 1) {
-      InstApplyPackInstall(ctx, kPackInstallDocument);
+      InstApplyPackInstall(ctx, kInstPackInstallDocument);
     }
     return true;
   };
@@ -283,9 +280,9 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
 
 void DestroyPrinterSheet(_PROPSHEETUI_INFO* info, DriverContext* ctx) {
   if (ctx->work->sheet.applied == 1) {
+    // The commit runs the pack install of the printer sheet itself.
     StoreCommitSheetSettings(ctx);
     SaveDeviceSetup(ctx);
-    InstApplyPackInstall(ctx, kPackInstallCommit);
     // The client-state INI's section served while the printer's data could
     // not be written; the printer's data holds the results from now on.
     if (BidiRewriteFlag(ctx)) BidiClearClientSection(ctx);
@@ -324,7 +321,7 @@ LONG InitPrinterSheet(_PROPSHEETUI_INFO* info, const DevicePropertyHeader* h, Ui
     // The network key as the job-control library holds it.
     if (const auto read = DmSeams().jobCtlReadMasked) read(ctx, kJobItemNetworkKey);
     if (DmGetEnvOf(ctx, DmEnv::NoPermission) == 0 && DmGetEnvOf(ctx, DmEnv::BiDirect) == 0)
-      InstApplyPackInstall(ctx, kPackInstallPrinter);
+      InstApplyPackInstall(ctx, kInstPackInstallPrinter);
     return true;
   };
   if (UiEnter(UiBody::PrinterSheet, call, steps) != UiEntryResult::Entered) return -1;

@@ -4,7 +4,9 @@
 
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/devquery/device_query_state.h"
 #include "common/install/install.h"
+#include "common/install/server_state.h"
 #include "common/install/terminal_server.h"
 #include "common/names/driver_files.h"
 #include "common/paths/data_folder.h"
@@ -18,32 +20,14 @@
 #include "common/sys/printer_facts.h"
 #include "common/tables/capability_set.h"
 #include "common/tables/option_key.h"
-#include "ui64/devquery/device_query_state.h"
 #include "ui64/serversync/server_module.h"
 #include "ui64/serversync/server_sync_files.h"
 
 namespace {
 
-constexpr WCHAR kSwitchKey[] = TEXT("Software\\ORLIX\\Solvane Printer Driver");
-constexpr WCHAR kConnection[] = TEXT("MurvelConnection");
+constexpr const WCHAR* kConnection = kSyncConnectionValue;
 constexpr WCHAR kIniState[] = TEXT("MurvelIni");
 constexpr WCHAR kBasicFolder[] = TEXT("kelp");
-
-bool ExtendedBuild() { return CtxHasCapability(kCapServerSyncQmbidi); }
-
-// The switch value of the build's module reads 1 and its file is there.
-bool Enabled() {
-  const bool extended = ExtendedBuild();
-  if (!extended && !CtxHasCapability(kCapServerSyncDizuzudi)) return false;
-  DWORD value = 0;
-  if (!StoreReadMachineValue(kSwitchKey, extended ? TEXT("QMBIDI_FLG") : TEXT("MURVEL_FLG"), &value,
-                             sizeof(value)) ||
-      value != 1)
-    return false;
-  WCHAR path[MAX_PATH + 1] = {};
-  SysJoinSystemDir(path, MAX_PATH + 1, extended ? TEXT("QMBIDISS.dll") : TEXT("DIZUZUDI.dll"));
-  return path[0] && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-}
 
 DWORD ReadDword(HANDLE printer, const WCHAR* name) {
   DWORD value = 0, got = 0;
@@ -95,11 +79,6 @@ void LoadServerKeys(DriverContext* ctx, SyncModule& m) {
 
 }  // namespace
 
-int SyncServerState(DriverContext* ctx) {
-  if (!ctx || !SysIsTerminalServerCached(ctx->printer) || !Enabled()) return 0;
-  return ReadDword(ctx->printer, kConnection) == 1 ? 1 : 2;
-}
-
 int SyncFetchServerSettings(DriverContext* ctx) {
   const int state = SyncServerState(ctx);
   if (state != 2) return state;
@@ -144,7 +123,7 @@ int SyncFetchServerSettingsEx(DriverContext* ctx) {
 }
 
 void SyncRunServerModule(DriverContext* ctx) {
-  if (ExtendedBuild())
+  if (SyncIsExtendedBuild())
     SyncFetchServerSettingsEx(ctx);
   else if (CtxHasCapability(kCapServerSyncDizuzudi))
     SyncFetchServerSettings(ctx);
@@ -179,7 +158,7 @@ int SyncApplyServerFiles(DriverContext* ctx) {
 
 BYTE* SyncFetchServerDevmode(DriverContext* ctx, DWORD* size, DWORD* serverType) {
   if (size) *size = 0;
-  if (!ctx || !SysIsTerminalServerCached(ctx->printer) || !Enabled()) return nullptr;
+  if (!ctx || !SysIsTerminalServerCached(ctx->printer) || !SyncIsEnabled()) return nullptr;
   SyncModule m;
   if (!SyncBind(&m, true)) return nullptr;
   const BYTE type = SyncAskServerType(&m, CtxGetPrinterName(ctx));

@@ -8,6 +8,7 @@
 // data folder, and a name that could leave it is refused.
 #pragma once
 
+#include "common/install/server_state.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -17,9 +18,6 @@ inline constexpr BYTE kSyncServerType17 = 17;
 inline constexpr BYTE kSyncServerType18 = 18;
 inline constexpr BYTE kSyncServerType19 = 19;
 
-// 0: not a terminal server or synchronisation off; 1: the printer's settings
-// were fetched ("MurvelConnection" 1); 2: a fetch is needed.
-int SyncServerState(DriverContext* ctx);
 // The basic flow (capability 0) and the extended flow (capability 7): 1 when
 // done or not needed, 0 on failure or when not applicable.
 int SyncFetchServerSettings(DriverContext* ctx);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/context/driver_context.h"
+#include "common/devquery/device_query_state.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/presets.h"
@@ -19,7 +20,6 @@
 #include "common/sys/path_join.h"
 #include "common/sys/printer_facts.h"
 #include "common/tables/option_ids.h"
-#include "ui64/devquery/device_query_state.h"
 #include "ui64/serversync/server_module.h"
 #include "ui64/serversync/server_sync.h"
 

@@ -189,7 +189,6 @@ void LocksAfterCommit(DriverContext* ctx) {
     CtxSendEvent(ctx, kEventDeleteStampLocks, nullptr);
   }
   if (CtxIsRemotePrinter(ctx) != 1) StoreSaveLockedValues(ctx->printer, ctx);
-  s->lockChanged = 0;
 }
 
 INT_PTR OnApply(DriverContext* ctx, DialogDesc* dialog, HWND window) {
@@ -233,6 +232,10 @@ INT_PTR OnApply(DriverContext* ctx, DialogDesc* dialog, HWND window) {
     if (printer) {
       if (g_joins.applyLocks) g_joins.applyLocks(ctx);
       LocksAfterCommit(ctx);
+      // Every Apply of the printer sheet ends the lock change, also one whose
+      // lock steps did not run: a later Apply must not take the settings of
+      // its own time as new lock defaults.
+      s->lockChanged = 0;
     }
   }
   s->applyBusy = 0;

@@ -19,6 +19,7 @@
 #include "common/paths/printer_data.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/storage/fixed_printer_values.h"
+#include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/spooler_info.h"
 #include "tests/support/install_fixture.h"
@@ -147,6 +148,32 @@ TEST_F(InstallRoadTest, AConnectionUpgradesFromAnOlderVersionOnceAndAFailedStepC
   // package; the user's own file is still there.
   EXPECT_EQ(Ini(section, u"Count", ini), "3");
   EXPECT_TRUE(Exists(u"C:\\ClientData\\_kelp\\mine.kst"));
+}
+
+// The install serialises its work on the shared files with the machine-wide
+// mutex: when the mutex cannot be had it does not run unserialised but
+// refuses, changing nothing, and the next check installs.
+TEST_F(InstallRoadTest, AnInstallThatCannotHaveTheMachineWideMutexDoesNotRun) {
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\ClientData"), nullptr));
+  HANDLE printer = AddPrinter(u"Office", u"\\\\PRINTSRV");
+  std::u16string folder = u"C:\\ClientData";
+  PathWritePrinterDataString(printer, W(folder), static_cast<DWORD>((folder.size() + 1) * 2),
+                             TEXT("_KELPDirectoryClient"));
+  const std::u16string ini = u"C:\\ClientData\\_kelp\\KC52M310.ini";
+  const std::u16string section = u"\\\\PRINTSRV\\Office";
+  const auto before = Snapshot(u"C:\\ClientData");
+  // A process that has no handle of the mutex yet and cannot make one.
+  CtxCacheExpire(TRUE);
+  SysDeleteLocks();
+  SysInitLocks();
+  kelp::sandbox::FailCall("CreateMutexExW", ERROR_ACCESS_DENIED);
+  kelp::sandbox::FailCall("CreateMutexW", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(InstEnsureUpToDate(printer, kInstCheckConnection, nullptr), 0);
+  kelp::sandbox::ClearCallFailures();
+  EXPECT_EQ(Snapshot(u"C:\\ClientData"), before);
+  EXPECT_EQ(Ini(section, u"KstVersion", ini), "");
+  ASSERT_EQ(InstEnsureUpToDate(printer, kInstCheckConnection, nullptr), 1);
+  EXPECT_EQ(Ini(section, u"KstVersion", ini), "322");
 }
 
 TEST_F(InstallRoadTest, ABatchInstallAppliesTheFamilyIniOnceAndKeepsItsSecretsOutOfEveryIni) {

@@ -50,9 +50,10 @@ TEST(RuleEval, OperandsAndOperators) {
       {"and", {O(kCondA), O(kCondB), Op(kRuleAnd), kEnd}, 0},
       {"or", {O(kCondB), O(kCondA), Op(kRuleOr), kEnd}, 1},
       {"not", {O(kCondB), Op(kRuleNot), kEnd}, 1},
-      {"signed field below a constant", {O(opt::kdmBrightness), C(10), Op(kRuleLt), kEnd}, 1},
-      {"signed field not above a constant", {O(opt::kdmBrightness), C(10), Op(kRuleGt), kEnd}, 0},
-      {"signed field, constant on the left", {C(0), O(opt::kdmBrightness), Op(kRuleGe), kEnd}, 1},
+      // Ordered comparisons are unsigned: -5 compares above every positive value.
+      {"negative field not below a constant", {O(opt::kdmBrightness), C(10), Op(kRuleLt), kEnd}, 0},
+      {"negative field above a constant", {O(opt::kdmBrightness), C(10), Op(kRuleGt), kEnd}, 1},
+      {"negative field, constant on the left", {C(0), O(opt::kdmBrightness), Op(kRuleGe), kEnd}, 0},
       {"unsigned field keeps its high bit", {O(opt::dmFields), C(1), Op(kRuleGt), kEnd}, 1},
       {"unsigned field, less or equal", {O(opt::dmFields), C(65535), Op(kRuleLe), kEnd}, 0},
       {"constants are zero-extended", {C(0xFFFF), C(1), Op(kRuleGt), kEnd}, 1},

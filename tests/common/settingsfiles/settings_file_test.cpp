@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "common/assembly/context_factory.h"
 #include "common/context/context_fields.h"
 #include "common/context/driver_context.h"
+#include "common/install/install_locale.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/data_folder.h"
@@ -19,8 +21,10 @@
 #include "common/settingsfiles/item_filters.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
+#include "common/storage/lock_data.h"
 #include "common/sys/locks.h"
 #include "common/text/ui_language.h"
+#include "tests/support/rule_context.h"
 #include "tests/support/sample_printers.h"
 
 namespace {
@@ -392,6 +396,82 @@ TEST_F(SettingsFileTest, LockedSettingsRefuseAFileThatDiffers) {
   EXPECT_EQ(CtxGetLastError(b), kSfOk);
   EXPECT_EQ(OptGetRaw(b, opt::dmDefaultSource), tray);
   EXPECT_EQ(OptGetRaw(b, opt::dmCopies), 4u);
+}
+
+// With the resolution lock on, the resolution option's kind decides whether
+// the combined resolution code is locked too: numeric without a list (1)
+// yes, a list (0) no, no usable option (-1) refuses every file.
+TEST_F(SettingsFileTest, TheResolutionLockFollowsTheResolutionOptionsKind) {
+  const std::string numeric =
+      "*OpenUI *KPD_kdmDstResolutionW: Numeric\n*NumericValue N: \"600 300 1200 600\"\n"
+      "*CloseUI: *KPD_kdmDstResolutionW\n";
+  const std::string none = "*OpenUI *KPD_kdmMediaType: PickOne\n*CloseUI: *KPD_kdmMediaType\n";
+  struct Case {
+    const char* what;
+    std::string description;  // empty: the sample model
+    int kind;
+    // Whether the check passes a file with the same resolution, and one whose
+    // combined code alone differs.
+    int same, otherCode;
+  } const cases[] = {
+      {"a list", "", 0, 1, 1},
+      {"numeric without a list", numeric, 1, 1, 0},
+      {"no resolution option", none, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<kelptest::RuleContext> ctx = c.description.empty()
+                                                     ? std::make_unique<kelptest::RuleContext>()
+                                                     : std::make_unique<kelptest::RuleContext>(c.description);
+    OptSetRaw(*ctx, opt::kdmDstResolutionW, 1200);
+    OptSetRaw(*ctx, opt::kdmDstResolutionH, 1200);
+    OptSetRaw(*ctx, opt::kdmDstResolutionBoth, 4);
+    OptSetRaw(*ctx, opt::kdmLock000InfoBitResolution, 1);
+    ASSERT_EQ(OptGetResolutionOptionKind(*ctx), c.kind);
+    const std::string lines = "[P]\r\nkdmDstResolutionW=1200\r\nkdmDstResolutionH=1200\r\n";
+    PutFile(u"C:\\same.kst", lines + "kdmDstResolutionBoth=4\r\n");
+    PutFile(u"C:\\code.kst", lines + "kdmDstResolutionBoth=9\r\n");
+    g_shown.clear();
+    EXPECT_EQ(SetFileCheckLocks(TEXT("C:\\same.kst"), TEXT("P"), *ctx), c.same);
+    EXPECT_EQ(SetFileCheckLocks(TEXT("C:\\code.kst"), TEXT("P"), *ctx), c.otherCode);
+    const size_t refusals = (c.same ? 0 : 1) + (c.otherCode ? 0 : 1);
+    EXPECT_EQ(g_shown.size(), refusals);
+    for (const Shown& shown : g_shown) EXPECT_EQ(shown.id, kSfMessageLockConflict);
+    // Without the lock nothing of the resolution is compared.
+    OptSetRaw(*ctx, opt::kdmLock000InfoBitResolution, 0);
+    EXPECT_EQ(SetFileCheckLocks(TEXT("C:\\code.kst"), TEXT("P"), *ctx), 1);
+  }
+}
+
+// A plain load takes the file's settings but the locale code of the user
+// who loads it: the code, and the paper and unit defaults it implies, are
+// refreshed from the user's region.
+TEST_F(SettingsFileTest, APlainLoadRefreshesTheLocaleCode) {
+  struct Case {
+    LCID saver, loader;
+    UINT64 fileCode, code;
+    WORD paper, unit;
+  } const cases[] = {
+      {0x0409, 0x0407, 1, 0, 9, 0},  // saved in the United States, loaded in Germany
+      {0x0407, 0x1009, 0, 2, 1, 1},  // saved in Germany, loaded in Canada (country code 2)
+  };
+  DriverContext* a = Build(Install(u"Office A"));
+  DriverContext* b = Build(Install(u"Office B"));
+  ASSERT_TRUE(a && b);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "loaded under " << c.loader);
+    kelp::sandbox::SetUserLocale(c.saver);
+    InstApplyLocaleCode(a);
+    ASSERT_EQ(OptGetRaw(a, opt::kdmLocaleID), c.fileCode);
+    ASSERT_EQ(SetFileSave(TEXT("C:\\region.kst"), 0, a), 1);
+    kelp::sandbox::SetUserLocale(c.loader);
+    ASSERT_EQ(SetFileLoad(TEXT("C:\\region.kst"), 0, b), 1);
+    EXPECT_EQ(OptGetRaw(b, opt::kdmLocaleID), c.code);
+    EXPECT_EQ(b->work->install.localeCode, c.code);
+    EXPECT_EQ(b->work->install.pendingPaper, c.paper);
+    EXPECT_EQ(b->work->install.pendingUnit, c.unit);
+  }
+  kelp::sandbox::ResetFacts();
 }
 
 TEST_F(SettingsFileTest, ListModesMoveOnlyTheirItems) {

@@ -30,6 +30,10 @@ BOOL BidiQuerySucceeded(DriverContext* ctx);
 // a successful query.
 BOOL BidiDefaultsApplied(DriverContext* ctx);
 void BidiApplyDefaultTrays(DriverContext* ctx);
+// The copy alone: the printer's default cover, multi-purpose, reverse-cover
+// and chapter trays into the document settings, unless the printer has a
+// batch-install settings file (FALSE then, nothing copied).
+BOOL BidiCopyDefaultTrays(DriverContext* ctx);
 void BidiMarkDefaultsApplied(DriverContext* ctx);
 
 // Printer data. A value that cannot be read counts as 0.

@@ -1,4 +1,4 @@
-#include "ui64/devquery/device_query_state.h"
+#include "common/devquery/device_query_state.h"
 
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
@@ -94,8 +94,8 @@ BOOL BidiQuerySucceeded(DriverContext* ctx) {
   return BidiPrinterFlagOn(ctx->printer);
 }
 
-void BidiApplyDefaultTrays(DriverContext* ctx) {
-  if (!BidiQuerySucceeded(ctx) || BidiDefaultsApplied(ctx) || InstReadBatchInstKst(ctx)) return;
+BOOL BidiCopyDefaultTrays(DriverContext* ctx) {
+  if (!ctx || InstReadBatchInstKst(ctx)) return FALSE;
   const UINT64 cover = OptGetRaw(ctx, opt::kdmCoverDefTray);
   OptSetRaw(ctx, opt::kdmCoverInputTray, cover);
   OptSetRaw(ctx, opt::kdmBackCoverInputTray, cover);
@@ -103,6 +103,12 @@ void BidiApplyDefaultTrays(DriverContext* ctx) {
   OptSetRaw(ctx, opt::kdmReverseCoverInputTray, OptGetRaw(ctx, opt::kdmReverseCoverDefTray));
   const auto chapter = static_cast<SHORT>(OptGetRaw(ctx, opt::kdmChapterDefTray1));
   OptSetRaw(ctx, opt::wdmChapterTray, static_cast<WORD>(chapter));
+  return TRUE;
+}
+
+void BidiApplyDefaultTrays(DriverContext* ctx) {
+  if (!BidiQuerySucceeded(ctx) || BidiDefaultsApplied(ctx) || !BidiCopyDefaultTrays(ctx)) return;
+  const auto chapter = static_cast<SHORT>(OptGetRaw(ctx, opt::kdmChapterDefTray1));
   const WCHAR* name = OptGetKeyName(ctx, opt::wdmChapterTray);
   if (name && name[0]) {
     WCHAR text[16];

@@ -1,0 +1,167 @@
+// The model's INI files and settings packages as the driver reads them for
+// its lists, whatever their counts say: each read stays bounded and within
+// its buffers. Byte 0 of the input says which file the rest is:
+//   0 the driver INI of the model (stamp and custom-size counts and
+//     sections, the files to install, the default package it names),
+//   1 the machine's model INI (the counts and entries of the stamps, the
+//     custom sizes, the presets and the quality list),
+//   2 the default settings package the driver INI names (its preset and
+//     quality lists, installed as an install does),
+//   3 a package's list file beside a user's settings file (the package it
+//     names is removed, only ever inside the package folder).
+// The sample printer's context is made once and put back after each input,
+// with the sandbox's files.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "common/assembly/context_cache.h"
+#include "common/assembly/context_factory.h"
+#include "common/context/context_seams.h"
+#include "common/context/driver_context.h"
+#include "common/description/description_cache.h"
+#include "common/install/default_lists.h"
+#include "common/install/install_modes.h"
+#include "common/install/settings_package.h"
+#include "common/lists/custom_sizes.h"
+#include "common/lists/list_keys.h"
+#include "common/lists/quality_list.h"
+#include "common/lists/stamps.h"
+#include "common/names/driver_files.h"
+#include "common/sys/locks.h"
+#include "fuzz/block_checkpoint.h"
+#include "fuzz/fuzz_sandbox.h"
+#include "fuzz/machine_checkpoint.h"
+#include "fuzz/observe.h"
+#include "fuzz/sample_machine.h"
+#include "platform/sandbox.h"
+#include "platform/win32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kUserFile[] = u"C:\\Users\\fuzz\\settings.kst";
+constexpr char16_t kListFile[] = u"C:\\Users\\fuzz\\settings.lst";
+
+struct Machine {
+  kelpfuzz::Sandbox box{"kelp-model-files-fuzz"};
+  HANDLE printer = nullptr;
+  DriverContext* ctx = nullptr;
+  std::u16string driverIni, modelIni, package;
+  kelpfuzz::MachineCheckpoint files;
+  kelpfuzz::BlockCheckpoint memory;
+  size_t restored = 0, remade = 0;
+
+  Machine() {
+    kelpfuzz::InstallSamplePrinter(box, u"Office");
+    // The family's files as the installer leaves them beside the driver:
+    // the default package, its presets and quality files.
+    const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(KELP_SOURCE_DIR) / "models", ec))
+      if (e.is_regular_file() && e.path().filename() != "KELP.ini")
+        fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+    fs::create_directories(kelp::sandbox::HostPath(u"C:\\Users\\fuzz"), ec);
+    if (ec) kelpfuzz::SetupFailed("the family's files were not copied");
+    CtxSeams() = CtxDefaultSeams();
+    CtxCacheInit();
+    SysInitLocks();
+    if (!OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer, nullptr))
+      kelpfuzz::SetupFailed("the sample printer did not open");
+    Make();
+    driverIni = CtxGetDriverIniPath(ctx);
+    modelIni = CtxGetModelIniPath(ctx);
+    package = kelp::sandbox::DriverDirectory() + u"\\KC52DEF.ksb";
+    // The machine's model INI as the driver's first context leaves it.
+    ListGetStampCount(ctx);
+    files.Take(box.root);
+    Take();
+  }
+  ~Machine() {
+    CtxDestroy(ctx, true);
+    CtxCacheExpire(TRUE);
+    DescCacheFreeAll();
+    std::fprintf(stderr, "fuzz harness: the context was put back %zu times and made again %zu times\n",
+                 restored, remade);
+  }
+  void Make() {
+    ctx = CtxCreate(printer, printer, 0);
+    if (!ctx || !ctx->work || !ctx->settings) kelpfuzz::SetupFailed("no context of the sample printer");
+  }
+  void Take() { memory.Take({ctx}, {ctx->description}); }
+  void Reset() {
+    files.Restore();
+    if (memory.Restore()) {
+      ++restored;
+      return;
+    }
+    ++remade;
+    CtxDestroy(ctx, true);
+    Make();
+    Take();
+  }
+};
+
+void Put(const std::u16string& windowsPath, const uint8_t* data, size_t size) {
+  const std::string host = kelp::sandbox::HostPath(windowsPath);
+  std::error_code ec;
+  fs::create_directories(fs::path(host).parent_path(), ec);
+  std::ofstream(host, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void Lists(DriverContext* ctx) {
+  const int stamps = ListGetStampCount(ctx);
+  kelpfuzz::ObserveValue(stamps);
+  for (int n = 0; n <= stamps && n < 64; ++n) ListLoadStamp(ctx, n);
+  ListLoadAllCustomSizes(ctx);
+  kelpfuzz::ObserveValue(ListGetPresetCount(ctx));
+  kelpfuzz::ObserveValue(ListGetQualityCount(ctx));
+  const int quality = ListGetQualityCount(ctx);
+  for (int n = 0; n < quality && n < 64; ++n) ListReadQualityFileName(ctx, n);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Machine m;
+  if (size < 1 || size > (1u << 16)) return 0;
+  const uint8_t mode = data[0] % 4;
+  ++data, --size;
+  DriverContext* ctx = m.ctx;
+  switch (mode) {
+    case 0: {
+      Put(m.driverIni, data, size);
+      const int stamps = ListGetDriverStampCount(ctx);
+      kelpfuzz::ObserveValue(stamps);
+      for (int n = 0; n <= stamps; ++n) ListLoadDriverStamp(ctx, n);
+      const int sizes = ListGetDriverCustomSizeCount(ctx);
+      kelpfuzz::ObserveValue(sizes);
+      for (int n = 1; n <= sizes; ++n) ListLoadDriverCustomSize(ctx, n);
+      kelpfuzz::ObserveValue(InstInstallListedFiles(ctx, 0x1000));
+      break;
+    }
+    case 1:
+      Put(m.modelIni, data, size);
+      Lists(ctx);
+      break;
+    case 2: {
+      Put(m.package, data, size);
+      const WCHAR* language = ListGetLanguageSection(ctx);
+      kelpfuzz::ObserveValue(InstInstallDefaultPresets(m.package.c_str(), language, 0, ctx, 0, nullptr));
+      kelpfuzz::ObserveValue(InstInstallDefaultQuality(m.package.c_str(), language, 0, ctx));
+      Lists(ctx);
+      break;
+    }
+    case 3:
+      Put(kListFile, data, size);
+      kelpfuzz::ObserveValue(PkgRemoveByList(kUserFile, ctx));
+      break;
+  }
+  m.Reset();
+  return 0;
+}
