@@ -84,7 +84,7 @@ std::string RenameWords(const std::string& s, const std::set<std::string>& names
     std::string w = s.substr(i, e - i);
     const size_t d = w.find_first_of("0123456789");
     if (names.count(w)) {
-      w += "_" + std::to_string(k);
+      w.append("_").append(std::to_string(k));
     } else if (d != std::string::npos && d > 0 && w.find_first_not_of("0123456789", d) == std::string::npos &&
                IsRuleKind(w.substr(0, d))) {
       w = w.substr(0, d) + std::to_string(std::stoi(w.substr(d)) + 1000 * k);

@@ -64,3 +64,18 @@
 #include "platform/include/win_user.h"
 #define KELP_API extern "C" __attribute__((visibility("default")))
 #endif
+
+#ifdef __cplusplus
+// A module's export as the function type the caller names (null when the
+// module lacks it). The one place where the untyped address that
+// GetProcAddress gives becomes a typed function pointer: the cast goes
+// through an object pointer, as the two function types differ.
+template <typename Fn>
+inline Fn ProcAs(FARPROC proc) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(proc));
+}
+template <typename Fn>
+inline Fn GetProcAddressAs(HMODULE module, LPCSTR name) {
+  return ProcAs<Fn>(GetProcAddress(module, name));
+}
+#endif

@@ -121,7 +121,7 @@ bool Bind(Bound& b) {
   if (!path[0]) return false;
   b.module = LoadLibraryW(path);
   if (!b.module) return b.Failed();
-  auto init = reinterpret_cast<InitFn>(GetProcAddress(b.module, kInitExport));
+  auto init = GetProcAddressAs<InitFn>(b.module, kInitExport);
   if (!init) return b.Failed();
   init(b.block);
   b.open = Slot<OpenFn>(b.block, 0);

@@ -24,10 +24,8 @@ void OptProbePrintNotification(DriverContext* ctx, DWORD flags) {
   CapabilityProc capability = nullptr;
   ValueProc value = nullptr;
   if (module) {
-    capability = reinterpret_cast<CapabilityProc>(
-        reinterpret_cast<void*>(GetProcAddress(module, "QMGetPrintNotificationCapability")));
-    value = reinterpret_cast<ValueProc>(
-        reinterpret_cast<void*>(GetProcAddress(module, "QMGetPrintNotificationValue")));
+    capability = GetProcAddressAs<CapabilityProc>(module, "QMGetPrintNotificationCapability");
+    value = GetProcAddressAs<ValueProc>(module, "QMGetPrintNotificationValue");
   }
   bool supported = false;
   if (capability && value) {

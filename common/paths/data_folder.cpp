@@ -92,8 +92,7 @@ UINT SysGetUserProfileDirStrict(WCHAR* buffer, DWORD size, HANDLE) {
   HMODULE userenv = LoadLibraryW(TEXT("userenv.dll"));
   if (userenv) {
     using GetProfileDir = BOOL(WINAPI*)(HANDLE, LPWSTR, LPDWORD);
-    auto query = reinterpret_cast<GetProfileDir>(
-        reinterpret_cast<void*>(GetProcAddress(userenv, "GetUserProfileDirectoryW")));
+    auto query = GetProcAddressAs<GetProfileDir>(userenv, "GetUserProfileDirectoryW");
     DWORD chars = size;
     if (query && query(token, buffer, &chars)) {
       buffer[size - 1] = 0;
@@ -152,10 +151,8 @@ int SysGetLocalAppDataLow(WCHAR* buffer, DWORD size) {
   HMODULE shell = LoadLibraryW(TEXT("shell32.dll"));
   HMODULE ole = LoadLibraryW(TEXT("ole32.dll"));
   if (shell && ole) {
-    auto query = reinterpret_cast<KnownFolderPath>(
-        reinterpret_cast<void*>(GetProcAddress(shell, "SHGetKnownFolderPath")));
-    auto release =
-        reinterpret_cast<TaskMemFree>(reinterpret_cast<void*>(GetProcAddress(ole, "CoTaskMemFree")));
+    auto query = GetProcAddressAs<KnownFolderPath>(shell, "SHGetKnownFolderPath");
+    auto release = GetProcAddressAs<TaskMemFree>(ole, "CoTaskMemFree");
     PWSTR path = nullptr;
     if (query && release && query(&kLocalAppDataLow, 0, nullptr, &path) >= 0 && path) {
       if (SysTextLength(path) < size) copied = SysCopyWhole(buffer, size, path) ? 1 : 0;

@@ -7,11 +7,6 @@
 
 namespace {
 
-template <class F>
-F Fn(FARPROC p) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(p));
-}
-
 template <class T>
 bool AllSlots(const T* table) {
   if (!table) return false;
@@ -38,8 +33,8 @@ HMODULE PlugLoadJobControl(const WCHAR* folderFile) {
 
 bool PlugJobControlEntries(HMODULE module, JobCtlGetInterfaceFn* getInterface,
                            JobCtlDisposeInterfaceFn* dispose) {
-  *getInterface = module ? Fn<JobCtlGetInterfaceFn>(GetProcAddress(module, "JCGetInterface")) : nullptr;
-  *dispose = module ? Fn<JobCtlDisposeInterfaceFn>(GetProcAddress(module, "JCDisposeInterface")) : nullptr;
+  *getInterface = module ? GetProcAddressAs<JobCtlGetInterfaceFn>(module, "JCGetInterface") : nullptr;
+  *dispose = module ? GetProcAddressAs<JobCtlDisposeInterfaceFn>(module, "JCDisposeInterface") : nullptr;
   if (*getInterface && *dispose) return true;
   if (GetLastError() == 0) SetLastError(ERROR_PROC_NOT_FOUND);
   return false;

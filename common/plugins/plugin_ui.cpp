@@ -13,10 +13,6 @@
 namespace {
 
 template <class F>
-F Fn(FARPROC p) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(p));
-}
-template <class F>
 F Slot(void* table, int index) {
   F f = nullptr;
   std::memcpy(&f, static_cast<BYTE*>(table) + static_cast<size_t>(index) * sizeof(void*), sizeof f);
@@ -56,7 +52,7 @@ void PlugUnloadPagePlugin(PagePluginSlots& slots) {
       if (slots.instance) {
         if (auto destroy = Slot<PageDestroy>(slots.table, 2)) destroy(slots.instance);
       }
-      if (auto dispose = Fn<PageDispose>(slots.disposeInterface)) dispose(slots.table);
+      if (auto dispose = ProcAs<PageDispose>(slots.disposeInterface)) dispose(slots.table);
     }
     FreeLibrary(slots.module);
   }
@@ -81,7 +77,7 @@ int PlugLoadPagePlugin(DriverContext* ctx, PagePluginSlots& slots, PlugSheetServ
     slots.getInterface = GetProcAddress(slots.module, "TBUIGetInterface");
     slots.disposeInterface = GetProcAddress(slots.module, "TBUIDisposeInterface");
   }
-  auto get = Fn<PageGet>(slots.getInterface);
+  auto get = ProcAs<PageGet>(slots.getInterface);
   if (get && slots.disposeInterface && get(kPluginInterfaceVersion, &slots.table) == 0 && slots.table) {
     auto create = Slot<PageCreate>(slots.table, 1);
     if (create) create(&slots.instance);
@@ -115,8 +111,8 @@ void PlugApplyControlPlugins(DriverContext* ctx) {
     if (!e->installPath) continue;
     HMODULE m = LoadPath(e->installPath);
     if (!m) continue;
-    auto get = Fn<CtrlGet>(GetProcAddress(m, "UICTRLGetInterface"));
-    auto dispose = Fn<CtrlDispose>(GetProcAddress(m, "UICTRLDisposeInterface"));
+    auto get = GetProcAddressAs<CtrlGet>(m, "UICTRLGetInterface");
+    auto dispose = GetProcAddressAs<CtrlDispose>(m, "UICTRLDisposeInterface");
     void* table = nullptr;
     if (get && dispose && get(kPluginInterfaceVersion, &table) && table) {
       DWORD64 handle = 0;

@@ -117,7 +117,7 @@ BOOL SysIsTerminalServer(HANDLE printer) {
     HMODULE module = LoadLibraryW(path);
     if (!module) return FALSE;
     using IsTse = int(WINAPI*)(void);
-    auto query = reinterpret_cast<IsTse>(reinterpret_cast<void*>(GetProcAddress(module, kTsExport)));
+    auto query = GetProcAddressAs<IsTse>(module, kTsExport);
     BOOL answer = query && query() == 1;
     FreeLibrary(module);
     return answer;

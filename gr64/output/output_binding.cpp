@@ -22,8 +22,7 @@ constexpr DWORD kDriverPathLimit = 240;
 
 template <class F>
 F Export(HMODULE module, const char* name) {
-  FARPROC p = module ? GetProcAddress(module, name) : nullptr;
-  return reinterpret_cast<F>(reinterpret_cast<void*>(p));
+  return module ? GetProcAddressAs<F>(module, name) : nullptr;
 }
 
 HMODULE LoadByPath(const WCHAR* path) { return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH); }

@@ -183,7 +183,7 @@ std::string SidText(const void* p) {
   for (BYTE i = 0; i < s->SubAuthorityCount; ++i) {
     DWORD sub;
     std::memcpy(&sub, reinterpret_cast<const BYTE*>(p) + 8 + 4 * i, 4);
-    out += "-" + std::to_string(sub);
+    out.append("-").append(std::to_string(sub));
   }
   return out;
 }

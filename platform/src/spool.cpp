@@ -762,7 +762,7 @@ LONG CALLBACK PromptSheetCallback(PPROPSHEETUI_INFO info, LPARAM param) {
 LONG RunPromptSheet(HWND window, DocumentPropertySheetsFn driver, DOCUMENTPROPERTYHEADER* header) {
   HMODULE service = LoadLibraryW(u"compstui.dll");
   if (!service) return -1;
-  auto run = reinterpret_cast<PFNCOMMONPROPERTYSHEETUIW>(GetProcAddress(service, "CommonPropertySheetUIW"));
+  auto run = GetProcAddressAs<PFNCOMMONPROPERTYSHEETUIW>(service, "CommonPropertySheetUIW");
   LONG answer = -1;
   PromptSheet sheet{driver, header, CPSUI_CANCEL};
   DWORD result = 0;
@@ -789,8 +789,7 @@ LONG WINAPI DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, PDEV
   }
   LONG result = -1;
   if (HMODULE ui = LoadUiLibrary(printer)) {
-    if (auto entry =
-            reinterpret_cast<DocumentPropertySheetsFn>(GetProcAddress(ui, "DrvDocumentPropertySheets"))) {
+    if (auto entry = GetProcAddressAs<DocumentPropertySheetsFn>(ui, "DrvDocumentPropertySheets")) {
       DOCUMENTPROPERTYHEADER header{};
       header.cbSize = sizeof header;
       header.hPrinter = printer;
@@ -828,7 +827,7 @@ int WINAPI DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LP
   if (!OpenPrinterW(name.data(), &printer, &defaults)) return -1;
   int result = -1;
   if (HMODULE ui = LoadUiLibrary(printer)) {
-    if (auto entry = reinterpret_cast<DeviceCapabilitiesFn>(GetProcAddress(ui, "DrvDeviceCapabilities")))
+    if (auto entry = GetProcAddressAs<DeviceCapabilitiesFn>(ui, "DrvDeviceCapabilities"))
       result =
           static_cast<int>(entry(printer, name.data(), capability, output, const_cast<DEVMODEW*>(devmode)));
     else
@@ -889,7 +888,7 @@ bool RaisePrinterEvent(const std::u16string& printer, const std::u16string& driv
   HMODULE ui = LoadUiLibraryOf(d);
   if (!ui) return false;
   bool ok = true;
-  if (auto fn = reinterpret_cast<PrinterEventFn>(GetProcAddress(ui, "DrvPrinterEvent"))) {
+  if (auto fn = GetProcAddressAs<PrinterEventFn>(ui, "DrvPrinterEvent")) {
     std::u16string name = printer;
     SetLastError(ERROR_SUCCESS);
     ok = fn(name.data(), event, 0, 0) != FALSE;
@@ -965,7 +964,7 @@ BOOL ConvertDevMode(const std::u16string& printer, const DEVMODEW* in, DEVMODEW*
   HMODULE ui = LoadUiLibraryOf(d);
   if (!ui) return FALSE;
   BOOL ok = FALSE;
-  if (auto fn = reinterpret_cast<ConvertDevModeFn>(GetProcAddress(ui, "DrvConvertDevMode"))) {
+  if (auto fn = GetProcAddressAs<ConvertDevModeFn>(ui, "DrvConvertDevMode")) {
     std::u16string name = r.Text("Name");
     ok = fn(name.data(), const_cast<DEVMODEW*>(in), out, size, mode);
   } else {
@@ -1188,7 +1187,7 @@ BOOL WINAPI AddPrinterDriverExW(LPWSTR server, DWORD level, LPBYTE info, DWORD f
     if (!EqualNoCase(r.Text("Driver"), setup.name)) continue;
     HMODULE ui = LoadUiLibraryOf(d);
     if (!ui) continue;
-    if (auto fn = reinterpret_cast<UpgradePrinterFn>(GetProcAddress(ui, "DrvUpgradePrinter"))) {
+    if (auto fn = GetProcAddressAs<UpgradePrinterFn>(ui, "DrvUpgradePrinter")) {
       std::u16string printer = r.Text("Name");
       DRIVER_UPGRADE_INFO_1 upgrade{printer.data(), oldDir.data()};
       fn(1, reinterpret_cast<LPBYTE>(&upgrade));

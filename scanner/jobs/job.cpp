@@ -14,7 +14,7 @@ namespace {
 
 template <typename Fn>
 Fn Resolve(HMODULE module, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  return GetProcAddressAs<Fn>(module, name);
 }
 
 }  // namespace

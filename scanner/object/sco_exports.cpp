@@ -18,7 +18,7 @@ constexpr ScnAreaEntry kDefaultEntry = {297, 432, 7016, 10205};
 
 template <typename Fn>
 Fn Resolve(HMODULE module, const char* name) {
-  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+  return module ? GetProcAddressAs<Fn>(module, name) : nullptr;
 }
 
 void WriteDeviceDefaults(BYTE* info) {

@@ -131,7 +131,7 @@ DWORD ScnTransport::Init(const BYTE* open_block, HMODULE module, DWORD sense_cou
     if (*p == '\\') name = p + 1;
   if (!SameName(name, kModuleName)) return kScnNotTransport;
   std::memcpy(open_block_, open_block, kScnOpenBlockSize);
-  send_ = reinterpret_cast<ScnSendCommandFn>(reinterpret_cast<void*>(GetProcAddress(module, "SendCommand")));
+  send_ = GetProcAddressAs<ScnSendCommandFn>(module, "SendCommand");
   if (!send_) return kScnMissing;
   sense_count_ = sense_count;
   sense_rows_ = rows;

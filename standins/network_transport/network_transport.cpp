@@ -248,6 +248,8 @@ void ReadImage(BYTE* b, DWORD asked, BYTE* data, bool wait) {
   } else if (page.pos == page.data.size()) {
     page.active = false;
   }
+  // A page sent whole is the reader's now: the device keeps no copy of it.
+  if (!page.active) std::vector<BYTE>().swap(page.data);
 }
 
 bool NotReadyAnswer(BYTE* b, DWORD connection, BYTE op) {

@@ -113,13 +113,13 @@ Link* LinkOf(DWORD64 handle) {
 
 template <class F>
 F Export(HMODULE m, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+  return GetProcAddressAs<F>(m, name);
 }
 
 BOOL WINAPI Open(DWORD64* handle, char** files) {
   if (!handle || !files || !files[0] || !files[1] || Number(TEXT("Failure"), TEXT("FailOpen"))) return FALSE;
   std::string seen;
-  for (char** f = files + 1; *f; ++f) seen += (seen.empty() ? "" : "|") + std::string(*f);
+  for (char** f = files + 1; *f; ++f) seen.append(seen.empty() ? "" : "|").append(*f);
   {
     WCHAR wide[1024] = {};
     MultiByteToWideChar(CP_ACP, 0, seen.c_str(), -1, wide, 1023);

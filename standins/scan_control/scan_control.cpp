@@ -138,25 +138,16 @@ void Put32(std::vector<BYTE>& v, size_t at, DWORD x) {
   for (int i = 0; i < 4; ++i) v[at + i] = static_cast<BYTE>(x >> (8 * i));
 }
 
-// A packed DIB of the band: header, palette and bottom-up rows.
-bool MakeDib(const Lib& lib, std::vector<BYTE>* out) {
+// The DIB header and palette of the band's image.
+void FillDibHeader(const Lib& lib, DWORD width, DWORD lines, DWORD row, DWORD colours,
+                   std::vector<BYTE>* out) {
   const ScnLibImage& image = lib.image;
-  const ScnBandInfo& band = lib.band;
-  const DWORD bits = Bits(image), width = Width(image), bpl = band.bytes_per_line;
-  if ((bits != 1 && bits != 4 && bits != 8 && bits != 24) || bpl == 0) return false;
-  Locked page(band.handle);
-  if (!page.data) return false;
-  const DWORD lines = static_cast<DWORD>(std::min<SIZE_T>(band.bytes, page.size) / bpl);
-  const DWORD row = (width * bits + 31) / 32 * 4;
-  const DWORD colours = bits == 24 ? 0 : std::min<DWORD>(image.w[scnproc::kPalette], 1u << bits);
-  const DWORD copy = std::min(row, bpl);
-  out->assign(40 + 4 * colours + static_cast<size_t>(row) * lines, 0);
   std::vector<BYTE>& d = *out;
   Put32(d, 0, 40);
   Put32(d, 4, width);
   Put32(d, 8, lines);
   Put16(d, 12, 1);
-  Put16(d, 14, bits);
+  Put16(d, 14, Bits(image));
   Put32(d, 20, row * lines);
   Put32(d, 24, (image.w[scnproc::kXResolution] * 10000 + 127) / 254);
   Put32(d, 28, (image.w[scnproc::kYResolution] * 10000 + 127) / 254);
@@ -168,9 +159,14 @@ bool MakeDib(const Lib& lib, std::vector<BYTE>* out) {
     d[41 + 4 * i] = rgb[1];
     d[42 + 4 * i] = rgb[0];
   }
-  BYTE* rows = d.data() + 40 + 4 * colours;
+}
+
+// The band's lines as a DIB's bottom-up rows of `row` bytes.
+void CopyDibRows(const Lib& lib, const BYTE* page, DWORD lines, DWORD row, BYTE* rows) {
+  const DWORD bits = Bits(lib.image), width = Width(lib.image), bpl = lib.band.bytes_per_line;
+  const DWORD copy = std::min(row, bpl);
   for (DWORD y = 0; y < lines; ++y) {
-    const BYTE* from = page.data + static_cast<size_t>(y) * bpl;
+    const BYTE* from = page + static_cast<size_t>(y) * bpl;
     BYTE* to = rows + static_cast<size_t>(lines - 1 - y) * row;
     if (bits == 24) {
       for (DWORD x = 0; x < width && 3 * x + 2 < bpl; ++x) {
@@ -182,7 +178,56 @@ bool MakeDib(const Lib& lib, std::vector<BYTE>* out) {
       std::memcpy(to, from, copy);
     }
   }
+}
+
+struct DibShape {
+  DWORD width = 0, lines = 0, row = 0, colours = 0;
+};
+
+// The shape of the band's DIB; false when the band is not one it converts.
+bool ShapeOf(const Lib& lib, SIZE_T pageSize, DibShape* s) {
+  const ScnLibImage& image = lib.image;
+  const DWORD bits = Bits(image), bpl = lib.band.bytes_per_line;
+  if ((bits != 1 && bits != 4 && bits != 8 && bits != 24) || bpl == 0) return false;
+  s->width = Width(image);
+  s->lines = static_cast<DWORD>(std::min<SIZE_T>(lib.band.bytes, pageSize) / bpl);
+  s->row = (s->width * bits + 31) / 32 * 4;
+  s->colours = bits == 24 ? 0 : std::min<DWORD>(image.w[scnproc::kPalette], 1u << bits);
   return true;
+}
+
+// A packed DIB of the band: header, palette and bottom-up rows.
+bool MakeDib(const Lib& lib, std::vector<BYTE>* out) {
+  Locked page(lib.band.handle);
+  DibShape s;
+  if (!page.data || !ShapeOf(lib, page.size, &s)) return false;
+  out->assign(40 + 4 * s.colours + static_cast<size_t>(s.row) * s.lines, 0);
+  FillDibHeader(lib, s.width, s.lines, s.row, s.colours, out);
+  CopyDibRows(lib, page.data, s.lines, s.row, out->data() + 40 + 4 * s.colours);
+  return true;
+}
+
+// The same DIB made straight in a global block of its own, so that no second
+// copy of a large page is held (null when the band is not one it converts).
+HGLOBAL MakeDibBlock(const Lib& lib, DWORD* bytes) {
+  Locked page(lib.band.handle);
+  DibShape s;
+  if (!page.data || !ShapeOf(lib, page.size, &s)) return nullptr;
+  std::vector<BYTE> header(40 + 4 * s.colours, 0);
+  FillDibHeader(lib, s.width, s.lines, s.row, s.colours, &header);
+  const size_t size = header.size() + static_cast<size_t>(s.row) * s.lines;
+  if (size > 0xFFFFFFFFu) return nullptr;
+  HGLOBAL h = GlobalAlloc(GHND, size);
+  auto* d = h ? static_cast<BYTE*>(GlobalLock(h)) : nullptr;
+  if (!d) {
+    if (h) GlobalFree(h);
+    return nullptr;
+  }
+  std::memcpy(d, header.data(), header.size());
+  CopyDibRows(lib, page.data, s.lines, s.row, d + header.size());
+  GlobalUnlock(h);
+  *bytes = static_cast<DWORD>(size);
+  return h;
 }
 
 bool WriteAll(HANDLE f, const void* data, DWORD n) {
@@ -367,19 +412,12 @@ KTW_EXPORT DWORD WINAPI libGetImage(ScnLibImage* image, ScnBandInfo* band) {
   // A library that answers with more bytes than the block holds (for tests).
   if (lib.behaviour.inflate_bytes) band->bytes *= lib.behaviour.inflate_bytes;
   if (lib.side[scnside::kDibOutput]) {
-    std::vector<BYTE> dib;
-    if (!MakeDib(lib, &dib)) return kKtwLibBadImage;
-    HGLOBAL h = GlobalAlloc(GHND, dib.size());
-    auto* p = h ? static_cast<BYTE*>(GlobalLock(h)) : nullptr;
-    if (!p) {
-      if (h) GlobalFree(h);
-      return kKtwLibBadImage;
-    }
-    std::memcpy(p, dib.data(), dib.size());
-    GlobalUnlock(h);
+    DWORD bytes = 0;
+    HGLOBAL h = MakeDibBlock(lib, &bytes);
+    if (!h) return kKtwLibBadImage;
     // The DIB replaces the page in the band; the page stays the job's.
     band->handle = ScnHandleWord(h);
-    band->bytes = static_cast<DWORD>(dib.size());
+    band->bytes = bytes;
     ++lib.stats.dibs_made;
     return 0;
   }

@@ -102,18 +102,22 @@ TEST_F(CapabilitiesTest, EveryIdAtTheNewestAndALowerLevel) {
         case CapForm::kList:
         case CapForm::kPairList:
         case CapForm::kNames:
-          if (a.result > 0) EXPECT_EQ(a.second, a.result);
-          if (QryCapForm(id) == CapForm::kNames)
+          if (a.result > 0) {
+            EXPECT_EQ(a.second, a.result);
+          }
+          if (QryCapForm(id) == CapForm::kNames) {
             for (const std::string& n : Names(a, QryCapElementBytes(id)))
               EXPECT_LT(n.size(), QryCapElementBytes(id));
+          }
           break;
         case CapForm::kPair16: {
           WORD pair[2] = {};
           std::memcpy(pair, a.bytes.data(), sizeof pair);
           EXPECT_EQ(a.second, a.result);
           // A pair that cannot be had answers -1 and leaves the buffer alone.
-          if (a.result != -1)
+          if (a.result != -1) {
             EXPECT_EQ(static_cast<DWORD>(a.result), (static_cast<DWORD>(pair[1]) << 16) | pair[0]);
+          }
           break;
         }
         case CapForm::kPair32:
@@ -311,7 +315,9 @@ void ExpectRecordMatches(int h, const AllCapsRecord* r, int level) {
         const INT32 expected = a.result > 0 ? a.result : 0;
         EXPECT_EQ(first, expected);
         EXPECT_EQ(array == nullptr, expected == 0);
-        if (array && expected > 0) EXPECT_EQ(std::memcmp(array, a.bytes.data(), a.bytes.size()), 0);
+        if (array && expected > 0) {
+          EXPECT_EQ(std::memcmp(array, a.bytes.data(), a.bytes.size()), 0);
+        }
       }
     }
   }
@@ -392,7 +398,9 @@ TEST(AllCapsBuild, RefusesAnswersThatDoNotFitTheirRoom) {
     AllCapsRecord* r = QryBuildAllCaps(16, FakeAsk, &f);
     EXPECT_EQ(r != nullptr, c.built) << c.listId << " " << c.first << " " << c.second;
     if (!r) continue;
-    if (c.listId == 2) EXPECT_EQ(r->count2, c.first > 0 ? c.first : 0);
+    if (c.listId == 2) {
+      EXPECT_EQ(r->count2, c.first > 0 ? c.first : 0);
+    }
     EXPECT_LT(reinterpret_cast<uintptr_t>(r), uintptr_t{0x80000000});
     QryFreeAllCaps(r);
   }

@@ -271,7 +271,9 @@ TEST_F(ExcSessionTest, APresetIsReadFromItsFileWithoutFallBackNameOrWarning) {
     WCHAR file[MAX_PATH + 1] = {};
     ListReadPath(ctx, TEXT("PresetList1"), file, MAX_PATH + 1);
     ASSERT_NE(file[0], 0);
-    if (c.fileGone) ASSERT_EQ(std::remove(kelp::sandbox::HostPath(kelptest::U16(file)).c_str()), 0);
+    if (c.fileGone) {
+      ASSERT_EQ(std::remove(kelp::sandbox::HostPath(kelptest::U16(file)).c_str()), 0);
+    }
     OptSetRaw(ctx, opt::kdmDuplexType, 1);
     OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetName), TEXT(""));
     ListLoadPresetByIndex(ctx, 1);

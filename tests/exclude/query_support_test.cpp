@@ -127,8 +127,12 @@ TEST_F(QuerySessionTest, CreatableFileProbeLeavesNothingBehind) {
   for (const Case& c : cases) {
     std::memset(full, 'x', sizeof(full));
     EXPECT_EQ(QryEnsureFileCreatable(c.path, c.result ? full : nullptr), c.result) << c.path;
-    if (c.result) EXPECT_STREQ(full, c.path);
-    if (c.gone) EXPECT_EQ(GetFileAttributesW(Wide(c.gone)), INVALID_FILE_ATTRIBUTES) << c.path;
+    if (c.result) {
+      EXPECT_STREQ(full, c.path);
+    }
+    if (c.gone) {
+      EXPECT_EQ(GetFileAttributesW(Wide(c.gone)), INVALID_FILE_ATTRIBUTES) << c.path;
+    }
   }
   EXPECT_EQ(QryEnsureFileCreatable(nullptr, full), 0);
 }
@@ -161,7 +165,9 @@ TEST_F(QuerySessionTest, OptionPresenceValueListsAndLimits) {
   EXPECT_EQ(QryValueIds(0, nullptr, 0, ctx), -1);
   // Numeric ranges: the copies limit falls back to the driver constants.
   LONG lo = 0, hi = 0;
-  if (QryNumericRange(opt::dmCopies, &lo, &hi, ctx)) EXPECT_EQ(QryMaxCopies(ctx), hi);
+  if (QryNumericRange(opt::dmCopies, &lo, &hi, ctx)) {
+    EXPECT_EQ(QryMaxCopies(ctx), hi);
+  }
   EXPECT_GT(QryMaxCopies(ctx), 0);
   EXPECT_EQ(QryNumericRange(opt::kdmStapleType, &lo, &hi, ctx), 0);
   EXPECT_EQ(QryMarginLimits(nullptr, nullptr, nullptr, nullptr, ctx), 0);
@@ -312,7 +318,9 @@ TEST_F(DescribedSessionTest, OptionsAreUsableWhenADialogShowsThemAndTheRulesAllo
       {0, 0, 0, "no option"},
   };
   for (const Case& c : cases) {
-    if (!c.dialog) EXPECT_EQ(QryIsOptionUsable(c.option, ctx), c.usable) << c.option << ": " << c.why;
+    if (!c.dialog) {
+      EXPECT_EQ(QryIsOptionUsable(c.option, ctx), c.usable) << c.option << ": " << c.why;
+    }
     EXPECT_EQ(QryIsOptionUsableInDialog(c.option, c.dialog, ctx), c.usable) << c.option << ": " << c.why;
   }
   EXPECT_EQ(QryIsOptionUsable(opt::dmPaperSize, nullptr), 0);

@@ -168,11 +168,15 @@ TEST(ColorProfileFiles, EveryRowIsComplete) {
   EXPECT_EQ(rows[count - 1].machineId, 0) << "the common row ends the table";
   for (size_t i = 0; i < count; ++i) {
     const ProfileFileRow& r = rows[i];
-    if (i + 1 < count) EXPECT_LT(r.machineId, rows[i + 1].machineId == 0 ? 0xFFFF : rows[i + 1].machineId);
+    if (i + 1 < count) {
+      EXPECT_LT(r.machineId, rows[i + 1].machineId == 0 ? 0xFFFF : rows[i + 1].machineId);
+    }
     EXPECT_NE(r.object[kProfileObjectDefault], nullptr) << r.machineId;
     EXPECT_NE(r.job[0], nullptr) << r.machineId;
     for (const char* name : r.job)
-      if (name) EXPECT_EQ(std::string(name).find_first_of("\\/:"), std::string::npos) << name;
+      if (name) {
+        EXPECT_EQ(std::string(name).find_first_of("\\/:"), std::string::npos) << name;
+      }
     bool own = false;
     EXPECT_EQ(&ProfileFilesOf(r.machineId, &own), &r);
     EXPECT_EQ(own, r.machineId != 0);

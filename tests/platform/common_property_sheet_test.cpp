@@ -96,8 +96,7 @@ class CommonSheetTest : public kelptest::UiTest {
     }
     module_ = LoadLibraryA("compstui.dll");
     ASSERT_NE(module_, nullptr);
-    run_ = reinterpret_cast<PFNCOMMONPROPERTYSHEETUIW>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module_, "CommonPropertySheetUIW")));
+    run_ = GetProcAddressAs<PFNCOMMONPROPERTYSHEETUIW>(module_, "CommonPropertySheetUIW");
     ASSERT_NE(run_, nullptr);
   }
   void TearDown() override {

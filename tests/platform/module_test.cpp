@@ -28,7 +28,7 @@ TEST_F(ModuleTest, LoadsAModuleStoredUnderItsWindowsName) {
   HMODULE m = LoadLibraryW(TEXT("C:\\WINDOWS\\System32\\spool\\drivers\\x64\\3\\kc10t520.dll"));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(Env(TEXT("TEST_MODULE_STATE")), u"attached") << "DllMain sees the process attach";
-  auto add = reinterpret_cast<int(WINAPI*)(int, int)>(GetProcAddress(m, "TestModuleAdd"));
+  auto add = GetProcAddressAs<int(WINAPI*)(int, int)>(m, "TestModuleAdd");
   ASSERT_NE(add, nullptr);
   EXPECT_EQ(add(2, 3), 5);
   EXPECT_EQ(GetProcAddress(m, "Missing"), nullptr);
@@ -169,7 +169,7 @@ TEST_F(ModuleTest, SystemLibrariesAndRegisteredModules) {
   kelp::sandbox::RegisterModule(u"QMPNInf.dll", {{"Answer", reinterpret_cast<void*>(&Fake)}});
   HMODULE m = LoadLibraryW(TEXT("C:\\Windows\\system32\\qmpninf.dll"));
   ASSERT_NE(m, nullptr);
-  auto fn = reinterpret_cast<int(WINAPI*)()>(GetProcAddress(m, "Answer"));
+  auto fn = GetProcAddressAs<int(WINAPI*)()>(m, "Answer");
   ASSERT_NE(fn, nullptr);
   EXPECT_EQ(fn(), 42);
   FreeLibrary(m);

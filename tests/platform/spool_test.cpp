@@ -84,7 +84,9 @@ TEST_F(SpoolTest, OpenPrinterNamesAndAccess) {
     BOOL ok = OpenPrinterW(n.data(), &h, &defaults);
     EXPECT_EQ(ok ? static_cast<DWORD>(ERROR_SUCCESS) : GetLastError(), c.error)
         << std::string(n.begin(), n.end());
-    if (ok) EXPECT_TRUE(ClosePrinter(h));
+    if (ok) {
+      EXPECT_TRUE(ClosePrinter(h));
+    }
   }
   EXPECT_FALSE(ClosePrinter(reinterpret_cast<HANDLE>(0x4321)));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));

@@ -3,6 +3,7 @@
 // its own answers (the compiled description and the stored settings are
 // shared through the machine, under the machine-wide mutex).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -38,16 +39,18 @@ TEST(ExclusiveProcesses, TwoProcessesOnOnePrinter) {
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   const std::string ta = ReadAll(a), tb = ReadAll(b);
-  EXPECT_EQ(pclose(a), 0) << ta;
+  // The staple line is refused, which a's exit code says.
+  EXPECT_EQ(WEXITSTATUS(pclose(a)), 1) << ta;
   EXPECT_EQ(pclose(b), 0) << tb;
   // Each process's base ends with its own values; the refused staple comes back as OFF.
   const std::string tailA = ta.substr(ta.rfind("command base now:"));
   const std::string tailB = tb.substr(tb.rfind("command base now:"));
   EXPECT_NE(tailA.find("@PJL SET NUP = 2IN1P1"), std::string::npos) << ta;
   EXPECT_NE(tailA.find("@PJL SET STAPLE = OFF"), std::string::npos) << ta;
-  EXPECT_NE(
-      ta.find("update: @PJL SET STAPLE = LEFTTOP \n  result 1\n  change list:\n    @PJL SET STAPLE = OFF"),
-      std::string::npos)
+  EXPECT_NE(ta.find("update: @PJL SET STAPLE = LEFTTOP \n  result 1: refused: the printer's settings set "
+                    "STAPLE back to "
+                    "OFF\n  change list:\n    @PJL SET STAPLE = OFF"),
+            std::string::npos)
       << ta;
   EXPECT_NE(tailB.find("@PJL SET NUP = 16IN1P4"), std::string::npos) << tb;
   EXPECT_EQ(tailB.find("2IN1P1"), std::string::npos) << tb;

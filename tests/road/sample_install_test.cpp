@@ -82,6 +82,31 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   EXPECT_NE(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pServerName, nullptr)
       << "the second one is a connection";
   ClosePrinter(h);
+
+  // The sample document printed as the printer's defaults say (vector mode,
+  // colour), then in raster mode, each with its picture.
+  const size_t defaults =
+      text.find("printing the sample document on \"KELP Sample\" as the printer's defaults say");
+  const size_t raster = text.find("printing the sample document on \"KELP Sample\" in raster mode");
+  ASSERT_NE(defaults, std::string::npos) << text;
+  ASSERT_NE(raster, std::string::npos) << text;
+  EXPECT_NE(text.find("24 bits per pixel, vector mode", defaults), std::string::npos) << text;
+  EXPECT_LT(text.find("24 bits per pixel, vector mode", defaults), raster) << text;
+  EXPECT_NE(text.find("24 bits per pixel, raster mode", raster), std::string::npos) << text;
+  for (const char* png : {"sample-page1.png", "sample-raster-page1.png"})
+    EXPECT_NE(text.find(std::string("page 1 drawn into ") + KELP_BINARY_DIR + "/" + png), std::string::npos)
+        << png << "\n"
+        << text;
+
+  // A sandbox folder of the user's is kept: a second main job uses what it
+  // finds there instead of failing on a printer that exists.
+  int again = -1;
+  const std::string second = Host(root, "main", &again);
+  EXPECT_EQ(again, 0) << second;
+  EXPECT_NE(second.find("\"KELP Sample\" is already installed: used as it is"), std::string::npos) << second;
+  EXPECT_NE(second.find("\"\\\\PRINTSRV\\KELP Sample\" is already installed: used as it is"),
+            std::string::npos)
+      << second;
   kelptest::RemoveTree(root);
 }
 

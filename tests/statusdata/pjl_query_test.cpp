@@ -55,7 +55,9 @@ TEST_F(StatusLibraryTest, QueryTextsByRequestFlags) {
     EXPECT_EQ(root->tag, kTagQuery);
     EXPECT_EQ(NodeChild(root, kTagDeviceId) != nullptr, c.device_id) << c.flags;
     EXPECT_EQ(Text(root), c.text) << c.flags;
-    if (const PatQueryNode* t = NodeChild(root, kTagPjlText)) EXPECT_EQ(t->data_length, c.text.size() + 1);
+    if (const PatQueryNode* t = NodeChild(root, kTagPjlText)) {
+      EXPECT_EQ(t->data_length, c.text.size() + 1);
+    }
   }
   EXPECT_EQ(PatCreateQueryInfo(plain, 3, 0x10), nullptr);
   EXPECT_EQ(GetLastError(), kErrParam);

@@ -18,7 +18,7 @@ T F(P rec, size_t off) {
 P R(P rec, size_t off) { return DescRef(rec, off); }
 
 std::string Text(P text) {
-  return text ? "\"" + std::string(reinterpret_cast<const char*>(text)) + "\"" : "-";
+  return text ? std::string("\"").append(reinterpret_cast<const char*>(text)).append("\"") : "-";
 }
 
 std::string Wide(P text) {

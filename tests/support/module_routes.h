@@ -201,7 +201,9 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
           OptSetRaw(c, opt::kdmPaperFreeSizeLength, 9000);
           OptSetRaw(c, opt::kdmPaperFreeSizeWidth, 12000);
           const int m = ActionAnsweredBy(c, 202);
-          if (ui) EXPECT_EQ(Raw(c, opt::kdmPaperFreeSizeLength), 12000u);
+          if (ui) {
+            EXPECT_EQ(Raw(c, opt::kdmPaperFreeSizeLength), 12000u);
+          }
           return m;
         }});
   r.push_back(R{"action 326 remembers the print method", ui ? kUcfSettingLocks : -1, [ui](DriverContext* c) {

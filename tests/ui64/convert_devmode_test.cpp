@@ -170,7 +170,9 @@ TEST_F(ConvertTest, ServerDeviceMode) {
     LONG size = 1236;
     EXPECT_TRUE(Convert(u"P1", nullptr, &out, &size, CDM_DRIVER_DEFAULT));
     EXPECT_EQ(Public(out).dmCopies == 42, c.copied);
-    if (c.copied) EXPECT_TRUE(DmIsPrivateValidIn(out.data(), out.size()));
+    if (c.copied) {
+      EXPECT_TRUE(DmIsPrivateValidIn(out.data(), out.size()));
+    }
   }
 }
 
@@ -223,7 +225,9 @@ TEST_F(ConvertTest, ConvertedDeviceModeInstallCases) {
     for (const std::string& made : g_installContexts.made) EXPECT_EQ(made.substr(made.size() - 6), "mark 1");
     EXPECT_EQ(Ini(u"P1", u"DrvInstType", ini_), c.type);
     EXPECT_TRUE(Exists(registry));  // written by the install or brought up to date
-    if (c.batch) EXPECT_EQ(Ini(u"P1", u"DefaultKst", family), "");
+    if (c.batch) {
+      EXPECT_EQ(Ini(u"P1", u"DefaultKst", family), "");
+    }
     EXPECT_EQ(DmIsPrivateValidIn(out.data(), out.size()) != 0, c.validOut);
     EXPECT_EQ(InstInProgress, 0);
   }

@@ -42,7 +42,7 @@ class JobTextsTest : public SampleDriverTest {
     ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
     PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer_, &admin));
-    DRVFN fn[] = {{INDEX_DrvEscape, reinterpret_cast<PFN>(RecordEscape)}};
+    DRVFN fn[] = {{INDEX_DrvEscape, reinterpret_cast<PFN>(reinterpret_cast<void*>(RecordEscape))}};
     DRVENABLEDATA ded{DDI_DRIVER_VERSION_NT5_01_SP1, 1, fn};
     hdev_ = kelp::gdi::CreateDevice(ded);
     dc_ = kelp::gdi::CreatePrinterDC(hdev_, &surface_);

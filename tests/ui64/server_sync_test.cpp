@@ -177,16 +177,17 @@ TEST_F(ServerSyncTest, ServerTypes) {
 
 TEST_F(ServerSyncTest, AnEmptyOrFlaglessServerClientStateClearsTheLocalSection) {
   ServerModelIni(u"%SystemDrive%\\_kelp\\P1.ksd");
-  for (const std::string text : {std::string(), std::string("[Office Printer]\r\nOther=1\r\n")}) {
+  for (const std::string& text : {std::string(), std::string("[Office Printer]\r\nOther=1\r\n")}) {
     ServerFile(u"KC10T731.ini", text);
     HANDLE h = SetUpPrinter(u"P3");
     DriverContext* c = Build(h);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(Data(h, u"MurvelConnection"), 1u) << "an empty file is a transfer too";
     EXPECT_FALSE(BidiClientFlagPresent(c));
-    if (text.empty())
+    if (text.empty()) {
       EXPECT_EQ(std::filesystem::file_size(kelp::sandbox::HostPath(DataFolder(h) + u"\\P3\\KC10T731.ini")),
                 0u);
+    }
     DeletePrinter(h);
   }
 }
@@ -203,7 +204,9 @@ TEST_F(ServerSyncTest, TheServersDeviceModeOnlyWhole) {
     EXPECT_EQ(type, 18u);
     EXPECT_EQ(d != nullptr, size == dm::kDevmodeSize) << size;
     EXPECT_EQ(got, d ? dm::kDevmodeSize : 0u);
-    if (d) EXPECT_EQ(d[100], 0x5A);
+    if (d) {
+      EXPECT_EQ(d[100], 0x5A);
+    }
     SysFree(d);
   }
 }

@@ -23,7 +23,7 @@ F Fn(PFN p) {
 }
 template <class F>
 F Export(HMODULE m, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+  return GetProcAddressAs<F>(m, name);
 }
 
 std::string Narrow(const std::u16string& s) {

@@ -164,8 +164,14 @@ int RunCaps(const Options& opt) {
     }
   if (a.words.size() > 1 && !named && !ParseUnsigned(a.words[1], 0xFFFF, &want))
     return BadArgument("caps: " + a.words[1] + " is not a capability index (0 to 0xFFFF, or its DC_ name)");
-  if (!kelp::sandbox::SetRoot(opt.sandbox)) return BadArgument("caps: no sandbox at " + opt.sandbox);
+  if (!kelp::sandbox::SetRoot(opt.sandbox))
+    return Failure("caps: cannot use " + opt.sandbox + " as the sandbox");
   const std::u16string printer = Wide(a.words[0]);
+  // Every index answers -1 for a printer that is not there: say so once.
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(printer.c_str())), &h, nullptr))
+    return Failure("caps: cannot open printer \"" + a.words[0] + "\" (" + ErrorText(GetLastError()) + ")");
+  ClosePrinter(h);
   if (a.words.size() > 1) {
     for (const Index& x : kIndexes)
       if (x.index == want) {

@@ -18,7 +18,7 @@ namespace {
 
 std::string NameOf(int16_t symbol) {
   const NameRecord* r = TblFindNameBySymbol(nullptr, static_cast<WORD>(symbol));
-  return r ? r->name : "#" + std::to_string(symbol);
+  return r ? r->name : std::string("#").append(std::to_string(symbol));
 }
 
 std::string ValueName(uint16_t optionId, uint64_t value) {
@@ -184,21 +184,9 @@ int RunDescribe(const Options& opt) {
   Arguments a;
   if (!ParseArguments("describe", opt.args, {{}, {}, 0, 1, "[FILE]"}, &a)) return kBadArguments;
   std::string path = a.words.empty() ? std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS" : a.words[0];
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
-    return BadArgument("describe: " + path + " is a folder, not a file");
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  if (in) bytes << in.rdbuf();
-  if (!in || in.bad()) {
-    std::fprintf(stderr, "kelphost: describe: %s cannot be read\n", path.c_str());
-    return 1;
-  }
-  std::string text = bytes.str();
-  if (text.size() > UINT32_MAX) {
-    std::fprintf(stderr, "kelphost: describe: %s is larger than 4 GB\n", path.c_str());
-    return 1;
-  }
+  std::string text;
+  if (!ReadInputFile("describe", path, kLargestInputFile, &text)) return kBadArguments;
+  if (text.size() > UINT32_MAX) return BadArgument("describe: " + path + " is larger than 4 GB");
   int refusal = kDescAccepted;
   DescParseState* state = DescParseWhole(text.data(), static_cast<uint32_t>(text.size()), &refusal);
   if (!state) {
@@ -264,7 +252,9 @@ int RunDescribe(const Options& opt) {
       Count(state->definitions[kRuleTransact]), Count(state->definitions[kRuleAlertAction]),
       Count(state->definitions[kRuleAlert]), ruleSets);
   if (state->notes) {
-    std::printf("\nleft out:\n");
+    int notes = 0;
+    for (const DescNote* n = state->notes; n; n = n->next) ++notes;
+    std::printf("\nthe reader's notes (%d): what it left out\n", notes);
     for (const DescNote* n = state->notes; n; n = n->next) std::printf("  %s\n", n->text);
   }
   DescFreeParseState(state);

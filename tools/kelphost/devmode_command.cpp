@@ -31,7 +31,8 @@ int Query(const std::string& name, const std::vector<BYTE>* in, std::vector<BYTE
   HANDLE h = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!OpenPrinterW(n.data(), &h, &defaults)) {
-    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (error %u)\n", name.c_str(), GetLastError());
+    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (%s)\n", name.c_str(),
+                 ErrorText(GetLastError()).c_str());
     return 1;
   }
   const LONG size = DocumentPropertiesW(nullptr, h, n.data(), nullptr, nullptr, 0);
@@ -49,7 +50,13 @@ int Query(const std::string& name, const std::vector<BYTE>* in, std::vector<BYTE
       const size_t whole = dm::ClaimedExtent(out.data());
       if (whole <= out.size()) out.resize(whole);
       rc = 0;
+    } else {
+      Failure("devmode: DocumentPropertiesW refused the device mode of \"" + name + "\" (" +
+              ErrorText(GetLastError()) + ")");
     }
+  } else {
+    Failure("devmode: DocumentPropertiesW gave no size for \"" + name + "\" (" + ErrorText(GetLastError()) +
+            ")");
   }
   ClosePrinter(h);
   return rc;
@@ -85,13 +92,12 @@ void PrintDevmodeFields(const std::vector<BYTE>& bytes) {
 }
 
 bool ReadDevmodeFile(const std::string& path, std::vector<BYTE>* in) {
-  std::ifstream f(path, std::ios::binary);
-  in->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!ReadInputFile("", path, kLargestDevmodeFile, &bytes)) return false;
+  in->assign(bytes.begin(), bytes.end());
   // The application's side of the contract: the buffer holds what its
   // header claims.
-  if (!f.eof() && f.fail()) in->clear();
-  if (in->size() < dm::kOffFields || in->size() > kLargestDevmodeFile ||
-      dm::ClaimedExtent(in->data()) > in->size()) {
+  if (in->size() < dm::kOffFields || dm::ClaimedExtent(in->data()) > in->size()) {
     std::fprintf(stderr, "kelphost: %s is not a device mode (%zu bytes, not what its header claims)\n",
                  path.c_str(), in->size());
     return false;
@@ -132,7 +138,7 @@ int RunDevmode(const Options& opt) {
   const std::vector<std::string>& pos = a.words;
   std::vector<BYTE> in;
   if (!inFile.empty()) {
-    if (!ReadDevmodeFile(inFile, &in)) return 1;
+    if (!ReadDevmodeFile(inFile, &in)) return kBadArguments;
     std::printf("input %s:\n", inFile.c_str());
     PrintDevmodeFields(in);
   }

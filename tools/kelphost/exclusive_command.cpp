@@ -19,6 +19,8 @@
 #include "common/description/description_cache.h"
 #include "common/modules/noninterface_table.h"
 #include "common/sys/locks.h"
+#include "common/tables/pjl_variables.h"
+#include "exclude/constraints/session.h"
 #include "exclude/exc_exports.h"
 #include "exclude/library_forms.h"
 #include "platform/sandbox.h"
@@ -74,7 +76,7 @@ std::string NameOf(const std::string& line) {
   std::istringstream in(line);
   std::string at, set, name;
   in >> at >> set >> name;
-  return name;
+  return name.substr(0, name.find('='));
 }
 
 std::string Fetch(HANDLE s, int (*get)(HANDLE, DWORD, char*, DWORD*)) {
@@ -85,18 +87,60 @@ std::string Fetch(HANDLE s, int (*get)(HANDLE, DWORD, char*, DWORD*)) {
   return std::string(buf.data());
 }
 
-void Report(HANDLE s, int rc, const std::string& requested) {
-  std::printf("  result %d\n", rc);
+// The value a "@PJL SET NAME = VALUE" line gives.
+std::string ValueOf(const std::string& line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return "";
+  size_t from = line.find_first_not_of(' ', eq + 1), to = line.find_last_not_of(" \r\n");
+  return from == std::string::npos || to < from ? "" : line.substr(from, to - from + 1);
+}
+
+// Whether the library took a base or a line, and why not. A base is taken
+// unless the answer is negative. A line answered 0 was taken without a
+// change list only when it names a job command the base set; 1 comes with a
+// change list, which refuses the line when it sets its variable back.
+std::string Verdict(HANDLE s, int rc, const std::string& line, const std::string& change, bool base) {
+  if (base) {
+    if (rc >= 0) return "accepted";
+    return rc == -2 ? "refused: the base lacks a line the printer requires, or sets nothing"
+                    : "refused: the library could not take the base (" + ErrorText(GetLastError()) + ")";
+  }
+  const std::string name = NameOf(line);
+  if (rc < 0) {
+    const DWORD error = GetLastError();
+    return error ? "refused: the library could not apply the line (" + ErrorText(error) + ")"
+                 : "refused: not a line \"@PJL SET NAME = VALUE\" the library takes";
+  }
+  if (rc == 1) {
+    std::istringstream in(change);
+    for (std::string c; std::getline(in, c);)
+      if (NameOf(c) == name && ValueOf(c) != ValueOf(line))
+        return "refused: the printer's settings set " + name + " back to " + ValueOf(c);
+    return "accepted";
+  }
+  ExcSession* session = ExcLookupSession(s);
+  const PjlVariable* job = session ? ExcFindVariable(session, name.c_str(), kPjlJobCommand) : nullptr;
+  if (job && ExcIsVariableUpdatable(session, job)) return "accepted";
+  if (job) return "refused: the command base does not set " + name + " (or what it depends on)";
+  if (session && ExcFindVariable(session, name.c_str(), kPjlJobCommand | kPjlPrinterOption))
+    return "refused: " + name + " is a printer option, which a line does not change";
+  return "refused: the printer has no variable " + name;
+}
+
+// The library's answer to a base or a line, its change list and the words of
+// the variables it touched; whether it was taken.
+bool Report(HANDLE s, int rc, const std::string& line, bool base) {
   const std::string change = rc == 1 ? Fetch(s, ExcGetCommandChange) : "";
+  const std::string verdict = Verdict(s, rc, line, change, base);
+  std::printf("  result %d: %s\n", rc, verdict.c_str());
   std::set<std::string> names;
-  if (!requested.empty()) names.insert(requested);
+  if (!base && !NameOf(line).empty()) names.insert(NameOf(line));
   if (!change.empty()) {
     std::puts("  change list:");
     PrintBlock(change);
     std::istringstream in(change);
-    std::string line;
-    while (std::getline(in, line))
-      if (!NameOf(line).empty()) names.insert(NameOf(line));
+    for (std::string c; std::getline(in, c);)
+      if (!NameOf(c).empty()) names.insert(NameOf(c));
   } else {
     std::puts("  change list: (empty)");
   }
@@ -104,6 +148,7 @@ void Report(HANDLE s, int rc, const std::string& requested) {
     std::printf("  %-16s words: %s\n", n.c_str(), Words(Query(s, n, 0)).c_str());
     std::printf("  %-16s without side effects: %s\n", "", Words(Query(s, n, 1)).c_str());
   }
+  return verdict == "accepted";
 }
 
 }  // namespace
@@ -116,15 +161,9 @@ int RunExclusive(const Options& opt) {
   const std::vector<std::string> lines(args.begin() + 1, args.end());
   std::string base = kDefaultBase;
   if (a.Has("--base")) {
-    const std::string baseFile = a.Flag("--base", "");
-    std::error_code ec;
-    if (std::filesystem::is_directory(baseFile, ec))
-      return BadArgument("exclusive: " + baseFile + " is a folder, not a file");
-    std::ifstream in(baseFile, std::ios::binary);
-    if (!in) return BadArgument("exclusive: cannot read " + baseFile);
-    std::ostringstream text;
-    text << in.rdbuf();
-    base = text.str();
+    if (!ReadInputFile("exclusive", a.Flag("--base", ""), kLargestTextFile, &base)) return kBadArguments;
+    if (base.find('\0') != std::string::npos)
+      return BadArgument("exclusive: " + a.Flag("--base", "") + " holds a zero byte: no command base");
   }
   if (!kelp::sandbox::SetRoot(opt.sandbox)) {
     std::fprintf(stderr, "kelphost: cannot use %s as the sandbox\n", opt.sandbox.c_str());
@@ -136,23 +175,30 @@ int RunExclusive(const Options& opt) {
   int rc = 0;
   HANDLE s = ExcGetExclusive(args[0].c_str());
   if (!s) {
-    std::fprintf(stderr, "kelphost: no constraint session for \"%s\"\n", args[0].c_str());
+    std::fprintf(stderr, "kelphost: exclusive: no constraint session for \"%s\" (%s)\n", args[0].c_str(),
+                 ErrorText(GetLastError()).c_str());
     rc = 1;
   } else {
     std::puts("command base:");
     PrintBlock(base);
     DWORD changeLength = 0;
+    SetLastError(0);
     const int r = ExcSetCommandBase(s, base.c_str(), &changeLength);
-    Report(s, r, "");
-    if (r < 0) rc = 1;
+    int refused = Report(s, r, "", true) ? 0 : 1;
     for (const std::string& arg : lines) {
       const std::string line = AsLine(arg);
       std::printf("update: %s\n", line.substr(0, line.size() - 2).c_str());
-      Report(s, ExcUpdateCommand(s, line.c_str(), &changeLength), NameOf(line));
+      SetLastError(0);
+      refused += Report(s, ExcUpdateCommand(s, line.c_str(), &changeLength), line, false) ? 0 : 1;
     }
     std::puts("command base now:");
     PrintBlock(Fetch(s, ExcGetCommandBase));
     ExcFreeExclusive(s);
+    if (refused) {
+      std::fprintf(stderr, "kelphost: exclusive: %d refused (the \"refused:\" lines above say why)\n",
+                   refused);
+      rc = 1;
+    }
   }
   CtxCacheExpire(TRUE);
   DescCacheFreeAll();

@@ -24,6 +24,7 @@
 #include "common/sys/path_join.h"
 #include "common/sys/spooler_info.h"
 #include "platform/sandbox.h"
+#include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 
 namespace kelphost {
@@ -139,8 +140,8 @@ int RunInstallRoad(const std::string& printerName) {
   // The spooler raises its printer events with full access to the printer.
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer, &access)) {
-    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (error %u)\n", printerName.c_str(),
-                 GetLastError());
+    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (%s)\n", printerName.c_str(),
+                 ErrorText(GetLastError()).c_str());
     return 1;
   }
   SysInitLocks();

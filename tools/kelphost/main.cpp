@@ -2,6 +2,7 @@
 // folder that stands for a Windows machine.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "tools/kelphost/arguments.h"
@@ -10,37 +11,62 @@
 namespace {
 void Usage() {
   std::puts(
-      "usage: kelphost [--bin DIR] COMMAND [ARGS]\n"
+      "usage: kelphost [--bin DIR] [--sandbox DIR] COMMAND [ARGS]\n"
+      "  --bin DIR      the folder of the built libraries (default: the folder of kelphost)\n"
+      "  --sandbox DIR  the folder that plays the Windows machine (default: sandbox beside the\n"
+      "                 --bin folder, e.g. build/release/sandbox)\n"
+      "\n"
       "commands:\n"
+      "  main       the main job of tools/run-sample: the default sandbox made anew (another\n"
+      "             --sandbox folder is used as it is), the sample printer \"KELP Sample\" and a\n"
+      "             connection to it, what an application sees of it, its settings, the sample\n"
+      "             document printed as the printer's defaults say (vector mode, colour) into\n"
+      "             ../sample.stream and ../sample-page1.png, and in raster mode into\n"
+      "             ../sample-raster-page1.png, and the published functions of each library\n"
       "  exports    which published functions each built library offers\n"
-      "  describe   [FILE] what a model description holds (default: the sample model's)\n"
-      "  sandbox    create the sandbox machine (--sandbox DIR, default: the build's sandbox)\n"
+      "  describe   [FILE] what a model description holds (default: the sample model's), with the\n"
+      "             reader's notes on what it left out\n"
+      "  sandbox    create the sandbox machine and print its folder\n"
       "  install    NAME [--driver NAME] [--port PORT] [--server \\\\SERVER] [--batch]\n"
       "             install a printer through the spooler, whose events run the driver's install,\n"
-      "             and show what it left (--batch: with the sample family INI)\n"
+      "             and show what it left (--server: a connection; --batch: with the family INI)\n"
       "  printers   list the printers\n"
-      "  show       NAME show a printer and its driver\n"
-      "  get-data   NAME VALUE read printer data\n"
-      "  set-data   NAME VALUE sz|dword|binary DATA write printer data\n"
-      "  settings   NAME build a driver context for the printer and show its defaults\n"
-      "  exclusive  NAME [--base FILE] LINE... apply PJL lines in a constraint session and show\n"
-      "             the change list and the words of each variable it touched\n"
-      "  query      NAME WHAT [--level N] [ARGS] open a driver-query session on the printer and ask:\n"
-      "             devmode [--mode M] [--in FILE] [--out FILE] the refreshed device mode\n"
-      "             caps  the status bitmap, every capability of the level and the all-capabilities record\n"
-      "  scan       [--mode MODE] [--area AREA] --out FILE.bmp scan a page (and FILE.png)\n"
-      "  caps       NAME [INDEX] what DeviceCapabilitiesW answers, every index or one (a number or DC_ "
-      "name)\n"
-      "  devmode    NAME [--in FILE] [--out FILE] the device mode DocumentPropertiesW gives\n"
-      "  sheet      NAME [--printer] [--script FILE] [--png DIR] [--out FILE] open the document sheet\n"
-      "             (or the printer sheet) headless, print its pages, run a script of user actions,\n"
-      "             tell the options it changed (--png: draw each page into DIR; --out: write the\n"
-      "             device mode it handed back)\n"
+      "  show       NAME  show a printer and its driver\n"
+      "  get-data   NAME VALUE  read printer data\n"
+      "  set-data   NAME VALUE sz|dword|binary DATA  write printer data (dword: decimal or 0x...;\n"
+      "             binary: pairs of hexadecimal digits)\n"
+      "  settings   NAME  build a driver context for the printer and show its defaults\n"
+      "  caps       NAME [INDEX]  what DeviceCapabilitiesW answers, every index or one (a number or\n"
+      "             its DC_ name)\n"
+      "  devmode    NAME [--in FILE] [--out FILE]  the device mode DocumentPropertiesW gives (--in:\n"
+      "             a device-mode file merged; --out: the result written)\n"
+      "  sheet      NAME [--printer] [--script FILE] [--png DIR] [--out FILE]  open the document\n"
+      "             sheet (or the printer sheet) headless, print its pages, run a script of user\n"
+      "             actions, then one line \"changed: SYMBOL OLD -> NEW\" per option it changed\n"
+      "             (--png: draw each page into DIR/page-N.png; --out: write the device mode the\n"
+      "             sheet handed back)\n"
+      "  exclusive  NAME [--base FILE] LINE...  apply PJL lines in a constraint session: the change\n"
+      "             list, the words of each variable, and \"accepted\" or \"refused: REASON\"\n"
+      "  query      NAME WHAT [--level N] [ARGS]  open a driver-query session (level 0-16) and ask:\n"
+      "             devmode [--mode M] [--in FILE] [--out FILE]  the refreshed device mode\n"
+      "             caps    the status bitmap, every capability of the level and the record\n"
+      "             status  every supported status item\n"
+      "             status ID  one status item, word by word\n"
+      "             status ID VALUE  set an item: \"accepted\" or \"refused: REASON\"\n"
       "  print      NAME SCRIPT [--out FILE] [--devmode FILE] [--set KEY=VALUE ...] [--png FILE]\n"
-      "             print a page script (--devmode: with a device mode a sheet wrote)\n"
-      "  decode     FILE [--blocks] the blocks and records of a print stream\n"
-      "  render     FILE --png OUT [--page N] [--dpi D] draw a page of a print stream\n"
-      "  main       the main job (what the README's first command runs)");
+      "             print a page script (default output print.stream; --devmode: with a device mode\n"
+      "             a sheet wrote; --png: page 1 drawn at 100 dpi)\n"
+      "  decode     FILE [--blocks]  the blocks and records of a print stream\n"
+      "  render     FILE --png OUT [--page N] [--dpi D]  draw a page of a print stream (D: 1 to\n"
+      "             4800, default 100; at most 40,000 pixels a side)\n"
+      "  scan       [--mode MODE] [--area AREA] [--dpi D] [--vendor] --out FILE.bmp  scan a page\n"
+      "             from the simulated scanner into FILE.bmp and FILE.png; MODE: Text, Halftone,\n"
+      "             Gray, EightColour or Colour (default); AREA: A3, A4 (default), A5, Letter or\n"
+      "             WIDTHxLENGTH[+LEFT+TOP] in mm; D: up to 1200 (default: the profile's);\n"
+      "             --vendor: the scanner's vendor command set\n"
+      "\n"
+      "A bad argument gets one line on the error stream and exit code 2; a command that fails\n"
+      "says why in one line and exits with 1.");
 }
 
 std::string ExeDir(const char* argv0) {
@@ -48,6 +74,42 @@ std::string ExeDir(const char* argv0) {
   auto slash = p.rfind('/');
   return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
 }
+int Run(const std::string& command, kelphost::Options& opt) {
+  if ((command == "main" || command == "exports") && !opt.args.empty())
+    return kelphost::BadArgument(command + " takes no arguments");
+  if (command == "main") {
+    // The first step that fails gives the exit code; the steps after it
+    // still run where they can.
+    int rc = kelphost::RunSampleInstall(opt);
+    if (rc != 0) return rc;
+    std::puts("");
+    rc = kelphost::RunApplicationView("KELP Sample");
+    std::puts("");
+    kelphost::Options settings = opt;
+    settings.args = {"KELP Sample"};
+    const int steps[] = {kelphost::RunSettings(settings), (std::puts(""), kelphost::RunSamplePrint(opt)),
+                         (std::puts(""), kelphost::RunExports(opt))};
+    for (int step : steps)
+      if (rc == 0) rc = step;
+    return rc;
+  }
+  if (command == "exports") return kelphost::RunExports(opt);
+  for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data"})
+    if (command == c) return kelphost::RunPrinterCommand(command, opt);
+  if (command == "describe") return kelphost::RunDescribe(opt);
+  if (command == "settings") return kelphost::RunSettings(opt);
+  if (command == "exclusive") return kelphost::RunExclusive(opt);
+  if (command == "query") return kelphost::RunQuery(opt);
+  if (command == "scan") return kelphost::RunScan(opt);
+  if (command == "caps") return kelphost::RunCaps(opt);
+  if (command == "devmode") return kelphost::RunDevmode(opt);
+  if (command == "sheet") return kelphost::RunSheet(opt);
+  if (command == "print") return kelphost::RunPrint(opt);
+  if (command == "decode") return kelphost::RunDecode(opt);
+  if (command == "render") return kelphost::RunRender(opt);
+  return kelphost::BadArgument("unknown command " + command + " (kelphost --help lists them)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,37 +135,20 @@ int main(int argc, char** argv) {
   }
   if (opt.sandbox.empty()) opt.sandbox = opt.bin_dir + "/../sandbox";
   opt.models_dir = KELP_SOURCE_DIR "/models";
-  std::string command = i < argc ? argv[i++] : "main";
-  for (; i < argc; ++i) opt.args.push_back(argv[i]);
-
-  if ((command == "main" || command == "exports") && !opt.args.empty())
-    return kelphost::BadArgument(command + " takes no arguments");
-  if (command == "main") {
-    int rc = kelphost::RunSampleInstall(opt);
-    std::puts("");
-    if (rc == 0) rc |= kelphost::RunApplicationView("KELP Sample");
-    std::puts("");
-    kelphost::Options settings = opt;
-    settings.args = {"KELP Sample"};
-    rc |= kelphost::RunSettings(settings);
-    std::puts("");
-    rc |= kelphost::RunSamplePrint(opt);
-    std::puts("");
-    return kelphost::RunExports(opt) | rc;
+  if (i >= argc) {
+    Usage();
+    std::fputs("kelphost: no command given (kelphost --help lists them)\n", stderr);
+    return kelphost::kBadArguments;
   }
-  if (command == "exports") return kelphost::RunExports(opt);
-  for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data"})
-    if (command == c) return kelphost::RunPrinterCommand(command, opt);
-  if (command == "describe") return kelphost::RunDescribe(opt);
-  if (command == "settings") return kelphost::RunSettings(opt);
-  if (command == "exclusive") return kelphost::RunExclusive(opt);
-  if (command == "query") return kelphost::RunQuery(opt);
-  if (command == "scan") return kelphost::RunScan(opt);
-  if (command == "caps") return kelphost::RunCaps(opt);
-  if (command == "devmode") return kelphost::RunDevmode(opt);
-  if (command == "sheet") return kelphost::RunSheet(opt);
-  if (command == "print") return kelphost::RunPrint(opt);
-  if (command == "decode") return kelphost::RunDecode(opt);
-  if (command == "render") return kelphost::RunRender(opt);
-  return kelphost::BadArgument("unknown command " + command + " (kelphost --help lists them)");
+  const std::string command = argv[i++];
+  for (; i < argc; ++i) opt.args.push_back(argv[i]);
+  // Whatever a command meets, it ends with one line and an exit code, never
+  // with an abort.
+  try {
+    return Run(command, opt);
+  } catch (const std::exception& e) {
+    return kelphost::Failure(command + ": " + e.what());
+  } catch (...) {
+    return kelphost::Failure(command + ": an unexpected failure");
+  }
 }

@@ -10,6 +10,7 @@
 #include "platform/sandbox.h"
 #include "platform/win32.h"
 #include "tools/gdiplay/gdi_player.h"
+#include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 #include "tools/stream/stream_decoder.h"
 #include "tools/stream/stream_render.h"
@@ -28,6 +29,11 @@ std::u16string Wide(const std::string& s) {
 // Where the spool output library writes the stream, in the sandbox.
 const char16_t kStreamPath[] = u"C:\\Windows\\Temp\\kelphost.stream";
 const char16_t kCallsPath[] = u"C:\\Windows\\Temp\\kelphost.calls";
+
+constexpr char kRenderUsage[] = "FILE --png OUT [--page N] [--dpi D]";
+// Pictures are drawn in bands, so their size is bounded by the page's 40,000
+// pixels a side rather than by memory.
+constexpr uint64_t kLargestDpi = 4800;
 
 bool PointOutputLibrary(const std::u16string& printer) {
   HANDLE h = nullptr;
@@ -60,50 +66,36 @@ bool Setting(const std::string& text, std::pair<std::string, long long>& out) {
 }  // namespace
 
 int RunPrint(const Options& opt) {
-  std::vector<std::string> pos;
-  std::string out = "print.stream", png;
+  Arguments a;
+  if (!ParseArguments("print", opt.args,
+                      {{"--out", "--png", "--devmode"},
+                       {},
+                       2,
+                       2,
+                       "NAME SCRIPT [--out FILE] [--devmode FILE] [--set KEY=VALUE ...] [--png FILE]",
+                       {"--set"}},
+                      &a))
+    return kBadArguments;
+  const std::vector<std::string>& pos = a.words;
+  const std::string out = a.Flag("--out", "print.stream"), png = a.Flag("--png", "");
   kelpplay::PrintOptions print;
-  for (size_t i = 0; i < opt.args.size(); ++i) {
-    const std::string& a = opt.args[i];
-    if (a == "--out" && i + 1 < opt.args.size()) {
-      out = opt.args[++i];
-    } else if (a == "--png" && i + 1 < opt.args.size()) {
-      png = opt.args[++i];
-    } else if (a == "--devmode" && i + 1 < opt.args.size()) {
-      if (!ReadDevmodeFile(opt.args[++i], &print.devmode)) return 1;
-    } else if (a == "--set" && i + 1 < opt.args.size()) {
-      std::pair<std::string, long long> s;
-      if (!Setting(opt.args[++i], s)) {
-        std::fprintf(stderr, "kelphost: --set takes KEY=VALUE\n");
-        return 2;
-      }
-      print.settings.push_back(s);
-    } else {
-      pos.push_back(a);
-    }
+  for (const std::string& set : a.lists["--set"]) {
+    std::pair<std::string, long long> s;
+    if (!Setting(set, s)) return BadArgument("print: --set takes KEY=VALUE with a whole number, not " + set);
+    print.settings.push_back(s);
   }
-  if (pos.size() != 2) {
-    std::fprintf(stderr,
-                 "usage: kelphost print NAME SCRIPT [--out FILE] [--devmode FILE] [--set KEY=VALUE ...] "
-                 "[--png FILE]\n");
-    return 2;
-  }
-  if (!kelp::sandbox::SetRoot(opt.sandbox)) {
-    std::fprintf(stderr, "kelphost: cannot use %s as the sandbox\n", opt.sandbox.c_str());
-    return 1;
-  }
+  if (a.Has("--devmode") && !ReadDevmodeFile(a.Flag("--devmode", ""), &print.devmode)) return kBadArguments;
+  std::string text, why;
+  if (!ReadInputFile("print", pos[1], kLargestTextFile, &text)) return kBadArguments;
   kelpplay::PageScript script;
-  std::string why;
-  if (!kelpplay::LoadPageScript(pos[1], script, &why)) {
-    std::fprintf(stderr, "kelphost: %s: %s\n", pos[1].c_str(), why.c_str());
-    return 1;
-  }
+  if (!kelpplay::ParsePageScript(text, script, &why)) return BadArgument("print: " + pos[1] + ": " + why);
+  if (!kelp::sandbox::SetRoot(opt.sandbox))
+    return Failure("print: cannot use " + opt.sandbox + " as the sandbox");
   print.printer = Wide(pos[0]);
-  if (!PointOutputLibrary(print.printer)) {
-    std::fprintf(stderr, "kelphost: printer \"%s\" or its driver is not installed\n", pos[0].c_str());
-    return 1;
-  }
+  if (!PointOutputLibrary(print.printer))
+    return Failure("print: printer \"" + pos[0] + "\" or its driver is not installed");
   kelpplay::PrintReport report = kelpplay::PrintScript(script, print);
+  if (!report.ok && report.pages == 0) return Failure("print: " + report.error);
   std::printf("printed \"%s\" on %s: %d pages%s, %d drawing calls (%d refused), job %u\n",
               script.document.c_str(), pos[0].c_str(), report.pages,
               report.raster ? (" in " + std::to_string(report.bands) + " bands").c_str() : "",
@@ -112,49 +104,35 @@ int RunPrint(const Options& opt) {
               report.gdi.ulVertRes, report.gdi.ulLogPixelsX, report.gdi.cBitsPixel * report.gdi.cPlanes,
               report.raster ? "raster" : "vector");
   for (const std::string& n : report.notes) std::printf("  %s\n", n.c_str());
-  if (!report.ok) std::fprintf(stderr, "kelphost: %s\n", report.error.c_str());
-  std::string stream = kelp::sandbox::HostPath(kStreamPath);
+  const std::string stream = kelp::sandbox::HostPath(kStreamPath);
   std::error_code ec;
-  if (stream.empty() || !fs::exists(stream) ||
-      !fs::copy_file(stream, out, fs::copy_options::overwrite_existing, ec)) {
-    std::fprintf(stderr, "kelphost: no stream was written\n");
-    return 1;
-  }
+  if (stream.empty() || !fs::exists(stream, ec) ||
+      !fs::copy_file(stream, out, fs::copy_options::overwrite_existing, ec))
+    return Failure("print: " + (report.ok ? "no stream was written to " + out : report.error));
   std::vector<uint8_t> bytes;
-  kelpstream::ReadFile(out, bytes);
+  if (!kelpstream::ReadFile(out, bytes)) return Failure("print: cannot read back " + out);
   std::printf("stream %s: %zu bytes\n", out.c_str(), bytes.size());
   kelpstream::Stream s = kelpstream::DecodeStream(bytes);
   kelpstream::PrintSummary(stdout, s);
+  if (!report.ok) return Failure("print: " + report.error);
   if (!png.empty()) {
-    if (!kelpstream::RenderPagePng(s, 0, 100, png, &why)) {
-      std::fprintf(stderr, "kelphost: %s\n", why.c_str());
-      return 1;
-    }
+    if (!kelpstream::RenderPagePng(s, 0, 100, png, &why)) return Failure("print: " + why);
     std::printf("page 1 drawn into %s\n", png.c_str());
   }
-  return report.ok ? 0 : 1;
+  return 0;
 }
 
 int RunDecode(const Options& opt) {
-  std::vector<std::string> pos;
-  bool records = true;
-  for (const std::string& a : opt.args) {
-    if (a == "--blocks")
-      records = false;
-    else
-      pos.push_back(a);
-  }
-  if (pos.size() != 1) {
-    std::fprintf(stderr, "usage: kelphost decode FILE [--blocks]\n");
-    return 2;
-  }
-  std::vector<uint8_t> bytes;
-  if (!kelpstream::ReadFile(pos[0], bytes)) {
-    std::fprintf(stderr, "kelphost: cannot read %s\n", pos[0].c_str());
-    return 1;
-  }
+  Arguments a;
+  if (!ParseArguments("decode", opt.args, {{}, {"--blocks"}, 1, 1, "FILE [--blocks]"}, &a))
+    return kBadArguments;
+  std::string file;
+  if (!ReadInputFile("decode", a.words[0], kLargestInputFile, &file)) return kBadArguments;
+  if (file.empty()) return Failure("decode: " + a.words[0] + " is empty: no print stream");
+  const std::vector<uint8_t> bytes(file.begin(), file.end());
+  file.clear();
   kelpstream::Stream s = kelpstream::DecodeStream(bytes);
-  kelpstream::PrintStream(stdout, s, records);
+  kelpstream::PrintStream(stdout, s, !a.Has("--blocks"));
   kelpstream::PrintSummary(stdout, s);
   size_t problems = s.problems.size();
   for (const auto& page : s.pages) {
@@ -162,63 +140,73 @@ int RunDecode(const Options& opt) {
     kelpstream::DecodeDisplayList(page.displayList, p);
     problems += p.size();
   }
-  return problems ? 1 : 0;
+  if (problems)
+    return Failure("decode: " + a.words[0] + ": " + std::to_string(problems) + " problems (listed above)");
+  if (s.blocks.empty()) return Failure("decode: " + a.words[0] + " holds no block of a print stream");
+  return 0;
 }
 
 int RunRender(const Options& opt) {
-  std::vector<std::string> pos;
-  std::string png;
-  size_t page = 1;
-  double dpi = 100;
-  for (size_t i = 0; i < opt.args.size(); ++i) {
-    const std::string& a = opt.args[i];
-    if (a == "--png" && i + 1 < opt.args.size())
-      png = opt.args[++i];
-    else if (a == "--page" && i + 1 < opt.args.size())
-      page = std::strtoul(opt.args[++i].c_str(), nullptr, 10);
-    else if (a == "--dpi" && i + 1 < opt.args.size())
-      dpi = std::strtod(opt.args[++i].c_str(), nullptr);
-    else
-      pos.push_back(a);
-  }
-  if (pos.size() != 1 || png.empty() || page == 0) {
-    std::fprintf(stderr, "usage: kelphost render FILE --png OUT [--page N] [--dpi D]\n");
-    return 2;
-  }
-  std::vector<uint8_t> bytes;
-  if (!kelpstream::ReadFile(pos[0], bytes)) {
-    std::fprintf(stderr, "kelphost: cannot read %s\n", pos[0].c_str());
-    return 1;
-  }
+  Arguments a;
+  if (!ParseArguments("render", opt.args, {{"--png", "--page", "--dpi"}, {}, 1, 1, kRenderUsage}, &a))
+    return kBadArguments;
+  uint64_t page = 1, dpi = 100;
+  if (!a.Has("--png"))
+    return BadArgument("render: --png OUT is missing (usage: kelphost render " + std::string(kRenderUsage) +
+                       ")");
+  if (a.Has("--page") && (!ParseUnsigned(a.Flag("--page", ""), 0xFFFF, &page) || page == 0))
+    return BadArgument("render: --page takes a page number from 1, not " + a.Flag("--page", ""));
+  if (a.Has("--dpi") && (!ParseUnsigned(a.Flag("--dpi", ""), kLargestDpi, &dpi) || dpi == 0))
+    return BadArgument("render: --dpi takes a resolution from 1 to " + std::to_string(kLargestDpi) +
+                       ", not " + a.Flag("--dpi", ""));
+  const std::string png = a.Flag("--png", "");
+  std::error_code ec;
+  if (png.empty() || fs::is_directory(png, ec))
+    return BadArgument("render: --png takes a file name, not " + png);
+  std::string file;
+  if (!ReadInputFile("render", a.words[0], kLargestInputFile, &file)) return kBadArguments;
+  if (file.empty()) return Failure("render: " + a.words[0] + " is empty: no print stream");
+  const std::vector<uint8_t> bytes(file.begin(), file.end());
+  file.clear();
   std::string why;
-  if (!kelpstream::RenderPagePng(kelpstream::DecodeStream(bytes), page - 1, dpi, png, &why)) {
-    std::fprintf(stderr, "kelphost: %s\n", why.c_str());
-    return 1;
-  }
-  std::printf("page %zu of %s drawn into %s at %g dpi\n", page, pos[0].c_str(), png.c_str(), dpi);
+  if (!kelpstream::RenderPagePng(kelpstream::DecodeStream(bytes), page - 1, static_cast<double>(dpi), png,
+                                 &why))
+    return Failure("render: " + a.words[0] + ": " + why);
+  std::printf("page %llu of %s drawn into %s at %llu dpi\n", static_cast<unsigned long long>(page),
+              a.words[0].c_str(), png.c_str(), static_cast<unsigned long long>(dpi));
   return 0;
 }
 
 int RunSamplePrint(const Options& opt) {
-  // The drawing records of the vector mode are not part of this build yet:
-  // the sample is printed in raster mode, where the engine draws each band
-  // and the driver sends it as an image, in black and white.
-  std::string stream = (fs::path(opt.bin_dir) / ".." / "sample.stream").lexically_normal().string();
-  std::string png = (fs::path(opt.bin_dir) / ".." / "sample-page1.png").lexically_normal().string();
-  Options print = opt;
-  print.args = {"KELP Sample", opt.models_dir + "/SampleDocument.kps",
-                "--out",       stream,
-                "--png",       png,
-                "--set",       "kdmImagePrint=1",
-                "--set",       "kdmColorProcess=1",
-                "--set",       "dmColor=1"};
-  std::printf("printing the sample document on \"KELP Sample\"\n");
-  int rc = RunPrint(print);
-  std::vector<uint8_t> bytes;
-  if (rc == 0 && kelpstream::ReadFile(stream, bytes)) {
-    kelpstream::Stream s = kelpstream::DecodeStream(bytes);
-    std::printf("job text:\n");
-    for (const std::string& text : s.jobTexts) std::printf("%s\n", kelpstream::ShowText(text).c_str());
+  // The sample document as the printer's defaults print it (vector mode, in
+  // colour), then once more in raster mode, where the engine draws each band
+  // and the driver sends it as an image: two pictures beside each other.
+  const fs::path build = (fs::path(opt.bin_dir) / "..").lexically_normal();
+  struct Run {
+    const char* what;
+    const char* stream;
+    const char* png;
+    std::vector<std::string> settings;
+  };
+  const Run runs[] = {
+      {"as the printer's defaults say", "sample.stream", "sample-page1.png", {}},
+      {"in raster mode", "sample-raster.stream", "sample-raster-page1.png", {"--set", "kdmImagePrint=1"}},
+  };
+  int rc = 0;
+  for (const Run& r : runs) {
+    const std::string stream = (build / r.stream).string(), png = (build / r.png).string();
+    Options print = opt;
+    print.args = {"KELP Sample", opt.models_dir + "/SampleDocument.kps", "--out", stream, "--png", png};
+    print.args.insert(print.args.end(), r.settings.begin(), r.settings.end());
+    std::printf("%sprinting the sample document on \"KELP Sample\" %s\n", &r == runs ? "" : "\n", r.what);
+    const int printed = RunPrint(print);
+    std::vector<uint8_t> bytes;
+    if (printed == 0 && &r == runs && kelpstream::ReadFile(stream, bytes)) {
+      kelpstream::Stream s = kelpstream::DecodeStream(bytes);
+      std::printf("job text:\n");
+      for (const std::string& text : s.jobTexts) std::printf("%s\n", kelpstream::ShowText(text).c_str());
+    }
+    if (!rc) rc = printed;
   }
   return rc;
 }

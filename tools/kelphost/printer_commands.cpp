@@ -46,7 +46,8 @@ HANDLE Open(const std::string& name, ACCESS_MASK access) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
   HANDLE h = nullptr;
   if (!OpenPrinterW(n.data(), &h, &defaults)) {
-    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (error %u)\n", name.c_str(), GetLastError());
+    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (%s)\n", name.c_str(),
+                 ErrorText(GetLastError()).c_str());
     return nullptr;
   }
   return h;
@@ -129,8 +130,8 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
   info.pDependentFiles = dependent.size() > 1 ? dependent.data() : nullptr;
   info.pDefaultDataType = raw.data();
   if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) {
-    std::fprintf(stderr, "kelphost: cannot add driver \"%s\" (error %u)\n", driver_name.c_str(),
-                 GetLastError());
+    std::fprintf(stderr, "kelphost: cannot add driver \"%s\" (%s)\n", driver_name.c_str(),
+                 ErrorText(GetLastError()).c_str());
     return false;
   }
   return true;
@@ -177,15 +178,16 @@ int Install(const Options& opt, const std::string& name, const std::string& driv
     info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     if (!h) {
-      std::fprintf(stderr, "kelphost: cannot add printer \"%s\" (error %u)\n", name.c_str(), GetLastError());
+      std::fprintf(stderr, "kelphost: cannot add printer \"%s\" (%s)\n", name.c_str(),
+                   ErrorText(GetLastError()).c_str());
       return 1;
     }
     ClosePrinter(h);
   } else {
     std::u16string full = Wide(server) + u"\\" + Wide(name);
     if (!AddPrinterConnectionW(full.data())) {
-      std::fprintf(stderr, "kelphost: cannot connect to \"%s\\%s\" (error %u)\n", server.c_str(),
-                   name.c_str(), GetLastError());
+      std::fprintf(stderr, "kelphost: cannot connect to \"%s\\%s\" (%s)\n", server.c_str(), name.c_str(),
+                   ErrorText(GetLastError()).c_str());
       return 1;
     }
   }
@@ -201,7 +203,8 @@ int Show(const std::string& name) {
   auto driver =
       Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 3, b, n, need); });
   if (info.empty() || driver.empty()) {
-    std::fprintf(stderr, "kelphost: cannot read printer \"%s\" (error %u)\n", name.c_str(), GetLastError());
+    std::fprintf(stderr, "kelphost: cannot read printer \"%s\" (%s)\n", name.c_str(),
+                 ErrorText(GetLastError()).c_str());
     ClosePrinter(h);
     return 1;
   }
@@ -245,7 +248,8 @@ int GetData(const std::string& printer, const std::string& value) {
   if (rc == ERROR_MORE_DATA) rc = GetPrinterDataW(h, v.data(), &type, data.data(), needed, &needed);
   ClosePrinter(h);
   if (rc != ERROR_SUCCESS) {
-    std::fprintf(stderr, "kelphost: %s: no value \"%s\" (error %u)\n", printer.c_str(), value.c_str(), rc);
+    std::fprintf(stderr, "kelphost: %s: no value \"%s\" (%s)\n", printer.c_str(), value.c_str(),
+                 ErrorText(rc).c_str());
     return 1;
   }
   if (type == REG_SZ) {
@@ -301,7 +305,7 @@ int SetData(const std::string& printer, const std::string& value, DWORD t, std::
   DWORD rc = SetPrinterDataW(h, v.data(), t, data.data(), static_cast<DWORD>(data.size()));
   ClosePrinter(h);
   if (rc != ERROR_SUCCESS) {
-    std::fprintf(stderr, "kelphost: cannot write \"%s\" (error %u)\n", value.c_str(), rc);
+    std::fprintf(stderr, "kelphost: cannot write \"%s\" (%s)\n", value.c_str(), ErrorText(rc).c_str());
     return 1;
   }
   return 0;
@@ -347,15 +351,34 @@ int RunPrinterCommand(const std::string& command, const Options& opt) {
   return SetData(pos[0], pos[1], type, std::move(data));
 }
 
-// The main job: a fresh sandbox with the sample printer and a connection to
-// it on a print server, shown as the spooler reports them.
+// The main job: the sample printer and a connection to it on a print server,
+// shown as the spooler reports them. The build's own sandbox is made anew
+// each time; a sandbox folder named with --sandbox is the user's and is kept:
+// what it lacks of the two is installed, what it has is used as it is.
 int RunSampleInstall(Options opt) {
   std::error_code ec;
   if (opt.sandbox_is_default) fs::remove_all(opt.sandbox, ec);
   if (!OpenSandbox(opt)) return 1;
-  std::printf("sandbox %s\n", kelp::sandbox::Root().c_str());
-  if (Install(opt, kPrinterName, kDriverName, "IP_192.168.0.20", "") != 0) return 1;
-  if (Install(opt, kPrinterName, kDriverName, "IP_192.168.0.20", kServerName) != 0) return 1;
+  std::printf("sandbox %s (%s)\n", kelp::sandbox::Root().c_str(),
+              opt.sandbox_is_default ? "the build's own, made anew for the main job"
+                                     : "kept as it is: what the main job needs is added where it is missing");
+  const std::u16string local = Wide(kPrinterName),
+                       connection = Wide(std::string(kServerName) + "\\" + kPrinterName);
+  const std::vector<std::u16string> there = kelp::sandbox::Printers();
+  auto has = [&](const std::u16string& name) {
+    for (const std::u16string& n : there)
+      if (lstrcmpiW(reinterpret_cast<LPCWSTR>(n.c_str()), reinterpret_cast<LPCWSTR>(name.c_str())) == 0)
+        return true;
+    return false;
+  };
+  for (const bool server : {false, true}) {
+    const std::string shown = server ? std::string(kServerName) + "\\" + kPrinterName : kPrinterName;
+    if (has(server ? connection : local)) {
+      std::printf("\"%s\" is already installed: used as it is\n", shown.c_str());
+    } else if (Install(opt, kPrinterName, kDriverName, "IP_192.168.0.20", server ? kServerName : "") != 0) {
+      return 1;
+    }
+  }
   std::puts("");
   List();
   std::puts("");

@@ -25,10 +25,15 @@
 namespace kelphost {
 namespace {
 
+int CheckDevmodeArguments(const Arguments& a);
+
 // One row per question.
 const QueryQuestion kQuestions[] = {
-    {"devmode", {{"--mode", "--in", "--out"}, {}, 0, 0, "[--mode M] [--in FILE] [--out FILE]"}, QueryDevmode},
-    {"status", {{}, {}, 0, 2, "[ID [VALUE]]"}, QueryStatus},
+    {"devmode",
+     {{"--mode", "--in", "--out"}, {}, 0, 0, "[--mode M] [--in FILE] [--out FILE]"},
+     QueryDevmode,
+     CheckDevmodeArguments},
+    {"status", {{}, {}, 0, 2, "[ID [VALUE]]"}, QueryStatus, CheckStatusArguments},
     {"caps", {{}, {}, 0, 0, ""}, QueryCaps},
 };
 
@@ -66,7 +71,10 @@ int RunQuery(const Options& opt) {
   uint64_t level = 0;
   if (a.Has("--level") && !ParseUnsigned(a.Flag("--level", ""), 16, &level))
     return BadArgument(command + ": --level takes a level 0-16");
-  if (!kelp::sandbox::SetRoot(opt.sandbox)) return BadArgument(command + ": no sandbox at " + opt.sandbox);
+  if (q->check)
+    if (const int bad = q->check(a)) return bad;
+  if (!kelp::sandbox::SetRoot(opt.sandbox))
+    return Failure(command + ": cannot use " + opt.sandbox + " as the sandbox");
   CtxCacheInit();
   SysInitLocks();
   ExcInstallLibraryForms();
@@ -74,7 +82,8 @@ int RunQuery(const Options& opt) {
   const int version = KELPDrvCheckAPIVer(printer.c_str());
   const int handle = KELPDrvEnable(printer.c_str());
   if (!handle) {
-    std::fprintf(stderr, "kelphost: no driver-query session for \"%s\"\n", printer.c_str());
+    std::fprintf(stderr, "kelphost: %s: no driver-query session for \"%s\" (%s)\n", command.c_str(),
+                 printer.c_str(), ErrorText(GetLastError()).c_str());
   } else {
     // As a program of this interface's version would: the level it knows,
     // or the one asked for.
@@ -92,13 +101,26 @@ int RunQuery(const Options& opt) {
 
 // --- devmode -----------------------------------------------------------------------------
 
+namespace {
+
+int CheckDevmodeArguments(const Arguments& a) {
+  uint64_t mode = 0;
+  if (a.Has("--mode") && !ParseUnsigned(a.Flag("--mode", ""), 0x7FFFFFFF, &mode))
+    return BadArgument("query devmode: --mode takes a number from 0 to 0x7FFFFFFF, not " +
+                       a.Flag("--mode", ""));
+  if (IsFolder(a.Flag("--out", "")))
+    return BadArgument("query devmode: " + a.Flag("--out", "") + " is a folder, not a file");
+  std::vector<BYTE> in;
+  if (a.Has("--in") && !ReadDevmodeFile(a.Flag("--in", ""), &in)) return kBadArguments;
+  return 0;
+}
+
+}  // namespace
+
 int QueryDevmode(int handle, const std::string&, const Arguments& a) {
   uint64_t mode = kKelpDrvModeStored;
   const std::string inFile = a.Flag("--in", ""), outFile = a.Flag("--out", "");
-  if (a.Has("--mode") && !ParseUnsigned(a.Flag("--mode", ""), 0x7FFFFFFF, &mode))
-    return BadArgument("query devmode: --mode takes a number");
-  for (const std::string& f : {inFile, outFile})
-    if (IsFolder(f)) return BadArgument("query devmode: " + f + " is a folder, not a file");
+  if (a.Has("--mode")) ParseUnsigned(a.Flag("--mode", ""), 0x7FFFFFFF, &mode);
   std::vector<BYTE> in;
   if (!inFile.empty()) {
     if (!ReadDevmodeFile(inFile, &in)) return kBadArguments;
@@ -108,11 +130,16 @@ int QueryDevmode(int handle, const std::string&, const Arguments& a) {
   const int size =
       in.empty() ? KELPDrvGetDevmode(handle, m, nullptr) : KELPDrvGetDevmodeEx(handle, m, nullptr, in.data());
   std::printf("mode 0x%x: size %d, last error %d\n", m, size, KELPDrvGetLastError(handle));
-  if (size <= 0) return 1;
+  if (size <= 0)
+    return Failure("query devmode: no device mode for mode " + std::to_string(m) + " (size " +
+                   std::to_string(size) + ", last error " + std::to_string(KELPDrvGetLastError(handle)) +
+                   ")");
   std::vector<BYTE> out(static_cast<size_t>(size), 0);
   const int again = in.empty() ? KELPDrvGetDevmode(handle, m, out.data())
                                : KELPDrvGetDevmodeEx(handle, m, out.data(), in.data());
-  if (again != size) return 1;
+  if (again != size)
+    return Failure("query devmode: the device mode's second call answered " + std::to_string(again) +
+                   ", not " + std::to_string(size));
   PrintDevmodeFields(out);
   DriverContext* ctx = QryContextOf(handle);
   static const WORD kShown[] = {opt::kdmMachineID,    opt::kdmDstResolutionBoth, opt::kdmColorMode,

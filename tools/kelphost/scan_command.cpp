@@ -18,6 +18,7 @@
 #include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 #include "tools/kelphost/png_file.h"
+#include "tools/stream/png_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -71,11 +72,14 @@ HMODULE Load(const std::u16string& path) {
 
 template <typename Fn>
 Fn Proc(HMODULE m, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+  return GetProcAddressAs<Fn>(m, name);
 }
 
-// A DIB read into RGB rows, top line first.
-bool DecodeDib(const BYTE* p, size_t size, Picture* pic) {
+// A DIB written as a PNG file row by row, top line first: the picture takes
+// the memory of one row beside the DIB, however large the scan. The DIB's
+// size and resolution go to `pic` (its pixels stay empty). False when the
+// DIB is not one this reads or the file cannot be written.
+bool WriteDibPng(const BYTE* p, size_t size, const std::string& path, Picture* pic) {
   auto u32 = [&](size_t at) {
     return DWORD{p[at]} | DWORD{p[at + 1]} << 8 | DWORD{p[at + 2]} << 16 | DWORD{p[at + 3]} << 24;
   };
@@ -91,10 +95,12 @@ bool DecodeDib(const BYTE* p, size_t size, Picture* pic) {
   pic->width = static_cast<DWORD>(width);
   pic->height = static_cast<DWORD>(height);
   pic->dpi = static_cast<DWORD>((u32(24) * 254 + 5000) / 10000);
-  pic->rgb.resize(3ull * width * height);
+  kelpstream::PngRows png;
+  if (!png.Open(path, pic->width, pic->height, pic->dpi, nullptr)) return false;
+  std::vector<BYTE> line(3ull * width);
   for (LONG y = 0; y < height; ++y) {
     const BYTE* r = rows + row * static_cast<size_t>(height - 1 - y);
-    BYTE* out = pic->rgb.data() + 3ull * width * y;
+    BYTE* out = line.data();
     for (LONG x = 0; x < width; ++x) {
       DWORD i = 0;
       if (bits == 24) {
@@ -111,8 +117,9 @@ bool DecodeDib(const BYTE* p, size_t size, Picture* pic) {
       out[3 * x + 1] = palette[4 * i + 1];
       out[3 * x + 2] = palette[4 * i];
     }
+    if (!png.Row(line.data())) return false;
   }
-  return true;
+  return png.Finish(nullptr);
 }
 
 bool WriteBitmap(const std::string& path, const BYTE* dib, size_t size) {
@@ -162,6 +169,8 @@ int RunScan(const Options& opt) {
   uint64_t dpi = 0;
   KtwScanArea area{};
   if (out.empty()) return BadArgument("scan: --out FILE.bmp is missing");
+  std::error_code ec;
+  if (fs::is_directory(out, ec)) return BadArgument("scan: --out takes a file name, not the folder " + out);
   if (std::find(std::begin(kModes), std::end(kModes), mode) == std::end(kModes))
     return BadArgument("scan: no mode " + mode + " (Text, Halftone, Gray, EightColour or Colour)");
   if (!ParseArea(area_text, &area))
@@ -226,16 +235,19 @@ int RunScan(const Options& opt) {
   if (status == 0) status = Drive([&](DWORD* p) { return size(&frame, p); }, &progress);
   if (status == 0) status = Drive([&](DWORD* p) { return dib(&image, 0, p); }, &progress);
   if (status != 0) {
-    std::fprintf(stderr, "kelphost: the scan failed with status 0x%X\n", status);
+    std::fprintf(stderr, "kelphost: scan: the scan failed with status 0x%X\n", status);
   } else if (image) {
     const SIZE_T bytes = GlobalSize(image);
     const auto* p = static_cast<const BYTE*>(GlobalLock(image));
     Picture pic;
     const std::string png = fs::path(out).replace_extension(".png").string();
-    if (!p || !DecodeDib(p, bytes, &pic)) {
-      std::fputs("kelphost: the scanner library delivered no readable DIB\n", stderr);
-    } else if (!WriteBitmap(out, p, bytes) || !WritePng(png, pic)) {
-      std::fprintf(stderr, "kelphost: cannot write %s or %s\n", out.c_str(), png.c_str());
+    if (!p) {
+      std::fputs("kelphost: scan: the scanner library delivered no image\n", stderr);
+    } else if (!WriteBitmap(out, p, bytes)) {
+      std::fprintf(stderr, "kelphost: scan: cannot write %s\n", out.c_str());
+    } else if (!WriteDibPng(p, bytes, png, &pic)) {
+      std::fprintf(stderr, "kelphost: scan: the image is no DIB this reads, or %s cannot be written\n",
+                   png.c_str());
     } else {
       std::printf("scanned %s, %s at %u dpi: %u x %u pixels (%u bits per pixel), %s connection\n",
                   area_text.c_str(), mode.c_str(), pic.dpi, pic.width, pic.height, p[14] | p[15] << 8,

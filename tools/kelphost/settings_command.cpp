@@ -84,7 +84,7 @@ std::string ValueText(DriverContext* ctx, WORD id, UINT64 raw) {
   if (TblIsAnsiType(type) || TblIsWideType(type)) {
     WCHAR text[64] = {};
     OptGetString(ctx, option, text, 64);
-    return "\"" + Narrow(text) + "\"";
+    return std::string("\"").append(Narrow(text)).append("\"");
   }
   std::string out = std::to_string(raw);
   const OptionKey* key = OptFindKey(ctx, id);
@@ -107,7 +107,8 @@ std::string DescribedValues(DriverContext* ctx, WORD id) {
        e = OptNextValueEntry(node, e)) {
     const WORD choice = OptGetEntryValueId(node, e, nullptr);
     const SymbolRecord* symbol = TblFindSymbolByChoice(ctx, id, choice);
-    std::string name = symbol && symbol->name ? symbol->name : "#" + std::to_string(choice);
+    std::string name =
+        symbol && symbol->name ? symbol->name : std::string("#").append(std::to_string(choice));
     if (name.size() > 4 && name.rfind('_') != std::string::npos) name = name.substr(name.rfind('_') + 1);
     out += " ";
     if (choice == current) out += "*";
@@ -124,7 +125,7 @@ void PrintOptions(DriverContext* ctx, const std::vector<BYTE>& before) {
     const WORD id = static_cast<WORD>(ctx->keys->keys[i].id);
     if (!DescFindOptionNode(id, ctx)) continue;
     std::string key = Narrow(OptGetKeyName(ctx, id));
-    if (key.empty()) key = "#" + std::to_string(id);
+    if (key.empty()) key = std::string("#").append(std::to_string(id));
     const OptionKey* option = OptFindKey(ctx, id);
     const UINT64 raw = OptGetRaw(ctx, id);
     std::string line = "  " + key;
@@ -165,7 +166,7 @@ void PrintSelectable(DriverContext* ctx) {
     } else if (n == 0) {
       line += "none";
     } else {
-      for (UINT k = 0; k < n; ++k) line += (k ? " " : "") + std::to_string(values[k]);
+      for (UINT k = 0; k < n; ++k) line.append(k ? " " : "").append(std::to_string(values[k]));
     }
     std::puts(line.c_str());
   }
@@ -174,7 +175,10 @@ void PrintSelectable(DriverContext* ctx) {
 void PrintEnvironment(const DriverContext* ctx) {
   std::string line = "environment ";
   for (DWORD i = 0; i < kEnvCount; ++i)
-    line += " " + std::string(kEnvNames[i]) + "=" + std::to_string(DmGetEnvOf(ctx, static_cast<DmEnv>(i)));
+    line.append(" ")
+        .append(kEnvNames[i])
+        .append("=")
+        .append(std::to_string(DmGetEnvOf(ctx, static_cast<DmEnv>(i))));
   std::puts(line.c_str());
 }
 
@@ -190,8 +194,8 @@ int RunSettings(const Options& opt) {
   std::u16string name = Wide16(opt.args[0]);
   HANDLE printer = nullptr;
   if (!OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer, nullptr)) {
-    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (error %u)\n", opt.args[0].c_str(),
-                 GetLastError());
+    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (%s)\n", opt.args[0].c_str(),
+                 ErrorText(GetLastError()).c_str());
     return 1;
   }
   CtxCacheInit();

@@ -17,6 +17,7 @@
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
+#include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 #include "tools/kelphost/page_picture.h"
 #include "tools/kelphost/sheet_changes.h"
@@ -28,20 +29,10 @@ namespace ui = kelp::sandbox::ui;
 namespace fs = std::filesystem;
 
 constexpr int kTabControl = 0x3020;
-constexpr std::uintmax_t kLargestScript = 0x10000;
+constexpr uint64_t kLargestScript = 0x10000;
+constexpr char kSheetUsage[] = "NAME [--printer] [--script FILE] [--png DIR] [--out FILE]";
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-std::string Flag(const std::vector<std::string>& args, const char* name) {
-  for (size_t i = 0; i + 1 < args.size(); ++i)
-    if (args[i] == name) return args[i + 1];
-  return std::string();
-}
-bool Has(const std::vector<std::string>& args, const char* name) {
-  for (const std::string& a : args)
-    if (a == name) return true;
-  return false;
-}
 
 void PrintControl(HWND control) {
   const ui::WindowState s = ui::Describe(control);
@@ -75,17 +66,6 @@ void ShowPages(const std::string& pngDir) {
   ui::SelectTab(ui::FindDescendant(sheet, kTabControl), 0);
 }
 
-bool ReadScript(const std::string& path, std::string* text) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > kLargestScript) return false;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return static_cast<bool>(in) || in.eof();
-}
-
 // The library's PrinterProperties, as the printing system calls it.
 BOOL PrinterSheet(HANDLE printer) {
   DWORD needed = 0;
@@ -96,7 +76,7 @@ BOOL PrinterSheet(HANDLE printer) {
   HMODULE library = info->pConfigFile ? LoadLibraryW(info->pConfigFile) : nullptr;
   if (!library) return FALSE;
   using Fn = BOOL(WINAPI*)(HWND, HANDLE);
-  auto fn = reinterpret_cast<Fn>(GetProcAddress(library, "PrinterProperties"));
+  auto fn = GetProcAddressAs<Fn>(library, "PrinterProperties");
   const BOOL ok = fn ? fn(nullptr, printer) : FALSE;
   FreeLibrary(library);
   return ok;
@@ -105,26 +85,30 @@ BOOL PrinterSheet(HANDLE printer) {
 }  // namespace
 
 int RunSheet(const Options& opt) {
-  if (opt.args.empty() || !kelp::sandbox::SetRoot(opt.sandbox)) {
-    std::fprintf(stderr, "usage: kelphost sheet NAME [--printer] [--script FILE] [--png DIR] [--out FILE]\n");
-    return 2;
-  }
-  const std::string name = opt.args[0];
-  const bool printerSheet = Has(opt.args, "--printer");
-  const std::string scriptFile = Flag(opt.args, "--script");
-  const std::string pngDir = Flag(opt.args, "--png");
-  const std::string outFile = Flag(opt.args, "--out");
+  Arguments a;
+  if (!ParseArguments("sheet", opt.args, {{"--script", "--png", "--out"}, {"--printer"}, 1, 1, kSheetUsage}, &a))
+    return kBadArguments;
+  const std::string name = a.words[0];
+  const bool printerSheet = a.Has("--printer");
+  const std::string scriptFile = a.Flag("--script", "");
+  const std::string pngDir = a.Flag("--png", "");
+  const std::string outFile = a.Flag("--out", "");
   std::string script;
-  if (!scriptFile.empty() && !ReadScript(scriptFile, &script)) {
-    std::fprintf(stderr, "kelphost: cannot read the script %s (at most 64 KiB)\n", scriptFile.c_str());
-    return 1;
+  if (a.Has("--script") && !ReadInputFile("sheet", scriptFile, kLargestScript, &script)) return kBadArguments;
+  if (a.Has("--png")) {
+    std::error_code ec;
+    fs::create_directories(pngDir, ec);
+    if (pngDir.empty() || !fs::is_directory(pngDir, ec))
+      return BadArgument("sheet: --png takes a folder for the pictures; " + pngDir + " cannot be one");
   }
-  if (!pngDir.empty()) fs::create_directories(pngDir);
+  if (!kelp::sandbox::SetRoot(opt.sandbox))
+    return Failure("sheet: cannot use " + opt.sandbox + " as the sandbox");
   std::u16string n = Wide(name);
   HANDLE h = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!OpenPrinterW(n.data(), &h, &defaults)) {
-    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (error %u)\n", name.c_str(), GetLastError());
+    std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (%s)\n", name.c_str(),
+                 ErrorText(GetLastError()).c_str());
     return 1;
   }
   ui::Reset();
@@ -175,7 +159,9 @@ int RunSheet(const Options& opt) {
     } else if (!outFile.empty()) {
       std::printf("no device mode was handed back: %s not written\n", outFile.c_str());
     }
-    if (r < 0) rc = 1;
+    if (r < 0)
+      rc = Failure("sheet: the document sheet of \"" + name + "\" could not be shown (" +
+                   ErrorText(GetLastError()) + ")");
   }
   if (!scriptOk) {
     std::fprintf(stderr, "kelphost: script: %s\n", error.c_str());

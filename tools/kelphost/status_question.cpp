@@ -31,12 +31,56 @@ void PrintRecord(const std::vector<BYTE>& r, int size) {
 
 }  // namespace
 
-int QueryStatus(int handle, const std::string&, const Arguments& a) {
-  uint64_t id = 0, value = 0;
+std::string QueryErrorText(int code) {
+  static const struct {
+    int code;
+    const char* text;
+  } kTexts[] = {
+      {kQryErrNone, "no error recorded"},
+      {kQryErrMode, "the mode is not one the call takes"},
+      {kQryErrStatusUnsupported, "the item is not supported at this level"},
+      {kQryErrNotForMachine, "the item does not apply to this model"},
+      {kQryErrMissingRecord, "the record is missing or too short"},
+      {kQryErrRevision, "the record's revision is not one the item knows"},
+      {kQryErrOptionRefused, "the value is not one the option takes"},
+      {kQryErrFontMissing, "the font is not installed"},
+      {kQryErrNoStampList, "there is no stamp list"},
+      {kQryErrFileUnusable, "the file cannot be used"},
+      {kQryErrBadCharacter, "the text holds a character it may not"},
+      {kQryErrExtendedSet, "the extended setting cannot be made"},
+      {kQryErrExtendedGet, "the extended setting cannot be read"},
+      {kQryErrAdminNeeded, "it needs an administrator"},
+      {kQryErrRulesRefused, "the printer's rules refuse the value"},
+      {kQryErrGeneral, "a general failure"},
+      {kQryErrDeviceQuery, "the device query failed"},
+      {kQryErrDeviceQueryAccess, "the device query was denied access"},
+      {kQryErrDeviceQueryBadEnv, "the device query's environment is wrong"},
+      {kQryErrUserMacro, "the user macro refuses it"},
+      {kQryErrSettingsFile, "the settings file cannot be used"},
+      {kQryErrTerminalServer, "not on a terminal-server session"},
+  };
+  for (const auto& t : kTexts)
+    if (t.code == code) return std::string(t.text) + " (last error " + std::to_string(code) + ")";
+  return code < 0 ? "no last error is kept at this level" : "last error " + std::to_string(code);
+}
+
+int CheckStatusArguments(const Arguments& a) {
+  uint64_t id = 0;
+  uint32_t value = 0;
   if (!a.words.empty() && (!ParseUnsigned(a.words[0], 512, &id) || id == 0))
-    return BadArgument("query status: ID is a status id 1-512");
-  if (a.words.size() > 1 && !ParseUnsigned(a.words[1], 0xFFFFFFFFu, &value))
-    return BadArgument("query status: VALUE is a number");
+    return BadArgument("query status: ID takes a status id from 1 to 512, not " + a.words[0]);
+  if (a.words.size() > 1 && !ParseWord32(a.words[1], &value))
+    return BadArgument("query status: VALUE takes a whole number from -2147483648 to 4294967295, not " +
+                       a.words[1]);
+  return 0;
+}
+
+int QueryStatus(int handle, const std::string&, const Arguments& a) {
+  uint64_t id = 0;
+  uint32_t value = 0;
+  if (const int bad = CheckStatusArguments(a)) return bad;
+  if (!a.words.empty()) ParseUnsigned(a.words[0], 512, &id);
+  if (a.words.size() > 1) ParseWord32(a.words[1], &value);
   std::vector<BYTE> record(kLargestRecord, 0);
   if (a.words.empty()) {
     BYTE bits[kQryBitmapBytes] = {};
@@ -57,7 +101,9 @@ int QueryStatus(int handle, const std::string&, const Arguments& a) {
   if (a.words.size() == 1) {
     const int got = KELPDrvGetStatus(handle, static_cast<int>(item), record.data(), 1);
     std::printf("status %lu: %d, last error %d\n", item + 0UL, got, KELPDrvGetLastError(handle));
-    if (got < 0) return 1;
+    if (got < 0)
+      return Failure("query status: item " + std::to_string(item) + " cannot be read (last error " +
+                     std::to_string(KELPDrvGetLastError(handle)) + ")");
     PrintRecord(record, got);
     return 0;
   }
@@ -75,14 +121,19 @@ int QueryStatus(int handle, const std::string&, const Arguments& a) {
   BYTE changed[64] = {};
   const LONG result =
       QrySetStatusSized(handle, item, record.data(), static_cast<DWORD>(record.size()), changed, 1);
-  std::printf("set status %lu to %llu: %ld, last error %d\n", item + 0UL,
-              static_cast<unsigned long long>(value), static_cast<long>(result), KELPDrvGetLastError(handle));
+  const int lastError = KELPDrvGetLastError(handle);
+  std::printf("set status %lu to %ld: %ld, last error %d: %s\n", item + 0UL,
+              static_cast<long>(static_cast<int32_t>(value)), static_cast<long>(result), lastError,
+              result < 0 ? ("refused: " + QueryErrorText(lastError)).c_str() : "accepted");
   std::printf("  changed items:");
   int marked = 0;
   for (DWORD n = 1; n <= 512; ++n)
     if (StatMarked(changed, sizeof(changed), n)) std::printf(" %lu", n + 0UL), ++marked;
   std::printf("%s\n", marked ? "" : " none");
-  return result < 0 ? 1 : 0;
+  if (result < 0)
+    return Failure("query status: setting item " + std::to_string(item) +
+                   " was refused: " + QueryErrorText(lastError));
+  return 0;
 }
 
 }  // namespace kelphost

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -541,11 +542,19 @@ Stream DecodeStream(const uint8_t* data, size_t size) {
 
 Stream DecodeStream(const std::vector<uint8_t>& bytes) { return DecodeStream(bytes.data(), bytes.size()); }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t limit) {
+  bytes.clear();
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(st)) return false;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > limit) return false;
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
-  bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return true;
+  bytes.resize(static_cast<size_t>(size));
+  f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(f.gcount()));
+  return !f.bad();
 }
 
 std::vector<Record> DecodeDisplayList(const std::vector<uint8_t>& list, std::vector<Problem>& problems) {

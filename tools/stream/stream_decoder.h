@@ -43,7 +43,10 @@ struct Stream {
 // Splits a stream into blocks and pages; never reads outside `size`.
 Stream DecodeStream(const uint8_t* data, size_t size);
 Stream DecodeStream(const std::vector<uint8_t>& bytes);
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
+// The whole of a plain file of at most `limit` bytes; false for anything
+// else (no such file, a folder, a device or pipe, larger, unreadable), before
+// a byte is read.
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t limit = uint64_t{1} << 30);
 
 struct Rect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/gdi_engine.h"
+#include "tools/stream/png_rows.h"
 
 namespace kelpstream {
 
@@ -339,6 +340,15 @@ class PageRenderer {
     ApplyClip();
     Color forced{-1, 0, 0};
     if (!ApplyRop(&forced)) return;
+    // An image wholly outside what is drawn (another band of the picture, or
+    // clipped away) is not converted at all.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    const double left = std::min<double>(r.dstX, static_cast<double>(r.dstX) + r.dstWidth),
+                 top = std::min<double>(r.dstY, static_cast<double>(r.dstY) + r.dstHeight);
+    if (left >= x2 || top >= y2 || left + std::fabs(static_cast<double>(r.dstWidth)) <= x1 ||
+        top + std::fabs(static_cast<double>(r.dstHeight)) <= y1)
+      return;
     SurfacePtr img = ImageOf(r);
     if (!img) return;
     double partW = static_cast<double>(r.srcWidth) - r.srcX, partH = static_cast<double>(r.rows) - r.srcY;
@@ -583,16 +593,17 @@ bool IsBandedPage(const std::vector<Record>& records) {
 }
 
 // Scales the bands of a raster page down by averaging the page pixels that
-// fall into each output pixel, across band edges alike.
-void AverageBands(const std::vector<Record>& records, double scale, Raster& out) {
+// fall into each output pixel, across band edges alike: the output rows from
+// `top` on, as many as `out` holds.
+void AverageBands(const std::vector<Record>& records, double scale, int top, Raster& out) {
   const size_t n = static_cast<size_t>(out.width) * out.height;
   std::vector<uint32_t> sum(n * 3, 0), count(n, 0);
   for (const Record& r : records) {
     if (r.op != 0x20) continue;
     for (uint32_t y = 0; y < r.rows; ++y) {
       const double pageY = static_cast<double>(r.dstY) + y;
-      const int oy = static_cast<int>(pageY * scale);
-      if (pageY < 0 || oy >= out.height) continue;
+      const int oy = static_cast<int>(pageY * scale) - top;
+      if (pageY < 0 || oy < 0 || oy >= out.height) continue;
       const uint8_t* row = r.pixels.data() + static_cast<size_t>(y) * r.rowBytes;
       for (uint32_t x = 0; x < r.srcWidth; ++x) {
         const double pageX = static_cast<double>(r.dstX) + x;
@@ -615,27 +626,35 @@ void AverageBands(const std::vector<Record>& records, double scale, Raster& out)
           ((sum[3 * i] / count[i]) << 16) | ((sum[3 * i + 1] / count[i]) << 8) | (sum[3 * i + 2] / count[i]);
 }
 
-}  // namespace
-
-bool RenderPage(const std::vector<Record>& records, double scale, Raster& out, std::string* error) {
+// The page's size in output pixels at `scale`; false with the reason when it
+// is none or beyond 40,000 pixels a side.
+bool PageSize(const std::vector<Record>& records, double scale, int* w, int* h, std::string* error) {
   if (records.empty() || records.front().op != 0x60) {
     if (error) *error = "the page's display list does not start with a page-start record";
     return false;
   }
-  const Record& start = records.front();
-  int w = static_cast<int>(std::ceil(start.pageWidth * scale)),
-      h = static_cast<int>(std::ceil(start.pageHeight * scale));
-  if (w <= 0 || h <= 0 || w > 40000 || h > 40000) {
+  const double width = std::ceil(records.front().pageWidth * scale),
+               height = std::ceil(records.front().pageHeight * scale);
+  if (!(width > 0 && height > 0 && width <= 40000 && height <= 40000)) {
     if (error) *error = "page size out of range";
     return false;
   }
-  if (scale < 1 && IsBandedPage(records)) {
-    out.width = w;
-    out.height = h;
-    AverageBands(records, scale, out);
+  *w = static_cast<int>(width);
+  *h = static_cast<int>(height);
+  return true;
+}
+
+// Draws the output rows from `top` on of a page `width` pixels wide into
+// `out` (its height already set): every record is played again for each band,
+// and cairo leaves out what falls outside it.
+bool RenderBand(const std::vector<Record>& records, double scale, bool banded, int width, int top,
+                Raster& out, std::string* error) {
+  out.width = width;
+  if (banded) {
+    AverageBands(records, scale, top, out);
     return true;
   }
-  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, out.height));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     if (error) *error = "no memory for the page";
     return false;
@@ -643,17 +662,28 @@ bool RenderPage(const std::vector<Record>& records, double scale, Raster& out, s
   cairo_t* cr = cairo_create(surface.get());
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
+  cairo_translate(cr, 0, -top);
   cairo_scale(cr, scale, scale);
   cairo_set_antialias(cr, scale < 1 ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   PageRenderer(cr, scale < 1).Run(records);
   cairo_destroy(cr);
   cairo_surface_flush(surface.get());
-  out.width = w;
-  out.height = h;
   out.stride = cairo_image_surface_get_stride(surface.get()) / 4;
   const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface.get()));
-  out.pixels.assign(data, data + static_cast<size_t>(out.stride) * h);
+  out.pixels.assign(data, data + static_cast<size_t>(out.stride) * out.height);
   return true;
+}
+
+// The memory one band of a picture written to a file may take.
+constexpr size_t kBandBytes = 32u << 20;
+
+}  // namespace
+
+bool RenderPage(const std::vector<Record>& records, double scale, Raster& out, std::string* error) {
+  int w = 0, h = 0;
+  if (!PageSize(records, scale, &w, &h, error)) return false;
+  out.height = h;
+  return RenderBand(records, scale, scale < 1 && IsBandedPage(records), w, 0, out, error);
 }
 
 bool RenderPagePng(const Stream& stream, size_t pageIndex, double dpi, const std::string& png,
@@ -668,17 +698,33 @@ bool RenderPagePng(const Stream& stream, size_t pageIndex, double dpi, const std
     if (error) *error = "page " + std::to_string(pageIndex + 1) + " has no page-start record";
     return false;
   }
-  double scale = dpi > 0 && records.front().xres ? dpi / records.front().xres : 1.0;
-  Raster raster;
-  if (!RenderPage(records, scale, raster, error)) return false;
-  SurfacePtr surface(cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(raster.pixels.data()), CAIRO_FORMAT_RGB24, raster.width, raster.height,
-      raster.stride * 4));
-  if (cairo_surface_write_to_png(surface.get(), png.c_str()) != CAIRO_STATUS_SUCCESS) {
-    if (error) *error = "cannot write " + png;
-    return false;
+  const double scale = dpi > 0 && records.front().xres ? dpi / records.front().xres : 1.0;
+  int w = 0, h = 0;
+  if (!PageSize(records, scale, &w, &h, error)) return false;
+  const bool banded = scale < 1 && IsBandedPage(records);
+  // Averaging takes 20 bytes for an output pixel, drawing 4.
+  const size_t perRow = static_cast<size_t>(w) * (banded ? 20 : 4);
+  const int bandRows = static_cast<int>(std::max<size_t>(1, std::min<size_t>(h, kBandBytes / perRow)));
+  PngRows out;
+  const uint32_t fileDpi =
+      static_cast<uint32_t>(std::lround(dpi > 0 ? dpi : static_cast<double>(records.front().xres)));
+  if (!out.Open(png, static_cast<uint32_t>(w), static_cast<uint32_t>(h), fileDpi, error)) return false;
+  std::vector<uint8_t> row(3 * static_cast<size_t>(w));
+  Raster band;
+  for (int top = 0; top < h; top += bandRows) {
+    band.height = std::min(bandRows, h - top);
+    if (!RenderBand(records, scale, banded, w, top, band, error)) return false;
+    for (int y = 0; y < band.height; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = band.At(x, y);
+        row[3 * x] = static_cast<uint8_t>(p >> 16);
+        row[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+        row[3 * x + 2] = static_cast<uint8_t>(p);
+      }
+      if (!out.Row(row.data())) break;
+    }
   }
-  return true;
+  return out.Finish(error);
 }
 
 }  // namespace kelpstream

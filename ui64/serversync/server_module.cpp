@@ -9,7 +9,7 @@ namespace {
 
 template <typename F>
 bool Take(HMODULE module, const char* name, F& out) {
-  out = reinterpret_cast<F>(GetProcAddress(module, name));
+  out = GetProcAddressAs<F>(module, name);
   return out != nullptr;
 }
 

@@ -14,8 +14,7 @@ using CommonSheetFn = LONG(WINAPI*)(HWND owner, PFNPROPSHEETUI callback, LPARAM 
 LONG DlgRunCommonPropertySheet(HWND owner, DlgSheetCallback callback, LPARAM param, DWORD* result) {
   HMODULE service = LoadLibraryA("compstui.dll");
   if (!service) return -1;
-  auto run = reinterpret_cast<CommonSheetFn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(service, "CommonPropertySheetUIW")));
+  auto run = GetProcAddressAs<CommonSheetFn>(service, "CommonPropertySheetUIW");
   LONG answer = -1;
   if (run) answer = run(owner, reinterpret_cast<PFNPROPSHEETUI>(callback), param, result);
   FreeLibrary(service);

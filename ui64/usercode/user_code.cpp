@@ -77,9 +77,9 @@ bool Bind(Provider& p) {
     return false;
   p.module = LoadLibraryW(path);
   if (!p.module) return false;
-  p.open = reinterpret_cast<OpenDataFn>(GetProcAddress(p.module, "KUCOpenUCDataA"));
-  p.close = reinterpret_cast<CloseDataFn>(GetProcAddress(p.module, "KUCCloseUCDataA"));
-  p.get = reinterpret_cast<GetCodeFn>(GetProcAddress(p.module, "KUCGetClientUserCodeA"));
+  p.open = GetProcAddressAs<OpenDataFn>(p.module, "KUCOpenUCDataA");
+  p.close = GetProcAddressAs<CloseDataFn>(p.module, "KUCCloseUCDataA");
+  p.get = GetProcAddressAs<GetCodeFn>(p.module, "KUCGetClientUserCodeA");
   return p.open && p.close && p.get;
 }
 

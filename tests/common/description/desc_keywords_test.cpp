@@ -117,9 +117,12 @@ TEST(OpenUI, KindThatDoesNotFitTheKeysStorageIsRefusedWithANote) {
     ASSERT_NE(d.state(), nullptr);
     EXPECT_EQ(d.Node(c.option) != nullptr, c.taken) << c.option << ": " << c.words;
     EXPECT_EQ(EntryValues(d.Node("KPD_kdmWmKind")), (std::vector<uint64_t>{kText})) << c.option;
-    const DescNote* note = d.state()->notes;
-    EXPECT_EQ(note != nullptr, !c.taken) << c.option << ": " << c.words;
-    if (note) EXPECT_NE(std::string(note->text).find(name + ": the kind does not fit"), std::string::npos);
+    // The refused option has its note (beside the notes of the lines of its
+    // block that were left out with it).
+    int kindNotes = 0;
+    for (const DescNote* note = d.state()->notes; note; note = note->next)
+      kindNotes += std::string(note->text).find(name + ": the kind does not fit") != std::string::npos;
+    EXPECT_EQ(kindNotes, c.taken ? 0 : 1) << c.option << ": " << c.words;
     EXPECT_EQ(d.state()->openName, nullptr) << c.option;
   }
 }

@@ -61,7 +61,9 @@ TEST(DescLookups, NodesKindsDefaultsAndValues) {
   for (const auto& r : rows) {
     EXPECT_EQ(DescGetOptionType(r.id, ctx), r.type) << r.id;
     EXPECT_EQ(DescCountValues(r.id, ctx), r.count) << r.id;
-    if (r.id != opt::dmDefaultSource) EXPECT_EQ(DescGetDefaultValue(r.id, ctx), r.defaultValue) << r.id;
+    if (r.id != opt::dmDefaultSource) {
+      EXPECT_EQ(DescGetDefaultValue(r.id, ctx), r.defaultValue) << r.id;
+    }
   }
   EXPECT_EQ(DescGetOptionTypeWord(opt::dmCopies, ctx) & kDescIdentity, kDescIdentity);
   EXPECT_EQ(DescGetOptionType(opt::dmCopies, ctx), kDescNumeric);

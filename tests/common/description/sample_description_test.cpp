@@ -164,13 +164,17 @@ TEST_F(Sample, ReferencesResolve) {
   };
   std::function<void(const CmdItem*)> walk = [&](const CmdItem* items) {
     for (const CmdItem* i = items; i; i = i->next) {
-      if (i->kind == kCmdStringType)
+      if (i->kind == kCmdStringType) {
         EXPECT_TRUE(strings.count(static_cast<int>(i->string.length))) << i->string.length;
-      if (i->kind == kCmdGroupType)
+      }
+      if (i->kind == kCmdGroupType) {
         EXPECT_TRUE(hasNode(i->group.symbol, i->group.subIndex)) << i->group.symbol;
+      }
       if (i->kind == kCmdCommand) {
         ASSERT_NE(i->nested, nullptr);
-        if (i->nested->condition) EXPECT_TRUE(judges.count(static_cast<int>(i->nested->condition)));
+        if (i->nested->condition) {
+          EXPECT_TRUE(judges.count(static_cast<int>(i->nested->condition)));
+        }
         walk(i->nested->thenItems);
         walk(i->nested->elseItems);
       }
@@ -191,11 +195,19 @@ TEST_F(Sample, ReferencesResolve) {
                 r->symbol == SymbolOf("KPD_ConditionOption"))
         << r->symbol;
     for (uint64_t j : {r->disableJudge, r->displayJudge, r->lockJudge})
-      if (j) EXPECT_TRUE(judges.count(static_cast<int>(j))) << r->symbol;
+      if (j) {
+        EXPECT_TRUE(judges.count(static_cast<int>(j))) << r->symbol;
+      }
     for (uint64_t t : {r->transact1, r->transact2})
-      if (t) EXPECT_TRUE(transacts.count(static_cast<int>(t))) << r->symbol;
-    if (r->item) EXPECT_TRUE(items.count(static_cast<int>(r->item))) << r->symbol;
-    if (r->alert) EXPECT_TRUE(alerts.count(static_cast<int>(r->alert))) << r->symbol;
+      if (t) {
+        EXPECT_TRUE(transacts.count(static_cast<int>(t))) << r->symbol;
+      }
+    if (r->item) {
+      EXPECT_TRUE(items.count(static_cast<int>(r->item))) << r->symbol;
+    }
+    if (r->alert) {
+      EXPECT_TRUE(alerts.count(static_cast<int>(r->alert))) << r->symbol;
+    }
   }
 }
 

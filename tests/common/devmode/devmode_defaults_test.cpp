@@ -134,7 +134,9 @@ TEST_F(DevmodeDefaults, PrinterDefaultByModeAndVersion) {
     // The printer section is not part of a device mode: its description
     // defaults show whether the description step ran.
     EXPECT_EQ(v.Raw(opt::kdmInstOptionFontNum), c.descriptionDefaults ? 8u : 0u) << c.what;
-    if (!c.taken) EXPECT_EQ(v.Raw(opt::kdmPresetNo), 2u) << c.what;
+    if (!c.taken) {
+      EXPECT_EQ(v.Raw(opt::kdmPresetNo), 2u) << c.what;
+    }
     EXPECT_EQ(v.Raw(opt::wdmImageFormJob), 6u)
         << c.what << ": the work section is always from the description";
     if (!c.descriptionDefaults) {

@@ -242,7 +242,7 @@ TEST_F(InstallDataTest, DamagedListsAreRebuiltFromTheDriverIni) {
 TEST_F(InstallDataTest, AtMostSixteenDefaultPresetsAreRegisteredAndANamelessOneIsNoName) {
   std::string package = "[us]\r\nNumDeficonfiles=20\r\n";
   for (int i = 1; i <= 20; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "P%02d.ksd", i);
     package += "Deficonfiles" + std::to_string(i) + "=%sysdir%" + name + "\r\n";
     WriteText(u"C:\\_kelp\\" + std::u16string(name, name + 7),

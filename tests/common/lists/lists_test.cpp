@@ -298,7 +298,7 @@ TEST_F(ListsTest, APresetsStampMustBeOneOfTheStoredStamps) {
     OptSetRaw(ctx_, opt::kdmWmID, c.id);
     OptSetRaw(ctx_, opt::kdmWmKind, c.kind);
     SetText(opt::wdmWmChar, u"own");
-    SavePreset(0, u"C:\_kelp\p0.kst", u"Stamped", u"");
+    SavePreset(0, u"C:\\_kelp\\p0.kst", u"Stamped", u"");
     ListLoadPresetSlot(ctx_, 0);
     EXPECT_EQ(Raw(opt::kdmFuncSelectWaterMark), c.wantOn) << c.id;
     EXPECT_EQ(Raw(opt::kdmWmID), c.wantId) << c.id;

@@ -88,7 +88,9 @@ TEST_F(ChapterListTest, MergeKeepsPagesSortedAndRefusesWithoutChange) {
     const std::string before = Pages();
     EXPECT_EQ(UcfChapterMerge(ctx_, c.pages.data(), last.data(), static_cast<int>(c.pages.size())), c.refusal)
         << c.name;
-    if (c.refusal != kChapterOk) EXPECT_EQ(Pages(), before) << c.name;
+    if (c.refusal != kChapterOk) {
+      EXPECT_EQ(Pages(), before) << c.name;
+    }
   }
   EXPECT_EQ(Pages(), "1,2,3,9");
   EXPECT_EQ(OptGetRaw(ctx_, opt::wdmChapterTrayNum), 2u);

@@ -119,9 +119,10 @@ TEST_F(ProbeTest, SupportAndSwitchBits) {
     EXPECT_EQ(OptGetRaw(ctx, 563), c.support[1]);
     EXPECT_EQ(OptGetRaw(ctx, 530), c.value[0]);
     EXPECT_EQ(OptGetRaw(ctx, 531), c.value[1]);
-    if (c.module)
+    if (c.module) {
       EXPECT_NE(FileText(u"C:\\Windows\\system32\\QMPNInf.ini").find("Printer=Office [A]"),
                 std::string::npos);
+    }
     CtxReleaseAs(ctx, kCtxReleaseDestroy);
     TearDown();
     SetUp();

@@ -63,7 +63,9 @@ TEST_F(IniTextTest, SectionHeadersMatchWithoutCaseAndWithoutBlanks) {
       EXPECT_EQ(s, nullptr) << c.text;
     else
       ASSERT_NE(s, nullptr) << c.text;
-    if (c.found && s) EXPECT_STREQ(s, c.found) << c.text;
+    if (c.found && s) {
+      EXPECT_STREQ(s, c.found) << c.text;
+    }
   }
   EXPECT_EQ(SetFileFindSection(nullptr, "[P]\n"), nullptr);
   EXPECT_EQ(SetFileFindSection(TEXT(""), "[]\n"), nullptr);

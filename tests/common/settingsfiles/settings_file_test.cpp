@@ -202,9 +202,13 @@ TEST_F(SettingsFileTest, APlainSaveAndLoadGoThroughTheDriversSection) {
   for (const std::string& line : dumped) {
     const std::string key = KeyOf(line);
     for (WORD id = 10004; id <= 10009; ++id)
-      if (OptGetKeyName(a, id) && key == Narrow(OptGetKeyName(a, id))) EXPECT_EQ(line, key + "=0");
+      if (OptGetKeyName(a, id) && key == Narrow(OptGetKeyName(a, id))) {
+        EXPECT_EQ(line, key + "=0");
+      }
     for (WORD id = 10001; id <= 10003; ++id)
-      if (OptGetKeyName(a, id)) EXPECT_NE(key, Narrow(OptGetKeyName(a, id)));
+      if (OptGetKeyName(a, id)) {
+        EXPECT_NE(key, Narrow(OptGetKeyName(a, id)));
+      }
   }
 }
 
@@ -256,7 +260,7 @@ TEST_F(SettingsFileTest, DamagedOrForeignFilesChangeNothing) {
     PutFile(u"C:\\bad.kst", c.text);
     g_shown.clear();
     const std::string before = Block(b);
-    const DWORD mode = c.quiet ? kSfQuiet : 0;
+    const DWORD mode = c.quiet ? static_cast<DWORD>(kSfQuiet) : 0u;
     EXPECT_NE(SetFileLoad(TEXT("C:\\bad.kst"), mode, b), 0) << c.what;
     EXPECT_EQ(CtxGetLastError(b), kSfHeaderMismatch) << c.what;
     EXPECT_TRUE(Block(b) == before) << c.what << ": the settings changed";

@@ -192,9 +192,13 @@ TEST_F(FontListsTest, DamagedDeviceFontValuesAreRefusedOrCut) {
     EXPECT_EQ(StoreLoadDeviceFonts(printer_, ctx), c.expected != 0);
     EXPECT_EQ(Raw(ctx, opt::kdmDeviceFontNum), c.expected);
     EXPECT_EQ(CtxFontCount(ctx), static_cast<DWORD>(c.expected + 3));
-    if (c.expected) EXPECT_EQ(S(CtxFontName(ctx, static_cast<DWORD>(c.expected - 1))), c.lastName);
+    if (c.expected) {
+      EXPECT_EQ(S(CtxFontName(ctx, static_cast<DWORD>(c.expected - 1))), c.lastName);
+    }
     // No device font: an unknown face has no substitute (option fonts do not stand in).
-    if (!c.expected) EXPECT_EQ(S(CtxFontSubstitute(ctx, W("Unknown"))), u"");
+    if (!c.expected) {
+      EXPECT_EQ(S(CtxFontSubstitute(ctx, W("Unknown"))), u"");
+    }
     CtxReleaseAs(ctx_, kCtxReleaseDestroy);
     ctx_ = nullptr;
   }

@@ -224,11 +224,12 @@ TEST_F(SpoolerFactsTest, AdminChangeMark) {
   };
   for (const Case& c : cases) {
     DeletePrinterDataW(local_, const_cast<LPWSTR>(TEXT("AdminChange")));
-    if (!c.bytes.empty())
+    if (!c.bytes.empty()) {
       ASSERT_EQ(SetPrinterDataW(local_, const_cast<LPWSTR>(TEXT("AdminChange")), REG_BINARY,
                                 reinterpret_cast<BYTE*>(const_cast<char*>(c.bytes.data())),
                                 static_cast<DWORD>(c.bytes.size())),
                 DWORD{ERROR_SUCCESS});
+    }
     DWORD value = 0;
     EXPECT_EQ(StoreReadAdminChange(local_, &value), c.answer) << c.what;
     EXPECT_EQ(value, c.value) << c.what;

@@ -119,8 +119,9 @@ TEST(ControlOptions, EveryRowHoldsItsControlsToItsKeysType) {
           if (VmapStaticValueMap(r.optionId)) {
             // The value a button stands for is its control id. 2977 of the
             // print-mode group is a button no value of the option takes.
-            if (c->control != 2977)
+            if (c->control != 2977) {
               EXPECT_EQ(Choices(r.optionId).count(c->control), 1u) << "a button's id is a choice of its key";
+            }
           } else {
             EXPECT_TRUE(IsNumber(key->typeCode) && TblTypeSize(key->typeCode) >= 2)
                 << "without a map the key stores the control id itself";
@@ -343,7 +344,9 @@ TEST_F(ControlBindingTest, TheStatedPairsHold) {
   UINT count = 0;
   const ControlOptionRow* rows = TblGetControlOptions(&count);
   for (UINT i = 0; i < count; ++i)
-    if (rows[i].source == kControlStated) EXPECT_EQ(statedNames.count(rows[i].symbol), 1u) << rows[i].symbol;
+    if (rows[i].source == kControlStated) {
+      EXPECT_EQ(statedNames.count(rows[i].symbol), 1u) << rows[i].symbol;
+    }
 }
 
 TEST_F(ControlBindingTest, EveryOptionTheSampleOffersIsShown) {

@@ -107,8 +107,9 @@ TEST_F(DialogItemsTest, LookupsTakeTheFirstMatch) {
     EXPECT_EQ(item->uiId, Symbol(c.name));
     // The same item by its UI id in the same scope, unless an earlier item
     // shares the id.
-    if (c.control != IDOK && c.control != 2039)
+    if (c.control != IDOK && c.control != 2039) {
       EXPECT_EQ(TblFindDialogItemByNumber(&ctx_, dialog, item->uiId), item);
+    }
   }
   // Names shared by several items: the radio buttons of one group, the
   // preview of the main pages, OK of every dialog with one name per dialog.
@@ -171,11 +172,15 @@ TEST_F(DialogItemsTest, FieldsOfTheItems) {
         const DialogItem* buddy = TblFindDialogItem(&ctx_, &d, item.linkedControl);
         ASSERT_NE(buddy, nullptr);
         EXPECT_TRUE(buddy->kind == 63 || buddy->kind == 61);
-        if (buddy->kind == 63) EXPECT_EQ(buddy->uiId, item.uiId);
+        if (buddy->kind == 63) {
+          EXPECT_EQ(buddy->uiId, item.uiId);
+        }
       }
       static const std::set<WORD> kActionKinds = {0, 1, 100, 104, 105, 106, 107, 108, 109, 110, 205, 250};
       EXPECT_EQ(kActionKinds.count(item.actionKind), 1u) << item.actionKind;
-      if (item.helpId) EXPECT_TRUE(helpIds.insert(item.helpId).second) << "help ids are the control's own";
+      if (item.helpId) {
+        EXPECT_TRUE(helpIds.insert(item.helpId).second) << "help ids are the control's own";
+      }
       if (item.flags & 0x80000000u) {
         ++lengths;
         EXPECT_TRUE(item.kind == 63 || item.kind == 23 || item.kind == 81);

@@ -366,7 +366,9 @@ TEST(ResetTable, EachKindKeepsWhatItAcceptsAndStoresItsDefault) {
     SCOPED_TRACE(testing::Message() << "id " << c.id << " value " << c.value << " mode " << c.mode);
     OptSetRaw(ctx, c.id, c.id == kdmWmID ? 4321 : c.value);
     EXPECT_EQ(ValResetOption(c.id, c.value, c.mode, ctx), c.answer);
-    if (c.id != kdmUserID) EXPECT_EQ(static_cast<DWORD>(OptGetRaw(ctx, c.id)), c.stored);
+    if (c.id != kdmUserID) {
+      EXPECT_EQ(static_cast<DWORD>(OptGetRaw(ctx, c.id)), c.stored);
+    }
   }
   // An id without a row, or a row without a handler, calls nothing.
   EXPECT_EQ(ValResetOption(620, 5, 1, ctx), -1);

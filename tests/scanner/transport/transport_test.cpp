@@ -71,7 +71,7 @@ class TransportTest : public kelptest::SandboxTest {
   }
   template <typename Fn>
   Fn Proc(const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    return GetProcAddressAs<Fn>(module_, name);
   }
   HMODULE Install(const std::u16string& path) {
     const std::string host = Host(path);
