@@ -40,6 +40,8 @@ class FileDialogTest : public SheetPageTest {
  protected:
   void SetUp() override {
     SheetPageTest::SetUp();
+    installSeams_ = InstSeamsInUse();
+    fileSeams_ = SetFileSeamsInUse();
     DlgInstallSubDialogSeams();
     DlgInstallMessageSeams();
     CreateDirectoryW(TEXT("C:\\kst"), nullptr);
@@ -47,10 +49,13 @@ class FileDialogTest : public SheetPageTest {
   void TearDown() override {
     CtxSetSubDialogOpener(nullptr);
     CtxSeams().sheets.commonInitHook = nullptr;
-    InstSeamsInUse() = InstDefaultSeams();
-    SetFileSeamsInUse() = SetFileDefaultSeams();
+    InstSeamsInUse() = installSeams_;
+    SetFileSeamsInUse() = fileSeams_;
     SheetPageTest::TearDown();
   }
+
+  InstSeams installSeams_{};
+  SetFileSeams fileSeams_{};
 
   static std::vector<BYTE> Settings(DriverContext* ctx) {
     return {ctx->settings, ctx->settings + kSettingsBlockSize};

@@ -14,6 +14,7 @@
 #include "common/context/sub_dialog_opener.h"
 #include "common/description/desc_lookups.h"
 #include "common/install/install_seams.h"
+#include "common/settingsfiles/settings_file_seams.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/tables/dialog_table.h"
@@ -33,14 +34,20 @@ class SubDialogTest : public SheetPageTest {
  protected:
   void SetUp() override {
     SheetPageTest::SetUp();
+    installSeams_ = InstSeamsInUse();
+    fileSeams_ = SetFileSeamsInUse();
     DlgInstallSubDialogSeams();
   }
   void TearDown() override {
     CtxSetSubDialogOpener(nullptr);
     CtxSeams().sheets.commonInitHook = nullptr;
-    InstSeamsInUse() = InstDefaultSeams();
+    InstSeamsInUse() = installSeams_;
+    SetFileSeamsInUse() = fileSeams_;
     SheetPageTest::TearDown();
   }
+
+  InstSeams installSeams_{};
+  SetFileSeams fileSeams_{};
 
   std::vector<BYTE> Settings() const { return {ctx_->settings, ctx_->settings + kSettingsBlockSize}; }
 
