@@ -89,7 +89,11 @@ INT_PTR RunNestedSheet(DriverContext* ctx, const DialogDesc& dialog, WORD mask, 
   const WORD count = table && table->records ? table->count : 0;
   // The pages back to back, each record as long as its size says (the
   // sheet walks them by their sizes).
+#ifdef PROPSHEETPAGEW_V3_SIZE
   constexpr size_t kStride = PROPSHEETPAGEW_V3_SIZE;
+#else
+  constexpr size_t kStride = sizeof(PROPSHEETPAGEW);
+#endif
   auto* pages = static_cast<BYTE*>(SysAllocZero(kStride * (count ? count : 1)));
   if (!pages) return -1;
   UINT used = 0;
