@@ -9,6 +9,7 @@
 #include "ui64/outside_modules.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
+#include "ui64/sheets/sub_dialogs.h"
 
 namespace kelpui {
 // The library's own module handle, kept for the property sheets' title icon.
@@ -26,6 +27,9 @@ KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) 
     DlgInstallMessageSeams();
     CtxSeams().modules.table = UcfModuleTable;
     UiInstallOutsideModules();
+    // Sub-dialogs for the feature modules and the install, and the built-in
+    // hook before the modules' window-message handlers.
+    DlgInstallSubDialogSeams();
     CtxProcessAttach();
   } else if (reason == DLL_PROCESS_DETACH) {
     CtxProcessDetach();

@@ -184,6 +184,10 @@ STRINGS = {
     10032: ("A preset of this name exists. Overwrite it?", "同じ名前のお気に入りがあります。上書きしますか？"),
     10043: ("The file cannot be opened as a bitmap.", "このファイルはビットマップとして開けません。"),
     10049: ("Up to 16 presets can be stored.", "お気に入りは16個まで登録できます。"),
+    # Texts the built-in page hook sets by the build's rules and capabilities.
+    563: ("Watermark or form overlay", "スタンプまたはフォームオーバーレイ"),
+    13500: ("Combine or poster", "集約またはポスター"),
+    13724: ("Short-edge feed", "短辺送り"), 13725: ("Long-edge feed", "長辺送り"),
     # The messages of the sample model's alerts.
     10003: ("Enter a user ID for a sample or held print.", "試し印刷・保留印刷にはユーザーIDを入力してください。"),
     10005: ("Enter a password for a locked print.", "機密印刷にはパスワードを入力してください。"),

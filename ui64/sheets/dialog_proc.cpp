@@ -25,7 +25,9 @@
 #include "ui64/controls/control_kinds.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/item_binding.h"
+#include "ui64/sheets/page_help.h"
 #include "ui64/sheets/page_refresh.h"
+#include "ui64/sheets/sub_dialogs.h"
 #include "ui64/sheets/value_change.h"
 
 namespace {
@@ -162,6 +164,7 @@ INT_PTR OnCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WPARAM wp
     }
   }
   if (!handled) return 0;
+  DlgReloadPresetPage(ctx, dialog);
   if (DlgAnyKeyChanged(ctx))
     SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
   Refresh(ctx, dialog, FALSE);
@@ -401,10 +404,8 @@ void AdaptPresetButtons(DriverContext* ctx, HWND page) {
 
 DlgPageJoins& DlgPageJoinsInUse() { return g_joins; }
 
-// The binding, the refresh, the control kinds and the value-change pipeline
-// are in the build; the relayout, the info tips and help, the per-dialog
-// closing work, the preset commands, the lock data and the sub-dialogs join
-// when they are built (docs/sheets.md).
+// Everything is in the build but the lock data of the printer page, which
+// joins when it is built (docs/sheets.md).
 DlgPageJoins DlgDefaultPageJoins() {
   DlgPageJoins j{};
   j.bindItems = DlgBindItems;
@@ -420,6 +421,14 @@ DlgPageJoins DlgDefaultPageJoins() {
   j.showAlert = [](DriverContext* ctx, HWND window, WORD, LPARAM alert) {
     DlgShowAlert(ctx, reinterpret_cast<const BYTE*>(alert), window);
   };
+  j.relayout = DlgRelayout;
+  j.cancelTip = [](DriverContext* ctx) { DlgUpdateInfoTip(ctx, nullptr, nullptr, 0, 0); };
+  j.tipTimer = [](DriverContext* ctx, HWND window, WPARAM) { InfoTipTimer(ctx, window); };
+  j.contextHelp = DlgContextHelp;
+  j.closing = DlgSubDialogClosing;
+  j.presetCommand = DlgPresetCommand;
+  j.measureItem = DlgMeasureItem;
+  j.openSubDialog = DlgOpenSubDialog;
   return j;
 }
 
