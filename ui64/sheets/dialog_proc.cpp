@@ -23,6 +23,7 @@
 #include "common/tables/option_key.h"
 #include "common/tables/settings_layout.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/modules/ui_module_handlers.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/item_binding.h"
 #include "ui64/sheets/page_refresh.h"
@@ -420,6 +421,7 @@ DlgPageJoins DlgDefaultPageJoins() {
   j.showAlert = [](DriverContext* ctx, HWND window, WORD, LPARAM alert) {
     DlgShowAlert(ctx, reinterpret_cast<const BYTE*>(alert), window);
   };
+  j.presetCommand = UcfPresetCommand;
   return j;
 }
 
