@@ -50,11 +50,6 @@ LONG& EntryInEdit(DriverContext* ctx) { return ctx->work->moduleWork.freeSizeEnt
 
 HWND ListWindow(DriverContext* ctx, const DialogDesc* dialog) { return UcfItemWindow(dialog, kEntryList, ctx); }
 
-void RunOwnCommand(DriverContext* ctx, DialogDesc* dialog, WORD controlId, WORD notification) {
-  if (DialogItem* item = TblFindDialogItem(ctx, dialog, controlId))
-    CtlCommand(ctx, dialog, item, MAKEWPARAM(controlId, notification), reinterpret_cast<LPARAM>(item->window));
-}
-
 // The entry in edit selected in the list again, stored, and the list repainted.
 void StoreEntryInEdit(DriverContext* ctx, const DialogDesc* dialog) {
   HWND list = ListWindow(ctx, dialog);
