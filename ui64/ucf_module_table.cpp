@@ -10,15 +10,17 @@ namespace {
 
 constexpr std::array<UcfModule, kUcfModuleCount> kModules = {{
     UcfMakeModule(kUcfPresets, {.ui = UcfPresetUiHandler, .event = UiPresetEventHandler}),
-    UcfMakeModule(kUcfWatermarks,
-                  {.action = UcfWatermarkActionHandler, .ui = UcfWatermarkUiHandler, .event = UiWatermarkEventHandler}),
+    UcfMakeModule(
+        kUcfWatermarks,
+        {.action = UcfWatermarkActionHandler, .ui = UcfWatermarkUiHandler, .event = UiWatermarkEventHandler}),
     UcfMakeModule(kUcfColorMatching,
                   {.action = UiCmmActionHandler, .ui = UcfCmmUiHandler, .event = UcfCmmEventHandler}),
     UcfMakeModule(kUcfCustomSize, {.action = UcfCustomSizeActionHandler,
-                                  .ui = UcfCustomSizeUiHandler,
-                                  .event = UcfCustomSizeEventHandler}),
-    UcfMakeModule(kUcfChapters,
-                  {.action = UiChapterActionHandler, .ui = UcfChapterUiHandler, .event = UiChapterEventHandler}),
+                                   .ui = UcfCustomSizeUiHandler,
+                                   .event = UcfCustomSizeEventHandler}),
+    UcfMakeModule(
+        kUcfChapters,
+        {.action = UiChapterActionHandler, .ui = UcfChapterUiHandler, .event = UiChapterEventHandler}),
     UcfMakeModule(kUcfInstallableOptions, {}),
     UcfMakeModule(kUcfFontSubstitution, {.event = UcfFontEventHandler}),
     UcfMakeModule(kUcfSummary, {}),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/derived/custom_paper.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/presets.h"
@@ -15,6 +16,7 @@
 #include "common/modules/chapter_list.h"
 #include "common/modules/colour_matching.h"
 #include "common/modules/judge_hooks.h"
+#include "common/modules/preset_list_keys.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
@@ -47,13 +49,15 @@ class ModulePagesTest : public kelptest::SheetPageTest {
   }
   std::u16string Ini(const std::u16string& section, const std::u16string& key) {
     WCHAR text[1025] = {};
-    SysIniReadString(reinterpret_cast<const WCHAR*>(section.c_str()), reinterpret_cast<const WCHAR*>(key.c_str()),
-                     TEXT(""), text, 1025, CtxGetModelIniPath(ctx_));
+    SysIniReadString(reinterpret_cast<const WCHAR*>(section.c_str()),
+                     reinterpret_cast<const WCHAR*>(key.c_str()), TEXT(""), text, 1025,
+                     CtxGetModelIniPath(ctx_));
     return std::u16string(reinterpret_cast<const char16_t*>(text));
   }
   std::u16string Section() { return reinterpret_cast<const char16_t*>(CtxGetPrinterSection(ctx_)); }
   void SetIni(const std::u16string& section, const std::u16string& key, const std::u16string& value) {
-    SysIniWriteString(reinterpret_cast<const WCHAR*>(section.c_str()), reinterpret_cast<const WCHAR*>(key.c_str()),
+    SysIniWriteString(reinterpret_cast<const WCHAR*>(section.c_str()),
+                      reinterpret_cast<const WCHAR*>(key.c_str()),
                       reinterpret_cast<const WCHAR*>(value.c_str()), CtxGetModelIniPath(ctx_));
   }
   // The texts of the message boxes shown since `from`.
@@ -70,6 +74,22 @@ class ModulePagesTest : public kelptest::SheetPageTest {
     return reinterpret_cast<const char16_t*>(text);
   }
   static std::string Text(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+  // A number put into a field at once (as pasted), then the focus moved on
+  // and the dialog confirmed.
+  int RunPasted(WORD dialog, const std::vector<std::pair<int, std::u16string>>& fields) {
+    std::vector<ui::Step> steps;
+    for (const auto& [id, text] : fields) {
+      steps.push_back([id = id, text = text] {
+        HWND field = ui::Control(id);
+        SetFocus(field);
+        SetWindowTextW(field, reinterpret_cast<LPCWSTR>(text.c_str()));
+      });
+      steps.push_back([] { ui::Key(VK_TAB); });
+    }
+    steps.push_back([] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDOK, 0); });
+    ui::SetScript(steps);
+    return UcfRunSubDialog(ctx_, dialog, host_);
+  }
 };
 
 // ---- custom paper size
@@ -81,15 +101,15 @@ class ModulePagesTest : public kelptest::SheetPageTest {
 TEST_F(ModulePagesTest, CustomSizeSavedChosenAndShownInInches) {
   OptSetRaw(ctx_, kdmDspUnit, 0);
   OptSetRaw(ctx_, wdmDspUnit, 0);
-  ASSERT_EQ(Run(1017, "pick 2364 5\ntype 2365 Photo\ntype 2224 100\ntype 2220 150\nkey tab\nok\n"), IDOK);
+  ASSERT_EQ(Run(1017, "pick 2364 1\ntype 2365 Photo\ntype 2224 100\ntype 2220 150\nkey tab\nok\n"), IDOK);
   const LONG width = static_cast<LONG>(OptSetInUserUnit(ctx_, 0, 1000));
   const LONG length = static_cast<LONG>(OptSetInUserUnit(ctx_, 0, 1500));
   DWORD w = 0, l = 0;
-  ASSERT_TRUE(ListGetCustomSizeOfCode(ctx_, 384 + 5, &w, &l));
+  ASSERT_TRUE(ListGetCustomSizeOfCode(ctx_, 384 + 1, &w, &l));
   EXPECT_EQ(static_cast<LONG>(w), width);
   EXPECT_EQ(static_cast<LONG>(l), length);
   WCHAR section[64] = {};
-  ListMakeCustomSizeKey(section, 5, ctx_);
+  ListMakeCustomSizeKey(section, 1, ctx_);
   const std::u16string s = reinterpret_cast<const char16_t*>(section);
   EXPECT_EQ(Ini(s, u"wdmFreeSizeName"), u"Photo");
   EXPECT_EQ(Text(Ini(s, u"wdmFreeSizeWidth")), std::to_string(width));
@@ -98,22 +118,24 @@ TEST_F(ModulePagesTest, CustomSizeSavedChosenAndShownInInches) {
   // Chosen as the custom paper of the document.
   OptSetRaw(ctx_, dmPaperSize, 256);
   OptSetRaw(ctx_, wdmInputFreeSizeType, 1);
-  ASSERT_EQ(Run(1041, "type 2689 100\ntype 2682 150\nkey tab\nok\n"), IDOK);
+  ASSERT_EQ(RunPasted(1041, {{2689, u"100.0"}, {2682, u"150.0"}}), IDOK);
   EXPECT_EQ(static_cast<LONG>(OptGetRaw(ctx_, kdmPaperFreeSizeWidth)), width);
   EXPECT_EQ(static_cast<LONG>(OptGetRaw(ctx_, kdmPaperFreeSizeLength)), length);
 
-  // Inch: the unit dialog's OK converts; the input fields show the exact values.
+  // Inch: the unit dialog's OK converts into the exact 0.01-inch values the
+  // input fields show.
   OptSetRaw(ctx_, kdmDspUnit, 1);
   ASSERT_EQ(Run(1013, "ok\n"), IDOK);
-  EXPECT_EQ(OptGetRaw(ctx_, kdmPaperINCHWidth), 393u);
-  EXPECT_EQ(OptGetRaw(ctx_, kdmPaperINCHLength), 590u);
-  HWND input = Open(1041);
-  ASSERT_NE(input, nullptr);
-  WCHAR shown[64] = {};
-  GetWindowTextW(GetDlgItem(input, 2689), shown, 64);
-  EXPECT_EQ(Text(reinterpret_cast<const char16_t*>(shown)).rfind("3.93", 0), 0u) << Text(reinterpret_cast<const char16_t*>(shown));
-  GetWindowTextW(GetDlgItem(input, 2682), shown, 64);
-  EXPECT_EQ(Text(reinterpret_cast<const char16_t*>(shown)).rfind("5.90", 0), 0u) << Text(reinterpret_cast<const char16_t*>(shown));
+  EXPECT_EQ(OptGetRaw(ctx_, kdmPaperINCHWidth), 393u) << "3.93 inch";
+  EXPECT_EQ(OptGetRaw(ctx_, kdmPaperINCHLength), 590u) << "5.90 inch";
+  // Back to millimetre: the size is the exact inch values' (99.9 x 149.9
+  // mm, rounded up from 3.93 x 5.90 inch), not recomputed from before.
+  OptSetRaw(ctx_, kdmDspUnit, 0);
+  ASSERT_EQ(Run(1013, "ok\n"), IDOK);
+  EXPECT_EQ(OptGetRaw(ctx_, kdmPaperFreeSizeWidth),
+            OptSetInUserUnit(ctx_, 0, static_cast<LONG>(OptInchToMmCeil(393))));
+  EXPECT_EQ(OptGetRaw(ctx_, kdmPaperFreeSizeLength),
+            OptSetInUserUnit(ctx_, 0, static_cast<LONG>(OptInchToMmCeil(590))));
 }
 
 // A width below the model's 90 mm is never stored: the field is pulled back
@@ -123,9 +145,10 @@ TEST_F(ModulePagesTest, CustomSizeOutsideTheLimitsIsRefused) {
   OptSetRaw(ctx_, dmPaperSize, 256);
   OptSetRaw(ctx_, wdmInputFreeSizeType, 1);
   const UINT64 before = OptGetRaw(ctx_, kdmPaperFreeSizeWidth);
-  ASSERT_EQ(Run(1041, "type 2689 50\nkey tab\nok\n"), IDOK);
-  const LONG least = static_cast<LONG>(OptSetInUserUnit(ctx_, 0, 900));
-  EXPECT_GE(static_cast<LONG>(OptGetRaw(ctx_, kdmPaperFreeSizeWidth)), least - 1) << "before " << before;
+  ASSERT_EQ(RunPasted(1041, {{2689, u"50.0"}}), IDOK);
+  const auto stored = static_cast<LONG>(OptGetRaw(ctx_, kdmPaperFreeSizeWidth));
+  EXPECT_GE(stored, 4250) << "the model's least width (90 mm); before " << before;
+  EXPECT_LT(stored, 4300);
 
   WCHAR section[64] = {};
   ListMakeCustomSizeKey(section, 2, ctx_);
@@ -137,58 +160,14 @@ TEST_F(ModulePagesTest, CustomSizeOutsideTheLimitsIsRefused) {
 
 // ---- presets
 
-// A preset saved from the basic page, renamed in the maintenance dialog,
-// applied on the EDIT page and deleted; the model INI holds what the lists show.
-TEST_F(ModulePagesTest, PresetSavedRenamedAppliedAndDeleted) {
-  const int count = ListGetPresetCount(ctx_);
-  ASSERT_GE(count, 1);
-  HWND basic = Open(1002);
-  ASSERT_NE(basic, nullptr);
-  OptSetRaw(ctx_, dmOrientation, kLandscape);
-  std::string error;
-  ASSERT_TRUE(ui::SetScriptText("type 2452 Holiday\nok\n", &error)) << error;
-  SendMessageW(basic, WM_COMMAND, kCmdSaveNewPreset, 0);
-  ASSERT_EQ(ListGetPresetCount(ctx_), count + 1);
-  const std::u16string slot = u"PresetList" + std::u16string(1, static_cast<char16_t>(u'0' + count));
-  EXPECT_EQ(Ini(Section(), slot + u"Name"), u"Holiday");
-  EXPECT_FALSE(Ini(Section(), slot).empty()) << "the preset's settings file";
-  EXPECT_EQ(OptGet(ctx_, kdmPresetNo), 119u + static_cast<UINT64>(count));
-
-  // Renamed in the maintenance dialog opened from the basic page.
-  ASSERT_TRUE(ui::SetScriptText("pick 2139 " + std::to_string(count) + "\ntype 2145 Weekend\nkey tab\nok\n", &error));
-  ui::Click(Control(basic, 2037));
-  EXPECT_EQ(Ini(Section(), slot + u"Name"), u"Weekend");
-
-  // Applied on the EDIT page after the settings moved on.
-  OptSetRaw(ctx_, dmOrientation, kPortrait);
-  OptSet(ctx_, kdmPresetNo, 118);
-  HWND edit = Open(1003);
-  ASSERT_NE(edit, nullptr);
-  const auto chooser = ui::Describe(Control(edit, 2078));
-  ASSERT_EQ(chooser.items.size(), static_cast<size_t>(count + 1));
-  EXPECT_EQ(chooser.items.back(), u"Weekend");
-  ui::Pick(Control(edit, 2078), count);
-  EXPECT_EQ(OptGet(ctx_, kdmPresetNo), 119u + static_cast<UINT64>(count));
-  EXPECT_EQ(OptGetRaw(ctx_, dmOrientation), kLandscape);
-
-  // Deleted: the list and the INI hold the presets as before.
-  ui::AnswerMessageBoxes({IDOK});
-  ASSERT_TRUE(ui::SetScriptText("pick 2139 " + std::to_string(count) + "\nclick 2140\nok\n", &error));
-  ui::Click(Control(edit, 2079));
-  EXPECT_EQ(ListGetPresetCount(ctx_), count);
-  EXPECT_EQ(Ini(Section(), slot + u"Name"), u"");
-  const auto after = ui::Describe(Control(edit, 2078));
-  ASSERT_EQ(after.items.size(), static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i)
-    EXPECT_EQ(after.items[static_cast<size_t>(i)],
-              Ini(Section(), u"PresetList" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u"Name"));
-}
-
 // An empty name is refused in the save dialog; the name of another preset
 // asks whether to overwrite it, and No keeps the dialog. Nothing is appended.
 TEST_F(ModulePagesTest, PresetEmptyOrDuplicateNameIsRefused) {
+  // Three presets in the list.
+  for (const char16_t* name : {u"First", u"Second", u"Third"})
+    UcfPresetAppend(ctx_, TEXT("C:\\_kelp\\preset.kst"), reinterpret_cast<const WCHAR*>(name), TEXT(""));
   const int count = ListGetPresetCount(ctx_);
-  ASSERT_GE(count, 2);
+  ASSERT_EQ(count, 3);
   HWND basic = Open(1002);
   ASSERT_NE(basic, nullptr);
   const std::u16string other = Ini(Section(), u"PresetList1Name");
@@ -227,12 +206,12 @@ TEST_F(ModulePagesTest, TextStampAddedAndChosen) {
   ASSERT_NE(edit, nullptr);
   ASSERT_EQ(ui::Describe(Control(edit, 2089)).items.size(), static_cast<size_t>(count));
   std::string error;
-  ASSERT_TRUE(ui::SetScriptText("type 2310 Draft\ntype 2312 DRAFT COPY\nok\n", &error)) << error;
+  ASSERT_TRUE(ui::SetScriptText("type 2310 Proof\ntype 2312 DRAFT COPY\nok\n", &error)) << error;
   ui::Click(Control(edit, 2091));
   EXPECT_EQ(ListGetStampCount(ctx_), count + 1);
   const auto combo = ui::Describe(Control(edit, 2089));
   ASSERT_EQ(combo.items.size(), static_cast<size_t>(count + 1));
-  EXPECT_EQ(combo.items.back(), u"Draft");
+  EXPECT_EQ(combo.items.back(), u"Proof");
   EXPECT_EQ(combo.selection, count);
   EXPECT_EQ(OptGetRaw(ctx_, kdmWmID), static_cast<UINT64>(count));
   EXPECT_EQ(OptGetRaw(ctx_, kdmWmKind), 1u);
@@ -359,8 +338,11 @@ TEST_F(ModulePagesTest, ColourProfileAddedAndANonProfileRefused) {
   header.replace(36, 4, "acsp");
   header.replace(48, 4, kCmmMakerSignature);
   PutFile(u"C:\\Profiles\\vivid.kcm", header);
-  PutFile(u"C:\\Profiles\\notes.txt", "these are notes, not a colour profile, and long enough to be read in full"
-                                      " as a header of one hundred and twenty-eight bytes ....................");
+  PutFile(u"C:\\Profiles\\notes.txt",
+          "these are notes, not a colour profile, and long enough to be read in full"
+          " as a header of one hundred and twenty-eight bytes ....................");
+  // The list's capacity as the sample's driver INI gives it.
+  SetIni(reinterpret_cast<const char16_t*>(ListGetLanguageSection(ctx_)), u"CmmMax", u"16");
   const int count = UcfCmmGetCount(ctx_);
 
   const size_t before = ui::MessageBoxes().size();

@@ -170,8 +170,8 @@ void DeleteSelected(DriverContext* ctx, void* privateBlock) {
   Remember(ctx, privateBlock);
   UcfChapterDelete(ctx, selected);
   const LONG now = UcfChapterCount(ctx);
-  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(selected < now ? selected : (selected > 0 ? selected - 1 : 0)),
-               0);
+  SendMessageW(list, LB_SETCURSEL,
+               static_cast<WPARAM>(selected < now ? selected : (selected > 0 ? selected - 1 : 0)), 0);
   InvalidateRect(list, nullptr, TRUE);
   PageRefresh(ctx, dialog, FALSE);
 }
@@ -195,14 +195,16 @@ void FillList(DriverContext* ctx, DialogItem* item) {
   CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
   SendMessageW(item->window, LB_RESETCONTENT, 0, 0);
   const LONG max = static_cast<LONG>(OptGetRaw(ctx, opt::wdmChapterMax));
-  for (LONG i = 0; i < max && i < 1000; ++i) SendMessageW(item->window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(TEXT("")));
+  for (LONG i = 0; i < max && i < 1000; ++i)
+    SendMessageW(item->window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(TEXT("")));
   SendMessageW(item->window, LB_SETCURSEL, 0, 0);
 }
 
 // The UI string of the choice a value of an option stands for.
 void ChoiceText(DriverContext* ctx, WORD option, UINT64 value, WCHAR* out, int chars) {
   out[0] = 0;
-  const LONG choice = static_cast<LONG>(OptMapValueToChoice(ctx, OptFindKey(ctx, option), static_cast<DWORD>(value)));
+  const LONG choice =
+      static_cast<LONG>(OptMapValueToChoice(ctx, OptFindKey(ctx, option), static_cast<DWORD>(value)));
   if (choice > 0) UcfUiString(ctx, static_cast<WORD>(choice), out, chars);
 }
 

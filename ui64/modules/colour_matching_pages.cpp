@@ -41,7 +41,8 @@ void FillProfiles(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   const int count = UcfCmmGetCount(ctx);
   const int max = UcfCmmGetMax(ctx);
-  for (const DescValueEntry* e = OptNextValueEntry(item->node, nullptr); e; e = OptNextValueEntry(item->node, e)) {
+  for (const DescValueEntry* e = OptNextValueEntry(item->node, nullptr); e;
+       e = OptNextValueEntry(item->node, e)) {
     const BYTE* rule = nullptr;
     const WORD value = OptGetEntryValueId(item->node, e, &rule);
     if (value == 0) break;
@@ -74,8 +75,8 @@ int ProfileOk(DriverContext* ctx, DialogDesc* dialog) {
 
 }  // namespace
 
-int UcfCmmUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp, LPARAM lp,
-                    void*) {
+int UcfCmmUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                    LPARAM lp, void*) {
   if (!ctx || !ctx->work || !dialog) return 0;
   const WORD d = dialog->id;
   if (message == kMsgRefused && !item && (d == kQualityDialog || d == kSaveUser)) {

@@ -3,6 +3,8 @@
 // OK of the unit dialog (1013), which converts the custom paper size for the
 // new unit so that the exact 0.01-inch values never drift.
 
+#include <cstring>
+
 #include "common/context/dialog_lookups.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
@@ -48,7 +50,9 @@ bool In(const WORD (&ids)[N], WORD id) {
 
 LONG& EntryInEdit(DriverContext* ctx) { return ctx->work->moduleWork.freeSizeEntry; }
 
-HWND ListWindow(DriverContext* ctx, const DialogDesc* dialog) { return UcfItemWindow(dialog, kEntryList, ctx); }
+HWND ListWindow(DriverContext* ctx, const DialogDesc* dialog) {
+  return UcfItemWindow(dialog, kEntryList, ctx);
+}
 
 // The entry in edit selected in the list again, stored, and the list repainted.
 void StoreEntryInEdit(DriverContext* ctx, const DialogDesc* dialog) {
@@ -59,17 +63,17 @@ void StoreEntryInEdit(DriverContext* ctx, const DialogDesc* dialog) {
   if (list) InvalidateRect(list, nullptr, TRUE);
 }
 
+// Filled once per dialog: a list that holds its ten entries keeps them and
+// the entry in edit.
 void FillEntryList(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   HWND list = item->window;
-  if (!list) return;
-  if (SendMessageW(list, LB_GETCOUNT, 0, 0) != kListCustomSizes) {
-    SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < kListCustomSizes; ++i) {
-      WCHAR text[128];
-      UcfUiString(ctx, static_cast<WORD>(kListCustomSizeCaption + i), text, 128);
-      const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-      SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), kListCustomSizeCaption + i);
-    }
+  if (!list || SendMessageW(list, LB_GETCOUNT, 0, 0) == kListCustomSizes) return;
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < kListCustomSizes; ++i) {
+    WCHAR text[128];
+    UcfUiString(ctx, static_cast<WORD>(kListCustomSizeCaption + i), text, 128);
+    const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), kListCustomSizeCaption + i);
   }
   EntryInEdit(ctx) = 0;
   SendMessageW(list, LB_SETCURSEL, 0, 0);
@@ -80,7 +84,8 @@ void FillEntryList(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
 void DrawEntry(DriverContext* ctx, DialogItem* item, const DRAWITEMSTRUCT* draw) {
   if (!draw || draw->itemID == static_cast<UINT>(-1)) return;
   const bool disabled = item->window && !IsWindowEnabled(item->window);
-  const bool inEdit = static_cast<LONG>(draw->itemData) - static_cast<LONG>(kListCustomSizeCaption) == EntryInEdit(ctx);
+  const bool inEdit =
+      static_cast<LONG>(draw->itemData) - static_cast<LONG>(kListCustomSizeCaption) == EntryInEdit(ctx);
   const int background = disabled ? COLOR_BTNFACE : inEdit ? COLOR_HIGHLIGHT : COLOR_WINDOW;
   const int foreground = disabled ? COLOR_GRAYTEXT : inEdit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
   RECT r = draw->rcItem;
@@ -161,7 +166,8 @@ int ListDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
       return 1;
     }
   }
-  if (message == WM_VSCROLL && In(kListSpins, id) && item->window && reinterpret_cast<HWND>(lp) == item->window) {
+  if (message == WM_VSCROLL && In(kListSpins, id) && item->window &&
+      reinterpret_cast<HWND>(lp) == item->window) {
     CtlMessage(ctx, dialog, item, message, wp, lp);
     StoreEntryInEdit(ctx, dialog);
     return 1;
@@ -210,9 +216,14 @@ LONG Clamp(LONG v, LONG lo, LONG hi) { return v < lo ? lo : v > hi ? hi : v; }
 // One dimension converted for the new unit (inch: the exact 0.01-inch field
 // from the 1/1200-inch value; millimetre: the 1/1200-inch value from the
 // exact field), never outside the item's range.
-void ConvertDimension(DriverContext* ctx, const WORD (&ids)[3], WORD sizeOption, WORD inchOption, bool toInch) {
+void ConvertDimension(DriverContext* ctx, const WORD (&ids)[3], WORD sizeOption, WORD inchOption,
+                      bool toInch) {
   const DialogItem* item = FirstInput(ctx, ids);
-  const auto* numeric = static_cast<const DescNumericData*>(DescGetValueList(sizeOption, ctx, nullptr));
+  // The description's numeric record may lie unaligned: it is copied.
+  DescNumericData range{};
+  const void* data = DescGetValueList(sizeOption, ctx, nullptr);
+  if (data) std::memcpy(&range, data, sizeof range);
+  const DescNumericData* numeric = data ? &range : nullptr;
   const auto device = static_cast<LONG>(OptGetRaw(ctx, sizeOption));
   const bool isDefault = numeric && device == numeric->defaultValue;
   if (toInch) {
@@ -220,7 +231,8 @@ void ConvertDimension(DriverContext* ctx, const WORD (&ids)[3], WORD sizeOption,
     if (isDefault) {
       inch = static_cast<LONG>(OptGetInUserUnit(ctx, 0, device));
     } else {
-      const DWORD tenthMm = OptDeviceToUser(kUserUnitTenthMm, static_cast<DWORD>(device < 0 ? 0 : device), 1200);
+      const DWORD tenthMm =
+          OptDeviceToUser(kUserUnitTenthMm, static_cast<DWORD>(device < 0 ? 0 : device), 1200);
       inch = static_cast<LONG>(OptMmToInch(tenthMm));
       LONG lo = 0, hi = 0;
       if (item && OptGetItemLimits(ctx, item, &lo, &hi)) inch = Clamp(inch, lo, hi);

@@ -1,12 +1,12 @@
 #include "ui64/modules/module_dialogs.h"
 
+#include "common/context/context_seams.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/optionkeys/snapshots.h"
 #include "ui64/dialogs/message_boxes.h"
-#include "common/context/context_seams.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refresh.h"
@@ -20,8 +20,11 @@ int UcfRunSubDialog(DriverContext* ctx, WORD dialogId, HWND parent) {
   DialogDesc* parentDialog = TblFindDialogByHwnd(ctx, parent);
   CtxSnapshotPush(ctx);
   ctx->dialogId = dialogId;
-  const INT_PTR answer =
-      DialogBoxParamW(library, MAKEINTRESOURCEW(dialogId), parent, DlgProc, reinterpret_cast<LPARAM>(ctx));
+  // A page is a child window: the dialog is owned by its sheet, as the
+  // system owns a dialog whose parent is a child.
+  HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
+  const INT_PTR answer = DialogBoxParamW(library, MAKEINTRESOURCEW(dialogId), owner ? owner : parent, DlgProc,
+                                         reinterpret_cast<LPARAM>(ctx));
   ctx->dialogId = previous;
   if (DialogDesc* shown = TblFindDialog(ctx, dialogId)) {
     shown->window = nullptr;

@@ -58,6 +58,7 @@ constexpr WORD kStrEmptyName = 10031;
 constexpr WORD kStrOverwrite = 10032;
 constexpr WORD kStrListFull = 10049;
 constexpr WORD kStrDuplicate = 10052;
+constexpr WORD kStrAskDelete = 10016;
 
 // {page, chooser, name field, maintenance button}.
 struct PagePresetItems {
@@ -147,7 +148,8 @@ void FillChooser(DriverContext* ctx, DialogItem* item) {
 void ChooserChanged(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   const LRESULT chosen = SendMessageW(item->window, CB_GETCURSEL, 0, 0);
   if (chosen < 0 || chosen >= kSlots) return;
-  const auto data = static_cast<UINT64>(SendMessageW(item->window, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
+  const auto data =
+      static_cast<UINT64>(SendMessageW(item->window, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
   if (data == OptGet(ctx, opt::kdmPresetNo)) return;
   ListFreePresetSnapshots(ctx);
   SelectSlot(ctx, dialog, static_cast<int>(chosen));
@@ -167,14 +169,17 @@ void OpenMaintenance(DriverContext* ctx, DialogDesc* dialog, DialogItem* button,
   CtlCommand(ctx, dialog, button, wp, lp);
   // The button's own rules open the dialog where they name it; else it is
   // opened here.
-  if (sheet.actionGuard == guard && !TblFindDialog(ctx, kMaintenanceDialog)->window)
+  const DialogDesc* maintenance = TblFindDialog(ctx, kMaintenanceDialog);
+  if (sheet.actionGuard == guard && maintenance && !maintenance->window)
     UcfRunSubDialog(ctx, kMaintenanceDialog, dialog->window);
-  int chosen = static_cast<int>(static_cast<LONG>(OptGet(ctx, kMaintListOption)) - static_cast<LONG>(kFirstPreset));
+  int chosen =
+      static_cast<int>(static_cast<LONG>(OptGet(ctx, kMaintListOption)) - static_cast<LONG>(kFirstPreset));
   if (chosen < 0 || chosen >= ListGetPresetCount(ctx)) chosen = 0;
   SelectSlot(ctx, dialog, chosen);
 }
 
-int PageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp, LPARAM lp) {
+int PageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                LPARAM lp) {
   const PagePresetItems* row = PageRow(dialog->id);
   if (!item) {
     if (message == kMsgRefused && row) {
@@ -196,8 +201,8 @@ int PageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD 
     if (message == WM_PAINT) {
       const int slot = CurrentSlot(ctx);
       if (item->window)
-        SendMessageW(item->window, CB_SETCURSEL, slot >= 0 ? static_cast<WPARAM>(slot) : static_cast<WPARAM>(-1),
-                     0);
+        SendMessageW(item->window, CB_SETCURSEL,
+                     slot >= 0 ? static_cast<WPARAM>(slot) : static_cast<WPARAM>(-1), 0);
       return 1;
     }
     return 0;
@@ -221,7 +226,8 @@ int PageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD 
   if (dialog->id == kPresetPage && id == kPresetList && message == WM_LBUTTONDBLCLK) {
     HWND change = UcfItemWindow(dialog, kPresetChange, ctx);
     if (change && IsWindowEnabled(change))
-      PostMessageW(dialog->window, WM_COMMAND, MAKEWPARAM(kPresetChange, BN_CLICKED), reinterpret_cast<LPARAM>(change));
+      PostMessageW(dialog->window, WM_COMMAND, MAKEWPARAM(kPresetChange, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(change));
     return 0;
   }
   return 0;
@@ -292,7 +298,8 @@ int SaveDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
     if (HWND field = UcfItemWindow(dialog, kSaveName, ctx)) SetFocus(field);
     return 1;
   }
-  if (message == WM_COMMAND && LOWORD(wp) == IDOK && dialog->window) return SaveDialogOk(ctx, dialog->window) ? 0 : 1;
+  if (message == WM_COMMAND && LOWORD(wp) == IDOK && dialog->window)
+    return SaveDialogOk(ctx, dialog->window) ? 0 : 1;
   return 0;
 }
 
@@ -318,10 +325,12 @@ void FillMaintList(DriverContext* ctx, const DialogDesc* dialog) {
 
 // Entry n selected, loaded and made the list's choice.
 void MaintSelect(DriverContext* ctx, DialogDesc* dialog, int n) {
-  if (HWND list = UcfItemWindow(dialog, kMaintList, ctx)) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(n), 0);
+  if (HWND list = UcfItemWindow(dialog, kMaintList, ctx))
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(n), 0);
   ListLoadPresetSlot(ctx, n);
   OptSet(ctx, kMaintListOption, kFirstPreset + static_cast<UINT64>(n));
-  if (DialogItem* list = TblFindDialogItem(ctx, dialog, kMaintList)) DlgOnValueChange(ctx, dialog, list, 0, FALSE);
+  if (DialogItem* list = TblFindDialogItem(ctx, dialog, kMaintList))
+    DlgOnValueChange(ctx, dialog, list, 0, FALSE);
   PageRefresh(ctx, dialog, FALSE);
 }
 
@@ -357,8 +366,10 @@ void MaintDelete(DriverContext* ctx, DialogDesc* dialog, DialogItem* button) {
   const int s = MaintSelected(ctx, dialog);
   const int c = ListGetPresetCount(ctx);
   if (s <= 0 || s >= c) return;
-  if (button->node && DlgRunItemAlert(ctx, dialog, button->node) != IDOK) return;
-  if (!button->node && DlgAskOkCancel(ctx, dialog->window, 10016) != IDOK) return;
+  // The button's alert asks; without one in the description the list's own
+  // question (string 10016) does.
+  const WORD answer = button->node ? DlgRunItemAlert(ctx, dialog, button->node) : 0;
+  if (answer == 0 ? DlgAskOkCancel(ctx, dialog->window, kStrAskDelete) != IDOK : answer != IDOK) return;
   for (int i = s; i + 1 < c; ++i) SwapEntries(ctx, i, i + 1);
   const WCHAR* section = CtxGetPrinterSection(ctx);
   const WCHAR* file = CtxGetModelIniPath(ctx);
@@ -384,7 +395,8 @@ void MaintFieldLeft(DriverContext* ctx, DialogDesc* dialog) {
   ItemText(ctx, opt::wdmPresetName, name);
   if (!name[0]) {
     UcfWarn(ctx, dialog->window, kStrEmptyName, kMaintName);
-    if (HWND list = UcfItemWindow(dialog, kMaintList, ctx)) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(s), 0);
+    if (HWND list = UcfItemWindow(dialog, kMaintList, ctx))
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(s), 0);
     return;
   }
   ListSavePresetSlot(ctx, s);
@@ -418,7 +430,8 @@ int FindDuplicate(DriverContext* ctx, const DialogDesc* dialog, int slot) {
   return -1;
 }
 
-int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp, LPARAM lp) {
+int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                 LPARAM lp) {
   if (!item) {
     if (message == kMsgPresetChanged) {
       const int n = static_cast<int>(wp);
@@ -440,8 +453,10 @@ int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD
   if (id == kMaintList) {
     if (message == WM_INITDIALOG) {
       FillMaintList(ctx, dialog);
-      const int choice = static_cast<int>(static_cast<LONG>(OptGet(ctx, kMaintListOption)) - static_cast<LONG>(kFirstPreset));
-      if (item->window) SendMessageW(item->window, LB_SETCURSEL, static_cast<WPARAM>(choice < 0 ? 0 : choice), 0);
+      const int choice = static_cast<int>(static_cast<LONG>(OptGet(ctx, kMaintListOption)) -
+                                          static_cast<LONG>(kFirstPreset));
+      if (item->window)
+        SendMessageW(item->window, LB_SETCURSEL, static_cast<WPARAM>(choice < 0 ? 0 : choice), 0);
       return 1;
     }
     if (message == WM_PAINT) return 1;
@@ -474,8 +489,8 @@ int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD
 
 }  // namespace
 
-int UcfPresetUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp, LPARAM lp,
-                       void*) {
+int UcfPresetUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                       LPARAM lp, void*) {
   if (!ctx || !ctx->work || !dialog) return 0;
   switch (dialog->id) {
     case kSaveDialog:

@@ -13,8 +13,8 @@ struct DialogItem;
 // The modules' window-message handlers (non-zero: the message was consumed).
 // Module 0: the preset choosers and name fields of the pages, the preset
 // page, the save-preset and maintenance dialogs.
-int UcfPresetUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp, LPARAM lp,
-                       void* privateBlock);
+int UcfPresetUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                       LPARAM lp, void* privateBlock);
 // The sheets' preset commands 11111 (save as a new preset through the
 // save-preset dialog) and 22222 (overwrite the selected preset); both then
 // press the sheet's OK. Always 0.
@@ -26,8 +26,8 @@ int UcfWatermarkUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* it
 // Module 1's events: 3 (the list buttons' state) and 7 (the previews).
 int UiWatermarkEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock);
 // Module 2: the profile list of the colour-matching dialog.
-int UcfCmmUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp, LPARAM lp,
-                    void* privateBlock);
+int UcfCmmUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                    LPARAM lp, void* privateBlock);
 // Module 3: the custom-size list (1017), the size input (1041) and the unit
 // dialog's OK (1013).
 int UcfCustomSizeUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,

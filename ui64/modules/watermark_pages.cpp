@@ -31,20 +31,20 @@
 
 namespace {
 
-constexpr WORD kEditPage = 1003;       // KPD_IDD_EDIT
-constexpr WORD kTextStamp = 1022;      // KPD_IDD_DIALOG_STAMP_CHAR
-constexpr WORD kImageStamp = 1023;     // KPD_IDD_DIALOG_STAMP_IMAGE
-constexpr WORD kOverlay = 1037;        // KPD_IDD_DIALOG_OVERLAY
-constexpr WORD kMarginDialog = 1024;   // KPD_IDD_DIALOG_MARGIN
-constexpr WORD kCopyProtect = 4017;    // KPD_IDD_DIALOG_ILLEGALCOPY_PROTECT
-constexpr WORD kStampCombo = 2089;     // KPD_IDC_EDIT_CHOICE_STAMP_TYPE
-constexpr WORD kStampCheck = 2088;     // KPD_IDC_EDIT_CHOICE_STAMP
-constexpr WORD kEditButton = 2090;     // KPD_IDC_EDIT_BUTTON_STAMP
-constexpr WORD kNewText = 2091;        // KPD_IDC_EDIT_BUTTON_CHARSTAMP
-constexpr WORD kNewImage = 2092;       // KPD_IDC_EDIT_BUTTON_IMAGESTAMP
-constexpr WORD kNewOverlay = 2407;     // KPD_IDC_EDIT_BUTTON_OVERLAY
-constexpr WORD kDeleteButton = 2406;   // KPD_IDC_EDIT_BUTTON_STAMP_DEL
-constexpr WORD kEditDefault = 2093;    // KPD_IDC_EDIT_BUTTON_DEFAULT
+constexpr WORD kEditPage = 1003;      // KPD_IDD_EDIT
+constexpr WORD kTextStamp = 1022;     // KPD_IDD_DIALOG_STAMP_CHAR
+constexpr WORD kImageStamp = 1023;    // KPD_IDD_DIALOG_STAMP_IMAGE
+constexpr WORD kOverlay = 1037;       // KPD_IDD_DIALOG_OVERLAY
+constexpr WORD kMarginDialog = 1024;  // KPD_IDD_DIALOG_MARGIN
+constexpr WORD kCopyProtect = 4017;   // KPD_IDD_DIALOG_ILLEGALCOPY_PROTECT
+constexpr WORD kStampCombo = 2089;    // KPD_IDC_EDIT_CHOICE_STAMP_TYPE
+constexpr WORD kStampCheck = 2088;    // KPD_IDC_EDIT_CHOICE_STAMP
+constexpr WORD kEditButton = 2090;    // KPD_IDC_EDIT_BUTTON_STAMP
+constexpr WORD kNewText = 2091;       // KPD_IDC_EDIT_BUTTON_CHARSTAMP
+constexpr WORD kNewImage = 2092;      // KPD_IDC_EDIT_BUTTON_IMAGESTAMP
+constexpr WORD kNewOverlay = 2407;    // KPD_IDC_EDIT_BUTTON_OVERLAY
+constexpr WORD kDeleteButton = 2406;  // KPD_IDC_EDIT_BUTTON_STAMP_DEL
+constexpr WORD kEditDefault = 2093;   // KPD_IDC_EDIT_BUTTON_DEFAULT
 constexpr WORD kNameItems[] = {2310, 2339, 2584};
 constexpr WORD kClearedItems[] = {2310, 2339, 2584, 2312, 2341, 2586};
 constexpr int kMaxStamps = 32;
@@ -257,7 +257,8 @@ void DefaultFont(DriverContext* ctx, DialogDesc* dialog, const FontList& list) {
   SelectFace(ctx, combo, list.option, face);
 }
 
-int FontMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp, LPARAM lp) {
+int FontMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                LPARAM lp) {
   for (const FontList& list : kFontLists) {
     if (list.dialog != dialog->id) continue;
     if (item->controlId == list.combo) {
@@ -291,7 +292,8 @@ void EditDialogInit(DriverContext* ctx, DialogDesc* dialog) {
     if (dialog->window) {
       auto font = reinterpret_cast<HFONT>(SendMessageW(dialog->window, WM_GETFONT, 0, 0));
       LOGFONTW face{};
-      if (font && GetObjectW(font, sizeof face, &face)) OptSetString(ctx, OptFindKey(ctx, opt::wdmWmFontName), face.lfFaceName);
+      if (font && GetObjectW(font, sizeof face, &face))
+        OptSetString(ctx, OptFindKey(ctx, opt::wdmWmFontName), face.lfFaceName);
     }
   }
   if (change & kChangeTitle) {
@@ -303,7 +305,8 @@ void EditDialogInit(DriverContext* ctx, DialogDesc* dialog) {
   OptSetRaw(ctx, opt::kdmWmKind, dialog->id == kTextStamp ? 1 : dialog->id == kImageStamp ? 2 : 3);
 }
 
-int EditPageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp, LPARAM lp) {
+int EditPageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                    LPARAM lp) {
   const WORD id = item->controlId;
   if (id == kStampCombo) {
     if (message == WM_INITDIALOG) {
@@ -319,7 +322,8 @@ int EditPageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
       return 1;
     }
     if (message == WM_PAINT) {
-      if (item->window) SendMessageW(item->window, CB_SETCURSEL, static_cast<WPARAM>(OptGetRaw(ctx, opt::kdmWmID)), 0);
+      if (item->window)
+        SendMessageW(item->window, CB_SETCURSEL, static_cast<WPARAM>(OptGetRaw(ctx, opt::kdmWmID)), 0);
       return 1;
     }
     return 0;
@@ -368,7 +372,8 @@ int UcfWatermarkUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* it
   if (!ctx || !ctx->work || !dialog) return 0;
   const WORD d = dialog->id;
   if (!item) {
-    if (message == WM_INITDIALOG && (d == kTextStamp || d == kImageStamp || d == kOverlay)) EditDialogInit(ctx, dialog);
+    if (message == WM_INITDIALOG && (d == kTextStamp || d == kImageStamp || d == kOverlay))
+      EditDialogInit(ctx, dialog);
     return 0;
   }
   if (FontMessage(ctx, dialog, item, message, wp, lp)) return 1;
