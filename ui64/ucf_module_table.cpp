@@ -1,7 +1,6 @@
-// The user-interface library's feature-module table: the modules' action and
-// event handlers as this library answers them. The modules' page handlers
-// join the user-interface slots as the pages are built; until then a module
-// without one answers no window message.
+// The user-interface library's feature-module table: the modules' action,
+// window-message and event handlers as this library answers them. Modules
+// 5-9 without a page handler yet answer no window message.
 #include "ui64/ucf_module_table.h"
 
 #include "common/modules/noninterface_table.h"
@@ -10,11 +9,18 @@
 namespace {
 
 constexpr std::array<UcfModule, kUcfModuleCount> kModules = {{
-    UcfMakeModule(kUcfPresets, {.event = UiPresetEventHandler}),
-    UcfMakeModule(kUcfWatermarks, {.action = UcfWatermarkActionHandler}),
-    UcfMakeModule(kUcfColorMatching, {.action = UiCmmActionHandler, .event = UcfCmmEventHandler}),
-    UcfMakeModule(kUcfCustomSize, {.action = UcfCustomSizeActionHandler, .event = UcfCustomSizeEventHandler}),
-    UcfMakeModule(kUcfChapters, {.action = UcfChapterActionHandler, .event = UiChapterEventHandler}),
+    UcfMakeModule(kUcfPresets, {.ui = UcfPresetUiHandler, .event = UiPresetEventHandler}),
+    UcfMakeModule(
+        kUcfWatermarks,
+        {.action = UcfWatermarkActionHandler, .ui = UcfWatermarkUiHandler, .event = UiWatermarkEventHandler}),
+    UcfMakeModule(kUcfColorMatching,
+                  {.action = UiCmmActionHandler, .ui = UcfCmmUiHandler, .event = UcfCmmEventHandler}),
+    UcfMakeModule(kUcfCustomSize, {.action = UcfCustomSizeActionHandler,
+                                   .ui = UcfCustomSizeUiHandler,
+                                   .event = UcfCustomSizeEventHandler}),
+    UcfMakeModule(
+        kUcfChapters,
+        {.action = UiChapterActionHandler, .ui = UcfChapterUiHandler, .event = UiChapterEventHandler}),
     UcfMakeModule(kUcfInstallableOptions, {}),
     UcfMakeModule(kUcfFontSubstitution, {.event = UcfFontEventHandler}),
     UcfMakeModule(kUcfSummary, {}),

@@ -10,6 +10,8 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/control_state.h"
 #include "common/sys/memory.h"
+#include "common/tables/option_ids.h"
+#include "ui64/modules/chapter_private.h"
 #include "ui64/modules/ui_module_handlers.h"
 #include "ui64/sheets/dialog_proc.h"
 
@@ -39,29 +41,15 @@ int ButtonEnabled(WORD controlId, LONG v, LONG c) {
   }
 }
 
-// The private block: one pointer to a copy of the entries (the count first).
-struct ChapterCopy {
-  LONG count;
-  UcfChapterEntry entries[1];
-};
-
 ChapterCopy** CopySlot(void* privateBlock) { return static_cast<ChapterCopy**>(privateBlock); }
 
 void SaveEntries(DriverContext* ctx, void* privateBlock) {
-  ChapterCopy** slot = CopySlot(privateBlock);
   const UcfChapterEntry* entries = UcfChapterEntries(ctx);
+  ChapterCopy* copy = ChapterPrivateCopy(ctx, privateBlock);
   const LONG n = UcfChapterCapacity(ctx);
-  if (!slot || !entries || n <= 0) return;
-  if (*slot && (*slot)->count < n) {
-    SysFree(*slot);
-    *slot = nullptr;
-  }
-  if (!*slot) {
-    *slot = static_cast<ChapterCopy*>(SysAllocZero(sizeof(ChapterCopy) + sizeof(UcfChapterEntry) * n));
-    if (!*slot) return;
-  }
-  (*slot)->count = n;
-  std::memcpy((*slot)->entries, entries, sizeof(UcfChapterEntry) * n);
+  if (!copy || !entries || n <= 0) return;
+  copy->count = n;
+  std::memcpy(copy->entries, entries, sizeof(UcfChapterEntry) * n);
 }
 
 void RestoreEntries(DriverContext* ctx, void* privateBlock) {
@@ -74,6 +62,28 @@ void RestoreEntries(DriverContext* ctx, void* privateBlock) {
 }
 
 }  // namespace
+
+ChapterCopy* ChapterPrivateCopy(DriverContext* ctx, void* privateBlock) {
+  ChapterCopy** slot = CopySlot(privateBlock);
+  const LONG n = UcfChapterCapacity(ctx);
+  if (!slot) return nullptr;
+  if (*slot && (*slot)->count < n) {
+    const LONG remembered = (*slot)->remembered;
+    SysFree(*slot);
+    *slot = nullptr;
+    if ((*slot = static_cast<ChapterCopy*>(
+             SysAllocZero(sizeof(ChapterCopy) + sizeof(UcfChapterEntry) * static_cast<size_t>(n))))) {
+      (*slot)->remembered = remembered;
+    }
+    return *slot;
+  }
+  if (!*slot) {
+    const size_t room = static_cast<size_t>(n > 0 ? n : 0);
+    *slot = static_cast<ChapterCopy*>(SysAllocZero(sizeof(ChapterCopy) + sizeof(UcfChapterEntry) * room));
+    if (*slot) (*slot)->remembered = -1;
+  }
+  return *slot;
+}
 
 int UiPresetEventHandler(DriverContext* ctx, DWORD event, void* params, void*) {
   if (event != kEventItemEnableState || !params) return 0;
@@ -99,9 +109,17 @@ int UiChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void* p
         *CopySlot(privateBlock) = nullptr;
       }
       break;
+    case kEventItemEnableState:
+      return UiChapterItemState(ctx, static_cast<ItemStateEvent*>(params));
     case kEventDialogClosing: {
       const auto* b = static_cast<const DlgClosingEvent*>(params);
-      if (b && b->dialog && b->dialog->id == kChapterDialog && b->command == IDOK) UcfChapterScanTrays(ctx);
+      if (!b || !b->dialog || b->dialog->id != kChapterDialog) return 0;
+      if (b->command == IDOK) UcfChapterScanTrays(ctx);
+      ChapterCopy* copy = privateBlock ? *CopySlot(privateBlock) : nullptr;
+      if (copy && copy->remembered >= 0) {
+        if (b->command == IDCANCEL) OptSetRaw(ctx, opt::wdmChapterNum, static_cast<UINT64>(copy->remembered));
+        copy->remembered = -1;
+      }
       return 0;
     }
     case kEventSnapshotPushed:

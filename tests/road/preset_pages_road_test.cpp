@@ -1,0 +1,121 @@
+// The preset module's road through the host tool on the sample printer: the
+// document sheet saves its two-sided settings as a new preset from the basic
+// page (the save dialog, then the sheet's OK), a second sheet applies that
+// preset on the EDIT page, a third renames it in the maintenance dialog and a
+// fourth deletes it there. After each, the `changed:` lines and the model
+// INI's preset list; an empty name is refused with its message and nothing is
+// stored.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sandbox.h"
+#include "platform/win32.h"
+#include "tests/support/host_tool.h"
+#include "tests/support/sandbox_test.h"
+
+namespace {
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+class PresetRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = kelptest::MakeTempDir("kelp-preset-road");
+    ASSERT_FALSE(root_.empty());
+    int status = -1;
+    const std::string text = kelptest::RunHost(root_, "main", &status);
+    ASSERT_EQ(status, 0) << text;
+    // "  model INI <path> [<section>]"
+    const std::string mark = "  model INI ";
+    const size_t at = text.find(mark);
+    ASSERT_NE(at, std::string::npos) << text;
+    const size_t end = text.find(" [", at);
+    ini_ = text.substr(at + mark.size(), end - at - mark.size());
+  }
+  void TearDown() override { kelptest::RemoveTree(root_); }
+
+  std::string Sheet(const std::string& script) {
+    const std::string file = root_ + "/script.txt";
+    std::ofstream(file) << script;
+    int status = -1;
+    const std::string text = kelptest::RunHost(root_, "sheet \"KELP Sample\" --script " + file, &status);
+    EXPECT_EQ(status, 0) << text;
+    return text;
+  }
+  // A key of the printer's section of the model INI.
+  std::string Ini(const std::string& key) {
+    EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
+    std::u16string file(ini_.begin(), ini_.end()), k(key.begin(), key.end());
+    WCHAR out[1025] = {};
+    GetPrivateProfileStringW(TEXT("KELP Sample"), reinterpret_cast<LPCWSTR>(k.c_str()), TEXT(""), out, 1025,
+                             reinterpret_cast<LPCWSTR>(file.c_str()));
+    std::string text;
+    for (const WCHAR* p = out; *p; ++p) text += static_cast<char>(*p);
+    return text;
+  }
+  static bool Has(const std::string& text, const std::string& line) {
+    const auto lines = LinesWith(text, "changed:");
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
+  std::string root_, ini_;
+};
+
+TEST_F(PresetRoad, SavedAppliedRenamedAndDeleted) {
+  const std::string count = Ini("Count");
+  ASSERT_EQ(count, "3");
+  const std::string duplex = "changed: KPD_kdmFuncSelectDuplex 0 -> 1";
+
+  // Saved from the basic page: the save button opens the save dialog; its OK
+  // stores the preset and presses the sheet's OK.
+  std::string text = Sheet("page 2\nclick 2086\npage 1\nclick 2038\ntype 2452 Both sides\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  EXPECT_TRUE(Has(text, duplex)) << text;
+  EXPECT_EQ(Ini("Count"), "4");
+  EXPECT_EQ(Ini("PresetList3Name"), "Both sides");
+  EXPECT_FALSE(Ini("PresetList3").empty());
+
+  // Applied on the EDIT page of a new sheet.
+  text = Sheet("page 2\npick 2078 3\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  EXPECT_TRUE(Has(text, duplex)) << text;
+
+  // Renamed in the maintenance dialog of the basic page.
+  text = Sheet("page 1\nclick 2037\npick 2139 3\ntype 2145 Wide\nkey tab\nok\nok\n");
+  EXPECT_EQ(Ini("PresetList3Name"), "Wide");
+  EXPECT_EQ(Ini("Count"), "4");
+
+  // Deleted there: the list holds the three presets it had, and no fourth.
+  text = Sheet("page 1\nclick 2037\npick 2139 3\nanswer ok\nclick 2140\nok\nok\n");
+  EXPECT_EQ(Ini("Count"), "3");
+  EXPECT_EQ(Ini("PresetList3Name"), "");
+  EXPECT_EQ(Ini("PresetList3"), "");
+}
+
+TEST_F(PresetRoad, EmptyOrTakenNameIsRefused) {
+  // The name field emptied: the save dialog refuses and stays; the name of
+  // another preset asks whether to overwrite it, and No keeps the dialog;
+  // the fixed first preset's name is refused. Cancel ends the dialog and the
+  // sheet is cancelled: nothing is stored.
+  std::string text = Sheet(
+      "page 1\nclick 2027\nclick 2038\ntype 2452 x\nkey 8\nok\ntype 2452 Handout\nanswer no\nok\n"
+      "type 2452 Standard\nok\ncancel\ncancel\n");
+  EXPECT_NE(text.find("(IDCANCEL)"), std::string::npos) << text;
+  EXPECT_EQ(Ini("Count"), "3");
+  EXPECT_EQ(Ini("PresetList2Name"), "Handout");
+  EXPECT_EQ(Ini("PresetList3"), "");
+  EXPECT_TRUE(LinesWith(text, "changed:").empty()) << text;
+}
+
+}  // namespace

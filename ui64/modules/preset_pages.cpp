@@ -1,0 +1,503 @@
+// The preset module's pages: the preset choosers and name fields of the main
+// pages, the preset page's buttons, the save-preset dialog (1032) and the
+// maintenance dialog (1007), and the preset commands of the sheets (11111
+// saves the settings as a new preset, 22222 overwrites the selected one; both
+// then press the sheet's OK).
+#include "common/context/dialog_lookups.h"
+#include "common/context/dialog_records.h"
+#include "common/context/driver_context.h"
+#include "common/context/work_area.h"
+#include "common/lists/list_keys.h"
+#include "common/lists/preset_snapshots.h"
+#include "common/lists/presets.h"
+#include "common/modules/preset_list_keys.h"
+#include "common/names/driver_files.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
+#include "common/settingsfiles/user_settings_files.h"
+#include "common/tables/option_ids.h"
+#include "common/valuemap/option_choices.h"
+#include "ui64/controls/control_kinds.h"
+#include "ui64/dialogs/message_boxes.h"
+#include "ui64/modules/module_dialogs.h"
+#include "ui64/modules/ui_module_handlers.h"
+#include "ui64/sheets/dialog_proc.h"
+#include "ui64/sheets/page_refresh.h"
+#include "ui64/sheets/page_reinit.h"
+#include "ui64/sheets/value_change.h"
+
+namespace {
+
+constexpr WORD kPresetPage = 1001;         // KPD_IDD_PRESET
+constexpr WORD kMaintenanceDialog = 1007;  // KPD_IDD_MAINTENANCE
+constexpr WORD kSaveDialog = 1032;         // KPD_IDD_DIALOG_SAVE_PRESET
+constexpr WORD kEditPage = 1003;           // KPD_IDD_EDIT
+constexpr WORD kPresetList = 2001;         // KPD_IDC_PRESET_ICONLIST
+constexpr WORD kPresetDefault = 2034;      // KPD_IDC_PRESET_BUTTON_DEFAULT
+constexpr WORD kPresetChange = 2003;       // KPD_IDC_PRESET_BUTTON_CHANGE
+constexpr WORD kEditPageName = 2389;
+constexpr WORD kSaveName = 2452;
+constexpr WORD kMaintList = 2139;  // KPD_IDC_MAINTENANCE_ICONLIST
+constexpr WORD kMaintDelete = 2140;
+constexpr WORD kMaintMoveBack = 2143;
+constexpr WORD kMaintMoveNext = 2144;
+constexpr WORD kMaintName = 2145;
+constexpr WORD kMaintComment = 2146;
+constexpr WORD kMaintListOption = 1545;
+constexpr UINT64 kNoPreset = 118;
+constexpr UINT64 kFirstPreset = 119;
+constexpr int kSlots = kUcfPresetSlots;
+constexpr int kTextChars = 1025;
+constexpr DWORD kChangeSaveAndOk = 0x800000;
+constexpr DWORD kChangeSettingChanged = 0x10000000;
+
+// Preset strings.
+constexpr WORD kStrCopyOf = 564;
+constexpr WORD kStrReadOnly = 10024;
+constexpr WORD kStrEmptyName = 10031;
+constexpr WORD kStrOverwrite = 10032;
+constexpr WORD kStrListFull = 10049;
+constexpr WORD kStrDuplicate = 10052;
+constexpr WORD kStrAskDelete = 10016;
+
+// {page, chooser, name field, maintenance button}.
+struct PagePresetItems {
+  WORD page, chooser, name, maintenance;
+};
+constexpr PagePresetItems kPages[] = {
+    {1002, 2036, 2388, 2037}, {1003, 2078, 2389, 2079}, {1004, 2095, 2390, 2096}, {1005, 2109, 2391, 2114},
+    {1042, 2713, 2733, 2714}, {4016, 2921, 2924, 2922}, {4030, 3112, 3113, 3114},
+};
+constexpr WORD kPresetPageMaintenance = 2002;
+
+const PagePresetItems* PageRow(WORD page) {
+  for (const PagePresetItems& row : kPages)
+    if (row.page == page) return &row;
+  return nullptr;
+}
+
+// The slot of the preset in force, -1 with none.
+int CurrentSlot(DriverContext* ctx) {
+  const auto choice = static_cast<LONG>(OptGet(ctx, opt::kdmPresetNo));
+  const LONG slot = choice - static_cast<LONG>(kFirstPreset);
+  return slot >= 0 && slot < kSlots ? static_cast<int>(slot) : -1;
+}
+
+void ReadListText(DriverContext* ctx, int slot, int kind, WCHAR* out) {
+  WCHAR key[kListKeyChars];
+  ListMakePresetKey(key, slot, kind);
+  SysIniReadString(CtxGetPrinterSection(ctx), key, TEXT(""), out, kTextChars, CtxGetModelIniPath(ctx));
+}
+
+DialogItem* PresetListItem(DriverContext* ctx) {
+  return TblFindDialogItem(ctx, TblFindDialog(ctx, kPresetPage), kPresetList);
+}
+
+// The preset list's value change (its rules follow the new preset).
+void PresetValueChange(DriverContext* ctx) {
+  if (DialogItem* list = PresetListItem(ctx))
+    DlgOnValueChange(ctx, TblFindDialog(ctx, kPresetPage), list, 0, FALSE);
+}
+
+// Slot `slot` loaded and made the preset in force.
+void SelectSlot(DriverContext* ctx, DialogDesc* dialog, int slot) {
+  ListLoadPresetSlot(ctx, slot);
+  OptSet(ctx, opt::kdmPresetNo, kFirstPreset + static_cast<UINT64>(slot));
+  PresetValueChange(ctx);
+  PageRefreshPresetControls(ctx);
+  if (dialog) PageRefresh(ctx, dialog, FALSE);
+}
+
+// The index of the first preset named `name`; with several, the hint slot
+// wins. -1 when none.
+int FindIndex(DriverContext* ctx, const WCHAR* name, int hint) {
+  int found = -1;
+  const int count = ListGetPresetCount(ctx);
+  for (int i = 0; i < count && i < kSlots; ++i) {
+    WCHAR text[kTextChars];
+    ReadListText(ctx, i, kListKeyName, text);
+    if (lstrcmpW(text, name) != 0) continue;
+    if (found < 0) found = i;
+    if (hint >= 0 && i == hint) return i;
+  }
+  return found;
+}
+
+void ItemText(DriverContext* ctx, WORD option, WCHAR* out) {
+  out[0] = 0;
+  OptGetString(ctx, OptFindKey(ctx, option), out, kTextChars);
+}
+
+// ---- the choosers and name fields of the main pages
+
+void FillChooser(DriverContext* ctx, DialogItem* item) {
+  HWND combo = item->window;
+  if (!combo) return;
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  const int count = ListGetPresetCount(ctx);
+  for (int i = 0; i < count && i < kSlots; ++i) {
+    WCHAR name[kTextChars];
+    ReadListText(ctx, i, kListKeyName, name);
+    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(kFirstPreset + i));
+  }
+  const int slot = CurrentSlot(ctx);
+  SendMessageW(combo, CB_SETCURSEL, slot >= 0 ? static_cast<WPARAM>(slot) : static_cast<WPARAM>(-1), 0);
+}
+
+void ChooserChanged(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+  const LRESULT chosen = SendMessageW(item->window, CB_GETCURSEL, 0, 0);
+  if (chosen < 0 || chosen >= kSlots) return;
+  const auto data =
+      static_cast<UINT64>(SendMessageW(item->window, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
+  if (data == OptGet(ctx, opt::kdmPresetNo)) return;
+  ListFreePresetSnapshots(ctx);
+  SelectSlot(ctx, dialog, static_cast<int>(chosen));
+  if (dialog->window)
+    SendMessageW(GetParent(dialog->window), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog->window), 0);
+}
+
+// The maintenance dialog opened from a page; afterwards its selection is
+// the preset in force.
+void OpenMaintenance(DriverContext* ctx, DialogDesc* dialog, DialogItem* button, WPARAM wp, LPARAM lp) {
+  const int slot = CurrentSlot(ctx);
+  OptSet(ctx, kMaintListOption, kFirstPreset + static_cast<UINT64>(slot < 0 ? 0 : slot));
+  ListLoadPresetSlot(ctx, slot < 0 ? 0 : slot);
+  PresetValueChange(ctx);
+  SheetState& sheet = ctx->work->sheet;
+  const LONG guard = sheet.actionGuard;
+  CtlCommand(ctx, dialog, button, wp, lp);
+  // The button's own rules open the dialog where they name it; else it is
+  // opened here.
+  const DialogDesc* maintenance = TblFindDialog(ctx, kMaintenanceDialog);
+  if (sheet.actionGuard == guard && maintenance && !maintenance->window)
+    UcfRunSubDialog(ctx, kMaintenanceDialog, dialog->window);
+  int chosen =
+      static_cast<int>(static_cast<LONG>(OptGet(ctx, kMaintListOption)) - static_cast<LONG>(kFirstPreset));
+  if (chosen < 0 || chosen >= ListGetPresetCount(ctx)) chosen = 0;
+  SelectSlot(ctx, dialog, chosen);
+}
+
+int PageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                LPARAM lp) {
+  const PagePresetItems* row = PageRow(dialog->id);
+  if (!item) {
+    if (message == kMsgRefused && row) {
+      if (HWND name = UcfItemWindow(dialog, row->name, ctx)) SetFocus(name);
+      return 1;
+    }
+    return 0;
+  }
+  const WORD id = item->controlId;
+  if (row && id == row->chooser) {
+    if (message == WM_INITDIALOG) {
+      FillChooser(ctx, item);
+      return 1;
+    }
+    if (message == WM_COMMAND && LOWORD(wp) == id) {
+      if (HIWORD(wp) == CBN_SELCHANGE) ChooserChanged(ctx, dialog, item);
+      return 1;
+    }
+    if (message == WM_PAINT) {
+      const int slot = CurrentSlot(ctx);
+      if (item->window)
+        SendMessageW(item->window, CB_SETCURSEL,
+                     slot >= 0 ? static_cast<WPARAM>(slot) : static_cast<WPARAM>(-1), 0);
+      return 1;
+    }
+    return 0;
+  }
+  if (row && id == row->name && message == WM_COMMAND && LOWORD(wp) == id && HIWORD(wp) == EN_KILLFOCUS) {
+    CtlCommand(ctx, dialog, item, wp, lp);
+    PageRefreshPresetControls(ctx);
+    return 1;
+  }
+  if (message == WM_COMMAND && LOWORD(wp) == id && HIWORD(wp) == BN_CLICKED &&
+      ((row && id == row->maintenance) || (dialog->id == kPresetPage && id == kPresetPageMaintenance))) {
+    OpenMaintenance(ctx, dialog, item, wp, lp);
+    return 1;
+  }
+  if (dialog->id == kPresetPage && message == WM_COMMAND && LOWORD(wp) == id && HIWORD(wp) == BN_CLICKED) {
+    if (id == kPresetDefault) {
+      SelectSlot(ctx, dialog, 0);
+      return 1;
+    }
+  }
+  if (dialog->id == kPresetPage && id == kPresetList && message == WM_LBUTTONDBLCLK) {
+    HWND change = UcfItemWindow(dialog, kPresetChange, ctx);
+    if (change && IsWindowEnabled(change))
+      PostMessageW(dialog->window, WM_COMMAND, MAKEWPARAM(kPresetChange, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(change));
+    return 0;
+  }
+  return 0;
+}
+
+// ---- the save-preset dialog
+
+void SaveDialogInit(DriverContext* ctx) {
+  WCHAR name[kTextChars];
+  ItemText(ctx, opt::wdmPresetName, name);
+  if (!name[0] || FindIndex(ctx, name, CurrentSlot(ctx)) < 0) return;
+  WCHAR proposed[kTextChars];
+  UcfUiString(ctx, kStrCopyOf, proposed, kTextChars);
+  const int used = lstrlenW(proposed);
+  lstrcpynW(proposed + used, name, kTextChars - used);
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetName), proposed);
+}
+
+// 1 when the name may be saved (kdmPresetNo then names the slot it goes
+// to, 118 for a new one); 0 after a refusal shown to the user.
+int SaveDialogOk(DriverContext* ctx, HWND window) {
+  WCHAR name[kTextChars];
+  if (HWND field = GetDlgItem(window, kSaveName)) {
+    GetWindowTextW(field, name, kTextChars);
+    OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetName), name);
+  }
+  ItemText(ctx, opt::wdmPresetName, name);
+  const int current = CurrentSlot(ctx);
+  if (!name[0]) {
+    UcfWarn(ctx, window, kStrEmptyName, kSaveName);
+    return 0;
+  }
+  int found = FindIndex(ctx, name, current);
+  if (current >= 0) {
+    if (found >= 0 && found != current) {
+      UcfWarn(ctx, window, kStrDuplicate, kSaveName);
+      return 0;
+    }
+    found = current;
+  }
+  if (found < 0 && ListGetPresetCount(ctx) >= kSlots) {
+    UcfWarn(ctx, window, kStrListFull, kSaveName);
+    return 0;
+  }
+  if (found == 0 || (found > 0 && !ListIsPresetWritable(ctx, found))) {
+    UcfWarn(ctx, window, kStrReadOnly, kSaveName);
+    return 0;
+  }
+  if (current < 0 && found > 0 && DlgMessageBox(ctx, window, kStrOverwrite, MB_YESNO) != IDYES) {
+    if (HWND field = GetDlgItem(window, kSaveName)) SetFocus(field);
+    return 0;
+  }
+  OptSet(ctx, opt::kdmPresetNo, found < 0 ? kNoPreset : kFirstPreset + static_cast<UINT64>(found));
+  return 1;
+}
+
+int SaveDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp) {
+  if (ctx->work->changeWord & kChangeSettingChanged) {
+    OptSet(ctx, opt::kdmPresetNo, kNoPreset);
+    OptClearChangeFlags(ctx, kChangeSettingChanged);
+  }
+  if (item) return 0;
+  if (message == WM_INITDIALOG) {
+    SaveDialogInit(ctx);
+    return 0;
+  }
+  if (message == kMsgRefused) {
+    if (HWND field = UcfItemWindow(dialog, kSaveName, ctx)) SetFocus(field);
+    return 1;
+  }
+  if (message == WM_COMMAND && LOWORD(wp) == IDOK && dialog->window)
+    return SaveDialogOk(ctx, dialog->window) ? 0 : 1;
+  return 0;
+}
+
+// ---- the maintenance dialog
+
+int MaintSelected(DriverContext* ctx, const DialogDesc* dialog) {
+  HWND list = UcfItemWindow(dialog, kMaintList, ctx);
+  return list ? static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)) : -1;
+}
+
+void FillMaintList(DriverContext* ctx, const DialogDesc* dialog) {
+  HWND list = UcfItemWindow(dialog, kMaintList, ctx);
+  if (!list) return;
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  const int count = ListGetPresetCount(ctx);
+  for (int i = 0; i < count && i < kSlots; ++i) {
+    WCHAR stem[kListKeyChars];
+    ListMakePresetKey(stem, i, kListKeyPath);
+    const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(stem));
+    SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(kFirstPreset + i));
+  }
+}
+
+// Entry n selected, loaded and made the list's choice.
+void MaintSelect(DriverContext* ctx, DialogDesc* dialog, int n) {
+  if (HWND list = UcfItemWindow(dialog, kMaintList, ctx))
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(n), 0);
+  ListLoadPresetSlot(ctx, n);
+  OptSet(ctx, kMaintListOption, kFirstPreset + static_cast<UINT64>(n));
+  if (DialogItem* list = TblFindDialogItem(ctx, dialog, kMaintList))
+    DlgOnValueChange(ctx, dialog, list, 0, FALSE);
+  PageRefresh(ctx, dialog, FALSE);
+}
+
+void SwapEntries(DriverContext* ctx, int a, int b) {
+  for (int kind : {kListKeyPath, kListKeyName, kListKeyComment}) {
+    WCHAR keyA[kListKeyChars], keyB[kListKeyChars], textA[kTextChars], textB[kTextChars];
+    ListMakePresetKey(keyA, a, kind);
+    ListMakePresetKey(keyB, b, kind);
+    const WCHAR* section = CtxGetPrinterSection(ctx);
+    const WCHAR* file = CtxGetModelIniPath(ctx);
+    SysIniReadString(section, keyA, TEXT(""), textA, kTextChars, file);
+    SysIniReadString(section, keyB, TEXT(""), textB, kTextChars, file);
+    SysIniWriteString(section, keyA, textB, file);
+    SysIniWriteString(section, keyB, textA, file);
+  }
+  ListFreePresetSnapshots(ctx);
+}
+
+void MaintMove(DriverContext* ctx, DialogDesc* dialog, bool back) {
+  const int s = MaintSelected(ctx, dialog);
+  const int c = ListGetPresetCount(ctx);
+  int target = s;
+  if (back && s > 0) target = s - 1;
+  if (!back && s >= 0 && s < c - 1) target = s + 1;
+  if (target == s || s <= 0 || target <= 0) return;
+  SwapEntries(ctx, s, target);
+  PageRefreshPresetControls(ctx);
+  FillMaintList(ctx, dialog);
+  MaintSelect(ctx, dialog, target);
+}
+
+void MaintDelete(DriverContext* ctx, DialogDesc* dialog, DialogItem* button) {
+  const int s = MaintSelected(ctx, dialog);
+  const int c = ListGetPresetCount(ctx);
+  if (s <= 0 || s >= c) return;
+  // The button's alert asks; without one in the description the list's own
+  // question (string 10016) does.
+  const WORD answer = button->node ? DlgRunItemAlert(ctx, dialog, button->node) : 0;
+  if (answer == 0 ? DlgAskOkCancel(ctx, dialog->window, kStrAskDelete) != IDOK : answer != IDOK) return;
+  for (int i = s; i + 1 < c; ++i) SwapEntries(ctx, i, i + 1);
+  const WCHAR* section = CtxGetPrinterSection(ctx);
+  const WCHAR* file = CtxGetModelIniPath(ctx);
+  for (int kind : {kListKeyPath, kListKeyName, kListKeyComment}) {
+    WCHAR key[kListKeyChars];
+    ListMakePresetKey(key, c - 1, kind);
+    SysIniWriteString(section, key, TEXT(""), file);
+  }
+  WCHAR count[16];
+  wsprintfW(count, TEXT("%d"), c - 1);
+  SysIniWriteString(section, TEXT("Count"), count, file);
+  ListFreePresetSnapshots(ctx);
+  PageRefreshPresetControls(ctx);
+  FillMaintList(ctx, dialog);
+  MaintSelect(ctx, dialog, s < c - 1 ? s : c - 2);
+}
+
+// Name or comment left: saved into the selected entry unless the name is empty.
+void MaintFieldLeft(DriverContext* ctx, DialogDesc* dialog) {
+  const int s = MaintSelected(ctx, dialog);
+  if (s <= 0) return;
+  WCHAR name[kTextChars];
+  ItemText(ctx, opt::wdmPresetName, name);
+  if (!name[0]) {
+    UcfWarn(ctx, dialog->window, kStrEmptyName, kMaintName);
+    if (HWND list = UcfItemWindow(dialog, kMaintList, ctx))
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(s), 0);
+    return;
+  }
+  ListSavePresetSlot(ctx, s);
+  PageRefreshPresetControls(ctx);
+}
+
+// The first later preset with the name of the entry in `slot` (slot -1: the
+// first pair of equal names in the list, the later one reported).
+int FindDuplicate(DriverContext* ctx, const DialogDesc* dialog, int slot) {
+  const int count = ListGetPresetCount(ctx);
+  if (slot < 0) {
+    for (int i = 0; i < count; ++i) {
+      WCHAR a[kTextChars];
+      ReadListText(ctx, i, kListKeyName, a);
+      for (int j = i + 1; j < count; ++j) {
+        WCHAR b[kTextChars];
+        ReadListText(ctx, j, kListKeyName, b);
+        if (lstrcmpW(a, b) == 0) return j;
+      }
+    }
+    return -1;
+  }
+  WCHAR name[kTextChars] = {};
+  if (HWND field = UcfItemWindow(dialog, kMaintName, ctx)) GetWindowTextW(field, name, kTextChars);
+  for (int i = 0; i < count; ++i) {
+    if (i == slot) continue;
+    WCHAR other[kTextChars];
+    ReadListText(ctx, i, kListKeyName, other);
+    if (lstrcmpW(other, name) == 0) return slot > 0 ? slot : i;
+  }
+  return -1;
+}
+
+int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                 LPARAM lp) {
+  if (!item) {
+    if (message == kMsgPresetChanged) {
+      const int n = static_cast<int>(wp);
+      UcfWarn(ctx, dialog->window, kStrDuplicate, kMaintName);
+      MaintSelect(ctx, dialog, n);
+      return 1;
+    }
+    if (message == WM_COMMAND && LOWORD(wp) == IDOK) {
+      // A duplicate name keeps the dialog open on the entry that repeats it.
+      const int n = FindDuplicate(ctx, dialog, -1);
+      if (n < 0) return 0;
+      UcfWarn(ctx, dialog->window, kStrDuplicate, kMaintName);
+      MaintSelect(ctx, dialog, n);
+      return 1;
+    }
+    return 0;
+  }
+  const WORD id = item->controlId;
+  if (id == kMaintList) {
+    if (message == WM_INITDIALOG) {
+      FillMaintList(ctx, dialog);
+      const int choice = static_cast<int>(static_cast<LONG>(OptGet(ctx, kMaintListOption)) -
+                                          static_cast<LONG>(kFirstPreset));
+      if (item->window)
+        SendMessageW(item->window, LB_SETCURSEL, static_cast<WPARAM>(choice < 0 ? 0 : choice), 0);
+      return 1;
+    }
+    if (message == WM_PAINT) return 1;
+    if (message == WM_COMMAND && LOWORD(wp) == id && HIWORD(wp) == LBN_SELCHANGE) {
+      const int s = MaintSelected(ctx, dialog);
+      if (s >= 0) MaintSelect(ctx, dialog, s);
+      return 1;
+    }
+    return 0;
+  }
+  if (message != WM_COMMAND || LOWORD(wp) != id) return 0;
+  switch (id) {
+    case kMaintMoveBack:
+    case kMaintMoveNext:
+      if (HIWORD(wp) == BN_CLICKED) MaintMove(ctx, dialog, id == kMaintMoveBack);
+      return 1;
+    case kMaintDelete:
+      if (HIWORD(wp) == BN_CLICKED) MaintDelete(ctx, dialog, item);
+      return 1;
+    case kMaintName:
+    case kMaintComment:
+      if (HIWORD(wp) != EN_CHANGE && HIWORD(wp) != EN_KILLFOCUS) return 0;
+      CtlCommand(ctx, dialog, item, wp, lp);
+      if (HIWORD(wp) == EN_KILLFOCUS) MaintFieldLeft(ctx, dialog);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int UcfPresetUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                       LPARAM lp, void*) {
+  if (!ctx || !ctx->work || !dialog) return 0;
+  switch (dialog->id) {
+    case kSaveDialog:
+      return SaveDialogMessage(ctx, dialog, item, message, wp);
+    case kMaintenanceDialog:
+      return MaintMessage(ctx, dialog, item, message, wp, lp);
+    default:
+      return PageMessage(ctx, dialog, item, message, wp, lp);
+  }
+}
