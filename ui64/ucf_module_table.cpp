@@ -1,7 +1,6 @@
-// The user-interface library's feature-module table: the modules' action and
-// event handlers as this library answers them. The modules' page handlers
-// join the user-interface slots as the pages are built; until then a module
-// without one answers no window message.
+// The user-interface library's feature-module table: the modules' action,
+// window-message and event handlers as this library answers them. A module
+// whose pages are not built yet answers no window message.
 #include "ui64/ucf_module_table.h"
 
 #include "common/modules/noninterface_table.h"
@@ -15,11 +14,12 @@ constexpr std::array<UcfModule, kUcfModuleCount> kModules = {{
     UcfMakeModule(kUcfColorMatching, {.action = UiCmmActionHandler, .event = UcfCmmEventHandler}),
     UcfMakeModule(kUcfCustomSize, {.action = UcfCustomSizeActionHandler, .event = UcfCustomSizeEventHandler}),
     UcfMakeModule(kUcfChapters, {.action = UcfChapterActionHandler, .event = UiChapterEventHandler}),
-    UcfMakeModule(kUcfInstallableOptions, {}),
-    UcfMakeModule(kUcfFontSubstitution, {.event = UcfFontEventHandler}),
-    UcfMakeModule(kUcfSummary, {}),
-    UcfMakeModule(kUcfSettingLocks, {.action = UiLockActionHandler, .event = UiLockEventHandler}),
-    UcfMakeModule(kUcfJob, {.action = UiJobActionHandler, .event = UiJobEventHandler}),
+    UcfMakeModule(kUcfInstallableOptions, {.ui = UcfOptUiHandler}),
+    UcfMakeModule(kUcfFontSubstitution, {.ui = UcfFontUiHandler, .event = UcfFontEventHandler}),
+    UcfMakeModule(kUcfSummary, {.ui = UcfSummaryUiHandler}),
+    UcfMakeModule(kUcfSettingLocks,
+                  {.action = UiLockActionHandler, .ui = UcfLockUiHandler, .event = UiLockEventHandler}),
+    UcfMakeModule(kUcfJob, {.action = UiJobActionHandler, .ui = UcfJobUiHandler, .event = UiJobEventHandler}),
 }};
 
 }  // namespace
