@@ -78,4 +78,80 @@ class FeaturePagesRoad : public ::testing::Test {
   std::string work_, root_;
 };
 
+
+// An administrator changes the first tray's paper on the options page and an
+// output tray's name: the printer's stored settings hold both, and the next
+// sheet shows them. An ordinary user's same steps are refused: the page says
+// why and nothing is stored.
+TEST_F(FeaturePagesRoad, TrayPaperAndNameOnlyForAnAdministrator) {
+  const std::string steps = "page 0\nchoose 2168 7011\npage 3\ntype 2193 Letterhead\nok\n";
+  int status = -1;
+  std::string text = Sheet(steps, " --printer --user Pat", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("\"Only an administrator of this printer can change its installed options and trays.\""),
+            std::string::npos)
+      << text;
+  for (const std::string& line : LinesWith(text, "changed:"))
+    EXPECT_EQ(line.find("Tray"), std::string::npos) << "an ordinary user stored " << line;
+
+  text = Sheet(steps, " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
+  const std::vector<std::string> changed = LinesWith(text, "changed:");
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmTray1Paper KDMTRAY1PAPER_A4 -> KDMTRAY1PAPER_A5")) << text;
+  EXPECT_TRUE(Has(changed, "changed: KPD_wdmPrintPostTray1Name \"\" -> \"Letterhead\"")) << text;
+  EXPECT_EQ(text.find("message box"), std::string::npos) << text;
+
+  // Read back: the next sheet opens on A5 (the second paper) and the name.
+  text = Sheet("cancel\n", " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("ComboBox        2168 selection 1 "), std::string::npos) << text;
+  EXPECT_NE(text.find("Edit            2193 \"Letterhead\""), std::string::npos) << text;
+}
+
+// A printer font chosen for the first TrueType face is kept as the printer's
+// substitution and shown again by the next sheet.
+TEST_F(FeaturePagesRoad, FontSubstitutionChangedAndReadBack) {
+  int status = -1;
+  const std::string count = std::string("get-data ") + kPrinter + " FontTableNum";
+  const std::string before = Host(count, &status);
+  std::string text = Sheet("page 1\npick 2384 3\nok\n", " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
+  const std::string after = Host(count, &status);
+  EXPECT_EQ(status, 0) << after;
+  EXPECT_NE(after, before) << "the printer's substitution table changed";
+  // Read back: a sheet that changes nothing keeps the table as it is.
+  text = Sheet("page 1\nok\n", " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("ListBox         2385 selection 0 (3 entries)"), std::string::npos) << text;
+  EXPECT_EQ(Host(count, &status), after);
+}
+
+// A locked print chosen on the basic page, the job-type dialog opened from
+// its button with a user id and a password, the password confirmed: the
+// printed job's PJL carries the job type, and no file of the sandbox holds
+// the password.
+TEST_F(FeaturePagesRoad, LockedPrintKeepsThePasswordOutOfTheSandbox) {
+  const std::string devmode = work_ + "/job.devmode", stream = work_ + "/job.stream";
+  int status = -1;
+  std::string text = Sheet(
+      "page 1\nanswer ok\nchoose 2041 54\nclick 2042\ntype 2241 alice\ntype 2245 86420135\nclick 1\n"
+      "type 2527 86420135\nclick 1\nok\n",
+      " --out " + devmode, &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  EXPECT_TRUE(Has(LinesWith(text, "changed:"), "changed: KPD_kdmPrnMethod KDMPRNMETHOD_NORMAL -> KDMPRNMETHOD_SECURE"))
+      << text;
+  EXPECT_EQ(text.find("do not match"), std::string::npos) << "the confirmation matched\n" << text;
+  text = Host(std::string("print ") + kPrinter + " " KELP_SOURCE_DIR "/models/SampleDocument.kps --devmode " +
+                  devmode + " --out " + stream,
+              &status);
+  ASSERT_EQ(status, 0) << text;
+  text = Host("decode " + stream + " --blocks", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("@PJL SET JOBTYPE = LOCKED"), std::string::npos) << text.substr(0, 3000);
+  EXPECT_TRUE(FilesHolding(root_, "86420135").empty()) << FilesHolding(root_, "86420135")[0];
+}
+
 }  // namespace

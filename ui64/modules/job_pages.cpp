@@ -390,10 +390,18 @@ int ConfirmMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWO
   const WORD field = dialog->id == kPasswordConfirm       ? kConfirmField
                      : dialog->id == kAuthPasswordConfirm ? kAuthPasswordConfirmField
                                                           : kNetworkKeyConfirmField;
+  // The confirmation is typed as long as the secret it confirms and is
+  // compared when the dialog closes: it never enters the settings.
   if (message == WM_INITDIALOG && item && item->controlId == field && item->window) {
+    const int chars = dialog->id == kPasswordConfirm       ? kPasswordChars
+                      : dialog->id == kAuthPasswordConfirm ? kAuthPasswordChars
+                                                           : kNetworkKeyChars;
     SendMessageW(item->window, EM_SETPASSWORDCHAR, L'*', 0);
-    return 0;
+    SendMessageW(item->window, EM_LIMITTEXT, static_cast<WPARAM>(chars), 0);
+    return 1;
   }
+  if (UcfIsOwnCommand(item, message, wp) && item->controlId == field) return 1;
+  if (message == WM_PAINT && item && item->controlId == field) return 1;
   if ((message == WM_PASTE || message == WM_COPY || message == WM_CUT) && item && item->controlId == field)
     return 1;
   if (message == WM_CHAR && item && item->controlId == field && dialog->id != kPasswordConfirm) {
