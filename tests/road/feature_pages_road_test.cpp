@@ -78,7 +78,6 @@ class FeaturePagesRoad : public ::testing::Test {
   std::string work_, root_;
 };
 
-
 // An administrator changes the first tray's paper on the options page and an
 // output tray's name: the printer's stored settings hold both, and the next
 // sheet shows them. An ordinary user's same steps are refused: the page says
@@ -88,8 +87,9 @@ TEST_F(FeaturePagesRoad, TrayPaperAndNameOnlyForAnAdministrator) {
   int status = -1;
   std::string text = Sheet(steps, " --printer --user Pat", &status);
   ASSERT_EQ(status, 0) << text;
-  EXPECT_NE(text.find("\"Only an administrator of this printer can change its installed options and trays.\""),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("\"Only an administrator of this printer can change its installed options and trays.\""),
+      std::string::npos)
       << text;
   for (const std::string& line : LinesWith(text, "changed:"))
     EXPECT_EQ(line.find("Tray"), std::string::npos) << "an ordinary user stored " << line;
@@ -141,7 +141,8 @@ TEST_F(FeaturePagesRoad, LockedPrintKeepsThePasswordOutOfTheSandbox) {
       " --out " + devmode, &status);
   ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
-  EXPECT_TRUE(Has(LinesWith(text, "changed:"), "changed: KPD_kdmPrnMethod KDMPRNMETHOD_NORMAL -> KDMPRNMETHOD_SECURE"))
+  EXPECT_TRUE(Has(LinesWith(text, "changed:"),
+                  "changed: KPD_kdmPrnMethod KDMPRNMETHOD_NORMAL -> KDMPRNMETHOD_SECURE"))
       << text;
   EXPECT_EQ(text.find("do not match"), std::string::npos) << "the confirmation matched\n" << text;
   text = Host(std::string("print ") + kPrinter + " " KELP_SOURCE_DIR "/models/SampleDocument.kps --devmode " +
