@@ -1,6 +1,5 @@
 // The user-interface library's feature-module table: the modules' action,
-// window-message and event handlers as this library answers them. Modules
-// 5-9 without a page handler yet answer no window message.
+// window-message and event handlers as this library answers them.
 #include "ui64/ucf_module_table.h"
 
 #include "common/modules/noninterface_table.h"
@@ -21,11 +20,12 @@ constexpr std::array<UcfModule, kUcfModuleCount> kModules = {{
     UcfMakeModule(
         kUcfChapters,
         {.action = UiChapterActionHandler, .ui = UcfChapterUiHandler, .event = UiChapterEventHandler}),
-    UcfMakeModule(kUcfInstallableOptions, {}),
-    UcfMakeModule(kUcfFontSubstitution, {.event = UcfFontEventHandler}),
-    UcfMakeModule(kUcfSummary, {}),
-    UcfMakeModule(kUcfSettingLocks, {.action = UiLockActionHandler, .event = UiLockEventHandler}),
-    UcfMakeModule(kUcfJob, {.action = UiJobActionHandler, .event = UiJobEventHandler}),
+    UcfMakeModule(kUcfInstallableOptions, {.ui = UcfOptUiHandler}),
+    UcfMakeModule(kUcfFontSubstitution, {.ui = UcfFontUiHandler, .event = UcfFontEventHandler}),
+    UcfMakeModule(kUcfSummary, {.ui = UcfSummaryUiHandler}),
+    UcfMakeModule(kUcfSettingLocks,
+                  {.action = UiLockActionHandler, .ui = UcfLockUiHandler, .event = UiLockEventHandler}),
+    UcfMakeModule(kUcfJob, {.action = UiJobActionHandler, .ui = UcfJobUiHandler, .event = UiJobEventHandler}),
 }};
 
 }  // namespace

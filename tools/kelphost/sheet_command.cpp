@@ -1,4 +1,4 @@
-// "kelphost sheet NAME [--printer] [--script FILE] [--png DIR] [--out FILE]":
+// "kelphost sheet NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE]":
 // opens a property sheet of the printer headless as the printing system shows
 // it (the document sheet through DocumentPropertiesW with DM_IN_PROMPT, the
 // printer sheet through the library's PrinterProperties), prints every page
@@ -6,7 +6,11 @@
 // (docs/sheets.md) and tells how the sheet closed and which options it
 // changed ("changed:" lines). With --png each page's controls are drawn
 // (boxes, texts, states) into DIR/page-N.png; with --out the device mode the
-// document sheet handed back is written to FILE.
+// document sheet handed back is written to FILE. The sheet runs as the
+// sandbox's administrator, or with --user as an ordinary user of that name;
+// the printer sheet gets the printer as the printing system opens it for
+// that user (with the right to change it, or only to use it). The machine has
+// the TrueType families a fresh system lists.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +34,33 @@ namespace fs = std::filesystem;
 
 constexpr int kTabControl = 0x3020;
 constexpr uint64_t kLargestScript = 0x10000;
-constexpr char kSheetUsage[] = "NAME [--printer] [--script FILE] [--png DIR] [--out FILE]";
+constexpr char kSheetUsage[] = "NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE]";
+constexpr WCHAR kFontsKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+// The machine's TrueType families: value name and file, as a fresh system
+// lists them.
+constexpr const char16_t* kMachineFonts[][2] = {
+    {u"Arial (TrueType)", u"arial.ttf"},
+    {u"Courier New (TrueType)", u"cour.ttf"},
+    {u"Times New Roman (TrueType)", u"times.ttf"},
+};
+
+// The font list of the machine, when the sandbox has none yet.
+void EnsureMachineFonts() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFontsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  DWORD values = 0;
+  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                       nullptr, nullptr) == ERROR_SUCCESS &&
+      values == 0)
+    for (const auto& font : kMachineFonts) {
+      const std::u16string file = font[1];
+      RegSetValueExW(key, font[0], 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                     static_cast<DWORD>((file.size() + 1) * sizeof(char16_t)));
+    }
+  RegCloseKey(key);
+}
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -86,8 +116,8 @@ BOOL PrinterSheet(HANDLE printer) {
 
 int RunSheet(const Options& opt) {
   Arguments a;
-  if (!ParseArguments("sheet", opt.args, {{"--script", "--png", "--out"}, {"--printer"}, 1, 1, kSheetUsage},
-                      &a))
+  if (!ParseArguments("sheet", opt.args,
+                      {{"--script", "--png", "--out", "--user"}, {"--printer"}, 1, 1, kSheetUsage}, &a))
     return kBadArguments;
   const std::string name = a.words[0];
   const bool printerSheet = a.Has("--printer");
@@ -104,10 +134,19 @@ int RunSheet(const Options& opt) {
   }
   if (!kelp::sandbox::SetRoot(opt.sandbox))
     return Failure("sheet: cannot use " + opt.sandbox + " as the sandbox");
+  if (a.Has("--user")) {
+    const std::string user = a.Flag("--user", "");
+    if (user.empty()) return BadArgument("sheet: --user takes the name of an ordinary user");
+    kelp::sandbox::SetUser(Wide(user), false);
+  }
+  EnsureMachineFonts();
   std::u16string n = Wide(name);
   HANDLE h = nullptr;
+  // The printing system opens the printer of the printer sheet with every
+  // right the user has.
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-  if (!OpenPrinterW(n.data(), &h, &defaults)) {
+  if (!(printerSheet && OpenPrinterW(n.data(), &h, &all)) && !OpenPrinterW(n.data(), &h, &defaults)) {
     std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (%s)\n", name.c_str(),
                  ErrorText(GetLastError()).c_str());
     return 1;

@@ -4,20 +4,40 @@
 #include "common/context/feature_modules.h"
 #include "common/modules/job_module.h"
 #include "common/modules/setting_locks.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/tables/option_ids.h"
 #include "ui64/devquery/device_query.h"
 #include "ui64/jobctl/job_control.h"
+#include "ui64/modules/module_pages.h"
 #include "ui64/modules/ui_module_handlers.h"
+#include "ui64/sheets/dialog_proc.h"
+#include "ui64/sheets/value_change.h"
 #include "ui64/ucf_module_table.h"
 
 namespace {
 
-constexpr WORD kActionVersions = 250;  // BUILT_IN_FUNC_VERSION
+constexpr WORD kActionVersions = 250;   // BUILT_IN_FUNC_VERSION
+constexpr WORD kActionCallAlert = 324;  // BUILT_IN_FUNC_CALL_ALERT
 constexpr DWORD kJobItemsVersion = 1;
+constexpr WORD kDialogHiddenFunctions = 1065;
 
 // The window of the context's current dialog, none without one.
 HWND CurrentDialogWindow(DriverContext* ctx) {
   const DialogDesc* dialog = ctx ? TblFindDialog(ctx, static_cast<WORD>(ctx->dialogId)) : nullptr;
   return dialog ? dialog->window : nullptr;
+}
+
+// Event 14: a secret double-click opens the hidden functions while the
+// preview companion is installed; their OK marks the sheet changed.
+int OpenHiddenFunctions(DriverContext* ctx, DlgClosingEvent* e) {
+  if (!ctx || !e || !e->dialog || OptGetRaw(ctx, opt::kdmVNInstalled) != 1) return 1;
+  HWND window = e->dialog->window;
+  if (UcfRunSubDialog(ctx, kDialogHiddenFunctions, window) == IDOK && window) {
+    HWND sheet = GetParent(window);
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -52,6 +72,8 @@ int UiLockEventHandler(DriverContext* ctx, DWORD event, void* params, void* priv
     case kEventQualityExported:
       UcfLockStripPackageQualities(ctx, static_cast<const WCHAR*>(params));
       return 1;
+    case kEventItemEnableState:
+      return UcfLockDecideItemState(ctx, params);
     default:
       return UcfLockEventHandler(ctx, event, params, privateBlock);
   }
@@ -63,6 +85,13 @@ int UiJobActionHandler(DriverContext* ctx, WORD action, void* privateBlock) {
     JobCtlReadMasked(ctx, kJobItemsVersion);
     return 1;
   }
+  if (ctx && ctx->work && action == kActionCallAlert) {
+    // The alert of the control whose command the dialog procedure saw last.
+    DialogDesc* dialog = TblFindDialog(ctx, static_cast<WORD>(ctx->dialogId));
+    const DialogItem* item = dialog ? TblFindDialogItem(ctx, dialog, ctx->work->sheet.lastCommand) : nullptr;
+    if (item && item->node) DlgRunItemAlert(ctx, dialog, item->node);
+    return 1;
+  }
   return UcfJobActionHandler(ctx, action, privateBlock);
 }
 
@@ -71,5 +100,6 @@ int UiJobEventHandler(DriverContext* ctx, DWORD event, void* params, void* priva
   // travels as the block).
   if (event == kEventRunDeviceUpdate) return BidiUpdateWithProgress(ctx, static_cast<HWND>(params));
   if (event == kEventTrayDetails) return UcfJobAnswerTrayDetails(params);
+  if (event == kEventItemSecret) return OpenHiddenFunctions(ctx, static_cast<DlgClosingEvent*>(params));
   return UcfJobEventHandler(ctx, event, params, privateBlock);
 }

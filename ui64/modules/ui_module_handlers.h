@@ -56,3 +56,71 @@ int UiLockEventHandler(DriverContext* ctx, DWORD event, void* params, void* priv
 // Module 9: action 250 (the device's versions and job-control item group 1)
 // besides the common ones.
 int UiJobActionHandler(DriverContext* ctx, WORD action, void* privateBlock);
+// Module 9: event 14 (the hidden-function dialog of a secret double-click)
+// and the common ones.
+int UiJobEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock);
+
+// ---------------------------------------------------------------- pages
+// The modules' window-message handlers (1: the message was consumed).
+struct DialogDesc;
+struct DialogItem;
+
+// Module 5: the options page of the printer sheet (dialog 1011).
+int UcfOptUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                    LPARAM lp, void* privateBlock);
+int UcfOptPageHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                      LPARAM lp);
+// The trays of the options page's tray list: the slot of the per-tray
+// options, the tray option's value id and the tray's name string.
+struct UcfTrayRow {
+  DWORD slot;
+  WORD valueId;
+  WORD nameString;
+};
+// The first row with the value id, else the end row (all zero).
+const UcfTrayRow* UcfTrayRowOfValue(WORD value);
+// The slot of that row, 0 when there is none.
+DWORD UcfTrayIndexOfValue(WORD value);
+// The per-slot options (choices); a slot of 32 or more has none: 0, and a
+// store does nothing.
+enum UcfTraySlotOption : int {
+  kTraySlotPresence = 0,
+  kTraySlotOrient = 1,
+  kTraySlotPaper = 2,
+  kTraySlotMedia = 3,
+  kTraySlotLock = 4,
+};
+UINT64 UcfTraySlotValue(DriverContext* ctx, DWORD slot, UcfTraySlotOption which);
+void UcfSetTraySlotValue(DriverContext* ctx, DWORD slot, UcfTraySlotOption which, UINT64 value);
+// What the options page tells a user who may only look at the printer's
+// settings when she tries to change them.
+inline constexpr UINT kUcfStringOnlyAdministrators = 12060;
+
+// Module 6: the font-substitution pages (dialogs 1009 and 4004).
+int UcfFontUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                     LPARAM lp, void* privateBlock);
+// Rebuilds the substitution table from the lines of the substitution list.
+void UcfFontStoreSubstTable(DriverContext* ctx, HWND list);
+
+// Module 7: the settings summary of the status dialog (dialog 1020), and the
+// text itself, which the other modules' dialogs show too.
+int UcfSummaryUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                        LPARAM lp, void* privateBlock);
+int UcfSummaryOnItemMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message,
+                            WPARAM wp);
+void UcfSummaryBuildText(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
+
+// Module 8: the lock dialog (4031), the lock status dialog (4032) and the
+// lock notices of the locked controls.
+int UcfLockUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                     LPARAM lp, void* privateBlock);
+
+// Module 9: the job-type and authentication dialogs and the module's page
+// hooks.
+int UcfJobUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                    LPARAM lp, void* privateBlock);
+int UcfJobPageHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                      LPARAM lp);
+// Event 3 for a control that shows a locked setting: disabled (1 when it
+// decided).
+int UcfLockDecideItemState(DriverContext* ctx, void* params);

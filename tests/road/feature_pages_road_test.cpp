@@ -1,0 +1,158 @@
+// The feature modules' pages on the sample printer's sheets, through the host
+// tool as a user walks them: each road ends with OK and is checked by the
+// options the sheet says it changed and by what the printer, its data and the
+// files of the sandbox hold afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/host_tool.h"
+#include "tests/support/sandbox_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kPrinter[] = "\"KELP Sample\"";
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Every file under a folder whose bytes hold `needle`, as 8-bit or UTF-16 text.
+std::vector<std::string> FilesHolding(const std::string& folder, const std::string& needle) {
+  std::string wide;
+  for (char c : needle) {
+    wide.push_back(c);
+    wide.push_back('\0');
+  }
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.find(needle) != std::string::npos || bytes.find(wide) != std::string::npos)
+      found.push_back(it->path().string());
+  }
+  return found;
+}
+
+class FeaturePagesRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = kelptest::MakeTempDir("kelp-feature-road");
+    ASSERT_FALSE(work_.empty());
+    root_ = work_ + "/sandbox";
+    fs::create_directories(root_);
+    int status = -1;
+    const std::string text = Host("main", &status);
+    ASSERT_EQ(status, 0) << text;
+  }
+  void TearDown() override { kelptest::RemoveTree(work_); }
+
+  std::string Host(const std::string& args, int* status) { return kelptest::RunHost(root_, args, status); }
+  // The sheet run with a script of user steps; the script file lies outside
+  // the sandbox.
+  std::string Sheet(const std::string& script, const std::string& more, int* status) {
+    const std::string file = work_ + "/script.txt";
+    std::ofstream(file) << script;
+    return Host(std::string("sheet ") + kPrinter + " --script " + file + more, status);
+  }
+
+  std::string work_, root_;
+};
+
+// An administrator changes the first tray's paper on the options page and an
+// output tray's name: the printer's stored settings hold both, and the next
+// sheet shows them. An ordinary user's same steps are refused: the page says
+// why and nothing is stored.
+TEST_F(FeaturePagesRoad, TrayPaperAndNameOnlyForAnAdministrator) {
+  const std::string steps = "page 0\nchoose 2168 7011\npage 3\ntype 2193 Letterhead\nok\n";
+  int status = -1;
+  std::string text = Sheet(steps, " --printer --user Pat", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(
+      text.find("\"Only an administrator of this printer can change its installed options and trays.\""),
+      std::string::npos)
+      << text;
+  for (const std::string& line : LinesWith(text, "changed:"))
+    EXPECT_EQ(line.find("Tray"), std::string::npos) << "an ordinary user stored " << line;
+
+  text = Sheet(steps, " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
+  const std::vector<std::string> changed = LinesWith(text, "changed:");
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmTray1Paper KDMTRAY1PAPER_A4 -> KDMTRAY1PAPER_A5")) << text;
+  EXPECT_TRUE(Has(changed, "changed: KPD_wdmPrintPostTray1Name \"\" -> \"Letterhead\"")) << text;
+  EXPECT_EQ(text.find("message box"), std::string::npos) << text;
+
+  // Read back: the next sheet opens on A5 (the second paper) and the name.
+  text = Sheet("cancel\n", " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("ComboBox        2168 selection 1 "), std::string::npos) << text;
+  EXPECT_NE(text.find("Edit            2193 \"Letterhead\""), std::string::npos) << text;
+}
+
+// A printer font chosen for the first TrueType face is kept as the printer's
+// substitution and shown again by the next sheet.
+TEST_F(FeaturePagesRoad, FontSubstitutionChangedAndReadBack) {
+  int status = -1;
+  const std::string count = std::string("get-data ") + kPrinter + " FontTableNum";
+  const std::string before = Host(count, &status);
+  std::string text = Sheet("page 1\npick 2384 3\nok\n", " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
+  const std::string after = Host(count, &status);
+  EXPECT_EQ(status, 0) << after;
+  EXPECT_NE(after, before) << "the printer's substitution table changed";
+  // Read back: a sheet that changes nothing keeps the table as it is.
+  text = Sheet("page 1\nok\n", " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("ListBox         2385 selection 0 (3 entries)"), std::string::npos) << text;
+  EXPECT_EQ(Host(count, &status), after);
+}
+
+// A locked print chosen on the basic page, the job-type dialog opened from
+// its button with a user id and a password, the password confirmed: the
+// printed job's PJL carries the job type, and no file of the sandbox holds
+// the password.
+TEST_F(FeaturePagesRoad, LockedPrintKeepsThePasswordOutOfTheSandbox) {
+  const std::string devmode = work_ + "/job.devmode", stream = work_ + "/job.stream";
+  int status = -1;
+  std::string text = Sheet(
+      "page 1\nanswer ok\nchoose 2041 54\nclick 2042\ntype 2241 alice\ntype 2245 86420135\nclick 1\n"
+      "type 2527 86420135\nclick 1\nok\n",
+      " --out " + devmode, &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  EXPECT_TRUE(Has(LinesWith(text, "changed:"),
+                  "changed: KPD_kdmPrnMethod KDMPRNMETHOD_NORMAL -> KDMPRNMETHOD_SECURE"))
+      << text;
+  EXPECT_EQ(text.find("do not match"), std::string::npos) << "the confirmation matched\n" << text;
+  text = Host(std::string("print ") + kPrinter + " " KELP_SOURCE_DIR "/models/SampleDocument.kps --devmode " +
+                  devmode + " --out " + stream,
+              &status);
+  ASSERT_EQ(status, 0) << text;
+  text = Host("decode " + stream + " --blocks", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("@PJL SET JOBTYPE = LOCKED"), std::string::npos) << text.substr(0, 3000);
+  EXPECT_TRUE(FilesHolding(root_, "86420135").empty()) << FilesHolding(root_, "86420135")[0];
+}
+
+}  // namespace

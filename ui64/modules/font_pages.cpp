@@ -1,0 +1,261 @@
+// The font-substitution pages: for each TrueType family of the computer the
+// printer font that replaces it, chosen from the printer's fonts; only the
+// pairs that differ from the default substitute are kept.
+#include <initializer_list>
+
+#include "common/context/dialog_lookups.h"
+#include "common/context/dialog_records.h"
+#include "common/context/driver_context.h"
+#include "common/storage/context_fonts.h"
+#include "common/sys/memory.h"
+#include "ui64/controls/control_kinds.h"
+#include "ui64/modules/module_pages.h"
+#include "ui64/modules/ui_module_handlers.h"
+#include "ui64/sheets/page_refresh.h"
+
+namespace {
+
+constexpr WORD kPrinterFontPage = 1009;
+constexpr WORD kUserFontDialog = 4004;
+constexpr WORD kPrinterFonts = 2384;
+constexpr WORD kSubstitutions = 2385;
+constexpr WORD kDefaults = 2386;
+constexpr WORD kFaceText = 2383;
+constexpr WORD kUserFaceText = 2291;
+constexpr size_t kFaceChars = 31;     // a face name's limit
+constexpr size_t kSubstituteAt = 34;  // the printer font starts here in a line
+constexpr size_t kLineChars = 128;
+constexpr size_t kNameChars = 32;  // each name of a stored pair, terminator included
+constexpr wchar_t kVerticalMark = L'@';
+
+struct EnumBlock {
+  DriverContext* ctx;
+  HWND list;
+};
+
+// A line: the face padded to 31 characters, " > ", the printer font.
+void MakeLine(const WCHAR* face, const WCHAR* font, WCHAR* line) {
+  size_t n = 0;
+  for (; n < kFaceChars && face[n]; ++n) line[n] = face[n];
+  for (; n < kFaceChars; ++n) line[n] = L' ';
+  line[n++] = L' ';
+  line[n++] = L'>';
+  line[n++] = L' ';
+  for (size_t i = 0; font && font[i] && n + 1 < kLineChars; ++i) line[n++] = font[i];
+  line[n] = 0;
+}
+
+// The face of a line: its first 32 characters without the trailing spaces.
+void FaceOf(const WCHAR* line, WCHAR* face) {
+  size_t n = 0;
+  for (; n < kNameChars && line[n]; ++n) face[n] = line[n];
+  face[n] = 0;
+  while (n > 0 && face[n - 1] == L' ') face[--n] = 0;
+}
+const WCHAR* SubstituteOf(const WCHAR* line) {
+  return static_cast<size_t>(lstrlenW(line)) >= kSubstituteAt ? line + kSubstituteAt : TEXT("");
+}
+
+void LineText(HWND list, LRESULT index, WCHAR* line) {
+  line[0] = 0;
+  if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) < static_cast<LRESULT>(kLineChars))
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line));
+}
+
+int CALLBACK EnumFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) {
+  auto* b = reinterpret_cast<EnumBlock*>(data);
+  if (!(type & TRUETYPE_FONTTYPE) || font->lfFaceName[0] == kVerticalMark) return 1;
+  WCHAR line[kLineChars];
+  MakeLine(font->lfFaceName, CtxFontSubstitute(b->ctx, font->lfFaceName), line);
+  SendMessageW(b->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+  return 1;
+}
+
+void ShowFace(const DialogDesc* dialog, HWND list) {
+  const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  WCHAR line[kLineChars] = {}, face[kNameChars + 1] = {};
+  if (at >= 0) LineText(list, at, line);
+  FaceOf(line, face);
+  for (WORD c : {kFaceText, kUserFaceText})
+    if (HWND text = UcfControlWindow(dialog, c)) SetWindowTextW(text, face);
+}
+
+void FillPrinterFonts(DriverContext* ctx, HWND list) {
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  for (DWORD i = 0, n = CtxFontCount(ctx); i < n; ++i) {
+    const WCHAR* name = CtxFontName(ctx, i);
+    if (name && name[0] && name[0] != kVerticalMark)
+      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+// The printer-font line that names the selected line's substitute selected.
+void SelectSubstitute(const DialogDesc* dialog, HWND list) {
+  HWND fonts = UcfControlWindow(dialog, kPrinterFonts);
+  const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  if (!fonts || at < 0) return;
+  WCHAR line[kLineChars] = {};
+  LineText(list, at, line);
+  const LRESULT found = SendMessageW(fonts, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(SubstituteOf(line)));
+  if (found < 0) return;
+  SendMessageW(fonts, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+  if (!IsWindowEnabled(fonts)) SendMessageW(fonts, LB_SETTOPINDEX, static_cast<WPARAM>(found), 0);
+}
+
+void FillSubstitutions(DriverContext* ctx, const DialogDesc* dialog, HWND list) {
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  HWND desktop = GetDesktopWindow();
+  HDC dc = GetDC(desktop);
+  EnumBlock block{ctx, list};
+  if (dc) EnumFontFamiliesW(dc, nullptr, EnumFace, reinterpret_cast<LPARAM>(&block));
+  if (dc) ReleaseDC(desktop, dc);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  ShowFace(dialog, list);
+  if (HWND fonts = UcfControlWindow(dialog, kPrinterFonts)) {
+    SendMessageW(fonts, LB_SETTOPINDEX, 0, 0);
+    SendMessageW(fonts, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  }
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+// A printer font chosen for the selected face.
+void ChooseFont(DriverContext* ctx, const DialogDesc* dialog, HWND fonts) {
+  HWND list = UcfControlWindow(dialog, kSubstitutions);
+  if (!list) return;
+  const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  const LRESULT chosen = SendMessageW(fonts, LB_GETCURSEL, 0, 0);
+  if (at < 0 || chosen < 0) return;
+  WCHAR line[kLineChars] = {}, font[kLineChars] = {}, face[kNameChars + 1] = {};
+  LineText(list, at, line);
+  if (SendMessageW(fonts, LB_GETTEXTLEN, static_cast<WPARAM>(chosen), 0) >= static_cast<LRESULT>(kLineChars))
+    return;
+  SendMessageW(fonts, LB_GETTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(font));
+  FaceOf(line, face);
+  MakeLine(face, font, line);
+  SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(line));
+  SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(at + 1), 0);
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  UcfFontStoreSubstTable(ctx, list);
+  UcfSheetChanged(dialog);
+}
+
+void DrawLine(DriverContext*, const DialogItem* item, const DRAWITEMSTRUCT* d, bool split) {
+  if (d->itemID == static_cast<UINT>(-1)) return;
+  const bool disabled = (item->state & kItemEnableStateMask) != 0;
+  const bool selected = (d->itemState & ODS_SELECTED) != 0;
+  const int back = disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+  const int fore = disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+  HBRUSH brush = CreateSolidBrush(GetSysColor(back));
+  FillRect(d->hDC, &d->rcItem, brush);
+  DeleteObject(brush);
+  const COLORREF oldText = SetTextColor(d->hDC, GetSysColor(fore));
+  const COLORREF oldBack = SetBkColor(d->hDC, GetSysColor(back));
+  WCHAR line[kLineChars] = {};
+  LineText(d->hwndItem, static_cast<LRESULT>(d->itemID), line);
+  RECT rc = d->rcItem;
+  if (split) {
+    WCHAR face[kNameChars + 1] = {};
+    FaceOf(line, face);
+    const LONG middle = (rc.left + rc.right) / 2;
+    RECT left = rc, right = rc;
+    left.right = middle - 1;
+    right.left = middle;
+    DrawTextW(d->hDC, face, -1, &left, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(d->hDC, SubstituteOf(line), -1, &right, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    MoveToEx(d->hDC, middle - 1, rc.top, nullptr);
+    LineTo(d->hDC, middle - 1, rc.bottom);
+    MoveToEx(d->hDC, rc.left, rc.bottom - 1, nullptr);
+    LineTo(d->hDC, rc.right, rc.bottom - 1);
+  } else {
+    line[kNameChars] = 0;
+    DrawTextW(d->hDC, line, -1, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  }
+  SetTextColor(d->hDC, oldText);
+  SetBkColor(d->hDC, oldBack);
+  if ((d->itemAction & ODA_FOCUS) || (d->itemState & ODS_FOCUS)) DrawFocusRect(d->hDC, &d->rcItem);
+}
+
+int FontPageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                    LPARAM lp) {
+  if (!item) return 0;
+  const WORD c = item->controlId;
+  if (c != kPrinterFonts && c != kSubstitutions && c != kDefaults) return 0;
+  HWND window = item->window;
+  if (message == WM_INITDIALOG && window) {
+    if (c == kPrinterFonts) FillPrinterFonts(ctx, window);
+    if (c == kSubstitutions) FillSubstitutions(ctx, dialog, window);
+    return c == kDefaults ? 0 : 1;
+  }
+  if (message == WM_DRAWITEM && lp && c != kDefaults) {
+    const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    if (!(d->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return 0;
+    DrawLine(ctx, item, d, c == kSubstitutions);
+    return 1;
+  }
+  if (!UcfIsOwnCommand(item, message, wp)) return 0;
+  if (c == kDefaults) {
+    CtxSetFontSubstTable(ctx, 0, nullptr);
+    if (DialogItem* list = TblFindDialogItem(ctx, dialog, kSubstitutions)) {
+      SendMessageW(list->window, LB_RESETCONTENT, 0, 0);
+      CtlInit(ctx, dialog, list);
+    }
+    UcfSheetChanged(dialog);
+    PageRefresh(ctx, dialog, TRUE);
+    return 1;
+  }
+  if (HIWORD(wp) != LBN_SELCHANGE || !window) return 0;
+  if (c == kPrinterFonts) {
+    ChooseFont(ctx, dialog, window);
+  } else {
+    ShowFace(dialog, window);
+    SelectSubstitute(dialog, window);
+  }
+  return 1;
+}
+
+}  // namespace
+
+void UcfFontStoreSubstTable(DriverContext* ctx, HWND list) {
+  if (!ctx || !list) return;
+  const WCHAR* first = CtxFontName(ctx, 0);
+  const LRESULT lines = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  LONG count = 0;
+  WCHAR line[kLineChars];
+  for (LRESULT i = 0; i < lines; ++i) {
+    LineText(list, i, line);
+    if (lstrcmpW(SubstituteOf(line), first ? first : TEXT("")) != 0) ++count;
+  }
+  auto* table =
+      count ? static_cast<WCHAR*>(SysAllocZero(static_cast<SIZE_T>(count) * 2 * kNameChars * sizeof(WCHAR)))
+            : nullptr;
+  if (count && !table) {
+    CtxSetFontSubstTable(ctx, 0, nullptr);
+    return;
+  }
+  LONG n = 0;
+  for (LRESULT i = 0; i < lines && n < count; ++i) {
+    LineText(list, i, line);
+    const WCHAR* font = SubstituteOf(line);
+    if (lstrcmpW(font, first ? first : TEXT("")) == 0) continue;
+    WCHAR* pair = table + static_cast<size_t>(n) * 2 * kNameChars;
+    WCHAR face[kNameChars + 1] = {};
+    FaceOf(line, face);
+    for (size_t k = 0; k < kFaceChars && face[k]; ++k) pair[k] = face[k];
+    for (size_t k = 0; k < kFaceChars && font[k]; ++k) pair[kNameChars + k] = font[k];
+    ++n;
+  }
+  CtxSetFontSubstTable(ctx, count, table);
+}
+
+int UcfFontUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                     LPARAM lp, void*) {
+  if (!ctx || !ctx->work || !dialog || (dialog->id != kPrinterFontPage && dialog->id != kUserFontDialog))
+    return 0;
+  return FontPageMessage(ctx, dialog, item, message, wp, lp);
+}
