@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/sample_printer_session.h"
 #include "common/assembly/context_factory.h"
 #include "common/assembly/context_tables.h"
@@ -83,5 +84,8 @@ void PlainContextCopies(benchmark::State& state) {
   }
 }
 BENCHMARK(PlainContextCopies);
+
+KELP_BENCH_RATIO(kHit, "context cache hit", "CacheHit", "PlainBlockCopy", 0);
+KELP_BENCH_RATIO(kBuild, "context build", "ColdBuild", "PlainContextCopies", 10);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench/bench_ratio.h"
 #include "common/description/compiled_image.h"
 #include "common/description/desc_parse.h"
 #include "common/description/description_cache.h"
@@ -176,5 +177,8 @@ void ScanLineEndsSameSize(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(ScanLineEndsSameSize)->RangeMultiplier(4)->Range(1 << 12, 1 << 20)->Complexity();
+
+KELP_BENCH_RATIO(kCompile, "description compile from its file", "CompileSample", "PlainReadSameSize", 0);
+KELP_BENCH_RATIO(kLoad, "description cache-file load", "LoadAsANewProcess", "PlainReadSameSize", 2);
 
 }  // namespace

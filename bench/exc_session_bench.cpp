@@ -31,7 +31,7 @@ struct Machine {
   std::string root;
   Machine() {
     namespace fs = std::filesystem;
-    std::string t = "/tmp/kelp-exc-bench-XXXXXX";
+    std::string t = (std::filesystem::temp_directory_path() / "kelp-exc-bench-XXXXXX").string();
     if (!mkdtemp(t.data()) || !kelp::sandbox::SetRoot(t)) return;
     root = t;
     const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "scanner/filters/filter_params.h"
 #include "scanner/filters/filter_tables.h"
 #include "scanner/filters/sip_exports.h"
@@ -194,5 +195,12 @@ void BM_PlainErrorDiffusionLoop(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_PlainErrorDiffusionLoop)->Unit(benchmark::kMillisecond);
+
+KELP_BENCH_RATIO(kAverage3, "averaging filter, kernel 3 (5 x 5)", "BM_Average/3", "BM_MemcpyPage/2", 0);
+KELP_BENCH_RATIO(kAverage7, "averaging filter, kernel 7 (a column of 5)", "BM_Average/7", "BM_MemcpyPage/2",
+                 0);
+KELP_BENCH_RATIO(kDiffusion, "error diffusion", "BM_ErrorDiffusion", "BM_MemcpyPage/2", 20);
+KELP_BENCH_RATIO(kDiffusionLoop, "error diffusion against a plain loop", "BM_ErrorDiffusion",
+                 "BM_PlainErrorDiffusionLoop", 0);
 
 }  // namespace

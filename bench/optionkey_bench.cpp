@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/option_typed.h"
 #include "tests/support/option_context.h"
 
 namespace {
@@ -37,6 +39,81 @@ void BM_OptSetRaw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OptSetRaw);
+
+// The same eight keys through the typed accessors, as the hot paths read and
+// write them: the field's place and type are known at compile time.
+void BM_OptGetTyped(benchmark::State& state) {
+  kelptest::OptionContext ctx;
+  size_t i = 0;
+  for (auto _ : state) {
+    switch (i) {
+      case 0:
+        benchmark::DoNotOptimize(OptGet(ctx, keyfield::dmPaperSize));
+        break;
+      case 1:
+        benchmark::DoNotOptimize(OptGet(ctx, keyfield::kdmDuplexType));
+        break;
+      case 2:
+        benchmark::DoNotOptimize(OptGet(ctx, keyfield::kdmFuncSelectStaple));
+        break;
+      case 3:
+        benchmark::DoNotOptimize(OptGet(ctx, keyfield::kdmScaleV));
+        break;
+      case 4:
+        benchmark::DoNotOptimize(OptGet(ctx, keyfield::wdmFreeSizeWidth));
+        break;
+      case 5:
+        benchmark::DoNotOptimize(OptGet(ctx, keyfield::wdmWmPosiTile));
+        break;
+      case 6:
+        benchmark::DoNotOptimize(OptGet(ctx, keyfield::kdmTray1Paper));
+        break;
+      default:
+        benchmark::DoNotOptimize(OptGet(ctx, keyfield::kdmLockInfoLockSmallPaperTray));
+        break;
+    }
+    i = (i + 1) % kIdCount;
+  }
+}
+BENCHMARK(BM_OptGetTyped);
+
+void BM_OptSetTyped(benchmark::State& state) {
+  kelptest::OptionContext ctx;
+  size_t i = 0;
+  UINT64 v = 0;
+  for (auto _ : state) {
+    const bool on = v & 1;
+    switch (i) {
+      case 0:
+        benchmark::DoNotOptimize(OptSet(ctx, keyfield::dmPaperSize, static_cast<SHORT>(on)));
+        break;
+      case 1:
+        benchmark::DoNotOptimize(OptSet(ctx, keyfield::kdmDuplexType, static_cast<BYTE>(on)));
+        break;
+      case 2:
+        benchmark::DoNotOptimize(OptSet(ctx, keyfield::kdmFuncSelectStaple, on));
+        break;
+      case 3:
+        benchmark::DoNotOptimize(OptSet(ctx, keyfield::kdmScaleV, static_cast<WORD>(on)));
+        break;
+      case 4:
+        benchmark::DoNotOptimize(OptSet(ctx, keyfield::wdmFreeSizeWidth, static_cast<DWORD>(on)));
+        break;
+      case 5:
+        benchmark::DoNotOptimize(OptSet(ctx, keyfield::wdmWmPosiTile, on));
+        break;
+      case 6:
+        benchmark::DoNotOptimize(OptSet(ctx, keyfield::kdmTray1Paper, static_cast<WORD>(on)));
+        break;
+      default:
+        benchmark::DoNotOptimize(OptSet(ctx, keyfield::kdmLockInfoLockSmallPaperTray, on));
+        break;
+    }
+    i = (i + 1) % kIdCount;
+    ++v;
+  }
+}
+BENCHMARK(BM_OptSetTyped);
 
 // The baseline: the same number of reads and writes of 16-bit values at fixed
 // places of a plain array of the block's size.
@@ -76,5 +153,10 @@ void BM_OptFindKey(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OptFindKey);
+
+KELP_BENCH_RATIO(kGet, "option get by id", "BM_OptGetRaw", "BM_PlainArrayRead", 2);
+KELP_BENCH_RATIO(kSet, "option set by id", "BM_OptSetRaw", "BM_PlainArrayWrite", 2);
+KELP_BENCH_RATIO(kGetTyped, "option get, typed", "BM_OptGetTyped", "BM_PlainArrayRead", 2);
+KELP_BENCH_RATIO(kSetTyped, "option set, typed", "BM_OptSetTyped", "BM_PlainArrayWrite", 2);
 
 }  // namespace

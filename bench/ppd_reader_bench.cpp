@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench/bench_ratio.h"
 #include "common/description/compiled_image.h"
 #include "common/description/description_cache.h"
 #include "platform/sandbox.h"
@@ -132,5 +133,8 @@ void BM_PlainReadSample(benchmark::State& state) {
   PerKilobyte(state, Kilobytes(s.host));
 }
 BENCHMARK(BM_PlainReadSample)->Unit(benchmark::kMicrosecond);
+
+KELP_BENCH_RATIO(kCompile, "description compile from its file, per kB", "BM_DescCompileSample",
+                 "BM_CupsPpdOpenMarkDefaults", 1);
 
 }  // namespace

@@ -22,8 +22,9 @@ struct SamplePrinterSession {
   PRINTER_INFO_2W* info = nullptr;
 
   SamplePrinterSession() {
-    char tmpl[] = "/tmp/kelp-bench-XXXXXX";
-    root = mkdtemp(tmpl);
+    // The folder comes from the environment (TMPDIR), as in the other benchmarks.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kelp-bench-XXXXXX").string();
+    root = mkdtemp(tmpl.data());
     kelp::sandbox::SetRoot(root);
     std::filesystem::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
     std::filesystem::copy_file(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS",

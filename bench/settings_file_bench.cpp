@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "bench/bench_ratio.h"
 #include "bench/sample_printer_session.h"
 #include "common/assembly/context_factory.h"
 #include "common/settingsfiles/settings_file.h"
@@ -84,5 +85,9 @@ void BM_PlainPosixWriteRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.bytes.size()));
 }
 BENCHMARK(BM_PlainPosixWriteRead)->Unit(benchmark::kMicrosecond);
+
+KELP_BENCH_RATIO(kSaveLoad, "settings-file save + load", "BM_SetFileSaveLoad", "BM_PlainPosixWriteRead", 10);
+KELP_BENCH_RATIO(kSaveLoadSandbox, "settings-file save + load against the sandbox file calls",
+                 "BM_SetFileSaveLoad", "BM_PlainSandboxWriteRead", 0);
 
 }  // namespace

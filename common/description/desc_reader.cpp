@@ -109,6 +109,19 @@ bool DescReaderOpenFile(DescReader* reader, LPCWSTR path, FILETIME* lastWrite) {
     CloseHandle(file);
     return false;
   }
+  if (size <= kDescReadWholeLimit) {
+    HGLOBAL copy = GlobalAlloc(GMEM_FIXED, size);
+    DWORD read = 0;
+    const bool whole = copy && ReadFile(file, copy, size, &read, nullptr) && read == size;
+    CloseHandle(file);
+    if (!whole) {
+      if (copy) GlobalFree(copy);
+      return false;
+    }
+    DescReaderOpenMemory(reader, copy, size);
+    reader->copy = copy;
+    return true;
+  }
   HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   CloseHandle(file);
   if (!mapping) return false;
@@ -122,6 +135,7 @@ bool DescReaderOpenFile(DescReader* reader, LPCWSTR path, FILETIME* lastWrite) {
 
 void DescReaderClose(DescReader* reader) {
   if (reader->view) UnmapViewOfFile(reader->view);
+  if (reader->copy) GlobalFree(reader->copy);
   *reader = DescReader{};
 }
 

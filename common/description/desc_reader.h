@@ -26,15 +26,19 @@ struct DescReader {
   const uint8_t* next;    // the next byte
   uint32_t left;          // bytes not yet read
   void* view;             // mapped view of the file, released by DescReaderClose
+  HGLOBAL copy;           // the bytes of a small file read whole, freed by DescReaderClose
   uint8_t leadBytes[32];  // lead bytes of the ANSI code page, one bit each
 };
 
 // A reader over a caller's bytes (kept by the caller until the reader is closed).
 void DescReaderOpenMemory(DescReader* reader, const void* bytes, uint32_t size);
-// Maps the whole file read-only; the file and mapping handles are closed at
-// once, the view stays until DescReaderClose. False when the file cannot be
-// opened, is empty, larger than 4 GB or cannot be mapped. `lastWrite`, when
+// Opens the whole file: a file up to kDescReadWholeLimit bytes is read into a
+// block of its own (cheaper than a mapping), a larger one is mapped read-only.
+// The handles are closed at once, the bytes stay until DescReaderClose. False
+// when the file cannot be opened or read, is empty, larger than 4 GB or
+// cannot be mapped. `lastWrite`, when
 // given, receives the file's last-write time (of the same open as the bytes).
+inline constexpr DWORD kDescReadWholeLimit = 4u << 20;
 bool DescReaderOpenFile(DescReader* reader, LPCWSTR path, FILETIME* lastWrite = nullptr);
 void DescReaderClose(DescReader* reader);
 

@@ -6,6 +6,7 @@
 #include "common/context/work_area.h"
 #include "common/optionkeys/option_field.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/option_typed.h"
 
 namespace {
 
@@ -134,10 +135,14 @@ DWORD OptStoreRaw(DriverContext* context, OptionKey* key, UINT64 value) {
   BYTE* p = OptGetValuePtr(context, key);
   if (!p) return 0;
   StoreField(p, key, value);
+  return OptAfterTypedStore(context, key, value);
+}
+
+DWORD OptAfterTypedStore(DriverContext* context, OptionKey* key, UINT64 value) {
   key->state = (key->state & ~static_cast<UINT64>(kStateChangeMask)) | kStateChanged;
   if (context->work) context->work->dirty = 1;
   // Uniform zoom: both scale factors stay equal.
-  if (key->id == opt::kdmScaleH && OptGetRaw(context, opt::kdmScaleType) == 1)
+  if (key->id == opt::kdmScaleH && OptGet(context, keyfield::kdmScaleType) == 1)
     OptSetRaw(context, opt::kdmScaleV, value);
   const UINT64 flags = key->uiFlags & kUiChangeFlagsMask;
   return flags ? OptRaiseChangeFlags(context, static_cast<DWORD>(flags)) : 0;

@@ -258,6 +258,7 @@ namespace {
 
 void DecodeTable(const CodePageTable& t, const unsigned char* s, size_t n, std::u16string& out,
                  bool& invalid) {
+  out.reserve(out.size() + n);
   for (size_t i = 0; i < n; ++i) {
     unsigned char b = s[i];
     if (t.lead[b]) {
@@ -311,6 +312,7 @@ char16_t BestFit(const CodePageTable& t, char16_t w) {
 // Encodes whole characters only: a double-byte character is never split.
 void EncodeTable(const CodePageTable& t, const char16_t* s, size_t n, std::string& out, const char* def,
                  bool best_fit, bool& used_default) {
+  out.reserve(out.size() + n);
   for (size_t i = 0; i < n; ++i) {
     char16_t w = s[i];
     uint16_t code = w ? t.back[w] : 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <cstdint>
 #include <ctime>
 
 #include <memory>
@@ -121,45 +122,80 @@ FileStamp StampOf(const std::string& host);
 // reading of a file changed just now is not kept.
 bool StampSettled(const FileStamp& stamp);
 
-// The parsed contents of store files, each read again only when its stamp
-// changed (another process or thread wrote it: every store is written by
-// rename, so a read never sees half a file). A missing file reads as an empty
-// text. Thread-safe.
+// The stores' change count, shared by every process on the sandbox: a word in
+// <root>/.kelp/generation, mapped once per root. Every change of a store file
+// through the layer raises it once the new file is in place, so a reader that
+// finds the count where it was when it last looked at a file knows the file is
+// the same without asking the file system. `epoch` tells the mappings apart
+// (a new root is a new counter); epoch 0 means no counter, nothing is trusted.
+struct StoreGeneration {
+  uint64_t epoch = 0;
+  uint64_t count = 0;
+  bool operator==(const StoreGeneration& o) const { return epoch == o.epoch && count == o.count; }
+};
+StoreGeneration StoreGenerationNow();
+// Raises the count: called after a store file was written, renamed or removed.
+void NoteStoreChange();
+
+// The parsed contents of store files, each read again only when it changed
+// (another process or thread wrote it: every store is written by rename, so a
+// read never sees half a file). While the stores' change count stays where it
+// was, a kept reading is given without a look at the file; once it moved, the
+// file's stamp decides. A missing file reads as an empty text. Thread-safe.
 template <class T>
 class StoreFileCache {
  public:
   // The contents of `host` as parse(text) made them.
   template <class Parse>
   std::shared_ptr<const T> Get(const std::string& host, Parse parse) {
-    return Read(host, StampOf(host), parse);
+    return Read(host, parse, false);
   }
   // The same, null when the file does not exist.
   template <class Parse>
   std::shared_ptr<const T> GetExisting(const std::string& host, Parse parse) {
-    const FileStamp stamp = StampOf(host);
-    return stamp.size < 0 ? nullptr : Read(host, stamp, parse);
+    return Read(host, parse, true);
   }
   // Drops what is kept of `host` (after writing it).
   void Forget(const std::string& host) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.erase(host);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      entries_.erase(host);
+    }
+    NoteStoreChange();
   }
 
  private:
   template <class Parse>
-  std::shared_ptr<const T> Read(const std::string& host, const FileStamp& stamp, Parse parse) {
+  std::shared_ptr<const T> Read(const std::string& host, Parse parse, bool existing) {
+    // The count is read before the file: a change after this point raises it
+    // past what the entry keeps.
+    const StoreGeneration gen = StoreGenerationNow();
+    if (gen.epoch != 0) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = entries_.find(host);
+      if (it != entries_.end() && it->second.gen == gen)
+        return existing && it->second.stamp.size < 0 ? nullptr : it->second.value;
+    }
+    const FileStamp stamp = StampOf(host);
+    if (existing && stamp.size < 0) return nullptr;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       auto it = entries_.find(host);
-      if (it != entries_.end() && it->second.stamp == stamp) return it->second.value;
+      if (it != entries_.end() && it->second.settled && it->second.stamp == stamp) {
+        it->second.gen = gen;
+        return it->second.value;
+      }
     }
     std::string text;
     if (stamp.size >= 0) ReadWholeFile(host, text);
     auto value = std::make_shared<const T>(parse(text));
+    const bool settled = StampSettled(stamp);
     std::lock_guard<std::mutex> lock(mutex_);
     if (entries_.size() >= 256) entries_.clear();
-    if (StampSettled(stamp))
-      entries_[host] = Entry{stamp, value};
+    // A reading of a file changed just now is kept only while the count
+    // stays: its stamp might not show a change made within the same tick.
+    if (settled || gen.epoch != 0)
+      entries_[host] = Entry{stamp, settled, gen, value};
     else
       entries_.erase(host);
     return value;
@@ -167,6 +203,8 @@ class StoreFileCache {
 
   struct Entry {
     FileStamp stamp;
+    bool settled = false;
+    StoreGeneration gen;
     std::shared_ptr<const T> value;
   };
   std::mutex mutex_;
@@ -196,7 +234,9 @@ void ForEachLine(const std::string& host, F f) {
 std::vector<std::string_view> TabFields(std::string_view line);
 // Writes a new file beside the old one and renames it over; the old file is
 // untouched when anything fails.
-bool WriteFileAtomic(const std::string& host, const std::string& bytes);
+// `written`, when given, receives the new file's status (taken before the
+// rename: the file it names is the one this call made).
+bool WriteFileAtomic(const std::string& host, const std::string& bytes, struct stat* written = nullptr);
 std::string HexKey(std::u16string_view s);
 // Bytes as lower-case hex and back, for the layer's text stores.
 std::string HexBytes(std::string_view bytes);
@@ -243,6 +283,8 @@ struct MachineFacts {
 MachineFacts Facts();
 bool SetAnsiCodePageInternal(UINT cp);
 DWORD TickNow();
+// The calling thread's id, asked of the kernel once per thread.
+pid_t ThreadIdNow();
 void AdvanceFrozenTicks(DWORD ms);
 }  // namespace kelpwin
 

@@ -1,7 +1,8 @@
 // INI profile functions. A file is parsed into its lines (ended by CR, LF or
 // CR LF) and kept in a cache while it does not change on disk; every write
-// reads the current file under a lock, changes its lines and replaces it in
-// one rename, so a failed write leaves the old file whole. Sections and keys
+// reads the current file under a lock (taking the kept parse when the bytes
+// are those it was made of), changes its lines and replaces it in one rename,
+// so a failed write leaves the old file whole. Sections and keys
 // match ignoring case, blanks around names (the caller's too) and values are
 // dropped, and a value in matching single or double quotes loses them. A line
 // without "=" is no key: it shows only in the whole section's text. Files are ANSI unless they start with a
@@ -115,14 +116,24 @@ std::string Serialize(const Doc& d) {
 
 // ---- the parsed-file cache
 
+// A file's parse, with the stamp of the file it came from and the bytes it
+// was parsed from (or written as).
 struct CacheEntry {
   ino_t ino;
   struct timespec mtime;
   off_t size;
   std::shared_ptr<const Doc> doc;
+  std::shared_ptr<const std::string> bytes;
 };
 std::mutex g_cache_mutex;
 std::map<std::string, CacheEntry> g_cache;
+
+void Keep(const std::string& host, const struct stat& st, std::shared_ptr<const Doc> doc,
+          std::shared_ptr<const std::string> bytes) {
+  std::lock_guard<std::mutex> lock(g_cache_mutex);
+  if (g_cache.size() > 64) g_cache.clear();
+  g_cache[host] = CacheEntry{st.st_ino, st.st_mtim, st.st_size, std::move(doc), std::move(bytes)};
+}
 
 // Null when the file does not exist.
 std::shared_ptr<const Doc> Load(const std::string& host) {
@@ -135,13 +146,23 @@ std::shared_ptr<const Doc> Load(const std::string& host) {
         it->second.mtime.tv_sec == st.st_mtim.tv_sec && it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
       return it->second.doc;
   }
-  std::string bytes;
-  if (!ReadWholeFile(host, bytes)) return nullptr;
-  auto doc = std::make_shared<const Doc>(Parse(bytes));
-  std::lock_guard<std::mutex> lock(g_cache_mutex);
-  if (g_cache.size() > 64) g_cache.clear();
-  g_cache[host] = CacheEntry{st.st_ino, st.st_mtim, st.st_size, doc};
+  auto bytes = std::make_shared<std::string>();
+  if (!ReadWholeFile(host, *bytes)) return nullptr;
+  auto doc = std::make_shared<const Doc>(Parse(*bytes));
+  Keep(host, st, doc, std::move(bytes));
   return doc;
+}
+
+// The parse of `bytes` just read from `host`: the kept one when it was made
+// of the very same bytes (a write that changes anything changes the bytes,
+// whatever the file's times say), else a new parse.
+Doc ParseRead(const std::string& host, const std::string& bytes) {
+  {
+    std::lock_guard<std::mutex> lock(g_cache_mutex);
+    auto it = g_cache.find(host);
+    if (it != g_cache.end() && it->second.bytes && *it->second.bytes == bytes) return *it->second.doc;
+  }
+  return Parse(bytes);
 }
 
 // A name without a full path is a file of the Windows folder.
@@ -251,13 +272,17 @@ bool Edit(LPCWSTR file, bool (*edit)(Doc&, const void*), const void* arg) {
       SetLastError(ErrorFromErrno(errno));
       return false;
     }
-    doc = Parse(bytes);
+    doc = ParseRead(r.host, bytes);
   }
   if (!edit(doc, arg)) return true;
-  if (!WriteFileAtomic(r.host, Serialize(doc))) {
+  auto bytes = std::make_shared<const std::string>(Serialize(doc));
+  struct stat written;
+  if (!WriteFileAtomic(r.host, *bytes, &written)) {
     SetLastError(ERROR_WRITE_FAULT);
     return false;
   }
+  // The next read or write of the file finds the new lines without a parse.
+  Keep(r.host, written, std::make_shared<const Doc>(std::move(doc)), std::move(bytes));
   if (r.exists) MarkArchive(r.rel);
   return true;
 }

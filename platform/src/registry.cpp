@@ -108,6 +108,7 @@ struct Cached {
   ino_t ino = 0;
   struct timespec mtime {};
   off_t size = -1;
+  StoreGeneration gen;  // the stores' change count when the file was last looked at
   std::shared_ptr<RegKey> root;
 };
 std::mutex g_cache_mutex;
@@ -120,13 +121,24 @@ std::string HiveFile(const std::string& hive) {
 
 std::shared_ptr<RegKey> Read(const std::string& hive) {
   std::string file = HiveFile(hive);
+  // Hives change only through the layer, which raises the stores' change
+  // count: while it stays, the tree is the file's without a look at it.
+  const StoreGeneration gen = StoreGenerationNow();
+  if (gen.epoch != 0) {
+    std::lock_guard<std::mutex> lock(g_cache_mutex);
+    Cached& c = g_cache[hive];
+    if (c.root && c.gen == gen) return c.root;
+  }
   struct stat st {};
   bool exists = !file.empty() && ::stat(file.c_str(), &st) == 0;
   std::lock_guard<std::mutex> lock(g_cache_mutex);
   Cached& c = g_cache[hive];
   if (c.root && exists && c.ino == st.st_ino && c.size == st.st_size && c.mtime.tv_sec == st.st_mtim.tv_sec &&
-      c.mtime.tv_nsec == st.st_mtim.tv_nsec)
+      c.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+    c.gen = gen;
     return c.root;
+  }
+  c.gen = gen;
   c.root = exists ? std::shared_ptr<RegKey>(Parse(file)) : std::make_shared<RegKey>();
   c.ino = st.st_ino;
   c.size = exists ? st.st_size : -1;

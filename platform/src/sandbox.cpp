@@ -2,7 +2,9 @@
 // mapping of Windows paths into it, and the layer's shared stores.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +16,12 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/src/internal.h"
 
@@ -152,9 +156,66 @@ void MakeOnce(const std::string& path) {
 }
 }  // namespace
 
+namespace {
+// The mapped change count of the current root; replaced (the old mapping is
+// left in place for readers still holding it) when the root changes.
+struct GenerationMap {
+  uint64_t* word;
+  uint64_t epoch;
+};
+std::mutex g_generation_mutex;
+std::atomic<GenerationMap*> g_generation{nullptr};
+uint64_t g_generation_epochs = 0;
+// Mappings of earlier roots: a reader takes the current one for a few
+// instructions only, so a mapping is released once many others came after it.
+std::vector<std::unique_ptr<GenerationMap>> g_generation_maps;
+constexpr size_t kGenerationMapsKept = 64;
+
+GenerationMap* CurrentGeneration() {
+  if (GenerationMap* m = g_generation.load(std::memory_order_acquire)) return m;
+  std::lock_guard<std::mutex> lock(g_generation_mutex);
+  if (GenerationMap* m = g_generation.load(std::memory_order_acquire)) return m;
+  const std::string dir = StateDir();
+  if (dir.empty()) return nullptr;
+  const int fd = ::open((dir + "/generation").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  void* p = MAP_FAILED;
+  // Growing a file to its size again changes nothing, so two processes that
+  // both find it new may both grow it.
+  if (::fstat(fd, &st) == 0 && (st.st_size >= 8 || ::ftruncate(fd, 8) == 0))
+    p = ::mmap(nullptr, 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (p == MAP_FAILED) return nullptr;
+  if (g_generation_maps.size() >= kGenerationMapsKept) {
+    ::munmap(g_generation_maps.front()->word, 8);
+    g_generation_maps.erase(g_generation_maps.begin());
+  }
+  g_generation_maps.push_back(
+      std::make_unique<GenerationMap>(GenerationMap{static_cast<uint64_t*>(p), ++g_generation_epochs}));
+  GenerationMap* m = g_generation_maps.back().get();
+  g_generation.store(m, std::memory_order_release);
+  return m;
+}
+}  // namespace
+
+StoreGeneration StoreGenerationNow() {
+  GenerationMap* m = CurrentGeneration();
+  if (!m) return {};
+  return {m->epoch, __atomic_load_n(m->word, __ATOMIC_ACQUIRE)};
+}
+
+void NoteStoreChange() {
+  if (GenerationMap* m = CurrentGeneration()) __atomic_add_fetch(m->word, 1, __ATOMIC_SEQ_CST);
+}
+
 void ForgetStateFolders() {
-  std::lock_guard<std::mutex> lock(g_made_mutex);
-  g_made.clear();
+  {
+    std::lock_guard<std::mutex> lock(g_made_mutex);
+    g_made.clear();
+  }
+  std::lock_guard<std::mutex> lock(g_generation_mutex);
+  g_generation.store(nullptr, std::memory_order_release);
 }
 
 std::string StateDir() {
@@ -247,6 +308,18 @@ DWORD TickNow() {
                 std::chrono::steady_clock::now().time_since_epoch())
                 .count();
   return static_cast<DWORD>(ms);
+}
+
+namespace {
+thread_local pid_t t_thread_id = 0;
+// A forked child's thread keeps the parent thread's copy: it asks again.
+[[maybe_unused]] const int g_thread_id_fork_hook =
+    ::pthread_atfork(nullptr, nullptr, [] { t_thread_id = 0; });
+}  // namespace
+
+pid_t ThreadIdNow() {
+  if (t_thread_id == 0) t_thread_id = ::gettid();
+  return t_thread_id;
 }
 
 void AdvanceFrozenTicks(DWORD ms) {
@@ -521,7 +594,7 @@ bool ReadWholeFile(const std::string& host, std::string& bytes) {
   }
 }
 
-bool WriteFileAtomic(const std::string& host, const std::string& bytes) {
+bool WriteFileAtomic(const std::string& host, const std::string& bytes, struct stat* written) {
   static std::atomic<unsigned> counter{0};
   std::string tmp = host + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -537,10 +610,12 @@ bool WriteFileAtomic(const std::string& host, const std::string& bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(fd) != 0 || ::rename(tmp.c_str(), host.c_str()) != 0) {
+  const bool stated = !written || ::fstat(fd, written) == 0;
+  if (::close(fd) != 0 || !stated || ::rename(tmp.c_str(), host.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return false;
   }
+  NoteStoreChange();
   return true;
 }
 

@@ -123,6 +123,13 @@ std::string DriverFile(const std::u16string& name) {
   return dir.empty() ? dir : dir + "/" + HexKey(name) + ".driver";
 }
 
+// Removes a record file; readers of other processes see it gone.
+bool RemoveRecordFile(const std::string& file) {
+  const bool removed = ::unlink(file.c_str()) == 0;
+  g_records.Forget(file);
+  return removed;
+}
+
 bool Exists(const std::string& file) {
   struct stat st;
   return !file.empty() && ::stat(file.c_str(), &st) == 0;
@@ -1041,7 +1048,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
   }
   auto remove = [&]() {
     FileLock lock("spool-" + HexKey(name));
-    ::unlink(file.c_str());
+    RemoveRecordFile(file);
   };
   if (!i->pDevMode) {
     std::string dm = DriverDefaultDevmode(name);
@@ -1075,7 +1082,7 @@ BOOL WINAPI DeletePrinter(HANDLE h) {
   RaisePrinterEvent(r.Text("Name"), r.Text("Driver"), PRINTER_EVENT_DELETE);
   std::string file = PrinterFile(p->name);
   FileLock lock("spool-" + HexKey(p->name));
-  if (::unlink(file.c_str()) != 0) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (!RemoveRecordFile(file)) return Fail(ERROR_INVALID_PRINTER_NAME);
   return TRUE;
 }
 
@@ -1122,7 +1129,7 @@ BOOL WINAPI AddPrinterConnectionW(LPWSTR name) {
   if (!RaisePrinterEvent(full, d.Text("Name"), PRINTER_EVENT_ADD_CONNECTION)) {
     DWORD e = GetLastError();
     FileLock lock("spool-" + HexKey(full));
-    ::unlink(file.c_str());
+    RemoveRecordFile(file);
     return Fail(e);
   }
   return TRUE;
@@ -1137,7 +1144,7 @@ BOOL WINAPI DeletePrinterConnectionW(LPWSTR name) {
   if (r.Text("Server").empty()) return Fail(ERROR_INVALID_PRINTER_NAME);
   RaisePrinterEvent(r.Text("Name"), r.Text("Driver"), PRINTER_EVENT_DELETE_CONNECTION);
   FileLock lock("spool-" + HexKey(full));
-  ::unlink(file.c_str());
+  RemoveRecordFile(file);
   return TRUE;
 }
 

@@ -45,7 +45,7 @@ bool LockFile(int fd, DWORD ms) {
   }
 }
 
-pid_t Me() { return ::gettid(); }
+pid_t Me() { return ThreadIdNow(); }
 
 }  // namespace
 

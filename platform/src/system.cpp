@@ -566,6 +566,6 @@ BOOL WINAPI SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
 }
 
 DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(::getpid()); }
-DWORD WINAPI GetCurrentThreadId(void) { return static_cast<DWORD>(::gettid()); }
+DWORD WINAPI GetCurrentThreadId(void) { return static_cast<DWORD>(kelpwin::ThreadIdNow()); }
 HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
 HANDLE WINAPI GetCurrentThread(void) { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "scanner/common/global_block.h"
 #include "scanner/filters/filter_status.h"
@@ -188,6 +189,9 @@ DWORD ScnErrorDiffusionFilter::Apply(const SipDiffusionParam* param, ScnImageInf
   SHORT* e0 = rows_data_;
   SHORT* e1 = rows_data_ + row_entries_;
   const size_t row_bytes = static_cast<size_t>(row_entries_) * sizeof(SHORT);
+  // The line before's share of each pixel's error, summed for the whole line
+  // ahead of the pixel loop (which then carries only this line's own error).
+  std::vector<int> above(width);
   for (DWORD y = 0; y < work_.lines; ++y) {
     const BYTE* thresholds =
         m.values + ((static_cast<unsigned long long>(work_.first_line) + y) % m.rows) * m.columns;
@@ -196,12 +200,14 @@ DWORD ScnErrorDiffusionFilter::Apply(const SipDiffusionParam* param, ScnImageInf
       BYTE* out = BitPlaneOf(OutputLine(y), p, width);
       const SHORT* a = e0 + static_cast<size_t>(p) * segment_ + 2;  // a[x] is pixel x
       SHORT* b = e1 + static_cast<size_t>(p) * segment_ + 2;
+      int* up = above.data();
+      for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(width); ++i)
+        up[i] = a[i - 2] + 2 * a[i - 1] + 4 * a[i] + 2 * a[i + 1] + a[i + 2];
       ptrdiff_t x = 0;
       DWORD c = 0;
       PackBits(in, out, width, [&](BYTE pixel) {
         // 16-bit arithmetic as the rows hold it; the weights sum to 16.
-        const SHORT s = static_cast<SHORT>(4 * b[x - 1] + 2 * b[x - 2] + a[x - 2] + 2 * a[x - 1] + 4 * a[x] +
-                                           2 * a[x + 1] + a[x + 2]);
+        const SHORT s = static_cast<SHORT>(4 * b[x - 1] + 2 * b[x - 2] + up[x]);
         const SHORT v = static_cast<SHORT>(s / 16 + pixel);
         const bool dark = v >= static_cast<SHORT>(thresholds[c]);
         b[x] = static_cast<SHORT>(dark ? v - 255 : v);

@@ -128,6 +128,20 @@ DWORD ScnFilter::PrepareStrip() {
   }
   const unsigned long long bytes = lines * bpl;
   if (lines > 0xFFFFFFFFull || bytes > 0xFFFFFFFFull) return kSipNoMemory;
+  if (!kept) {
+    // Nothing kept from a strip before: the caller's block, which the filter
+    // takes over anyway, is the work image as it stands.
+    auto* src = static_cast<BYTE*>(GlobalLock(input_.block));
+    if (!src) return kSipBadParameter;
+    work_.block = input_.block;
+    input_.block = nullptr;
+    input_.size = 0;
+    work_.first_line = keep_.first_line;
+    work_.lines = static_cast<DWORD>(lines);
+    work_.size = static_cast<DWORD>(bytes);
+    work_data_ = src;
+    return kSipOk;
+  }
   ScnLockedBlock wb = ScnAllocLocked(bytes);
   if (!wb.handle) return kSipNoMemory;
   if (kept) std::memcpy(wb.data, keep_data_, static_cast<size_t>(kept) * bpl);

@@ -2,6 +2,7 @@
 // the work image and columns beyond the line repeat the border pixels.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -65,13 +66,51 @@ struct Tap {
   long long weight;
 };
 
+// Division of a sum in [0, 2^31) by a fixed divisor as a multiplication and a
+// shift: with l = ceil(log2 d) and m = floor(2^(31+l) / d) + 1, (n * m) >> (31 + l)
+// is n / d for every such n (m * d exceeds 2^(31+l) by at most d <= 2^l).
+struct Divider {
+  uint64_t m = 1;
+  int shift = 0;
+  explicit Divider(uint32_t d) {
+    int l = 0;
+    while ((1ull << l) < d) ++l;
+    shift = 31 + l;
+    m = ((1ull << shift) / d) + 1;
+  }
+  uint32_t operator()(uint32_t n) const { return static_cast<uint32_t>((n * m) >> shift); }
+};
+
+// The output pixels of 32-bit sums: the sum over the divisor, cut toward zero,
+// kept within 0-255 (a negative sum gives 0 whatever the quotient).
+void StoreLine(const int16_t* acc, BYTE* out, ptrdiff_t n, const Divider& divide) {
+  for (ptrdiff_t x = 0; x < n; ++x) {
+    const int a = acc[x];
+    const uint32_t v = a < 0 ? 0 : divide(static_cast<uint32_t>(a));
+    out[x] = static_cast<BYTE>(v > 255 ? 255 : v);
+  }
+}
+void StoreLine(const int* acc, BYTE* out, ptrdiff_t n, const Divider& divide) {
+  for (ptrdiff_t x = 0; x < n; ++x) {
+    const int a = acc[x];
+    const uint32_t v = a < 0 ? 0 : divide(static_cast<uint32_t>(a));
+    out[x] = static_cast<BYTE>(v > 255 ? 255 : v);
+  }
+}
+void StoreLine(const long long* acc, BYTE* out, ptrdiff_t n, long long divisor) {
+  for (ptrdiff_t x = 0; x < n; ++x) {
+    const long long v = acc[x] / divisor;
+    out[x] = static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+}
+
 // One plane of one output line. `rows` are the five source lines of the
 // plane. Each tap is added along the whole line into `acc`, which keeps the
 // inner loop free of border logic; columns are clamped only within two pixels
 // of the line's ends.
-template <typename Acc>
-void RunLine(const BYTE* const rows[5], BYTE* out, DWORD width, const std::vector<Tap>& taps, Acc divisor,
-             std::vector<Acc>& acc) {
+template <typename Acc, typename Divide>
+void RunLine(const BYTE* const rows[5], BYTE* out, DWORD width, const std::vector<Tap>& taps,
+             const Divide& divide, std::vector<Acc>& acc) {
   const ptrdiff_t n = static_cast<ptrdiff_t>(width);
   const ptrdiff_t inner_begin = n > 4 ? 2 : n, inner_end = n > 4 ? n - 2 : n;
   std::fill(acc.begin(), acc.end(), Acc{0});
@@ -87,10 +126,7 @@ void RunLine(const BYTE* const rows[5], BYTE* out, DWORD width, const std::vecto
       a[x] += w * row[std::clamp<ptrdiff_t>(x + c, 0, n - 1)];
     }
   }
-  for (ptrdiff_t x = 0; x < n; ++x) {
-    const Acc v = acc[x] / divisor;
-    out[x] = static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
-  }
+  StoreLine(acc.data(), out, n, divide);
 }
 
 }  // namespace
@@ -104,11 +140,15 @@ DWORD ScnNeighbourFilter::Run(ScnImageInfo* image, const long long weights[25], 
     magnitude += weights[i] < 0 ? -weights[i] : weights[i];
   }
   // 32-bit sums when no sum of the taps can leave them.
-  const bool narrow = magnitude <= 0x7FFFFFFF / 255 && divisor <= 0x7FFFFFFF;
+  const bool narrow = magnitude <= 0x7FFFFFFF / 255 && divisor > 0 && divisor <= 0x7FFFFFFF;
+  // 16-bit sums (twice the pixels per instruction) when even those hold.
+  const bool narrow16 = narrow && magnitude <= 0x7FFF / 255;
+  const Divider divide(narrow ? static_cast<uint32_t>(divisor) : 1);
   const DWORD width = work_.width;
   const DWORD planes = ScnImagePlanes(work_.type);
   const long long f = work_.first_line, n = work_.lines, d = lines_output_;
-  std::vector<int> acc32(narrow ? width : 0);
+  std::vector<int16_t> acc16(narrow16 ? width : 0);
+  std::vector<int> acc32(narrow && !narrow16 ? width : 0);
   std::vector<long long> acc64(narrow ? 0 : width);
   for (DWORD y = 0; y < output_.lines; ++y) {
     const BYTE* src[5];
@@ -120,8 +160,10 @@ DWORD ScnNeighbourFilter::Run(ScnImageInfo* image, const long long weights[25], 
     for (DWORD p = 0; p < planes; ++p) {
       const size_t off = static_cast<size_t>(p) * width;
       const BYTE* rows[5] = {src[0] + off, src[1] + off, src[2] + off, src[3] + off, src[4] + off};
-      if (narrow)
-        RunLine<int>(rows, out + off, width, taps, static_cast<int>(divisor), acc32);
+      if (narrow16)
+        RunLine<int16_t>(rows, out + off, width, taps, divide, acc16);
+      else if (narrow)
+        RunLine<int>(rows, out + off, width, taps, divide, acc32);
       else
         RunLine<long long>(rows, out + off, width, taps, divisor, acc64);
     }

@@ -262,6 +262,21 @@ TEST_F(SpoolTest, PrinterInstalledWithItsData) {
 }
 
 TEST_F(SpoolTest, OneProcessWritesPrinterDataTheOtherReadsIt) {
+  // The reader has the record and the hive read already: what it keeps of
+  // them must give way to the other process's writes at once.
+  HANDLE before = Open(u"Office KELP", PRINTER_ACCESS_USE);
+  DWORD old = 0, old_needed = 0;
+  WCHAR old_name[] = TEXT("AdminChange");
+  EXPECT_EQ(GetPrinterDataW(before, old_name, nullptr, (LPBYTE)&old, 4, &old_needed),
+            static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  ClosePrinter(before);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\SpoolTest"), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  DWORD seen = 1, seen_size = 4;
+  RegSetValueExW(key, TEXT("N"), 0, REG_DWORD, reinterpret_cast<BYTE*>(&seen), 4);
+  RegQueryValueExW(key, TEXT("N"), nullptr, nullptr, reinterpret_cast<BYTE*>(&seen), &seen_size);
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   pid_t child = fork();
@@ -276,6 +291,8 @@ TEST_F(SpoolTest, OneProcessWritesPrinterDataTheOtherReadsIt) {
                  ? 0
                  : 1;
     ClosePrinter(h);
+    DWORD n = 2;
+    if (RegSetValueExW(key, TEXT("N"), 0, REG_DWORD, reinterpret_cast<BYTE*>(&n), 4) != ERROR_SUCCESS) rc = 1;
     char c = 'x';
     (void)!write(ready[1], &c, 1);
     _exit(rc);
@@ -291,6 +308,11 @@ TEST_F(SpoolTest, OneProcessWritesPrinterDataTheOtherReadsIt) {
   ASSERT_EQ(GetPrinterDataW(h, value, nullptr, (LPBYTE)&v, 4, &needed), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(v, 0x5EEDu);
   ClosePrinter(h);
+  seen_size = 4;
+  ASSERT_EQ(RegQueryValueExW(key, TEXT("N"), nullptr, nullptr, reinterpret_cast<BYTE*>(&seen), &seen_size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(seen, 2u) << "the hive written by the other process";
+  RegCloseKey(key);
   close(ready[0]);
   close(ready[1]);
 }

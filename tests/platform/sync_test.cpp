@@ -42,6 +42,32 @@ TEST_F(SyncTest, CriticalSectionIsRecursiveAndExclusive) {
   EXPECT_FALSE(InitializeCriticalSectionAndSpinCount(&cs, 4000));
 }
 
+// The thread id names the calling thread: the same on every call of one
+// thread, another in another thread, the owner a critical section shows, and
+// in a forked child the child's own (its only thread's id is its process id).
+TEST_F(SyncTest, ThreadIdsNameTheirThreads) {
+  const DWORD me = GetCurrentThreadId();
+  EXPECT_EQ(GetCurrentThreadId(), me);
+  EXPECT_EQ(me, static_cast<DWORD>(::gettid()));
+  DWORD other = 0;
+  std::thread t([&] { other = GetCurrentThreadId(); });
+  t.join();
+  EXPECT_NE(other, me);
+  CRITICAL_SECTION cs;
+  InitializeCriticalSection(&cs);
+  EnterCriticalSection(&cs);
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(cs.OwningThread), static_cast<ULONG_PTR>(me));
+  LeaveCriticalSection(&cs);
+  EXPECT_EQ(cs.OwningThread, nullptr);
+  DeleteCriticalSection(&cs);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(GetCurrentThreadId() == static_cast<DWORD>(::getpid()) ? 0 : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child asks for its own id";
+}
+
 TEST_F(SyncTest, NamedMutexRecursionOwnershipAndTimeouts) {
   HANDLE a = CreateMutexW(nullptr, FALSE, TEXT("Global\\KelpTestMutexA"));
   ASSERT_NE(a, nullptr);
