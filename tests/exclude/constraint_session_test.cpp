@@ -500,7 +500,8 @@ TEST_F(ExcConfiguredPrinterTest, BankTraysAreOffered) {
 TEST_F(ExcConfiguredPrinterTest, EveryOutputBinOfTheModelIsOffered) {
   HANDLE s = Open();
   ASSERT_NE(s, nullptr);
-  ASSERT_GE(ExcSetCommandBase(s, (std::string(kExcBase) + "@PJL SET OUTBIN = UPPER \r\n").c_str(), nullptr), 0);
+  ASSERT_GE(ExcSetCommandBase(s, (std::string(kExcBase) + "@PJL SET OUTBIN = UPPER \r\n").c_str(), nullptr),
+            0);
   EXPECT_EQ(CommandValues(s, "OUTBIN", 1), "UPPER");
   Configure(s, {opt::kdmOutputOptionTypeFin2000, opt::kdmOutputOptionTypeFin2000NA});
   const std::string fitted = " " + CommandValues(s, "OUTBIN", 1) + " ";

@@ -108,7 +108,8 @@ void Collect(DriverContext* ctx, UINT section, OptionTexts* out) {
       DWORD count = 0;
       const void* records = StoreFontListOf(ctx, ctx->settings, list, &count);
       t.shown = "list(" + std::to_string(count) + ")";
-      t.stored.assign(static_cast<const char*>(records), records ? count * StoreFontListKeys(list).recordSize : 0);
+      t.stored.assign(static_cast<const char*>(records),
+                      records ? count * StoreFontListKeys(list).recordSize : 0);
       continue;
     }
     t.shown = ValueText(ctx, key);

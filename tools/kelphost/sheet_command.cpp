@@ -86,7 +86,8 @@ BOOL PrinterSheet(HANDLE printer) {
 
 int RunSheet(const Options& opt) {
   Arguments a;
-  if (!ParseArguments("sheet", opt.args, {{"--script", "--png", "--out"}, {"--printer"}, 1, 1, kSheetUsage}, &a))
+  if (!ParseArguments("sheet", opt.args, {{"--script", "--png", "--out"}, {"--printer"}, 1, 1, kSheetUsage},
+                      &a))
     return kBadArguments;
   const std::string name = a.words[0];
   const bool printerSheet = a.Has("--printer");
