@@ -71,16 +71,18 @@ const MessageRecord* TblFindMessage(const DriverContext* context, WORD id);
 const MessageRecord* TblFindMessageByName(const DriverContext* context, const char* name);
 
 // The symbol number that the NAME table gives an option key with a name of its
-// own (0 for an id that has no key).
+// own (0 for an id that has no key). The two ranges (501-2060, 2101-2534) stay
+// clear of the dialogs' own numbers 381-459 (dialog_table.def), which the
+// rule lookups take as option numbers too.
 constexpr WORD TblOptionSymbol(UINT optionId) {
-  if (optionId >= 1 && optionId <= 1560) return static_cast<WORD>(100 + optionId);
-  if (optionId >= 10001 && optionId <= 10434) return static_cast<WORD>(1700 + (optionId - 10000));
+  if (optionId >= 1 && optionId <= 1560) return static_cast<WORD>(500 + optionId);
+  if (optionId >= 10001 && optionId <= 10434) return static_cast<WORD>(2100 + (optionId - 10000));
   return 0;
 }
 // The option id whose own symbol the number is (the inverse of
 // TblOptionSymbol); 0 for a number outside the two ranges.
 constexpr WORD TblSymbolOption(UINT symbol) {
-  if (symbol >= 101 && symbol <= 1660) return static_cast<WORD>(symbol - 100);
-  if (symbol >= 1701 && symbol <= 2134) return static_cast<WORD>(10000 + (symbol - 1700));
+  if (symbol >= 501 && symbol <= 2060) return static_cast<WORD>(symbol - 500);
+  if (symbol >= 2101 && symbol <= 2534) return static_cast<WORD>(10000 + (symbol - 2100));
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "common/tables/option_ids.h"
 #include "common/tables/pjl_variables.h"
 #include "common/tables/settings_layout.h"
+#include "common/tables/table_root.h"
 #include "exclude/constraints/session.h"
 #include "exclude/helpers/query_helpers.h"
 #include "tests/exclude/exc_session_fixture.h"
@@ -490,6 +491,47 @@ TEST_F(ExcConfiguredPrinterTest, BankTraysAreOffered) {
   EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2 TRAY3 TRAY4");
   // The alias records of other hole kinds are never offered.
   EXPECT_EQ(PrinterOptions(s, "PUNCH"), "TOP RIGHT LEFT OFF");
+}
+
+// Every OUTBIN word of the sample model's bins stands for the driver value its
+// description stores: each can be chosen (flag 1) while a finisher is fitted,
+// and every word offered is kept with its driver value; without the finisher
+// only the standard bin is offered.
+TEST_F(ExcConfiguredPrinterTest, EveryOutputBinOfTheModelIsOffered) {
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_GE(ExcSetCommandBase(s, (std::string(kExcBase) + "@PJL SET OUTBIN = UPPER \r\n").c_str(), nullptr),
+            0);
+  EXPECT_EQ(CommandValues(s, "OUTBIN", 1), "UPPER");
+  Configure(s, {opt::kdmOutputOptionTypeFin2000, opt::kdmOutputOptionTypeFin2000NA});
+  const std::string fitted = " " + CommandValues(s, "OUTBIN", 1) + " ";
+  for (const char* bin : {" UPPER ", " FINISHERPROOF ", " FINISHERSHIFT "})
+    EXPECT_NE(fitted.find(bin), std::string::npos) << bin << "in" << fitted;
+  const PjlVariable* outbin = nullptr;
+  const TableDescriptor* t = TblGetPjlVarTable();
+  for (UINT64 i = 0; i < t->count; ++i)
+    if (const PjlVariable& v = TblRecords<PjlVariable>(t)[i]; v.name && std::strcmp(v.name, "OUTBIN") == 0)
+      outbin = &v;
+  ASSERT_NE(outbin, nullptr);
+  const PjlValueList* list = TblPjlValuesOf(*outbin);
+  ASSERT_NE(list, nullptr);
+  // A word of several finishers stands for the value of its first record
+  // (FINISHERSHIFT: 32 with the finisher 2000).
+  const std::string offered = " " + CommandValues(s, "OUTBIN", 1) + " ";
+  std::string tried = " ";
+  int kept = 0;
+  for (UINT64 k = 0; k < list->count; ++k) {
+    const PjlValue& p = list->records[k];
+    const std::string word = std::string(" ") + p.word + " ";
+    if (offered.find(word) == std::string::npos || tried.find(word) != std::string::npos) continue;
+    tried += std::string(p.word) + " ";
+    SCOPED_TRACE(p.word);
+    ASSERT_GE(ExcUpdateCommand(s, Line("OUTBIN", p.word).c_str(), nullptr), 0);
+    EXPECT_EQ(Raw(s, opt::kdmOutputTrayID), static_cast<DWORD>(p.driverValue));
+    EXPECT_NE(Base(s).find(Line("OUTBIN", p.word)), std::string::npos);
+    ++kept;
+  }
+  EXPECT_GE(kept, 3);
 }
 
 // The punch position and the punch-hole kind travel as one driver code.

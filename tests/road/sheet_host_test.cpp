@@ -87,6 +87,17 @@ TEST(SheetHostRoad, SheetOutPrintDevmodeAndTheJobText) {
   EXPECT_NE(text.find("(IDCANCEL)"), std::string::npos) << text;
   EXPECT_TRUE(LinesWith(text, "changed:").empty()) << text;
   EXPECT_FALSE(std::ifstream(devmode).good()) << "no device mode written";
+
+  // The printer sheet closed with OK and no change leaves every stored
+  // option as it was, the font lists the printer keeps among them.
+  {
+    std::ofstream s(script);
+    s << "ok\n";
+  }
+  text = Host(root, "sheet \"KELP Sample\" --printer --script " + script, &status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("PrinterProperties: TRUE (accepted)"), std::string::npos) << text;
+  EXPECT_TRUE(LinesWith(text, "changed:").empty()) << text;
   kelptest::RemoveTree(root);
 }
 

@@ -118,20 +118,21 @@ TEST_F(ValueChangeTest, ActionRuleAndKind) {
   DialogItem bin = ItemFor(kdmOutputTrayID);
   bin.actionKind = 2;
   OptClearChangeFlags(ctx_, 0x10000000);
-  // No finisher: its bins are turned back to the standard one.
-  EXPECT_EQ(DlgSetValueAndRunRules(ctx_, dialog, &bin, 9501), 0);
-  EXPECT_EQ(OptGetRaw(ctx_, kdmOutputTrayID), 0u);
+  // No finisher: its bins (FINISHERSHIFT, stored 32) are turned back to the
+  // standard one (UPPER, stored 2).
+  EXPECT_EQ(DlgSetValueAndRunRules(ctx_, dialog, &bin, 9532), 0);
+  EXPECT_EQ(OptGetRaw(ctx_, kdmOutputTrayID), 2u);
   EXPECT_TRUE(Sent(kEventBeforeAction));
   EXPECT_TRUE(OptGetChangeFlags(ctx_) & 0x10000000);
   bin.actionKind = 0;
   record_.actions.clear();
-  DlgSetValueAndRunRules(ctx_, dialog, &bin, 9500);
+  DlgSetValueAndRunRules(ctx_, dialog, &bin, 9502);
   EXPECT_EQ(record_.actions, std::vector<WORD>{0}) << "kind 0 is offered to the modules as action 0";
   // No node: the value is stored and nothing else runs.
   bin.node = nullptr;
   record_.events.clear();
-  EXPECT_EQ(DlgSetValueAndRunRules(ctx_, dialog, &bin, 9501), 0);
-  EXPECT_EQ(OptGetRaw(ctx_, kdmOutputTrayID), 1u);
+  EXPECT_EQ(DlgSetValueAndRunRules(ctx_, dialog, &bin, 9532), 0);
+  EXPECT_EQ(OptGetRaw(ctx_, kdmOutputTrayID), 32u);
   EXPECT_FALSE(Sent(kEventBeforeAction));
 }
 

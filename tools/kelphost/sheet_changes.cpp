@@ -14,6 +14,7 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/modules/noninterface_table.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/storage/font_list_table.h"
 #include "common/sys/locks.h"
 #include "common/tables/symbol_tables.h"
 #include "common/valuemap/item_values.h"
@@ -63,6 +64,18 @@ std::string ValueText(DriverContext* ctx, const OptionKey& key) {
   return std::to_string(static_cast<LONG>(static_cast<DWORD>(value)));
 }
 
+// The font list a key refers to, when it is one of the three reference keys.
+// Its number is a handle that each context issues anew when it loads the list,
+// so two reads of the same stored list never share it: the list is its value.
+bool ListOfKey(const OptionKey& key, FontList* list) {
+  for (FontList l : kFontLists)
+    if (StoreFontListKeys(l).refId == key.id) {
+      *list = l;
+      return true;
+    }
+  return false;
+}
+
 // The keys a control of the sheets shows.
 std::set<WORD> ShownKeys(DriverContext* ctx) {
   std::set<WORD> shown;
@@ -90,6 +103,15 @@ void Collect(DriverContext* ctx, UINT section, OptionTexts* out) {
     if (!shown.count(id) && !DescFindOptionNode(id, ctx)) continue;
     OptionText& t = (*out)[id];
     t.name = SymbolicName(ctx, key);
+    FontList list;
+    if (ListOfKey(key, &list)) {
+      DWORD count = 0;
+      const void* records = StoreFontListOf(ctx, ctx->settings, list, &count);
+      t.shown = "list(" + std::to_string(count) + ")";
+      t.stored.assign(static_cast<const char*>(records),
+                      records ? count * StoreFontListKeys(list).recordSize : 0);
+      continue;
+    }
     t.shown = ValueText(ctx, key);
     if (IsText(key) || IsBlock(key)) {
       t.stored = t.shown;

@@ -317,7 +317,7 @@ TEST_F(SettingsEngineTest, CommonSectionRequests) {
   std::vector<BYTE> scale = member({0, 1, 0, 0, 0, 0, 14, 0, 0, 0, 0x03, 0x40, 0, 16});
   EXPECT_EQ(raw(scale, opt::kdmScaleH), 75u);
   EXPECT_EQ(raw(scale, opt::kdmFuncSelectScale), 1u);
-  EXPECT_EQ(raw(scale, opt::kdmOutputTrayID), 0u);
+  EXPECT_EQ(raw(scale, opt::kdmOutputTrayID), 2u) << "the standard bin (UPPER)";
   EXPECT_EQ(static_cast<SHORT>(raw(scale, opt::kdmOutPaperSize)), -1);
   scale = member({0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 250, 0, 4, 1});
   EXPECT_EQ(raw(scale, opt::kdmScaleH), 250u);
@@ -350,12 +350,12 @@ TEST_F(SettingsEngineTest, CapabilityBlockOfTheSelectableChoices) {
   const Case cases[] = {
       {"nothing installed",
        {{opt::kdmSourceOptionTypeDuplex, 0}},
-       {0, 0, 0, 3, 0, 0, 0, 0x03, 0, 0, 0x06, 1, 0x3F, 0xBF, 0x0D, 0, 0, 1}},
+       {0, 0, 0, 3, 0, 0, 0, 0x02, 0, 0, 0x06, 1, 0x3F, 0xBF, 0x0D, 0, 0, 1}},
       {"finisher 2000 NA, 256 MB, duplex unit",
        {{opt::kdmOutputOptionTypeFin2000NA, 1},
         {opt::kdmPrinterMemory, 256},
         {opt::kdmSourceOptionTypeDuplex, 1}},
-       {0, 7, 0x07, 3, 0x07, 0xC3, 0x07, 0x03, 0, 0, 0x06, 1, 0x3F, 0xBF, 0x0D, 0, 0, 1}},
+       {0, 7, 0x07, 3, 0x07, 0xC3, 0x07, 0x02, 0x60, 0, 0x06, 1, 0x3F, 0xBF, 0x0D, 0, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

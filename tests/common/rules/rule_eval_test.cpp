@@ -351,8 +351,8 @@ TEST(SampleJudges, PerValueAnswers) {
       {opt::kdmStapleType, "KPD_kdmFuncSelectStaple=1", nullptr, 0, 1, 0},  // no finisher: hidden
       {opt::kdmFuncSelectDuplex, "KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmLock000InfoBitDuplex=1", nullptr, 0,
        0, 1},
-      {opt::kdmOutputTrayID, "KPD_kdmOutputOptionTypeFin1000=1", "KDMOUTPUTTRAYID_1", 0, 0, 0},
-      {opt::kdmOutputTrayID, "", "KDMOUTPUTTRAYID_2", 1, 1, 0},
+      {opt::kdmOutputTrayID, "KPD_kdmOutputOptionTypeFin1000=1", "KDMOUTPUTTRAYID_32", 0, 0, 0},
+      {opt::kdmOutputTrayID, "", "KDMOUTPUTTRAYID_31", 1, 1, 0},
   };
   for (const Row& row : rows) {
     RuleContext ctx;

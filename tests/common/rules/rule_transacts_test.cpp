@@ -71,11 +71,11 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
       {"KPD_kdmFuncSelectDuplex",
        "KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmFuncSelectDuplex=1 KPD_dmPaperSize=DMPAPER_A4",
        "KPD_kdmFuncSelectDuplex=1"},
-      {"KPD_kdmFuncSelectStaple", "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0",
-       "KPD_kdmFuncSelectStaple=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0"},
+      {"KPD_kdmFuncSelectStaple", "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2",
+       "KPD_kdmFuncSelectStaple=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2"},
       {"KPD_kdmFuncSelectStaple",
        "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputOptionTypeFin1000=1 KPD_Fin1000StapleTypeSupport=1",
-       "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_1"},
+       "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_32"},
       {"KPD_kdmMediaType", "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_kdmFuncSelectDuplex=1",
        "KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmMediaType=KDMMEDIATYPE_PLAIN"},
       {"KPD_kdmMediaType", "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_dmDefaultSource=DMBIN_AUTO",
@@ -104,14 +104,14 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
       {"KPD_kdmDuplexType",
        "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17",
        "KPD_kdmDuplexType=KDMDUPLEXTYPE_17"},
-      {"KPD_kdmOutputTrayID", "KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_1",
-       "KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0"},
+      {"KPD_kdmOutputTrayID", "KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_32",
+       "KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2"},
       {"KPD_kdmPunchType",
        "KPD_kdmFuncSelectPunch=1 KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1 "
        "KPD_Fin2250PunchTypeSupport=1 KPD_Fin2250PunchSupportSize=1",
-       "KPD_kdmFuncSelectPunch=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_1"},
-      {"KPD_kdmPunchType", "KPD_kdmFuncSelectPunch=1",
-       "KPD_kdmFuncSelectPunch=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0"},
+       "KPD_kdmFuncSelectPunch=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_32"},
+      {"KPD_kdmPunchType", "KPD_kdmFuncSelectPunch=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2",
+       "KPD_kdmFuncSelectPunch=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2"},
   };
   for (const Row& row : rows) {
     RuleContext ctx;
@@ -257,12 +257,12 @@ TEST(SampleTransacts, AllOptionsOnceInKeyTableOrder) {
       ctx,
       "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_261 "
       "KPD_kdmFuncSelectDuplex=1 KPD_SameSizeTray2=1 KPD_kdmMachineTypeColor=0 KPD_dmColor=DMCOLOR_COLOR "
-      "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2");
+      "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_31");
   RuleRunAllOptionTransacts(ctx);
   ExpectSettings(
       ctx,
       "KPD_kdmMediaType=KDMMEDIATYPE_PLAIN KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmFuncSelectDuplex=1 "
-      "KPD_dmColor=DMCOLOR_MONOCHROME KPD_kdmFuncSelectStaple=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_0",
+      "KPD_dmColor=DMCOLOR_MONOCHROME KPD_kdmFuncSelectStaple=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2",
       "all options");
   // The paper's transact (the only reader of SameSizeTray2) ran once.
   EXPECT_EQ(ctx.conditionReads[IdOf("KPD_SameSizeTray2")], 1);

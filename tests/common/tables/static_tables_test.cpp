@@ -141,9 +141,9 @@ TEST(SymbolTables, NamesSymbolsAndMessages) {
       {"KPD_SamePaperBackCoverSrcTray", 838, 0},
       {"KPD_IDC_CMM_EDIT_FILE", 1560, 0},
       {"KPD_kdmLockDstResolutionBoth", 10434, 0},
-      {"KPD_IDD_PRESET", 0, 3001},
-      {"KPD_FILESAVE", 0, 3079},
-      {"KPD_RADIOLIST_1", 7, 107},  // the orientation buttons stand for dmOrientation
+      {"KPD_IDD_PRESET", 0, 381},
+      {"KPD_FILESAVE", 0, 459},
+      {"KPD_RADIOLIST_1", 7, TblOptionSymbol(7)},  // the orientation buttons stand for dmOrientation
       {"KPD_IDC_BASIC_BMP_PRINTER", 1544, 0},
   };
   for (const Named& x : names) {
