@@ -6,7 +6,8 @@
 // (docs/sheets.md) and tells how the sheet closed and which options it
 // changed ("changed:" lines). With --png each page's controls are drawn
 // (boxes, texts, states) into DIR/page-N.png; with --out the device mode the
-// document sheet handed back is written to FILE.
+// document sheet handed back is written to FILE; --code-page sets the
+// machine's ANSI code page (932 for a Japanese Windows).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr int kTabControl = 0x3020;
 constexpr uint64_t kLargestScript = 0x10000;
-constexpr char kSheetUsage[] = "NAME [--printer] [--script FILE] [--png DIR] [--out FILE]";
+constexpr char kSheetUsage[] = "NAME [--printer] [--script FILE] [--png DIR] [--out FILE] [--code-page N]";
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -86,7 +87,8 @@ BOOL PrinterSheet(HANDLE printer) {
 
 int RunSheet(const Options& opt) {
   Arguments a;
-  if (!ParseArguments("sheet", opt.args, {{"--script", "--png", "--out"}, {"--printer"}, 1, 1, kSheetUsage}, &a))
+  if (!ParseArguments("sheet", opt.args,
+                      {{"--script", "--png", "--out", "--code-page"}, {"--printer"}, 1, 1, kSheetUsage}, &a))
     return kBadArguments;
   const std::string name = a.words[0];
   const bool printerSheet = a.Has("--printer");
@@ -103,6 +105,15 @@ int RunSheet(const Options& opt) {
   }
   if (!kelp::sandbox::SetRoot(opt.sandbox))
     return Failure("sheet: cannot use " + opt.sandbox + " as the sandbox");
+  // The machine's ANSI code page, as a user's Windows has it (932: Japanese).
+  if (a.Has("--code-page")) {
+    const std::string cp = a.Flag("--code-page", "");
+    const bool digits =
+        !cp.empty() && cp.size() <= 5 && cp.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || !kelp::sandbox::SetAnsiCodePage(static_cast<UINT>(std::stoul(cp))))
+      return BadArgument("sheet: --code-page takes a code page the machine knows, such as 1252 or 932; " +
+                         cp + " is none");
+  }
   std::u16string n = Wide(name);
   HANDLE h = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
