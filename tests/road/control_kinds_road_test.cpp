@@ -73,7 +73,7 @@ TEST_F(ControlKindsRoad, CombosAndLists) {
   const std::vector<std::string> changed = Changed(text);
   EXPECT_TRUE(Has(changed, "changed: KPD_dmColor DMCOLOR_COLOR -> DMCOLOR_MONOCHROME")) << text;
   EXPECT_NE(Line(changed, "KPD_dmPaperSize"), "") << text;
-  EXPECT_NE(Line(changed, "KPD_kdmNupType"), "") << text;
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmNUPType KDMNUPTYPE_1 -> KDMNUPTYPE_2")) << text;
 }
 
 // A check box, a radio button and a picture clicked until its option wraps.
@@ -97,6 +97,15 @@ TEST_F(ControlKindsRoad, TextsNumbersAndSpins) {
   const std::string copies = Line(changed, "KPD_dmCopies");
   EXPECT_FALSE(copies.empty()) << text;
   EXPECT_NE(Line(changed, "KPD_kdmShiftMarginX"), "") << text;
+}
+
+// A preset chosen in the preset list: all of its settings arrive.
+TEST_F(ControlKindsRoad, PresetList) {
+  const std::string text = Sheet("page 0\npick 2001 2\nok\n");
+  const std::vector<std::string> changed = Changed(text);
+  EXPECT_FALSE(changed.empty()) << text;
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmFuncSelectDuplex 0 -> 1")) << text;
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmFuncSelectNup 0 -> 1")) << text;
 }
 
 // The pages drawn: the owner-drawn combos show their values' names, the

@@ -292,6 +292,29 @@ TEST_F(ControlFamiliesTest, RepeatStepKeepsTheRange) {
   EXPECT_EQ(OptGetRaw(ctx_, dmCopies), 999u) << "kept at the maximum";
 }
 
+// The preset list holds the printer's presets; choosing one applies all of
+// its settings, and drawing a cell leaves the settings as they were.
+TEST_F(ControlFamiliesTest, PresetListAppliesAPreset) {
+  const WCHAR* ini = ctx_->work->modelIniPath;
+  for (auto [key, value] :
+       {std::pair{u"Count", u"2"}, {u"PresetList0Name", u"Standard"}, {u"PresetList1Name", u"Travel"}})
+    WritePrivateProfileStringW(u"P1", reinterpret_cast<const WCHAR*>(key),
+                               reinterpret_cast<const WCHAR*>(value), ini);
+  HWND page = Open(1001);
+  HWND list = Control(page, 2001);
+  ASSERT_NE(list, nullptr);
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  ASSERT_EQ(count, ListGetPresetCount(ctx_)) << "key " << (OptItemKey(ctx_, Item(1001, 2001)) != nullptr);
+  ASSERT_GE(count, 2);
+  const UINT64 duplex = OptGetRaw(ctx_, kdmFuncSelectDuplex);
+  InvalidateRect(list, nullptr, TRUE);
+  ui::Pump();
+  EXPECT_EQ(OptGetRaw(ctx_, kdmFuncSelectDuplex), duplex) << "drawing the cells changes nothing";
+  std::vector<std::u16string> texts = Texts(list);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), u"Travel"), texts.end())
+      << "each cell draws its preset's name";
+}
+
 // The option check list toggles the selected row's option on a space; a
 // greyed list changes nothing.
 TEST_F(ControlFamiliesTest, OptionCheckListToggles) {

@@ -79,16 +79,25 @@ int CtlPresetListInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) 
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   const int count = ListGetPresetCount(ctx);
   WCHAR text[kTextChars];
-  for (const DescValueEntry* e = CtlFirstValueEntry(item->node); e; e = OptNextValueEntry(item->node, e)) {
-    const WORD id = OptGetEntryValueId(item->node, e, nullptr);
-    if (id == 0) break;
-    if (SendMessageW(list, LB_GETCOUNT, 0, 0) >= count) break;
-    if (SlotOf(id) < 0 || RuleIsValueDisabled(item->node, id, ctx)) continue;
+  auto add = [&](WORD id) {
     text[0] = 0;
     UiResLoadLibraryString(ctx, id, text, kTextChars, TRUE);
     const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), id);
+  };
+  const DescValueEntry* first = CtlFirstValueEntry(item->node);
+  for (const DescValueEntry* e = first; e; e = OptNextValueEntry(item->node, e)) {
+    const WORD id = OptGetEntryValueId(item->node, e, nullptr);
+    if (id == 0) break;
+    if (SendMessageW(list, LB_GETCOUNT, 0, 0) >= count) break;
+    if (SlotOf(id) < 0 || RuleIsValueDisabled(item->node, id, ctx)) continue;
+    add(id);
   }
+  // A description that does not describe the preset number: the printer's
+  // stored presets stand, each by its slot.
+  if (!first)
+    for (int slot = 0; slot < count && slot < kPresetSlots; ++slot)
+      add(static_cast<WORD>(kPresetChoiceBase + slot));
   CtlListSelectValue(ctx, dialog, item);
   return 0;
 }
