@@ -232,6 +232,58 @@ TEST_F(ControlFamiliesTest, NumericFieldArrowsAndFilter) {
   EXPECT_EQ(std::u16string(text), u"3");
 }
 
+// A tray label paints the tray's name; on a page with the paper-size item
+// also its paper, feed picture and media type; tray 29 its name only.
+TEST_F(ControlFamiliesTest, TrayLabels) {
+  HWND page = Open(1010);
+  DialogItem* label = Item(1010, 2410);
+  HWND window = Control(page, 2410);
+  ASSERT_NE(window, nullptr);
+  WCHAR own[64] = {};
+  GetWindowTextW(window, own, 64);
+  EXPECT_EQ(CtlPaintTrayLabelEx(ctx_, Dialog(1010), label, WM_PAINT, 0, kTrayLabelFull), 1);
+  std::vector<std::u16string> texts = Texts(window);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], std::u16string(own)) << "the initial-settings page shows the label's own text";
+  EXPECT_EQ(CtlPaintTrayLabelEx(ctx_, Dialog(1010), label, WM_ERASEBKGND, 0, kTrayLabelFull), 1);
+  EXPECT_EQ(CtlPaintTrayLabelEx(ctx_, Dialog(1010), label, WM_SETFOCUS, 0, kTrayLabelFull), 0);
+  // The options page has the paper-size item: paper and media follow.
+  HWND options = Open(1011);
+  ASSERT_NE(options, nullptr);
+  DialogItem trayItem = *label;
+  trayItem.window = Control(options, 2163);
+  EXPECT_EQ(CtlPaintTrayLabelEx(ctx_, Dialog(1011), &trayItem, WM_PAINT, 0, kTrayLabelFull), 1);
+  texts = Texts(trayItem.window);
+  EXPECT_GE(texts.size(), 3u) << "name, paper and the media after a slash";
+  EXPECT_EQ(texts.back().substr(0, 1), u"/");
+  EXPECT_EQ(CtlPaintTrayLabelEx(ctx_, Dialog(1011), &trayItem, WM_PAINT, 29, kTrayLabelFull), 1);
+  EXPECT_EQ(Texts(trayItem.window).size(), 1u) << "tray 29: the name only";
+}
+
+// A length typed in millimetres or in inches is stored in 1/1200 inch and
+// shown back as typed when the field is left.
+TEST_F(ControlFamiliesTest, LengthsInTheDisplayUnit) {
+  Show(1003, 2470, kdmShiftMarginX);
+  struct Case {
+    UINT64 unit;  // kdmDspUnit: 0 millimetres, 1 inches
+    const char16_t* typed;
+    UINT64 stored;
+  };
+  for (const Case& c : {Case{0, u"12.5", 590}, {1, u"0.50", 600}, {1, u"1.25", 1500}}) {
+    OptSetRaw(ctx_, kdmDspUnit, c.unit);
+    HWND page = Open(1003);
+    HWND field = Control(page, 2470);
+    ASSERT_NE(field, nullptr);
+    ui::TypeInto(field, c.typed);
+    EXPECT_EQ(OptGetRaw(ctx_, kdmShiftMarginX), c.stored) << std::string(c.typed, c.typed + 4);
+    SendMessageW(field, WM_KILLFOCUS, 0, 0);
+    WCHAR text[32] = {};
+    GetWindowTextW(field, text, 32);
+    EXPECT_EQ(std::u16string(text).substr(0, std::char_traits<char16_t>::length(c.typed)), c.typed);
+    DestroyWindow(page);
+  }
+}
+
 // A slider stores through the rules and clamps at both ends; reversed by a
 // module, its position mirrors the value; it paints its sign buttons.
 TEST_F(ControlFamiliesTest, SliderBothEndsAndReversed) {
