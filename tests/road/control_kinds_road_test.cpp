@@ -108,6 +108,16 @@ TEST_F(ControlKindsRoad, PresetList) {
   EXPECT_TRUE(Has(changed, "changed: KPD_kdmFuncSelectNup 0 -> 1")) << text;
 }
 
+// The machine's code page: a Japanese one is taken, one the machine does
+// not know is refused before the sheet opens.
+TEST_F(ControlKindsRoad, CodePage) {
+  Sheet("page 1\nclick 2027\nok\n", "--code-page 932");
+  int status = -1;
+  const std::string text = kelptest::RunHost(root_, "sheet \"KELP Sample\" --code-page 77777", &status);
+  EXPECT_NE(status, 0) << text;
+  EXPECT_EQ(text.find("DocumentPropertiesW"), std::string::npos) << text;
+}
+
 // The pages drawn: the owner-drawn combos show their values' names, the
 // pictures their pictures.
 TEST_F(ControlKindsRoad, PagePictures) {
