@@ -162,8 +162,12 @@ TEST_F(ControlKindsTest, TextFields) {
   HWND page = Open(1010);
   HWND user = Control(page, 2241), password = Control(page, 2409);
   EXPECT_EQ(SendMessageW(password, EM_GETPASSWORDCHAR, 0, 0), L'*');
-  ui::TypeInto(user, u" ab ");
+  // The user code takes letters and digits only: typed blanks are refused.
+  ui::TypeInto(user, u" a b");
   WCHAR stored[32] = {};
+  OptGetString(ctx_, OptFindKey(ctx_, kdmUserID), stored, 32);
+  EXPECT_EQ(std::u16string(stored), u"ab");
+  SetWindowTextW(user, TEXT(" ab "));
   OptGetString(ctx_, OptFindKey(ctx_, kdmUserID), stored, 32);
   EXPECT_EQ(std::u16string(stored), u" ab ");
   SendMessageW(page, WM_COMMAND, MAKEWPARAM(2241, EN_KILLFOCUS), reinterpret_cast<LPARAM>(user));

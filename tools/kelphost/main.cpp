@@ -40,12 +40,13 @@ void Usage() {
       "             its DC_ name)\n"
       "  devmode    NAME [--in FILE] [--out FILE]  the device mode DocumentPropertiesW gives (--in:\n"
       "             a device-mode file merged; --out: the result written)\n"
-      "  sheet      NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE]  open\n"
-      "             the document sheet (or the printer sheet) headless, as the administrator or\n"
-      "             an ordinary user, print its pages, run a script of user\n"
+      "  sheet      NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE]
+          [--code - page N] open the document sheet(or the printer sheet) headless,
+      as the administrator or an ordinary user, print its pages,
+      run a script of user
       "             actions, then one line \"changed: SYMBOL OLD -> NEW\" per option it changed\n"
       "             (--png: draw each page into DIR/page-N.png; --out: write the device mode the\n"
-      "             sheet handed back)\n"
+      "             sheet handed back; --code-page: the machine's ANSI code page, e.g. 932)\n"
       "  exclusive  NAME [--base FILE] LINE...  apply PJL lines in a constraint session: the change\n"
       "             list, the words of each variable, and \"accepted\" or \"refused: REASON\"\n"
       "  query      NAME WHAT [--level N] [ARGS]  open a driver-query session (level 0-16) and ask:\n"

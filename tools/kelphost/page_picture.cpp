@@ -182,6 +182,80 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
   }
 }
 
+DWORD Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+// Whether the page shows what the control drew itself rather than the
+// plain box of its class: owner-drawn lists, combos, buttons and statics,
+// pictures (statics without text) and scroll bars (the sliders paint theirs).
+bool ShowsItsDrawing(HWND control, const ui::WindowState& s) {
+  if (!s.visible) return false;
+  const std::u16string& cls = s.class_name;
+  bool own = false;
+  if (cls == u"ComboBox") own = (s.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+  if (cls == u"ListBox") own = (s.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+  if (cls == u"Button") own = (s.style & 0xF) == BS_OWNERDRAW;
+  if (cls == u"Static") own = (s.style & 0x1F) == SS_OWNERDRAW || s.text.empty();
+  if (cls == u"ScrollBar") own = (s.style & SBS_VERT) == 0;
+  return own && !ui::Drawing(control).empty();
+}
+
+// Replays what the control drew through its device contexts (client
+// coordinates from `origin`, in page pixels).
+void ReplayDrawing(Canvas& canvas, HWND control, int ox, int oy, int clipRight, int clipBottom) {
+  auto x = [&](LONG v) { return ox + static_cast<int>(v) * kScale; };
+  auto y = [&](LONG v) { return oy + static_cast<int>(v) * kScale; };
+  auto fill = [&](const RECT& r, DWORD c) {
+    canvas.Fill(x(r.left), y(r.top), std::min(x(r.right), clipRight), std::min(y(r.bottom), clipBottom), c);
+  };
+  for (const ui::GdiRecord& r : ui::Drawing(control)) {
+    if (r.op == "FillRect" || r.op == "PatBlt") {
+      fill(r.rect, Rgb(r.brush));
+    } else if (r.op == "Rectangle" || r.op == "DrawEdge" || r.op == "DrawFocusRect") {
+      const DWORD c = r.op == "Rectangle" ? Rgb(r.pen) : kFrame;
+      canvas.Frame(x(r.rect.left), y(r.rect.top), std::min(x(r.rect.right), clipRight),
+                   std::min(y(r.rect.bottom), clipBottom), c);
+    } else if (r.op == "LineTo" || r.op == "Polyline") {
+      for (size_t i = 1; i < r.points.size(); ++i) {
+        const POINT a = r.points[i - 1], b = r.points[i];
+        canvas.Fill(x(std::min(a.x, b.x)), y(std::min(a.y, b.y)), x(std::max(a.x, b.x)) + kScale,
+                    y(std::max(a.y, b.y)) + kScale, Rgb(r.pen));
+      }
+    } else if (r.op == "BitBlt" || r.op == "StretchBlt") {
+      int w = 0, h = 0;
+      const std::vector<uint32_t> px =
+          r.object ? ui::Pixels(static_cast<HBITMAP>(r.object), &w, &h) : std::vector<uint32_t>();
+      const int dw = (r.rect.right - r.rect.left) * kScale, dh = (r.rect.bottom - r.rect.top) * kScale;
+      if (px.empty() || w <= 0 || h <= 0 || dw <= 0 || dh <= 0) {
+        canvas.Frame(x(r.rect.left), y(r.rect.top), x(r.rect.right), y(r.rect.bottom), kFrame);
+        continue;
+      }
+      for (int j = 0; j < dh; ++j)
+        for (int i = 0; i < dw; ++i) {
+          const int px0 = x(r.rect.left) + i, py0 = y(r.rect.top) + j;
+          if (px0 >= clipRight || py0 >= clipBottom) continue;
+          canvas.Fill(px0, py0, px0 + 1, py0 + 1, px[static_cast<size_t>(j * h / dh) * w + (i * w / dw)]);
+        }
+    } else if (r.op == "DrawText" || r.op == "TextOut") {
+      size_t lines = 1;
+      for (char16_t ch : r.text) lines += ch == u'\n' ? 1 : 0;
+      const LONG lineHeight = (r.rect.bottom - r.rect.top) / static_cast<LONG>(lines);
+      size_t start = 0;
+      for (size_t n = 0; n < lines; ++n) {
+        const size_t end = std::min(r.text.find(u'\n', start), r.text.size());
+        const std::u16string line = r.text.substr(start, end - start);
+        const LONG top = r.rect.top + static_cast<LONG>(n) * lineHeight;
+        if (!r.transparent)
+          canvas.Fill(x(r.rect.left), y(top), std::min(x(r.rect.right), clipRight),
+                      std::min(y(top + lineHeight), clipBottom), Rgb(r.back_color));
+        canvas.Text(x(r.rect.left), y(top) - kScale, clipRight, line, Rgb(r.text_color));
+        start = end + 1;
+      }
+    } else if (r.op == "DrawIcon") {
+      canvas.Frame(x(r.rect.left), y(r.rect.top), x(r.rect.right), y(r.rect.bottom), kFrame);
+    }
+  }
+}
+
 }  // namespace
 
 bool DrawPagePicture(HWND page, const std::string& file) {
@@ -190,7 +264,15 @@ bool DrawPagePicture(HWND page, const std::string& file) {
   const int h = std::max<int>(1, p.rect.bottom - p.rect.top) * kScale;
   if (w > 8000 || h > 8000) return false;
   Canvas canvas(w, h);
-  for (HWND child : ui::Children(page)) DrawControl(canvas, ui::Describe(child), p.rect);
+  for (HWND child : ui::Children(page)) {
+    const ui::WindowState s = ui::Describe(child);
+    DrawControl(canvas, s, p.rect);
+    if (!ShowsItsDrawing(child, s)) continue;
+    POINT origin{0, 0};
+    ClientToScreen(child, &origin);
+    ReplayDrawing(canvas, child, (origin.x - p.rect.left) * kScale, (origin.y - p.rect.top) * kScale,
+                  (s.rect.right - p.rect.left) * kScale, (s.rect.bottom - p.rect.top) * kScale);
+  }
   return WritePng(file, canvas.ToPicture());
 }
 

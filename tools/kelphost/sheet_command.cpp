@@ -11,6 +11,7 @@
 // the printer sheet gets the printer as the printing system opens it for
 // that user (with the right to change it, or only to use it). The machine has
 // the TrueType families a fresh system lists.
+// --code-page sets the machine's ANSI code page (932 for a Japanese Windows).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,8 @@ namespace fs = std::filesystem;
 
 constexpr int kTabControl = 0x3020;
 constexpr uint64_t kLargestScript = 0x10000;
-constexpr char kSheetUsage[] = "NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE]";
+constexpr char kSheetUsage[] =
+    "NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE] [--code-page N]";
 constexpr WCHAR kFontsKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 // The machine's TrueType families: value name and file, as a fresh system
 // lists them.
@@ -116,8 +118,9 @@ BOOL PrinterSheet(HANDLE printer) {
 
 int RunSheet(const Options& opt) {
   Arguments a;
-  if (!ParseArguments("sheet", opt.args,
-                      {{"--script", "--png", "--out", "--user"}, {"--printer"}, 1, 1, kSheetUsage}, &a))
+  if (!ParseArguments(
+          "sheet", opt.args,
+          {{"--script", "--png", "--out", "--user", "--code-page"}, {"--printer"}, 1, 1, kSheetUsage}, &a))
     return kBadArguments;
   const std::string name = a.words[0];
   const bool printerSheet = a.Has("--printer");
@@ -140,6 +143,15 @@ int RunSheet(const Options& opt) {
     kelp::sandbox::SetUser(Wide(user), false);
   }
   EnsureMachineFonts();
+  // The machine's ANSI code page, as a user's Windows has it (932: Japanese).
+  if (a.Has("--code-page")) {
+    const std::string cp = a.Flag("--code-page", "");
+    const bool digits =
+        !cp.empty() && cp.size() <= 5 && cp.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || !kelp::sandbox::SetAnsiCodePage(static_cast<UINT>(std::stoul(cp))))
+      return BadArgument("sheet: --code-page takes a code page the machine knows, such as 1252 or 932; " +
+                         cp + " is none");
+  }
   std::u16string n = Wide(name);
   HANDLE h = nullptr;
   // The printing system opens the printer of the printer sheet with every

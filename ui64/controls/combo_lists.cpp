@@ -4,10 +4,13 @@
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/description/desc_lookups.h"
+#include "common/lookup/picture_text.h"
 #include "common/rules/rule_eval.h"
+#include "common/tables/dialog_aux_lists.h"
 #include "common/tables/option_key.h"
 #include "common/valuemap/item_values.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/controls/control_paint.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/value_change.h"
 
@@ -94,7 +97,113 @@ bool RefuseLocked(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, cons
   return true;
 }
 
+// One entry of an owner-drawn combo or list box, its background filled:
+// a locked value (a list of tag 4 with a picture) in grey after a square
+// holding that picture; a value with a picture of its own after a square
+// holding it; else the text at the left edge.
+void DrawEntryText(DriverContext* ctx, const DialogItem* item, const DRAWITEMSTRUCT* d, const WCHAR* text,
+                   bool selected) {
+  HDC dc = d->hDC;
+  const RECT& r = d->rcItem;
+  const auto value = static_cast<WORD>(d->itemData);
+  const auto* locked = static_cast<const AuxLockedValues*>(TblAuxList(item, kAuxLockedValues));
+  const LONG side = r.bottom - r.top;
+  RECT square{r.left, r.top, r.left + side, r.bottom};
+  RECT after{r.left + side, r.top, r.right, r.bottom};
+  const int mode = SetBkMode(dc, TRANSPARENT);
+  COLORREF oldInk;
+  if (locked && locked->refuseLocked && locked->picture && RuleGetValueDisplayState(item->node, value, ctx)) {
+    oldInk = SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(dc, text, -1, &after, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    CtlDrawPicture(ctx, dc, square, locked->picture, kCtlPictureCentred);
+  } else {
+    const int ink = CtlIsGreyed(item) ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+    oldInk = SetTextColor(dc, GetSysColor(ink));
+    const WORD picture = TblControlValueResource(item, value);
+    if (picture) {
+      DrawTextW(dc, text, -1, &after, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+      CtlDrawPicture(ctx, dc, square, picture, kCtlPictureCentred);
+    } else {
+      RECT t = r;
+      t.left += 2;
+      DrawTextW(dc, text, -1, &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    }
+  }
+  SetTextColor(dc, oldInk);
+  SetBkMode(dc, mode);
+}
+
+void FocusFrame(const DRAWITEMSTRUCT* d) {
+  if ((d->itemAction & ODA_FOCUS) || (d->itemState & ODS_FOCUS)) {
+    RECT r = d->rcItem;
+    DrawFocusRect(d->hDC, &r);
+  }
+}
+
 }  // namespace
+
+int CtlComboDrawItem(DriverContext* ctx, DialogDesc*, DialogItem* item, UINT msg, WPARAM, LPARAM lp) {
+  if (msg != WM_DRAWITEM) return 0;
+  const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+  if (!d || d->CtlID != item->controlId || d->CtlType != ODT_COMBOBOX) return 0;
+  if (!(d->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+    FocusFrame(d);
+    return 1;
+  }
+  const bool selected = (d->itemState & ODS_SELECTED) != 0;
+  RECT r = d->rcItem;
+  const int background = CtlIsGreyed(item) ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+  FillRect(d->hDC, &r, GetSysColorBrush(background));
+  WCHAR* text = ctx->work->scratch;
+  text[0] = 0;
+  if (static_cast<int>(d->itemID) >= 0) {
+    const LRESULT length = SendMessageW(d->hwndItem, CB_GETLBTEXTLEN, d->itemID, 0);
+    if (length >= 0 && length < static_cast<LRESULT>(kTextChars))
+      SendMessageW(d->hwndItem, CB_GETLBTEXT, d->itemID, reinterpret_cast<LPARAM>(text));
+  }
+  DrawEntryText(ctx, item, d, text, selected);
+  FocusFrame(d);
+  return 1;
+}
+
+int CtlOwnerListMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM,
+                        LPARAM lp) {
+  HWND list = CtlWindowOf(dialog, item);
+  if (!list) return 0;
+  if (msg == WM_CTLCOLORLISTBOX) {
+    if (reinterpret_cast<HWND>(lp) != list || !dialog || !dialog->window) return 0;
+    HGDIOBJ face =
+        ctx->work && ctx->work->drawing[0] ? ctx->work->drawing[0] : GetSysColorBrush(COLOR_BTNFACE);
+    HGDIOBJ brush = CtlIsGreyed(item) ? face : GetStockObject(WHITE_BRUSH);
+    SetWindowLongPtrW(dialog->window, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(brush));
+    return 1;
+  }
+  if (msg != WM_DRAWITEM) return 0;
+  const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+  if (!d || d->CtlID != item->controlId || d->CtlType != ODT_LISTBOX) return 0;
+  if (!(d->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) || d->itemData == 0) {
+    FocusFrame(d);
+    return 1;
+  }
+  const bool selected = (d->itemState & ODS_SELECTED) != 0;
+  const int background = CtlIsGreyed(item) ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+  RECT r = d->rcItem;
+  FillRect(d->hDC, &r, GetSysColorBrush(background));
+  if (item->flags & kItemFlagValuePictures) {
+    CtlDrawValue(ctx, d->hDC, r, static_cast<WORD>(d->itemData), CtlIsGreyed(item));
+  } else {
+    WCHAR* text = ctx->work->scratch;
+    text[0] = 0;
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, d->itemID, 0);
+    if (length >= 0 && length < static_cast<LRESULT>(kTextChars))
+      SendMessageW(list, LB_GETTEXT, d->itemID, reinterpret_cast<LPARAM>(text));
+    // The entries of these lists hold no text: the value's name stands in.
+    if (!text[0]) UiResLoadLibraryString(ctx, static_cast<WORD>(d->itemData), text, kTextChars, TRUE);
+    DrawEntryText(ctx, item, d, text, selected);
+  }
+  FocusFrame(d);
+  return 1;
+}
 
 int CtlComboInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   Refill(ctx, dialog, item, kCombo, true);

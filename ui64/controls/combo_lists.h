@@ -4,9 +4,9 @@
 // as item data, the option's value selected, a new selection stored through
 // the value-change pipeline. A value the rules show but lock is refused with
 // the item's notice when the item's auxiliary list of tag 4 asks for it.
-//
-// The drawing of the owner-drawn entries comes with the rest of the control
-// kinds; until then the entries show as the window layer draws them.
+// The owner-drawn kinds draw their entries: a locked value greyed with the
+// list's lock picture, a value with a picture of its own beside it, the
+// kind-47 lists that show pictures their values' pictures.
 #pragma once
 
 #include "platform/win32.h"
@@ -27,3 +27,9 @@ int CtlListInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 int CtlOwnerListInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 void CtlListSelectValue(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 int CtlListCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM lp);
+// WM_DRAWITEM of an owner-drawn combo entry (kind 48).
+int CtlComboDrawItem(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp,
+                     LPARAM lp);
+// WM_CTLCOLORLISTBOX and WM_DRAWITEM of an owner-drawn list (kind 47).
+int CtlOwnerListMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp,
+                        LPARAM lp);

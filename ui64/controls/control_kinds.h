@@ -4,12 +4,12 @@
 // procedure, the page refresh and the feature modules never talk to a
 // control directly: they call the dispatchers below with the item.
 //
-// The rows are all here; kinds whose handlers are not built yet leave their
-// slots empty and so are not handled (their controls show what the template
-// holds). Check boxes, radio buttons, combo and list boxes, text and numeric
-// fields and spin controls show and store their option.
+// A kind number without a row is refused: its control gets no handling and
+// keeps what its template made; the debugger's output says which control
+// and kind it was (CtlKindRefusal).
 #pragma once
 
+#include "common/tables/dialog_aux_lists.h"  // kAuxLockedValues, kAuxTabPages and the list layouts
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -66,9 +66,7 @@ inline bool CtlIsSpinKind(WORD kind) { return kind == kKindSpin || kind == kKind
 // Tags of the auxiliary lists.
 inline constexpr WORD kAuxColourSliders = 1;
 inline constexpr WORD kAuxSteps = 3;
-inline constexpr WORD kAuxLockedValues = 4;
 inline constexpr WORD kAuxRepeat = 5;
-inline constexpr WORD kAuxTabPages = 6;
 inline constexpr WORD kAuxOverview = 8;
 inline constexpr WORD kAuxTwoLines = 9;
 
@@ -86,6 +84,14 @@ inline constexpr UINT kMsgComboDropped = 0x8005;
 
 // The row of a kind, or none.
 const ControlKind* CtlFindKind(WORD kind);
+// The rows in table order and their count.
+const ControlKind* CtlKindTable(size_t* count);
+// Why an item's kind is refused (its kind has no row), into `out`; the
+// length of the reason, 0 when the kind has its row.
+size_t CtlKindRefusal(const DialogDesc* dialog, const DialogItem* item, WCHAR* out, size_t capacity);
+// The last item of the dialog, in table order, whose shown window holds the
+// screen point (left and top inclusive, right and bottom exclusive).
+DialogItem* CtlItemAtPoint(const DialogDesc* dialog, int x, int y);
 // The item's auxiliary list when its first word is the tag, else none.
 const WORD* CtlAuxList(const DialogItem* item, WORD tag);
 

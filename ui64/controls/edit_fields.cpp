@@ -358,7 +358,8 @@ int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
       UiResLoadLibraryString(ctx, range.unitString, unit, kUnitChars, TRUE);
       const size_t n = Length(text), u = Length(unit);
       const bool endsWithUnit = u > 0 && n >= u && Same(text + n - u, unit);
-      SendMessageW(field, EM_LIMITTEXT, static_cast<WPARAM>(endsWithUnit ? n + u : n), 0);
+      const size_t chars = range.chars;
+      SendMessageW(field, EM_LIMITTEXT, static_cast<WPARAM>(endsWithUnit ? chars + u : chars), 0);
       return 0;
     }
     default:

@@ -1,0 +1,47 @@
+// The controls that show rather than edit: static texts that show a value
+// (kinds 1, 4-6, 44-46, 64, 65, 83, 101, 102), pictures of the chosen values
+// of an option (kind 2), icons of the current value (kind 3) and the tray
+// labels (a tray's name, paper size, feed picture and media type). A click
+// on a picture or icon steps its option to the next selectable value.
+#pragma once
+
+#include "platform/win32.h"
+
+struct DriverContext;
+struct DialogDesc;
+struct DialogItem;
+
+void CtlStaticRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
+// Invalidates the picture, whose WM_PAINT paints it (CtlPaintPicture).
+void CtlPictureRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
+void CtlIconRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
+// Activate of kinds 2 and 3: the option takes its next value that the rules
+// do not disable (wrapping once); 1 when a value was stored.
+int CtlActivateNextValue(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp,
+                         LPARAM lp);
+// Paints a picture item into its own window (dc and rect null) or into a
+// caller's DC and rectangle.
+void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HDC dc, const RECT* rect);
+
+// The block of event 29: a module may draw its overlay on a picture whose
+// control id is 0.
+struct CtlPictureOverlayEvent {
+  DialogItem* item;
+  RECT rect;
+  LONG zero;
+};
+inline constexpr DWORD kEventPictureOverlay = 29;
+
+// Tray labels: mode 0 the whole label, 1 without the media type, 2 the name
+// only. WM_ERASEBKGND posts WM_PAINT and answers 1; WM_PAINT paints and
+// answers 1; other messages 0.
+inline constexpr int kTrayLabelFull = 0;
+inline constexpr int kTrayLabelNoMedia = 1;
+inline constexpr int kTrayLabelNameOnly = 2;
+int CtlPaintTrayLabelEx(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, int tray,
+                        int mode);
+
+// A value-string format applied to an integer: the first integer
+// conversion (%d, %i, %u, %x, %X, with flags, width and l) takes the value,
+// "%%" is a percent sign, any other conversion is copied as it stands.
+void CtlFormatValueText(const WCHAR* format, LONG value, WCHAR* out, size_t capacity);
