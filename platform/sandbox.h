@@ -50,7 +50,16 @@ struct OsVersion {
 KELP_SANDBOX_API void SetOsVersion(const OsVersion& version);
 // Terminal-server mode adds VER_SUITE_TERMINAL to the suite mask.
 KELP_SANDBOX_API void SetTerminalServer(bool on);
+// The machine's locale (user and system alike; en-US, 0x0409, until set):
+// what GetUserDefaultLCID, GetLocaleInfoW and the default languages report.
+// The driver derives the default paper and unit from it, so a test or the host
+// tool states it rather than taking the default.
 KELP_SANDBOX_API void SetUserLocale(LCID lcid);
+KELP_SANDBOX_API LCID UserLocale();
+// A locale of the layer's table by its name ("en-US", "en-GB", "de-DE" ...);
+// 0 for a name the layer lacks. LocaleName gives the name of one ("" if none).
+KELP_SANDBOX_API LCID LocaleByName(const std::string& name);
+KELP_SANDBOX_API std::string LocaleName(LCID lcid);
 
 // The process's own identity (its token): user name, membership in
 // BUILTIN\Administrators and the user's SID ("S-1-..."; empty: one the

@@ -1,6 +1,7 @@
 #include "common/devmode/paper_sync.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "common/context/driver_context.h"
@@ -160,6 +161,12 @@ void ApplyPaper(DWORD code, WORD optionId, DriverContext* ctx, BYTE* w, int mode
       Set(ctx, dmPaperWidth, static_cast<DWORD>(extent.width));
     }
     SetFieldBits(w, 0, dm::kFieldPaperLength | dm::kFieldPaperWidth);
+    // The form name names the same paper.
+    if (const WCHAR* form = DmFormNameOfPaper(code)) {
+      std::memset(w + dm::kOffFormName, 0, dm::kNameChars * sizeof(WCHAR));
+      for (DWORD i = 0; form[i] && i + 1 < dm::kNameChars; ++i)
+        dm::Put16(w, dm::kOffFormName + i * sizeof(WCHAR), form[i]);
+    }
   }
   SetFieldBits(w, dm::kFieldPaperSize, 0);
 }

@@ -301,6 +301,37 @@ void StoreQuality(BYTE* w, DriverContext* ctx, LONG v) {
 
 }  // namespace
 
+const WCHAR* DmFormNameOfPaper(DWORD code) {
+  // The built-in forms of the Windows spooler carry the DMPAPER code as their
+  // index (form n is paper code n); their names as EnumForms gives them. Rows:
+  // the model's standard papers (the description's dmPaperSize list).
+  static constexpr struct {
+    WORD code;
+    const WCHAR* name;
+  } kForms[] = {
+      {1, TEXT("Letter")},
+      {3, TEXT("Tabloid")},
+      {5, TEXT("Legal")},
+      {6, TEXT("Statement")},
+      {7, TEXT("Executive")},
+      {8, TEXT("A3")},
+      {9, TEXT("A4")},
+      {11, TEXT("A5")},
+      {12, TEXT("B4 (JIS)")},
+      {13, TEXT("B5 (JIS)")},
+      {14, TEXT("Folio")},
+      {20, TEXT("Envelope #10")},
+      {27, TEXT("Envelope DL")},
+      {28, TEXT("Envelope C5")},
+      {37, TEXT("Envelope Monarch")},
+      {43, TEXT("Japanese Postcard")},
+      {70, TEXT("A6")},
+  };
+  for (const auto& f : kForms)
+    if (f.code == code) return f.name;
+  return nullptr;
+}
+
 bool DmIsSortSelectable(DriverContext* ctx) {
   DWORD values[2] = {};
   UINT count = 0;
@@ -595,7 +626,9 @@ void DmCheckPublicFieldsOf(BYTE* d, DriverContext* ctx) {
     Put16(d, kOffFormName + (kNameChars - 1) * sizeof(WCHAR), 0);
     SetBits(d, kFieldFormName);
   } else {
-    PutName(d, kOffFormName, TblGetConstantText(ctx, kDcDefaultFormName));
+    // The form of the paper the device mode now has, else the constant.
+    const WCHAR* form = DmFormNameOfPaper(static_cast<WORD>(S16(d, kOffPaperSize)));
+    PutName(d, kOffFormName, form ? form : TblGetConstantText(ctx, kDcDefaultFormName));
     ClearBits(d, kFieldFormName);
   }
 

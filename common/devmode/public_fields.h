@@ -59,6 +59,11 @@ void DmCheckPublicFields(DriverContext* ctx);
 // The same checks on a device mode of the context (its options are read from
 // the context).
 void DmCheckPublicFieldsOf(BYTE* devmode, DriverContext* ctx);
+// The name of the spooler's built-in form of a paper code (DMPAPER_LETTER:
+// "Letter", DMPAPER_A4: "A4" ...); null for a code without a built-in form of
+// the model's papers (custom and user sizes among them). The form name of a
+// device mode follows its paper code with it.
+const WCHAR* DmFormNameOfPaper(DWORD code);
 // Whether sorting can be chosen: the selectable values of kdmSortType are
 // some, and not the value 0 alone.
 bool DmIsSortSelectable(DriverContext* ctx);

@@ -2,6 +2,7 @@
 
 #include "common/context/driver_context.h"
 #include "common/devmode/devmode_seams.h"
+#include "common/devmode/paper_sync.h"
 #include "common/install/install_markers.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/data_folder.h"
@@ -134,7 +135,9 @@ void InstApplyLocaleDefaults(const WCHAR* printerName, DriverContext* ctx) {
   OptSetRaw(ctx, opt::kdmDspLanguageID, w.pendingLanguage);
   OptSetRaw(ctx, opt::kdmLocaleID, w.localeCode);
   OptSetRaw(ctx, opt::kdmDspUnit, w.pendingUnit);
+  // The default paper is the locale's: its extents and form name with it.
   OptSetRaw(ctx, opt::dmPaperSize, w.pendingPaper);
+  DmApplyPaperSize(w.pendingPaper, opt::dmPaperSize, ctx, nullptr);
 }
 
 void InstSaveUserIniDefaults(const WCHAR* printerName, DriverContext* ctx) {

@@ -951,6 +951,7 @@ void SetUserLocale(LCID lcid) {
   std::lock_guard<std::mutex> lock(g_state);
   g_facts.locale = lcid;
 }
+LCID UserLocale() { return Facts().locale; }
 void SetUser(const std::u16string& name, bool administrator, const std::string& sid) {
   {
     std::lock_guard<std::mutex> lock(g_state);

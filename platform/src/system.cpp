@@ -221,6 +221,19 @@ const LocaleRow* Find(LCID lcid) {
 }
 }  // namespace
 
+namespace kelp::sandbox {
+LCID LocaleByName(const std::string& name) {
+  for (const auto& row : kLocales)
+    if (ToUtf8(row.iso_lang) + "-" + ToUtf8(row.iso_country) == name) return row.lang;
+  return 0;
+}
+std::string LocaleName(LCID lcid) {
+  for (const auto& row : kLocales)
+    if (row.lang == LANGIDFROMLCID(lcid)) return ToUtf8(row.iso_lang) + "-" + ToUtf8(row.iso_country);
+  return std::string();
+}
+}  // namespace kelp::sandbox
+
 LCID WINAPI GetUserDefaultLCID(void) { return Facts().locale; }
 LANGID WINAPI GetUserDefaultLangID(void) { return LANGIDFROMLCID(Facts().locale); }
 LANGID WINAPI GetUserDefaultUILanguage(void) { return LANGIDFROMLCID(Facts().locale); }

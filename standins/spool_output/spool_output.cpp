@@ -3,8 +3,9 @@
 // call. Settings in the INI file named like the module (KC52T205.ini) beside
 // it:
 //   [Output] Stream   Windows path of the stream file (default
-//                     C:\Windows\Temp\KC52T205.stream), rewritten at each start
-//                     of a document
+//                     C:\Windows\Temp\KC52T205.stream): it holds the stream of
+//                     the document that ended last
+//            KeepJobs 1: each document's own file (below) stays after it
 //            Calls    Windows path of the call log (default: the stream file
 //                     with ".calls" added); one line per call
 //   [Failure] WriteFailAt   the write call of that number (from 1) fails
@@ -12,7 +13,13 @@
 //                           fewer than it was given (and writes that many)
 //             NoStartDocEx  1: DrvSplStartDocEx answers no handle, so the
 //                           driver's preference shows in the log
-// Several documents may be open at once; each handle is a document.
+// Several documents may be open at once; each handle is a document. As the
+// spooler gives each job a spool file of its own, each document is written to
+// its own file, the stream file's path with "." and the job number added (a
+// document without a job number gets a number of this process); when the
+// document ends, that file is copied to the stream file in one step and then
+// removed (unless KeepJobs is set). Lines of documents open at once may
+// interleave in the call log, but each line stays whole.
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -26,10 +33,13 @@ namespace {
 
 HMODULE g_self = nullptr;
 std::mutex g_mutex;
+DWORD g_unnumbered = 0;  // under g_mutex
 
 struct Document {
   DWORD magic = 0x53504C31;
   HANDLE file = INVALID_HANDLE_VALUE;
+  std::u16string path;  // the document's own file
+  bool published = false, keep = false;
   DWORD job = 0;
   DWORD writes = 0;
   ULONGLONG bytes = 0;
@@ -73,7 +83,9 @@ std::u16string CallsPath() {
 
 HANDLE OpenCalls() {
   std::u16string path = CallsPath();
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+  // Documents open at once each hold the log open.
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_ALWAYS, 0, nullptr);
   if (f != INVALID_HANDLE_VALUE) SetFilePointer(f, 0, nullptr, FILE_END);
   return f;
 }
@@ -93,7 +105,11 @@ Document* Doc(HANDLE h) {
 // the log the settings name.
 void Note(const char* text, Document* d = nullptr) {
   std::lock_guard<std::mutex> g(g_mutex);
-  if (d && d->calls != INVALID_HANDLE_VALUE) return NoteTo(d->calls, text);
+  if (d && d->calls != INVALID_HANDLE_VALUE) {
+    // Other documents may have written since: each line goes to the end.
+    SetFilePointer(d->calls, 0, nullptr, FILE_END);
+    return NoteTo(d->calls, text);
+  }
   HANDLE f = OpenCalls();
   if (f == INVALID_HANDLE_VALUE) return;
   NoteTo(f, text);
@@ -108,12 +124,37 @@ HANDLE Start(HANDLE printer, DWORD job, const char* call) {
   d->calls = OpenCalls();
   d->writeFailAt = Number(TEXT("Failure"), TEXT("WriteFailAt"));
   d->shortWriteAt = Number(TEXT("Failure"), TEXT("ShortWriteAt"));
+  d->keep = Number(TEXT("Output"), TEXT("KeepJobs")) != 0;
   Note(line, d);
-  // A new document starts a new log of calls only when the file is gone; the
-  // stream file is rewritten.
-  std::u16string path = StreamPath();
-  d->file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  // A new document starts a new log of calls only when the file is gone; its
+  // stream goes to a file of its own.
+  DWORD number = job;
+  if (!number) {
+    std::lock_guard<std::mutex> g(g_mutex);
+    number = 0x80000000u | ++g_unnumbered;
+  }
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".%lu", static_cast<unsigned long>(number));
+  d->path = StreamPath();
+  for (const char* c = suffix; *c; ++c) d->path += static_cast<char16_t>(*c);
+  d->file = CreateFileW(d->path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
   return d;
+}
+
+// Ends the document's own file and copies it to the stream file, once.
+void Publish(Document* d) {
+  if (d->file != INVALID_HANDLE_VALUE) {
+    CloseHandle(d->file);
+    d->file = INVALID_HANDLE_VALUE;
+  }
+  if (d->published || d->path.empty()) return;
+  d->published = true;
+  std::u16string stream = StreamPath();
+  std::lock_guard<std::mutex> g(g_mutex);
+  if (!CopyFileW(d->path.c_str(), stream.c_str(), FALSE) && d->calls != INVALID_HANDLE_VALUE) {
+    SetFilePointer(d->calls, 0, nullptr, FILE_END);
+    NoteTo(d->calls, "Stream file not written");
+  }
 }
 
 }  // namespace
@@ -175,10 +216,7 @@ STANDIN_API BOOL WINAPI DrvSplEndPage(HANDLE handle) {
 STANDIN_API BOOL WINAPI DrvSplEndDoc(HANDLE handle) {
   Document* d = Doc(handle);
   Note("EndDoc", d);
-  if (d && d->file != INVALID_HANDLE_VALUE) {
-    CloseHandle(d->file);
-    d->file = INVALID_HANDLE_VALUE;
-  }
+  if (d) Publish(d);
   return d != nullptr;
 }
 
@@ -186,7 +224,8 @@ STANDIN_API BOOL WINAPI DrvSplClose(HANDLE handle) {
   Document* d = Doc(handle);
   Note("Close", d);
   if (!d) return FALSE;
-  if (d->file != INVALID_HANDLE_VALUE) CloseHandle(d->file);
+  Publish(d);
+  if (!d->keep && !d->path.empty()) DeleteFileW(d->path.c_str());
   if (d->calls != INVALID_HANDLE_VALUE) CloseHandle(d->calls);
   d->magic = 0;
   delete d;

@@ -868,6 +868,68 @@ void ProbeHeap() {
 
 // ---------------------------------------------------------------- resources
 
+// ---------------------------------------------------------------- spooler
+
+#if defined(_WIN32)
+// A function a Windows library only names (Wine's stubs) raises an exception
+// when called; the probe's spooler calls run on a thread of their own, which
+// such an exception ends with its code.
+DWORD g_spoolThread = 0;
+LONG CALLBACK EndSpoolThread(EXCEPTION_POINTERS* e) {
+  if (GetCurrentThreadId() != g_spoolThread) return EXCEPTION_CONTINUE_SEARCH;
+  ExitThread(e->ExceptionRecord->ExceptionCode);
+}
+#endif
+
+DWORD WINAPI DeleteDataOfNoPrinter(LPVOID) {
+  WCHAR value[] = TEXT("TTFontTable1");
+  return DeletePrinterDataW(nullptr, value);
+}
+
+// The result of a spooler call; an exception shows with its code.
+using SpoolCallFn = DWORD(WINAPI*)(LPVOID);
+std::string SpoolCall(SpoolCallFn call) {
+#if defined(_WIN32)
+  PVOID handler = AddVectoredExceptionHandler(1, EndSpoolThread);
+  HANDLE thread = CreateThread(nullptr, 0, call, nullptr, CREATE_SUSPENDED, &g_spoolThread);
+  DWORD code = 0;
+  if (thread) {
+    ResumeThread(thread);
+    WaitForSingleObject(thread, INFINITE);
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+  }
+  RemoveVectoredExceptionHandler(handler);
+  if (!thread) return "no thread" + Err();
+  if (code >= 0x80000000u) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "exception %08lX", static_cast<unsigned long>(code));
+    return buf;
+  }
+  return Num(code);
+#else
+  return Num(call(nullptr));
+#endif
+}
+
+// The machine's locale: the driver's default paper and unit follow it, so
+// both sides run under the same one (en-US: the host's stated sandbox locale,
+// Wine's from the run's C locale).
+void ProbeLocale() {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04lX", static_cast<unsigned long>(GetUserDefaultLCID()));
+  Out("locale.user_default", buf);
+  WCHAR country[8] = {};
+  const int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, country, 8);
+  Out("locale.country", Num(n) + " " + Esc(country));
+}
+
+void ProbeSpooler() {
+  // The font-substitution entries are deleted one by one; a handle that names
+  // no printer is refused.
+  Out("spool.delete_printer_data_no_handle", SpoolCall(DeleteDataOfNoPrinter));
+}
+
 void ProbeResources(const std::string& bytes) {
   const WCHAR* path = TEXT("C:\\kelpprobe\\Quodat64.dll");
   PutBytes(path, bytes);
@@ -927,6 +989,7 @@ int main(int argc, char** argv) {
 #if !defined(_WIN32)
   std::string root =
       std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/kelp-probe-XXXXXX";
+  kelp::sandbox::SetUserLocale(0x0409);  // en-US, as the tests' machines
   if (!mkdtemp(root.data()) || !kelp::sandbox::SetRoot(root)) {
     std::fprintf(stderr, "win32_probe: no sandbox\n");
     return 2;
@@ -947,6 +1010,8 @@ int main(int argc, char** argv) {
   ProbeRegistry();
   ProbePaths();
   ProbeHeap();
+  ProbeLocale();
+  ProbeSpooler();
   if (argc > 1) ProbeResources(library);
 #if !defined(_WIN32)
   std::string cmd = "rm -rf '" + root + "'";

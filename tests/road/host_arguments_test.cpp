@@ -55,8 +55,8 @@ struct HostRun {
 // Runs the built host tool on a sandbox folder.
 HostRun Host(const std::string& root, const std::string& args) {
   const std::string errFile = root + "/stderr.txt";
-  const std::string cmd =
-      std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root + "/machine " + args + " 2>" + errFile;
+  const std::string cmd = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root +
+                          "/machine --locale " + kelptest::kSandboxLocaleName + " " + args + " 2>" + errFile;
   HostRun r{-1, {}, {}};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;

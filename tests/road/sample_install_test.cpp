@@ -23,7 +23,8 @@ std::string Host(const std::string& root, const std::string& args, int* status) 
 TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   std::string root = kelptest::MakeTempDir("kelp-main-job");
   ASSERT_FALSE(root.empty());
-  std::string cmd = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root + " main";
+  std::string cmd = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root + " --locale " +
+                    kelptest::kSandboxLocaleName + " main";
   FILE* out = popen(cmd.c_str(), "r");
   ASSERT_NE(out, nullptr);
   std::string text;

@@ -96,6 +96,7 @@ void SandboxTest::SetUp() {
   root_ = MakeTempDir("kelp-sandbox");
   ASSERT_FALSE(root_.empty());
   kelp::sandbox::ResetFacts();
+  kelp::sandbox::SetUserLocale(kSandboxLocale);
   ASSERT_TRUE(kelp::sandbox::SetRoot(root_));
 }
 

@@ -11,6 +11,12 @@
 
 namespace kelptest {
 
+// The locale of every test's machine unless the test sets another: the
+// driver's default paper and unit follow it (Letter and inches under en-US).
+// The host tool's runs in the tests name it too (RunHost).
+inline constexpr LCID kSandboxLocale = 0x0409;
+inline constexpr char kSandboxLocaleName[] = "en-US";
+
 class SandboxTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -12,6 +12,8 @@
 
 #include "common/assembly/context_factory.h"
 #include "common/install/install_seams.h"
+#include "common/lists/list_keys.h"
+#include "common/lists/stamps.h"
 #include "common/paths/ini_profile.h"
 #include "tests/ui64/ui_fixture.h"
 
@@ -131,6 +133,35 @@ TEST_F(PrinterEventsTest, TheInitialiseEventInstallsAsTheSpooler) {
   EXPECT_TRUE(g_installContexts.made.empty());
   EXPECT_EQ(BatchInstallDoneData(u"P2"), 0u);
   EXPECT_EQ(Ini(u"P2", u"DefaultKst", u"C:\\Windows\\system32\\KELP.ini"), "KC52BAT.kst");
+}
+
+// Whichever road installed it (the default device mode the spooler asks for,
+// or the initialise event of a printer added with a device mode, as Wine's
+// spooler adds one), a new printer has what the install writes as soon as it
+// is added: the stamp and preset lists in the model INI, the printer data
+// "Duplex" that DC_DUPLEX reads.
+TEST_F(PrinterEventsTest, ANewPrinterHasItsListsAndDuplexDataWhicheverRoadInstalledIt) {
+  Add(u"P0");
+  Devmode devmode = Document(u"P0");
+  ASSERT_EQ(devmode.size(), 1236u);
+  ASSERT_NE(AddWithDevmode(u"P1", devmode), nullptr);
+  for (const char16_t* printer : {u"P0", u"P1"}) {
+    const std::u16string name = printer;
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    HANDLE h = OpenUse(name);
+    DWORD type = 0, needed = 0, duplex = 0;
+    std::u16string value = u"Duplex";
+    EXPECT_EQ(
+        GetPrinterDataW(h, value.data(), &type, reinterpret_cast<BYTE*>(&duplex), sizeof duplex, &needed),
+        static_cast<DWORD>(ERROR_SUCCESS));
+    DriverContext* ctx = Build(h);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(ListGetStampCount(ctx), 3);
+    EXPECT_EQ(ListGetPresetCount(ctx), 3);
+    std::u16string n = name;
+    EXPECT_EQ(DrvDeviceCapabilities(h, n.data(), DC_DUPLEX, nullptr, nullptr), 1u);
+    ClosePrinter(h);
+  }
 }
 
 // An install that cannot run refuses the printer, and the thread is the

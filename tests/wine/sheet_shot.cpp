@@ -122,12 +122,15 @@ int wmain(int argc, wchar_t** argv) {
   const BOOL driver = AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&di), APD_COPY_NEW_FILES);
   std::printf("AddPrinterDriverExW: %s (error %lu)\n", driver ? "added" : "failed",
               driver ? 0 : GetLastError());
-  std::wstring name = L"KELP Sample", port = L"LPT1:", proc = L"winprint";
+  std::wstring name = L"KELP Sample", port = L"LPT1:", proc = L"winprint", datatype = L"RAW";
   PRINTER_INFO_2W pi{};
   pi.pPrinterName = name.data();
   pi.pDriverName = driverName.data();
   pi.pPortName = port.data();
   pi.pPrintProcessor = proc.data();
+  // Wine's spooler writes no data type for a printer added without one and
+  // then refuses to open it.
+  pi.pDatatype = datatype.data();
   pi.Attributes = PRINTER_ATTRIBUTE_LOCAL;
   // A plain device mode of the printer's name: Wine's spooler would ask the
   // driver for one of a printer it does not know yet.

@@ -14,6 +14,7 @@ struct Options {
   std::string sandbox;             // folder that plays the Windows machine
   bool sandbox_is_default = true;  // not chosen on the command line
   std::string models_dir;          // the sample model family's files
+  std::string locale = "en-US";    // the sandbox machine's locale
 };
 
 // UTF-16 text for the console, as UTF-8; empty for null.

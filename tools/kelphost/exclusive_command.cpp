@@ -1,6 +1,7 @@
 // "kelphost exclusive NAME [--base FILE] LINE...": plays an outside program of
 // the constraint interface. Opens a session on the printer, sets a command
-// base (the file's text, or the four lines a base needs), applies each LINE
+// base (the file's text, or the four lines a base needs on the printer's
+// default paper), applies each LINE
 // ("NAME=VALUE", or a whole "@PJL SET" line) and prints after each the change
 // list and, for every variable of the change list and the line's own, the
 // words it may take and those that change no other line.
@@ -30,11 +31,37 @@
 namespace kelphost {
 namespace {
 
-constexpr char kDefaultBase[] =
-    "@PJL SET APLPAGESIZE = A4 \r\n"
-    "@PJL SET APLPAGELAYOUT = PORTRAIT \r\n"
-    "@PJL SET PAPER = A4 \r\n"
-    "@PJL SET TRAY = ALL \r\n";
+// The four lines a base needs, on the printer's default paper.
+std::string DefaultBase(const std::string& paper) {
+  return "@PJL SET APLPAGESIZE = " + paper +
+         " \r\n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n@PJL SET PAPER = " + paper +
+         " \r\n@PJL SET TRAY = ALL \r\n";
+}
+
+// The paper of the printer's default device mode by the job command's name
+// for it (the sample description's dmPaperSize values); A4 when the printer
+// has no default or its paper has no such name.
+std::string DefaultPaper(const std::string& printer) {
+  static constexpr struct {
+    short code;
+    const char* name;
+  } kNames[] = {{1, "LETTER"}, {3, "LEDGER"}, {5, "LEGAL"}, {6, "STATEMENT"}, {7, "EXECUTIVE"}, {8, "A3"},
+                {9, "A4"},     {11, "A5"},    {12, "B4"},   {13, "B5"},       {14, "FOLIO"},    {70, "A6"}};
+  std::u16string name(printer.begin(), printer.end());
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return "A4";
+  DWORD needed = 0;
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  const DEVMODEW* dm = GetPrinterW(h, 2, info.data(), needed, &needed)
+                           ? reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode
+                           : nullptr;
+  ClosePrinter(h);
+  if (dm)
+    for (const auto& n : kNames)
+      if (n.code == dm->dmPaperSize) return n.name;
+  return "A4";
+}
 
 std::string AsLine(const std::string& arg) {
   if (arg.rfind("@PJL", 0) == 0) return arg + "\r\n";
@@ -159,7 +186,7 @@ int RunExclusive(const Options& opt) {
     return kBadArguments;
   const std::vector<std::string>& args = a.words;
   const std::vector<std::string> lines(args.begin() + 1, args.end());
-  std::string base = kDefaultBase;
+  std::string base;
   if (a.Has("--base")) {
     if (!ReadInputFile("exclusive", a.Flag("--base", ""), kLargestTextFile, &base)) return kBadArguments;
     if (base.find('\0') != std::string::npos)
@@ -172,6 +199,7 @@ int RunExclusive(const Options& opt) {
   CtxCacheInit();
   SysInitLocks();
   ExcInstallLibraryForms();
+  if (!a.Has("--base")) base = DefaultBase(DefaultPaper(args[0]));
   int rc = 0;
   HANDLE s = ExcGetExclusive(args[0].c_str());
   if (!s) {

@@ -5,16 +5,19 @@
 #include <exception>
 #include <string>
 
+#include "platform/sandbox.h"
 #include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 
 namespace {
 void Usage() {
   std::puts(
-      "usage: kelphost [--bin DIR] [--sandbox DIR] COMMAND [ARGS]\n"
+      "usage: kelphost [--bin DIR] [--sandbox DIR] [--locale NAME] COMMAND [ARGS]\n"
       "  --bin DIR      the folder of the built libraries (default: the folder of kelphost)\n"
       "  --sandbox DIR  the folder that plays the Windows machine (default: sandbox beside the\n"
       "                 --bin folder, e.g. build/release/sandbox)\n"
+      "  --locale NAME  the sandbox machine's locale (default en-US; en-GB, de-DE, fr-FR, ja-JP ...):\n"
+      "                 the driver's default paper and unit follow it (Letter under en-US, A4 under en-GB)\n"
       "\n"
       "commands:\n"
       "  main       the main job of tools/run-sample: the default sandbox made anew (another\n"
@@ -119,14 +122,21 @@ int main(int argc, char** argv) {
   opt.bin_dir = ExeDir(argv[0]);
   int i = 1;
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-    const bool valued = std::strcmp(argv[i], "--bin") == 0 || std::strcmp(argv[i], "--sandbox") == 0;
+    const bool locale = std::strcmp(argv[i], "--locale") == 0;
+    const bool valued =
+        locale || std::strcmp(argv[i], "--bin") == 0 || std::strcmp(argv[i], "--sandbox") == 0;
     if (valued && (i + 1 >= argc || !argv[i + 1][0]))
-      return kelphost::BadArgument(std::string(argv[i]) + " needs a folder");
+      return kelphost::BadArgument(std::string(argv[i]) +
+                                   (locale ? " needs a locale name" : " needs a folder"));
     if (std::strcmp(argv[i], "--bin") == 0) {
       opt.bin_dir = argv[++i];
     } else if (std::strcmp(argv[i], "--sandbox") == 0) {
       opt.sandbox = argv[++i];
       opt.sandbox_is_default = false;
+    } else if (locale) {
+      opt.locale = argv[++i];
+      if (!kelp::sandbox::LocaleByName(opt.locale))
+        return kelphost::BadArgument("--locale: no locale " + opt.locale + " (en-US, en-GB, de-DE ...)");
     } else if (std::strcmp(argv[i], "--help") == 0) {
       Usage();
       return 0;
@@ -136,6 +146,7 @@ int main(int argc, char** argv) {
     }
   }
   if (opt.sandbox.empty()) opt.sandbox = opt.bin_dir + "/../sandbox";
+  kelp::sandbox::SetUserLocale(kelp::sandbox::LocaleByName(opt.locale));
   opt.models_dir = KELP_SOURCE_DIR "/models";
   if (i >= argc) {
     Usage();

@@ -362,6 +362,7 @@ int RunSampleInstall(Options opt) {
   std::printf("sandbox %s (%s)\n", kelp::sandbox::Root().c_str(),
               opt.sandbox_is_default ? "the build's own, made anew for the main job"
                                      : "kept as it is: what the main job needs is added where it is missing");
+  std::printf("machine locale %s (--locale): the driver's default paper follows it\n", opt.locale.c_str());
   const std::u16string local = Wide(kPrinterName),
                        connection = Wide(std::string(kServerName) + "\\" + kPrinterName);
   const std::vector<std::u16string> there = kelp::sandbox::Printers();
