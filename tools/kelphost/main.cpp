@@ -43,10 +43,9 @@ void Usage() {
       "             its DC_ name)\n"
       "  devmode    NAME [--in FILE] [--out FILE]  the device mode DocumentPropertiesW gives (--in:\n"
       "             a device-mode file merged; --out: the result written)\n"
-      "  sheet      NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE]
-          [--code - page N] open the document sheet(or the printer sheet) headless,
-      as the administrator or an ordinary user, print its pages,
-      run a script of user
+      "  sheet      NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE]\n"
+      "             [--code-page N]  open the document sheet (or the printer sheet) headless, as\n"
+      "             the administrator or an ordinary user, print its pages, run a script of user\n"
       "             actions, then one line \"changed: SYMBOL OLD -> NEW\" per option it changed\n"
       "             (--png: draw each page into DIR/page-N.png; --out: write the device mode the\n"
       "             sheet handed back; --code-page: the machine's ANSI code page, e.g. 932)\n"
