@@ -107,7 +107,8 @@ void Collect(DriverContext* ctx, UINT section, OptionTexts* out) {
     if (ListOfKey(key, &list)) {
       DWORD count = 0;
       const void* records = StoreFontListOf(ctx, ctx->settings, list, &count);
-      t.shown = "list(" + std::to_string(count) + ")";
+      t.shown = "list(";
+      t.shown.append(std::to_string(count)).push_back(')');
       t.stored.assign(static_cast<const char*>(records),
                       records ? count * StoreFontListKeys(list).recordSize : 0);
       continue;
