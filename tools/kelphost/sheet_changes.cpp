@@ -36,7 +36,9 @@ std::string SymbolicName(DriverContext* ctx, const OptionKey& key) {
   if (const NameRecord* name = TblFindNameBySymbol(ctx, TblOptionSymbol(id)))
     if (name->optionId == id && name->name) return name->name;
   const std::string own = Narrow(OptGetKeyName(ctx, id));
-  return own.empty() ? "#" + std::to_string(id) : own;
+  if (!own.empty()) return own;
+  std::string number(1, '#');
+  return number.append(std::to_string(id));
 }
 
 bool IsText(const OptionKey& key) {
@@ -54,7 +56,9 @@ std::string ValueText(DriverContext* ctx, const OptionKey& key) {
   if (IsText(key)) {
     WCHAR text[kTextChars] = {};
     OptGetString(ctx, &key, text, kTextChars);
-    return "\"" + Narrow(text) + "\"";
+    std::string quoted(1, '"');
+    quoted.append(Narrow(text)).push_back('"');
+    return quoted;
   }
   if (IsBlock(key)) return "(block)";
   const UINT64 value = OptGetValue(ctx, &key);
