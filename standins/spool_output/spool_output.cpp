@@ -15,7 +15,7 @@
 //                           driver's preference shows in the log
 // Several documents may be open at once; each handle is a document. As the
 // spooler gives each job a spool file of its own, each document is written to
-// its own file, the stream file's path with "." and the job number added (a
+// its own file, the stream file's path with the job number and the process id added (a
 // document without a job number gets a number of this process); when the
 // document ends, that file is copied to the stream file in one step and then
 // removed (unless KeepJobs is set). Lines of documents open at once may
@@ -133,8 +133,11 @@ HANDLE Start(HANDLE printer, DWORD job, const char* call) {
     std::lock_guard<std::mutex> g(g_mutex);
     number = 0x80000000u | ++g_unnumbered;
   }
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".%lu", static_cast<unsigned long>(number));
+  // The process id too: job numbers are each spooler's own, and two
+  // machines' jobs may go to one stream file.
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%lu.%lu", static_cast<unsigned long>(number),
+                static_cast<unsigned long>(GetCurrentProcessId()));
   d->path = StreamPath();
   for (const char* c = suffix; *c; ++c) d->path += static_cast<char16_t>(*c);
   d->file = CreateFileW(d->path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);

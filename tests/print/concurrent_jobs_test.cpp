@@ -27,7 +27,8 @@ Fn Entry(HMODULE m, const char* name) {
 
 std::u16string JobFile(DWORD job) {
   std::u16string path = kStreamFile;
-  for (char c : "." + std::to_string(job)) path += static_cast<char16_t>(c);
+  const std::string suffix = "." + std::to_string(job) + "." + std::to_string(GetCurrentProcessId());
+  for (char c : suffix) path += static_cast<char16_t>(c);
   return path;
 }
 
