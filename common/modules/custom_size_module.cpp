@@ -50,20 +50,6 @@ WORD InchField(const DialogItem* item, const WORD (&lengths)[N], const WORD (&wi
   return 0;
 }
 
-// The first item of a triple in the input dialog: the one shown, else the
-// first one the dialog has.
-const DialogItem* FirstItem(DriverContext* ctx, const WORD (&ids)[3]) {
-  const DialogDesc* dialog = TblFindDialog(ctx, kInputDialog);
-  const DialogItem* first = nullptr;
-  for (WORD id : ids) {
-    const DialogItem* item = TblFindDialogItem(ctx, dialog, id);
-    if (!item) continue;
-    if (item->window && IsWindowVisible(item->window)) return item;
-    if (!first) first = item;
-  }
-  return first;
-}
-
 // The display range of an input item: from the paper-size table when it has
 // a row, else from the item's description range rounded inward.
 bool DisplayRange(DriverContext* ctx, const DialogItem* item, const DescNumericData* range, LONG* lo,
@@ -78,7 +64,7 @@ bool DisplayRange(DriverContext* ctx, const DialogItem* item, const DescNumericD
 }
 
 void ClampOne(DriverContext* ctx, const WORD (&ids)[3], WORD sizeOption, WORD inchOption) {
-  const DialogItem* item = FirstItem(ctx, ids);
+  const DialogItem* item = UcfCustomSizeFirstItem(ctx, ids);
   if (!item) return;
   const auto* range = static_cast<const DescNumericData*>(DescGetValueList(sizeOption, ctx, nullptr));
   LONG lo = 0, hi = 0;
@@ -121,6 +107,20 @@ void ItemActionRuns(DriverContext* ctx, const UcfItemActionEvent* block) {
 }
 
 }  // namespace
+
+// The first item of a triple in the input dialog: the one shown, else the
+// first one the dialog has.
+const DialogItem* UcfCustomSizeFirstItem(DriverContext* ctx, const WORD (&ids)[3]) {
+  const DialogDesc* dialog = TblFindDialog(ctx, kInputDialog);
+  const DialogItem* first = nullptr;
+  for (WORD id : ids) {
+    const DialogItem* item = TblFindDialogItem(ctx, dialog, id);
+    if (!item) continue;
+    if (item->window && IsWindowVisible(item->window)) return item;
+    if (!first) first = item;
+  }
+  return first;
+}
 
 BOOL UcfCustomSizeInchMode(DriverContext* ctx) {
   return ctx && OptIsCustomPaperInch(ctx) && Raw(ctx, opt::wdmInputFreeSizeType) == 1 ? TRUE : FALSE;

@@ -7,6 +7,8 @@
 
 #include "platform/win32.h"
 
+struct DialogItem;
+
 struct DriverContext;
 
 // Inch mode: dmPaperSize is the custom size (256), the display unit is inch
@@ -45,3 +47,7 @@ int UcfCustomSizeEventHandler(DriverContext* ctx, DWORD event, void* params, voi
 // 203/204 the tray of the user-defined paper code of dmPaperSize /
 // kdmOutPaperSize becomes dmDefaultSource; 205 the entry in edit is stored.
 int UcfCustomSizeActionHandler(DriverContext* ctx, WORD action, void* privateBlock);
+
+// The first item of a triple in the custom-size input dialog: the one shown,
+// else the first one the dialog has.
+const DialogItem* UcfCustomSizeFirstItem(DriverContext* ctx, const WORD (&ids)[3]);

@@ -198,19 +198,6 @@ int InputDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item,
   return 0;
 }
 
-// The first input item of a triple of 1041: the one shown, else the first.
-const DialogItem* FirstInput(DriverContext* ctx, const WORD (&ids)[3]) {
-  const DialogDesc* dialog = TblFindDialog(ctx, kInputDialog);
-  const DialogItem* first = nullptr;
-  for (WORD id : ids) {
-    const DialogItem* item = TblFindDialogItem(ctx, dialog, id);
-    if (!item) continue;
-    if (item->window && IsWindowVisible(item->window)) return item;
-    if (!first) first = item;
-  }
-  return first;
-}
-
 LONG Clamp(LONG v, LONG lo, LONG hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // One dimension converted for the new unit (inch: the exact 0.01-inch field
@@ -218,7 +205,7 @@ LONG Clamp(LONG v, LONG lo, LONG hi) { return v < lo ? lo : v > hi ? hi : v; }
 // exact field), never outside the item's range.
 void ConvertDimension(DriverContext* ctx, const WORD (&ids)[3], WORD sizeOption, WORD inchOption,
                       bool toInch) {
-  const DialogItem* item = FirstInput(ctx, ids);
+  const DialogItem* item = UcfCustomSizeFirstItem(ctx, ids);
   // The description's numeric record may lie unaligned: it is copied.
   DescNumericData range{};
   const void* data = DescGetValueList(sizeOption, ctx, nullptr);
