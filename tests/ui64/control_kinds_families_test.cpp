@@ -345,10 +345,9 @@ TEST_F(ControlFamiliesTest, RepeatStepKeepsTheRange) {
 }
 
 // The preset list holds the printer's presets; choosing one applies all of
-// its settings, and drawing a cell leaves the settings as they were.
-// Off until the preset module's page handler takes the preset list's drawing only
-// where it is its own.
-TEST_F(ControlFamiliesTest, DISABLED_PresetListAppliesAPreset) {
+// its settings, and drawing a cell leaves the settings as they were. A cell
+// is taller than the list's window: each is drawn once scrolled into view.
+TEST_F(ControlFamiliesTest, PresetListAppliesAPreset) {
   const WCHAR* ini = ctx_->work->modelIniPath;
   for (auto [key, value] :
        {std::pair{u"Count", u"2"}, {u"PresetList0Name", u"Standard"}, {u"PresetList1Name", u"Travel"}})
@@ -361,12 +360,17 @@ TEST_F(ControlFamiliesTest, DISABLED_PresetListAppliesAPreset) {
   ASSERT_EQ(count, ListGetPresetCount(ctx_)) << "key " << (OptItemKey(ctx_, Item(1001, 2001)) != nullptr);
   ASSERT_GE(count, 2);
   const UINT64 duplex = OptGetRaw(ctx_, kdmFuncSelectDuplex);
-  InvalidateRect(list, nullptr, TRUE);
-  ui::Pump();
+  std::vector<std::u16string> texts;
+  for (LRESULT cell = 0; cell < count; ++cell) {
+    SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(cell), 0);
+    InvalidateRect(list, nullptr, TRUE);
+    ui::Pump();
+    const std::vector<std::u16string> drawn = Texts(list);
+    texts.insert(texts.end(), drawn.begin(), drawn.end());
+  }
   EXPECT_EQ(OptGetRaw(ctx_, kdmFuncSelectDuplex), duplex) << "drawing the cells changes nothing";
-  std::vector<std::u16string> texts = Texts(list);
-  EXPECT_NE(std::find(texts.begin(), texts.end(), u"Travel"), texts.end())
-      << "each cell draws its preset's name";
+  for (const char16_t* name : {u"Standard", u"Travel"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << "each cell draws its preset's name";
 }
 
 // The option check list toggles the selected row's option on a space; a
@@ -389,25 +393,24 @@ TEST_F(ControlFamiliesTest, OptionCheckListToggles) {
   item->state = 0;
 }
 
-// The settings tree lists every dialog with its items; a new init replaces
-// the entries.
-// Off until the options module's page handler takes every tree view of a page only
-// where it is its own.
-TEST_F(ControlFamiliesTest, DISABLED_SettingsTree) {
-  HWND page = Open(1011);
+// The settings tree (the address dialog's; the options page's tree is the
+// options module's tray list) lists every dialog with its items; a new init
+// replaces the entries.
+TEST_F(ControlFamiliesTest, SettingsTree) {
+  HWND page = Open(1035);
   ASSERT_NE(page, nullptr);
-  HWND tree = Control(page, 2166);
+  HWND tree = Control(page, 2490);
   size_t expected = ctx_->dialogs->count;
   for (WORD d = 0; d < ctx_->dialogs->count; ++d)
     expected += static_cast<size_t>(ctx_->dialogs->records[d].itemCount);
   EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), static_cast<LRESULT>(expected));
-  CtlInit(ctx_, Dialog(1011), Item(1011, 2166));
+  CtlInit(ctx_, Dialog(1035), Item(1035, 2490));
   EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), static_cast<LRESULT>(expected)) << "replaced, not added";
   OptSet(ctx_, dmCopies, 42);
   DialogItem* nameless = Item(1011, 2167);
   const WORD uiId = nameless->uiId;
   nameless->uiId = 0xFFFE;
-  CtlInit(ctx_, Dialog(1011), Item(1011, 2166));
+  CtlInit(ctx_, Dialog(1035), Item(1035, 2490));
   nameless->uiId = uiId;
   const std::vector<std::u16string> lines = ui::Describe(tree).items;
   ASSERT_FALSE(lines.empty());
