@@ -98,9 +98,7 @@ class ModulePagesTest : public kelptest::SheetPageTest {
 // writes it to the model INI. The input dialog takes the same size as the
 // custom paper; the unit dialog turns the display to inch and the fields show
 // 3.93 and 5.90 inch from the exact values.
-// Off until the size input dialog (1041) closes with OK through the sheets'
-// sub-dialog join: its OK item's action now opens a dialog of its own.
-TEST_F(ModulePagesTest, DISABLED_CustomSizeSavedChosenAndShownInInches) {
+TEST_F(ModulePagesTest, CustomSizeSavedChosenAndShownInInches) {
   OptSetRaw(ctx_, kdmDspUnit, 0);
   OptSetRaw(ctx_, wdmDspUnit, 0);
   ASSERT_EQ(Run(1017, "pick 2364 1\ntype 2365 Photo\ntype 2224 100\ntype 2220 150\nkey tab\nok\n"), IDOK);
@@ -142,9 +140,7 @@ TEST_F(ModulePagesTest, DISABLED_CustomSizeSavedChosenAndShownInInches) {
 
 // A width below the model's 90 mm is never stored: the field is pulled back
 // to the limit; a cancelled list dialog writes nothing.
-// Off until the size input dialog (1041) closes with OK through the sheets'
-// sub-dialog join: its OK item's action now opens a dialog of its own.
-TEST_F(ModulePagesTest, DISABLED_CustomSizeOutsideTheLimitsIsRefused) {
+TEST_F(ModulePagesTest, CustomSizeOutsideTheLimitsIsRefused) {
   OptSetRaw(ctx_, kdmDspUnit, 0);
   OptSetRaw(ctx_, dmPaperSize, 256);
   OptSetRaw(ctx_, wdmInputFreeSizeType, 1);

@@ -175,10 +175,45 @@ int ListDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
   return 0;
 }
 
+// The input dialog is where the custom size is edited: the size's own rules,
+// which open the custom-size dialogs after the size changed on a page, stay
+// quiet for its fields (else leaving a field would open the list over it).
+class SizeRulesQuiet {
+ public:
+  SizeRulesQuiet(DriverContext* ctx, const DialogItem* item)
+      : sheet_(ctx->work->sheet), guard_(sheet_.actionGuard), node_(sheet_.actionNode) {
+    if (!item->node) return;
+    sheet_.actionGuard = 1;
+    sheet_.actionNode = item->node;
+  }
+  ~SizeRulesQuiet() {
+    sheet_.actionGuard = guard_;
+    sheet_.actionNode = node_;
+  }
+  SizeRulesQuiet(const SizeRulesQuiet&) = delete;
+  SizeRulesQuiet& operator=(const SizeRulesQuiet&) = delete;
+
+ private:
+  SheetState& sheet_;
+  LONG guard_;
+  const void* node_;
+};
+
 int InputDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
                        LPARAM lp) {
   if (!item) return 0;
   const WORD id = item->controlId;
+  if (message == WM_KILLFOCUS && In(kInputEdits, id) && item->window) {
+    // The field's own focus loss (its value stored, the pipeline run), then
+    // the edit control's.
+    {
+      SizeRulesQuiet quiet(ctx, item);
+      CtlMessage(ctx, dialog, item, message, wp, lp);
+    }
+    if (item->savedWindowProc)
+      CallWindowProcW(reinterpret_cast<WNDPROC>(item->savedWindowProc), item->window, message, wp, lp);
+    return 1;
+  }
   if (message == WM_COMMAND && LOWORD(wp) == id) {
     if (In(kInputEdits, id) && (HIWORD(wp) == EN_KILLFOCUS || HIWORD(wp) == EN_CHANGE)) {
       CtlCommand(ctx, dialog, item, wp, lp);
@@ -192,6 +227,7 @@ int InputDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item,
   }
   if (message == WM_VSCROLL && In(kInputSpins, id) && item->window &&
       reinterpret_cast<HWND>(lp) == item->window) {
+    SizeRulesQuiet quiet(ctx, item);
     CtlMessage(ctx, dialog, item, message, wp, lp);
     return 1;
   }
