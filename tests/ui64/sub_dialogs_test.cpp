@@ -169,9 +169,7 @@ TEST_F(SubDialogTest, EveryModalSubDialogKeepsOrDropsItsChange) {
 // The custom-size dialog as the width's rule opens it from the basic page:
 // OK keeps the change, the modules hear of it, the sheet's Apply is enabled
 // and the page shows it; Cancel drops it.
-// Off until the preset module's page handler leaves the sheet's Apply alone
-// when a sub-dialog over the page is cancelled.
-TEST_F(SubDialogTest, DISABLED_RuleOpensTheCustomSizeDialog) {
+TEST_F(SubDialogTest, RuleOpensTheCustomSizeDialog) {
   HWND page = Open(1002);
   ASSERT_NE(page, nullptr);
   OptSet(ctx_, dmPaperSize, 7256);

@@ -145,16 +145,20 @@ void FillChooser(DriverContext* ctx, DialogItem* item) {
   SendMessageW(combo, CB_SETCURSEL, slot >= 0 ? static_cast<WPARAM>(slot) : static_cast<WPARAM>(-1), 0);
 }
 
-void ChooserChanged(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+// Any command of a chooser: the preset it shows put in force when it is not
+// the one in force already. True when it was.
+bool ChooserChanged(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+  if (!item->window) return false;
   const LRESULT chosen = SendMessageW(item->window, CB_GETCURSEL, 0, 0);
-  if (chosen < 0 || chosen >= kSlots) return;
+  if (chosen < 0 || chosen >= kSlots) return false;
   const auto data =
       static_cast<UINT64>(SendMessageW(item->window, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
-  if (data == OptGet(ctx, opt::kdmPresetNo)) return;
+  if (data == OptGet(ctx, opt::kdmPresetNo)) return false;
   ListFreePresetSnapshots(ctx);
   SelectSlot(ctx, dialog, static_cast<int>(chosen));
   if (dialog->window)
     SendMessageW(GetParent(dialog->window), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog->window), 0);
+  return true;
 }
 
 // The maintenance dialog opened from a page; afterwards its selection is
@@ -195,8 +199,11 @@ int PageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD 
       return 1;
     }
     if (message == WM_COMMAND && LOWORD(wp) == id) {
-      if (HIWORD(wp) == CBN_SELCHANGE) ChooserChanged(ctx, dialog, item);
-      return 1;
+      // The selection is the module's; the chooser's other notifications
+      // (its focus leaving as a dialog opens over the page) change nothing
+      // and are left to the combo.
+      const bool changed = ChooserChanged(ctx, dialog, item);
+      return changed || HIWORD(wp) == CBN_SELCHANGE ? 1 : 0;
     }
     if (message == WM_PAINT) {
       const int slot = CurrentSlot(ctx);
