@@ -23,6 +23,7 @@
 #include "common/settingsfiles/user_settings_files.h"
 #include "common/sys/printer_facts.h"
 #include "common/tables/option_ids.h"
+#include "common/units/length_units.h"
 #include "common/text/ui_language.h"
 #include "common/valuemap/option_choices.h"
 #include "common/valuemap/user_units.h"
@@ -156,6 +157,49 @@ TEST_F(ModulePagesTest, CustomSizeOutsideTheLimitsIsRefused) {
   const std::u16string name = Ini(s, u"wdmFreeSizeName");
   ASSERT_EQ(Run(1017, "pick 2364 2\ntype 2365 Gone\ncancel\n"), IDCANCEL);
   EXPECT_EQ(Ini(s, u"wdmFreeSizeName"), name);
+}
+
+// Inch display: the size fields show the exact 0.01-inch values (not ones
+// recomputed from 1/1200 inch), also where the device value and the exact
+// value part by more than a display step; a millimetre display shows the
+// device value.
+TEST_F(ModulePagesTest, CustomSizeFieldsShowTheExactInchValues) {
+  OptSetRaw(ctx_, dmPaperSize, 256);
+  OptSetRaw(ctx_, wdmInputFreeSizeType, 1);
+  struct Case {
+    DWORD unit;
+    UINT64 inchWidth, inchLength;
+    LONG tenthMmWidth, tenthMmLength;
+    std::u16string width, length;
+  };
+  const Case cases[] = {
+      {1, 393, 590, 1000, 1500, u"3.93", u"5.90"},
+      {1, 850, 1100, 2159, 2794, u"8.50", u"11.00"},
+      {0, 393, 590, 1000, 1500, u"100", u"150"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Text(c.width));
+    OptSetRaw(ctx_, kdmDspUnit, c.unit);
+    OptSetRaw(ctx_, wdmDspUnit, c.unit);
+    OptSetRaw(ctx_, kdmPaperINCHWidth, c.inchWidth);
+    OptSetRaw(ctx_, kdmPaperINCHLength, c.inchLength);
+    OptSetRaw(ctx_, kdmPaperFreeSizeWidth, OptUserToDevice(kUserUnitTenthMm, c.tenthMmWidth, 1200));
+    OptSetRaw(ctx_, kdmPaperFreeSizeLength, OptUserToDevice(kUserUnitTenthMm, c.tenthMmLength, 1200));
+    std::u16string width, length;
+    ui::SetScript({[&] {
+                     auto text = [](int id) {
+                       WCHAR t[64] = {};
+                       GetWindowTextW(ui::Control(id), t, 64);
+                       return std::u16string(reinterpret_cast<const char16_t*>(t));
+                     };
+                     width = text(2689);
+                     length = text(2682);
+                   },
+                   [] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
+    ASSERT_EQ(UcfRunSubDialog(ctx_, 1041, host_), IDCANCEL);
+    EXPECT_EQ(width.substr(0, c.width.size()), c.width) << Text(width);
+    EXPECT_EQ(length.substr(0, c.length.size()), c.length) << Text(length);
+  }
 }
 
 // ---- presets

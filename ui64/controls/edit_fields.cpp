@@ -1,5 +1,6 @@
 #include "ui64/controls/edit_fields.h"
 
+#include <climits>
 #include <cwchar>
 
 #include "common/context/dialog_records.h"
@@ -140,16 +141,24 @@ void FormatValue(DriverContext* ctx, const DialogItem* item, LONG value, LONG di
   FormatShown(ctx, shown, divisor, range, hasRange, text, capacity);
 }
 
-// An event whose block the modules answer: the answer (0: none).
+// An event whose block (the item and a 64-bit value) the modules answer:
+// the answer (0: none), in the display unit for the shown and compared value.
 LONG AskModules(DriverContext* ctx, DWORD event, DialogItem* item) {
-  CtlItemValueEvent e{item, 0};
+  UcfItemValueEvent e{item, 0};
   CtxSendEvent(ctx, event, &e);
-  return e.value;
+  return e.value < LONG_MIN || e.value > LONG_MAX ? 0 : static_cast<LONG>(e.value);
 }
-// An event that tells the modules a value.
-void TellModules(DriverContext* ctx, DWORD event, DialogItem* item, LONG value) {
-  CtlItemValueEvent e{item, value};
-  CtxSendEvent(ctx, event, &e);
+// The value typed into a field, in the display unit for lengths (the modules
+// keep exact display values from it).
+void TellTyped(DriverContext* ctx, DialogItem* item, LONG shown) {
+  UcfItemValueEvent e{item, shown};
+  CtxSendEvent(ctx, kEventNumberTyped, &e);
+}
+// The value stored at focus loss, in the option's own unit (1/1200 inch for
+// lengths).
+void TellLeft(DriverContext* ctx, DialogItem* item, LONG value) {
+  UcfItemDeviceEvent e{item, value};
+  CtxSendEvent(ctx, kEventNumberLeft, &e);
 }
 
 }  // namespace
@@ -348,7 +357,7 @@ int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
           return 0;
       }
       if (value == static_cast<LONG>(OptGetItemValue(ctx, item))) return 0;
-      TellModules(ctx, kEventNumberTyped, item, value);
+      TellTyped(ctx, item, InDisplayUnit(item) ? shown : value);
       OptSetItemValue(ctx, item, static_cast<UINT64>(static_cast<DWORD>(value)));
       return 1;
     }
@@ -390,7 +399,7 @@ int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
       answered ? (InDisplayUnit(item) ? static_cast<LONG>(OptSetInUserUnit(ctx, 0, answer)) : answer)
                : option;
   if (parsed != compare) {
-    if (answered) TellModules(ctx, kEventNumberLeft, item, parsed);
+    if (answered) TellLeft(ctx, item, parsed);
     OptSetItemValue(ctx, item, static_cast<UINT64>(static_cast<DWORD>(parsed)));
   }
   DlgOnValueChange(ctx, dialog, item, 0, FALSE);
@@ -403,7 +412,7 @@ int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
       const LONG limit = user < least ? least : user > greatest ? greatest : user;
       if (limit != user) {
         const auto device = static_cast<LONG>(OptSetInUserUnit(ctx, 0, limit));
-        TellModules(ctx, kEventNumberLeft, item, device);
+        TellLeft(ctx, item, device);
         OptSetItemValue(ctx, item, static_cast<UINT64>(static_cast<DWORD>(device)));
       }
     }
