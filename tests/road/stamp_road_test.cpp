@@ -1,0 +1,117 @@
+// The watermark list's road through the host tool on the sample printer: a
+// text stamp made from the Layout page's "new text stamp" button, switched on
+// and confirmed with the sheet's OK; the `changed:` lines name the stamp in
+// force and the model INI holds it as the next entry of the list. A stamp
+// text typed past its length is kept to the field's length; a cancelled
+// stamp dialog adds nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sandbox.h"
+#include "platform/win32.h"
+#include "tests/support/host_tool.h"
+#include "tests/support/sandbox_test.h"
+
+namespace {
+
+constexpr size_t kStampTextChars = 32;  // the text field's length
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+class StampRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = kelptest::MakeTempDir("kelp-stamp-road");
+    ASSERT_FALSE(root_.empty());
+    int status = -1;
+    const std::string text = kelptest::RunHost(root_, "main", &status);
+    ASSERT_EQ(status, 0) << text;
+    // "  model INI <path> [<section>]"
+    const std::string mark = "  model INI ";
+    const size_t at = text.find(mark);
+    ASSERT_NE(at, std::string::npos) << text;
+    const size_t end = text.find(" [", at);
+    ini_ = text.substr(at + mark.size(), end - at - mark.size());
+  }
+  void TearDown() override { kelptest::RemoveTree(root_); }
+
+  std::string Sheet(const std::string& script) {
+    const std::string file = root_ + "/script.txt";
+    std::ofstream(file) << script;
+    int status = -1;
+    const std::string text = kelptest::RunHost(root_, "sheet \"KELP Sample\" --script " + file, &status);
+    EXPECT_EQ(status, 0) << text;
+    return text;
+  }
+  // A key of the model INI (the stamp list lies in the UI language's
+  // sections: "us" for the count, "Stamp<n>us" for entry n).
+  std::string Ini(const std::string& section, const std::string& key) {
+    EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
+    std::u16string file(ini_.begin(), ini_.end()), s(section.begin(), section.end()), k(key.begin(), key.end());
+    WCHAR out[1025] = {};
+    GetPrivateProfileStringW(reinterpret_cast<LPCWSTR>(s.c_str()), reinterpret_cast<LPCWSTR>(k.c_str()),
+                             TEXT(""), out, 1025, reinterpret_cast<LPCWSTR>(file.c_str()));
+    std::string text;
+    for (const WCHAR* p = out; *p; ++p) text += static_cast<char>(*p);
+    return text;
+  }
+  int Count() { return std::stoi("0" + Ini("us", "StampCount")); }
+  static std::string Entry(int n) { return "Stamp" + std::to_string(n) + "us"; }
+
+  std::string root_, ini_;
+};
+
+TEST_F(StampRoad, TextStampAddedAndChosen) {
+  const int count = Count();
+  ASSERT_GT(count, 0) << "the sample's stamps";
+
+  // The new stamp's dialog: its name and text, OK; the watermark switched on;
+  // the sheet's OK.
+  std::string text = Sheet("page 2\nclick 2091\ntype 2310 Proof\ntype 2312 DRAFT COPY\nok\nclick 2088\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  const std::vector<std::string> changed = LinesWith(text, "changed:");
+  const std::string chosen = "changed: KPD_kdmWmID 0 -> " + std::to_string(count);
+  EXPECT_NE(std::find(changed.begin(), changed.end(), chosen), changed.end()) << text;
+  EXPECT_NE(std::find(changed.begin(), changed.end(), "changed: KPD_kdmFuncSelectWaterMark 0 -> 1"),
+            changed.end())
+      << text;
+  EXPECT_EQ(Count(), count + 1);
+  EXPECT_EQ(Ini(Entry(count), "wdmWmCharName"), "Proof");
+  EXPECT_EQ(Ini(Entry(count), "wdmWmChar"), "DRAFT COPY");
+  EXPECT_EQ(Ini(Entry(count), "kdmWmKind"), "1") << "a text stamp";
+
+  // Read back: the next sheet lists the stamp.
+  text = Sheet("cancel\n");
+  EXPECT_NE(text.find("ComboBox        2089 selection 0 (" + std::to_string(count + 1) + " entries)"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(StampRoad, TextPastItsLengthIsKeptToTheFieldAndACancelAddsNothing) {
+  const int count = Count();
+  const std::string typed(kStampTextChars + 8, 'W');
+  std::string text = Sheet("page 2\nclick 2091\ntype 2310 Long\ntype 2312 " + typed + "\nok\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  ASSERT_EQ(Count(), count + 1);
+  EXPECT_EQ(Ini(Entry(count), "wdmWmChar"), std::string(kStampTextChars, 'W'))
+      << "nothing past the field's length is stored";
+
+  // The stamp dialog cancelled, then the sheet confirmed: the list as it was.
+  text = Sheet("page 2\nclick 2091\ntype 2310 Other\ncancel\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  EXPECT_EQ(Count(), count + 1);
+  EXPECT_EQ(Ini(Entry(count + 1), "wdmWmCharName"), "");
+}
+
+}  // namespace
