@@ -58,7 +58,8 @@ class StampRoad : public ::testing::Test {
   // sections: "us" for the count, "Stamp<n>us" for entry n).
   std::string Ini(const std::string& section, const std::string& key) {
     EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
-    std::u16string file(ini_.begin(), ini_.end()), s(section.begin(), section.end()), k(key.begin(), key.end());
+    std::u16string file(ini_.begin(), ini_.end()), s(section.begin(), section.end()),
+        k(key.begin(), key.end());
     WCHAR out[1025] = {};
     GetPrivateProfileStringW(reinterpret_cast<LPCWSTR>(s.c_str()), reinterpret_cast<LPCWSTR>(k.c_str()),
                              TEXT(""), out, 1025, reinterpret_cast<LPCWSTR>(file.c_str()));

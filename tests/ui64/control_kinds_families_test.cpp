@@ -370,7 +370,8 @@ TEST_F(ControlFamiliesTest, PresetListAppliesAPreset) {
   }
   EXPECT_EQ(OptGetRaw(ctx_, kdmFuncSelectDuplex), duplex) << "drawing the cells changes nothing";
   for (const char16_t* name : {u"Standard", u"Travel"})
-    EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << "each cell draws its preset's name";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end())
+        << "each cell draws its preset's name";
 }
 
 // The option check list toggles the selected row's option on a space; a
