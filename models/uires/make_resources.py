@@ -775,6 +775,9 @@ def write_pictures():
         6001: ("machine", machine()),
         6002: ("page_portrait", page(50, 69, False)),
         6003: ("page_landscape", page(68, 50, True)),
+        # The page pictures of the page preview, portrait and landscape.
+        6007: ("page_landscape", page(68, 50, True)),
+        6008: ("page_portrait", page(50, 69, False)),
         6004: ("tray_1", tray(BLUE)),
         6005: ("tray_2", tray(GREEN)),
         220: ("face_up", arrow("up")),

@@ -853,6 +853,17 @@ BOOL WINAPI ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPC
   if (rect && (options & ETO_OPAQUE)) ras.Fill(*rect, Px(d->st.back));
   if (!(options & ETO_OPAQUE) && d->st.bk_mode == OPAQUE)
     ras.Fill(RECT{ox, oy, ox + ext.cx, oy + ext.cy}, Px(d->st.back));
+  // The layer has no glyphs: in a bitmap each character other than a blank
+  // leaves a bar of the text colour across the middle of its cell.
+  if (Target(d) && !s.empty() && ext.cy > 0) {
+    int x0 = ox;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const int x1 = x0 + static_cast<int>(user::TextExtent(f, std::u16string_view(s).substr(i, 1)).cx);
+      if (s[i] != u' ' && x1 - 1 > x0)
+        ras.Fill(RECT{x0, oy + ext.cy / 4, x1 - 1, oy + ext.cy - ext.cy / 4}, Px(d->st.text));
+      x0 = x1;
+    }
+  }
   if (d->st.align & TA_UPDATECP) d->st.pos.x += ext.cx;
   return TRUE;
 }

@@ -5,7 +5,8 @@
 // with its controls and what they show, runs the user's script of actions
 // (docs/sheets.md) and tells how the sheet closed and which options it
 // changed ("changed:" lines). With --png each page's controls are drawn
-// (boxes, texts, states) into DIR/page-N.png; with --out the device mode the
+// (boxes, texts, states) into DIR/page-N.png, and the script line "draw NAME"
+// draws the current page as it shows then into DIR/NAME.png; with --out the device mode the
 // document sheet handed back is written to FILE. The sheet runs as the
 // sandbox's administrator, or with --user as an ordinary user of that name;
 // the printer sheet gets the printer as the printing system opens it for
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +100,66 @@ void ShowPages(const std::string& pngDir) {
   ui::SelectTab(ui::FindDescendant(sheet, kTabControl), 0);
 }
 
+// ---- the host's own script verb: "draw NAME" writes the current page, as
+// it shows at that moment, to DIR/NAME.png (with --png DIR). The script is
+// cut at those lines; each piece runs as the window layer's script, and the
+// drawing comes between the pieces.
+struct ScriptPiece {
+  std::string lines;
+  std::string draw;  // the picture's name after the piece, or empty
+};
+
+bool IsPictureName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+      return false;
+  return true;
+}
+
+bool SplitScript(const std::string& script, bool hasPng, std::vector<ScriptPiece>* pieces,
+                 std::string* error) {
+  pieces->assign(1, ScriptPiece{});
+  std::istringstream in(script);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string verb, name, rest;
+    words >> verb >> name >> rest;
+    if (verb != "draw") {
+      pieces->back().lines += line + "\n";
+      continue;
+    }
+    if (!IsPictureName(name) || !rest.empty() || !hasPng) {
+      *error = "line " + std::to_string(number) + ": draw takes one picture name (letters, digits, - and _)" +
+               (hasPng ? "" : " and needs --png DIR");
+      return false;
+    }
+    pieces->back().draw = name;
+    pieces->push_back(ScriptPiece{});
+  }
+  return true;
+}
+
+void RunPieces(std::shared_ptr<std::vector<ScriptPiece>> pieces, size_t at, std::string pngDir, bool* ok,
+               std::string* error) {
+  if (at >= pieces->size()) return;
+  const ScriptPiece& piece = (*pieces)[at];
+  if (!ui::SetScriptText(piece.lines, error)) {
+    *ok = false;
+    return;
+  }
+  if (piece.draw.empty()) return;
+  ui::AddStep([pieces, at, pngDir, ok, error] {
+    ui::Pump();
+    HWND page = ui::CurrentPage(ui::ActiveWindow());
+    const std::string file = (fs::path(pngDir) / ((*pieces)[at].draw + ".png")).string();
+    std::printf("    %s %s\n", page && DrawPagePicture(page, file) ? "drew" : "cannot write", file.c_str());
+    RunPieces(pieces, at + 1, pngDir, ok, error);
+  });
+}
+
 // The library's PrinterProperties, as the printing system calls it.
 BOOL PrinterSheet(HANDLE printer) {
   DWORD needed = 0;
@@ -169,7 +231,9 @@ int RunSheet(const Options& opt) {
   ui::AddStep([&] {
     ShowPages(pngDir);
     if (!script.empty()) {
-      scriptOk = ui::SetScriptText(script, &error);
+      auto pieces = std::make_shared<std::vector<ScriptPiece>>();
+      scriptOk = SplitScript(script, !pngDir.empty(), pieces.get(), &error);
+      if (scriptOk) RunPieces(pieces, 0, pngDir, &scriptOk, &error);
     } else {
       ui::AddStep([] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); });
     }

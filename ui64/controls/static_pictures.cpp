@@ -8,6 +8,7 @@
 #include "common/context/feature_modules.h"
 #include "common/description/desc_lookups.h"
 #include "common/description/desc_records.h"
+#include "common/lookup/picture_parts.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/tables/option_ids.h"
@@ -15,6 +16,7 @@
 #include "common/valuemap/option_choices.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
+#include "ui64/resources/preview.h"
 #include "ui64/resources/ui_resources.h"
 
 namespace {
@@ -27,6 +29,9 @@ constexpr UINT kTrayNameSeparator = 854;
 constexpr WORD kFeedPictureLong = 6194;
 constexpr WORD kFeedPictureShort = 6193;
 constexpr int kNameOnlyTray = 29;
+constexpr UINT64 kLandscape = 2;  // DMORIENT_LANDSCAPE
+constexpr WORD kPagePicturePortrait = 6008;
+constexpr WORD kPagePictureLandscape = 6007;
 
 bool IsPickOne(const DialogItem* item) {
   return item->node && (DescNodeFlags(item->node) & kDescPickOne) != 0;
@@ -218,9 +223,15 @@ int CtlActivateNextValue(DriverContext* ctx, DialogDesc*, DialogItem* item, UINT
 }
 
 void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HDC dc, const RECT* rect) {
-  if (!item->node) return;
-  const DescValueEntry* first = CtlFirstValueEntry(item->node);
-  if (!first) return;
+  // The pictures of the values: the node's, else (a page overview that the
+  // description gives no values) the page picture of the orientation.
+  WORD fallback[1] = {0};
+  const DescValueEntry* first = item->node ? CtlFirstValueEntry(item->node) : nullptr;
+  if (!first) {
+    if (!CtlAuxList(item, kAuxOverview)) return;
+    fallback[0] =
+        OptGetRaw(ctx, opt::dmOrientation) == kLandscape ? kPagePictureLandscape : kPagePicturePortrait;
+  }
   HWND window = CtlWindowOf(dialog, item);
   RECT area{};
   if (rect) {
@@ -230,31 +241,93 @@ void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, H
   } else {
     return;
   }
+  DWORD flags = 0;
+  ColourAdjust adjust = kColourNeutral;
+  if (const WORD* words = CtlAuxList(item, kAuxColourSliders)) {
+    LONG* values[6] = {&adjust.lightness, &adjust.contrast, &adjust.colourfulness,
+                       &adjust.red,       &adjust.green,    &adjust.blue};
+    for (int i = 0; i < 6; ++i) *values[i] = static_cast<LONG>(OptGetRaw(ctx, words[3 + i])) + 50;
+    flags = kPictureBase;
+  }
   const HDC saved = CtlPaintDc();
   if (dc) CtlSetPaintDc(dc);
-  CtlDrawTarget t = CtlBeginDraw(window);
-  if (t.dc) {
-    // The composition's background: white for the page overviews, else the
-    // dialog's face.
-    const bool white = CtlAuxList(item, kAuxOverview) != nullptr;
-    FillRect(t.dc, &area, GetSysColorBrush(white ? COLOR_WINDOW : COLOR_BTNFACE));
-    const DWORD current = ShownValue(ctx, item);
-    const bool greyed = CtlIsGreyed(item);
+  // The composition's background: white for the page overviews, else the
+  // dialog's face.
+  const bool white = CtlAuxList(item, kAuxOverview) != nullptr;
+  UiResSetPreviewBackground(GetSysColor(white ? COLOR_WINDOW : COLOR_BTNFACE));
+  UiResSetPreviewAdjust(adjust);
+  UiResBeginPreview(ctx);
+  const DWORD current = first ? ShownValue(ctx, item) : 0;
+  const bool greyed = CtlIsGreyed(item);
+  const RECT origin{0, 0, area.right - area.left, area.bottom - area.top};
+  bool overlaid = false;
+  auto drawValue = [&](WORD id) {
+    UcfPictureLevelEvent level{item, id, 0xFFFF};
+    CtxSendEvent(ctx, kEventPicturePartLevel, &level);
+    if (level.level != 0xFFFF) {
+      ColourAdjust one = kColourNeutral;
+      one.lightness = level.level + 50;
+      UiResSetPreviewAdjust(one);
+      flags = kPictureBase;
+    }
+    if (!UiResDrawPreview(ctx, dialog, item, rect ? nullptr : window, rect, id, flags)) {
+      // A value without a picture shows as its name.
+      SIZE size{};
+      if (HDC back = UiResPreviewBuffer(&size)) {
+        CtlDrawValue(ctx, back, RECT{0, 0, size.cx, size.cy}, id, greyed);
+      } else {
+        CtlDrawTarget t = CtlBeginDraw(window);
+        if (t.dc) CtlDrawValue(ctx, t.dc, area, id, greyed);
+        CtlEndDraw(t);
+      }
+    }
+    const int list = CtlOverlayList(id);
+    if (list && !overlaid) {
+      overlaid = true;
+      CtlPreviewEvent e{item, list == 1 ? 50 : 68, list == 1 ? 69 : 50, dc, origin, 0};
+      CtxSendEvent(ctx, kEventPreviewDrawn, &e);
+    }
+  };
+  if (first) {
     for (const DescValueEntry* e = first; e; e = OptNextValueEntry(item->node, e)) {
       const WORD id = OptGetEntryValueId(item->node, e, nullptr);
       if (id == 0) break;
       if (current != 0 && current != id) continue;
       if (RuleIsValueDisabled(item->node, id, ctx)) continue;
-      CtlDrawValue(ctx, t.dc, area, id, greyed);
+      drawValue(id);
       if (IsPickOne(item)) break;
+      flags = kPictureOverDrawn;
     }
-    if (item->controlId == 0) {
-      CtlPictureOverlayEvent e{item, RECT{0, 0, area.right - area.left, area.bottom - area.top}, 0};
-      CtxSendEvent(ctx, kEventPictureOverlay, &e);
-    }
+  } else {
+    drawValue(fallback[0]);
   }
-  CtlEndDraw(t);
+  if (item->controlId == 0) {
+    // A module's own overlay goes into the composition.
+    SIZE size{};
+    HDC back = UiResPreviewBuffer(&size);
+    const HDC before = CtlPaintDc();
+    if (back) CtlSetPaintDc(back);
+    CtlPictureOverlayEvent e{item, origin, 0};
+    CtxSendEvent(ctx, kEventPictureOverlay, &e);
+    CtlSetPaintDc(before);
+  }
+  UiResEndPreview(ctx, rect ? nullptr : window, rect);
+  UiResSetPreviewAdjust(kColourNeutral);
+  UiResSetPreviewBackground(GetSysColor(COLOR_BTNFACE));
   CtlSetPaintDc(saved);
+}
+
+int CtlOverlayList(WORD pictureId) {
+  static constexpr WORD kListA[] = {6001, 6004, 6005, 6008, 6009, 6011, 6013, 6016, 6017, 6019, 6021,
+                                    6023, 6025, 6027, 6029, 6031, 6033, 6037, 6040, 6043, 6046, 7414};
+  static constexpr WORD kListB[] = {6002, 6003, 6006, 6007, 6010, 6012, 6014, 6015, 6018,
+                                    6020, 6022, 6024, 6026, 6028, 6030, 6032, 6034, 6035,
+                                    6036, 6038, 6039, 6041, 6042, 6044, 6045, 7415};
+  for (WORD id : kListA)
+    if (id == pictureId) return 1;
+  for (WORD id : kListB)
+    if (id == pictureId) return 2;
+  return 0;
 }
 
 int CtlPaintTrayLabelEx(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, int tray,

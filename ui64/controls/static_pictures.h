@@ -32,6 +32,22 @@ struct CtlPictureOverlayEvent {
 };
 inline constexpr DWORD kEventPictureOverlay = 29;
 
+// The block of event 7: a module draws its overlays over a page picture of
+// the composition; the page is centreX x centreY preview pixels (the
+// percentages of the picture at which the overlay is centred) on `rect`.
+struct CtlPreviewEvent {
+  DialogItem* item;
+  LONG centreX;
+  LONG centreY;
+  HDC dc;
+  RECT rect;
+  LONG pictureIndex;
+};
+
+// Which overlay list a picture is on: 1 (a portrait page, overlay centred
+// at 50 % x 69 %), 2 (a landscape page, 68 % x 50 %) or 0.
+int CtlOverlayList(WORD pictureId);
+
 // Tray labels: mode 0 the whole label, 1 without the media type, 2 the name
 // only. WM_ERASEBKGND posts WM_PAINT and answers 1; WM_PAINT paints and
 // answers 1; other messages 0.

@@ -25,6 +25,7 @@
 #include "ui64/modules/module_dialogs.h"
 #include "ui64/modules/ui_module_handlers.h"
 #include "ui64/sheets/page_refresh.h"
+#include "ui64/sheets/tray_labels.h"
 
 namespace {
 
@@ -266,11 +267,33 @@ void ChapterChecked(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   }
 }
 
+// The tray labels of the cover, mark, back-cover, reverse-cover and chapter
+// dialogs and the cover page: the whole label, without the media type, or
+// the name only, for the tray the label stands for.
+int CoverTrayLabel(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message) {
+  static constexpr WORD kCoverDialogs[] = {1030, 1031, 1043, 4014, kChapterDialog, kCoverPage};
+  if (std::find(std::begin(kCoverDialogs), std::end(kCoverDialogs), dialog->id) == std::end(kCoverDialogs))
+    return 0;
+  static constexpr WORD kFull[] = {2458, 2462, 2518, 2754, 2772};
+  static constexpr WORD kNoMedia[] = {2459, 2519, 2760, 2782};
+  const WORD id = item->controlId;
+  const int tray = CtlTrayOfLabel(id);
+  if (tray < 0) return 0;
+  if (std::find(std::begin(kFull), std::end(kFull), id) != std::end(kFull))
+    return CtlPaintTrayLabel(ctx, dialog, item, message, tray);
+  if (std::find(std::begin(kNoMedia), std::end(kNoMedia), id) != std::end(kNoMedia))
+    return CtlPaintTrayLabelNoMedia(ctx, dialog, item, message, tray);
+  if (id == 2463) return CtlPaintTrayLabelNameOnly(ctx, dialog, item, message, tray);
+  return 0;
+}
+
 }  // namespace
 
 int UcfChapterUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
                         LPARAM lp, void*) {
   if (!ctx || !ctx->work || !dialog || !item) return 0;
+  if (message == WM_PAINT || message == WM_ERASEBKGND)
+    if (const int answer = CoverTrayLabel(ctx, dialog, item, message)) return answer;
   if (dialog->id != kChapterDialog && dialog->id != kCoverPage) return 0;
   const WORD id = item->controlId;
   if (id == kDialogList || id == kPageList) {

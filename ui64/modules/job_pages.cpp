@@ -33,6 +33,7 @@
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refresh.h"
+#include "ui64/sheets/tray_labels.h"
 #include "ui64/sheets/value_change.h"
 
 namespace {
@@ -44,6 +45,8 @@ constexpr WORD kPresetPage = 1001;
 constexpr WORD kBasicPage = 1002;
 constexpr WORD kFinishPage = 1004;
 constexpr WORD kDevicePage = 1010;
+constexpr WORD kTrayPicture = 2159;
+constexpr WORD kDevicePageLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 2539, 2540};
 constexpr WORD kTrayNamePage = 1015;
 constexpr WORD kJobType = 1019;
 constexpr WORD kVersion = 1025;
@@ -617,6 +620,13 @@ int DevicePageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
                       LPARAM) {
   if (!item) return 0;
   const WORD c = item->controlId;
+  if (c == kTrayPicture) {
+    // The machine picture's message reaches the tray labels around it.
+    for (WORD label : kDevicePageLabels)
+      if (DialogItem* l = TblFindDialogItem(ctx, dialog, label))
+        CtlPaintTrayLabelByItem(ctx, dialog, l, message);
+    return 0;
+  }
   if (message == WM_COMMAND && UcfIsOwnCommand(item, message, wp)) {
     if (c == 2160) {
       if (BidiUpdateWithProgress(ctx, dialog->window) == 0) {
@@ -652,8 +662,9 @@ int DevicePageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
     UiResLoadLibraryString(ctx, OptIsLetterRegion(ctx) ? kStringRegionLetter : kStringRegionOther, text,
                            kTextChars, TRUE);
     SetWindowTextW(item->window, text);
+    return 0;
   }
-  return 0;
+  return CtlPaintTrayLabelByItem(ctx, dialog, item, message);
 }
 
 // The tray-name fields say which output tray is in edit while they have the

@@ -22,9 +22,11 @@
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/controls/static_pictures.h"
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/modules/module_dialogs.h"
 #include "ui64/modules/ui_module_handlers.h"
+#include "ui64/resources/preview.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refresh.h"
 #include "ui64/sheets/value_change.h"
@@ -398,6 +400,13 @@ int UiWatermarkEventHandler(DriverContext* ctx, DWORD event, void* params, void*
     block->item->state =
         static_cast<WORD>((block->item->state & ~kItemEnableStateMask) | (1u << kItemEnableStateShift));
     block->answer = 1;
+    return 1;
+  }
+  if (event == kEventPreviewDrawn && params) {
+    // The stamp and the copy guard over the page picture of a preview.
+    auto* block = static_cast<CtlPreviewEvent*>(params);
+    CtlDrawWatermarkPreview(ctx, block->item, block->centreX, block->centreY, &block->rect);
+    CtlDrawCopyGuardPreview(ctx, block->item, block->centreX, block->centreY, &block->rect);
     return 1;
   }
   return UcfNoEvent(ctx, event, params, privateBlock);

@@ -235,7 +235,6 @@ INT_PTR OnApply(DriverContext* ctx, DialogDesc* dialog, HWND window) {
     Refresh(ctx, dialog, TRUE);
     if (document) CtxSendEvent(ctx, kEventDocumentApplied, nullptr);
     if (printer) {
-      if (g_joins.applyLocks) g_joins.applyLocks(ctx);
       LocksAfterCommit(ctx);
       // Every Apply of the printer sheet ends the lock change, also one whose
       // lock steps did not run: a later Apply must not take the settings of

@@ -79,9 +79,6 @@ struct DlgPageJoins {
   void (*tipTimer)(DriverContext* ctx, HWND window, WPARAM timer);
   void (*contextHelp)(DriverContext* ctx, HWND window, UINT msg, WPARAM wp, LPARAM lp);
   BOOL (*measureItem)(MEASUREITEMSTRUCT* measure);
-  // The printer page's lock data after an accepted apply (the setting-locks
-  // feature). Null: no lock data is written.
-  void (*applyLocks)(DriverContext* ctx);
   // DlgOpenSubDialog: runs the dialog `dialogId` (a modal sub-dialog, a
   // nested sheet or a file dialog, by its flags) over `parent` with the
   // settings kept or dropped by how it closed; the closing command (2 when

@@ -1,0 +1,189 @@
+// The composed page preview of the basic page checked against the pictures
+// it is made of: the page picture where no overlay covers it, the stamp
+// inside its overlay only, the copy guard where its previews show it.
+#include <algorithm>
+#include <vector>
+
+#include "common/optionkeys/option_keys.h"
+#include "common/tables/option_ids.h"
+#include "tests/ui64/sheet_page_fixture.h"
+#include "ui64/controls/control_paint.h"
+#include "ui64/controls/static_pictures.h"
+#include "ui64/resources/pictures.h"
+#include "ui64/resources/preview.h"
+
+namespace kelptest {
+namespace {
+
+constexpr WORD kBasicPage = 1002;
+constexpr WORD kPreview = 2039;
+constexpr LONG kW = 90, kH = 100;  // the rectangle the preview is painted into
+
+struct Pixels {
+  LONG w = 0, h = 0;
+  std::vector<COLORREF> px;
+  COLORREF At(LONG x, LONG y) const { return px[static_cast<size_t>(y * w + x)]; }
+};
+
+Pixels Read(HDC dc, LONG w, LONG h) {
+  Pixels p{w, h, {}};
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x) p.px.push_back(GetPixel(dc, x, y));
+  return p;
+}
+
+class PagePreviewTest : public SheetPageTest {
+ protected:
+  // The preview painted into a white bitmap of kW x kH.
+  Pixels Paint() {
+    DialogItem* item = Item(kBasicPage, kPreview);
+    EXPECT_NE(item, nullptr);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kW, kH);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, kW, kH};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (item) CtlPaintPicture(ctx_, Dialog(kBasicPage), item, dc, &all);
+    Pixels p = Read(dc, kW, kH);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return p;
+  }
+  Pixels Picture(WORD id) {
+    HBITMAP bitmap = UiResLoadBitmap(ctx_, id);
+    EXPECT_NE(bitmap, nullptr) << id;
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    Pixels p = Read(dc, info.bmWidth, info.bmHeight);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(bitmap);
+    return p;
+  }
+  void Stamp(bool on) {
+    OptSetRaw(ctx_, opt::kdmFuncSelectWaterMark, on ? 1 : 0);
+    OptSetRaw(ctx_, opt::kdmWmKind, 1);
+    OptSetString(ctx_, OptFindKey(ctx_, opt::wdmWmChar), TEXT("DRAFT"));
+    OptSetRaw(ctx_, opt::wdmWmDensity, 100);  // black
+    OptSetRaw(ctx_, opt::wdmWmColor, 0);
+    OptSetRaw(ctx_, opt::wdmWmFontPoint, 72);
+    OptSetRaw(ctx_, opt::wdmWmAngle, 0);
+    OptSetRaw(ctx_, opt::wdmWmEffect, 1);  // framed
+    OptSetRaw(ctx_, opt::wdmWmPosi, 0);    // centred
+    OptSetRaw(ctx_, opt::wdmWmPosiTile, 0);
+    OptSetRaw(ctx_, opt::wdmWmOpaque, 0);
+    // An A4 page at 600 dpi: the shorter side is 8 inches of the 50 preview pixels.
+    OptSetRaw(ctx_, opt::kdmDstPaperWidthDot, 4960);
+    OptSetRaw(ctx_, opt::kdmDstPaperLengthDot, 7016);
+    OptSetRaw(ctx_, opt::kdmDstResolutionW, 600);
+  }
+};
+
+TEST_F(PagePreviewTest, PagePictureWithTheStampOverlay) {
+  ASSERT_NE(Open(kBasicPage), nullptr);
+  struct Case {
+    const char* what;
+    UINT64 orientation;
+    WORD picture;
+    LONG pageW, pageH;  // the overlay's page in preview pixels
+  } const cases[] = {{"portrait", 1, 6008, 50, 69}, {"landscape", 2, 6007, 68, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OptSetRaw(ctx_, opt::dmOrientation, c.orientation);
+    const Pixels picture = Picture(c.picture);
+    ASSERT_GT(picture.w, 0);
+    Stamp(false);
+    record_.events.clear();
+    const Pixels off = Paint();
+    // The modules were asked for the picture's level and its overlays.
+    EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), kEventPicturePartLevel), record_.events.end());
+    EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), kEventPreviewDrawn), record_.events.end());
+    // Without the stamp: the page picture centred, its key colour showing
+    // the white background, white around it.
+    const LONG x0 = kW / 2 - picture.w / 2, y0 = kH / 2 - picture.h / 2;
+    int mismatches = 0;
+    for (LONG y = 0; y < kH; ++y)
+      for (LONG x = 0; x < kW; ++x) {
+        const bool inside = x >= x0 && x < x0 + picture.w && y >= y0 && y < y0 + picture.h;
+        COLORREF want = RGB(255, 255, 255);
+        if (inside && picture.At(x - x0, y - y0) != kPictureKeyColour) want = picture.At(x - x0, y - y0);
+        if (off.At(x, y) != want) ++mismatches;
+      }
+    EXPECT_EQ(mismatches, 0);
+
+    // The copy guard shows on its own dialog's previews only.
+    OptSetRaw(ctx_, opt::kdmFuncSelectCopyProtect, 1);
+    EXPECT_EQ(Paint().px, off.px) << "copy guard over the basic page";
+    OptSetRaw(ctx_, opt::kdmFuncSelectCopyProtect, 0);
+
+    // With the stamp: changes inside the overlay's area only, and darker
+    // (the overlay is ANDed over the page).
+    Stamp(true);
+    const Pixels on = Paint();
+    const RECT overlay{kW / 2 - c.pageW / 2 - 1, kH / 2 - c.pageH / 2 - (c.pageW < c.pageH ? 2 : 3), 0, 0};
+    int changed = 0, outside = 0;
+    for (LONG y = 0; y < kH; ++y)
+      for (LONG x = 0; x < kW; ++x) {
+        if (on.At(x, y) == off.At(x, y)) continue;
+        const bool inside = x >= overlay.left && x < overlay.left + c.pageW - 2 && y >= overlay.top &&
+                            y < overlay.top + c.pageH - 2;
+        if (!inside) ++outside;
+        ++changed;
+        EXPECT_EQ(on.At(x, y) & off.At(x, y), on.At(x, y)) << x << "," << y;
+      }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(outside, 0);
+    // The stamp is centred: its frame crosses the middle row of the overlay.
+    const LONG midY = overlay.top + (c.pageH - 2) / 2;
+    int dark = 0;
+    for (LONG x = overlay.left; x < overlay.left + c.pageW - 2; ++x) dark += on.At(x, midY) == RGB(0, 0, 0);
+    EXPECT_GT(dark, 0);
+  }
+}
+
+// The copy guard's two previews: the printed page filled with the colour of
+// its density (0 white, 4 a dark grey), the copy showing the guard's text.
+TEST_F(PagePreviewTest, CopyGuardOverlayDensity) {
+  ASSERT_NE(Open(kBasicPage), nullptr);
+  DialogItem* printed = TblFindDialogItem(ctx_, nullptr, 2931);
+  ASSERT_NE(printed, nullptr);
+  OptSetRaw(ctx_, opt::kdmFuncSelectCopyProtect, 1);
+  OptSetRaw(ctx_, opt::kdmCopyProtectColor, 0);
+  struct Case {
+    UINT64 density;
+    BYTE channel;
+  } const cases[] = {{0, 255}, {4, 51}};
+  for (const Case& c : cases) {
+    OptSetRaw(ctx_, opt::kdmCopyProtectDensity, c.density);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kW, kH);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, kW, kH};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const HDC saved = CtlPaintDc();
+    CtlSetPaintDc(dc);
+    UiResBeginPreview(ctx_);
+    EXPECT_TRUE(UiResDrawPreview(ctx_, nullptr, printed, nullptr, &all, 6008, 0));
+    CtlDrawCopyGuardPreview(ctx_, printed, 50, 69, &all);
+    UiResEndPreview(ctx_, nullptr, &all);
+    CtlSetPaintDc(saved);
+    EXPECT_EQ(GetPixel(dc, kW / 2, kH / 2), RGB(c.channel, c.channel, c.channel)) << c.density;
+    // Outside the overlay the destination stays as it was.
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+  }
+}
+
+}  // namespace
+}  // namespace kelptest

@@ -1,0 +1,489 @@
+#include "ui64/resources/preview.h"
+
+#include <cmath>
+#include <vector>
+
+#include "common/context/dialog_records.h"
+#include "common/context/driver_context.h"
+#include "common/lookup/picture_parts.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/tables/option_ids.h"
+#include "ui64/controls/control_kinds.h"
+#include "ui64/controls/control_paint.h"
+
+namespace {
+
+// The state of the preview being composed (one sheet runs on one thread).
+struct PreviewState {
+  bool armed = false;
+  HDC back = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ before = nullptr;
+  SIZE size{};
+  bool baseKnown = false;
+  SIZE base{};
+  COLORREF background = RGB(255, 255, 255);
+  ColourAdjust adjust = kColourNeutral;
+};
+thread_local PreviewState g_preview;
+
+// The last composition shown in each window stays until the window's next
+// one, so that what the window shows can be read back from its drawing.
+struct Shown {
+  HWND window;
+  HBITMAP bitmap;
+};
+thread_local std::vector<Shown> g_shown;
+
+void KeepShown(HWND window, HBITMAP bitmap) {
+  for (Shown& s : g_shown)
+    if (s.window == window) {
+      DeleteObject(s.bitmap);
+      s.bitmap = bitmap;
+      return;
+    }
+  g_shown.push_back(Shown{window, bitmap});
+}
+
+void DropBackBuffer() {
+  PreviewState& p = g_preview;
+  if (p.back) {
+    SelectObject(p.back, p.before);
+    DeleteDC(p.back);
+  }
+  if (p.bitmap) DeleteObject(p.bitmap);
+  p.back = nullptr;
+  p.bitmap = nullptr;
+  p.before = nullptr;
+}
+
+LONG Width(const RECT& r) { return r.right - r.left; }
+LONG Height(const RECT& r) { return r.bottom - r.top; }
+
+// Draws the bitmap at (x, y) of `dest`, clipped to `clip`: key pixels show
+// the background (or, with kPictureOverDrawn, what is drawn already); an
+// opaque picture is copied whole; a base picture goes through the colour
+// adjustment.
+void Compose(HDC dest, const RECT& clip, LONG x, LONG y, HBITMAP bitmap, const SIZE& size, DWORD flags, BOOL grey) {
+  HDC source = CreateCompatibleDC(dest);
+  if (!source) return;
+  HGDIOBJ old = SelectObject(source, bitmap);
+  const PreviewState& p = g_preview;
+  for (LONG j = 0; j < size.cy; ++j) {
+    const LONG ty = y + j;
+    if (ty < clip.top || ty >= clip.bottom) continue;
+    for (LONG i = 0; i < size.cx; ++i) {
+      const LONG tx = x + i;
+      if (tx < clip.left || tx >= clip.right) continue;
+      COLORREF c = GetPixel(source, i, j);
+      if (c == CLR_INVALID) continue;
+      if ((flags & kPictureOpaque) == 0 && (flags & kPictureBase) == 0 && c == kPictureKeyColour) {
+        if ((flags & kPictureOverDrawn) != 0) continue;
+        c = p.background;
+      } else if ((flags & kPictureBase) != 0) {
+        if (c == kPictureKeyColour) c = p.background;
+        c = UiResAdjustColour(p.adjust, c, grey);
+      }
+      SetPixel(dest, tx, ty, c);
+    }
+  }
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+// Sine and cosine of whole degrees times 100, rounded.
+POINT Rotate(POINT v, LONG degrees) {
+  const double t = static_cast<double>(((degrees % 360) + 360) % 360) * 3.14159265358979323846 / 180.0;
+  const LONG s = std::lround(std::sin(t) * 100), c = std::lround(std::cos(t) * 100);
+  return POINT{(c * v.x - s * v.y) / 100, (s * v.x + c * v.y) / 100};
+}
+
+// The colour of a density of `shades` steps and a colour code: 1 red, 2
+// green, 3 blue channel full, 4 green and blue, 5 red and blue, 6 red and
+// green; any other code a grey.
+COLORREF OverlayColour(LONG channel, LONG code) {
+  LONG r = channel, g = channel, b = channel;
+  if (code == 1 || code == 5 || code == 6) r = 255;
+  if (code == 2 || code == 4 || code == 6) g = 255;
+  if (code == 3 || code == 4 || code == 5) b = 255;
+  return RGB(r, g, b);
+}
+
+LONG Channel(LONG numerator, LONG denominator) {
+  if (denominator <= 0) return 255;
+  LONG v = (255 * numerator * 2 + denominator) / (2 * denominator);
+  return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+LONG Raw(DriverContext* ctx, WORD id) { return static_cast<LONG>(OptGetRaw(ctx, id)); }
+
+void Text(DriverContext* ctx, WORD id, WCHAR* out, UINT capacity) {
+  out[0] = 0;
+  if (const OptionKey* key = id ? OptFindKey(ctx, id) : nullptr) OptGetString(ctx, key, out, capacity);
+}
+
+// One text of an overlay: its font, colour and frame.
+struct OverlayText {
+  const WCHAR* text;
+  const WCHAR* face;
+  LONG point, angle, style, effect;
+  COLORREF colour;
+  LONG extraHeight;  // added to the text height for the box (the watermark's frame room)
+};
+
+// The font height in preview pixels of a size in points: the page's
+// shorter side is 50 preview pixels.
+LONG PreviewFontHeight(DriverContext* ctx, LONG point, LONG angle) {
+  const LONG width = Raw(ctx, opt::kdmDstPaperWidthDot), length = Raw(ctx, opt::kdmDstPaperLengthDot);
+  const LONG shorter = width < length ? width : length;
+  const LONG resolution = Raw(ctx, opt::kdmDstResolutionW);
+  LONG inches = resolution > 0 ? shorter / resolution : 0;
+  if (inches <= 0) inches = 1;
+  LONG h = (point * 50 + 36) / 72 / inches;
+  if (h <= 2 && angle != 0) h = 3;
+  if (h <= 1) h = 2;
+  return h;
+}
+
+// Draws the text (and frame) repeatedly into `dc` by the placement: tiled
+// from the top left, or once by the position code.
+void DrawOverlayText(DriverContext* ctx, HDC dc, HWND page, const SIZE& overlay, const OverlayText& t, bool tile,
+                     LONG position) {
+  LOGFONTW lf{};
+  if (page)
+    if (HFONT font = reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0)))
+      GetObjectW(font, sizeof lf, &lf);
+  lf.lfCharSet = DEFAULT_CHARSET;
+  for (int i = 0; i < LF_FACESIZE; ++i) {
+    lf.lfFaceName[i] = t.face[i];
+    if (!t.face[i]) break;
+  }
+  lf.lfFaceName[LF_FACESIZE - 1] = 0;
+  lf.lfHeight = PreviewFontHeight(ctx, t.point, t.angle);
+  lf.lfWidth = 0;
+  lf.lfEscapement = lf.lfOrientation = t.angle * 10;
+  lf.lfWeight = (t.style == 1 || t.style == 3) ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = (t.style == 2 || t.style == 3) ? 1 : 0;
+  HFONT font = CreateFontIndirectW(&lf);
+  if (!font) return;
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  int n = 0;
+  while (t.text[n] && n < 1024) ++n;
+  SIZE ext{};
+  GetTextExtentPoint32W(dc, t.text, n, &ext);
+  const LONG w = ext.cx + 2, h = ext.cy + t.extraHeight;
+  const LONG turn = (360 - (t.angle % 360)) % 360;
+  POINT corners[4];
+  POINT origin{1, t.extraHeight / 2};
+  if (t.effect == 2) {
+    const LONG side = (w > h ? w : h) + 12;
+    const POINT centre{side / 2, side / 2};
+    const POINT square[4] = {{0, 0}, {0, side}, {side, side}, {side, 0}};
+    for (int i = 0; i < 4; ++i) {
+      const POINT r = Rotate(POINT{square[i].x - centre.x, square[i].y - centre.y}, turn);
+      corners[i] = POINT{r.x + centre.x, r.y + centre.y};
+    }
+    origin = POINT{(side - w) / 2 + 1, (side - h) / 2 + t.extraHeight / 2};
+  } else {
+    const POINT box[4] = {{0, 0}, {0, h}, {w, h}, {w, 0}};
+    for (int i = 0; i < 4; ++i) corners[i] = Rotate(box[i], turn);
+    origin = Rotate(origin, turn);
+  }
+  LONG minX = corners[0].x, minY = corners[0].y, maxX = minX, maxY = minY;
+  for (const POINT& c : corners) {
+    minX = c.x < minX ? c.x : minX;
+    minY = c.y < minY ? c.y : minY;
+    maxX = c.x > maxX ? c.x : maxX;
+    maxY = c.y > maxY ? c.y : maxY;
+  }
+  for (POINT& c : corners) c = POINT{c.x - minX, c.y - minY};
+  origin = POINT{origin.x - minX, origin.y - minY};
+  const SIZE box{maxX - minX, maxY - minY};
+
+  HPEN pen = CreatePen(PS_SOLID, 1, t.colour);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  const COLORREF oldColour = SetTextColor(dc, t.colour);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  auto drawAt = [&](LONG x, LONG y) {
+    if (t.effect == 1) {
+      POINT p[4];
+      for (int i = 0; i < 4; ++i) p[i] = POINT{corners[i].x + x, corners[i].y + y};
+      Polygon(dc, p, 4);
+    } else if (t.effect == 2) {
+      Ellipse(dc, x, y, x + box.cx, y + box.cy);
+    }
+    TextOutW(dc, x + origin.x, y + origin.y, t.text, n);
+  };
+  if (tile) {
+    for (LONG y = 0; y < overlay.cy && box.cy >= 0; y += box.cy + 1)
+      for (LONG x = 0; x < overlay.cx && box.cx >= 0; x += box.cx + 1) drawAt(x, y);
+  } else {
+    LONG x = 0, y = 0;
+    switch (position) {
+      case 0:
+        x = (overlay.cx - box.cx) / 2;
+        y = (overlay.cy - box.cy) / 2;
+        break;
+      case 2:
+        x = (overlay.cx - box.cx) / 2;
+        break;
+      case 4:
+        x = overlay.cx - box.cx;
+        break;
+      case 8:
+        y = overlay.cy - box.cy;
+        break;
+      case 16:
+        x = (overlay.cx - box.cx) / 2;
+        y = overlay.cy - box.cy;
+        break;
+      case 32:
+        x = overlay.cx - box.cx;
+        y = overlay.cy - box.cy;
+        break;
+      default:
+        break;
+    }
+    drawAt(x, y);
+  }
+  SetBkMode(dc, oldMode);
+  SetTextColor(dc, oldColour);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+}
+
+// An overlay bitmap of (width - 2) x (height - 2) at `origin` of the back
+// buffer, started from a copy of that area or from white.
+struct Overlay {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ before = nullptr;
+  SIZE size{};
+  POINT origin{};
+};
+
+bool BeginOverlay(Overlay* o, LONG width, LONG height, POINT origin, bool copy) {
+  SIZE backSize{};
+  HDC back = UiResPreviewBuffer(&backSize);
+  if (!back || width <= 2 || height <= 2 || width > 4096 || height > 4096) return false;
+  o->size = SIZE{width - 2, height - 2};
+  o->origin = origin;
+  o->dc = CreateCompatibleDC(back);
+  o->bitmap = o->dc ? CreateCompatibleBitmap(back, o->size.cx, o->size.cy) : nullptr;
+  if (!o->bitmap) {
+    if (o->dc) DeleteDC(o->dc);
+    return false;
+  }
+  o->before = SelectObject(o->dc, o->bitmap);
+  RECT all{0, 0, o->size.cx, o->size.cy};
+  FillRect(o->dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  if (copy) BitBlt(o->dc, 0, 0, o->size.cx, o->size.cy, back, origin.x, origin.y, SRCCOPY);
+  return true;
+}
+
+void EndOverlay(Overlay* o, DWORD rop) {
+  SIZE backSize{};
+  if (HDC back = UiResPreviewBuffer(&backSize))
+    BitBlt(back, o->origin.x, o->origin.y, o->size.cx, o->size.cy, o->dc, 0, 0, rop);
+  SelectObject(o->dc, o->before);
+  DeleteDC(o->dc);
+  DeleteObject(o->bitmap);
+}
+
+HWND PageOfItem(const DialogItem* item) { return item && item->window ? GetParent(item->window) : nullptr; }
+
+constexpr WORD kPrintedPreview = 2931;
+constexpr WORD kCopiedPreview = 2943;
+
+}  // namespace
+
+void UiResSetPreviewAdjust(const ColourAdjust& adjust) { g_preview.adjust = adjust; }
+void UiResSetPreviewBackground(COLORREF colour) { g_preview.background = colour; }
+
+HDC UiResPreviewBuffer(SIZE* size) {
+  if (size) *size = g_preview.size;
+  return g_preview.armed ? g_preview.back : nullptr;
+}
+
+void UiResBeginPreview(DriverContext*) {
+  DropBackBuffer();
+  g_preview.armed = true;
+  g_preview.baseKnown = false;
+  g_preview.size = SIZE{};
+}
+
+void UiResEndPreview(DriverContext*, HWND window, const RECT* rect) {
+  PreviewState& p = g_preview;
+  if (!p.armed) return;
+  p.armed = false;
+  RECT area{};
+  if (rect)
+    area = *rect;
+  else if (window)
+    GetClientRect(window, &area);
+  CtlDrawTarget t = CtlBeginDraw(window);
+  if (t.dc && p.back) {
+    if (p.baseKnown)
+      StretchBlt(t.dc, area.left, area.top, Width(area), Height(area), p.back, 0, 0, p.base.cx, p.base.cy, SRCCOPY);
+    else
+      BitBlt(t.dc, area.left, area.top, p.size.cx, p.size.cy, p.back, 0, 0, SRCCOPY);
+  }
+  const bool intoWindow = t.dc && GetObjectType(t.dc) != OBJ_MEMDC && window;
+  CtlEndDraw(t);
+  p.baseKnown = false;
+  if (intoWindow && p.back) {
+    SelectObject(p.back, p.before);
+    DeleteDC(p.back);
+    KeepShown(window, p.bitmap);
+    p.back = nullptr;
+    p.bitmap = nullptr;
+    p.before = nullptr;
+  }
+  DropBackBuffer();
+}
+
+bool UiResDrawPreview(DriverContext* ctx, DialogDesc*, DialogItem*, HWND window, const RECT* rect, LONG pictureId,
+                      DWORD flags) {
+  RECT area{};
+  if (rect) {
+    area = *rect;
+    flags |= kPictureCentred;
+  } else if (window) {
+    GetClientRect(window, &area);
+  } else {
+    return false;
+  }
+  POINT anchor{0, 0};
+  if (const PicturePart* part = TblFindPicturePart(static_cast<WORD>(pictureId))) {
+    anchor = POINT{part->x, part->y};
+    flags |= part->flags;
+  }
+  HBITMAP bitmap = UiResLoadBitmap(ctx, pictureId);
+  BITMAP info{};
+  if (!bitmap) return false;
+  if (!GetObjectW(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0 || info.bmWidth > 4096 ||
+      info.bmHeight > 4096) {
+    DeleteObject(bitmap);
+    return false;
+  }
+  const SIZE size{info.bmWidth, info.bmHeight};
+  if ((flags & kPictureBase) != 0) area = RECT{0, 0, size.cx, size.cy};
+  // The anchor on the area, in the area's own coordinates.
+  if ((flags & kPictureRightX) != 0) anchor.x += Width(area);
+  if ((flags & kPictureCentreX) != 0) anchor.x += Width(area) / 2;
+  if ((flags & kPictureCentreY) != 0) anchor.y += Height(area) / 2;
+  if ((flags & kPictureBottomY) != 0) anchor.y += Height(area);
+
+  CtlDrawTarget t = CtlBeginDraw(window);
+  HDC dest = t.dc;
+  PreviewState& p = g_preview;
+  RECT clip = area;
+  POINT at{area.left, area.top};
+  if (dest && p.armed) {
+    if (!p.back && Width(area) > 0 && Height(area) > 0 && Width(area) <= 4096 && Height(area) <= 4096) {
+      p.back = CreateCompatibleDC(dest);
+      p.bitmap = p.back ? CreateCompatibleBitmap(dest, Width(area), Height(area)) : nullptr;
+      if (p.bitmap) {
+        p.before = SelectObject(p.back, p.bitmap);
+        p.size = SIZE{Width(area), Height(area)};
+        RECT all{0, 0, p.size.cx, p.size.cy};
+        HBRUSH brush = CreateSolidBrush(p.background);
+        FillRect(p.back, &all, brush);
+        DeleteObject(brush);
+        if (GetObjectType(dest) == OBJ_MEMDC)
+          BitBlt(p.back, 0, 0, p.size.cx, p.size.cy, dest, area.left, area.top, SRCCOPY);
+      } else {
+        DropBackBuffer();
+      }
+    }
+    if (p.back) {
+      dest = p.back;
+      clip = RECT{0, 0, p.size.cx, p.size.cy};
+      at = POINT{0, 0};
+    }
+  }
+  if (dest) {
+    const BOOL grey = OptGetRaw(ctx, opt::kdmMachineTypeColor) == 0;
+    if ((flags & kPictureBase) != 0) {
+      p.baseKnown = true;
+      p.base = size;
+      Compose(dest, clip, at.x, at.y, bitmap, size, flags, grey);
+    } else {
+      if (p.baseKnown) clip = RECT{at.x, at.y, at.x + p.base.cx, at.y + p.base.cy};
+      if ((flags & kPictureRightX) != 0) anchor.x -= size.cx;
+      if ((flags & kPictureCentreX) != 0) anchor.x -= size.cx / 2;
+      if ((flags & kPictureBottomY) != 0) anchor.y -= size.cy;
+      if ((flags & kPictureCentreY) != 0) anchor.y -= size.cy / 2;
+      Compose(dest, clip, at.x + anchor.x, at.y + anchor.y, bitmap, size, flags, grey);
+    }
+  }
+  CtlEndDraw(t);
+  DeleteObject(bitmap);
+  return true;
+}
+
+void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height, const RECT* pageRect) {
+  const WORD* words = CtlAuxList(item, kAuxOverview);
+  if (!ctx || !words || !pageRect || OptGetRaw(ctx, opt::kdmFuncSelectWaterMark) == 0) return;
+  // The words after the tag: text, face, style, frame, colour, density,
+  // angle, size, image, image scale, position, tiling, opaque, pages.
+  const bool opaque = Raw(ctx, words[13]) != 0;
+  const LONG cx = (pageRect->left + pageRect->right) / 2, cy = (pageRect->top + pageRect->bottom) / 2;
+  const POINT origin{cx - width / 2 - 1, cy - height / 2 - (width < height ? 2 : 3)};
+  Overlay o;
+  if (!BeginOverlay(&o, width, height, origin, opaque)) return;
+  if (Raw(ctx, opt::kdmWmKind) == 1) {
+    WCHAR text[260], face[LF_FACESIZE];
+    Text(ctx, words[1], text, 260);
+    Text(ctx, words[2], face, LF_FACESIZE);
+    const LONG density = Raw(ctx, words[6]);
+    const OverlayText t{text,
+                        face,
+                        Raw(ctx, words[8]),
+                        Raw(ctx, words[7]),
+                        Raw(ctx, words[3]),
+                        Raw(ctx, words[4]),
+                        OverlayColour(Channel(100 - density, 100), Raw(ctx, words[5])),
+                        10};
+    DrawOverlayText(ctx, o.dc, PageOfItem(item), o.size, t, Raw(ctx, words[12]) == 1, Raw(ctx, words[11]));
+  }
+  EndOverlay(&o, opaque ? SRCCOPY : SRCAND);
+}
+
+void CtlDrawCopyGuardPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height, const RECT* pageRect) {
+  if (!ctx || !item || !pageRect || OptGetRaw(ctx, opt::kdmFuncSelectCopyProtect) == 0) return;
+  if (item->controlId != kPrintedPreview && item->controlId != kCopiedPreview) return;
+  const LONG cx = (pageRect->left + pageRect->right) / 2, cy = (pageRect->top + pageRect->bottom) / 2;
+  const POINT origin{cx - width / 2 - 2, cy - height / 2 - (width < height ? 2 : 1)};
+  Overlay o;
+  if (!BeginOverlay(&o, width, height, origin, true)) return;
+  const bool guard = OptGetRaw(ctx, opt::kdmCopyProtectFuncSelectCopyGuard) != 0;
+  const LONG density = Raw(ctx, opt::kdmCopyProtectDensity);
+  const COLORREF colour = OverlayColour(Channel(5 - density, 5), Raw(ctx, opt::kdmCopyProtectColor));
+  if (item->controlId == kPrintedPreview || guard) {
+    RECT all{0, 0, o.size.cx, o.size.cy};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(o.dc, &all, brush);
+    DeleteObject(brush);
+  }
+  if (item->controlId == kCopiedPreview) {
+    WCHAR text[260], face[LF_FACESIZE];
+    Text(ctx, opt::kdmCopyProtectChar, text, 260);
+    Text(ctx, opt::kdmCopyProtectFontName, face, LF_FACESIZE);
+    const OverlayText t{text,
+                        face,
+                        Raw(ctx, opt::kdmCopyProtectFontPoint),
+                        Raw(ctx, opt::kdmCopyProtectAngle),
+                        Raw(ctx, opt::kdmCopyProtectFontStyle),
+                        OptGetRaw(ctx, opt::kdmCopyProtectFuncSelectOutline) ? 3 : 0,
+                        guard ? RGB(0, 0, 0) : colour,
+                        0};
+    DrawOverlayText(ctx, o.dc, PageOfItem(item), o.size, t, OptGetRaw(ctx, opt::kdmCopyProtectFuncSelectRepeat) == 1,
+                    Raw(ctx, opt::kdmCopyProtectPosi));
+  }
+  EndOverlay(&o, SRCCOPY);
+}
