@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "gr64/pdev/pdev_record.h"
 #include "gr64/pool/mem_pool.h"
 #include "gr64/records/dl_records.h"
@@ -93,6 +94,20 @@ void BM_StreamBandImage(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamBandImage);
 
+// The same band as the raster page sends it: its rows leave from the band
+// itself, with no copy into the queue.
+void BM_StreamBandImageSentNow(benchmark::State& state) {
+  Pdev d;
+  std::vector<BYTE> band(static_cast<size_t>(kRowBytes) * kRows, 0x5A);
+  DlImageSource src{band.data(), static_cast<LONG>(kRowBytes), false, nullptr};
+  for (auto _ : state) {
+    if (!DlPutImageConverted(d.p, 0, 0, kWidth, kRows, 0, 0, kWidth, kRows, kDlImage1, src, true))
+      state.SkipWithError("refused");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(band.size()));
+}
+BENCHMARK(BM_StreamBandImageSentNow);
+
 // Baseline: memcpy of the same bytes.
 void BM_MemcpyBand(benchmark::State& state) {
   std::vector<BYTE> band(static_cast<size_t>(kRowBytes) * kRows, 0x5A), copy(band.size());
@@ -138,3 +153,8 @@ void BM_MallocPageEndFrees(benchmark::State& state) {
 BENCHMARK(BM_MallocPageEndFrees)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
 
 }  // namespace
+
+KELP_BENCH_RATIO(kBandQueued, "raster band, rows copied into the queue and written", "BM_StreamBandImage",
+                 "BM_MemcpyBand", 0);
+KELP_BENCH_RATIO(kBandSent, "raster band, rows written from the band", "BM_StreamBandImageSentNow",
+                 "BM_MemcpyBand", 0);

@@ -1,5 +1,6 @@
 #include "common/paths/ini_profile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -209,13 +210,20 @@ BOOL SysIniBatch::Write(const WCHAR* file) {
       // The first line of each key takes its new value, as a single write would.
       std::unordered_map<IniText, size_t> at;
       for (size_t i = 0; i < lines.size(); ++i) at.emplace(KeyOf(lines[i].data(), lines[i].size()), i);
+      // A key that is there keeps its spelling, as with the profile functions.
       for (size_t k = 0; k < s.keys.size(); ++k) {
-        IniText line = s.keys[k];
+        auto placed = at.emplace(KeyOf(s.keys[k].data(), s.keys[k].size()), lines.size());
+        IniText line;
+        if (placed.second) {
+          line = s.keys[k];
+        } else {
+          const IniText& old = lines[placed.first->second];
+          line = old.substr(0, std::min(old.find(static_cast<WCHAR>('=')), old.size()));
+        }
         while (!line.empty() && IsSpace(line.front())) line.erase(line.begin());
         while (!line.empty() && IsSpace(line.back())) line.pop_back();
         line += static_cast<WCHAR>('=');
         line += s.values[k];
-        auto placed = at.emplace(KeyOf(s.keys[k].data(), s.keys[k].size()), lines.size());
         if (placed.second)
           lines.push_back(std::move(line));
         else

@@ -69,6 +69,8 @@ int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD
   const StoreHooks& hooks = StoreGetHooks();
   int result = 1;
   bool allRead = true;
+  // A save's keys go into the file in one write.
+  SysIniBatch batch;
   for (DWORD id = first; id <= last; ++id) {
     const bool auth = id == kAuthMode || id == kAuthSecureMode;
     const bool locks = id == kLockInfo || (id >= kLockBitsFirst && id <= kLockBitsLast);
@@ -82,7 +84,7 @@ int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD
     {
       LockInfoAsFlag flag(ctx, key, write);
       KeyAsItem item(key, NameOf(key), section);
-      ok = write ? StoreWriteKeyToIni(ctx->printer, ctx, key, path) : StoreReadKeyFromIni(ctx, key, path);
+      ok = write ? StoreAddKeyToIniBatch(ctx, key, path, &batch) : StoreReadKeyFromIni(ctx, key, path);
     }
     if (read) {
       allRead = allRead && ok;
@@ -90,6 +92,7 @@ int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD
     }
     result &= ok;
   }
+  if (write && !batch.Write(path)) result = 0;
   return result;
 }
 

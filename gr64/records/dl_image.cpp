@@ -80,8 +80,12 @@ class RowStream {
   SIZE_T rowBytes_, rows_, srcRowBytes_;
 };
 
+// With `sendNow` rows that lie one after the other are not copied into the
+// queue: they leave from where they lie, and the queue is flushed before the
+// call returns (the record's header is then no longer there to be changed, so
+// the answer is only a mark of success).
 BYTE* WriteImage(OutStream* s, bool raster, LONG x, LONG y, LONG width, LONG height, LONG srcX, LONG srcY,
-                 DWORD srcWidth, DWORD rows, DWORD format, const DlImageSource& src) {
+                 DWORD srcWidth, DWORD rows, DWORD format, const DlImageSource& src, bool sendNow) {
   DWORD bpp = BitsOf(format);
   if (!bpp || !src.bits || rows == 0 || srcWidth == 0) return nullptr;
   DWORD rowBytes = DlRowBytes(srcWidth, bpp);
@@ -131,6 +135,18 @@ BYTE* WriteImage(OutStream* s, bool raster, LONG x, LONG y, LONG width, LONG hei
   RowStream stream(src, rowBytes, rows, std::max(srcRowBytes, rowBytes));
   if (carry) stream.Copy(r + headBytes, 0, carry);
 
+  if (sendNow && !carry && !src.bottomUp && src.stride == static_cast<LONG>(rowBytes)) {
+    for (DWORD done = 0; done < rows;) {
+      DWORD run = std::min(std::max<DWORD>(1, kDlFlushThreshold / rowBytes), rows - done);
+      if (!DlLendRecord(s, src.bits + static_cast<SIZE_T>(done) * rowBytes, run * rowBytes)) {
+        DlTakeBack(s, mark);
+        return nullptr;
+      }
+      done += run;
+    }
+    return DlFlush(s) ? r : nullptr;
+  }
+
   // Runs of whole rows; the stream is `carry` bytes ahead, and the last run
   // ends with that many zero bytes.
   DWORD perRun = std::max<DWORD>(1, kDlFlushThreshold / rowBytes);
@@ -148,6 +164,7 @@ BYTE* WriteImage(OutStream* s, bool raster, LONG x, LONG y, LONG width, LONG hei
     at += bytes;
     done += run;
   }
+  if (sendNow && !DlFlush(s)) return nullptr;
   return r;
 }
 
@@ -156,16 +173,17 @@ BYTE* WriteImage(OutStream* s, bool raster, LONG x, LONG y, LONG width, LONG hei
 BYTE* DlPutImage(OutStream* s, LONG x, LONG y, LONG width, LONG height, LONG srcX, LONG srcY, DWORD srcWidth,
                  DWORD rows, DWORD format, const DlImageSource& src) {
   bool raster = s->pdev && s->pdev->rasterMode != 0;
-  return WriteImage(s, raster, x, y, width, height, srcX, srcY, srcWidth, rows, format, src);
+  return WriteImage(s, raster, x, y, width, height, srcX, srcY, srcWidth, rows, format, src, false);
 }
 
 BYTE* DlPutImageConverted(PdevRecord* pdev, LONG x, LONG y, LONG width, LONG height, LONG srcX, LONG srcY,
-                          DWORD srcWidth, DWORD rows, DWORD format, const DlImageSource& src) {
+                          DWORD srcWidth, DWORD rows, DWORD format, const DlImageSource& src, bool sendNow) {
   OutStream* s = &pdev->out;
   bool plain = pdev->printMethod == 5 || pdev->printMethod == 7 || pdev->apiUse || pdev->coreHook;
   bool mono = !pdev->colorMachine || pdev->color == 1;
   if (plain || format != kDlImage24 || !mono)
-    return DlPutImage(s, x, y, width, height, srcX, srcY, srcWidth, rows, format, src);
+    return WriteImage(s, pdev->rasterMode != 0, x, y, width, height, srcX, srcY, srcWidth, rows, format, src,
+                      sendNow);
   // 24-bit pixels (blue, green, red) to grey bytes.
   DWORD greyRow = DlRowBytes(srcWidth, 8);
   std::vector<BYTE> grey;
@@ -186,5 +204,5 @@ BYTE* DlPutImageConverted(PdevRecord* pdev, LONG x, LONG y, LONG width, LONG hei
   DlImageSource greySrc{grey.data(), static_cast<LONG>(greyRow), false, nullptr};
   DWORD greyFormat = (format & 0xE0) | 0x12;
   return WriteImage(s, pdev->rasterMode != 0, x, y, width, height, srcX, srcY, srcWidth, rows, greyFormat,
-                    greySrc);
+                    greySrc, sendNow);
 }

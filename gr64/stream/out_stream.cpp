@@ -17,6 +17,8 @@ void DlReset(OutStream* s) {
   c->next = nullptr;
   c->free = c->Data();
   c->end = c->Data() + kDlChunkBytes;
+  c->lent = nullptr;
+  c->lentBytes = 0;
   s->head = s->current = c;
   s->queued = 0;
   s->records = 0;
@@ -34,6 +36,8 @@ BYTE* DlAllocRecord(OutStream* s, DWORD n) {
     fresh->next = nullptr;
     fresh->free = fresh->Data();
     fresh->end = fresh->Data() + capacity;
+    fresh->lent = nullptr;
+    fresh->lentBytes = 0;
     s->current->next = fresh;
     s->current = fresh;
     c = fresh;
@@ -43,6 +47,23 @@ BYTE* DlAllocRecord(OutStream* s, DWORD n) {
   s->queued += n;
   s->records += 1;
   return record;
+}
+
+BOOL DlLendRecord(OutStream* s, const BYTE* bytes, DWORD n) {
+  if (s->queued > kDlFlushThreshold && !DlFlush(s)) return FALSE;
+  // A chunk of its own with no room of its own: whatever follows goes into
+  // the next chunk.
+  auto* lent = static_cast<DlChunk*>(PoolAlloc(s->pdev->pool, sizeof(DlChunk)));
+  if (!lent) return FALSE;
+  lent->next = nullptr;
+  lent->free = lent->end = lent->Data();
+  lent->lent = bytes;
+  lent->lentBytes = n;
+  s->current->next = lent;
+  s->current = lent;
+  s->queued += n;
+  s->records += 1;
+  return TRUE;
 }
 
 void DlTrimRecord(OutStream* s, BYTE* end) {
@@ -80,11 +101,13 @@ BOOL DlWriteChunks(OutStream* s) {
   // application sends itself.
   if (pdev->passThrough && pdev->pageCount == 1) return TRUE;
   for (DlChunk* c = s->head; c; c = c->next) {
-    DWORD used = static_cast<DWORD>(c->free - c->Data());
+    DWORD own = static_cast<DWORD>(c->free - c->Data());
+    DWORD lent = static_cast<DWORD>(c->lentBytes);
     BYTE header[kStreamBlockHeader];
-    OutBlockHeader(header, kBlockDisplayList, used);
+    OutBlockHeader(header, kBlockDisplayList, lent + own);
     if (!OutWrite(s, header, sizeof header)) return FALSE;
-    if (used && !OutWrite(s, c->Data(), used)) return FALSE;
+    if (lent && !OutWrite(s, c->lent, lent)) return FALSE;
+    if (own && !OutWrite(s, c->Data(), own)) return FALSE;
   }
   return TRUE;
 }

@@ -23,14 +23,18 @@ inline constexpr DWORD kOutWritePiece = 4096;
 inline constexpr DWORD kDlChunkBytes = 10240;
 inline constexpr DWORD kDlFlushThreshold = 1048576;
 
-// One chunk of the display-list queue; its data follows the header.
+// One chunk of the display-list queue; its data follows the header. A chunk
+// may start with bytes lent by the caller (a band's rows), which leave from
+// where they lie, before the chunk's own data.
 struct DlChunk {
   DlChunk* next;
   BYTE* free;  // next free byte
   BYTE* end;   // end of the data
+  const BYTE* lent;
+  SIZE_T lentBytes;
   BYTE* Data() { return reinterpret_cast<BYTE*>(this + 1); }
 };
-static_assert(sizeof(DlChunk) == 3 * sizeof(void*), "chunk header");
+static_assert(sizeof(DlChunk) == 5 * sizeof(void*), "chunk header");
 
 // The write entry of the output: the output library's DrvSplWritePrinter or
 // the filter's Write. Success only when it answers non-zero and reports every
@@ -63,6 +67,10 @@ void DlReset(OutStream* s);
 // Reserves n bytes (a multiple of 4) for a record; null when no memory or a
 // flush on the way failed.
 BYTE* DlAllocRecord(OutStream* s, DWORD n);
+// Queues n bytes (a multiple of 4) of a record that stay where they are: they
+// are written from `bytes` at the next flush, so they must stay unchanged
+// until then. FALSE when no memory or a flush on the way failed.
+BOOL DlLendRecord(OutStream* s, const BYTE* bytes, DWORD n);
 // Gives back the unfilled end of the record reserved last.
 void DlTrimRecord(OutStream* s, BYTE* end);
 // Where the queue stands before a record of several reservations, so that a

@@ -111,12 +111,14 @@ BOOL APIENTRY DrvNextBand(SURFOBJ* pso, POINTL* pptl) {
   return TRUE;
 }
 
-BYTE* SurfPutBandImage(PdevRecord* p, SURFOBJ* band, LONG x, LONG y, LONG rows) {
-  if (rows <= 0 || !band->pvScan0) return nullptr;
+BOOL SurfPutBandImage(PdevRecord* p, SURFOBJ* band, LONG x, LONG y, LONG rows) {
+  if (rows <= 0 || !band->pvScan0) return FALSE;
   DWORD format = band->iBitmapFormat == BMF_1BPP ? kDlImage1 : kDlImage24;
   const BYTE* bits = static_cast<const BYTE*>(band->pvScan0);
   DlImageSource src{bits, band->lDelta, false, nullptr};
   LONG width = band->sizlBitmap.cx;
+  // The band's rows leave from the banding bitmap itself, before the engine
+  // draws the next band into it.
   return DlPutImageConverted(p, x, y, width, rows, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(rows),
-                             format, src);
+                             format, src, true) != nullptr;
 }

@@ -11,4 +11,4 @@ LONG SurfBandHeight(LONG width, LONG height);
 // The hooks the PDEV gives its surface.
 FLONG SurfHooks(const PdevRecord* pdev);
 // The finished band as an image record at (x, y) with `rows` rows of the page.
-BYTE* SurfPutBandImage(PdevRecord* pdev, SURFOBJ* band, LONG x, LONG y, LONG rows);
+BOOL SurfPutBandImage(PdevRecord* pdev, SURFOBJ* band, LONG x, LONG y, LONG rows);

@@ -309,7 +309,8 @@ bool ApplyWrite(Doc& d, const void* p) {
     d.lines.erase(d.lines.begin() + static_cast<long>(at));
     return true;
   }
-  std::u16string key = Trim(a.key);
+  // A key that is there keeps its spelling.
+  std::u16string key = existing ? existing->name : Trim(a.key);
   Line l = ParseLine(key + u"=" + std::u16string(a.value));
   if (existing) {
     d.lines[at] = l;

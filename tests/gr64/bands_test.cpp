@@ -48,16 +48,22 @@ class BandsTest : public PdevTest {
 TEST_F(BandsTest, EachBandLeavesAsAnImageAndAFailedOneFailsThePage) {
   POINTL next{};
   // The first band is queued and the second one is asked for.
+  // It leaves at once, rows as the band held them: the engine draws the
+  // next band into the same bitmap.
   std::memset(band_->pvScan0, 0x20, band_->cjBits);
+  Log().pieces.clear();
   ASSERT_TRUE(DrvNextBand(band_, &next));
   EXPECT_EQ(next.x, 0);
   EXPECT_EQ(next.y, kBand);
-  std::vector<Record> records = Flushed();
+  std::vector<Record> records = Written();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].op, 0x20);
   EXPECT_EQ(records[0].srcWidth, static_cast<uint32_t>(kWidth));
   EXPECT_EQ(records[0].rows, static_cast<uint32_t>(kBand));
   EXPECT_EQ(records[0].dstY, 0);
+  ASSERT_EQ(records[0].pixels.size(), static_cast<size_t>(band_->cjBits));
+  for (uint8_t b : records[0].pixels) ASSERT_EQ(b, 0x20);
+  EXPECT_TRUE(Flushed().empty()) << "nothing of the band is left in the queue";
 
   // The second band's rows cannot be had: the call fails and the page with
   // it, as after a failed write; nothing more leaves.

@@ -63,6 +63,11 @@ class PdevTest : public ::testing::Test {
   std::vector<kelpstream::Record> Flushed() {
     Log().pieces.clear();
     EXPECT_TRUE(DlFlush(&pdev_->out));
+    return Written();
+  }
+  // The records of the display-list blocks written so far (since the log was
+  // last cleared).
+  std::vector<kelpstream::Record> Written() {
     kelpstream::Stream s = kelpstream::DecodeStream(Log().Bytes());
     EXPECT_TRUE(s.problems.empty());
     std::vector<uint8_t> list;

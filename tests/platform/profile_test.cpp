@@ -104,7 +104,7 @@ TEST_F(ProfileTest, WritesAddReplaceAndDelete) {
             "[Printer One]\r\n"
             "  Name = Office Printer  \r\n"
             "Quoted=\"  spaced  \"\r\n"
-            "count=43\r\n"
+            "Count=43\r\n"  // a key that is there keeps its spelling
             "Negative=-7\r\n"
             "Hex=0x1F\r\n"
             "Text=12abc\r\n"

@@ -414,8 +414,42 @@ class Player {
     }
   }
 
+  // As the engine does for a band, a drawing that lies wholly above or below
+  // it is not played: its rows (with room for the widest pen join) are
+  // outside. Text is always played.
+  bool OutsideBand(const Command& c) const {
+    if (info_.device || bandH_ <= 0) return false;
+    const auto& n = c.numbers;
+    double top = 0, bottom = 0;
+    switch (c.op) {
+      case Op::Line:
+      case Op::Curve:
+      case Op::Polygon:
+        if (n.size() < 2) return false;
+        top = bottom = n[1];
+        for (size_t i = 3; i < n.size(); i += 2) top = std::min(top, n[i]), bottom = std::max(bottom, n[i]);
+        break;
+      case Op::Rect:
+      case Op::Image:
+        if (n.size() < 4) return false;
+        top = std::min(n[1], n[1] + n[3]);
+        bottom = std::max(n[1], n[1] + n[3]);
+        break;
+      case Op::Ellipse:
+        if (n.size() < 4) return false;
+        top = n[1] - std::fabs(n[3]);
+        bottom = n[1] + std::fabs(n[3]);
+        break;
+      default:
+        return false;
+    }
+    const double margin = 6 * Dev(std::fabs(pen_.width)) + 4;
+    return Dev(bottom) + margin < bandY_ || Dev(top) - margin >= static_cast<double>(bandY_) + bandH_;
+  }
+
   void Play(const Command& c) {
     const auto& n = c.numbers;
+    if (OutsideBand(c)) return;
     switch (c.op) {
       case Op::Page:
         break;

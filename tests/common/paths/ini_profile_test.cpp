@@ -60,7 +60,8 @@ TEST_F(IniProfileTest, EmptyAndOverlongSectionsAreRefused) {
 }
 
 // A batch leaves a file as the same writes one by one would: keys replaced in
-// place (matched without case and spaces), new keys and sections appended in
+// place (matched without case and spaces, keeping the spelling they have in
+// the file), new keys and sections appended in
 // the order added, a key added twice holding its last value, a section longer
 // than a first read can take; a refused section fails the batch and the other
 // sections are still written. (Blank and comment lines within a section are
@@ -92,6 +93,8 @@ TEST_F(IniProfileTest, BatchWritesAsSingleWritesWould) {
   }
   ASSERT_TRUE(batch.Write(W("C:\\_kelp\\batch.ini")));
   EXPECT_EQ(FileText(u"C:\\_kelp\\batch.ini"), FileText(u"C:\\_kelp\\one.ini"));
+  const std::string written = FileText(u"C:\\_kelp\\batch.ini");
+  EXPECT_EQ(written.rfind("[Printer]\r\nAlpha=10\r\nBeta=20\r\nGamma=3\r\nDelta=40\r\n", 0), 0u) << written;
 
   SysIniBatch refused;
   ASSERT_TRUE(refused.Add(W(""), W("K"), W("1")));
