@@ -199,6 +199,31 @@ TEST_F(PrinterEventsTest, TheFirstPrinterAddedWithAPlainDevmodeHasItsListsAndDup
   ClosePrinter(h);
 }
 
+// A plain device mode given when the printer is added has no driver part and
+// names no paper (dmFields 0): the documents keep the stated locale's paper
+// (en-US: Letter) and the English texts. Off: they get A4 and the Japanese
+// library's language (paper 9, language 0), as the Wine sheet shows; the
+// merge of a stored device mode without a driver part is to be mended.
+TEST_F(PrinterEventsTest, DISABLED_APlainDevmodeGivenWhenAddedLeavesTheLocalesPaper) {
+  DEVMODEW plain{};
+  plain.dmSize = sizeof plain;
+  plain.dmSpecVersion = DM_SPECVERSION;
+  std::u16string n = u"P1", d = u"KELP 4520", port = u"LPT1:", proc = u"winprint";
+  std::memcpy(plain.dmDeviceName, n.c_str(), (n.size() + 1) * sizeof(char16_t));
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = n.data();
+  info.pDriverName = d.data();
+  info.pPortName = port.data();
+  info.pPrintProcessor = proc.data();
+  info.pDevMode = &plain;
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(added, nullptr) << GetLastError();
+  open_.push_back(added);
+  Devmode doc = Document(u"P1");
+  ASSERT_GE(doc.size(), sizeof(DEVMODEW));
+  EXPECT_EQ(reinterpret_cast<DEVMODEW*>(doc.data())->dmPaperSize, 1);  // Letter
+}
+
 // An install that cannot run refuses the printer, and the thread is the
 // client's again, without the install mark.
 TEST_F(PrinterEventsTest, RefusedInstallRefusesThePrinter) {
