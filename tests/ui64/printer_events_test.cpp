@@ -164,6 +164,66 @@ TEST_F(PrinterEventsTest, ANewPrinterHasItsListsAndDuplexDataWhicheverRoadInstal
   }
 }
 
+// The first printer of a fresh machine, added with a plain device mode of the
+// system's own size (no driver part, as a program that knows no driver brings
+// one): its initialise event alone installs it, so the lists and "Duplex" are
+// there at once, with nothing another printer's install left behind.
+TEST_F(PrinterEventsTest, TheFirstPrinterAddedWithAPlainDevmodeHasItsListsAndDuplexData) {
+  DEVMODEW plain{};
+  plain.dmSize = sizeof plain;
+  plain.dmSpecVersion = DM_SPECVERSION;
+  std::u16string n = u"P1", d = u"KELP 4520", port = u"LPT1:", proc = u"winprint", type = u"RAW";
+  std::memcpy(plain.dmDeviceName, n.c_str(), (n.size() + 1) * sizeof(char16_t));
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = n.data();
+  info.pDriverName = d.data();
+  info.pPortName = port.data();
+  info.pPrintProcessor = proc.data();
+  info.pDatatype = type.data();
+  info.pDevMode = &plain;
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(added, nullptr) << GetLastError();
+  open_.push_back(added);
+  EXPECT_EQ(Ini(u"P1", u"BatchInstallDone", ModelIni(u"P1")), "1");
+  HANDLE h = OpenUse(u"P1");
+  DWORD valueType = 0, needed = 0, duplex = 0;
+  std::u16string value = u"Duplex";
+  EXPECT_EQ(
+      GetPrinterDataW(h, value.data(), &valueType, reinterpret_cast<BYTE*>(&duplex), sizeof duplex, &needed),
+      static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(DrvDeviceCapabilities(h, n.data(), DC_DUPLEX, nullptr, nullptr), 1u);
+  DriverContext* ctx = Build(h);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(ListGetStampCount(ctx), 3);
+  EXPECT_EQ(ListGetPresetCount(ctx), 3);
+  ClosePrinter(h);
+}
+
+// A plain device mode given when the printer is added has no driver part and
+// names no paper (dmFields 0): the documents keep the stated locale's paper
+// (en-US: Letter) and the English texts. Off: they get A4 and the Japanese
+// library's language (paper 9, language 0), as the Wine sheet shows; the
+// merge of a stored device mode without a driver part is to be mended.
+TEST_F(PrinterEventsTest, DISABLED_APlainDevmodeGivenWhenAddedLeavesTheLocalesPaper) {
+  DEVMODEW plain{};
+  plain.dmSize = sizeof plain;
+  plain.dmSpecVersion = DM_SPECVERSION;
+  std::u16string n = u"P1", d = u"KELP 4520", port = u"LPT1:", proc = u"winprint";
+  std::memcpy(plain.dmDeviceName, n.c_str(), (n.size() + 1) * sizeof(char16_t));
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = n.data();
+  info.pDriverName = d.data();
+  info.pPortName = port.data();
+  info.pPrintProcessor = proc.data();
+  info.pDevMode = &plain;
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(added, nullptr) << GetLastError();
+  open_.push_back(added);
+  Devmode doc = Document(u"P1");
+  ASSERT_GE(doc.size(), sizeof(DEVMODEW));
+  EXPECT_EQ(reinterpret_cast<DEVMODEW*>(doc.data())->dmPaperSize, 1);  // Letter
+}
+
 // An install that cannot run refuses the printer, and the thread is the
 // client's again, without the install mark.
 TEST_F(PrinterEventsTest, RefusedInstallRefusesThePrinter) {

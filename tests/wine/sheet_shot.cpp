@@ -3,11 +3,17 @@
 // Wine's spooler as a driver, a printer of it is added, the library's
 // DrvDocumentProperties shows the sheet with DM_IN_PROMPT through Wine's
 // common property-sheet service, and a second thread takes the sheet's
-// picture from the screen once it is up and cancels it.
+// picture from the screen once its first page is up and drawn, and cancels it.
+//
+// Along the way it prints what the install left after each call the driver
+// hears of a new printer (the printer data "Duplex", DC_DUPLEX, the list
+// counts of the driver's INI files), so that the two sides' installs can
+// be compared call by call.
 //
 // sheet_shot.exe FOLDER OUT.bmp
 #include <windows.h>
 
+#include <commctrl.h>
 #include <prsht.h>
 #include <winspool.h>
 
@@ -30,6 +36,33 @@ BOOL CALLBACK FindSheet(HWND w, LPARAM) {
   if (std::wstring(cls) != L"#32770") return TRUE;
   g_sheet = w;
   return FALSE;
+}
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+  return out;
+}
+
+// What the sheet's first page shows: its child controls, and the text of
+// each that has one (a list's current item for lists).
+int g_controls = 0;
+BOOL CALLBACK TellControl(HWND w, LPARAM) {
+  if (!IsWindowVisible(w)) return TRUE;
+  ++g_controls;
+  wchar_t cls[64] = {}, text[128] = {};
+  GetClassNameW(w, cls, 64);
+  if (!lstrcmpiW(cls, L"ComboBox")) {
+    const LRESULT i = SendMessageW(w, CB_GETCURSEL, 0, 0);
+    const LRESULT n = i >= 0 ? SendMessageW(w, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) : -1;
+    if (n >= 0 && n < 128)
+      SendMessageW(w, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+  } else {
+    GetWindowTextW(w, text, 128);
+  }
+  if (text[0])
+    std::printf("  control %d %s: %s\n", GetDlgCtrlID(w), Narrow(cls).c_str(), Narrow(text).c_str());
+  return TRUE;
 }
 
 bool SaveBitmap(HDC dc, HBITMAP bmp, int w, int h, const std::wstring& path) {
@@ -55,28 +88,149 @@ bool SaveBitmap(HDC dc, HBITMAP bmp, int w, int h, const std::wstring& path) {
   return fclose(f) == 0 && ok;
 }
 
+// The picture is taken from the screen: Wine's PrintWindow paints the
+// window's frame and background alone, not its child windows (the pages and
+// their controls).
 DWORD WINAPI Photographer(void*) {
   for (int i = 0; i < 300 && !g_sheet; ++i) {
     Sleep(100);
     EnumWindows(FindSheet, 0);
   }
   if (!g_sheet) return 1;
-  Sleep(2000);
+  // The first page is created once the sheet is up; wait for it.
+  HWND page = nullptr;
+  for (int i = 0; i < 100 && !page; ++i) {
+    page = reinterpret_cast<HWND>(SendMessageW(g_sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    if (!page) Sleep(100);
+  }
+  HWND tabs = reinterpret_cast<HWND>(SendMessageW(g_sheet, PSM_GETTABCONTROL, 0, 0));
+  const LRESULT pages = tabs ? SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) : 0;
+  std::printf("sheet: %ld pages\n", static_cast<long>(pages));
+  for (LRESULT i = 0; i < pages; ++i) {
+    wchar_t title[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = title;
+    item.cchTextMax = 128;
+    if (SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
+      std::printf("  page %ld: %s\n", static_cast<long>(i), Narrow(title).c_str());
+  }
+  if (page) {
+    wchar_t title[128] = {};
+    GetWindowTextW(page, title, 128);
+    g_controls = 0;
+    EnumChildWindows(page, TellControl, 0);
+    std::printf("first page \"%s\": %d controls shown\n", Narrow(title).c_str(), g_controls);
+  } else {
+    std::printf("first page: none\n");
+  }
+  // On top, drawn through, then taken from the screen.
+  SetWindowPos(g_sheet, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  RedrawWindow(g_sheet, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Sleep(1500);
   RECT r{};
   GetWindowRect(g_sheet, &r);
+  r.left = r.left < 0 ? 0 : r.left;
+  r.top = r.top < 0 ? 0 : r.top;
+  const int right = GetSystemMetrics(SM_CXSCREEN), bottom = GetSystemMetrics(SM_CYSCREEN);
+  r.right = r.right > right ? right : r.right;
+  r.bottom = r.bottom > bottom ? bottom : r.bottom;
   const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  if (!PrintWindow(g_sheet, mem, 0)) BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(mem, old);
-  g_shot = SaveBitmap(mem, bmp, w, h, g_out);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
+  if (w > 0 && h > 0) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    const bool copied = BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
+    SelectObject(mem, old);
+    g_shot = copied && SaveBitmap(mem, bmp, w, h, g_out);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+  }
   PostMessageW(g_sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   return 0;
+}
+
+// ---- the install's state after each call
+
+constexpr int kPrinterEventInitialize = 3;  // PRINTER_EVENT_INITIALIZE
+constexpr DWORD kDriverDefault = 1;         // CDM_DRIVER_DEFAULT
+
+using PrinterEventFn = BOOL(WINAPI*)(LPWSTR, int, DWORD, LPARAM);
+using ConvertDevModeFn = BOOL(WINAPI*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+using DeviceCapsFn = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+
+template <class Fn>
+Fn Entry(HMODULE library, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+// The "...Count" lines of each INI file of a folder (the stamp and preset
+// lists' counts among them).
+void TellIniCounts(const std::wstring& folder) {
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW((folder + L"\\*.ini").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) {
+    std::printf("  no INI files in %s\n", Narrow(folder.c_str()).c_str());
+    return;
+  }
+  do {
+    FILE* f = _wfopen((folder + L"\\" + fd.cFileName).c_str(), L"rb");
+    if (!f) continue;
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while (text.size() < (1u << 20) && (n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    fclose(f);
+    // UTF-16 files: every other byte.
+    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && text[1] == '\xFE') {
+      std::string narrow;
+      for (size_t i = 2; i + 1 < text.size(); i += 2) narrow += text[i + 1] ? '?' : text[i];
+      text = narrow;
+    }
+    std::string section, counts;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      start = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line[0] == '[') section = line;
+      const size_t eq = line.find('=');
+      if (eq != std::string::npos && eq >= 5 && line.compare(eq - 5, 5, "Count") == 0)
+        counts += " " + section + line;
+    }
+    std::printf("  %s:%s\n", Narrow(fd.cFileName).c_str(), counts.empty() ? " no counts" : counts.c_str());
+  } while (FindNextFileW(find, &fd));
+  FindClose(find);
+}
+
+void TellState(const char* after, std::wstring name, HMODULE library) {
+  std::printf("after %s:\n", after);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+    std::printf("  the printer cannot be opened (error %lu)\n", GetLastError());
+    return;
+  }
+  DWORD type = 0, needed = 0, duplex = 0;
+  wchar_t duplexName[] = L"Duplex";
+  const DWORD got =
+      GetPrinterDataW(printer, duplexName, &type, reinterpret_cast<BYTE*>(&duplex), sizeof duplex, &needed);
+  if (got == ERROR_SUCCESS)
+    std::printf("  \"Duplex\": %lu\n", duplex);
+  else
+    std::printf("  \"Duplex\": none (error %lu)\n", got);
+  if (auto caps = Entry<DeviceCapsFn>(library, "DrvDeviceCapabilities"))
+    std::printf("  DC_DUPLEX: %ld\n",
+                static_cast<long>(caps(printer, name.data(), DC_DUPLEX, nullptr, nullptr)));
+  ClosePrinter(printer);
+  wchar_t root[MAX_PATH] = {};
+  GetSystemWindowsDirectoryW(root, MAX_PATH);
+  root[3] = 0;  // the system drive's root
+  TellIniCounts(std::wstring(root) + L"_kelp");
 }
 
 }  // namespace
@@ -157,9 +311,25 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("the driver's user-interface library cannot be loaded (error %lu)\n", GetLastError());
     return 1;
   }
+  TellState("AddPrinterW", name, library);
+  // What Windows' spooler does for a new printer once it is added: the
+  // driver's initialise event, then the driver's default device mode.
+  if (auto event = Entry<PrinterEventFn>(library, "DrvPrinterEvent")) {
+    const BOOL initialised = event(name.data(), kPrinterEventInitialize, 0, 0);
+    std::printf("DrvPrinterEvent (initialise): %s\n", initialised ? "TRUE" : "FALSE");
+    TellState("the initialise event", name, library);
+  }
+  if (auto convert = Entry<ConvertDevModeFn>(library, "DrvConvertDevMode")) {
+    std::vector<BYTE> defaults(4096);
+    LONG size = static_cast<LONG>(defaults.size());
+    const BOOL converted =
+        convert(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(defaults.data()), &size, kDriverDefault);
+    std::printf("DrvConvertDevMode (driver default): %s, %ld bytes\n", converted ? "TRUE" : "FALSE",
+                static_cast<long>(size));
+    TellState("the driver's default device mode", name, library);
+  }
   using DocProps = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
-  auto props = reinterpret_cast<DocProps>(
-      reinterpret_cast<void (*)()>(GetProcAddress(library, "DrvDocumentProperties")));
+  auto props = Entry<DocProps>(library, "DrvDocumentProperties");
   std::vector<BYTE> out(1236);
   HANDLE thread = CreateThread(nullptr, 0, Photographer, nullptr, 0, nullptr);
   const LONG r = props ? props(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
@@ -171,6 +341,7 @@ int wmain(int argc, wchar_t** argv) {
     CloseHandle(thread);
   }
   std::printf("sheet %s, picture %s\n", g_sheet ? "shown" : "not shown", g_shot ? "saved" : "not saved");
+  TellState("the sheet", name, library);
   FreeLibrary(library);
   ClosePrinter(printer);
   return g_shot ? 0 : 1;
