@@ -49,7 +49,8 @@ TEST(PagePreviewRoad, TheStampChosenOnTheLayoutPageShowsInThePreview) {
 
   // A draw line without --png, or with a name that is no file name, is refused.
   std::ofstream(script) << "draw ../outside\nok\n";
-  text = kelptest::RunHost(root, "sheet \"KELP Sample\" --script " + script + " --png " + dir + " 2>&1", &status);
+  text = kelptest::RunHost(root, "sheet \"KELP Sample\" --script " + script + " --png " + dir + " 2>&1",
+                           &status);
   EXPECT_NE(status, 0) << text;
   EXPECT_NE(text.find("draw takes one picture name"), std::string::npos) << text;
   kelptest::RemoveTree(root);

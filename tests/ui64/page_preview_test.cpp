@@ -103,8 +103,10 @@ TEST_F(PagePreviewTest, PagePictureWithTheStampOverlay) {
     record_.events.clear();
     const Pixels off = Paint();
     // The modules were asked for the picture's level and its overlays.
-    EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), kEventPicturePartLevel), record_.events.end());
-    EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), kEventPreviewDrawn), record_.events.end());
+    EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), kEventPicturePartLevel),
+              record_.events.end());
+    EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), kEventPreviewDrawn),
+              record_.events.end());
     // Without the stamp: the page picture centred, its key colour showing
     // the white background, white around it.
     const LONG x0 = kW / 2 - picture.w / 2, y0 = kH / 2 - picture.h / 2;

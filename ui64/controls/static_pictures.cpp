@@ -261,6 +261,7 @@ void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, H
   const bool greyed = CtlIsGreyed(item);
   const RECT origin{0, 0, area.right - area.left, area.bottom - area.top};
   bool overlaid = false;
+  bool filled = false;  // the background behind values drawn without a composition
   auto drawValue = [&](WORD id) {
     UcfPictureLevelEvent level{item, id, 0xFFFF};
     CtxSendEvent(ctx, kEventPicturePartLevel, &level);
@@ -277,6 +278,8 @@ void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, H
         CtlDrawValue(ctx, back, RECT{0, 0, size.cx, size.cy}, id, greyed);
       } else {
         CtlDrawTarget t = CtlBeginDraw(window);
+        if (t.dc && !filled) FillRect(t.dc, &area, GetSysColorBrush(white ? COLOR_WINDOW : COLOR_BTNFACE));
+        filled = true;
         if (t.dc) CtlDrawValue(ctx, t.dc, area, id, greyed);
         CtlEndDraw(t);
       }

@@ -36,6 +36,16 @@ struct Shown {
 thread_local std::vector<Shown> g_shown;
 
 void KeepShown(HWND window, HBITMAP bitmap) {
+  // The compositions of windows that are gone go with them.
+  for (size_t i = 0; i < g_shown.size();) {
+    if (IsWindow(g_shown[i].window)) {
+      ++i;
+      continue;
+    }
+    DeleteObject(g_shown[i].bitmap);
+    g_shown[i] = g_shown.back();
+    g_shown.pop_back();
+  }
   for (Shown& s : g_shown)
     if (s.window == window) {
       DeleteObject(s.bitmap);
@@ -64,7 +74,8 @@ LONG Height(const RECT& r) { return r.bottom - r.top; }
 // the background (or, with kPictureOverDrawn, what is drawn already); an
 // opaque picture is copied whole; a base picture goes through the colour
 // adjustment.
-void Compose(HDC dest, const RECT& clip, LONG x, LONG y, HBITMAP bitmap, const SIZE& size, DWORD flags, BOOL grey) {
+void Compose(HDC dest, const RECT& clip, LONG x, LONG y, HBITMAP bitmap, const SIZE& size, DWORD flags,
+             BOOL grey) {
   HDC source = CreateCompatibleDC(dest);
   if (!source) return;
   HGDIOBJ old = SelectObject(source, bitmap);
@@ -147,8 +158,8 @@ LONG PreviewFontHeight(DriverContext* ctx, LONG point, LONG angle) {
 
 // Draws the text (and frame) repeatedly into `dc` by the placement: tiled
 // from the top left, or once by the position code.
-void DrawOverlayText(DriverContext* ctx, HDC dc, HWND page, const SIZE& overlay, const OverlayText& t, bool tile,
-                     LONG position) {
+void DrawOverlayText(DriverContext* ctx, HDC dc, HWND page, const SIZE& overlay, const OverlayText& t,
+                     bool tile, LONG position) {
   LOGFONTW lf{};
   if (page)
     if (HFONT font = reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0)))
@@ -328,7 +339,8 @@ void UiResEndPreview(DriverContext*, HWND window, const RECT* rect) {
   CtlDrawTarget t = CtlBeginDraw(window);
   if (t.dc && p.back) {
     if (p.baseKnown)
-      StretchBlt(t.dc, area.left, area.top, Width(area), Height(area), p.back, 0, 0, p.base.cx, p.base.cy, SRCCOPY);
+      StretchBlt(t.dc, area.left, area.top, Width(area), Height(area), p.back, 0, 0, p.base.cx, p.base.cy,
+                 SRCCOPY);
     else
       BitBlt(t.dc, area.left, area.top, p.size.cx, p.size.cy, p.back, 0, 0, SRCCOPY);
   }
@@ -346,8 +358,8 @@ void UiResEndPreview(DriverContext*, HWND window, const RECT* rect) {
   DropBackBuffer();
 }
 
-bool UiResDrawPreview(DriverContext* ctx, DialogDesc*, DialogItem*, HWND window, const RECT* rect, LONG pictureId,
-                      DWORD flags) {
+bool UiResDrawPreview(DriverContext* ctx, DialogDesc*, DialogItem*, HWND window, const RECT* rect,
+                      LONG pictureId, DWORD flags) {
   RECT area{};
   if (rect) {
     area = *rect;
@@ -365,8 +377,8 @@ bool UiResDrawPreview(DriverContext* ctx, DialogDesc*, DialogItem*, HWND window,
   HBITMAP bitmap = UiResLoadBitmap(ctx, pictureId);
   BITMAP info{};
   if (!bitmap) return false;
-  if (!GetObjectW(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0 || info.bmWidth > 4096 ||
-      info.bmHeight > 4096) {
+  if (!GetObjectW(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0 ||
+      info.bmWidth > 4096 || info.bmHeight > 4096) {
     DeleteObject(bitmap);
     return false;
   }
@@ -426,7 +438,8 @@ bool UiResDrawPreview(DriverContext* ctx, DialogDesc*, DialogItem*, HWND window,
   return true;
 }
 
-void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height, const RECT* pageRect) {
+void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height,
+                             const RECT* pageRect) {
   const WORD* words = CtlAuxList(item, kAuxOverview);
   if (!ctx || !words || !pageRect || OptGetRaw(ctx, opt::kdmFuncSelectWaterMark) == 0) return;
   // The words after the tag: text, face, style, frame, colour, density,
@@ -454,7 +467,8 @@ void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, L
   EndOverlay(&o, opaque ? SRCCOPY : SRCAND);
 }
 
-void CtlDrawCopyGuardPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height, const RECT* pageRect) {
+void CtlDrawCopyGuardPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height,
+                             const RECT* pageRect) {
   if (!ctx || !item || !pageRect || OptGetRaw(ctx, opt::kdmFuncSelectCopyProtect) == 0) return;
   if (item->controlId != kPrintedPreview && item->controlId != kCopiedPreview) return;
   const LONG cx = (pageRect->left + pageRect->right) / 2, cy = (pageRect->top + pageRect->bottom) / 2;
@@ -482,7 +496,8 @@ void CtlDrawCopyGuardPreview(DriverContext* ctx, DialogItem* item, LONG width, L
                         OptGetRaw(ctx, opt::kdmCopyProtectFuncSelectOutline) ? 3 : 0,
                         guard ? RGB(0, 0, 0) : colour,
                         0};
-    DrawOverlayText(ctx, o.dc, PageOfItem(item), o.size, t, OptGetRaw(ctx, opt::kdmCopyProtectFuncSelectRepeat) == 1,
+    DrawOverlayText(ctx, o.dc, PageOfItem(item), o.size, t,
+                    OptGetRaw(ctx, opt::kdmCopyProtectFuncSelectRepeat) == 1,
                     Raw(ctx, opt::kdmCopyProtectPosi));
   }
   EndOverlay(&o, SRCCOPY);

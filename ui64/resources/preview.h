@@ -37,5 +37,7 @@ HDC UiResPreviewBuffer(SIZE* size);
 // The overlays a feature module draws into the armed preview: the page is
 // `width` x `height` preview pixels centred on `pageRect` (the preview
 // picture's rectangle).
-void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height, const RECT* pageRect);
-void CtlDrawCopyGuardPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height, const RECT* pageRect);
+void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height,
+                             const RECT* pageRect);
+void CtlDrawCopyGuardPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height,
+                             const RECT* pageRect);

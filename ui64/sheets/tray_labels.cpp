@@ -40,7 +40,8 @@ int CtlPaintTrayLabel(DriverContext* ctx, DialogDesc* page, DialogItem* item, UI
 int CtlPaintTrayLabelNoMedia(DriverContext* ctx, DialogDesc* page, DialogItem* item, UINT message, int tray) {
   return CtlPaintTrayLabelEx(ctx, page, item, message, tray, kTrayLabelNoMedia);
 }
-int CtlPaintTrayLabelNameOnly(DriverContext* ctx, DialogDesc* page, DialogItem* item, UINT message, int tray) {
+int CtlPaintTrayLabelNameOnly(DriverContext* ctx, DialogDesc* page, DialogItem* item, UINT message,
+                              int tray) {
   return CtlPaintTrayLabelEx(ctx, page, item, message, tray, kTrayLabelNameOnly);
 }
 
