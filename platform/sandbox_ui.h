@@ -61,6 +61,9 @@ KELP_SANDBOX_API void MouseMove(HWND window, int x, int y);
 KELP_SANDBOX_API void MouseDown(HWND window, int x, int y, UINT button = MK_LBUTTON);
 KELP_SANDBOX_API void MouseUp(HWND window, int x, int y, UINT button = MK_LBUTTON);
 KELP_SANDBOX_API void Click(HWND window);  // at the centre
+// Presses the thumb of a horizontal scroll bar, moves it to client x (which
+// may lie outside the bar) and lets go.
+KELP_SANDBOX_API void DragThumb(HWND scrollBar, int x);
 KELP_SANDBOX_API void ClickAt(HWND window, int x, int y);
 KELP_SANDBOX_API void DoubleClick(HWND window);
 KELP_SANDBOX_API void RightClick(HWND window);
