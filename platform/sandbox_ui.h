@@ -54,6 +54,8 @@ KELP_SANDBOX_API bool ScriptRanDry();
 //   file PATH         the next file dialog is answered with PATH; "file cancel" cancels it
 // False (and the line's error in `error`) when a line cannot be read.
 KELP_SANDBOX_API bool SetScriptText(const std::string& text, std::string* error);
+// Called by the script's "show" step with the active window (none: nothing).
+KELP_SANDBOX_API void SetShowHook(std::function<void(HWND)> hook);
 
 // ---- actions of the user (on the calling thread)
 // Mouse positions are in client coordinates of `window`.

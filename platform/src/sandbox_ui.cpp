@@ -355,6 +355,13 @@ bool ScriptRanDry() {
   return user::g_ran_dry;
 }
 
+std::function<void(HWND)>& ShowHook() {
+  static std::function<void(HWND)> hook;
+  return hook;
+}
+
+void SetShowHook(std::function<void(HWND)> hook) { ShowHook() = std::move(hook); }
+
 bool SetScriptText(const std::string& text, std::string* error) {
   std::vector<Step> steps;
   std::istringstream in(text);
@@ -412,11 +419,14 @@ bool SetScriptText(const std::string& text, std::string* error) {
         if (HWND c = Control(static_cast<int>(a))) DragThumb(c, static_cast<int>(b));
       });
     } else if (cmd == "show") {
-      // The active window's controls as they stand, on the standard output.
+      // The active window's controls as they stand, on the standard output,
+      // and to the show hook.
       steps.push_back([] {
-        const std::string tree = DumpTree(ActiveWindow());
+        HWND window = ActiveWindow();
+        const std::string tree = DumpTree(window);
         std::fwrite(tree.data(), 1, tree.size(), stdout);
         std::fflush(stdout);
+        if (ShowHook() && window) ShowHook()(window);
       });
     } else if (cmd == "type" && number_at(1, &a)) {
       std::u16string t = w.size() > 2 ? FromUtf8(w[2]) : std::u16string();

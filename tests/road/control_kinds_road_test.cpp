@@ -213,6 +213,11 @@ TEST_F(ControlKindsRoad, PagePictures) {
   EXPECT_NE(text.find("drew " + dir + "/page-1.png"), std::string::npos) << text;
   std::error_code ec;
   EXPECT_GT(std::filesystem::file_size(dir + "/page-1.png", ec), 1000u);
+  // A sub-dialog the script shows is drawn too: the text stamp's combos
+  // and sliders.
+  const std::string shown = Sheet("page 2\nclick 2091\nshow\nok\nok\n", "--png " + dir);
+  EXPECT_NE(shown.find("drew " + dir + "/shown-1.png"), std::string::npos) << shown;
+  EXPECT_GT(std::filesystem::file_size(dir + "/shown-1.png", ec), 1000u);
 }
 
 }  // namespace
