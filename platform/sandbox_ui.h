@@ -54,6 +54,8 @@ KELP_SANDBOX_API bool ScriptRanDry();
 //   file PATH         the next file dialog is answered with PATH; "file cancel" cancels it
 // False (and the line's error in `error`) when a line cannot be read.
 KELP_SANDBOX_API bool SetScriptText(const std::string& text, std::string* error);
+// Called by the script's "show" step with the active window (none: nothing).
+KELP_SANDBOX_API void SetShowHook(std::function<void(HWND)> hook);
 
 // ---- actions of the user (on the calling thread)
 // Mouse positions are in client coordinates of `window`.
@@ -61,6 +63,9 @@ KELP_SANDBOX_API void MouseMove(HWND window, int x, int y);
 KELP_SANDBOX_API void MouseDown(HWND window, int x, int y, UINT button = MK_LBUTTON);
 KELP_SANDBOX_API void MouseUp(HWND window, int x, int y, UINT button = MK_LBUTTON);
 KELP_SANDBOX_API void Click(HWND window);  // at the centre
+// Presses the thumb of a horizontal scroll bar, moves it to client x (which
+// may lie outside the bar) and lets go.
+KELP_SANDBOX_API void DragThumb(HWND scrollBar, int x);
 KELP_SANDBOX_API void ClickAt(HWND window, int x, int y);
 KELP_SANDBOX_API void DoubleClick(HWND window);
 KELP_SANDBOX_API void RightClick(HWND window);

@@ -5,6 +5,7 @@
 #include "platform/sandbox_ui.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -354,6 +355,13 @@ bool ScriptRanDry() {
   return user::g_ran_dry;
 }
 
+std::function<void(HWND)>& ShowHook() {
+  static std::function<void(HWND)> hook;
+  return hook;
+}
+
+void SetShowHook(std::function<void(HWND)> hook) { ShowHook() = std::move(hook); }
+
 bool SetScriptText(const std::string& text, std::string* error) {
   std::vector<Step> steps;
   std::istringstream in(text);
@@ -391,6 +399,34 @@ bool SetScriptText(const std::string& text, std::string* error) {
         if (cmd == "dblclick") DoubleClick(c);
         if (cmd == "rclick") RightClick(c);
         if (cmd == "hover") Hover(c);
+      });
+    } else if (cmd == "clickat" && number_at(1, &a) && w.size() > 2) {
+      // A point of the control's client area; a negative coordinate counts
+      // from the right or bottom edge (-1 is the last pixel).
+      char* end = nullptr;
+      b = std::strtol(w[2].c_str(), &end, 0);
+      const bool gap = end && end != w[2].c_str() && (*end == ' ' || *end == '\t');
+      const long y = gap ? std::strtol(end, &end, 0) : 0;
+      if (!gap || !end || *end) return fail("cannot read \"" + body + "\"");
+      steps.push_back([a, b, y] {
+        HWND c = Control(static_cast<int>(a));
+        if (!c) return;
+        const SIZE size = ClientSize(c);
+        ClickAt(c, static_cast<int>(b < 0 ? size.cx + b : b), static_cast<int>(y < 0 ? size.cy + y : y));
+      });
+    } else if (cmd == "drag" && number_at(1, &a) && number_at(2, &b)) {
+      steps.push_back([a, b] {
+        if (HWND c = Control(static_cast<int>(a))) DragThumb(c, static_cast<int>(b));
+      });
+    } else if (cmd == "show") {
+      // The active window's controls as they stand, on the standard output,
+      // and to the show hook.
+      steps.push_back([] {
+        HWND window = ActiveWindow();
+        const std::string tree = DumpTree(window);
+        std::fwrite(tree.data(), 1, tree.size(), stdout);
+        std::fflush(stdout);
+        if (ShowHook() && window) ShowHook()(window);
       });
     } else if (cmd == "type" && number_at(1, &a)) {
       std::u16string t = w.size() > 2 ? FromUtf8(w[2]) : std::u16string();
@@ -459,6 +495,29 @@ void ClickAt(HWND window, int x, int y) {
   InputMouse(WM_LBUTTONDOWN, p);
   InputMouse(WM_LBUTTONUP, p);
   Done();
+}
+
+void DragThumb(HWND scrollBar, int x) {
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  if (!GetScrollInfo(scrollBar, SB_CTL, &info)) return;
+  // Where the thumb of a horizontal scroll bar without a page sits.
+  const SIZE size = ClientSize(scrollBar);
+  const int arrow = std::min(GetSystemMetrics(SM_CXHSCROLL), static_cast<int>(size.cx / 2));
+  const int track = std::max(static_cast<int>(size.cx) - 2 * arrow, 0);
+  const int thumb = std::min(GetSystemMetrics(SM_CXHTHUMB), track);
+  const int span = info.nMax - info.nMin;
+  const int at =
+      arrow +
+      (span > 0 ? static_cast<int>(static_cast<long>(track - thumb) * (info.nPos - info.nMin) / span) : 0);
+  const int from = at + thumb / 2, y = static_cast<int>(size.cy / 2);
+  MouseDown(scrollBar, from, y);
+  Then([scrollBar, x, y] {
+    if (!IsWindow(scrollBar)) return;
+    MouseMove(scrollBar, x, y);
+    Then([scrollBar, x, y] {
+      if (IsWindow(scrollBar)) MouseUp(scrollBar, x, y);
+    });
+  });
 }
 
 void Click(HWND window) {

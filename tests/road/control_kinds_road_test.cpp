@@ -58,6 +58,16 @@ class ControlKindsRoad : public ::testing::Test {
     return "";
   }
 
+  // The line of a control in the last "show" of the script that lists it.
+  static std::string Shown(const std::string& text, const std::string& control) {
+    std::string found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" " + control + " ") != std::string::npos && line.find('#') != std::string::npos)
+        found = line;
+    return found;
+  }
+
   static std::string root_;
   static bool installed_;
 };
@@ -99,6 +109,83 @@ TEST_F(ControlKindsRoad, TextsNumbersAndSpins) {
   EXPECT_NE(Line(changed, "KPD_kdmShiftMarginX"), "") << text;
 }
 
+// The copies spin stepped by its arrows: each step starts where the one
+// before left the spin, the field beside it follows, and the device mode
+// holds the last value.
+TEST_F(ControlKindsRoad, SpinArrowsStep) {
+  const std::string text =
+      Sheet("page 1\nclickat 2060 7 3\nclickat 2060 7 3\nclickat 2060 7 3\nclickat 2060 7 -3\nshow\nok\n");
+  EXPECT_TRUE(Has(Changed(text), "changed: KPD_dmCopies 1 -> 3")) << text;
+  EXPECT_NE(Shown(text, "#2059").find("\"3\""), std::string::npos) << text;
+  EXPECT_NE(Shown(text, "#2060").find("pos=3 "), std::string::npos) << text;
+}
+
+// The text stamp's sliders (on the sub-dialog behind the layout page's
+// button) dragged past either end stop at the end of their range; the
+// number field beside each shows the value.
+TEST_F(ControlKindsRoad, SliderDraggedToBothEnds) {
+  struct Case {
+    const char* drag;
+    const char* densityField;
+    const char* densityBar;
+    const char* sizeBar;
+  };
+  const Case cases[] = {
+      {"-40", "\"1\"", "pos=1 range=1..100", "pos=8 range=8..300"},
+      {"5000", "\"100\"", "pos=100 range=1..100", "pos=300 range=8..300"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drag);
+    const std::string text = Sheet(std::string("page 2\nclick 2091\ndrag 2323 ") + c.drag + "\ndrag 2326 " +
+                                   c.drag + "\nshow\nok\nok\n");
+    EXPECT_NE(Shown(text, "#2322").find(c.densityField), std::string::npos) << text;
+    EXPECT_NE(Shown(text, "#2323").find(c.densityBar), std::string::npos) << text;
+    EXPECT_NE(Shown(text, "#2326").find(c.sizeBar), std::string::npos) << text;
+  }
+}
+
+// A name typed under the Japanese code page past its 36 bytes (17 kana
+// take 34): what does not fit is refused character by character, a
+// double-byte character with one byte left included, and what was typed
+// before stays where it was.
+TEST_F(ControlKindsRoad, JapaneseNameCutOnWholeCharacters) {
+  const std::string kana =
+      "\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3053\u3055\u3057\u3059\u305B\u305D\u305F"
+      "\u3061";
+  const struct {
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {"\u30C4\u30C6\u30C8", "\u30C4"},
+      {"x\u30C4\u30C6", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string text = Sheet("page 1\ntype 2388 " + kana + c.typed + "\nshow\nok\n", "--code-page 932");
+    EXPECT_NE(Shown(text, "#2388").find("\"" + kana + c.kept + "\""), std::string::npos) << text;
+  }
+}
+
+// Media types 260-262 are disabled while both sides are printed: the media
+// list leaves them out, choosing one by its value does nothing, and the
+// down arrow from the type before them passes them by.
+TEST_F(ControlKindsRoad, DisabledValuesAreNotOffered) {
+  const std::string before = Sheet("page 1\nshow\nok\n");
+  EXPECT_NE(Shown(before, "#2064").find("|Media Type 259|Media Type 260|"), std::string::npos) << before;
+  const std::string text = Sheet(
+      "page 1\npick 2064 5\npage 2\nclick 2086\npage 1\nchoose 2064 11260\nchoose 2064 11262\n"
+      "pick 2064 5\nkey down\nshow\nok\n");
+  const std::vector<std::string> changed = Changed(text);
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmFuncSelectDuplex 0 -> 1")) << text;
+  const std::string list = Shown(text, "#2064");
+  EXPECT_NE(list.find("|Media Type 259|Media Type 263|"), std::string::npos) << text;
+  for (const char* value : {"260", "261", "262"}) {
+    EXPECT_EQ(list.find(std::string("Media Type ") + value), std::string::npos) << value << "\n" << text;
+    EXPECT_EQ(Line(changed, "KPD_kdmMediaType").find(std::string("KDMMEDIATYPE_") + value), std::string::npos)
+        << text;
+  }
+}
+
 // A preset chosen in the preset list: all of its settings arrive.
 TEST_F(ControlKindsRoad, PresetList) {
   const std::string text = Sheet("page 0\npick 2001 2\nok\n");
@@ -126,6 +213,11 @@ TEST_F(ControlKindsRoad, PagePictures) {
   EXPECT_NE(text.find("drew " + dir + "/page-1.png"), std::string::npos) << text;
   std::error_code ec;
   EXPECT_GT(std::filesystem::file_size(dir + "/page-1.png", ec), 1000u);
+  // A sub-dialog the script shows is drawn too: the text stamp's combos
+  // and sliders.
+  const std::string shown = Sheet("page 2\nclick 2091\nshow\nok\nok\n", "--png " + dir);
+  EXPECT_NE(shown.find("drew " + dir + "/shown-1.png"), std::string::npos) << shown;
+  EXPECT_GT(std::filesystem::file_size(dir + "/shown-1.png", ec), 1000u);
 }
 
 }  // namespace

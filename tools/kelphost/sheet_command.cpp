@@ -226,6 +226,14 @@ int RunSheet(const Options& opt) {
     return 1;
   }
   ui::Reset();
+  // With --png, each "show" of the script draws the active window too
+  // (a sub-dialog the pages do not hold): DIR/shown-N.png.
+  int shown = 0;
+  if (!pngDir.empty())
+    ui::SetShowHook([&](HWND window) {
+      const std::string file = (fs::path(pngDir) / ("shown-" + std::to_string(++shown) + ".png")).string();
+      std::printf("    %s %s\n", DrawPagePicture(window, file) ? "drew" : "cannot write", file.c_str());
+    });
   std::string error;
   bool scriptOk = true;
   ui::AddStep([&] {
@@ -287,6 +295,7 @@ int RunSheet(const Options& opt) {
     std::printf("message box \"%s\": \"%s\", answered %d\n", Narrow(box.caption).c_str(),
                 Narrow(box.text).c_str(), box.answer);
   if (ui::ScriptRanDry()) std::printf("the script ended with the sheet open: it was cancelled\n");
+  ui::SetShowHook(nullptr);
   ui::Reset();
   ClosePrinter(h);
   return rc;

@@ -301,6 +301,17 @@ bool TextFieldLimited(const Call& c, CtlRange* range) {
   return c.item->kind == kKindText && OptItemKey(c.ctx, c.item) && CtlGetRange(c.item->node, range);
 }
 
+// A text field of an ANSI text option without a range record: the store
+// cuts what does not fit, and the refresh that follows would put the cut
+// text back with the caret at the start, so that the next character lands
+// in front. Such a field refuses what does not fit, as a ranged one does.
+bool AnsiTextField(const Call& c) {
+  const OptionKey* key = c.item->kind == kKindText ? OptItemKey(c.ctx, c.item) : nullptr;
+  if (!key) return false;
+  const UINT type = TblValueType(key->typeCode);
+  return TblIsAnsiType(type) || type == kVtAnsiString;
+}
+
 LRESULT Character(const Call& c, WPARAM ch, LPARAM lp) {
   DialogItem* item = c.item;
   if (item->kind == kKindCheckList) {
@@ -313,8 +324,9 @@ LRESULT Character(const Call& c, WPARAM ch, LPARAM lp) {
     return c.Pass(WM_CHAR, ch, lp);
   }
   CtlRange range;
-  if (TextFieldLimited(c, &range) && ch != VK_BACK) {
-    if ((range.third & kRangeAlphanumeric) && !IsDigit(ch) && !IsLetter(ch)) return 0;
+  const bool ranged = TextFieldLimited(c, &range);
+  if ((ranged || AnsiTextField(c)) && ch != VK_BACK) {
+    if (ranged && (range.third & kRangeAlphanumeric) && !IsDigit(ch) && !IsLetter(ch)) return 0;
     const int room = static_cast<int>(TblTypeSize(OptItemKey(c.ctx, item)->typeCode)) - 1;
     const int used = AnsiBytes(c.window, false);
     if (used >= 0) {

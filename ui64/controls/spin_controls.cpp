@@ -102,9 +102,14 @@ int CtlSpinMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UIN
     value = static_cast<LONG>(OptSetInUserUnit(ctx, 0, position));
   }
   OptSetItemValue(ctx, item, static_cast<UINT64>(static_cast<DWORD>(value)));
-  if (const DialogItem* field =
-          item->linkedControl ? TblFindDialogItem(ctx, dialog, item->linkedControl) : nullptr)
+  // The arrows step from where the spin stands: it stands at the stored
+  // value, and its field shows that value, before the next step.
+  SendMessageW(spin, SBM_SETPOS, static_cast<WPARAM>(position), TRUE);
+  if (DialogItem* field =
+          item->linkedControl ? TblFindDialogItem(ctx, dialog, item->linkedControl) : nullptr) {
+    CtlRefresh(ctx, dialog, field);
     if (field->window) PostMessageW(field->window, WM_PAINT, 0, 0);
+  }
   if (dialog && dialog->window)
     SendMessageW(GetParent(dialog->window), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog->window), 0);
   return 1;
