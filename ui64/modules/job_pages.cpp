@@ -579,9 +579,11 @@ int PaperPageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, D
   if (!UcfIsOwnCommand(item, message, wp)) return 0;
   const WORD c = item->controlId;
   if (HIWORD(wp) == BN_CLICKED && (c == kJobTypeButtons[0] || c == kJobTypeButtons[1])) {
-    // Without the framework's sub-dialogs the module opens the job-type
-    // dialog of its own button itself.
-    if (DlgPageJoinsInUse().openSubDialog) return 0;
+    // The framework opens the dialog a button's rules name. A job-type
+    // button without rules of its own (the model description gives it no
+    // node), or a page without the framework's sub-dialogs, gets the
+    // job-type dialog from the module.
+    if (DlgPageJoinsInUse().openSubDialog && item->node) return 0;
     const INT_PTR r = UcfRunSubDialog(ctx, kJobType, dialog->window);
     if (r == IDOK) UcfSheetChanged(dialog);
     PageRefresh(ctx, dialog, TRUE);
