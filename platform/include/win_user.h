@@ -1202,6 +1202,17 @@ WINBASEAPI int WINAPI GetScrollPos(HWND hWnd, int nBar);
 WINBASEAPI BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
 WINBASEAPI BOOL WINAPI GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
 
+// ---- clipboard: one thread at a time has it open; a handle set becomes the
+// clipboard's; CF_TEXT and CF_UNICODETEXT are converted into each other
+#define CF_TEXT 1
+#define CF_UNICODETEXT 13
+WINBASEAPI BOOL WINAPI OpenClipboard(HWND hWndNewOwner);
+WINBASEAPI BOOL WINAPI CloseClipboard(void);
+WINBASEAPI BOOL WINAPI EmptyClipboard(void);
+WINBASEAPI HANDLE WINAPI SetClipboardData(UINT uFormat, HANDLE hMem);
+WINBASEAPI HANDLE WINAPI GetClipboardData(UINT uFormat);
+WINBASEAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
+
 // ---- message boxes and help
 WINBASEAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 WINBASEAPI BOOL WINAPI WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);

@@ -31,7 +31,6 @@ std::vector<HelpRecord> g_help;
 int g_beeps = 0;
 bool g_trace = false;
 std::vector<MessageRecord> g_traced;
-std::u16string g_clipboard;
 thread_local int t_in_step = 0;
 
 bool InStep() { return t_in_step > 0; }
@@ -290,11 +289,6 @@ void RecordFileDialog(const FileDialogRecord& r) {
   g_files.push_back(r);
 }
 
-std::u16string ClipboardText() {
-  std::lock_guard<std::mutex> lock(g_m);
-  return g_clipboard;
-}
-
 }  // namespace kelpwin::user
 
 namespace kelp::sandbox::ui {
@@ -331,7 +325,7 @@ void Reset() {
   user::g_beeps = 0;
   user::g_trace = false;
   user::g_traced.clear();
-  user::g_clipboard.clear();
+  user::ResetClipboard();
 }
 
 void SetScript(std::vector<Step> steps) {
@@ -625,10 +619,7 @@ void Wait(DWORD ms) {
 
 void Pump() { PumpAll(); }
 
-void SetClipboardText(const std::u16string& text) {
-  std::lock_guard<std::mutex> lock(user::g_m);
-  user::g_clipboard = text;
-}
+void SetClipboardText(const std::u16string& text) { user::PutClipboardText(text); }
 
 HWND CreateDialogFromResourceBytes(const std::vector<BYTE>& bytes, HWND parent, DLGPROC proc, LPARAM param) {
   DialogTemplate t;

@@ -253,14 +253,16 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!(style & ES_READONLY) && Replace(h, *s, ClipboardText())) Changed(h);
       return 0;
     case WM_CUT:
-    case WM_CLEAR:
-      if (!(style & ES_READONLY) && s->start != s->end) {
-        Replace(h, *s, u"");
-        Changed(h);
-      }
-      return 0;
     case WM_COPY:
+    case WM_CLEAR: {
+      // A password field gives nothing to the clipboard.
+      auto [a, b] = Sel(*s);
+      if (msg != WM_CLEAR && a != b && !s->password) PutClipboardText(TextOf(h).substr(a, b - a));
+      if (msg == WM_COPY || (style & ES_READONLY) || a == b || (msg == WM_CUT && s->password)) return 0;
+      Replace(h, *s, u"");
+      Changed(h);
       return 0;
+    }
     case EM_LIMITTEXT:
       s->limit = wp ? static_cast<size_t>(wp) : ((style & ES_MULTILINE) ? 0xFFFFFFFF : 0x7FFFFFFE);
       return 0;

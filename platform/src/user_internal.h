@@ -311,7 +311,11 @@ void RecordBeep();
 // The next file-dialog answer: false when none was given; `path` empty = cancel.
 bool TakeFileAnswer(std::u16string& path);
 void RecordFileDialog(const kelp::sandbox::ui::FileDialogRecord& r);
+// The clipboard's text (CF_UNICODETEXT, or CF_TEXT converted); what a user
+// copied elsewhere replaces its whole content.
 std::u16string ClipboardText();
+void PutClipboardText(const std::u16string& text);
+void ResetClipboard();
 
 // Sheets and dialogs the user gives up on get this to close them.
 void CloseModal(HWND h, bool force);

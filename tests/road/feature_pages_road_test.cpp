@@ -33,23 +33,25 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Every file under a folder whose bytes hold `needle`, as 8-bit or UTF-16 text.
-std::vector<std::string> FilesHolding(const std::string& folder, const std::string& needle) {
+// True when a file's bytes hold `needle`, as 8-bit or UTF-16 text.
+bool FileHolds(const fs::path& file, const std::string& needle) {
   std::string wide;
   for (char c : needle) {
     wide.push_back(c);
     wide.push_back('\0');
   }
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes.find(needle) != std::string::npos || bytes.find(wide) != std::string::npos;
+}
+
+// Every file under a folder whose bytes hold `needle`.
+std::vector<std::string> FilesHolding(const std::string& folder, const std::string& needle) {
   std::vector<std::string> found;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(folder, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.find(needle) != std::string::npos || bytes.find(wide) != std::string::npos)
-      found.push_back(it->path().string());
-  }
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file(ec) && FileHolds(it->path(), needle)) found.push_back(it->path().string());
   return found;
 }
 
@@ -129,22 +131,30 @@ TEST_F(FeaturePagesRoad, FontSubstitutionChangedAndReadBack) {
 }
 
 // A locked print chosen on the basic page, the job-type dialog opened from
-// its button with a user id and a password, the password confirmed: the
-// printed job's PJL carries the job type, and no file of the sandbox holds
-// the password.
+// its button (the sample's button has no rules of its own) with a user id, a
+// document name and a password, the password confirmed: the printed job's
+// PJL carries the job type; the device mode handed back carries neither the
+// user id nor the password (they travel through the job-control library),
+// and no file of the sandbox holds the password. A confirmation that differs
+// is refused and leaves the dialog open.
 TEST_F(FeaturePagesRoad, LockedPrintKeepsThePasswordOutOfTheSandbox) {
   const std::string devmode = work_ + "/job.devmode", stream = work_ + "/job.stream";
+  const std::string open = "page 1\nanswer ok\nchoose 2041 54\nclick 2042\n";
+  const std::string typed = "type 2241 alice\ntype 2532 Quarterly\ntype 2245 86420135\nclick 1\n";
   int status = -1;
-  std::string text = Sheet(
-      "page 1\nanswer ok\nchoose 2041 54\nclick 2042\ntype 2241 alice\ntype 2245 86420135\nclick 1\n"
-      "type 2527 86420135\nclick 1\nok\n",
-      " --out " + devmode, &status);
+  std::string text = Sheet(open + typed + "type 2527 13572468\nclick 1\ncancel\ncancel\n", "", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("\"The passwords do not match. Enter the password again.\""), std::string::npos)
+      << text;
+
+  text = Sheet(open + typed + "type 2527 86420135\nclick 1\nok\n", " --out " + devmode, &status);
   ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
   EXPECT_TRUE(Has(LinesWith(text, "changed:"),
                   "changed: KPD_kdmPrnMethod KDMPRNMETHOD_NORMAL -> KDMPRNMETHOD_SECURE"))
       << text;
   EXPECT_EQ(text.find("do not match"), std::string::npos) << "the confirmation matched\n" << text;
+  for (const char* text : {"alice", "Quarterly", "86420135"}) EXPECT_FALSE(FileHolds(devmode, text)) << text;
   text = Host(std::string("print ") + kPrinter + " " KELP_SOURCE_DIR "/models/SampleDocument.kps --devmode " +
                   devmode + " --out " + stream,
               &status);

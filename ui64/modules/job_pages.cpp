@@ -140,6 +140,78 @@ bool IsNameField(WORD control) {
   return control == kOwnerName || control == kDocumentName || control == kMergeName || control == kNameHold ||
          control == kNameSave || control == kNamePrintAndSave;
 }
+// ---------------------------------------------------------------- paste filters
+
+// How a paste's bytes are judged: a user id takes letters and digits of one
+// byte; a name takes anything but a double quote (a double-byte character is
+// skipped whole); the authentication user takes what may be typed there.
+enum class PasteRule { kUserId, kNoQuote, kAuthUser };
+
+// The limits of the pasted text the filters look at, in bytes.
+constexpr DWORD kUserIdPasteBytes = 8;
+constexpr DWORD kOwnerPasteBytes = 16;
+constexpr DWORD kNamePasteBytes = 17;
+constexpr DWORD kMergePasteBytes = 65;
+constexpr DWORD kAuthUserPasteBytes = 128;
+
+bool IsAsciiAlnum(BYTE b) {
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+// True when the clipboard's CF_TEXT, at most `limit` bytes of it, breaks the
+// rule. A clipboard that cannot be opened or holds no text lets the paste go
+// on.
+bool PasteRefused(HWND owner, DWORD limit, PasteRule rule) {
+  BYTE bytes[kAuthUserPasteBytes + 1] = {};
+  if (limit > kAuthUserPasteBytes || !OpenClipboard(owner)) return false;
+  bool got = false;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const auto* p = static_cast<const BYTE*>(GlobalLock(h))) {
+      const SIZE_T size = GlobalSize(h);
+      const SIZE_T n = size < limit ? size : limit;
+      for (SIZE_T i = 0; i < n; ++i) bytes[i] = p[i];
+      GlobalUnlock(h);
+      got = true;
+    }
+  }
+  CloseClipboard();
+  if (!got) return false;
+  const UINT page = GetACP();
+  for (DWORD i = 0; i < limit && bytes[i]; ++i) {
+    const BYTE b = bytes[i];
+    const bool lead = IsDBCSLeadByteEx(page, b) != FALSE;
+    switch (rule) {
+      case PasteRule::kUserId:
+        if (lead || !IsAsciiAlnum(b)) return true;
+        break;
+      case PasteRule::kNoQuote:
+        if (lead)
+          ++i;
+        else if (b == '"')
+          return true;
+        break;
+      case PasteRule::kAuthUser:
+        if (lead || !StrIsValidInputChar(b, 1)) return true;
+        break;
+    }
+  }
+  return false;
+}
+
+// The paste filter of a job-type dialog field: 1 refuses the paste.
+int JobTypePaste(const DialogDesc* dialog, WORD control) {
+  if (IsPasswordField(control)) return 1;  // a password is typed, never pasted
+  if (control == kUserId) return PasteRefused(dialog->window, kUserIdPasteBytes, PasteRule::kUserId) ? 1 : 0;
+  DWORD limit = 0;
+  if (control == kOwnerName)
+    limit = kOwnerPasteBytes;
+  else if (control == kMergeName)
+    limit = kMergePasteBytes;
+  else if (IsNameField(control))
+    limit = kNamePasteBytes;
+  return limit && PasteRefused(dialog->window, limit, PasteRule::kNoQuote) ? 1 : 0;
+}
+
 // A secret field's text wiped from the window.
 void WipeField(HWND field) {
   if (!field) return;
@@ -343,9 +415,10 @@ int JobTypeMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWO
     case WM_CHAR:
       return item && IsNameField(control) && control != kMergeName && wp == '"' ? 1 : 0;
     case WM_PASTE:
+      return item ? JobTypePaste(dialog, control) : 0;
     case WM_COPY:
     case WM_CUT:
-      // A password is typed, never pasted in or taken out.
+      // A password is never taken out.
       return item && IsPasswordField(control) ? 1 : 0;
     case WM_COMMAND:
       if (!item) {
@@ -475,6 +548,9 @@ int AuthenticationMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* it
       if (control == kAuthUserField) return StrIsValidInputChar(static_cast<WCHAR>(wp), 1) ? 0 : 1;
       return 0;
     case WM_PASTE:
+      if (control == kAuthUserField)
+        return PasteRefused(dialog->window, kAuthUserPasteBytes, PasteRule::kAuthUser) ? 1 : 0;
+      return control == kAuthPasswordField ? 1 : 0;
     case WM_COPY:
     case WM_CUT:
       return control == kAuthPasswordField ? 1 : 0;
@@ -582,9 +658,11 @@ int PaperPageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, D
   if (!UcfIsOwnCommand(item, message, wp)) return 0;
   const WORD c = item->controlId;
   if (HIWORD(wp) == BN_CLICKED && (c == kJobTypeButtons[0] || c == kJobTypeButtons[1])) {
-    // Without the framework's sub-dialogs the module opens the job-type
-    // dialog of its own button itself.
-    if (DlgPageJoinsInUse().openSubDialog) return 0;
+    // The framework opens the dialog a button's rules name. A job-type
+    // button without rules of its own (the model description gives it no
+    // node), or a page without the framework's sub-dialogs, gets the
+    // job-type dialog from the module.
+    if (DlgPageJoinsInUse().openSubDialog && item->node) return 0;
     const INT_PTR r = UcfRunSubDialog(ctx, kJobType, dialog->window);
     if (r == IDOK) UcfSheetChanged(dialog);
     PageRefresh(ctx, dialog, TRUE);
@@ -627,6 +705,8 @@ int DevicePageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
         CtlPaintTrayLabelByItem(ctx, dialog, l, message);
     return 0;
   }
+  if (message == WM_PASTE && c == kUserId)
+    return PasteRefused(dialog->window, kUserIdPasteBytes, PasteRule::kUserId) ? 1 : 0;
   if (message == WM_COMMAND && UcfIsOwnCommand(item, message, wp)) {
     if (c == 2160) {
       if (BidiUpdateWithProgress(ctx, dialog->window) == 0) {
