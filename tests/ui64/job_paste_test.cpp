@@ -39,18 +39,10 @@ TEST_F(JobPasteTest, PastedTextsAreJudgedByTheirField) {
     bool pasted;
   };
   const Case cases[] = {
-      {1019, 2241, "ab1", true},
-      {1019, 2241, "a-b", false},
-      {1019, 2241, "ab 1", false},
-      {1019, 2532, "Q3 report", true},
-      {1019, 2532, "the \"best\"", false},
-      {1019, 2423, "Pat O'Neil", true},
-      {1019, 2423, "\"Pat\"", false},
-      {1019, 2243, "merge-1", true},
-      {1019, 2243, "x\"", false},
-      {1019, 2245, "1234", false},
-      {1010, 2241, "bob7", true},
-      {1010, 2241, "bob_7", false},
+      {1019, 2241, "ab1", true},       {1019, 2241, "a-b", false},          {1019, 2241, "ab 1", false},
+      {1019, 2532, "Q3 report", true}, {1019, 2532, "the \"best\"", false}, {1019, 2423, "Pat O'Neil", true},
+      {1019, 2423, "\"Pat\"", false},  {1019, 2243, "merge-1", true},       {1019, 2243, "x\"", false},
+      {1019, 2245, "1234", false},     {1010, 2241, "bob7", true},          {1010, 2241, "bob_7", false},
   };
   HWND pages[2] = {Open(1019), Open(1010)};
   for (const Case& c : cases) {
@@ -59,8 +51,8 @@ TEST_F(JobPasteTest, PastedTextsAreJudgedByTheirField) {
     SetWindowTextW(field, TEXT(""));
     PutAnsi(c.clipboard);
     SendMessageW(field, WM_PASTE, 0, 0);
-    const std::u16string expected = c.pasted ? std::u16string(c.clipboard, c.clipboard + strlen(c.clipboard))
-                                             : std::u16string();
+    const std::u16string expected =
+        c.pasted ? std::u16string(c.clipboard, c.clipboard + strlen(c.clipboard)) : std::u16string();
     EXPECT_EQ(TextOf(field), expected) << c.dialog << " " << c.control << " " << c.clipboard;
   }
   // A password is never copied out of its field.

@@ -16,7 +16,7 @@ TEST(TrayLabelsTable, TrayOfALabel) {
   struct Case {
     WORD control;
     int tray;
-  } const cases[] = {{2410, 0}, {2411, 28}, {2413, 2}, {2539, 25}, {2540, 27},
+  } const cases[] = {{2410, 0}, {2411, 28}, {2413, 2},  {2539, 25}, {2540, 27},
                      {2770, 4}, {2809, 29}, {2811, 29}, {2160, -1}, {0, -1}};
   for (const Case& c : cases) EXPECT_EQ(CtlTrayOfLabel(c.control), c.tray) << c.control;
 }
