@@ -64,7 +64,8 @@ class CustomSizeRoad : public ::testing::Test {
   std::string Entry(int n, const std::string& key) {
     EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
     const std::string section = "FreeSize" + std::to_string(n) + "us";
-    std::u16string file(ini_.begin(), ini_.end()), s(section.begin(), section.end()), k(key.begin(), key.end());
+    std::u16string file(ini_.begin(), ini_.end()), s(section.begin(), section.end()),
+        k(key.begin(), key.end());
     WCHAR out[1025] = {};
     GetPrivateProfileStringW(reinterpret_cast<LPCWSTR>(s.c_str()), reinterpret_cast<LPCWSTR>(k.c_str()),
                              TEXT(""), out, 1025, reinterpret_cast<LPCWSTR>(file.c_str()));
@@ -85,7 +86,8 @@ TEST_F(CustomSizeRoad, SizeSavedInMillimetresThenShownInInches) {
       "pick 2364 1\ntype 2365 Photo\ntype 2224 100\ntype 2220 150\nkey tab\nok\n"
       "ok\n");
   EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
-  EXPECT_TRUE(Has(LinesWith(text, "changed:"), "changed: KPD_kdmDspUnit KDMDSPUNIT_INCH -> KDMDSPUNIT_MM")) << text;
+  EXPECT_TRUE(Has(LinesWith(text, "changed:"), "changed: KPD_kdmDspUnit KDMDSPUNIT_INCH -> KDMDSPUNIT_MM"))
+      << text;
   EXPECT_EQ(Entry(1, "wdmFreeSizeName"), "Photo");
   EXPECT_EQ(Entry(1, "wdmFreeSizeWidth"), kWidth100mm);
   EXPECT_EQ(Entry(1, "wdmFreeSizeLength"), kLength150mm);
