@@ -95,7 +95,7 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   EXPECT_LT(text.find("24 bits per pixel, vector mode", defaults), raster) << text;
   EXPECT_NE(text.find("24 bits per pixel, raster mode", raster), std::string::npos) << text;
   for (const char* png : {"sample-page1.png", "sample-raster-page1.png"})
-    EXPECT_NE(text.find(std::string("page 1 drawn into ") + KELP_BINARY_DIR + "/" + png), std::string::npos)
+    EXPECT_NE(text.find(std::string("page 1 drawn into ") + root + "/" + png), std::string::npos)
         << png << "\n"
         << text;
 

@@ -181,7 +181,11 @@ int RunSamplePrint(const Options& opt) {
   // The sample document as the printer's defaults print it (vector mode, in
   // colour), then once more in raster mode, where the engine draws each band
   // and the driver sends it as an image: two pictures beside each other.
-  const fs::path build = (fs::path(opt.bin_dir) / "..").lexically_normal();
+  // The default sandbox's outputs go to the build folder; a sandbox chosen on
+  // the command line keeps its own, so main jobs of several sandboxes run at
+  // once never write or read one another's stream.
+  const fs::path build =
+      opt.sandbox_is_default ? (fs::path(opt.bin_dir) / "..").lexically_normal() : fs::path(opt.sandbox);
   struct Run {
     const char* what;
     const char* stream;
