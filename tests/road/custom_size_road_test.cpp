@@ -16,6 +16,7 @@
 #include "platform/win32.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
+#include "tests/support/sheet_road.h"
 
 namespace {
 
@@ -23,58 +24,17 @@ namespace {
 constexpr const char* kWidth100mm = "4724";
 constexpr const char* kLength150mm = "7086";
 
-std::vector<std::string> LinesWith(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-  return lines;
-}
+using kelptest::LinesWith;
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-class CustomSizeRoad : public ::testing::Test {
+class CustomSizeRoad : public kelptest::SheetRoad {
  protected:
-  void SetUp() override {
-    root_ = kelptest::MakeTempDir("kelp-custom-size-road");
-    ASSERT_FALSE(root_.empty());
-    int status = -1;
-    const std::string text = kelptest::RunHost(root_, "main", &status);
-    ASSERT_EQ(status, 0) << text;
-    // "  model INI <path> [<section>]"
-    const std::string mark = "  model INI ";
-    const size_t at = text.find(mark);
-    ASSERT_NE(at, std::string::npos) << text;
-    const size_t end = text.find(" [", at);
-    ini_ = text.substr(at + mark.size(), end - at - mark.size());
-  }
-  void TearDown() override { kelptest::RemoveTree(root_); }
-
-  std::string Sheet(const std::string& script) {
-    const std::string file = root_ + "/script.txt";
-    std::ofstream(file) << script;
-    int status = -1;
-    const std::string text = kelptest::RunHost(root_, "sheet \"KELP Sample\" --script " + file, &status);
-    EXPECT_EQ(status, 0) << text;
-    return text;
-  }
+  void SetUp() override { Install("kelp-custom-size-road"); }
   // A key of the model INI's custom-size entry n (section "FreeSize<n>us").
-  std::string Entry(int n, const std::string& key) {
-    EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
-    const std::string section = "FreeSize" + std::to_string(n) + "us";
-    std::u16string file(ini_.begin(), ini_.end()), s(section.begin(), section.end()),
-        k(key.begin(), key.end());
-    WCHAR out[1025] = {};
-    GetPrivateProfileStringW(reinterpret_cast<LPCWSTR>(s.c_str()), reinterpret_cast<LPCWSTR>(k.c_str()),
-                             TEXT(""), out, 1025, reinterpret_cast<LPCWSTR>(file.c_str()));
-    std::string text;
-    for (const WCHAR* p = out; *p; ++p) text += static_cast<char>(*p);
-    return text;
-  }
-
-  std::string root_, ini_;
+  std::string Entry(int n, const std::string& key) { return Ini("FreeSize" + std::to_string(n) + "us", key); }
 };
 
 // The sample printer shows inches (an en-US machine): the list is turned to
