@@ -57,6 +57,25 @@ class PrinterEventsTest : public UiInstallTest {
     kelp::sandbox::StopImpersonationOnThread();
     UiInstallTest::TearDown();
   }
+  // Printer P1 of the sample driver added with a plain device mode (no driver
+  // part, no fields named), as a setup program may add it; null on failure.
+  HANDLE AddP1WithAPlainDevmode() {
+    DEVMODEW plain{};
+    plain.dmSize = sizeof plain;
+    plain.dmSpecVersion = DM_SPECVERSION;
+    std::u16string n = u"P1", d = u"KELP 4520", port = u"LPT1:", proc = u"winprint", type = u"RAW";
+    std::memcpy(plain.dmDeviceName, n.c_str(), (n.size() + 1) * sizeof(char16_t));
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = n.data();
+    info.pDriverName = d.data();
+    info.pPortName = port.data();
+    info.pPrintProcessor = proc.data();
+    info.pDatatype = type.data();
+    info.pDevMode = &plain;
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (added) open_.push_back(added);
+    return added;
+  }
   bool PrinterExists(const std::u16string& name) {
     for (const auto& n : kelp::sandbox::Printers())
       if (n == name) return true;
@@ -169,21 +188,8 @@ TEST_F(PrinterEventsTest, ANewPrinterHasItsListsAndDuplexDataWhicheverRoadInstal
 // one): its initialise event alone installs it, so the lists and "Duplex" are
 // there at once, with nothing another printer's install left behind.
 TEST_F(PrinterEventsTest, TheFirstPrinterAddedWithAPlainDevmodeHasItsListsAndDuplexData) {
-  DEVMODEW plain{};
-  plain.dmSize = sizeof plain;
-  plain.dmSpecVersion = DM_SPECVERSION;
-  std::u16string n = u"P1", d = u"KELP 4520", port = u"LPT1:", proc = u"winprint", type = u"RAW";
-  std::memcpy(plain.dmDeviceName, n.c_str(), (n.size() + 1) * sizeof(char16_t));
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = n.data();
-  info.pDriverName = d.data();
-  info.pPortName = port.data();
-  info.pPrintProcessor = proc.data();
-  info.pDatatype = type.data();
-  info.pDevMode = &plain;
-  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  ASSERT_NE(added, nullptr) << GetLastError();
-  open_.push_back(added);
+  ASSERT_NE(AddP1WithAPlainDevmode(), nullptr) << GetLastError();
+  std::u16string n = u"P1";
   EXPECT_EQ(Ini(u"P1", u"BatchInstallDone", ModelIni(u"P1")), "1");
   HANDLE h = OpenUse(u"P1");
   DWORD valueType = 0, needed = 0, duplex = 0;
@@ -205,20 +211,7 @@ TEST_F(PrinterEventsTest, TheFirstPrinterAddedWithAPlainDevmodeHasItsListsAndDup
 // library's language (paper 9, language 0), as the Wine sheet shows; the
 // merge of a stored device mode without a driver part is to be mended.
 TEST_F(PrinterEventsTest, DISABLED_APlainDevmodeGivenWhenAddedLeavesTheLocalesPaper) {
-  DEVMODEW plain{};
-  plain.dmSize = sizeof plain;
-  plain.dmSpecVersion = DM_SPECVERSION;
-  std::u16string n = u"P1", d = u"KELP 4520", port = u"LPT1:", proc = u"winprint";
-  std::memcpy(plain.dmDeviceName, n.c_str(), (n.size() + 1) * sizeof(char16_t));
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = n.data();
-  info.pDriverName = d.data();
-  info.pPortName = port.data();
-  info.pPrintProcessor = proc.data();
-  info.pDevMode = &plain;
-  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  ASSERT_NE(added, nullptr) << GetLastError();
-  open_.push_back(added);
+  ASSERT_NE(AddP1WithAPlainDevmode(), nullptr) << GetLastError();
   Devmode doc = Document(u"P1");
   ASSERT_GE(doc.size(), sizeof(DEVMODEW));
   EXPECT_EQ(reinterpret_cast<DEVMODEW*>(doc.data())->dmPaperSize, 1);  // Letter
