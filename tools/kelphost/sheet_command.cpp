@@ -81,6 +81,15 @@ void PrintControl(HWND control) {
 }
 
 // Every page of the active sheet, printed (and drawn) in tab order.
+// Pictures that could not be written in this run: the command then fails.
+int g_pictureFailures = 0;
+
+void WritePicture(HWND window, const std::string& file) {
+  const bool drawn = window && DrawPagePicture(window, file);
+  if (!drawn) ++g_pictureFailures;
+  std::printf("    %s %s\n", drawn ? "drew" : "cannot write", file.c_str());
+}
+
 void ShowPages(const std::string& pngDir) {
   HWND sheet = ui::ActiveWindow();
   const ui::WindowState tabs = ui::Describe(ui::FindDescendant(sheet, kTabControl));
@@ -93,8 +102,7 @@ void ShowPages(const std::string& pngDir) {
     std::printf("  page %zu \"%s\": %zu controls\n", i, Narrow(tabs.items[i]).c_str(), controls.size());
     for (HWND c : controls) PrintControl(c);
     if (!pngDir.empty()) {
-      const std::string file = (fs::path(pngDir) / ("page-" + std::to_string(i) + ".png")).string();
-      std::printf("    %s %s\n", DrawPagePicture(page, file) ? "drew" : "cannot write", file.c_str());
+      WritePicture(page, (fs::path(pngDir) / ("page-" + std::to_string(i) + ".png")).string());
     }
   }
   ui::SelectTab(ui::FindDescendant(sheet, kTabControl), 0);
@@ -153,9 +161,8 @@ void RunPieces(std::shared_ptr<std::vector<ScriptPiece>> pieces, size_t at, std:
   if (piece.draw.empty()) return;
   ui::AddStep([pieces, at, pngDir, ok, error] {
     ui::Pump();
-    HWND page = ui::CurrentPage(ui::ActiveWindow());
-    const std::string file = (fs::path(pngDir) / ((*pieces)[at].draw + ".png")).string();
-    std::printf("    %s %s\n", page && DrawPagePicture(page, file) ? "drew" : "cannot write", file.c_str());
+    WritePicture(ui::CurrentPage(ui::ActiveWindow()),
+                 (fs::path(pngDir) / ((*pieces)[at].draw + ".png")).string());
     RunPieces(pieces, at + 1, pngDir, ok, error);
   });
 }
@@ -226,13 +233,13 @@ int RunSheet(const Options& opt) {
     return 1;
   }
   ui::Reset();
+  g_pictureFailures = 0;
   // With --png, each "show" of the script draws the active window too
   // (a sub-dialog the pages do not hold): DIR/shown-N.png.
   int shown = 0;
   if (!pngDir.empty())
     ui::SetShowHook([&](HWND window) {
-      const std::string file = (fs::path(pngDir) / ("shown-" + std::to_string(++shown) + ".png")).string();
-      std::printf("    %s %s\n", DrawPagePicture(window, file) ? "drew" : "cannot write", file.c_str());
+      WritePicture(window, (fs::path(pngDir) / ("shown-" + std::to_string(++shown) + ".png")).string());
     });
   std::string error;
   bool scriptOk = true;
@@ -291,6 +298,9 @@ int RunSheet(const Options& opt) {
     std::fprintf(stderr, "kelphost: script: %s\n", error.c_str());
     rc = 1;
   }
+  if (g_pictureFailures)
+    rc = Failure("sheet: " + std::to_string(g_pictureFailures) + " picture(s) could not be written to " +
+                 pngDir);
   for (const ui::MessageBoxRecord& box : ui::MessageBoxes())
     std::printf("message box \"%s\": \"%s\", answered %d\n", Narrow(box.caption).c_str(),
                 Narrow(box.text).c_str(), box.answer);
