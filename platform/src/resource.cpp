@@ -341,8 +341,19 @@ bool VersionResource(LPCWSTR path, std::string& bytes) {
   HRSRC r = FindResourceW(h, MAKEINTRESOURCEW(1), RT_VERSION);
   if (r) bytes.assign(static_cast<const char*>(LockResource(LoadResource(h, r))), SizeofResource(h, r));
   if (loaded_here) FreeLibrary(h);
-  if (!r) SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-  return r != nullptr;
+  if (!r) {
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return false;
+  }
+  // VerQueryValue has only the root block's own length to go by, so a root
+  // that claims more than the resource holds (or too little for its header)
+  // is refused here rather than read past later.
+  if (bytes.size() < 6 || Word(reinterpret_cast<const BYTE*>(bytes.data())) > bytes.size()) {
+    bytes.clear();
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -367,8 +378,19 @@ BOOL WINAPI GetFileVersionInfoW(LPCWSTR path, DWORD, DWORD len, LPVOID data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (len < 6) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
   if (!VersionResource(path, bytes)) return FALSE;
-  std::memcpy(data, bytes.data(), bytes.size() < len ? bytes.size() : len);
+  const size_t copied = bytes.size() < len ? bytes.size() : len;
+  std::memcpy(data, bytes.data(), copied);
+  // A short buffer holds a cut block: its root length says what was copied,
+  // so queries stay within the caller's buffer.
+  if (copied < bytes.size()) {
+    const WORD root = static_cast<WORD>(copied);
+    std::memcpy(data, &root, 2);
+  }
   return TRUE;
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 #include "tests/support/sandbox_test.h"
@@ -11,6 +12,12 @@ namespace {
 
 class ModuleTest : public kelptest::SandboxTest {
  protected:
+  // The test module's entry point reports in the process environment, which
+  // outlives a test when the suite runs in one process.
+  void SetUp() override {
+    kelptest::SandboxTest::SetUp();
+    SetEnvironmentVariableW(TEXT("TEST_MODULE_STATE"), nullptr);
+  }
   void Install(const char* host_file, const std::u16string& windows_path) {
     std::filesystem::create_directories(std::filesystem::path(Host(windows_path)).parent_path());
     std::filesystem::copy_file(host_file, Host(windows_path),
@@ -98,8 +105,8 @@ TEST_F(ModuleTest, ADataFileLoadRunsNoCodeAndRefusesWhatIsNoModule) {
 
 // An image that carries only a resource stream: a 64-bit ELF file whose one
 // program header names a note of owner "KELP", type 1, holding one RCDATA
-// resource of the given id.
-std::string ResourceOnlyImage(WORD id, const std::string& data) {
+// resource of the given id (and type, RCDATA unless named).
+std::string ResourceOnlyImage(WORD id, const std::string& data, WORD type = 10) {
   auto put = [](std::string& s, size_t at, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
   };
@@ -107,7 +114,7 @@ std::string ResourceOnlyImage(WORD id, const std::string& data) {
   put(res, 0, data.size(), 4);
   put(res, 4, 32, 4);
   put(res, 8, 0xFFFF, 2);
-  put(res, 10, 10, 2);  // RT_RCDATA
+  put(res, 10, type, 2);
   put(res, 12, 0xFFFF, 2);
   put(res, 14, id, 2);
   res += data;
@@ -152,6 +159,65 @@ TEST_F(ModuleTest, AFreedModulesResourcesAreForgotten) {
     EXPECT_EQ(std::string(bytes, 40), std::string(40, first ? 'A' : 'B'));
     EXPECT_TRUE(FreeLibrary(m));
   }
+}
+
+// One version block: length, value length, type, key, value, children,
+// each part on a 4-byte boundary.
+std::string VersionBlock(const std::u16string& key, const std::string& value, const std::string& children) {
+  std::string b(6, '\0');
+  b.append(reinterpret_cast<const char*>(key.c_str()), (key.size() + 1) * 2);
+  b.resize((b.size() + 3) & ~size_t{3}, '\0');
+  b += value;
+  b.resize((b.size() + 3) & ~size_t{3}, '\0');
+  b += children;
+  const auto put16 = [&b](size_t at, size_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+  };
+  put16(0, b.size());
+  put16(2, value.size());
+  return b;
+}
+
+// The version information of a file is read within its resource and within
+// the caller's buffer: a root block that claims more than the resource
+// holds is refused, and a buffer too short for the whole block is queried
+// only as far as it was filled.
+TEST_F(ModuleTest, VersionInformationStaysWithinItsResourceAndTheCallersBuffer) {
+  const std::string translation("\x09\x04\xB0\x04", 4);
+  const std::string block =
+      VersionBlock(u"VS_VERSION_INFO", std::string(52, '\x11'),
+                   VersionBlock(u"VarFileInfo", "", VersionBlock(u"Translation", translation, "")));
+  PutFile(u"C:\\data\\good.dll", ResourceOnlyImage(1, block, 16));
+  std::string lying = block;
+  lying[0] = static_cast<char>(0xF0);  // the root claims 240 bytes more than it has
+  lying[1] = static_cast<char>(0x01);
+  PutFile(u"C:\\data\\lying.dll", ResourceOnlyImage(1, lying, 16));
+
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(TEXT("C:\\data\\good.dll"), &handle);
+  ASSERT_EQ(size, block.size());
+  std::vector<BYTE> whole(size);
+  ASSERT_TRUE(GetFileVersionInfoW(TEXT("C:\\data\\good.dll"), 0, size, whole.data()));
+  LPVOID value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(whole.data(), TEXT("\\VarFileInfo\\Translation"), &value, &length));
+  EXPECT_EQ(std::string(static_cast<const char*>(value), length), translation);
+
+  // Cut before the translation: the query fails instead of reading on.
+  std::vector<BYTE> cut(size - 8);
+  ASSERT_TRUE(GetFileVersionInfoW(TEXT("C:\\data\\good.dll"), 0, static_cast<DWORD>(cut.size()), cut.data()));
+  EXPECT_FALSE(VerQueryValueW(cut.data(), TEXT("\\VarFileInfo\\Translation"), &value, &length));
+  EXPECT_TRUE(VerQueryValueW(cut.data(), TEXT("\\"), &value, &length));
+  EXPECT_EQ(length, 52u);
+  BYTE tiny[4];
+  EXPECT_FALSE(GetFileVersionInfoW(TEXT("C:\\data\\good.dll"), 0, sizeof tiny, tiny));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+
+  EXPECT_EQ(GetFileVersionInfoSizeW(TEXT("C:\\data\\lying.dll"), &handle), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  std::vector<BYTE> other(size);
+  EXPECT_FALSE(GetFileVersionInfoW(TEXT("C:\\data\\lying.dll"), 0, size, other.data()));
 }
 
 int WINAPI Fake() { return 42; }
