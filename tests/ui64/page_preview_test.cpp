@@ -211,6 +211,33 @@ TEST_F(PagePreviewTest, ImageStampDrawnFromItsBitmapFile) {
   EXPECT_EQ(Paint().px, off.px) << "a cut bitmap file draws nothing";
 }
 
+// The framed text stamp's box is as wide as its characters reach: an italic
+// face whose first character overhangs to the left (a negative A width)
+// gets a frame one pixel wider than the upright face of the same extent.
+TEST_F(PagePreviewTest, StampBoxTakesTheCharactersWidths) {
+  ASSERT_NE(Open(kBasicPage), nullptr);
+  OptSetRaw(ctx_, opt::dmOrientation, 1);
+  Stamp(false);
+  const Pixels off = Paint();
+  Stamp(true);
+  OptSetRaw(ctx_, opt::wdmWmFontPoint, 36);
+  auto span = [&](UINT64 style) {
+    OptSetRaw(ctx_, opt::wdmWmFontStyle, style);
+    const Pixels on = Paint();
+    LONG left = kW, right = -1;
+    for (LONG y = 0; y < kH; ++y)
+      for (LONG x = 0; x < kW; ++x)
+        if (on.At(x, y) != off.At(x, y)) {
+          left = x < left ? x : left;
+          right = x > right ? x : right;
+        }
+    return right - left;
+  };
+  const LONG upright = span(0);
+  ASSERT_GT(upright, 0);
+  EXPECT_EQ(span(2), upright + 1);
+}
+
 // The copy guard's two previews: the printed page filled with the colour of
 // its density (0 white, 4 a dark grey), the copy showing the guard's text.
 TEST_F(PagePreviewTest, CopyGuardOverlayDensity) {
