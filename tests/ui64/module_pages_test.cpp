@@ -301,6 +301,31 @@ TEST_F(ModulePagesTest, PresetsLoadedFromSettingsFiles) {
   EXPECT_EQ(ListGetPresetCount(ctx_), count + 4);
 }
 
+// The maintenance dialog's refresh: the device's configuration read and the
+// list rebuilt from the installed presets; the configuration keys as they
+// stood then are what the page gets back when the dialog closes, whatever
+// the dialog loaded meanwhile; the first entry without a repeated name is
+// selected and put in force.
+TEST_F(ModulePagesTest, PresetRefreshKeepsTheConfigurationForThePage) {
+  HWND basic = Open(1002);
+  ASSERT_NE(basic, nullptr);
+  OptSetRaw(ctx_, kdmSourceOptionType1Step, 1);
+  UINT64 kept = 2;
+  ui::SetScript({[] { ui::Click(ui::Control(2141)); },
+                 [&] {
+                   kept = OptGetRaw(ctx_, kdmSourceOptionType1Step);
+                   OptSetRaw(ctx_, kdmSourceOptionType1Step, kept ? 0 : 1);
+                 },
+                 [] { ui::Click(ui::Control(8)); }});
+  SendMessageW(basic, WM_COMMAND, MAKEWPARAM(2037, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(basic, 2037)));
+  EXPECT_FALSE(ui::ScriptRanDry());
+  ASSERT_NE(kept, 2u) << "the refresh ran";
+  EXPECT_EQ(OptGetRaw(ctx_, kdmSourceOptionType1Step), kept);
+  EXPECT_EQ(ctx_->work->fileWork.pendingValues, nullptr);
+  EXPECT_EQ(OptGet(ctx_, kdmPresetNo), 119u);
+}
+
 // ---- watermark list
 
 // A new text stamp from the EDIT page: added to the list, chosen and stored
