@@ -435,15 +435,8 @@ void MaintMove(DriverContext* ctx, DialogDesc* dialog, bool back) {
   MaintSelect(ctx, dialog, target);
 }
 
-void MaintDelete(DriverContext* ctx, DialogDesc* dialog, DialogItem* button) {
-  const int s = MaintSelected(ctx, dialog);
-  const int c = ListGetPresetCount(ctx);
-  if (s <= 0 || s >= c) return;
-  // The button's alert asks; without one in the description the list's own
-  // question (string 10016) does.
-  const WORD answer = button->node ? DlgRunItemAlert(ctx, dialog, button->node) : 0;
-  if (answer == 0 ? DlgAskOkCancel(ctx, dialog->window, kStrAskDelete) != IDOK : answer != IDOK) return;
-  for (int i = s; i + 1 < c; ++i) SwapEntries(ctx, i, i + 1);
+// The last of `c` entries removed from the list.
+void DropLastEntry(DriverContext* ctx, int c) {
   const WCHAR* section = CtxGetPrinterSection(ctx);
   const WCHAR* file = CtxGetModelIniPath(ctx);
   for (int kind : {kListKeyPath, kListKeyName, kListKeyComment}) {
@@ -455,6 +448,18 @@ void MaintDelete(DriverContext* ctx, DialogDesc* dialog, DialogItem* button) {
   wsprintfW(count, TEXT("%d"), c - 1);
   SysIniWriteString(section, TEXT("Count"), count, file);
   ListFreePresetSnapshots(ctx);
+}
+
+void MaintDelete(DriverContext* ctx, DialogDesc* dialog, DialogItem* button) {
+  const int s = MaintSelected(ctx, dialog);
+  const int c = ListGetPresetCount(ctx);
+  if (s <= 0 || s >= c) return;
+  // The button's alert asks; without one in the description the list's own
+  // question (string 10016) does.
+  const WORD answer = button->node ? DlgRunItemAlert(ctx, dialog, button->node) : 0;
+  if (answer == 0 ? DlgAskOkCancel(ctx, dialog->window, kStrAskDelete) != IDOK : answer != IDOK) return;
+  for (int i = s; i + 1 < c; ++i) SwapEntries(ctx, i, i + 1);
+  DropLastEntry(ctx, c);
   PageRefreshPresetControls(ctx);
   FillMaintList(ctx, dialog);
   MaintSelect(ctx, dialog, s < c - 1 ? s : c - 2);
@@ -537,7 +542,14 @@ void AppendFile(DriverContext* ctx, DialogDesc* dialog, const WCHAR* path) {
   if (loaded) {
     UcfPresetAppend(ctx, TEXT(""), name, comment);
     last = ListGetPresetCount(ctx) - 1;
-    if (ListEnsurePresetFileName(ctx, last)) ListSavePresetFile(ctx, last);
+    // Without a settings file of its own the entry would stand for the
+    // first preset's: it goes again.
+    if (ListEnsurePresetFileName(ctx, last)) {
+      ListSavePresetFile(ctx, last);
+    } else {
+      DropLastEntry(ctx, last + 1);
+      last = -1;
+    }
   }
   CtxSnapshotPop(ctx, TRUE);
   if (last < 0) return;
