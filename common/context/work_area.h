@@ -156,6 +156,15 @@ struct UcfModuleWork {
   LONG freeSizeEntry;
 };
 
+// The path last chosen in a file dialog (several files: the folder, then the
+// names, each after a blank), and the preset module's pending values (pairs
+// ended by an id of 0, or null), which a refresh of the preset list in the
+// maintenance dialog keeps until the dialog closes.
+struct UcfFileWork {
+  WCHAR chosenPath[1025];
+  void* pendingValues;
+};
+
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
   BYTE* snapshot[kSnapshotDepth];  // S0 newest, S1, S2: settings-block copies
@@ -226,9 +235,10 @@ struct ContextWorkArea {
   UserCodeWork userCode;
   JobPaperSet paperSets[2];  // the first and second saved paper sets of a job
   UcfModuleWork moduleWork;
+  UcfFileWork fileWork;
   BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
                sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(SheetBinding) - sizeof(UserCodeWork) -
-               sizeof(ChapterWork) - 2 * sizeof(JobPaperSet) - sizeof(UcfModuleWork)];
+               sizeof(ChapterWork) - 2 * sizeof(JobPaperSet) - sizeof(UcfModuleWork) - sizeof(UcfFileWork)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

@@ -20,10 +20,21 @@ bool F2Drops(WORD id) {
          In(id, 10001, 10434) || id == 207 || id == 208 || In(id, 608, 610) || id == 682 || id == 683;
 }
 
+}  // namespace
+
+bool SetFileItemFilterExtended(WORD id) {
+  return In(id, 10001, 10434) && !TblListHasValue(kValueListConfigKeysExcluded, id);
+}
+
+bool SetFileItemFilterCustomMedia(WORD id, DriverContext* ctx) {
+  return In(id, 1495, 1543) && StoreCustomMediaInUse(ctx);
+}
+
+namespace {
+
 // F3 / F4 of the all-keys mode.
 bool AllKeysKeeps(WORD id, DriverContext* ctx) {
-  if (In(id, 10001, 10434) && !TblListHasValue(kValueListConfigKeysExcluded, id)) return true;
-  return In(id, 1495, 1543) && StoreCustomMediaInUse(ctx);
+  return SetFileItemFilterExtended(id) || SetFileItemFilterCustomMedia(id, ctx);
 }
 
 }  // namespace

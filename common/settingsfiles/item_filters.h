@@ -5,6 +5,11 @@
 
 struct DriverContext;
 
+// The keys a settings file carries beyond the layout groups: the extended
+// configuration keys (F3) and the custom-media keys while custom media are in
+// use (F4).
+bool SetFileItemFilterExtended(WORD id);
+bool SetFileItemFilterCustomMedia(WORD id, DriverContext* ctx);
 // F1: with the install bit, the device-mode header ids (0, 1-5) are left out.
 bool SetFileInstallFilterKeeps(DWORD mode, WORD id);
 // The filters after the feature modules' veto, in their order: F3/F4 (all

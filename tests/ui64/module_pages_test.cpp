@@ -20,6 +20,8 @@
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
+#include "common/settingsfiles/settings_file.h"
+#include "common/settingsfiles/settings_file_seams.h"
 #include "common/settingsfiles/user_settings_files.h"
 #include "common/sys/printer_facts.h"
 #include "common/tables/option_ids.h"
@@ -28,6 +30,7 @@
 #include "common/valuemap/option_choices.h"
 #include "common/valuemap/user_units.h"
 #include "tests/ui64/sheet_page_fixture.h"
+#include "ui64/dialogs/message_boxes.h"
 #include "ui64/modules/module_dialogs.h"
 
 namespace {
@@ -238,6 +241,89 @@ TEST_F(ModulePagesTest, PresetEmptyOrDuplicateNameIsRefused) {
     EXPECT_EQ(texts[0], String(c.message));
     EXPECT_EQ(ListGetPresetCount(ctx_), count);
   }
+}
+
+// The maintenance dialog's load button imports settings files as presets:
+// one file, then three chosen at once (appended in the order given, each
+// with the settings of its own file, kept in a settings file of the driver's
+// data folder), and a damaged file refused with its message while the list
+// stays as it was.
+TEST_F(ModulePagesTest, PresetsLoadedFromSettingsFiles) {
+  // The settings files' refusals shown as the library shows them.
+  struct MessageSeams {
+    SetFileSeams kept = SetFileSeamsInUse();
+    MessageSeams() { DlgInstallMessageSeams(); }
+    ~MessageSeams() { SetFileSeamsInUse() = kept; }
+  } seams;
+  CreateDirectoryW(TEXT("C:\\kst"), nullptr);
+  for (const auto& [file, colour] :
+       {std::pair{u"C:\\kst\\a.kst", 1}, {u"C:\\kst\\b.kst", 2}, {u"C:\\kst\\c.kst", 1}}) {
+    OptSetRaw(ctx_, dmColor, static_cast<UINT64>(colour));
+    ASSERT_NE(SetFileSave(reinterpret_cast<const WCHAR*>(file), 0, ctx_), 0);
+  }
+  PutFile(u"C:\\kst\\broken.kst", "\xff\xfe[oops\x01\x02 = = ]]]\n");
+  OptSetRaw(ctx_, dmColor, 2);
+  // The import dialog starts in the folder of the files.
+  SetIni(Section(), u"OpenFilePath", u"C:\\kst");
+  const int count = ListGetPresetCount(ctx_);
+  struct Case {
+    const char16_t* answer;
+    std::vector<UINT64> colours;  // of the presets appended, in order
+  };
+  for (const Case& c :
+       {Case{u"C:\\kst\\a.kst", {1}}, Case{u"a.kst b.kst c.kst", {1, 2, 1}}, Case{u"broken.kst", {}}}) {
+    SCOPED_TRACE(Text(c.answer));
+    const int before = ListGetPresetCount(ctx_);
+    const size_t boxes = ui::MessageBoxes().size();
+    std::vector<ui::Step> steps = {[&] { ui::AnswerFileDialog(c.answer); },
+                                   [] { ui::Click(ui::Control(2142)); }};
+    // A refused file keeps the file dialog open: the user cancels it.
+    if (c.colours.empty()) steps.push_back([] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); });
+    steps.push_back([] { ui::Click(ui::Control(8)); });
+    ui::SetScript(steps);
+    UcfRunSubDialog(ctx_, 1007, host_);
+    ASSERT_EQ(ListGetPresetCount(ctx_), before + static_cast<int>(c.colours.size()));
+    if (c.colours.empty()) {
+      const auto texts = BoxesSince(boxes);
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_NE(texts[0].find(u"broken.kst"), std::u16string::npos);
+    }
+    for (size_t i = 0; i < c.colours.size(); ++i) {
+      const int slot = before + static_cast<int>(i);
+      const std::string key = "PresetList" + std::to_string(slot);
+      const std::u16string file = Ini(Section(), std::u16string(key.begin(), key.end()));
+      EXPECT_EQ(file.find(u"C:\\kst"), std::u16string::npos) << Text(file);
+      OptSetRaw(ctx_, dmColor, 0);
+      ListLoadPresetSlot(ctx_, slot);
+      EXPECT_EQ(OptGetRaw(ctx_, dmColor), c.colours[i]) << slot;
+    }
+  }
+  EXPECT_EQ(ListGetPresetCount(ctx_), count + 4);
+}
+
+// The maintenance dialog's refresh: the device's configuration read and the
+// list rebuilt from the installed presets; the configuration keys as they
+// stood then are what the page gets back when the dialog closes, whatever
+// the dialog loaded meanwhile; the first entry without a repeated name is
+// selected and put in force.
+TEST_F(ModulePagesTest, PresetRefreshKeepsTheConfigurationForThePage) {
+  HWND basic = Open(1002);
+  ASSERT_NE(basic, nullptr);
+  OptSetRaw(ctx_, kdmSourceOptionType1Step, 1);
+  UINT64 kept = 2;
+  ui::SetScript({[] { ui::Click(ui::Control(2141)); },
+                 [&] {
+                   kept = OptGetRaw(ctx_, kdmSourceOptionType1Step);
+                   OptSetRaw(ctx_, kdmSourceOptionType1Step, kept ? 0 : 1);
+                 },
+                 [] { ui::Click(ui::Control(8)); }});
+  SendMessageW(basic, WM_COMMAND, MAKEWPARAM(2037, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(basic, 2037)));
+  EXPECT_FALSE(ui::ScriptRanDry());
+  ASSERT_NE(kept, 2u) << "the refresh ran";
+  EXPECT_EQ(OptGetRaw(ctx_, kdmSourceOptionType1Step), kept);
+  EXPECT_EQ(ctx_->work->fileWork.pendingValues, nullptr);
+  EXPECT_EQ(OptGet(ctx_, kdmPresetNo), 119u);
 }
 
 // ---- watermark list

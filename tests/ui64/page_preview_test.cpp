@@ -2,6 +2,8 @@
 // it is made of: the page picture where no overlay covers it, the stamp
 // inside its overlay only, the copy guard where its previews show it.
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/optionkeys/option_keys.h"
@@ -148,6 +150,92 @@ TEST_F(PagePreviewTest, PagePictureWithTheStampOverlay) {
     for (LONG x = overlay.left; x < overlay.left + c.pageW - 2; ++x) dark += on.At(x, midY) == RGB(0, 0, 0);
     EXPECT_GT(dark, 0);
   }
+}
+
+// A 24-bit bitmap file of w x h pixels: the left half red, the right half
+// blue (pixels as blue, green, red bytes; rows bottom-up, each padded to four
+// bytes).
+std::string HalvesBitmap(int w, int h) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  std::string b(14 + 40 + static_cast<size_t>(stride * h), '\0');
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<uint32_t>(b.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(w), 4);
+  put(22, static_cast<uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      put(54 + static_cast<size_t>(y * stride + x * 3), x < w / 2 ? 0xFF0000 : 0x0000FF, 3);
+  return b;
+}
+
+// The image stamp: the bitmap file at its printed size (40 x 20 pixels at
+// 1000 % and 600 dpi: 24 x 12 of the page's 50 preview pixels), centred in
+// the overlay and ANDed over the page; nothing else of the page changes. A
+// file that is not a usable bitmap draws nothing.
+TEST_F(PagePreviewTest, ImageStampDrawnFromItsBitmapFile) {
+  ASSERT_NE(Open(kBasicPage), nullptr);
+  OptSetRaw(ctx_, opt::dmOrientation, 1);
+  PutFile(u"C:\\stamp.bmp", HalvesBitmap(40, 20));
+  std::string cut = HalvesBitmap(40, 20);
+  cut.resize(cut.size() / 2);
+  PutFile(u"C:\\cut.bmp", cut);
+  Stamp(false);
+  const Pixels off = Paint();
+  Stamp(true);
+  OptSetRaw(ctx_, opt::kdmWmKind, 2);
+  OptSetRaw(ctx_, opt::wdmWmFontScale, 1000);
+  OptSetString(ctx_, OptFindKey(ctx_, opt::wdmWmImage), TEXT("C:\\stamp.bmp"));
+  const Pixels on = Paint();
+  // The overlay of the portrait page (48 x 67) and the image's place in it.
+  const LONG left = kW / 2 - 25 - 1 + (48 - 24) / 2, top = kH / 2 - 34 - 2 + (67 - 12) / 2;
+  int mismatches = 0;
+  for (LONG y = 0; y < kH; ++y)
+    for (LONG x = 0; x < kW; ++x) {
+      const bool inside = x >= left && x < left + 24 && y >= top && y < top + 12;
+      const COLORREF image = x < left + 12 ? RGB(255, 0, 0) : RGB(0, 0, 255);
+      const COLORREF want = inside ? (off.At(x, y) & image) : off.At(x, y);
+      if (on.At(x, y) != want) ++mismatches;
+    }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_NE(on.px, off.px);
+
+  OptSetString(ctx_, OptFindKey(ctx_, opt::wdmWmImage), TEXT("C:\\cut.bmp"));
+  EXPECT_EQ(Paint().px, off.px) << "a cut bitmap file draws nothing";
+}
+
+// The framed text stamp's box is as wide as its characters reach: an italic
+// face whose first character overhangs to the left (a negative A width)
+// gets a frame one pixel wider than the upright face of the same extent.
+TEST_F(PagePreviewTest, StampBoxTakesTheCharactersWidths) {
+  ASSERT_NE(Open(kBasicPage), nullptr);
+  OptSetRaw(ctx_, opt::dmOrientation, 1);
+  Stamp(false);
+  const Pixels off = Paint();
+  Stamp(true);
+  OptSetRaw(ctx_, opt::wdmWmFontPoint, 36);
+  auto span = [&](UINT64 style) {
+    OptSetRaw(ctx_, opt::wdmWmFontStyle, style);
+    const Pixels on = Paint();
+    LONG left = kW, right = -1;
+    for (LONG y = 0; y < kH; ++y)
+      for (LONG x = 0; x < kW; ++x)
+        if (on.At(x, y) != off.At(x, y)) {
+          left = x < left ? x : left;
+          right = x > right ? x : right;
+        }
+    return right - left;
+  };
+  const LONG upright = span(0);
+  ASSERT_GT(upright, 0);
+  EXPECT_EQ(span(2), upright + 1);
 }
 
 // The copy guard's two previews: the printed page filled with the colour of

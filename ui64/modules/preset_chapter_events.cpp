@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/context/dialog_records.h"
+#include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/lists/list_keys.h"
 #include "common/modules/chapter_list.h"
@@ -86,6 +87,12 @@ ChapterCopy* ChapterPrivateCopy(DriverContext* ctx, void* privateBlock) {
 }
 
 int UiPresetEventHandler(DriverContext* ctx, DWORD event, void* params, void*) {
+  if (event == kEventModulesEnd && ctx && ctx->work) {
+    // Values a refresh of the preset list kept for a dialog that never closed.
+    SysFree(ctx->work->fileWork.pendingValues);
+    ctx->work->fileWork.pendingValues = nullptr;
+    return 0;
+  }
   if (event != kEventItemEnableState || !params) return 0;
   auto* block = static_cast<ItemStateEvent*>(params);
   if (!block->item || !block->dialog || block->dialog->id != kMaintenanceDialog) return 0;

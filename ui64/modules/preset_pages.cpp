@@ -3,26 +3,35 @@
 // maintenance dialog (1007), and the preset commands of the sheets (11111
 // saves the settings as a new preset, 22222 overwrites the selected one; both
 // then press the sheet's OK).
+#include "common/context/context_fields.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
+#include "common/install/default_lists.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/preset_snapshots.h"
 #include "common/lists/presets.h"
 #include "common/modules/preset_list_keys.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/snapshots.h"
 #include "common/paths/ini_profile.h"
+#include "common/settingsfiles/item_filters.h"
+#include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/user_settings_files.h"
+#include "common/sys/memory.h"
 #include "common/tables/option_ids.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/devquery/device_query.h"
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/modules/module_dialogs.h"
 #include "ui64/modules/ui_module_handlers.h"
 #include "ui64/sheets/dialog_proc.h"
+#include "ui64/sheets/page_help.h"
 #include "ui64/sheets/page_refresh.h"
+#include "ui64/sheets/page_refreshers.h"
 #include "ui64/sheets/page_reinit.h"
 #include "ui64/sheets/value_change.h"
 
@@ -43,6 +52,9 @@ constexpr WORD kMaintMoveBack = 2143;
 constexpr WORD kMaintMoveNext = 2144;
 constexpr WORD kMaintName = 2145;
 constexpr WORD kMaintComment = 2146;
+constexpr WORD kMaintRefresh = 2141;  // KPD_IDC_MAINTENANCE_BUTTON_REFRESH
+constexpr WORD kMaintLoad = 2142;     // KPD_IDC_MAINTENANCE_BUTTON_PRESET_LOAD
+constexpr WORD kImportDialog = 4001;  // KPD_FILEOPEN
 constexpr WORD kMaintListOption = 1545;
 constexpr UINT64 kNoPreset = 118;
 constexpr UINT64 kFirstPreset = 119;
@@ -161,6 +173,59 @@ bool ChooserChanged(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   return true;
 }
 
+// ---- the pending values: the settings-file keys beyond the layout groups
+// (the installed options and trays the device reported) as they stood when
+// the maintenance dialog rebuilt the preset list, put back when it closes.
+
+struct PendingValue {
+  WORD id;  // 0 ends the list
+  UINT64 value;
+};
+constexpr WORD kExtendedFirst = 10001, kExtendedLast = 10434;
+constexpr WORD kCustomMediaFirst = 1495, kCustomMediaLast = 1543;
+
+PendingValue*& Pending(DriverContext* ctx) {
+  return *reinterpret_cast<PendingValue**>(&ctx->work->fileWork.pendingValues);
+}
+
+void FreePending(DriverContext* ctx) {
+  SysFree(Pending(ctx));
+  Pending(ctx) = nullptr;
+}
+
+bool PendingKey(DriverContext* ctx, WORD id) {
+  return OptFindKey(ctx, id) && (SetFileItemFilterExtended(id) || SetFileItemFilterCustomMedia(id, ctx));
+}
+
+void CollectPending(DriverContext* ctx) {
+  FreePending(ctx);
+  size_t n = 0;
+  for (WORD id = kCustomMediaFirst; id <= kCustomMediaLast; ++id) n += PendingKey(ctx, id) ? 1 : 0;
+  for (WORD id = kExtendedFirst; id <= kExtendedLast; ++id) n += PendingKey(ctx, id) ? 1 : 0;
+  auto* list = static_cast<PendingValue*>(SysAllocZero(sizeof(PendingValue) * (n + 1)));
+  if (!list) return;
+  size_t at = 0;
+  auto take = [&](WORD first, WORD last) {
+    for (WORD id = first; id <= last && at < n; ++id)
+      if (PendingKey(ctx, id)) list[at++] = PendingValue{id, OptGetRaw(ctx, id)};
+  };
+  take(kCustomMediaFirst, kCustomMediaLast);
+  take(kExtendedFirst, kExtendedLast);
+  Pending(ctx) = list;
+}
+
+// After the maintenance dialog: the values kept by a refresh go back into
+// their keys and the lists that depend on them are filled again.
+void StorePending(DriverContext* ctx) {
+  PendingValue* list = Pending(ctx);
+  if (!list) return;
+  for (const PendingValue* p = list; p->id != 0; ++p) OptSetRaw(ctx, p->id, p->value);
+  FreePending(ctx);
+  PageRefreshSourceCombos(ctx);
+  PageRefreshOutputTrayCombos(ctx);
+  PageRefreshPaperSizeCombos(ctx);
+}
+
 // The maintenance dialog opened from a page; afterwards its selection is
 // the preset in force.
 void OpenMaintenance(DriverContext* ctx, DialogDesc* dialog, DialogItem* button, WPARAM wp, LPARAM lp) {
@@ -176,6 +241,7 @@ void OpenMaintenance(DriverContext* ctx, DialogDesc* dialog, DialogItem* button,
   const DialogDesc* maintenance = TblFindDialog(ctx, kMaintenanceDialog);
   if (sheet.actionGuard == guard && maintenance && !maintenance->window)
     UcfRunSubDialog(ctx, kMaintenanceDialog, dialog->window);
+  StorePending(ctx);
   int chosen =
       static_cast<int>(static_cast<LONG>(OptGet(ctx, kMaintListOption)) - static_cast<LONG>(kFirstPreset));
   if (chosen < 0 || chosen >= ListGetPresetCount(ctx)) chosen = 0;
@@ -369,15 +435,8 @@ void MaintMove(DriverContext* ctx, DialogDesc* dialog, bool back) {
   MaintSelect(ctx, dialog, target);
 }
 
-void MaintDelete(DriverContext* ctx, DialogDesc* dialog, DialogItem* button) {
-  const int s = MaintSelected(ctx, dialog);
-  const int c = ListGetPresetCount(ctx);
-  if (s <= 0 || s >= c) return;
-  // The button's alert asks; without one in the description the list's own
-  // question (string 10016) does.
-  const WORD answer = button->node ? DlgRunItemAlert(ctx, dialog, button->node) : 0;
-  if (answer == 0 ? DlgAskOkCancel(ctx, dialog->window, kStrAskDelete) != IDOK : answer != IDOK) return;
-  for (int i = s; i + 1 < c; ++i) SwapEntries(ctx, i, i + 1);
+// The last of `c` entries removed from the list.
+void DropLastEntry(DriverContext* ctx, int c) {
   const WCHAR* section = CtxGetPrinterSection(ctx);
   const WCHAR* file = CtxGetModelIniPath(ctx);
   for (int kind : {kListKeyPath, kListKeyName, kListKeyComment}) {
@@ -389,6 +448,18 @@ void MaintDelete(DriverContext* ctx, DialogDesc* dialog, DialogItem* button) {
   wsprintfW(count, TEXT("%d"), c - 1);
   SysIniWriteString(section, TEXT("Count"), count, file);
   ListFreePresetSnapshots(ctx);
+}
+
+void MaintDelete(DriverContext* ctx, DialogDesc* dialog, DialogItem* button) {
+  const int s = MaintSelected(ctx, dialog);
+  const int c = ListGetPresetCount(ctx);
+  if (s <= 0 || s >= c) return;
+  // The button's alert asks; without one in the description the list's own
+  // question (string 10016) does.
+  const WORD answer = button->node ? DlgRunItemAlert(ctx, dialog, button->node) : 0;
+  if (answer == 0 ? DlgAskOkCancel(ctx, dialog->window, kStrAskDelete) != IDOK : answer != IDOK) return;
+  for (int i = s; i + 1 < c; ++i) SwapEntries(ctx, i, i + 1);
+  DropLastEntry(ctx, c);
   PageRefreshPresetControls(ctx);
   FillMaintList(ctx, dialog);
   MaintSelect(ctx, dialog, s < c - 1 ? s : c - 2);
@@ -437,9 +508,129 @@ int FindDuplicate(DriverContext* ctx, const DialogDesc* dialog, int slot) {
   return -1;
 }
 
+// The preset's name and comment as the settings file itself gives them (the
+// printer's section); an empty name becomes the file's name without folder
+// and last extension.
+void NameOfFile(DriverContext* ctx, const WCHAR* path, WCHAR* name, WCHAR* comment) {
+  const WCHAR* section = CtxGetPrinterSection(ctx);
+  SysIniReadString(section, TEXT("wdmPresetName"), TEXT(""), name, kTextChars, path);
+  SysIniReadString(section, TEXT("wdmPresetComment"), TEXT(""), comment, kTextChars, path);
+  if (name[0]) return;
+  const WCHAR* base = path;
+  for (const WCHAR* p = path; *p; ++p)
+    if (*p == u'\\' || *p == u':') base = p + 1;
+  lstrcpynW(name, base, kTextChars);
+  WCHAR* dot = nullptr;
+  for (WCHAR* p = name; *p; ++p)
+    if (*p == u'.') dot = p;
+  if (dot && dot != name) *dot = 0;
+}
+
+// One chosen file appended as a preset and selected. The preset list names
+// only files of the driver's data folders, so the preset gets a settings
+// file of its own there with the chosen file's settings; the chosen file
+// itself is only read.
+void AppendFile(DriverContext* ctx, DialogDesc* dialog, const WCHAR* path) {
+  if (ListGetPresetCount(ctx) >= kSlots) return;
+  WCHAR name[kTextChars], comment[kTextChars];
+  NameOfFile(ctx, path, name, comment);
+  CtxSnapshotPush(ctx);
+  CtxSetLastError(ctx, kSfOk);
+  const bool loaded =
+      SetFileLoad(path, kSfPreset | kSfPresetFilterOnWrite, ctx) != 0 && CtxGetLastError(ctx) == kSfOk;
+  int last = -1;
+  if (loaded) {
+    UcfPresetAppend(ctx, TEXT(""), name, comment);
+    last = ListGetPresetCount(ctx) - 1;
+    // Without a settings file of its own the entry would stand for the
+    // first preset's: it goes again.
+    if (ListEnsurePresetFileName(ctx, last)) {
+      ListSavePresetFile(ctx, last);
+    } else {
+      DropLastEntry(ctx, last + 1);
+      last = -1;
+    }
+  }
+  CtxSnapshotPop(ctx, TRUE);
+  if (last < 0) return;
+  FillMaintList(ctx, dialog);
+  if (HWND list = UcfItemWindow(dialog, kMaintList, ctx))
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(last), 0);
+  ListLoadPresetSlot(ctx, last);
+  OptSet(ctx, kMaintListOption, kFirstPreset + static_cast<UINT64>(last));
+  if (DialogItem* list = TblFindDialogItem(ctx, dialog, kMaintList))
+    DlgOnValueChange(ctx, dialog, list, 0, FALSE);
+  PageRefreshPresetControls(ctx);
+}
+
+// Load: the settings-file dialog (the button's own rules, or the import
+// dialog); each file it confirmed becomes a preset at the end of the list.
+void MaintLoad(DriverContext* ctx, DialogDesc* dialog, DialogItem* button, WPARAM wp, LPARAM lp) {
+  if (ListGetPresetCount(ctx) >= kSlots) return;
+  WCHAR* chosen = UcfPresetGetChosenPath(ctx);
+  if (!chosen) return;
+  chosen[0] = 0;
+  if (button->node)
+    CtlCommand(ctx, dialog, button, wp, lp);
+  else
+    UcfRunSubDialog(ctx, kImportDialog, dialog->window);
+  if (!chosen[0]) return;
+  WCHAR path[kUcfChosenPathChars];
+  lstrcpynW(path, chosen, static_cast<int>(kUcfChosenPathChars));
+  const WORD offset = UcfPresetGetChosenNameOffset();
+  const size_t length = static_cast<size_t>(lstrlenW(path));
+  bool several = false;
+  for (size_t i = offset; offset > 0 && i < length; ++i) several = several || path[i] == u' ';
+  if (!several) {
+    AppendFile(ctx, dialog, path);
+  } else {
+    // The folder, then the names after it, each after a blank.
+    size_t folderEnd = offset;
+    while (folderEnd > 0 && path[folderEnd - 1] == u' ') --folderEnd;
+    for (size_t at = offset; at < length;) {
+      while (at < length && path[at] == u' ') ++at;
+      size_t end = at;
+      while (end < length && path[end] != u' ') ++end;
+      if (end > at) {
+        WCHAR file[kUcfChosenPathChars];
+        const size_t need = folderEnd + 1 + (end - at);
+        if (need < kUcfChosenPathChars) {
+          size_t k = 0;
+          for (size_t i = 0; i < folderEnd; ++i) file[k++] = path[i];
+          if (folderEnd && file[k - 1] != u'\\') file[k++] = u'\\';
+          for (size_t i = at; i < end; ++i) file[k++] = path[i];
+          file[k] = 0;
+          AppendFile(ctx, dialog, file);
+        }
+      }
+      at = end;
+    }
+  }
+  PageRefresh(ctx, dialog, FALSE);
+}
+
+// Refresh: the device's configuration read again, the preset list rebuilt
+// from the installed preset files; the configuration keys are kept for the
+// page the dialog returns to.
+void MaintRefresh(DriverContext* ctx, DialogDesc* dialog) {
+  BidiUpdateWithProgress(ctx, dialog->window);
+  DlgUpdateInfoTip(ctx, nullptr, dialog->window, 0, 0);
+  CollectPending(ctx);
+  InstRefreshPresets(ctx, TRUE);
+  FillMaintList(ctx, dialog);
+  const int duplicate = FindDuplicate(ctx, dialog, -1);
+  const int n = duplicate < 0 ? 0 : duplicate;
+  if (HWND name = UcfItemWindow(dialog, kMaintName, ctx)) {
+    SetFocus(name);
+    SendMessageW(name, EM_SETSEL, 0, -1);
+  }
+  MaintSelect(ctx, dialog, n);
+}
+
 int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
                  LPARAM lp) {
   if (!item) {
+    if (message == WM_INITDIALOG) FreePending(ctx);
     if (message == kMsgPresetChanged) {
       const int n = static_cast<int>(wp);
       UcfWarn(ctx, dialog->window, kStrDuplicate, kMaintName);
@@ -482,6 +673,12 @@ int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD
       return 1;
     case kMaintDelete:
       if (HIWORD(wp) == BN_CLICKED) MaintDelete(ctx, dialog, item);
+      return 1;
+    case kMaintLoad:
+      if (HIWORD(wp) == BN_CLICKED) MaintLoad(ctx, dialog, item, wp, lp);
+      return 1;
+    case kMaintRefresh:
+      if (HIWORD(wp) == BN_CLICKED) MaintRefresh(ctx, dialog);
       return 1;
     case kMaintName:
     case kMaintComment:

@@ -1,6 +1,7 @@
 #include "ui64/resources/preview.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "common/context/dialog_records.h"
@@ -156,6 +157,42 @@ LONG PreviewFontHeight(DriverContext* ctx, LONG point, LONG angle) {
   return h;
 }
 
+// The sum of the characters' A+B+C widths, with an overhang of the first
+// character's A or the last one's C (a negative width) added back.
+LONG GlyphWidths(HDC dc, const WCHAR* text, int n) {
+  LONG sum = 0;
+  for (int i = 0; i < n; ++i) {
+    ABC abc{};
+    if (!GetCharABCWidthsW(dc, text[i], text[i], &abc)) return 0;
+    sum += abc.abcA + static_cast<LONG>(abc.abcB) + abc.abcC;
+    if (i == 0 && abc.abcA < 0) sum -= abc.abcA;
+    if (i == n - 1 && abc.abcC < 0) sum -= abc.abcC;
+  }
+  return sum;
+}
+
+// Where a box of `box` goes in the overlay by the position code: 0 centre,
+// 2 top centre, 4 top right, 8 bottom left, 16 bottom centre, 32 bottom
+// right, any other top left.
+POINT PlaceOnce(LONG position, const SIZE& overlay, const SIZE& box) {
+  switch (position) {
+    case 0:
+      return POINT{(overlay.cx - box.cx) / 2, (overlay.cy - box.cy) / 2};
+    case 2:
+      return POINT{(overlay.cx - box.cx) / 2, 0};
+    case 4:
+      return POINT{overlay.cx - box.cx, 0};
+    case 8:
+      return POINT{0, overlay.cy - box.cy};
+    case 16:
+      return POINT{(overlay.cx - box.cx) / 2, overlay.cy - box.cy};
+    case 32:
+      return POINT{overlay.cx - box.cx, overlay.cy - box.cy};
+    default:
+      return POINT{0, 0};
+  }
+}
+
 // Draws the text (and frame) repeatedly into `dc` by the placement: tiled
 // from the top left, or once by the position code.
 void DrawOverlayText(DriverContext* ctx, HDC dc, HWND page, const SIZE& overlay, const OverlayText& t,
@@ -182,7 +219,8 @@ void DrawOverlayText(DriverContext* ctx, HDC dc, HWND page, const SIZE& overlay,
   while (t.text[n] && n < 1024) ++n;
   SIZE ext{};
   GetTextExtentPoint32W(dc, t.text, n, &ext);
-  const LONG w = ext.cx + 2, h = ext.cy + t.extraHeight;
+  const LONG w = (ext.cx > GlyphWidths(dc, t.text, n) ? ext.cx : GlyphWidths(dc, t.text, n)) + 2;
+  const LONG h = ext.cy + t.extraHeight;
   const LONG turn = (360 - (t.angle % 360)) % 360;
   POINT corners[4];
   POINT origin{1, t.extraHeight / 2};
@@ -230,33 +268,8 @@ void DrawOverlayText(DriverContext* ctx, HDC dc, HWND page, const SIZE& overlay,
     for (LONG y = 0; y < overlay.cy && box.cy >= 0; y += box.cy + 1)
       for (LONG x = 0; x < overlay.cx && box.cx >= 0; x += box.cx + 1) drawAt(x, y);
   } else {
-    LONG x = 0, y = 0;
-    switch (position) {
-      case 0:
-        x = (overlay.cx - box.cx) / 2;
-        y = (overlay.cy - box.cy) / 2;
-        break;
-      case 2:
-        x = (overlay.cx - box.cx) / 2;
-        break;
-      case 4:
-        x = overlay.cx - box.cx;
-        break;
-      case 8:
-        y = overlay.cy - box.cy;
-        break;
-      case 16:
-        x = (overlay.cx - box.cx) / 2;
-        y = overlay.cy - box.cy;
-        break;
-      case 32:
-        x = overlay.cx - box.cx;
-        y = overlay.cy - box.cy;
-        break;
-      default:
-        break;
-    }
-    drawAt(x, y);
+    const POINT at = PlaceOnce(position, overlay, box);
+    drawAt(at.x, at.y);
   }
   SetBkMode(dc, oldMode);
   SetTextColor(dc, oldColour);
@@ -265,6 +278,87 @@ void DrawOverlayText(DriverContext* ctx, HDC dc, HWND page, const SIZE& overlay,
   DeleteObject(pen);
   SelectObject(dc, oldFont);
   DeleteObject(font);
+}
+
+// A stamp's bitmap file read whole and checked: a Windows bitmap with the
+// 40-byte info header, one plane, 1, 4, 8, 16, 24 or 32 bits per pixel,
+// uncompressed, whose colour table and rows lie inside the file. Empty when
+// the file is missing, larger than the limit or not such a bitmap.
+struct StampBitmap {
+  std::vector<BYTE> file;
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  } head{};  // the info header and colour table, aligned
+  const BITMAPINFO* info = nullptr;
+  const BYTE* bits = nullptr;
+  LONG width = 0, height = 0;  // height as rows, positive
+};
+
+constexpr DWORD kLargestStampFile = 64u << 20;
+
+bool ReadStampBitmap(const WCHAR* path, StampBitmap* b) {
+  if (!path || !path[0]) return false;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const DWORD size = GetFileSize(file, nullptr);
+  bool read = false;
+  if (size != INVALID_FILE_SIZE && size >= 14 + 40 && size <= kLargestStampFile) {
+    b->file.resize(size);
+    DWORD got = 0;
+    read = ReadFile(file, b->file.data(), size, &got, nullptr) && got == size;
+  }
+  CloseHandle(file);
+  if (!read) return false;
+  const BYTE* f = b->file.data();
+  auto u16 = [&](size_t at) { return static_cast<DWORD>(f[at] | f[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (f[0] != 'B' || f[1] != 'M' || u32(14) != 40 || u16(26) != 1 || u32(30) != BI_RGB) return false;
+  const auto width = static_cast<LONG>(u32(18));
+  const auto height = static_cast<LONG>(u32(22));
+  const DWORD depth = u16(28);
+  if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
+  if (width <= 0 || width > 0x8000 || height == 0 || height < -0x8000 || height > 0x8000) return false;
+  UINT64 colours = depth <= 8 ? (u32(46) ? u32(46) : 1u << depth) : 0;
+  if (colours > (1u << (depth <= 8 ? depth : 0))) return false;
+  const UINT64 offset = u32(10);
+  const UINT64 stride = ((static_cast<UINT64>(width) * depth + 31) / 32) * 4;
+  const UINT64 rows = height < 0 ? static_cast<UINT64>(-height) : static_cast<UINT64>(height);
+  if (14 + 40 + colours * 4 > offset || offset + stride * rows > size) return false;
+  std::memcpy(&b->head, f + 14, static_cast<size_t>(40 + colours * 4));
+  b->info = reinterpret_cast<const BITMAPINFO*>(&b->head);
+  b->bits = f + offset;
+  b->width = width;
+  b->height = static_cast<LONG>(rows);
+  return true;
+}
+
+// The image stamp: the bitmap file in its size on paper (the scale in
+// percent at the printer's resolution) turned into preview pixels of a page
+// whose shorter side is `shorter` dots, tiled from the top left or placed
+// once by the position code, stretched.
+void DrawOverlayImage(HDC dc, const SIZE& overlay, const WCHAR* path, LONG scale, LONG resolution,
+                      LONG shorter, bool tile, LONG position) {
+  StampBitmap b;
+  if (!ReadStampBitmap(path, &b) || shorter <= 0 || scale <= 0 || resolution <= 0) return;
+  auto preview = [&](LONG pixels) {
+    const INT64 dots = static_cast<INT64>(pixels) * scale / 100 * (resolution / 100);
+    const INT64 n = dots * 50 / shorter;
+    return static_cast<LONG>(n < 1 ? 1 : n > 4096 ? 4096 : n);
+  };
+  const SIZE size{preview(b.width), preview(b.height)};
+  auto drawAt = [&](LONG x, LONG y) {
+    StretchDIBits(dc, x, y, size.cx, size.cy, 0, 0, b.width, b.height, b.bits, b.info, DIB_RGB_COLORS,
+                  SRCCOPY);
+  };
+  if (tile) {
+    for (LONG y = 0; y < overlay.cy; y += size.cy)
+      for (LONG x = 0; x < overlay.cx; x += size.cx) drawAt(x, y);
+  } else {
+    const POINT at = PlaceOnce(position, overlay, size);
+    drawAt(at.x, at.y);
+  }
 }
 
 // An overlay bitmap of (width - 2) x (height - 2) at `origin` of the back
@@ -463,6 +557,12 @@ void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, L
                         OverlayColour(Channel(100 - density, 100), Raw(ctx, words[5])),
                         10};
     DrawOverlayText(ctx, o.dc, PageOfItem(item), o.size, t, Raw(ctx, words[12]) == 1, Raw(ctx, words[11]));
+  } else if (Raw(ctx, opt::kdmWmKind) == 2) {
+    WCHAR path[MAX_PATH + 1];
+    Text(ctx, words[9], path, MAX_PATH + 1);
+    const LONG wide = Raw(ctx, opt::kdmDstPaperWidthDot), longer = Raw(ctx, opt::kdmDstPaperLengthDot);
+    DrawOverlayImage(o.dc, o.size, path, Raw(ctx, words[10]), Raw(ctx, opt::kdmDstResolutionW),
+                     wide < longer ? wide : longer, Raw(ctx, words[12]) == 1, Raw(ctx, words[11]));
   }
   EndOverlay(&o, opaque ? SRCCOPY : SRCAND);
 }

@@ -22,6 +22,7 @@
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/dialogs/message_boxes.h"
+#include "ui64/modules/module_dialogs.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refreshers.h"
@@ -721,7 +722,23 @@ int FileDlgRun(DriverContext* ctx, DialogDesc* dialog, FileDialogBlock* block) {
     default:
       break;
   }
-  FileDlgRememberFolder(ctx, dialog, path);
+  // Several files chosen: the folder, a blank, the names; the folder is
+  // what the dialog remembers.
+  const WORD offset = block->record.nFileOffset;
+  const bool several = offset > 0 && offset < kFileTextChars && path[offset - 1] == u' ';
+  if (several) {
+    WCHAR folder[kFileTextChars + 1];
+    Copy(folder, kFileTextChars + 1, path);
+    folder[offset - 1] = u'\\';
+    folder[offset] = 0;
+    FileDlgRememberFolder(ctx, dialog, folder);
+  } else {
+    FileDlgRememberFolder(ctx, dialog, path);
+  }
+  if (WCHAR* chosen = UcfPresetGetChosenPath(ctx)) {
+    Copy(chosen, kUcfChosenPathChars, path);
+    UcfPresetSetChosenNameOffset(offset < Length(chosen) ? offset : 0);
+  }
   return 1;
 }
 

@@ -41,7 +41,8 @@ namespace {
 
 using namespace opt;
 
-constexpr WORD kPresetChoiceBase = 119;  // kdmPresetNo of preset 0
+constexpr WORD kPresetChoiceBase = 119;        // kdmPresetNo of preset 0
+constexpr WORD kMaintenanceListOption = 1545;  // the maintenance list's choice
 constexpr int kPresetSlots = 16;
 constexpr DWORD kChangeCustomSizeEdited = 0x4000000;
 constexpr UINT kStringQualitySheetCaption = 5001;
@@ -206,21 +207,22 @@ int CurrentPreset(DriverContext* ctx) {
   return static_cast<int>(static_cast<WORD>(OptGet(ctx, kdmPresetNo) - kPresetChoiceBase));
 }
 
-// The maintenance dialog's duplicate-name check: the index of another preset
-// that already has the typed name, or -1.
+// The maintenance dialog's duplicate-name check over the stored names: of
+// the first two presets with one name, the later one; -1 when every name is
+// its own.
 int DuplicatePresetName(DriverContext* ctx) {
-  WCHAR name[kTextChars];
-  PresetName(ctx, name);
-  if (!name[0]) return -1;
-  const int current = CurrentPreset(ctx);
   const int count = ListGetPresetCount(ctx);
   WCHAR key[kListKeyChars];
-  WCHAR stored[kTextChars];
-  for (int n = 0; n < count; ++n) {
-    if (n == current) continue;
-    ListMakePresetKey(key, n, kListKeyName);
-    ListReadValue(ctx, key, stored, kTextChars);
-    if (lstrcmpW(stored, name) == 0) return n;
+  WCHAR first[kTextChars];
+  WCHAR later[kTextChars];
+  for (int i = 0; i < count; ++i) {
+    ListMakePresetKey(key, i, kListKeyName);
+    ListReadValue(ctx, key, first, kTextChars);
+    for (int j = i + 1; j < count; ++j) {
+      ListMakePresetKey(key, j, kListKeyName);
+      ListReadValue(ctx, key, later, kTextChars);
+      if (lstrcmpW(first, later) == 0) return j;
+    }
   }
   return -1;
 }
@@ -339,7 +341,7 @@ int DlgSubDialogClosing(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
         }
       }
       ListLoadPresetSlot(ctx, n);
-      OptSet(ctx, kdmPresetNo, kPresetChoiceBase + n);
+      OptSet(ctx, kMaintenanceListOption, kPresetChoiceBase + n);
       if (DialogItem* list = TblFindDialogItem(ctx, dialog, kMaintenanceList))
         DlgOnValueChange(ctx, dialog, list, 0, FALSE);
       PageRefresh(ctx, dialog, TRUE);
