@@ -263,6 +263,34 @@ STRINGS.update({
     1118: ("    Red: ", "    赤: "), 1119: ("    Green: ", "    緑: "), 1120: ("    Blue: ", "    青: "),
     1121: ("", ""), 1122: ("Text", "文字"), 1123: ("Line art", "線画"), 1124: ("Images", "イメージ"),
 })
+# The feature modules' refusals and questions: the chapter list's page input,
+# delete and clear, the profile list's checks, the stamp list's fixed
+# stamps and the preset names; the chapter list's kinds and printing, and
+# the mark of the device's default tray in the cover and chapter tray lists.
+STRINGS.update({
+    906: ("Chapter from a separator tray", "区切り紙トレイから章を開始"),
+    907: ("Chapter on a right-hand page", "章を右ページから開始"),
+    908: ("Chapter on a new sheet", "章を新しい用紙から開始"),
+    13535: ("Pages from another tray", "別トレイから印刷するページ"),
+    915: ("As the document", "原稿どおり"), 909: ("Printed", "印刷する"), 910: ("Left blank", "白紙"),
+    911: ("(default)", "(既定)"), 912: ("(default 1)", "(既定 1)"), 913: ("(default 2)", "(既定 2)"),
+    914: ("(default 3)", "(既定 3)"), 916: ("(default)", "(既定)"), 919: ("(default)", "(既定)"),
+    10064: ("Delete the chosen chapter entry?", "選択した章を削除しますか？"),
+    10065: ("No more chapter entries can be added.", "これ以上章を追加できません。"),
+    10066: ("The chapters use more separator trays than the printer has.", "区切り紙トレイの数が多すぎます。"),
+    10068: ("One tray cannot give both printed and blank chapter sheets.", "同じトレイで印刷する紙と白紙は指定できません。"),
+    10073: ("Enter page numbers from 1 to 30000.", "ページ番号は 1 から 30000 までで入力してください。"),
+    10074: ("A chapter entry uses the tray of the document's paper.", "章のトレイが本文の給紙トレイと同じです。"),
+    12001: ("Delete every chapter entry?", "すべての章を削除しますか？"),
+    12045: ("The pages overlap a page range of the list.", "ページ範囲が一覧のページ範囲と重なっています。"),
+    12046: ("A page range cannot start at page 1 while the cover is printed.", "表紙を印刷するときはページ範囲を 1 ページから始められません。"),
+    12047: ("Enter page numbers, commas and hyphens only.", "ページ番号、カンマ、ハイフンだけを入力してください。"),
+    12049: ("Enter page numbers, commas and hyphens only.", "ページ番号、カンマ、ハイフンだけを入力してください。"),
+    10077: ("This file is not a colour profile of this printer.", "このファイルはこのプリンターのカラープロファイルではありません。"),
+    10079: ("No more colour profiles can be added.", "これ以上カラープロファイルを追加できません。"),
+    10041: ("The first five stamps cannot be deleted.", "最初の5つのスタンプは削除できません。"),
+    10052: ("Another preset has this name. Enter another name.", "同じ名前のお気に入りがあります。別の名前を入力してください。"),
+})
 for i in range(9):
     for base in (29, 813, 50017):
         STRINGS[base + i] = (f"Output tray {i + 1}", f"排紙トレイ {i + 1}")

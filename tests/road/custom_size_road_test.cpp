@@ -67,6 +67,14 @@ TEST_F(CustomSizeRoad, SizeSavedInMillimetresThenShownInInches) {
   EXPECT_EQ(Entry(2, "wdmFreeSizeName"), neighbour);
 }
 
+// The list dialog's OK with nothing edited: the stored sizes are written again
+// and the paper follows them, but no setting of the document changes.
+TEST_F(CustomSizeRoad, ListConfirmedUnchangedChangesNoSetting) {
+  const std::string text = Sheet("page 7\nclick 2158\nok\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  EXPECT_EQ(LinesWith(text, "changed:"), std::vector<std::string>{}) << text;
+}
+
 // A list dialog cancelled after a change, and a unit dialog cancelled: the
 // entry and the display unit stay as they were, whatever the sheet's OK.
 TEST_F(CustomSizeRoad, CancelledDialogsStoreNothing) {

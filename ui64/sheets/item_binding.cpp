@@ -16,6 +16,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/optionkeys/snapshots.h"
+#include "common/settingsfiles/user_settings_files.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/symbol_tables.h"
 #include "common/valuemap/option_choices.h"
@@ -331,7 +332,13 @@ void DlgBindItems(DriverContext* ctx, DialogDesc* dialog) {
     OptStoreRaw(ctx, uiStart, 1);
     uiStart->state &= ~static_cast<UINT64>(kStateChangeMask);
   }
-  if (!ctx->work->chapter.entries && UcfChapterEntries(ctx)) CtxRaiseLoadStored(ctx);
+  // The chapter entries are sized by the model's limit: it is read before
+  // the array is made (as the query library's sessions do), else the array
+  // would have no room for any entry.
+  if (!ctx->work->chapter.entries) {
+    CtxLoadChapterLimits(ctx);
+    if (UcfChapterEntries(ctx)) CtxRaiseLoadStored(ctx);
+  }
   if (!dialog && ctx->dialogs->count) dialog = &ctx->dialogs->records[0];
   if (Bound(ctx, dialog)) return;
 

@@ -1,0 +1,109 @@
+// The chapter list's road through the host tool on the sample printer: the
+// Covers and Inserts page's "Chapter pages" button opens the chapter dialog,
+// whose kind, tray and printing choices and page input make the entries.
+// Three chapters are saved with the sheet's OK and read back by the next
+// sheet; a page range over one of the list is refused with its message and
+// nothing is stored; the cover's tray is chosen in the cover dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/sandbox.h"
+#include "platform/win32.h"
+#include "tests/support/sheet_road.h"
+
+namespace {
+
+using kelptest::LinesWith;
+
+// The refusal of a page range that overlaps one of the list.
+constexpr const char* kOverlapMessage = "The pages overlap a page range of the list.";
+
+class ChapterRoad : public kelptest::SheetRoad {
+ protected:
+  void SetUp() override {
+    Install("kelp-chapter-road");
+    // The limits of a machine with three chapter separator trays, in the
+    // printer's section of the model INI as the printer's setup leaves them.
+    SetPrinterIni("wdmChapterMax", "10");
+    SetPrinterIni("wdmChapterTrayMax", "3");
+  }
+  void SetPrinterIni(const char* key, const char* value) {
+    ASSERT_TRUE(kelp::sandbox::SetRoot(root_));
+    const std::u16string file(ini_.begin(), ini_.end());
+    const std::string k = key, v = value;
+    const std::u16string wk(k.begin(), k.end()), wv(v.begin(), v.end());
+    ASSERT_TRUE(WritePrivateProfileStringW(TEXT("KELP Sample"), reinterpret_cast<LPCWSTR>(wk.c_str()),
+                                           reinterpret_cast<LPCWSTR>(wv.c_str()),
+                                           reinterpret_cast<LPCWSTR>(file.c_str())));
+  }
+  // A key of the printer's stored chapter entry n (from 1).
+  std::string Entry(const char* key, int n) { return Ini("KELP Sample", key + std::to_string(n)); }
+
+  // The script that opens the chapter dialog from the Covers and Inserts page.
+  static constexpr const char* kOpen = "page 4\nclick 2727\n";
+};
+
+// Pages 12 and 5 from tray 2 as chapters, then the range 24-20 from tray 3:
+// three entries in page order, stored with their trays; the next sheet
+// starts from them and keeps them through the dialog's OK.
+TEST_F(ChapterRoad, ThreeChaptersWithTraysSavedAndReadBack) {
+  std::string text = Sheet(std::string(kOpen) +
+                           "pick 2781 0\npick 2771 1\npick 2791 1\ntype 2776 12,5\nclick 2792\n"
+                           "pick 2781 3\npick 2771 2\npick 2791 0\ntype 2776 24-20\nclick 2792\n"
+                           "ok\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  struct Want {
+    const char *page, *tray, *kind, *print, *range;
+  };
+  // Tray 2 and tray 3 are the stored values 3 and 2 of the tray choices.
+  const Want want[] = {{"5", "3", "0", "1", ""}, {"12", "3", "0", "1", ""}, {"20", "2", "3", "0", "20-24"}};
+  auto check = [&](const std::string& when) {
+    EXPECT_EQ(Ini("KELP Sample", "wdmChapterNum"), "3") << when;
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(when + ", entry " + std::to_string(i + 1));
+      EXPECT_EQ(Entry("wdmChapterPage", i + 1), want[i].page);
+      EXPECT_EQ(Entry("wdmChapterTray", i + 1), want[i].tray);
+      EXPECT_EQ(Entry("wdmChapterKind", i + 1), want[i].kind);
+      EXPECT_EQ(Entry("wdmChapterPrint", i + 1), want[i].print);
+      EXPECT_EQ(Entry("wdmChapterPageRange", i + 1), want[i].range);
+    }
+    // The chapters take one separator tray.
+    EXPECT_EQ(Ini("KELP Sample", "wdmChapterTrayNum"), "1") << when;
+    EXPECT_EQ(Ini("KELP Sample", "wdmChapterUseTray1"), "3") << when;
+  };
+  check("saved");
+
+  text = Sheet(std::string(kOpen) + "ok\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  check("read back");
+}
+
+// A range over the list's range 5-8 is refused with its message; the list and
+// the stored entries are as before.
+TEST_F(ChapterRoad, OverlappingRangeIsRefusedAndNothingStored) {
+  std::string text = Sheet(std::string(kOpen) + "pick 2781 3\ntype 2776 5-8\nclick 2792\nok\nok\n");
+  ASSERT_EQ(Ini("KELP Sample", "wdmChapterNum"), "1") << text;
+  text = Sheet(std::string(kOpen) + "pick 2781 3\ntype 2776 4-6\nclick 2792\nok\nok\n");
+  EXPECT_NE(text.find(kOverlapMessage), std::string::npos) << text;
+  EXPECT_EQ(Ini("KELP Sample", "wdmChapterNum"), "1");
+  EXPECT_EQ(Entry("wdmChapterPage", 1), "5");
+  EXPECT_EQ(Entry("wdmChapterPageRange", 1), "5-8");
+  const std::string next = Entry("wdmChapterPage", 2);
+  EXPECT_TRUE(next.empty() || next == "0") << "no second entry: " << next;
+}
+
+// The cover switched on and its tray chosen in the cover dialog: one change of
+// the tray, to tray 2.
+TEST_F(ChapterRoad, CoverTrayChosenOnTheCoverPage) {
+  const std::string text = Sheet("page 4\nclick 2071\nclick 2814\npick 2440 1\nok\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  const auto changed = LinesWith(text, "changed:");
+  EXPECT_NE(std::find(changed.begin(), changed.end(),
+                      "changed: KPD_kdmCoverInputTray KDMCOVERINPUTTRAY_MANUAL -> KDMCOVERINPUTTRAY_TRAY2"),
+            changed.end())
+      << text;
+}
+
+}  // namespace
