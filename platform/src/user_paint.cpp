@@ -374,6 +374,24 @@ int WINAPI DrawTextW(HDC h, LPCWSTR text, int n, LPRECT r, UINT fmt) {
       gdi::DrawPixels(h, box.left, box.top, box.right - box.left, box.bottom - box.top, px, 1, 1, 0, 0, 1, 1,
                       SRCCOPY, nullptr, nullptr);
     }
+    // The layer has no glyphs: in a bitmap each character other than a blank
+    // leaves a bar of the text colour across the middle of its cell, as the
+    // text functions draw it (kept inside the rectangle unless DT_NOCLIP).
+    if (d->memory && line_height > 0) {
+      const LONG line_top = top + static_cast<LONG>(i) * line_height;
+      const std::vector<uint32_t> ink(
+          1, (GetRValue(d->st.text) << 16) | (GetGValue(d->st.text) << 8) | GetBValue(d->st.text));
+      LONG x0 = x;
+      for (char16_t ch : l.text) {
+        const LONG x1 = x0 + Width(f, std::u16string(1, ch), fmt);
+        RECT bar{x0, line_top + line_height / 4, x1 - 1, line_top + line_height - line_height / 4};
+        if (!(fmt & DT_NOCLIP)) IntersectRect(&bar, &bar, r);
+        if (ch != u' ' && !IsRectEmpty(&bar))
+          gdi::DrawPixels(h, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, ink, 1, 1, 0, 0,
+                          1, 1, SRCCOPY, nullptr, nullptr);
+        x0 = x1;
+      }
+    }
   }
   rec.rect = RECT{left_most, top, left_most + widest, top + total};
   OffsetRect(&rec.rect, d->st.viewport.x, d->st.viewport.y);

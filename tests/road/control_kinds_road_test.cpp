@@ -120,6 +120,34 @@ TEST_F(ControlKindsRoad, SpinArrowsStep) {
   EXPECT_NE(Shown(text, "#2060").find("pos=3 "), std::string::npos) << text;
 }
 
+// The copies field keeps the focus while the value is stepped, by the
+// arrow keys and by the spin's arrows; the value stepped stays when the
+// focus leaves the field.
+TEST_F(ControlKindsRoad, SpinStepsWhileItsFieldHasTheFocus) {
+  const struct {
+    const char* steps;
+    const char* copies;
+  } cases[] = {
+      {"key up\nkey up\nkey up\nkey down\n", "3"},
+      {"clickat 2060 7 3\nclickat 2060 7 3\n", "3"},
+      {"key up\nclickat 2060 7 3\nkey up\nclickat 2060 7 -3\nclickat 2060 7 3\n", "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    const std::string text =
+        Sheet(std::string("page 1\nclick 2059\n") + c.steps + "show\nclick 2064\nshow\nok\n");
+    EXPECT_TRUE(Has(Changed(text), std::string("changed: KPD_dmCopies 1 -> ") + c.copies)) << text;
+    EXPECT_NE(Shown(text, "#2059").find(std::string("\"") + c.copies + "\""), std::string::npos) << text;
+  }
+}
+
+// A click on the first paper tray of the tray picture picks that tray.
+TEST_F(ControlKindsRoad, TrayPictureClickPicksTheTray) {
+  const std::string text = Sheet("page 1\nclickat 2067 30 41\nshow\nok\n");
+  EXPECT_TRUE(Has(Changed(text), "changed: KPD_dmDefaultSource DMBIN_AUTO -> DMBIN_TRAY1")) << text;
+  EXPECT_NE(text.find("#2007 [173x20] sel=1 items=[Auto|Tray1|"), std::string::npos) << text;
+}
+
 // The text stamp's sliders (on the sub-dialog behind the layout page's
 // button) dragged past either end stop at the end of their range; the
 // number field beside each shows the value.
@@ -168,7 +196,8 @@ TEST_F(ControlKindsRoad, JapaneseNameCutOnWholeCharacters) {
 
 // Media types 260-262 are disabled while both sides are printed: the media
 // list leaves them out, choosing one by its value does nothing, and the
-// down arrow from the type before them passes them by.
+// down arrow from the type before them passes them by to the next, which
+// stays chosen.
 TEST_F(ControlKindsRoad, DisabledValuesAreNotOffered) {
   const std::string before = Sheet("page 1\nshow\nok\n");
   EXPECT_NE(Shown(before, "#2064").find("|Media Type 259|Media Type 260|"), std::string::npos) << before;
@@ -177,6 +206,8 @@ TEST_F(ControlKindsRoad, DisabledValuesAreNotOffered) {
       "pick 2064 5\nkey down\nshow\nok\n");
   const std::vector<std::string> changed = Changed(text);
   EXPECT_TRUE(Has(changed, "changed: KPD_kdmFuncSelectDuplex 0 -> 1")) << text;
+  // A medium that may be printed on both sides stays chosen with duplex on.
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmMediaType KDMMEDIATYPE_PLAIN -> KDMMEDIATYPE_263")) << text;
   const std::string list = Shown(text, "#2064");
   EXPECT_NE(list.find("|Media Type 259|Media Type 263|"), std::string::npos) << text;
   for (const char* value : {"260", "261", "262"}) {

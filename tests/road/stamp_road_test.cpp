@@ -75,4 +75,27 @@ TEST_F(StampRoad, TextPastItsLengthIsKeptToTheFieldAndACancelAddsNothing) {
   EXPECT_EQ(Ini(Entry(count + 1), "wdmWmCharName"), "");
 }
 
+// The stamp dialog's position, font style, frame and colour combos show the
+// stamp's values and store the ones picked (the list keeps stored values:
+// the fourth position is 4, top right).
+TEST_F(StampRoad, ChoiceCombosShowAndStoreTheStampsValues) {
+  const int count = Count();
+  std::string text = Sheet(
+      "page 2\nclick 2091\nshow\ntype 2310 Corner\ntype 2312 SEEN\npick 2305 3\n"
+      "pick 2316 1\npick 2318 2\npick 2320 3\nok\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  for (const char* combo : {"#2305", "#2316", "#2318", "#2320"}) {
+    SCOPED_TRACE(combo);
+    const size_t at = text.find(std::string("ComboBox ") + combo);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text.substr(at, text.find('\n', at) - at).find(" sel=0 items=["), std::string::npos) << text;
+  }
+  ASSERT_EQ(Count(), count + 1);
+  const struct {
+    const char* key;
+    const char* stored;
+  } stored[] = {{"wdmWmPosi", "4"}, {"wdmWmFontStyle", "1"}, {"wdmWmEffect", "2"}, {"wdmWmColor", "3"}};
+  for (const auto& s : stored) EXPECT_EQ(Ini(Entry(count), s.key), s.stored) << s.key;
+}
+
 }  // namespace

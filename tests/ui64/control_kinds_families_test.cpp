@@ -24,6 +24,7 @@
 #include "ui64/controls/scroll_bars.h"
 #include "ui64/controls/static_pictures.h"
 #include "ui64/controls/tab_tree.h"
+#include "ui64/sheets/page_help.h"
 
 namespace kelptest {
 namespace {
@@ -230,6 +231,87 @@ TEST_F(ControlFamiliesTest, NumericFieldArrowsAndFilter) {
   WCHAR text[16] = {};
   GetWindowTextW(field, text, 16);
   EXPECT_EQ(std::u16string(text), u"3");
+}
+
+// The tray picture: the pointer over a paper tray's area shows that tray's
+// name at the area's corner, a click picks the tray in the paper-source
+// combo; beside a greyed combo the area does nothing.
+TEST_F(ControlFamiliesTest, TrayPictureHotAreas) {
+  HWND page = Open(1002);
+  HWND picture = Control(page, 2067);
+  HWND source = Control(page, 2007);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(source, nullptr);
+  DialogItem* item = Item(1002, 2067);
+  OptSet(ctx_, dmDefaultSource, 9007);
+  RECT w{};
+  GetWindowRect(picture, &w);
+  // The first tray's area: left 18, top 40, right 90 of the picture.
+  const POINT onTray1{30, 41};
+  ui::MouseMove(picture, onTray1.x, onTray1.y);
+  EXPECT_EQ(item->tipText, 9001) << "the area's value names the tray";
+  HWND tip = InfoTipWindow();
+  ASSERT_NE(tip, nullptr);
+  WCHAR text[64] = {};
+  GetWindowTextW(tip, text, 64);
+  EXPECT_EQ(std::u16string(text), ValueName(9001));
+  RECT t{};
+  GetWindowRect(tip, &t);
+  EXPECT_EQ(t.left, w.left + 90) << "the area's right edge";
+  EXPECT_EQ(t.top, w.top + 40) << "the area's top";
+  ui::MouseMove(picture, 2, 2);
+  EXPECT_EQ(item->tipText, 0) << "off the areas";
+
+  EnableWindow(source, FALSE);
+  ui::ClickAt(picture, onTray1.x, onTray1.y);
+  EXPECT_EQ(OptGet(ctx_, dmDefaultSource), 9007u) << "the combo is greyed";
+  EnableWindow(source, TRUE);
+  ui::ClickAt(picture, onTray1.x, onTray1.y);
+  EXPECT_EQ(OptGet(ctx_, dmDefaultSource), 9001u);
+  const LRESULT at = SendMessageW(source, CB_GETCURSEL, 0, 0);
+  EXPECT_EQ(SendMessageW(source, CB_GETITEMDATA, static_cast<WPARAM>(at), 0), 9001);
+}
+
+// An owner-drawn combo's dropped entry shows its value tip beside the
+// combo's right edge, level with the entry; a closed combo shows none.
+TEST_F(ControlFamiliesTest, DroppedComboEntryShowsItsValueTip) {
+  HWND page = Open(1002);
+  HWND combo = Control(page, 2064);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_GT(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+  HDC dc = GetDC(combo);
+  auto draw = [&](UINT entry) {
+    DRAWITEMSTRUCT d{};
+    d.CtlType = ODT_COMBOBOX;
+    d.CtlID = 2064;
+    d.itemID = entry;
+    d.itemAction = ODA_DRAWENTIRE;
+    d.itemState = ODS_SELECTED;
+    d.hwndItem = combo;
+    d.hDC = dc;
+    d.rcItem = RECT{0, 20, 80, 36};
+    d.itemData = static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, entry, 0));
+    SendMessageW(page, WM_DRAWITEM, 2064, reinterpret_cast<LPARAM>(&d));
+  };
+  HWND before = InfoTipWindow();
+  draw(3);
+  EXPECT_EQ(InfoTipWindow(), before) << "the list is not dropped: no tip of its own";
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  ASSERT_NE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+  draw(3);
+  HWND tip = InfoTipWindow();
+  ASSERT_NE(tip, nullptr);
+  WCHAR text[64] = {}, entry[64] = {};
+  GetWindowTextW(tip, text, 64);
+  SendMessageW(combo, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(entry));
+  EXPECT_EQ(std::u16string(text), std::u16string(entry));
+  RECT c{}, t{};
+  GetWindowRect(combo, &c);
+  GetWindowRect(tip, &t);
+  EXPECT_EQ(t.left, c.right);
+  EXPECT_EQ(t.top, c.bottom + 20);
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  ReleaseDC(combo, dc);
 }
 
 // A tray label paints the tray's name; on a page with the paper-size item

@@ -4,14 +4,18 @@
 // colour.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <vector>
 
+#include "common/tables/option_ids.h"
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "tests/ui64/sheet_page_fixture.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/scroll_bars.h"
+#include "ui64/controls/static_pictures.h"
+#include "ui64/sheets/tray_labels.h"
 
 namespace kelptest {
 namespace {
@@ -108,6 +112,78 @@ TEST_F(ControlPixelsTest, SliderPaintsButtonsTrackAndThumb) {
   EXPECT_NE(low.At(arrow + arrow / 2, 1), track) << "the thumb's face beside the left button";
   EXPECT_EQ(high.At(arrow + arrow / 2, 1), low.At(middle, 1)) << "no thumb there at the maximum";
   EXPECT_NE(high.At(high.width - arrow - arrow / 2, 1), track) << "the thumb beside the right button";
+}
+
+// Tray labels as the pages paint them: the button face over the whole label
+// and the text (drawn as one bar per character) from the label's left edge,
+// centred in its height. On the initial-settings page each label shows its
+// own text; on the options page, which has the paper-size item, a tray's
+// label runs on past its name to the paper, feed picture and media, and the
+// external tray's stops after its name.
+TEST_F(ControlPixelsTest, TrayLabelsPaintTheirTextWhereItBelongs) {
+  // The label's option: the paper source, so that it has a name to show.
+  Show(1010, 2410, opt::dmDefaultSource);
+  struct Ink {
+    int left = -1, right = -1, top = -1, bottom = -1;
+  };
+  auto inkOf = [](const Picture& p, uint32_t face) {
+    Ink ink;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const uint32_t c = p.At(x, y);
+        if (c == face || c == 0xFFFFFFFFu) continue;
+        if (ink.left < 0 || x < ink.left) ink.left = x;
+        if (x > ink.right) ink.right = x;
+        if (ink.top < 0) ink.top = y;
+        ink.bottom = y;
+      }
+    return ink;
+  };
+  auto expectPlaced = [](const Picture& p, const Ink& ink) {
+    ASSERT_GE(ink.left, 0) << "the label's text is painted";
+    EXPECT_LE(ink.left, 2) << "from the label's left edge";
+    EXPECT_LE(std::abs(ink.top - (p.height - 1 - ink.bottom)), 1) << "centred in the label's height";
+  };
+
+  HWND init = Open(1010);
+  ASSERT_NE(init, nullptr);
+  for (WORD control : {2410, 2412, 2413, 2411}) {
+    SCOPED_TRACE(control);
+    DialogItem* label = Item(1010, control);
+    HWND window = Control(init, control);
+    ASSERT_NE(window, nullptr);
+    const Picture p = Draw(window, [&] {
+      CtlPaintTrayLabelEx(ctx_, Dialog(1010), label, WM_PAINT, CtlTrayOfLabel(control), kTrayLabelFull);
+    });
+    ASSERT_GT(p.width, 0);
+    const uint32_t face = p.At(p.width - 1, 0);
+    EXPECT_EQ(p.Colours(0, p.width).count(0xFFFFFFFFu), 0u) << "the face fills the label";
+    const Ink ink = inkOf(p, face);
+    expectPlaced(p, ink);
+    WCHAR own[64] = {};
+    GetWindowTextW(window, own, 64);
+    HDC dc = GetDC(window);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, own, static_cast<int>(std::u16string(own).size()), &extent);
+    ReleaseDC(window, dc);
+    EXPECT_LT(ink.right, extent.cx + 2) << "the label's own text and nothing after it";
+  }
+
+  HWND options = Open(1011);
+  ASSERT_NE(options, nullptr);
+  DialogItem label = *Item(1010, 2410);
+  label.window = Control(options, 2163);
+  ASSERT_NE(label.window, nullptr);
+  auto paint = [&](int tray) {
+    return Draw(label.window,
+                [&] { CtlPaintTrayLabelEx(ctx_, Dialog(1011), &label, WM_PAINT, tray, kTrayLabelFull); });
+  };
+  const Picture full = paint(0), external = paint(29);
+  const uint32_t face = full.At(full.width - 1, 0);
+  const Ink a = inkOf(full, face), b = inkOf(external, face);
+  expectPlaced(full, a);
+  expectPlaced(external, b);
+  EXPECT_GT(a.right, b.right + 8) << "paper, feed picture and media follow the name";
 }
 
 }  // namespace

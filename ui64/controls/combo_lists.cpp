@@ -12,6 +12,7 @@
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/resources/ui_resources.h"
+#include "ui64/sheets/page_help.h"
 #include "ui64/sheets/value_change.h"
 
 namespace {
@@ -142,7 +143,7 @@ void FocusFrame(const DRAWITEMSTRUCT* d) {
 
 }  // namespace
 
-int CtlComboDrawItem(DriverContext* ctx, DialogDesc*, DialogItem* item, UINT msg, WPARAM, LPARAM lp) {
+int CtlComboDrawItem(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM, LPARAM lp) {
   if (msg != WM_DRAWITEM) return 0;
   const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
   if (!d || d->CtlID != item->controlId || d->CtlType != ODT_COMBOBOX) return 0;
@@ -154,6 +155,13 @@ int CtlComboDrawItem(DriverContext* ctx, DialogDesc*, DialogItem* item, UINT msg
   RECT r = d->rcItem;
   const int background = CtlIsGreyed(item) ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
   FillRect(d->hDC, &r, GetSysColorBrush(background));
+  // The entry under the pointer of the dropped list gets its value tip
+  // (its whole name, however narrow the combo) beside the combo's right
+  // edge, level with the entry.
+  RECT combo{};
+  if (selected && !CtlIsGreyed(item) && static_cast<int>(d->itemID) >= 0 && dialog && dialog->window &&
+      SendMessageW(d->hwndItem, CB_GETDROPPEDSTATE, 0, 0) && GetWindowRect(d->hwndItem, &combo))
+    InfoTipShow(ctx, item, dialog->window, combo.right, combo.bottom + r.top, static_cast<int>(d->itemID));
   WCHAR* text = ctx->work->scratch;
   text[0] = 0;
   if (static_cast<int>(d->itemID) >= 0) {

@@ -1,10 +1,14 @@
 #include "ui64/controls/control_window.h"
 
+#include "common/context/context_seams.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/lookup/hit_areas.h"
 #include "common/modules/custom_size_range.h"
+#include "common/optionkeys/option_keys.h"
 #include "common/tables/dialog_aux_lists.h"
+#include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
 #include "common/valuemap/display_text.h"
 #include "common/valuemap/item_values.h"
@@ -16,6 +20,7 @@
 #include "ui64/controls/edit_fields.h"
 #include "ui64/controls/scroll_bars.h"
 #include "ui64/controls/static_pictures.h"
+#include "ui64/sheets/page_help.h"
 
 namespace {
 
@@ -26,6 +31,12 @@ constexpr int kRepeatDelay = 3;  // ticks before the steps repeat
 constexpr DWORD kEventArrowStep = 55;
 constexpr WORD kPreviewPicture = 2039;
 constexpr WORD kOptionList = 2164;
+constexpr WORD kTrayPicture = 2067;
+constexpr WORD kExtensionPicture = 3203;
+constexpr WORD kSourceCombo = 2007;
+constexpr WORD kOutputCombo = 2066;
+constexpr WORD kSwitchSettingLocks = 2;
+constexpr LONG kTipBelow = 4;
 constexpr int kConversionBytes = 2050;
 
 struct Call {
@@ -60,10 +71,58 @@ bool Contains(const RECT& r, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+bool IsTrayPicture(const DialogItem* item) {
+  return item->kind == kKindPicture &&
+         (item->controlId == kTrayPicture || item->controlId == kExtensionPicture);
+}
+
+// A tray of the tray picture under a point: the hot area, the combo that
+// lists the tray and the area's rectangle as hit.
+struct TrayHit {
+  const HotArea* area = nullptr;
+  WORD combo = 0;
+  RECT rect{};
+};
+
+// The input trays while the page's paper-source combo is enabled, else the
+// output trays while its output-tray combo is. The point (screen) is taken
+// relative to the picture's top and to its left edge, or to its right edge
+// for the extensions picture.
+bool HitTray(const Call& c, POINT screen, TrayHit* hit) {
+  RECT w{};
+  if (!GetWindowRect(c.window, &w)) return false;
+  const POINT at{screen.x - (c.item->controlId == kExtensionPicture ? w.right : w.left), screen.y - w.top};
+  const struct {
+    const HotArea* areas;
+    WORD combo;
+  } sets[] = {{TblGetHitAreasA(), kSourceCombo}, {TblGetHitAreasB(), kOutputCombo}};
+  for (const auto& set : sets) {
+    const DialogItem* box = TblFindDialogItem(c.ctx, c.dialog, set.combo);
+    if (!box || !box->window || !IsWindowEnabled(box->window)) continue;
+    RECT r{};
+    if (const HotArea* area = DlgHitTestHotArea(c.ctx, &r, at, set.areas)) {
+      *hit = TrayHit{area, set.combo, r};
+      return true;
+    }
+  }
+  return false;
+}
+
+// With the setting locks on and the paper source locked, only the locked
+// tray may be picked on the picture.
+bool TrayLockedAway(const Call& c, WORD tray) {
+  if (!UcfFeatureEnabled(c.ctx, kSwitchSettingLocks, 0) || OptGetRaw(c.ctx, opt::kdmLock000InfoBitTray) == 0)
+    return false;
+  const OptionKey* source = OptFindKey(c.ctx, opt::dmDefaultSource);
+  if (!source) return false;
+  const DWORD locked = static_cast<DWORD>(OptGetRaw(c.ctx, opt::wdmLock001Info));
+  return OptMapValueToChoice(c.ctx, source, locked) != tray;
+}
+
 // Whether the pointer over a picture, icon or list may click it.
 bool Clickable(const Call& c) {
   const DialogItem* item = c.item;
-  if (CtlIsHidden(item) || CtlIsGreyed(item)) return false;
+  if (CtlIsHidden(item) || CtlIsGreyed(item) || IsTrayPicture(item)) return false;
   switch (item->kind) {
     case kKindOwnerList:
       return item->controlId != kOptionList;
@@ -99,7 +158,27 @@ LRESULT HitTest(const Call& c, WPARAM wp, LPARAM lp) {
       return c.Pass(WM_NCHITTEST, wp, lp);
   }
   SheetBinding& b = Cursors(c.ctx);
-  if (Clickable(c)) {
+  RECT w{};
+  GetWindowRect(c.window, &w);
+  // The control's lower-left corner, a little below it, unless a tray of
+  // the tray picture places the tip at its own corner.
+  POINT tip{w.left, w.bottom + kTipBelow};
+  bool clickable = false;
+  if (IsTrayPicture(c.item) && !CtlIsHidden(c.item) && !CtlIsGreyed(c.item)) {
+    c.item->tipText = 0;
+    TrayHit hit;
+    if (HitTray(c, at, &hit)) {
+      clickable = true;
+      c.item->tipText = hit.area->value;
+      tip.x = c.item->controlId == kExtensionPicture ? hit.rect.left + w.right : hit.rect.right + w.left;
+      tip.y = hit.rect.top + w.top;
+    }
+  } else {
+    clickable = Clickable(c);
+  }
+  if (c.item->kind == kKindPresetList) tip = at;
+  DlgUpdateInfoTip(c.ctx, c.item, c.page, tip.x, tip.y);
+  if (clickable) {
     if (b.noticeCursor && !HoverShown(c.ctx)) {
       HCURSOR before = SetCursor(b.noticeCursor);
       if (!b.savedCursor) b.savedCursor = before;
@@ -178,6 +257,17 @@ LRESULT Release(const Call& c, UINT msg, WPARAM wp, LPARAM lp) {
     RECT client{};
     GetClientRect(c.window, &client);
     const POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+    if (Contains(client, at) && IsTrayPicture(c.item)) {
+      POINT screen = at;
+      ClientToScreen(c.window, &screen);
+      TrayHit hit;
+      if (!HitTray(c, screen, &hit)) return 0;
+      if (hit.combo == kSourceCombo && TrayLockedAway(c, hit.area->value)) return c.Pass(msg, wp, lp);
+      CtlSelectComboByData(c.ctx, c.dialog, hit.combo, hit.area->value);
+      PostPagePaint(c);
+      if (c.page) SendMessageW(GetParent(c.page), PSM_CHANGED, reinterpret_cast<WPARAM>(c.page), 0);
+      return 0;
+    }
     if (Contains(client, at)) {
       DialogDesc* where = nullptr;
       DialogItem* target = LinkTarget(c, &where);

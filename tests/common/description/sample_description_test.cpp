@@ -64,14 +64,14 @@ TEST_F(Sample, HeaderAndCounts) {
   DescHeader* h = s->header;
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->version)), u"7.62");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->uiResDllName)), u"KC52R1US.DLL");
-  EXPECT_EQ(sample_->NodeCount(), 82);
+  EXPECT_EQ(sample_->NodeCount(), 86);
   auto count = [](auto* list) {
     int n = 0;
     for (; list; list = list->next) ++n;
     return n;
   };
   EXPECT_EQ(count(s->commandStrings), 11);
-  EXPECT_EQ(count(s->judges), 58);
+  EXPECT_EQ(count(s->judges), 59);
   EXPECT_EQ(count(s->definitions[kRuleItem]), 9);
   EXPECT_EQ(count(s->definitions[kRuleAction]), 21);
   EXPECT_EQ(count(s->definitions[kRuleTransact]), 18);

@@ -78,6 +78,10 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
        "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_32"},
       {"KPD_kdmMediaType", "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_kdmFuncSelectDuplex=1",
        "KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmMediaType=KDMMEDIATYPE_PLAIN"},
+      // Duplex on: only a medium that cannot go through the duplex unit is
+      // set back to plain paper.
+      {"KPD_kdmMediaType", "KPD_kdmMediaType=KDMMEDIATYPE_257 KPD_kdmFuncSelectDuplex=1",
+       "KPD_kdmMediaType=KDMMEDIATYPE_257"},
       {"KPD_kdmMediaType", "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_dmDefaultSource=DMBIN_AUTO",
        "KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmMediaType=KDMMEDIATYPE_261"},
       {"KPD_dmColor", "KPD_kdmMachineTypeColor=0 KPD_dmColor=DMCOLOR_COLOR",
