@@ -1,9 +1,11 @@
 #include "scanner/common/global_block.h"
 
-ScnLockedBlock ScnAllocLocked(unsigned long long bytes) {
+namespace {
+
+ScnLockedBlock AllocLocked(unsigned long long bytes, UINT flags) {
   ScnLockedBlock b;
   if (bytes == 0 || bytes > 0xFFFFFFFFull) return b;
-  HGLOBAL h = GlobalAlloc(GHND, static_cast<SIZE_T>(bytes));
+  HGLOBAL h = GlobalAlloc(flags, static_cast<SIZE_T>(bytes));
   if (!h) return b;
   auto* p = static_cast<BYTE*>(GlobalLock(h));
   if (!p) {
@@ -14,6 +16,12 @@ ScnLockedBlock ScnAllocLocked(unsigned long long bytes) {
   b.data = p;
   return b;
 }
+
+}  // namespace
+
+ScnLockedBlock ScnAllocLocked(unsigned long long bytes) { return AllocLocked(bytes, GHND); }
+
+ScnLockedBlock ScnAllocUnfilled(unsigned long long bytes) { return AllocLocked(bytes, GMEM_MOVEABLE); }
 
 BOOL ScnFreeHandle(HGLOBAL* handle) {
   if (!handle || !*handle) return TRUE;

@@ -11,6 +11,9 @@ struct ScnLockedBlock {
   BYTE* data = nullptr;
 };
 ScnLockedBlock ScnAllocLocked(unsigned long long bytes);
+// The same for a block whose every byte the caller writes before anyone reads
+// it: the block is not zero-filled first.
+ScnLockedBlock ScnAllocUnfilled(unsigned long long bytes);
 
 // Frees a block after removing all its locks and clears the handle; a missing
 // handle counts as freed. FALSE when the block could not be unlocked or freed.

@@ -192,9 +192,15 @@ DWORD ScnErrorDiffusionFilter::Apply(const SipDiffusionParam* param, ScnImageInf
   // The line before's share of each pixel's error, summed for the whole line
   // ahead of the pixel loop (which then carries only this line's own error).
   std::vector<int> above(width);
+  // Each row of the threshold table repeated across the line, so that a
+  // pixel finds its threshold at its own position.
+  std::vector<BYTE> tiled(static_cast<size_t>(m.rows) * width);
+  for (DWORD r = 0; r < m.rows; ++r)
+    for (DWORD x = 0; x < width; ++x)
+      tiled[static_cast<size_t>(r) * width + x] = m.values[r * m.columns + x % m.columns];
   for (DWORD y = 0; y < work_.lines; ++y) {
     const BYTE* thresholds =
-        m.values + ((static_cast<unsigned long long>(work_.first_line) + y) % m.rows) * m.columns;
+        tiled.data() + ((static_cast<unsigned long long>(work_.first_line) + y) % m.rows) * width;
     for (DWORD p = 0; p < planes; ++p) {
       const BYTE* in = PlaneOf(WorkLine(y), p, width);
       BYTE* out = BitPlaneOf(OutputLine(y), p, width);
@@ -203,17 +209,27 @@ DWORD ScnErrorDiffusionFilter::Apply(const SipDiffusionParam* param, ScnImageInf
       int* up = above.data();
       for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(width); ++i)
         up[i] = a[i - 2] + 2 * a[i - 1] + 4 * a[i] + 2 * a[i + 1] + a[i + 2];
+      // No branch per pixel, and a short chain from one pixel's error to
+      // the next: the error of the two pixels before is carried in
+      // registers, and whether a pixel is dark is read from its sum s
+      // against a bound made from its threshold and value, beside the
+      // quotient rather than after it. The errors stay within -255..255, so
+      // the sums fit the rows' 16 bits; the quotient rounds toward zero as a
+      // 16-bit division does (15 added to a negative sum before the shift),
+      // and s / 16 + pixel >= t holds exactly when s >= 16 k for k = t - pixel
+      // above 0, and s >= 16 k - 15 otherwise.
       ptrdiff_t x = 0;
-      DWORD c = 0;
+      int e1 = b[-1], e2 = b[-2];
       PackBits(in, out, width, [&](BYTE pixel) {
-        // 16-bit arithmetic as the rows hold it; the weights sum to 16.
-        const SHORT s = static_cast<SHORT>(4 * b[x - 1] + 2 * b[x - 2] + up[x]);
-        const SHORT v = static_cast<SHORT>(s / 16 + pixel);
-        const bool dark = v >= static_cast<SHORT>(thresholds[c]);
-        b[x] = static_cast<SHORT>(dark ? v - 255 : v);
+        const int k = thresholds[x] - pixel;
+        const int bound = 16 * k - (k > 0 ? 0 : 15);
+        const int s = 4 * e1 + (2 * e2 + up[x]);
+        const int dark = s >= bound;
+        e2 = e1;
+        e1 = ((s + ((s >> 31) & 15)) >> 4) + (pixel - (-dark & 255));
+        b[x] = static_cast<SHORT>(e1);
         ++x;
-        if (++c == m.columns) c = 0;
-        return dark;
+        return dark != 0;
       });
     }
     std::swap(e0, e1);

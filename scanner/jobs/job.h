@@ -91,6 +91,7 @@ class ScnJob {
   DWORD GetReadSize(DWORD line_bytes) const;  // 0 when the settings give none
   virtual INT ReadBlock(DWORD* total, DWORD* done);
   DWORD AppendData(const BYTE* data, DWORD length);
+  bool TakeWholePage(HGLOBAL* block, DWORD length);
   DWORD ResizeImageBuffer(ScnBandInfo* band, DWORD size);
   virtual DWORD FinishRead();
   // Fills `gap` bytes of a page buffer holding `data` bytes of image.

@@ -153,7 +153,9 @@ INT ScnJob::ReadBlock(DWORD* total, DWORD* done) {
   if (rc == kScnOk || rc == kScnEndOfMedium || rc == kScnEndOfData) {
     DWORD l = line, alignment = 0;
     DWORD conv = ConvertBlock(image_.w[scnproc::kType], &l, &alignment, &length, &block);
-    if (conv == kScnOk && length) {
+    if (conv == kScnOk && length && TakeWholePage(&block, length)) {
+      length = 0;
+    } else if (conv == kScnOk && length) {
       const auto* p = static_cast<const BYTE*>(GlobalLock(block));
       conv = p ? AppendData(p, length) : kScnMissing;
       GlobalUnlock(block);
@@ -198,6 +200,44 @@ DWORD ScnJob::AppendData(const BYTE* data, DWORD length) {
   band_.bytes += length;
   band_.lines = band_.bytes_per_line ? band_.bytes / band_.bytes_per_line : 0;
   return kScnOk;
+}
+
+// A read that holds the whole page before anything else was read becomes the
+// page buffer itself instead of being copied into it: the block is cut to the
+// page buffer's size and the empty buffer is freed. False (and nothing
+// changed) when the block cannot be taken so; the caller then appends it.
+bool ScnJob::TakeWholePage(HGLOBAL* block, DWORD length) {
+  if (!block || !*block || bytes_read_ != 0 || band_.bytes != 0 || length < total_bytes_ || total_bytes_ == 0)
+    return false;
+  HGLOBAL page = ScnWordHandle(band_.handle);
+  const DWORD capacity = band_.byte_capacity > total_bytes_ ? band_.byte_capacity : total_bytes_;
+  const SIZE_T size = GlobalSize(*block);
+  if (!page || size < capacity) return false;
+  HGLOBAL taken = *block;
+  if (size > capacity) {
+    taken = GlobalReAlloc(*block, capacity, GMEM_MOVEABLE);
+    if (!taken) return false;
+    *block = taken;
+  }
+  const DWORD word = ScnHandleWord(taken);
+  if (!word) return false;
+  if (capacity > total_bytes_) {
+    auto* p = static_cast<BYTE*>(GlobalLock(taken));
+    if (!p) return false;
+    std::memset(p + total_bytes_, 0, capacity - total_bytes_);  // as the empty page buffer held
+    GlobalUnlock(taken);
+  }
+  ScnFreeHandle(&page);
+  if (process_ && process_->w[scnproc::kImageHandle] == band_.handle)
+    process_->w[scnproc::kImageHandle] = word;
+  band_.handle = word;
+  band_.byte_capacity = capacity;
+  band_.line_capacity = band_.bytes_per_line ? capacity / band_.bytes_per_line : 0;
+  bytes_read_ = total_bytes_;
+  band_.bytes = total_bytes_;
+  band_.lines = band_.bytes_per_line ? band_.bytes / band_.bytes_per_line : 0;
+  *block = nullptr;
+  return true;
 }
 
 DWORD ScnJob::ResizeImageBuffer(ScnBandInfo* band, DWORD size) {

@@ -324,12 +324,15 @@ DWORD ScnTransport::Read(BYTE type, WORD qualifier, DWORD size, DWORD line_bytes
     const unsigned long long lines = (size / line_bytes + 3) / 4 * 4;
     total = lines * line_bytes;
   }
-  ScnLockedBlock mem = ScnAllocLocked(total);
+  // The device's data is written into the block once; what it does not
+  // report as sent is cleared at the end, so no byte is left unset.
+  ScnLockedBlock mem = ScnAllocUnfilled(total);
   if (!mem.handle) return kScnNoMemory;
   *out = mem.handle;
   DWORD status = kScnOk;
   const auto whole = static_cast<DWORD>(total);
-  for (DWORD done = 0; done < whole;) {
+  DWORD done = 0;
+  while (done < whole) {
     const DWORD piece = whole - done < kPieceBytes ? whole - done : kPieceBytes;
     BYTE cdb[10];
     DataCdb(cdb, 0x28, type, qualifier, piece);
@@ -347,6 +350,8 @@ DWORD ScnTransport::Read(BYTE type, WORD qualifier, DWORD size, DWORD line_bytes
       *out_length = done + (residue_ < piece ? piece - residue_ : 0);
     break;
   }
+  const DWORD kept = status == kScnRequestFailed ? done : *out_length;
+  if (kept < whole) std::memset(mem.data + kept, 0, whole - kept);
   GlobalUnlock(mem.handle);
   return status;
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "scanner/transport/request_block.h"
@@ -28,9 +30,20 @@ struct Window {
   BYTE composition = 0, bits = 0, byte37 = 0, byte50 = 0, byte60 = 0;
 };
 
+// A byte vector whose growth leaves the new bytes unset: the page is written
+// whole by the pattern, so clearing it first would only cost a pass.
+struct UnsetBytes : std::allocator<BYTE> {
+  template <class U>
+  struct rebind {
+    using other = UnsetBytes;
+  };
+  void construct(BYTE* p) { ::new (static_cast<void*>(p)) BYTE; }
+  void construct(BYTE* p, BYTE v) { ::new (static_cast<void*>(p)) BYTE(v); }
+};
+
 // The page being delivered.
 struct Page {
-  std::vector<BYTE> data;
+  std::vector<BYTE, UnsetBytes> data;
   size_t pos = 0;
   bool active = false;
   BYTE end_asc = 0, end_ascq = 5;  // how the page ends when data run out
@@ -165,7 +178,7 @@ void BuildPage(Page* page) {
   const DWORD index = Feeder() ? sim.pages_started : 0;
   const bool reverse = Reversed(w);
   const bool planar = w.bits == 3 || (w.bits == 24 && w.byte60);
-  std::vector<BYTE>& out = page->data;
+  auto& out = page->data;
   out.clear();
   if (w.bits == 1 || w.bits == 3) {
     const DWORD plane_bytes = width / 8;
@@ -249,7 +262,7 @@ void ReadImage(BYTE* b, DWORD asked, BYTE* data, bool wait) {
     page.active = false;
   }
   // A page sent whole is the reader's now: the device keeps no copy of it.
-  if (!page.active) std::vector<BYTE>().swap(page.data);
+  if (!page.active) std::vector<BYTE, UnsetBytes>().swap(page.data);
 }
 
 bool NotReadyAnswer(BYTE* b, DWORD connection, BYTE op) {

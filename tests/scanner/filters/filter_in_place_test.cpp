@@ -71,8 +71,8 @@ TEST_F(InPlaceTest, GrayMatchesThePlainQuotientForEveryKindOfSum) {
 
 TEST_F(InPlaceTest, OneBitKindsMatchThePlainRules) {
   for (DWORD type : {kScnImageGray, kScnImageColour}) {
-    for (DWORD width : {1u, 8u, 9u, 37u, 137u}) {
-      const DWORD lines = 5, planes = type == kScnImageColour ? 3 : 1;
+    for (DWORD width : {1u, 8u, 9u, 37u, 137u, 300u}) {
+      const DWORD lines = 9, planes = type == kScnImageColour ? 3 : 1;
       const DWORD in_line = planes * width, out_line = planes * ((width + 7) / 8);
       const Bytes in = Noise(in_line * lines, type + width);
 

@@ -3,6 +3,7 @@
 // bad answers of the module mapped to status codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -327,11 +328,21 @@ TEST_F(TransportTest, ReadEndsWithTheBytesReallyRead) {
   EXPECT_EQ(got, 65280u + 65280u - 1000u);
   EXPECT_EQ(tr_.Residue(), 1000u);
   ASSERT_NE(h, nullptr);  // the block stays with the caller
+  // What the device did not send is cleared, never left as the heap had it.
+  auto unsent_is_clear = [](HGLOBAL block, DWORD sent) {
+    const auto* p = static_cast<const BYTE*>(GlobalLock(block));
+    const SIZE_T size = GlobalSize(block);
+    const bool clear = p && std::all_of(p + sent, p + size, [](BYTE b) { return b == 0; });
+    GlobalUnlock(block);
+    return clear;
+  };
+  EXPECT_TRUE(unsent_is_clear(h, got));
   GlobalFree(h);
   // A residue beyond the piece counts nothing of it.
   Answer(1, 0, 2, 14, 0x00, 0x05, 0xFFFFFFFF);
   EXPECT_EQ(tr_.Read(0, 0, 1000, 0, &h, &got), kScnEndOfData);
   EXPECT_EQ(got, 0u);
+  EXPECT_TRUE(unsent_is_clear(h, 0));
   GlobalFree(h);
   // A failed request reports nothing read.
   Answer(1, 0, 0);
