@@ -43,6 +43,7 @@ constexpr WORD kMaintMoveBack = 2143;
 constexpr WORD kMaintMoveNext = 2144;
 constexpr WORD kMaintName = 2145;
 constexpr WORD kMaintComment = 2146;
+constexpr WORD kMaintSummary = 2148;  // KPD_IDC_MAINTENANCE_STATUS
 constexpr WORD kMaintListOption = 1545;
 constexpr UINT64 kNoPreset = 118;
 constexpr UINT64 kFirstPreset = 119;
@@ -457,6 +458,12 @@ int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD
     return 0;
   }
   const WORD id = item->controlId;
+  // The summary of the settings in force follows them at every paint; the
+  // paint goes on.
+  if (id == kMaintSummary) {
+    if (message == WM_PAINT) UcfSummaryBuildText(ctx, dialog, item);
+    return 0;
+  }
   if (id == kMaintList) {
     if (message == WM_INITDIALOG) {
       FillMaintList(ctx, dialog);
