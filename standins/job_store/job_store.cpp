@@ -175,7 +175,7 @@ const SecureOps kSecureOps = {SecOpen, SecClose, SecRequest, SecTransform};
 
 JC_EXPORT DWORD WINAPI JCGetInterface(DWORD version, const void** table) {
   if (!table) return ERROR_INVALID_PARAMETER;
-  *table = version == kVersion ? static_cast<const void*>(&kOps)
+  *table = version == kVersion         ? static_cast<const void*>(&kOps)
            : version == kSecureVersion ? static_cast<const void*>(&kSecureOps)
                                        : nullptr;
   return *table ? 0 : ERROR_NOT_SUPPORTED;
