@@ -55,6 +55,34 @@ std::vector<std::string> FilesHolding(const std::string& folder, const std::stri
   return found;
 }
 
+// The texts of a text field as each `show` of a script printed it:
+// `Edit #ID "..."`, the text running over several lines.
+std::vector<std::vector<std::string>> ShownTexts(const std::string& text, int id) {
+  std::vector<std::vector<std::string>> shown;
+  const std::string mark = "Edit #" + std::to_string(id) + " \"";
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    const size_t from = at + mark.size(), to = text.find("\" [", from);
+    if (to == std::string::npos) break;
+    std::vector<std::string> lines;
+    std::istringstream in(text.substr(from, to - from));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    shown.push_back(lines);
+  }
+  return shown;
+}
+
+// The lines of `after` that `before` lacks.
+std::vector<std::string> NewLines(const std::vector<std::string>& before,
+                                  const std::vector<std::string>& after) {
+  std::vector<std::string> added;
+  for (const std::string& line : after)
+    if (!Has(before, line)) added.push_back(line);
+  return added;
+}
+
 class FeaturePagesRoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,13 +158,87 @@ TEST_F(FeaturePagesRoad, FontSubstitutionChangedAndReadBack) {
   EXPECT_EQ(Host(count, &status), after);
 }
 
+// The settings summaries follow the settings: the preset that keeps three
+// changes of the basic page is summarised with exactly those three lines
+// changed from the standard preset's (the maintenance dialog shows the preset
+// in force), and the quality summary of the Print Quality page's "Status"
+// button differs by the one line of the toner save switched on.
+TEST_F(FeaturePagesRoad, SettingsSummariesListExactlyTheChanges) {
+  int status = -1;
+  std::string text =
+      Sheet("page 1\npick 2007 1\npick 2064 1\npick 2044 1\nclick 2038\ntype 2452 Mine\nok\n", "", &status);
+  ASSERT_EQ(status, 0) << text;
+  ASSERT_EQ(LinesWith(text, "changed:").size(), 4u) << "three settings and the preset\n" << text;
+
+  text = Sheet("page 1\nclick 2037\nshow\npick 2139 3\nclick 8\nclick 2037\nshow\nclick 8\ncancel\n", "",
+               &status);
+  ASSERT_EQ(status, 0) << text;
+  std::vector<std::vector<std::string>> shown = ShownTexts(text, 2148);
+  ASSERT_EQ(shown.size(), 2u) << text;
+  EXPECT_GT(shown[0].size(), 10u) << text;
+  EXPECT_EQ(NewLines(shown[0], shown[1]),
+            (std::vector<std::string>{"Paper source: Tray1", "Media type: Recycled paper",
+                                      "Colour: Black and white"}))
+      << text;
+  EXPECT_EQ(NewLines(shown[1], shown[0]),
+            (std::vector<std::string>{"Paper source: Auto", "Media type: Plain paper", "Colour: Colour"}))
+      << text;
+
+  text = Sheet("page 6\nclick 2137\nshow\nclick 1\nclick 2405\nclick 2137\nshow\nclick 1\ncancel\n", "",
+               &status);
+  ASSERT_EQ(status, 0) << text;
+  shown = ShownTexts(text, 2248);
+  ASSERT_EQ(shown.size(), 2u) << text;
+  EXPECT_EQ(NewLines(shown[0], shown[1]), std::vector<std::string>{"Toner save: On"}) << text;
+  EXPECT_EQ(NewLines(shown[1], shown[0]), std::vector<std::string>{"Toner save: Off"}) << text;
+}
+
+// An administrator locks the colour mode on the printer sheet: the options
+// page's "Extensions" opens the advanced settings, whose "Limits Setting"
+// opens the lock dialog with the values in force. The document sheet then
+// shows the colour list greyed with the lock notice beside it, and choosing
+// another colour changes nothing.
+TEST_F(FeaturePagesRoad, ASettingLockShowsOnTheDocumentSheet) {
+  const std::string tryColour = "page 1\npick 2044 1\nok\n";
+  int status = -1;
+  std::string text = Sheet("page 1\ncancel\n", "", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("ComboBox        2044 selection 0 (2 entries) \n"), std::string::npos) << text;
+
+  text = Sheet(
+      "page 0\nclick 3206\nclick 3140\nclick 3153\nanswer ok\nclick 1\n"
+      // The advanced settings have no buttons of their own: Enter
+      // on a check box (clicked twice, so unchanged) closes them.
+      "click 3023\nclick 3023\nkey enter\nok\n",
+      " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
+  EXPECT_EQ(LinesWith(text, "changed:"),
+            std::vector<std::string>{"changed: KPD_kdmLock001InfoBitColor 0 -> 1"})
+      << text;
+  EXPECT_NE(text.find("\"Every user's presets will take the locked values. Lock the settings?\", answered 1"),
+            std::string::npos)
+      << text;
+
+  text = Sheet(tryColour, "", &status);
+  ASSERT_EQ(status, 0) << text;
+  // The notice icon is the static without an id right after the control.
+  EXPECT_NE(text.find("ComboBox        2044 disabled selection 0 (2 entries) \n    Static             0 \n"),
+            std::string::npos)
+      << text;
+  for (const std::string& line : LinesWith(text, "changed:"))
+    EXPECT_EQ(line.find("dmColor"), std::string::npos) << "a locked colour was changed: " << line;
+}
+
 // A locked print chosen on the basic page, the job-type dialog opened from
 // its button (the sample's button has no rules of its own) with a user id, a
-// document name and a password, the password confirmed: the printed job's
-// PJL carries the job type; the device mode handed back carries neither the
-// user id nor the password (they travel through the job-control library),
-// and no file of the sandbox holds the password. A confirmation that differs
-// is refused and leaves the dialog open.
+// document name and a password, the password confirmed, and the job printed
+// by the same application process: the device mode handed back carries
+// neither the user id nor the password; they travel to the job through the
+// job-control library, so the printed job's PJL carries the job type and the
+// user id, and no file of the sandbox (printer data, settings, logs, the
+// spooled job) holds the password. A confirmation that differs is refused
+// and leaves the dialog open.
 TEST_F(FeaturePagesRoad, LockedPrintKeepsThePasswordOutOfTheSandbox) {
   const std::string devmode = work_ + "/job.devmode", stream = work_ + "/job.stream";
   const std::string open = "page 1\nanswer ok\nchoose 2041 54\nclick 2042\n";
@@ -147,7 +249,10 @@ TEST_F(FeaturePagesRoad, LockedPrintKeepsThePasswordOutOfTheSandbox) {
   EXPECT_NE(text.find("\"The passwords do not match. Enter the password again.\""), std::string::npos)
       << text;
 
-  text = Sheet(open + typed + "type 2527 86420135\nclick 1\nok\n", " --out " + devmode, &status);
+  text =
+      Sheet(open + typed + "type 2527 86420135\nclick 1\nok\n",
+            " --out " + devmode + " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
+            &status);
   ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
   EXPECT_TRUE(Has(LinesWith(text, "changed:"),
@@ -155,13 +260,11 @@ TEST_F(FeaturePagesRoad, LockedPrintKeepsThePasswordOutOfTheSandbox) {
       << text;
   EXPECT_EQ(text.find("do not match"), std::string::npos) << "the confirmation matched\n" << text;
   for (const char* text : {"alice", "Quarterly", "86420135"}) EXPECT_FALSE(FileHolds(devmode, text)) << text;
-  text = Host(std::string("print ") + kPrinter + " " KELP_SOURCE_DIR "/models/SampleDocument.kps --devmode " +
-                  devmode + " --out " + stream,
-              &status);
-  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("printed \"KELP Sample Document\""), std::string::npos) << text;
   text = Host("decode " + stream + " --blocks", &status);
   ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find("@PJL SET JOBTYPE = LOCKED"), std::string::npos) << text.substr(0, 3000);
+  EXPECT_NE(text.find("@PJL SET USERID = \"alice\""), std::string::npos) << text.substr(0, 3000);
   EXPECT_TRUE(FilesHolding(root_, "86420135").empty()) << FilesHolding(root_, "86420135")[0];
 }
 

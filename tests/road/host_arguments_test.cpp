@@ -178,6 +178,9 @@ TEST_F(HostArguments, EachProblemIsOneLineThatNamesIt) {
       {"print P " + empty, 2, "no page"},
       {"sheet P --script /dev/zero", 2, "is not a plain file"},
       {"sheet P --png " + empty, 2, "--png takes a folder"},
+      {"sheet P --print " + sample + " --stream x.stream", 2, "--print SCRIPT goes with"},
+      {"sheet P --printer --print " + sample + " --out x --stream x.stream", 2, "--print SCRIPT goes with"},
+      {"sheet P --stream x.stream", 2, "--stream FILE goes with --print"},
       // Values out of range.
       {"render " + empty + " --png x.png --dpi 0", 2, "--dpi takes a resolution"},
       {"render " + empty + " --png x.png --dpi -5", 2, "--dpi takes a resolution"},

@@ -109,6 +109,10 @@ int RunPrint(const Options& opt) {
   if (stream.empty() || !fs::exists(stream, ec) ||
       !fs::copy_file(stream, out, fs::copy_options::overwrite_existing, ec))
     return Failure("print: " + (report.ok ? "no stream was written to " + out : report.error));
+  // The job has left the machine, as the spooler deletes a printed job's
+  // spool file: what it carried for the printer alone (a locked print's
+  // password) stays in no file of the sandbox.
+  DeleteFileW(kStreamPath);
   std::vector<uint8_t> bytes;
   if (!kelpstream::ReadFile(out, bytes)) return Failure("print: cannot read back " + out);
   std::printf("stream %s: %zu bytes\n", out.c_str(), bytes.size());

@@ -101,6 +101,15 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
   fs::path spool = fs::path(opt.bin_dir) / ".." / "standins" / "KC52T205.so";
   if (fs::copy_file(spool, dir / "KC52T205.DLL", fs::copy_options::overwrite_existing, ec))
     built.push_back(u"KC52T205.DLL");
+  // The job-control library, which keeps the job texts a sheet writes (user
+  // id, passwords ...) in the memory of the process until the job is printed.
+  // It stays loaded once loaded, so a new copy takes the name of the old one
+  // rather than writing over the file the process has mapped.
+  fs::path jobStore = fs::path(opt.bin_dir) / ".." / "standins" / "job_store" / "ORXJC64.so";
+  if (fs::copy_file(jobStore, dir / "ORXJC64.DLL.new", fs::copy_options::overwrite_existing, ec)) {
+    fs::rename(dir / "ORXJC64.DLL.new", dir / "ORXJC64.DLL", ec);
+    if (!ec) built.push_back(u"ORXJC64.DLL");
+  }
   std::u16string name = Wide(driver_name), data;
   std::u16string dependent;  // a list of names, each ended by a zero
   std::vector<fs::path> models;

@@ -38,7 +38,8 @@ namespace fs = std::filesystem;
 constexpr int kTabControl = 0x3020;
 constexpr uint64_t kLargestScript = 0x10000;
 constexpr char kSheetUsage[] =
-    "NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE] [--code-page N]";
+    "NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE] [--code-page N] "
+    "[--print SCRIPT --stream FILE]";
 constexpr WCHAR kFontsKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 // The machine's TrueType families: value name and file, as a fresh system
 // lists them.
@@ -187,10 +188,21 @@ BOOL PrinterSheet(HANDLE printer) {
 
 int RunSheet(const Options& opt) {
   Arguments a;
-  if (!ParseArguments(
-          "sheet", opt.args,
-          {{"--script", "--png", "--out", "--user", "--code-page"}, {"--printer"}, 1, 1, kSheetUsage}, &a))
+  if (!ParseArguments("sheet", opt.args,
+                      {{"--script", "--png", "--out", "--user", "--code-page", "--print", "--stream"},
+                       {"--printer"},
+                       1,
+                       1,
+                       kSheetUsage},
+                      &a))
     return kBadArguments;
+  // --print: the application prints the page script in the same process with
+  // the device mode the sheet handed back, as after its print dialog; what
+  // the driver gave the job-control library on the way is still there.
+  const bool print = a.Has("--print");
+  if (print && (a.Has("--printer") || !a.Has("--out") || !a.Has("--stream")))
+    return BadArgument("sheet: --print SCRIPT goes with the document sheet, --out FILE and --stream FILE");
+  if (!print && a.Has("--stream")) return BadArgument("sheet: --stream FILE goes with --print SCRIPT");
   const std::string name = a.words[0];
   const bool printerSheet = a.Has("--printer");
   const std::string scriptFile = a.Flag("--script", "");
@@ -308,6 +320,17 @@ int RunSheet(const Options& opt) {
   ui::SetShowHook(nullptr);
   ui::Reset();
   ClosePrinter(h);
+  if (print && rc == 0) {
+    std::error_code ec;
+    if (!fs::exists(outFile, ec)) {
+      std::printf("nothing printed: the sheet handed no device mode back\n");
+    } else {
+      Options job = opt;
+      job.args = {name, a.Flag("--print", ""), "--devmode", outFile, "--out", a.Flag("--stream", "")};
+      std::puts("");
+      rc = RunPrint(job);
+    }
+  }
   return rc;
 }
 

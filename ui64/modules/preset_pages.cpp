@@ -55,6 +55,7 @@ constexpr WORD kMaintComment = 2146;
 constexpr WORD kMaintRefresh = 2141;  // KPD_IDC_MAINTENANCE_BUTTON_REFRESH
 constexpr WORD kMaintLoad = 2142;     // KPD_IDC_MAINTENANCE_BUTTON_PRESET_LOAD
 constexpr WORD kImportDialog = 4001;  // KPD_FILEOPEN
+constexpr WORD kMaintSummary = 2148;  // KPD_IDC_MAINTENANCE_STATUS
 constexpr WORD kMaintListOption = 1545;
 constexpr UINT64 kNoPreset = 118;
 constexpr UINT64 kFirstPreset = 119;
@@ -648,6 +649,12 @@ int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD
     return 0;
   }
   const WORD id = item->controlId;
+  // The summary of the settings in force follows them at every paint; the
+  // paint goes on.
+  if (id == kMaintSummary) {
+    if (message == WM_PAINT) UcfSummaryBuildText(ctx, dialog, item);
+    return 0;
+  }
   if (id == kMaintList) {
     if (message == WM_INITDIALOG) {
       FillMaintList(ctx, dialog);
