@@ -34,10 +34,13 @@ void ExcLoadResourceString(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD cap
   buffer[0] = 0;
   if (!ctx || !ctx->work) return;
   if (!ctx->uiRes) {
+    // The path is built in the context's scratch text, which may be the
+    // caller's buffer itself: it is emptied again below, loaded or not.
     const WCHAR* path = CtxGetUiResDllPath(ctx);
     // Resources only: the library's code is never mapped to run.
     if (path && path[0])
       ctx->uiRes = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    buffer[0] = 0;
   }
   if (!ctx->uiRes) return;
   const int max = capacity > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(capacity);

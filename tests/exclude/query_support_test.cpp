@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -368,6 +369,21 @@ TEST_F(QuerySessionTest, UserItemsOfTheJobControlPlugIn) {
   EXPECT_EQ(JobCtlWriteUserValue(nullptr, 3, 2, Wide(u"x"), 0), 0);
   EXPECT_EQ(FakeUserItems::opened, 0);
   kelp::sandbox::UnregisterModule(u"ORXJC64.DLL");
+}
+
+// Without the model's resource library (its language's is not installed) the
+// text options a session starts with are empty: the library's path, built in
+// the context's scratch text on each try, is not taken as their text.
+TEST_F(QuerySessionTest, TextOptionsStayEmptyWithoutTheResourceLibrary) {
+  namespace fs = std::filesystem;
+  const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("KC52R1", 0) == 0) fs::remove(e.path());
+  const int h = Enable(16);
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  for (WORD id : {opt::kdmDocumentName, opt::kdmUserID, opt::kdmOwnerName, opt::kdmUserCode})
+    EXPECT_EQ(Text(ctx, id), "") << id;
 }
 
 }  // namespace

@@ -207,9 +207,13 @@ TEST_F(PrinterEventsTest, TheFirstPrinterAddedWithAPlainDevmodeHasItsListsAndDup
 
 // A plain device mode given when the printer is added has no driver part and
 // names no paper (dmFields 0): the documents keep the stated locale's paper
-// (en-US: Letter) and the English texts. Off: they get A4 and the Japanese
-// library's language (paper 9, language 0), as the Wine sheet shows; the
-// merge of a stored device mode without a driver part is to be mended.
+// (en-US: Letter) and the English texts. Off: they get A4 (paper 9). The
+// install of the initialise event does choose Letter and language 1, but it
+// runs without a device-mode buffer, so its choice reaches no device mode;
+// the printer's default stays the plain one, which a document context cannot
+// take (no driver part), and its reset to the description's defaults has
+// A4. Only the default the driver gives when the spooler asks for one
+// (DrvConvertDevMode, CDM_DRIVER_DEFAULT) carries the install's paper.
 TEST_F(PrinterEventsTest, DISABLED_APlainDevmodeGivenWhenAddedLeavesTheLocalesPaper) {
   ASSERT_NE(AddP1WithAPlainDevmode(), nullptr) << GetLastError();
   Devmode doc = Document(u"P1");

@@ -6,16 +6,19 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "common/context/context_seams.h"
 #include "common/context/feature_modules.h"
+#include "common/context/work_area.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/help_file.h"
 #include "common/tables/option_ids.h"
+#include "common/valuemap/option_choices.h"
 #include "common/valuemap/user_units.h"
 #include "tests/support/sample_printers.h"
 #include "ui64/resources/text_fill.h"
@@ -133,6 +136,15 @@ TEST_F(UiResources, TheContextLoadsItsLanguagesLibraryAsDataOnly) {
   DriverContext* ctx = Context(kFrench);
   EXPECT_EQ(String(ctx, 29), u"");
   EXPECT_EQ(String(ctx, 29, TRUE), u":") << "decorated all the same";
+  // The path is built in the context's scratch text, the buffer the option
+  // defaults load their texts into: a missing library leaves it empty there.
+  WCHAR* scratch = ctx->work->scratch;
+  UiResLoadString(ctx, 29, scratch, std::size(ctx->work->scratch), FALSE);
+  EXPECT_EQ(S(scratch), u"");
+  OptSetFromResource(ctx, opt::kdmDocumentName, 0);
+  WCHAR text[64] = {};
+  OptGetString(ctx, OptFindKey(ctx, opt::kdmDocumentName), text, 64);
+  EXPECT_EQ(S(text), u"");
   std::filesystem::copy_file(Host(dir_ + u"KC52R1US.DLL"), Host(dir_ + u"KC52R1FR.DLL"));
   EXPECT_EQ(String(ctx, 29), u"Output tray 1");
   OptSetRaw(ctx, opt::kdmLanguageID, kEnglish);

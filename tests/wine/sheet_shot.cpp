@@ -156,7 +156,7 @@ DWORD WINAPI Photographer(void*) {
 // ---- the install's state after each call
 
 constexpr int kPrinterEventInitialize = 3;  // PRINTER_EVENT_INITIALIZE
-constexpr DWORD kDriverDefault = 1;         // CDM_DRIVER_DEFAULT
+constexpr DWORD kDriverDefault = 4;         // CDM_DRIVER_DEFAULT (CDM_CONVERT is 1)
 
 using PrinterEventFn = BOOL(WINAPI*)(LPWSTR, int, DWORD, LPARAM);
 using ConvertDevModeFn = BOOL(WINAPI*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
@@ -322,10 +322,11 @@ int wmain(int argc, wchar_t** argv) {
   if (auto convert = Entry<ConvertDevModeFn>(library, "DrvConvertDevMode")) {
     std::vector<BYTE> defaults(4096);
     LONG size = static_cast<LONG>(defaults.size());
+    SetLastError(0);
     const BOOL converted =
         convert(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(defaults.data()), &size, kDriverDefault);
-    std::printf("DrvConvertDevMode (driver default): %s, %ld bytes\n", converted ? "TRUE" : "FALSE",
-                static_cast<long>(size));
+    std::printf("DrvConvertDevMode (driver default): %s, %ld bytes (error %lu)\n",
+                converted ? "TRUE" : "FALSE", static_cast<long>(size), converted ? 0 : GetLastError());
     TellState("the driver's default device mode", name, library);
   }
   using DocProps = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);

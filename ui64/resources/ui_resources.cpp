@@ -240,8 +240,11 @@ HMODULE UiResLoadNeutral(DriverContext* ctx) {
 
 void UiResLoadLibraryString(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity, BOOL decorate) {
   if (!buffer || capacity == 0) return;
+  // Loading the library builds its path in the context's scratch text, which
+  // may be `buffer` itself: the buffer is emptied after the load.
+  const HMODULE m = UiResLoad(ctx);
   buffer[0] = 0;
-  if (HMODULE m = UiResLoad(ctx)) {
+  if (m) {
     int max = capacity > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(capacity);
     if (LoadStringW(m, id, buffer, max) <= 0) buffer[0] = 0;
     buffer[capacity - 1] = 0;
