@@ -306,15 +306,19 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
       {57, "KPD_kdmSourceOptionTypeDuplex=0", 0},
       {58, "KPD_kdmOutputOptionTypeFin1000=0 KPD_kdmOutputOptionTypeFin2000=1", 1},
       {58, "KPD_kdmOutputOptionTypeFin1000=0 KPD_kdmOutputOptionTypeFin2000=0", 0},
+      {142, "KPD_kdmFuncSelectDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_261", 1},
+      {142, "KPD_kdmFuncSelectDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN", 0},
+      {142, "KPD_kdmFuncSelectDuplex=0 KPD_kdmMediaType=KDMMEDIATYPE_261", 0},
   };
-  int judges = 0;
+  // Judge numbers need not be dense: every judge the description has needs a row.
+  std::vector<int> numbers;
   {
     RuleContext probe;
     ASSERT_NE(probe.description(), nullptr);
-    for (const DescJudgeNode* j = probe.parsed()->judges; j; j = j->next)
-      judges = std::max(judges, j->number);
+    for (const DescJudgeNode* j = probe.parsed()->judges; j; j = j->next) numbers.push_back(j->number);
   }
-  std::vector<bool> covered(judges + 1, false);
+  std::vector<bool> covered(static_cast<size_t>(*std::max_element(numbers.begin(), numbers.end())) + 1,
+                            false);
   for (const Row& row : rows) {
     RuleContext ctx;
     Apply(ctx, row.settings);
@@ -324,7 +328,7 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
     EXPECT_EQ(ctx.work()->evalDepth, 0);
     covered[row.judge] = true;
   }
-  for (int j = 1; j <= judges; ++j) EXPECT_TRUE(covered[j]) << "Judge " << j << " has no row";
+  for (int j : numbers) EXPECT_TRUE(covered[j]) << "Judge " << j << " has no row";
 }
 
 // Selectable, shown and locked answers per value of a few options of the sample.

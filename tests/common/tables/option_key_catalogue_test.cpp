@@ -320,7 +320,7 @@ TEST(OptionKeyCatalogue, ValueMapsAndTheirSymbolsAgree) {
       }
     }
   }
-  EXPECT_EQ(mapped, 108u);
+  EXPECT_EQ(mapped, 111u);
 }
 
 TEST(OptionKeyCatalogue, SymbolRecordsNameExistingKeysOnce) {

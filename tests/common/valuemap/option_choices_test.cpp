@@ -47,7 +47,7 @@ TEST(OptionChoices, StoredValueChoiceStoredValueForEveryMappedKey) {
     }
     OptSetRaw(ctx, opt::dmOrientation, 1);
   }
-  EXPECT_EQ(keys, 108);
+  EXPECT_EQ(keys, 111);
 }
 
 TEST(OptionChoices, FieldWidthsHoldEveryMappedValue) {
