@@ -15,31 +15,14 @@
 // Closes, Gets (the items whose size was asked, in order), Set<item> (the value last written),
 // Notices (the codes, in order), Language, Credentials.
 #include "platform/win32.h"
+#include "standins/job_control_interface.h"
 #include "standins/script_ini.h"
-
-#define JC_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-struct Ops {
-  DWORD(WINAPI* open)(const WCHAR*, void**);
-  DWORD(WINAPI* close)(void*);
-  DWORD(WINAPI* getItem)(void*, DWORD, DWORD, void*, DWORD, DWORD*);
-  DWORD(WINAPI* setItem)(void*, DWORD, DWORD, const void*, DWORD);
-  DWORD(WINAPI* notify)(void*, DWORD);
-  DWORD(WINAPI* setInfo)(void*, DWORD, const void*);
-  DWORD(WINAPI* beginEnd)(void*, DWORD, DWORD);
-  DWORD(WINAPI* getItemValue)(void*, DWORD, DWORD, DWORD, void*, DWORD, DWORD*);
-  DWORD(WINAPI* getItemAttributes)(void*, DWORD, DWORD*);
-};
-struct SecureOps {
-  DWORD(WINAPI* open)(DWORD, void**);
-  DWORD(WINAPI* close)(void*);
-  DWORD(WINAPI* request)(void*, DWORD, const void*, DWORD);
-  DWORD(WINAPI* transform)(void*, const void*, DWORD, void*, DWORD, DWORD*);
-};
-
-constexpr DWORD kMoreData = 0x20000001;
+using jobcontrol::kMoreData;
+using jobcontrol::Ops;
+using jobcontrol::SecureOps;
 
 void IniPath(WCHAR (&path)[MAX_PATH + 1]) { StandinScriptPath(path, TEXT("\\ORXJC64.ini")); }
 

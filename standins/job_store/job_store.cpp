@@ -10,32 +10,16 @@
 #include <mutex>
 
 #include "platform/win32.h"
-
-#define JC_EXPORT extern "C" __attribute__((visibility("default")))
+#include "standins/job_control_interface.h"
 
 namespace {
 
-struct Ops {
-  DWORD(WINAPI* open)(const WCHAR*, void**);
-  DWORD(WINAPI* close)(void*);
-  DWORD(WINAPI* getItem)(void*, DWORD, DWORD, void*, DWORD, DWORD*);
-  DWORD(WINAPI* setItem)(void*, DWORD, DWORD, const void*, DWORD);
-  DWORD(WINAPI* notify)(void*, DWORD);
-  DWORD(WINAPI* setInfo)(void*, DWORD, const void*);
-  DWORD(WINAPI* beginEnd)(void*, DWORD, DWORD);
-  DWORD(WINAPI* getItemValue)(void*, DWORD, DWORD, DWORD, void*, DWORD, DWORD*);
-  DWORD(WINAPI* getItemAttributes)(void*, DWORD, DWORD*);
-};
-struct SecureOps {
-  DWORD(WINAPI* open)(DWORD, void**);
-  DWORD(WINAPI* close)(void*);
-  DWORD(WINAPI* request)(void*, DWORD, const void*, DWORD);
-  DWORD(WINAPI* transform)(void*, const void*, DWORD, void*, DWORD, DWORD*);
-};
+using jobcontrol::kMoreData;
+using jobcontrol::Ops;
+using jobcontrol::SecureOps;
 
 constexpr DWORD kVersion = 517;
 constexpr DWORD kSecureVersion = 642;
-constexpr DWORD kMoreData = 0x20000001;
 constexpr DWORD kNoItem = 13;
 constexpr DWORD kTypeText = 1;
 constexpr DWORD kTypeValue = 4;

@@ -397,14 +397,19 @@ void FillMaintList(DriverContext* ctx, const DialogDesc* dialog) {
   }
 }
 
-// Entry n selected, loaded and made the list's choice.
-void MaintSelect(DriverContext* ctx, DialogDesc* dialog, int n) {
+// Entry n selected in the list, loaded and made the list's choice.
+void MaintChoose(DriverContext* ctx, DialogDesc* dialog, int n) {
   if (HWND list = UcfItemWindow(dialog, kMaintList, ctx))
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(n), 0);
   ListLoadPresetSlot(ctx, n);
   OptSet(ctx, kMaintListOption, kFirstPreset + static_cast<UINT64>(n));
   if (DialogItem* list = TblFindDialogItem(ctx, dialog, kMaintList))
     DlgOnValueChange(ctx, dialog, list, 0, FALSE);
+}
+
+// Entry n chosen and the dialog shown anew.
+void MaintSelect(DriverContext* ctx, DialogDesc* dialog, int n) {
+  MaintChoose(ctx, dialog, n);
   PageRefresh(ctx, dialog, FALSE);
 }
 
@@ -555,12 +560,7 @@ void AppendFile(DriverContext* ctx, DialogDesc* dialog, const WCHAR* path) {
   CtxSnapshotPop(ctx, TRUE);
   if (last < 0) return;
   FillMaintList(ctx, dialog);
-  if (HWND list = UcfItemWindow(dialog, kMaintList, ctx))
-    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(last), 0);
-  ListLoadPresetSlot(ctx, last);
-  OptSet(ctx, kMaintListOption, kFirstPreset + static_cast<UINT64>(last));
-  if (DialogItem* list = TblFindDialogItem(ctx, dialog, kMaintList))
-    DlgOnValueChange(ctx, dialog, list, 0, FALSE);
+  MaintChoose(ctx, dialog, last);
   PageRefreshPresetControls(ctx);
 }
 
