@@ -3,6 +3,8 @@
 // program registered (bench/bench_ratio.h).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +32,8 @@ std::vector<Ratio>& Ratios() {
 // median, the smallest and the largest of those pairs.
 class Collecting : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal: the lines are read by scripts too.
+  Collecting() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
   struct Times {
     std::vector<double> cpu, wall;
   };
