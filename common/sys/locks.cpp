@@ -98,7 +98,9 @@ BOOL SysLockGlobalMutex(const DriverContext* ctx) {
   return FALSE;
 }
 
-BOOL SysGlobalMutexUsable(const DriverContext* ctx) { return !TakesMutex(ctx) || MutexHandle() ? TRUE : FALSE; }
+BOOL SysGlobalMutexUsable(const DriverContext* ctx) {
+  return !TakesMutex(ctx) || MutexHandle() ? TRUE : FALSE;
+}
 
 void SysUnlockGlobalMutex(const DriverContext* ctx) {
   if (!TakesMutex(ctx)) return;
