@@ -152,45 +152,6 @@ BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWOR
   return SysReplaceFileTimed(path, parts, count, nullptr, error);
 }
 
-namespace {
-
-// Whether the file at `path` is a plain file that holds exactly the parts'
-// bytes (and, when asked, has that last-write time), and that a replacement
-// may replace (not read-only): then a replacement would change nothing.
-bool HoldsAlready(const WCHAR* path, const SysFilePart* parts, int count, const FILETIME* lastWrite) {
-  ULONGLONG total = 0;
-  for (int i = 0; i < count; ++i) {
-    if (parts[i].size && !parts[i].data) return false;
-    total += parts[i].size;
-  }
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool same = false;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(h, &info) &&
-      !(info.dwFileAttributes &
-        (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) &&
-      ((static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) == total &&
-      (!lastWrite || CompareFileTime(&info.ftLastWriteTime, lastWrite) == 0)) {
-    same = true;
-    BYTE buffer[16384];
-    for (int i = 0; same && i < count; ++i) {
-      const BYTE* want = static_cast<const BYTE*>(parts[i].data);
-      for (DWORD at = 0; same && at < parts[i].size;) {
-        const DWORD n = parts[i].size - at < sizeof buffer ? parts[i].size - at : sizeof buffer;
-        DWORD got = 0;
-        same = ReadFile(h, buffer, n, &got, nullptr) && got == n && std::memcmp(buffer, want + at, n) == 0;
-        at += n;
-      }
-    }
-  }
-  CloseHandle(h);
-  return same;
-}
-
-}  // namespace
-
 BOOL SysReplaceFileTimed(const WCHAR* path, const SysFilePart* parts, int count, const FILETIME* lastWrite,
                          DWORD* error) {
   DWORD code = ERROR_SUCCESS;
@@ -198,12 +159,6 @@ BOOL SysReplaceFileTimed(const WCHAR* path, const SysFilePart* parts, int count,
   if (!path) {
     if (error) *error = ERROR_INVALID_PARAMETER;
     return FALSE;
-  }
-  // A file that already holds these bytes is left as it is: no new file, no
-  // replace, no flush.
-  if (HoldsAlready(path, parts, count, lastWrite)) {
-    if (error) *error = ERROR_SUCCESS;
-    return TRUE;
   }
   HANDLE h = CreateTempBeside(path, temp, kPathBuffer + kTempSuffixChars, &code);
   if (h == INVALID_HANDLE_VALUE) {

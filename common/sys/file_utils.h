@@ -39,12 +39,10 @@ struct SysFilePart {
 // its own, "<path>.~<process>.<n>", created new: nothing planted beside the
 // file, a link included, is opened or followed), flushes it and renames it
 // over `path`: a reader sees the old file or the whole new one, never a
-// half-written file. A plain file at `path` that already holds exactly these
-// bytes is left as it is (nothing is written, flushed or renamed). On failure
-// the new file is removed, `path` is left as it was, and *error (when given)
-// holds the system's error code.
+// half-written file. On failure the new file is removed, `path` is left as it
+// was, and *error (when given) holds the system's error code.
 BOOL SysReplaceFile(const WCHAR* path, const SysFilePart* parts, int count, DWORD* error);
 // The same, giving the new file `lastWrite` (when not null) as its last-write
-// time (a file left as it is must have that time already).
+// time.
 BOOL SysReplaceFileTimed(const WCHAR* path, const SysFilePart* parts, int count, const FILETIME* lastWrite,
                          DWORD* error);
