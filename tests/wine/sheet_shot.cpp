@@ -82,7 +82,8 @@ void TellControl(HWND w) {
     const LONG type = style & BS_TYPEMASK;
     if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON && type != BS_GROUPBOX && type != BS_OWNERDRAW &&
         type != BS_USERBUTTON) {
-      std::snprintf(number, sizeof number, "check %ld ", static_cast<long>(SendMessageW(w, BM_GETCHECK, 0, 0)));
+      std::snprintf(number, sizeof number, "check %ld ",
+                    static_cast<long>(SendMessageW(w, BM_GETCHECK, 0, 0)));
       line += number;
     }
   }
@@ -99,8 +100,9 @@ void TellControl(HWND w) {
     }
     const LRESULT n = sel >= 0 ? SendMessageW(w, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, sel, 0) : -1;
     wchar_t entry[256] = {};
-    if (n > 0 && n < 256 && SendMessageW(w, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(sel),
-                                         reinterpret_cast<LPARAM>(entry)) > 0)
+    if (n > 0 && n < 256 &&
+        SendMessageW(w, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(sel),
+                     reinterpret_cast<LPARAM>(entry)) > 0)
       line += "shows \"" + Narrow(entry) + "\" ";
   }
   int low = 0, high = 0, position = 0;
