@@ -203,7 +203,8 @@ TEST_F(FeaturePagesRoad, ASettingLockShowsOnTheDocumentSheet) {
   int status = -1;
   std::string text = Sheet("page 1\ncancel\n", "", &status);
   ASSERT_EQ(status, 0) << text;
-  EXPECT_NE(text.find("ComboBox        2044 selection 0 (2 entries) \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("ComboBox        2044 selection 0 (2 entries) shows \"Colour\" \n"), std::string::npos)
+      << text;
 
   text = Sheet(
       "page 0\nclick 3206\nclick 3140\nclick 3153\nanswer ok\nclick 1\n"
@@ -223,7 +224,8 @@ TEST_F(FeaturePagesRoad, ASettingLockShowsOnTheDocumentSheet) {
   text = Sheet(tryColour, "", &status);
   ASSERT_EQ(status, 0) << text;
   // The notice icon is the static without an id right after the control.
-  EXPECT_NE(text.find("ComboBox        2044 disabled selection 0 (2 entries) \n    Static             0 \n"),
+  EXPECT_NE(text.find("ComboBox        2044 disabled selection 0 (2 entries) shows \"Colour\" \n"
+                      "    Static             0 \n"),
             std::string::npos)
       << text;
   for (const std::string& line : LinesWith(text, "changed:"))

@@ -101,6 +101,7 @@ TEST_F(HostArguments, BadArgumentsGetOneLineAndAFailingExit) {
       "install Q --port",
       "install Q --colour red",
       "install Q --server SERVER",
+      "install Q --server '\\\\S' --plain-devmode",
       "show",
       "printers extra",
       "settings",

@@ -77,6 +77,11 @@ void PrintControl(HWND control) {
   if (s.check >= 0) std::printf("check %d ", s.check);
   if (s.selection >= 0) std::printf("selection %d ", s.selection);
   if (!s.items.empty()) std::printf("(%zu entries) ", s.items.size());
+  const bool list = lstrcmpiW(reinterpret_cast<LPCWSTR>(s.class_name.c_str()), TEXT("ComboBox")) == 0 ||
+                    lstrcmpiW(reinterpret_cast<LPCWSTR>(s.class_name.c_str()), TEXT("ListBox")) == 0;
+  if (list && s.selection >= 0 && static_cast<size_t>(s.selection) < s.items.size() &&
+      !s.items[static_cast<size_t>(s.selection)].empty())
+    std::printf("shows \"%s\" ", Narrow(s.items[static_cast<size_t>(s.selection)]).c_str());
   if (s.maximum > s.minimum) std::printf("position %d of %d-%d ", s.position, s.minimum, s.maximum);
   std::printf("\n");
 }
