@@ -398,7 +398,7 @@ int UcfChapterUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
     if (IsCoverDialog(dialog->id))
       if (const MarkedCombo* combo = MarkedComboOf(item->controlId))
         return FillTrayCombo(ctx, dialog, item, combo);
-    if (dialog->id == kChapterDialog && item->controlId == kChapterTrayCombo)
+    if ((dialog->id == kChapterDialog || dialog->id == kCoverPage) && item->controlId == kChapterTrayCombo)
       return FillTrayCombo(ctx, dialog, item, nullptr);
   }
   if (dialog->id != kChapterDialog && dialog->id != kCoverPage) return 0;
