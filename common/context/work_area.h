@@ -149,10 +149,14 @@ struct JobPaperSet {
 // colour-matching module captured before a colour sub-dialog (bits 1, 2, 4, 8
 // of `captureFlags` say which of kdmColorMatchingMode, wdmColorMatchingText,
 // wdmColorMatchingLine, wdmColorMatchingImage the bytes hold), restored when
-// the dialog is cancelled; and the custom-size entry in edit (0-9).
+// the dialog is cancelled; the custom-size entry in edit (0-9); and the
+// driver version (ANSI) that a version dialog showing a stand-in version
+// puts back when it closes (`versionSaved` 1 while it holds one).
 struct UcfModuleWork {
   BYTE captureFlags;
   BYTE captured[4];
+  BYTE versionSaved;
+  char versionSave[9];
   LONG freeSizeEntry;
 };
 

@@ -87,6 +87,12 @@ struct DevmodeSeams {
   // the extents of a custom size follow the orientation (the rendering
   // library's form).
   bool mergeTakesCustomExtents;
+  // With `customExtentTurnsByEntry` the extent of a custom size is turned by
+  // the rendering library's rules: the page's (the current paper) for
+  // landscape only when it comes from a custom-size entry, not when it is
+  // the device mode's own width and length; the output paper's when its own
+  // entry is landscape.
+  bool customExtentTurnsByEntry;
 };
 
 // The process-wide table.

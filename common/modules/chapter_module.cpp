@@ -30,11 +30,14 @@ int TrayEvent(DriverContext* ctx, DWORD event, void* params) {
       return (q->attributes & (kChapterBits[0] | kChapterBits[1] | kChapterBits[2])) ? 1 : 0;
     return q->question <= 3 && (q->attributes & kChapterBits[q->question - 1]) ? 1 : 0;
   }
+  // A tray that is the separator of several chapter kinds becomes the
+  // default tray of the first of them only.
   const auto* f = static_cast<const UcfTrayFeature*>(params);
   for (int k = 0; k < 3; ++k) {
     if (!(f->attributes & kChapterBits[k])) continue;
     OptSetRaw(ctx, kChapterDefTrays[k], f->bin);
     if (f->feature) *f->feature |= static_cast<BYTE>(kChapterFeatureBit << k);
+    break;
   }
   return 1;
 }

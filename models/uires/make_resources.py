@@ -263,6 +263,12 @@ STRINGS.update({
     1118: ("    Red: ", "    赤: "), 1119: ("    Green: ", "    緑: "), 1120: ("    Blue: ", "    青: "),
     1121: ("", ""), 1122: ("Text", "文字"), 1123: ("Line art", "線画"), 1124: ("Images", "イメージ"),
 })
+# The job module's printer-data settings (hidden functions, disk limit): a
+# write the printer refused, as it does for a user without rights on it.
+STRINGS.update({
+    12065: ("The printer refused the setting: only a user who may manage this printer can change it.",
+            "プリンターが設定を拒否しました。このプリンターを管理できるユーザーだけが変更できます。"),
+})
 # The feature modules' refusals and questions: the chapter list's page input,
 # delete and clear, the profile list's checks, the stamp list's fixed
 # stamps and the preset names; the chapter list's kinds and printing, and
@@ -749,6 +755,18 @@ def refused():
     return px
 
 
+def check_box(on, grey):
+    """The check box of a line of the options page's list: a framed square,
+    with a tick when on; the grey form for a line that cannot be toggled."""
+    px = canvas(13, 13)
+    rect(px, 0, 0, 13, 13, GREY if grey else DARK, SILVER if grey else WHITE)
+    if on:
+        ink = GREY if grey else BLACK
+        for x, y in ((3, 6), (4, 7), (5, 8), (6, 7), (7, 6), (8, 5), (9, 4)):
+            px[y][x] = px[y + 1][x] = ink
+    return px
+
+
 def cursor_file(hot, shape):
     """A 32x32 monochrome cursor: the shape's pixels black, the rest clear."""
     xor = bytearray(4 * 32)
@@ -817,6 +835,14 @@ def write_pictures():
         7005: ("refused", refused()),
         7006: ("notice", notice()),
     }
+    # The check boxes of the options page's list: off, off greyed, on, on
+    # greyed.
+    neutral.update({
+        7001: ("check_off", check_box(False, False)),
+        7002: ("check_off_grey", check_box(False, True)),
+        7003: ("check_on", check_box(True, False)),
+        7004: ("check_on_grey", check_box(True, True)),
+    })
     for group in (ui, neutral):
         for pid, (name, px) in group.items():
             with open(os.path.join(res, name + ".bmp"), "wb") as f:

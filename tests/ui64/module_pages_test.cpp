@@ -429,6 +429,57 @@ TEST_F(ChapterPagesTest, ThreeChaptersWithTraysSavedAndReadBack) {
   EXPECT_EQ(OptGetRaw(ctx_, wdmChapterTrayNum), 1u) << "the kind-0 entries use one tray";
 }
 
+// The tray combos mark the tray the device reports as the default tray of
+// the cover (916) and of chapter separator 1 (912), each after three blanks,
+// and no other entry; without the device's report there is no mark.
+TEST_F(ChapterPagesTest, TrayCombosMarkTheDevicesDefaultTrays) {
+  // The entries of a combo of the dialog, with their value ids, as it opens.
+  auto entriesOf = [&](WORD dialog, WORD id) {
+    std::vector<std::pair<std::u16string, WORD>> entries;
+    ui::SetScript({[&] {
+                     HWND combo = ui::Control(id);
+                     const auto n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+                     for (LRESULT i = 0; i < n; ++i) {
+                       WCHAR text[1025] = {};
+                       SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                    reinterpret_cast<LPARAM>(text));
+                       entries.emplace_back(reinterpret_cast<const char16_t*>(text),
+                                            static_cast<WORD>(SendMessageW(combo, CB_GETITEMDATA, i, 0)));
+                     }
+                   },
+                   [] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
+    UcfRunSubDialog(ctx_, dialog, host_);
+    return entries;
+  };
+  struct Case {
+    WORD dialog, combo, option, defaultOption, mark;
+    BYTE bit;
+  } const cases[] = {
+      {1030, 2440, kdmCoverInputTray, kdmCoverDefTray, 916, 0x01},
+      {1044, 2771, wdmChapterTray, kdmChapterDefTray1, 912, 0x04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    OptionKey* key = OptFindKey(ctx_, c.option);
+    ASSERT_NE(key, nullptr);
+    OptSetRaw(ctx_, kdmBidiFunc, 0);
+    const auto plain = entriesOf(c.dialog, c.combo);
+    ASSERT_GT(plain.size(), 1u);
+    // The device's default tray: the second entry's.
+    OptSetRaw(ctx_, c.defaultOption, static_cast<USHORT>(OptMapChoiceToValue(ctx_, key, plain[1].second)));
+    const std::u16string suffix = u"   " + String(c.mark);
+    for (const BYTE bits : {BYTE{0}, c.bit}) {
+      OptSetRaw(ctx_, kdmBidiFunc, bits);
+      const auto shown = entriesOf(c.dialog, c.combo);
+      ASSERT_EQ(shown.size(), plain.size());
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const bool marked = bits != 0 && i == 1;
+        EXPECT_EQ(shown[i].first, marked ? plain[i].first + suffix : plain[i].first) << bits;
+      }
+    }
+  }
+}
+
 // A range over an existing range, a page 0, a letter: each refused with its
 // message, the entries as before. Clearing and then cancelling the dialog
 // gives back the count.
@@ -489,6 +540,68 @@ TEST_F(ModulePagesTest, ColourProfileAddedAndANonProfileRefused) {
   WCHAR name[64] = {};
   OptGetString(ctx_, OptFindKey(ctx_, kCmmNameOption), name, 64);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name)), u"Vivid");
+}
+
+// ---- version, hidden-function and disk-limit dialogs
+
+// The version dialogs show the stand-in version the driver INI names while
+// they are open; the driver's own version is back when they close. Without a
+// stand-in the version stays as it is.
+TEST_F(ModulePagesTest, VersionDialogsShowTheStandInVersionWhileOpen) {
+  auto version = [&] {
+    WCHAR text[16] = {};
+    OptGetString(ctx_, OptFindKey(ctx_, wdmDriverVersion), text, 16);
+    return Text(reinterpret_cast<const char16_t*>(text));
+  };
+  OptSetString(ctx_, OptFindKey(ctx_, wdmDriverVersion), TEXT("7.62"));
+  for (const char16_t* standIn : {u"", u"9.9.9"}) {
+    SysIniWriteString(TEXT("common"), TEXT("DummyVersion"), reinterpret_cast<const WCHAR*>(standIn),
+                      CtxGetDriverIniPath(ctx_));
+    for (WORD dialog : {1025, 4027}) {
+      SCOPED_TRACE(dialog);
+      std::string shown;
+      ui::SetScript({[&] { shown = version(); }, [] { ui::Click(ui::Control(IDOK)); }});
+      EXPECT_EQ(UcfRunSubDialog(ctx_, dialog, host_), IDOK);
+      EXPECT_EQ(shown, *standIn ? Text(standIn) : "7.62");
+      EXPECT_EQ(version(), "7.62");
+    }
+  }
+}
+
+// The printer-data settings of the hidden-function and disk-limit dialogs:
+// the printer refuses them to a user who may not manage it, who is told so
+// while the dialog stays open; an administrator's OK stores them.
+TEST_F(ModulePagesTest, PrinterDataSettingsRefusedToAUserWithoutRights) {
+  OptSetRaw(ctx_, kdmDiskSpace, 500);
+  OptSetRaw(ctx_, kdmHidden2Func3, 1);
+  OptSetRaw(ctx_, kdmHidden2Func5, 0);
+  auto stored = [&](const char16_t* name) {
+    DWORD type = 0, value = 0, needed = 0;
+    const DWORD result = GetPrinterDataW(printer_, const_cast<LPWSTR>(reinterpret_cast<const WCHAR*>(name)),
+                                         &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed);
+    return result == ERROR_SUCCESS ? static_cast<LONG>(value) : -1;
+  };
+  for (WORD dialog : {4029, 1065}) {
+    SCOPED_TRACE(dialog);
+    const size_t before = ui::MessageBoxes().size();
+    EXPECT_EQ(Run(dialog, "ok\ncancel\n"), IDCANCEL) << "the refused OK keeps the dialog";
+    EXPECT_EQ(BoxesSince(before), std::vector<std::u16string>{String(12065)});
+  }
+  EXPECT_EQ(stored(u"DiskLimit"), -1);
+  EXPECT_EQ(stored(u"KMFSave"), -1);
+
+  HANDLE admin = OpenUse(u"P1", PRINTER_ALL_ACCESS);
+  ASSERT_NE(admin, nullptr);
+  HANDLE user = ctx_->printer;
+  ctx_->printer = admin;
+  const size_t before = ui::MessageBoxes().size();
+  EXPECT_EQ(Run(4029, "ok\n"), IDOK);
+  EXPECT_EQ(Run(1065, "ok\n"), IDOK);
+  EXPECT_TRUE(BoxesSince(before).empty());
+  ctx_->printer = user;
+  ClosePrinter(admin);
+  EXPECT_EQ(stored(u"DiskLimit"), 500);
+  EXPECT_EQ(stored(u"KMFSave"), 1);
 }
 
 }  // namespace

@@ -130,5 +130,35 @@ TEST_F(SettingLocksTest, LocksReachThePresetsAndLeaveTheExportedPackage) {
     EXPECT_EQ(Read(section, key, quality), "(none)");
 }
 
+// A preset whose Lock key is there but empty (a file edited by hand, or
+// written by an older driver) keeps no value of its own: the lock saves the
+// preset's value into it as for a missing key, and lifting the lock brings
+// that value back, never the empty text.
+TEST_F(SettingLocksTest, AnEmptyLockKeyCountsAsAbsent) {
+  const std::u16string section = u"Office";
+  const std::u16string preset = EntryFile(false, 0);
+  ASSERT_FALSE(preset.empty());
+  SysIniWriteString(W(section.c_str()), TEXT("kdmMediaType"), TEXT("2"), W(preset.c_str()));
+  SysIniWriteString(W(section.c_str()), TEXT("kdmMediaTypeLock"), TEXT(""), W(preset.c_str()));
+
+  OptSetRaw(ctx_, opt::kdmMediaType, 1);
+  OptSetRaw(ctx_, opt::kdmLock000InfoBitMedia, 1);
+  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  EXPECT_EQ(Read(section, u"kdmMediaType", preset), "1");
+  EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "2");
+
+  OptSetRaw(ctx_, opt::kdmLock000InfoBitMedia, 0);
+  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  EXPECT_EQ(Read(section, u"kdmMediaType", preset), "2");
+  EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "(none)");
+
+  // Unlocked with an empty Lock key left behind: the value stays and the
+  // empty key goes.
+  SysIniWriteString(W(section.c_str()), TEXT("kdmMediaTypeLock"), TEXT(""), W(preset.c_str()));
+  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  EXPECT_EQ(Read(section, u"kdmMediaType", preset), "2");
+  EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "(none)");
+}
+
 }  // namespace
 }  // namespace kelptest

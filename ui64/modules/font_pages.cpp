@@ -231,10 +231,12 @@ void UcfFontStoreSubstTable(DriverContext* ctx, HWND list) {
     LineText(list, i, line);
     if (lstrcmpW(SubstituteOf(line), first ? first : TEXT("")) != 0) ++count;
   }
-  auto* table =
-      count ? static_cast<WCHAR*>(SysAllocZero(static_cast<SIZE_T>(count) * 2 * kNameChars * sizeof(WCHAR)))
-            : nullptr;
-  if (count && !table) {
+  // A table without pairs is the user's choice too (every face on the first
+  // printer font): it is kept as an empty table, not taken for the
+  // printer's default table, which is what a missing table means.
+  const SIZE_T pairs = count ? static_cast<SIZE_T>(count) : 1;
+  auto* table = static_cast<WCHAR*>(SysAllocZero(pairs * 2 * kNameChars * sizeof(WCHAR)));
+  if (!table) {
     CtxSetFontSubstTable(ctx, 0, nullptr);
     return;
   }
