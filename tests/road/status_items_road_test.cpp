@@ -26,11 +26,13 @@ class StatusItemsRoad : public kelptest::SheetRoad {
                                            reinterpret_cast<LPCWSTR>(file.c_str())));
     // A font of the machine for the copy guard's text.
     HKEY fonts = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"),
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &fonts, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"), 0,
+                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &fonts, nullptr),
+        ERROR_SUCCESS);
     const std::u16string face = u"kelpsans.ttf";
-    RegSetValueExW(fonts, TEXT("KELP Sans (TrueType)"), 0, REG_SZ, reinterpret_cast<const BYTE*>(face.c_str()),
+    RegSetValueExW(fonts, TEXT("KELP Sans (TrueType)"), 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(face.c_str()),
                    static_cast<DWORD>((face.size() + 1) * sizeof(char16_t)));
     RegCloseKey(fonts);
   }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,11 @@ void WatchFreedHeapBlocks(FreedHeapBlockFn fn, void* arg);
 
 class FreedSecretWatch {
  public:
-  explicit FreedSecretWatch(const std::vector<std::string>& secrets) {
-    for (const std::string& s : secrets) {
+  // The secrets as literals: a container of them built for the call would be
+  // freed under the watch, its secrets still in it.
+  explicit FreedSecretWatch(std::initializer_list<const char*> secrets) {
+    for (const char* text : secrets) {
+      const std::string s = text;
       patterns_.push_back(s);
       std::string wide;
       for (char c : s) {

@@ -17,6 +17,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/paths/ini_profile.h"
+#include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/settingsfiles/user_settings_files.h"
 #include "common/tables/option_ids.h"

@@ -11,6 +11,7 @@
 #include "common/derived/custom_paper.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/list_keys.h"
+#include "common/lists/preset_snapshots.h"
 #include "common/lists/presets.h"
 #include "common/lists/stamps.h"
 #include "common/modules/chapter_list.h"

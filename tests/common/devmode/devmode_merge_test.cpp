@@ -281,8 +281,12 @@ TEST_F(DevmodeMerge, PlugInStepsByFlags) {
     EXPECT_EQ(DmMergeIncomingFrom(ctx(), nullptr, 0, c.flags), 1);
     EXPECT_EQ(Ran("page plug-in"), c.page);
     EXPECT_EQ(Ran("control plug-ins"), c.control);
-    if (c.page && Ran("locked values")) EXPECT_LT(At("page plug-in"), At("locked values"));
-    if (c.control) EXPECT_LT(At("control plug-ins"), At("event 13"));
+    if (c.page && Ran("locked values")) {
+      EXPECT_LT(At("page plug-in"), At("locked values"));
+    }
+    if (c.control) {
+      EXPECT_LT(At("control plug-ins"), At("event 13"));
+    }
   }
 }
 

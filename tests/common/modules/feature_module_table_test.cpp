@@ -180,9 +180,9 @@ TEST(FeatureModules, CustomSizeRanges) {
 
   // A model-specific table is the model's when its mask holds the model's
   // position in the model list; else the default table.
-  const UcfPaperSizeRow other[] = {{3, 2, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, {}};
-  const UcfPaperModelTable models[] = {{0x4, other}, {0, nullptr}};
-  EXPECT_EQ(UcfChoosePaperSizeTable(3, models, table), other);
+  const UcfPaperSizeRow modelRows[] = {{3, 2, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, {}};
+  const UcfPaperModelTable models[] = {{0x4, modelRows}, {0, nullptr}};
+  EXPECT_EQ(UcfChoosePaperSizeTable(3, models, table), modelRows);
   EXPECT_EQ(UcfChoosePaperSizeTable(2, models, table), table);
   EXPECT_EQ(UcfChoosePaperSizeTable(0, models, table), table) << "a model not in the list";
   EXPECT_EQ(UcfChoosePaperSizeTable(40, models, table), table);

@@ -43,6 +43,16 @@ class PluginRegistryTest : public SampleDriverTest {
     RegSetValueExA(h, "ForceRAW", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&forceRaw), 4);
     RegCloseKey(h);
   }
+  // The printer "Office" of the sample driver installed and opened, and a
+  // user-interface context of it (null when any step failed).
+  void OpenOffice(HANDLE* h, DriverContext** ctx) {
+    kelp::sandbox::PrinterSetup p;
+    p.name = u"Office";
+    p.driver = driver_;
+    ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), h, nullptr));
+    *ctx = CtxCreate(*h, *h, kCtxKindUi);
+  }
   std::string dir_;
   std::u16string ini_;
 };
@@ -169,13 +179,9 @@ TEST_F(PluginRegistryTest, ControlPluginsTakeOverCopyGuardAndWatermark) {
   kelp::sandbox::RegisterModule(dir + u"\\two.dll",
                                 {{"UICTRLGetInterface", reinterpret_cast<void*>(GetSecond)},
                                  {"UICTRLDisposeInterface", reinterpret_cast<void*>(Dispose)}});
-  kelp::sandbox::PrinterSetup p;
-  p.name = u"Office";
-  p.driver = driver_;
-  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
   HANDLE h = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &h, nullptr));
-  DriverContext* ctx = CtxCreate(h, h, kCtxKindUi);
+  DriverContext* ctx = nullptr;
+  OpenOffice(&h, &ctx);
   ASSERT_NE(ctx, nullptr);
   OptSetRaw(ctx, opt::kdmFuncSelectCopyProtect, 1);
   OptSetRaw(ctx, opt::kdmFuncSelectWaterMark, 1);
@@ -274,13 +280,9 @@ TEST_F(PluginRegistryTest, ThePagePluginAddsItsPageOrIsUnloadedAtOnce) {
 // poster N-up (kinds 10 and 11) turned into a plain one by the orientation;
 // without it only the tint-block switch goes off.
 TEST_F(PluginRegistryTest, ThePagePluginsSettings) {
-  kelp::sandbox::PrinterSetup p;
-  p.name = u"Office";
-  p.driver = driver_;
-  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
   HANDLE h = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &h, nullptr));
-  DriverContext* ctx = CtxCreate(h, h, kCtxKindUi);
+  DriverContext* ctx = nullptr;
+  OpenOffice(&h, &ctx);
   ASSERT_NE(ctx, nullptr);
   struct Case {
     BOOL present;

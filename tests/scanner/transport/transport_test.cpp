@@ -387,7 +387,9 @@ TEST_F(TransportTest, AShortSuccessfulReadClearsWhatWasNotSent) {
     EXPECT_EQ(got, c.size);
     const auto* p = static_cast<const BYTE*>(GlobalLock(h));
     ASSERT_NE(p, nullptr);
-    if (c.sent > 1) EXPECT_EQ(p[1], 1) << "the bytes sent are the device's";
+    if (c.sent > 1) {
+      EXPECT_EQ(p[1], 1) << "the bytes sent are the device's";
+    }
     EXPECT_TRUE(std::all_of(p + c.sent, p + c.size, [](BYTE b) { return b == 0; }));
     GlobalUnlock(h);
     GlobalFree(h);
