@@ -171,8 +171,10 @@ enum CtxSwitch : WORD {
   kSwitchJobAuthentication = 0,  // the authentication items of the job control
   kSwitchPrintNotification = 1,  // the print-notification button of the preset page
   kSwitchSettingLocks = 2,       // setting locks, lock defaults and per-user locked settings
-  kSwitchPrinterCapability = 3,  // the printer-data value "KCapability" (with capability 8)
-  kSwitchCustomMedia = 5,        // custom media types
+  kSwitchPrinterCapability =
+      3,                      // the printer-data value "KCapability" and the page plug-in (with capability 8)
+  kSwitchControlPlugins = 4,  // the user-interface control plug-ins (with capability 10)
+  kSwitchCustomMedia = 5,     // custom media types
 };
 
 // Builds the context's module list from the static table, gives each module

@@ -169,6 +169,14 @@ struct UcfFileWork {
   void* pendingValues;
 };
 
+// What the device-mode merge found of the property-page plug-in: whether
+// the printer lists it, whether it is installed, and its install path.
+struct PagePluginWork {
+  LONG selected;
+  LONG found;
+  char path[MAX_PATH];
+};
+
 struct ContextWorkArea {
   WCHAR modelIniPath[kPathChars];
   BYTE* snapshot[kSnapshotDepth];  // S0 newest, S1, S2: settings-block copies
@@ -240,9 +248,11 @@ struct ContextWorkArea {
   JobPaperSet paperSets[2];  // the first and second saved paper sets of a job
   UcfModuleWork moduleWork;
   UcfFileWork fileWork;
+  PagePluginWork pagePlugin;
   BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
                sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(SheetBinding) - sizeof(UserCodeWork) -
-               sizeof(ChapterWork) - 2 * sizeof(JobPaperSet) - sizeof(UcfModuleWork) - sizeof(UcfFileWork)];
+               sizeof(ChapterWork) - 2 * sizeof(JobPaperSet) - sizeof(UcfModuleWork) - sizeof(UcfFileWork) -
+               sizeof(PagePluginWork)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

@@ -176,6 +176,8 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags, co
     SetRaw(ctx, kOptExtOutput2A4Fit, 0);
   }
 
+  if (Switch(ctx, kSwitchPrinterCapability) && (flags & kDmGroupPagePlugin)) Call(s.pagePluginStep, ctx);
+
   if (Switch(ctx, kSwitchSettingLocks) && (flags & kDmGroupLocking)) {
     Call(s.loadLockedValues, ctx);
     if (CtxIsRemotePrinter(ctx) == 1) {
@@ -192,6 +194,7 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags, co
   if (steps.jobItems && (flags & kDmMergePrompt)) Call(s.jobCtlReadMasked, ctx, kJobControlMergeMask);
   if (!(flags & kDmMergeSettingsFile) && (flags & kDmGroupLocking)) Call(s.loadStoredKeys, ctx, 1);
   if (steps.userCodes) Call(s.userCodeRefresh, ctx);
+  if (Switch(ctx, kSwitchControlPlugins) && (flags & kDmGroupPlugin)) Call(s.controlPluginStep, ctx);
 
   DmApplyPublicToOptions(own, copy.get(), ctx);
 

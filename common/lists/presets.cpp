@@ -160,11 +160,14 @@ void ListLoadPresetDefault(DriverContext* ctx, int n) {
   CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
 }
 
-void ListSavePreset(DriverContext* ctx, const WCHAR* key) {
-  if (!Usable(ctx) || !key) return;
+int ListSavePreset(DriverContext* ctx, const WCHAR* key) {
+  if (!Usable(ctx) || !key) return 0;
   WCHAR path[kListPathChars + 1];
   ListReadPath(ctx, key, path, kListPathChars + 1);
-  SetFileSave(path, kSfPreset, ctx);
+  if (!SetFileSave(path, kSfPreset, ctx)) {
+    ListFreePresetSnapshots(ctx);
+    return 0;
+  }
   WCHAR entry[kListKeyChars];
   WCHAR text[kTextChars];
   OptGetString(ctx, OptFindKey(ctx, opt::wdmPresetName), text, kTextChars);
@@ -174,13 +177,14 @@ void ListSavePreset(DriverContext* ctx, const WCHAR* key) {
   ListKeyWithSuffix(entry, key, kListCommentSuffix);
   ListWriteValue(ctx, entry, text);
   ListFreePresetSnapshots(ctx);
+  return 1;
 }
 
-void ListSavePresetSlot(DriverContext* ctx, int n) {
-  if (n < 0) return;
+int ListSavePresetSlot(DriverContext* ctx, int n) {
+  if (n < 0) return 0;
   WCHAR key[kListKeyChars];
   ListMakePresetKey(key, n, kListKeyPath);
-  ListSavePreset(ctx, key);
+  return ListSavePreset(ctx, key);
 }
 
 void ListSavePresetFile(DriverContext* ctx, int n) {

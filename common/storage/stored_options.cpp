@@ -410,7 +410,7 @@ WCHAR* KeyText(DriverContext* ctx, OptionKey* key, WCHAR (&small)[24]) {
     DWORD chars = size + 2;
     auto* text = static_cast<WCHAR*>(SysAllocZero(chars * sizeof(WCHAR)));
     if (!text) return nullptr;
-    if (TblIsUserCodeKey(IdOf(key))) return text;  // an INI holds it emptied
+    if (TblIsEmptiedInFiles(IdOf(key))) return text;  // an INI holds it emptied
     if (IsTextType(vt)) {
       OptGetString(ctx, key, text, chars);
     } else if (const BYTE* field = OptGetValuePtr(ctx, key)) {

@@ -194,6 +194,13 @@ TEST_F(HostArguments, EachProblemIsOneLineThatNamesIt) {
       {"query P status 3 abc", 2, "VALUE takes a whole number"},
       {"query P status 3 4294967296", 2, "VALUE takes a whole number"},
       {"query P status 3 1 2", 2, "too many arguments"},
+      {"query P status 3 --revision 2", 2, "go with a set"},
+      {"query P status 3 1 --revision 0", 2, "--revision takes a revision"},
+      {"query P status 3 1 --word 8", 2, "--word takes OFFSET=VALUE"},
+      {"query P status 3 1 --word 822=1", 2, "--word takes OFFSET=VALUE"},
+      {"query P status 3 1 --word 8=x", 2, "--word takes OFFSET=VALUE"},
+      {"query P status 3 1 --text 820=ABCD", 2, "--text takes OFFSET=TEXT"},
+      {"query P status 3 1 --text 2=A", 2, "--text takes OFFSET=TEXT"},
       {"print P " + sample + " --set NoSuchKey", 2, "--set takes KEY=VALUE"},
       {"scan --out " + folder, 2, "not the folder"},
       // What the printer or the library refuses.

@@ -11,6 +11,7 @@
 #include "common/derived/custom_paper.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/list_keys.h"
+#include "common/lists/preset_snapshots.h"
 #include "common/lists/presets.h"
 #include "common/lists/stamps.h"
 #include "common/modules/chapter_list.h"
@@ -299,6 +300,70 @@ TEST_F(ModulePagesTest, PresetsLoadedFromSettingsFiles) {
     }
   }
   EXPECT_EQ(ListGetPresetCount(ctx_), count + 4);
+}
+
+// "Save as new" on a printer without presets: the first preset's settings
+// file is written before the list names it, so choosing it later gives its
+// settings. A save whose file cannot be written shows the system's reason
+// and leaves the list as it was.
+TEST_F(ModulePagesTest, TheFirstPresetIsWrittenOrNotListed) {
+  ASSERT_EQ(ListGetPresetCount(ctx_), 0);
+  HWND basic = Open(1002);
+  ASSERT_NE(basic, nullptr);
+  WCHAR file[MAX_PATH + 1] = {};
+  ASSERT_TRUE(CtxNextUserSettingsFile(ctx_, file, MAX_PATH + 1));
+  auto saveAsNew = [&] {
+    OptSet(ctx_, kdmPresetNo, 118);
+    OptSetRaw(ctx_, dmColor, 1);
+    std::string error;
+    ASSERT_TRUE(ui::SetScriptText("type 2452 First\nok\n", &error)) << error;
+    SendMessageW(basic, WM_COMMAND, kCmdSaveNewPreset, 0);
+  };
+  // A folder stands where the file would be written.
+  ASSERT_TRUE(CreateDirectoryW(file, nullptr));
+  size_t boxes = ui::MessageBoxes().size();
+  saveAsNew();
+  EXPECT_EQ(BoxesSince(boxes).size(), 1u) << "the reason is shown";
+  EXPECT_EQ(ListGetPresetCount(ctx_), 0);
+  ASSERT_TRUE(RemoveDirectoryW(file));
+
+  boxes = ui::MessageBoxes().size();
+  saveAsNew();
+  EXPECT_TRUE(BoxesSince(boxes).empty());
+  ASSERT_EQ(ListGetPresetCount(ctx_), 1);
+  EXPECT_EQ(Ini(Section(), u"PresetList0"), std::u16string(reinterpret_cast<const char16_t*>(file)));
+  EXPECT_EQ(Ini(Section(), u"PresetList0Name"), u"First");
+  EXPECT_NE(GetFileAttributesW(file), INVALID_FILE_ATTRIBUTES);
+  OptSetRaw(ctx_, dmColor, 2);
+  ListFreePresetSnapshots(ctx_);
+  ListLoadPresetSlot(ctx_, 0);
+  EXPECT_EQ(OptGetRaw(ctx_, dmColor), 1u);
+  EXPECT_TRUE(BoxesSince(boxes).empty()) << "the preset loads without a warning";
+}
+
+// A read-only preset in the maintenance dialog: a new name typed and left
+// is refused with string 10024 and nothing is saved (its file keeps its
+// settings and its mark, the list its name).
+TEST_F(ModulePagesTest, AReadOnlyPresetIsNotRenamed) {
+  for (const char16_t* name : {u"First", u"Fixed"}) {
+    WCHAR file[MAX_PATH + 1] = {};
+    ASSERT_TRUE(CtxNextUserSettingsFile(ctx_, file, MAX_PATH + 1));
+    ASSERT_NE(SetFileSave(file, kSfPreset, ctx_), 0);
+    UcfPresetAppend(ctx_, file, reinterpret_cast<const WCHAR*>(name), TEXT(""));
+  }
+  const std::u16string fixed = Ini(Section(), u"PresetList1");
+  SysIniWriteString(CtxGetPrinterSection(ctx_), TEXT("Readonly"), TEXT("1"),
+                    reinterpret_cast<const WCHAR*>(fixed.c_str()));
+  ASSERT_EQ(ListIsPresetWritable(ctx_, 1), 0);
+  const std::string before = FileText(fixed);
+  const size_t boxes = ui::MessageBoxes().size();
+  Run(1007, "pick 2139 1\ntype 2145 Renamed\nkey tab\nclick 8\n");
+  const auto texts = BoxesSince(boxes);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], String(10024));
+  EXPECT_EQ(FileText(fixed), before);
+  EXPECT_EQ(ListIsPresetWritable(ctx_, 1), 0);
+  EXPECT_EQ(Ini(Section(), u"PresetList1Name"), u"Fixed");
 }
 
 // The maintenance dialog's refresh: the device's configuration read and the

@@ -141,6 +141,16 @@ void ItemText(DriverContext* ctx, WORD option, WCHAR* out) {
   OptGetString(ctx, OptFindKey(ctx, option), out, kTextChars);
 }
 
+// `text` as the option would hold it (cut to its field); the option keeps
+// `current`, its own text.
+void AsItemText(DriverContext* ctx, WORD option, WCHAR* text, const WCHAR* current) {
+  OptionKey* key = OptFindKey(ctx, option);
+  if (!key) return;
+  OptSetString(ctx, key, text);
+  ItemText(ctx, option, text);
+  OptSetString(ctx, key, current);
+}
+
 // ---- the choosers and name fields of the main pages
 
 void FillChooser(DriverContext* ctx, DialogItem* item) {
@@ -471,12 +481,27 @@ void MaintDelete(DriverContext* ctx, DialogDesc* dialog, DialogItem* button) {
   MaintSelect(ctx, dialog, s < c - 1 ? s : c - 2);
 }
 
-// Name or comment left: saved into the selected entry unless the name is empty.
+// Name or comment left: saved into the selected entry unless the name is
+// empty. A read-only preset is never saved (the save would overwrite its file
+// and drop its mark): a changed name or comment is refused as the save dialog
+// refuses it, and the entry's own are shown again.
 void MaintFieldLeft(DriverContext* ctx, DialogDesc* dialog) {
   const int s = MaintSelected(ctx, dialog);
   if (s <= 0) return;
   WCHAR name[kTextChars];
   ItemText(ctx, opt::wdmPresetName, name);
+  if (!ListIsPresetWritable(ctx, s)) {
+    WCHAR comment[kTextChars], storedName[kTextChars], storedComment[kTextChars];
+    ItemText(ctx, opt::wdmPresetComment, comment);
+    ReadListText(ctx, s, kListKeyName, storedName);
+    ReadListText(ctx, s, kListKeyComment, storedComment);
+    AsItemText(ctx, opt::wdmPresetName, storedName, name);
+    AsItemText(ctx, opt::wdmPresetComment, storedComment, comment);
+    if (lstrcmpW(name, storedName) == 0 && lstrcmpW(comment, storedComment) == 0) return;
+    UcfWarn(ctx, dialog->window, kStrReadOnly, kMaintName);
+    MaintSelect(ctx, dialog, s);
+    return;
+  }
   if (!name[0]) {
     UcfWarn(ctx, dialog->window, kStrEmptyName, kMaintName);
     if (HWND list = UcfItemWindow(dialog, kMaintList, ctx))

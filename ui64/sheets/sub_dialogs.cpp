@@ -19,6 +19,7 @@
 #include "common/optionkeys/snapshots.h"
 #include "common/rules/control_state.h"
 #include "common/rules/rule_actions.h"
+#include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/user_settings_files.h"
 #include "common/sys/memory.h"
 #include "common/sys/os_version.h"
@@ -50,6 +51,7 @@ constexpr WORD kMessageReadOnlyPreset = 10024;
 constexpr WORD kMessageNoPresetName = 10031;
 constexpr WORD kMessageDuplicatePreset = 10032;
 constexpr WORD kMessageNotAFile = 10043;
+constexpr WORD kMessagePresetListFull = 10049;
 constexpr DWORD kTextChars = 1025;
 
 // Dialogs and controls with work of their own.
@@ -400,21 +402,41 @@ INT_PTR DlgPresetCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
     return 0;
   }
   HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  // A save that fails is shown with the system's reason and ends there: the
+  // sheet stays open and the list keeps only presets whose files hold them.
+  auto failed = [&](DWORD code) {
+    SetCursor(before);
+    if (code == ERROR_SUCCESS)
+      DlgShowMessage(ctx, window, kMessagePresetListFull);
+    else
+      DlgShowSystemError(ctx, code, window);
+    TellRefused(ctx, dialog, command);
+    PageRefresh(ctx, dialog, FALSE);
+    return 0;
+  };
   if (OptGet(ctx, kdmPresetNo) < kPresetChoiceBase) {
+    // A new preset: its settings file is written first, and only a written
+    // file joins the list (the first preset of an empty list included).
     WCHAR file[MAX_PATH + 1] = {};
     WCHAR name[kTextChars];
     WCHAR comment[kTextChars];
     PresetName(ctx, name);
     PresetComment(ctx, comment);
-    if (ListGetPresetCount(ctx) < kPresetSlots && CtxNextUserSettingsFile(ctx, file, MAX_PATH + 1)) {
-      UcfPresetAppend(ctx, file, name, comment);
-      OptSet(ctx, kdmPresetNo, kPresetChoiceBase + ListGetPresetCount(ctx) - 1);
-    }
+    if (ListGetPresetCount(ctx) >= kPresetSlots) return failed(ERROR_SUCCESS);
+    if (!CtxNextUserSettingsFile(ctx, file, MAX_PATH + 1)) return failed(ERROR_FILE_EXISTS);
+    SetLastError(ERROR_SUCCESS);
+    if (!SetFileSave(file, kSfPreset, ctx))
+      return failed(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
+    UcfPresetAppend(ctx, file, name, comment);
+    OptSet(ctx, kdmPresetNo, kPresetChoiceBase + ListGetPresetCount(ctx) - 1);
   } else {
     ListEnsurePresetFileName(ctx, CurrentPreset(ctx));
+    const int n = CurrentPreset(ctx);
+    SetLastError(ERROR_SUCCESS);
+    if (n > 0 && n < kPresetSlots && !ListSavePresetSlot(ctx, n))
+      return failed(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
   }
   const int n = CurrentPreset(ctx);
-  if (n > 0 && n < kPresetSlots) ListSavePresetSlot(ctx, n);
   PageRefreshPresetControls(ctx);
   if (n >= 0 && n < kPresetSlots) OptSet(ctx, kdmPresetNo, kPresetChoiceBase + n);
   OptClearChangeFlags(ctx, kChangePresetSavePending);

@@ -257,8 +257,7 @@ TEST_F(SamplePrinterTest, DefaultsTakeTheDriversOwnValuesWhereTheDescriptionIsSi
       {opt::kdmGammaK, 5},
       {opt::kdmSeparationSheetCycle, 1},
       {opt::kdmCopyProtectDensity, 3},
-      {opt::kdmCopyProtectFontPoint, 100},
-      {opt::kdmRotationMode, 1},
+      {opt::kdmTonerSaveDensityType, 1},
       {opt::kdmSpoolType, 1},
       {opt::kdmFuncSelectPoster, 0},
   };

@@ -177,6 +177,21 @@ TEST(FeatureModules, CustomSizeRanges) {
   EXPECT_FALSE(UcfCustomSizeItemRange(oc, &other, &least, &greatest));
   oc.get()->dialogId = 1001;
   EXPECT_FALSE(UcfCustomSizeItemRange(oc, &length, &least, &greatest));
+
+  // A model-specific table is the model's when its mask holds the model's
+  // position in the model list; else the default table.
+  const UcfPaperSizeRow modelRows[] = {{3, 2, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, {}};
+  const UcfPaperModelTable models[] = {{0x4, modelRows}, {0, nullptr}};
+  EXPECT_EQ(UcfChoosePaperSizeTable(3, models, table), modelRows);
+  EXPECT_EQ(UcfChoosePaperSizeTable(2, models, table), table);
+  EXPECT_EQ(UcfChoosePaperSizeTable(0, models, table), table) << "a model not in the list";
+  EXPECT_EQ(UcfChoosePaperSizeTable(40, models, table), table);
+  // The resource strings' ranges and the slots' clamps ask the module's own
+  // lookup: with the shipped tables it finds no row, as the module does.
+  const ContextSeams defaults = CtxDefaultSeams();
+  ASSERT_NE(defaults.modules.paperTableLookup, nullptr);
+  EXPECT_FALSE(defaults.modules.paperTableLookup(oc, 1, 0, &greatest, &least, 1));
+  EXPECT_NE(defaults.modules.presetSnapshot, nullptr);
 }
 
 class PresetKeysTest : public kelptest::SettingsEngineTest {
