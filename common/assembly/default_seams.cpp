@@ -25,6 +25,7 @@
 #include "common/lists/quality_list.h"
 #include "common/lists/quality_macro.h"
 #include "common/lists/stamps.h"
+#include "common/modules/custom_size_range.h"
 #include "common/modules/judge_hooks.h"
 #include "common/modules/preset_list_keys.h"
 #include "common/optionkeys/settings_block.h"
@@ -50,6 +51,12 @@ namespace {
 
 // Every feature switch in use (0 to 5) is on.
 BOOL AllSwitchesOn(const DriverContext*, WORD number, ULONG_PTR) { return number <= 5 ? TRUE : FALSE; }
+// The custom paper module's range rows of the model's paper-size table.
+BOOL PaperTableRange(DriverContext* ctx, LONG tray, LONG orientation, LONG* largest, LONG* smallest,
+                     int dimension) {
+  return UcfPaperTableLookup(ctx, static_cast<WORD>(tray), static_cast<WORD>(orientation), dimension == 1,
+                             smallest, largest);
+}
 
 void FreeResourceLibraries(DriverContext* ctx) {
   if (ctx->uiRes) FreeLibrary(ctx->uiRes);
@@ -176,8 +183,8 @@ ContextSeams CtxDefaultSeams() {
   // Install markers: the job-control items a batch install left.
   s.install = {InstContextMarkerStep};
   // Feature modules: the library's attach code puts its module table in;
-  // every feature switch in use is on.
-  s.modules = {nullptr, AllSwitchesOn, nullptr};
+  // every feature switch in use is on; the custom sizes' range rows.
+  s.modules = {nullptr, AllSwitchesOn, nullptr, PaperTableRange};
   // Property-sheet framework: the libraries freed, the context's copy of the
   // dialog records; no hook, every string empty (the user-interface library
   // fills those).

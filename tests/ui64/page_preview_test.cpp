@@ -258,13 +258,12 @@ TEST_F(PagePreviewTest, CopyGuardOverlayDensity) {
     HGDIOBJ old = SelectObject(dc, bitmap);
     const RECT all{0, 0, kW, kH};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    const HDC saved = CtlPaintDc();
-    CtlSetPaintDc(dc);
+    const HDC saved = DlgSetPaintDC(dc);
     UiResBeginPreview(ctx_);
     EXPECT_TRUE(UiResDrawPreview(ctx_, nullptr, printed, nullptr, &all, 6008, 0));
     CtlDrawCopyGuardPreview(ctx_, printed, 50, 69, &all);
     UiResEndPreview(ctx_, nullptr, &all);
-    CtlSetPaintDc(saved);
+    DlgSetPaintDC(saved);
     EXPECT_EQ(GetPixel(dc, kW / 2, kH / 2), RGB(c.channel, c.channel, c.channel)) << c.density;
     // Outside the overlay the destination stays as it was.
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));

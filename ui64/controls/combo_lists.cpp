@@ -17,12 +17,7 @@
 
 namespace {
 
-constexpr DWORD kEventComboChanged = 67;  // {item}
 constexpr DWORD kTextChars = 1025;
-
-struct ComboChangedEvent {
-  DialogItem* item;
-};
 
 // The messages of a combo box and of a list box.
 struct Box {
@@ -243,8 +238,8 @@ int CtlComboCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WP
       } else {
         DlgSetValueAndRunRules(ctx, dialog, item, value);
         if (ComparableValue(ctx, item, true) != old) {
-          ComboChangedEvent e{item};
-          CtxSendEvent(ctx, kEventComboChanged, &e);
+          UcfItemEvent e{item};
+          CtxSendEvent<kEventListValueDiffers>(ctx, &e);
         }
       }
       return 1;

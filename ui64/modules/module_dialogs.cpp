@@ -34,11 +34,11 @@ int UcfRunSubDialog(DriverContext* ctx, WORD dialogId, HWND parent) {
   UcfParentDialogEvent e{parentDialog};
   if (UcfConfirmed(command)) {
     CtxSnapshotPop(ctx, FALSE);
-    CtxSendEvent(ctx, kEventSubDialogConfirmed, &e);
+    CtxSendEvent<kEventSubDialogConfirmed>(ctx, &e);
     if (parentDialog) PageRefresh(ctx, parentDialog, FALSE);
   } else {
     CtxSnapshotPop(ctx, TRUE);
-    CtxSendEvent(ctx, kEventSubDialogCancelled, &e);
+    CtxSendEvent<kEventSubDialogCancelled>(ctx, &e);
   }
   return command;
 }

@@ -50,6 +50,8 @@ constexpr WORD kMessageReadOnlyPreset = 10024;
 constexpr WORD kMessageNoPresetName = 10031;
 constexpr WORD kMessageDuplicatePreset = 10032;
 constexpr WORD kMessageNotAFile = 10043;
+constexpr WORD kMessagePresetListFull = 10049;
+constexpr WORD kMessagePresetNotSaved = 10080;
 constexpr DWORD kTextChars = 1025;
 
 // Dialogs and controls with work of their own.
@@ -227,22 +229,6 @@ int DuplicatePresetName(DriverContext* ctx) {
   return -1;
 }
 
-// The dialog's own rule as a button of it, with the sheet accepted: true
-// when it refuses.
-bool DialogRuleRefuses(DriverContext* ctx, DialogDesc* dialog) {
-  SheetState* s = Sheet(ctx);
-  if (!s || !dialog) return false;
-  DialogItem probe{};
-  probe.uiId = dialog->ruleNode;
-  if (ctx->description && dialog->ruleNode) probe.node = OptGetDescNode(ctx, dialog->ruleNode);
-  const LONG kept = s->applied;
-  s->applied = 1;
-  const int refused = DlgOnValueChange(ctx, dialog, &probe, 0, FALSE);
-  const bool accepted = s->applied != 0;
-  s->applied = kept;
-  return refused == 1 || !accepted;
-}
-
 void TellRefused(DriverContext* ctx, DialogDesc* dialog, WORD command) {
   DialogItem* item = dialog ? TblFindDialogItem(ctx, dialog, command) : nullptr;
   CtxUcfUiMessage(ctx, dialog, item, kMsgAlertRefused, 0, 0);
@@ -288,7 +274,7 @@ int DlgOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent) 
   UcfParentDialogEvent event{sub};
   if (s.applied) {
     CtxSnapshotPop(ctx, FALSE);
-    CtxSendEvent(ctx, kEventSubDialogConfirmed, &event);
+    CtxSendEvent<kEventSubDialogConfirmed>(ctx, &event);
     if (parent) {
       DialogDesc* page = TblFindDialog(ctx, saved);
       if (TblDialogNotifiesParent(dialogId) && page && page->window)
@@ -297,7 +283,7 @@ int DlgOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent) 
     }
   } else {
     CtxSnapshotPop(ctx, TRUE);
-    CtxSendEvent(ctx, kEventSubDialogCancelled, &event);
+    CtxSendEvent<kEventSubDialogCancelled>(ctx, &event);
   }
   return static_cast<int>(result);
 }
@@ -368,7 +354,7 @@ INT_PTR DlgPresetCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
   SheetState* s = Sheet(ctx);
   if (!s) return 0;
   if (command == kCmdSaveNewPreset) OptRaiseChangeFlags(ctx, kChangePresetStore);
-  if (DialogRuleRefuses(ctx, dialog)) {
+  if (DlgDialogRuleRefuses(ctx, dialog)) {
     OptClearChangeFlags(ctx, kChangePresetStore);
     PageRefresh(ctx, dialog, FALSE);
     return 0;
@@ -406,10 +392,23 @@ INT_PTR DlgPresetCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
     WCHAR comment[kTextChars];
     PresetName(ctx, name);
     PresetComment(ctx, comment);
-    if (ListGetPresetCount(ctx) < kPresetSlots && CtxNextUserSettingsFile(ctx, file, MAX_PATH + 1)) {
+    const int count = ListGetPresetCount(ctx);
+    bool appended = false;
+    if (count < kPresetSlots && CtxNextUserSettingsFile(ctx, file, MAX_PATH + 1)) {
       UcfPresetAppend(ctx, file, name, comment);
-      OptSet(ctx, kdmPresetNo, kPresetChoiceBase + ListGetPresetCount(ctx) - 1);
+      appended = ListGetPresetCount(ctx) == count + 1;
     }
+    if (!appended) {
+      // No new preset: none is written over (the last one would be), the
+      // user is told and the sheet stays open.
+      SetCursor(before);
+      OptClearChangeFlags(ctx, kChangePresetStore);
+      DlgShowMessage(ctx, window, count >= kPresetSlots ? kMessagePresetListFull : kMessagePresetNotSaved);
+      TellRefused(ctx, dialog, command);
+      PageRefresh(ctx, dialog, FALSE);
+      return 0;
+    }
+    OptSet(ctx, kdmPresetNo, kPresetChoiceBase + count);
   } else {
     ListEnsurePresetFileName(ctx, CurrentPreset(ctx));
   }
