@@ -55,11 +55,11 @@ TEST_F(PageHelpTest, ContextHelpWithTheItemsHelpId) {
 
 // Stapling chosen on a printer without a finisher: the staple positions are
 // greyed (shown) with the notice icon beside them, whose click tells the
-// notice (the lock notice of the basic page's lists).
+// notice (the lock notice of the preset page's lists).
 TEST_F(PageHelpTest, GreyedControlShowsItsNotice) {
   OptSetRaw(ctx_, kdmFuncSelectStaple, 1);
   DialogItem* staple = Item(1004, 2100);
-  staple->disabledNotice = Item(1002, 2044)->disabledNotice;
+  staple->disabledNotice = Item(1001, 2007)->disabledNotice;
   ASSERT_EQ(staple->disabledNotice, 12042);
   HWND page = Open(1004);
   ASSERT_NE(page, nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/lookup/picture_parts.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
 #include "tests/ui64/sheet_page_fixture.h"
@@ -103,12 +104,23 @@ TEST_F(PagePreviewTest, PagePictureWithTheStampOverlay) {
     ASSERT_GT(picture.w, 0);
     Stamp(false);
     record_.events.clear();
+    LONG pictureIndex = -1;
+    record_.onEvent = [&](DriverContext*, DWORD event, void* params) {
+      if (event == kEventPreviewDrawn)
+        pictureIndex = UcfEventParams<kEventPreviewDrawn>(params)->pictureIndex;
+      return 0;
+    };
     const Pixels off = Paint();
-    // The modules were asked for the picture's level and its overlays.
+    record_.onEvent = nullptr;
+    // The modules were asked for the picture's level and its overlays, told
+    // which row of the picture table the page picture has.
     EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), kEventPicturePartLevel),
               record_.events.end());
     EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), kEventPreviewDrawn),
               record_.events.end());
+    ASSERT_NE(TblFindPicturePart(c.picture), nullptr);
+    EXPECT_EQ(pictureIndex, TblFindPicturePart(c.picture) - TblGetPictureTable());
+    EXPECT_GT(pictureIndex, 0);
     // Without the stamp: the page picture centred, its key colour showing
     // the white background, white around it.
     const LONG x0 = kW / 2 - picture.w / 2, y0 = kH / 2 - picture.h / 2;

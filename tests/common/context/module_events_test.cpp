@@ -32,10 +32,10 @@ TEST(ModuleEvents, EachNumberHasOneNameAndOneBlock) {
     DWORD number;
     size_t size;
   } const blocks[] = {
-      {kEventEditShowValue, 16}, {kEventEditTypedValue, 16}, {kEventEditCompareValue, 16},
-      {kEventEditStoreDevice, 16}, {kEventScrollValue, 16},  {kEventItemRange, 32},
-      {kEventEditTwoDecimals, 16}, {kEventEditArrowStep, 16}, {kEventScrollReversed, 16},
-      {kEventItemSecret, 16},      {kEventDialogClosing, 24}, {kEventPreviewDrawn, 48},
+      {kEventEditShowValue, 16},   {kEventEditTypedValue, 16}, {kEventEditCompareValue, 16},
+      {kEventEditStoreDevice, 16}, {kEventScrollValue, 16},    {kEventItemRange, 32},
+      {kEventEditTwoDecimals, 16}, {kEventEditArrowStep, 16},  {kEventScrollReversed, 16},
+      {kEventItemSecret, 16},      {kEventDialogClosing, 24},  {kEventPreviewDrawn, 48},
       {kEventDocumentApplied, 0},  {kEventAlertRefused, 0},
   };
   for (const Row& r : blocks) {
