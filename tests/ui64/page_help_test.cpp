@@ -10,6 +10,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
 #include "tests/ui64/sheet_page_fixture.h"
+#include "ui64/controls/hot_areas.h"
 #include "ui64/sheets/page_help.h"
 #include "ui64/sheets/page_refresh.h"
 

@@ -8,11 +8,11 @@
 #include "common/rules/rule_eval.h"
 #include "common/tables/dialog_aux_lists.h"
 #include "common/valuemap/item_values.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/control_window.h"
 #include "ui64/resources/ui_resources.h"
-#include "ui64/sheets/value_change.h"
 
 namespace {
 
@@ -131,9 +131,9 @@ int CtlCaptionButtonInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
 
 int CtlButtonCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM, LPARAM) {
   if (!item->node) return 1;
-  const WORD answer = DlgRunItemAlert(ctx, dialog, item->node);
+  const WORD answer = CtlRunItemAlert(ctx, dialog, item->node);
   if (answer == IDCANCEL || answer == IDNO || answer == IDABORT) return 1;
-  DlgRunItemAction(ctx, dialog, item->node, item->actionKind);
+  CtlRunItemAction(ctx, dialog, item->node, item->actionKind);
   return 1;
 }
 

@@ -15,12 +15,13 @@
 #include "common/valuemap/option_choices.h"
 #include "common/valuemap/user_units.h"
 #include "ui64/controls/buttons.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/edit_fields.h"
+#include "ui64/controls/hot_areas.h"
 #include "ui64/controls/scroll_bars.h"
 #include "ui64/controls/static_pictures.h"
-#include "ui64/sheets/page_help.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ LRESULT HitTest(const Call& c, WPARAM wp, LPARAM lp) {
     clickable = Clickable(c);
   }
   if (c.item->kind == kKindPresetList) tip = at;
-  DlgUpdateInfoTip(c.ctx, c.item, c.page, tip.x, tip.y);
+  CtlShowInfoTip(c.ctx, c.item, c.page, tip.x, tip.y, -1);
   if (clickable) {
     if (b.noticeCursor && !HoverShown(c.ctx)) {
       HCURSOR before = SetCursor(b.noticeCursor);

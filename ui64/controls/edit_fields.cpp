@@ -12,9 +12,9 @@
 #include "common/valuemap/display_text.h"
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/user_units.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/resources/ui_resources.h"
-#include "ui64/sheets/value_change.h"
 
 namespace {
 
@@ -410,7 +410,7 @@ int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
     if (answered) TellLeft(ctx, item, parsed);
     OptSetItemValue(ctx, item, static_cast<UINT64>(static_cast<DWORD>(parsed)));
   }
-  DlgOnValueChange(ctx, dialog, item, 0, FALSE);
+  CtlValueChanged(ctx, dialog, item, 0, FALSE);
   const bool customSize = dialog && (dialog->id == kCustomSizeDialog || dialog->id == kCustomSizeInputDialog);
   if (customSize && InDisplayUnit(item) && hasRange) {
     LONG least = 0, greatest = 0;

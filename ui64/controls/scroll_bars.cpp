@@ -5,12 +5,11 @@
 #include "common/context/feature_modules.h"
 #include "common/tables/dialog_aux_lists.h"
 #include "common/valuemap/item_values.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/edit_fields.h"
 #include "ui64/resources/ui_resources.h"
-#include "ui64/sheets/page_refresh.h"
-#include "ui64/sheets/value_change.h"
 
 namespace {
 
@@ -150,8 +149,8 @@ int CtlScrollBarMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
   position = Clamp(position, r.low, r.high);
   LONG value = position;
   if (item->kind == kKindSlider && CtlSliderReversed(ctx, item)) value = r.high - position;
-  DlgSetValueAndRunRules(ctx, dialog, item, static_cast<UINT64>(static_cast<DWORD>(value)));
-  PageRefresh(ctx, dialog, FALSE);
+  CtlSetValueAndRunRules(ctx, dialog, item, static_cast<UINT64>(static_cast<DWORD>(value)));
+  CtlRefreshPage(ctx, dialog, FALSE);
   return 1;
 }
 

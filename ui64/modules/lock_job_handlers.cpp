@@ -12,7 +12,6 @@
 #include "ui64/modules/ui_module_handlers.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/value_change.h"
-#include "ui64/ucf_module_table.h"
 
 namespace {
 

@@ -60,15 +60,3 @@ void UcfUiString(DriverContext* ctx, WORD stringId, WCHAR* buffer, int chars) {
   buffer[0] = 0;
   UiResLoadString(ctx, stringId, buffer, chars, FALSE);
 }
-
-namespace {
-WORD g_chosenNameOffset = 0;
-}  // namespace
-
-WCHAR* UcfPresetGetChosenPath(DriverContext* ctx) {
-  return ctx && ctx->work ? ctx->work->fileWork.chosenPath : nullptr;
-}
-
-void UcfPresetSetChosenNameOffset(WORD offset) { g_chosenNameOffset = offset; }
-
-WORD UcfPresetGetChosenNameOffset() { return g_chosenNameOffset; }

@@ -8,8 +8,8 @@
 #include "common/context/driver_context.h"
 #include "common/lookup/picture_parts.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/tables/dialog_aux_lists.h"
 #include "common/tables/option_ids.h"
-#include "ui64/controls/control_kinds.h"
 #include "ui64/resources/paint_dc.h"
 
 namespace {
@@ -534,7 +534,7 @@ bool UiResDrawPreview(DriverContext* ctx, DialogDesc*, DialogItem*, HWND window,
 
 void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height,
                              const RECT* pageRect) {
-  const WORD* words = CtlAuxList(item, kAuxOverview);
+  const auto* words = static_cast<const WORD*>(TblAuxList(item, kAuxPageOverview));
   if (!ctx || !words || !pageRect || OptGetRaw(ctx, opt::kdmFuncSelectWaterMark) == 0) return;
   // The words after the tag: text, face, style, frame, colour, density,
   // angle, size, image, image scale, position, tiling, opaque, pages.

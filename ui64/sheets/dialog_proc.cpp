@@ -22,6 +22,7 @@
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
 #include "common/tables/settings_layout.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/item_binding.h"
@@ -44,6 +45,9 @@ constexpr DWORD kChangeBitSaveAsNew = 0x80000000u;
 constexpr DWORD kChangeBitOverwrite = 0x40000000u;
 
 DlgPageJoins g_joins = DlgDefaultPageJoins();
+// The control kinds reach the pipeline, the refresh and the tips through
+// their joins, which the sheets fill as the library starts.
+[[maybe_unused]] const bool g_controlsJoined = (CtlPageJoinsInUse() = DlgControlJoins(), true);
 
 SheetState* Sheet(DriverContext* ctx) { return ctx && ctx->work ? &ctx->work->sheet : nullptr; }
 
@@ -394,6 +398,16 @@ void AdaptPresetButtons(DriverContext* ctx, HWND page) {
 }  // namespace
 
 DlgPageJoins& DlgPageJoinsInUse() { return g_joins; }
+
+CtlPageJoins DlgControlJoins() {
+  CtlPageJoins j{};
+  j.valueChanged = DlgOnValueChange;
+  j.runItemAlert = DlgRunItemAlert;
+  j.runItemAction = DlgRunItemAction;
+  j.refresh = PageRefresh;
+  j.infoTip = InfoTipShow;
+  return j;
+}
 
 // Everything is in the build but the lock data of the printer page, which
 // joins when it is built (docs/sheets.md).

@@ -82,6 +82,11 @@ struct DlgPageJoins {
 inline constexpr WORD kSubDialogMask = 4;
 DlgPageJoins& DlgPageJoinsInUse();
 DlgPageJoins DlgDefaultPageJoins();
+// What the control kinds reach through their joins (CtlPageJoinsInUse,
+// ui64/controls/control_joins.h): the value-change pipeline, the page refresh
+// and the info tips of the sheets. The sheets put it in as the library starts.
+struct CtlPageJoins;
+CtlPageJoins DlgControlJoins();
 
 INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK DlgProc(HWND window, UINT message, WPARAM wp, LPARAM lp);

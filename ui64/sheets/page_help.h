@@ -10,7 +10,6 @@
 struct DriverContext;
 struct DialogDesc;
 struct DialogItem;
-struct HotArea;
 
 // The info tip of `item` at (x, y) in screen coordinates; no item cancels
 // the tip (a pending tip is then left to its timer). InfoTipShow with a
@@ -41,9 +40,6 @@ void DlgContextHelp(DriverContext* ctx, HWND window, UINT message, WPARAM wp, LP
 // enabled and refreshed in full.
 void DlgRelayout(DriverContext* ctx, DialogDesc* dialog, HWND window);
 
-// The first hot area of the table that the point hits; its rectangle (moved
-// by the area's adjustments) into *out.
-const HotArea* DlgHitTestHotArea(DriverContext* ctx, RECT* out, POINT point, const HotArea* table);
 inline WORD DlgHiWord(LPARAM value) {
   return static_cast<WORD>((static_cast<ULONG_PTR>(value) >> 16) & 0xFFFF);
 }
