@@ -5,6 +5,7 @@
 #include "common/storage/sheet_commit.h"
 #include "platform/win32.h"
 #include "ui64/dialogs/message_boxes.h"
+#include "ui64/entry/library_handle.h"
 #include "ui64/exports.h"
 #include "ui64/outside_modules.h"
 #include "ui64/resources/ui_resources.h"

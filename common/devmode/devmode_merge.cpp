@@ -57,7 +57,6 @@ constexpr int kValidateNoSymbol = 2;
 constexpr WORD kValidateCount = 600;
 
 DWORD Get(DriverContext* ctx, WORD id) { return static_cast<DWORD>(OptGetRaw(ctx, id)); }
-void Event(DriverContext* ctx, DWORD event, void* params) { CtxSendEvent(ctx, event, params); }
 bool Switch(const DriverContext* ctx, WORD number) { return UcfFeatureEnabled(ctx, number, 0) != FALSE; }
 template <typename F, typename... A>
 void Call(F f, A... args) {
@@ -181,8 +180,8 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags, co
   if (Switch(ctx, kSwitchSettingLocks) && (flags & kDmGroupLocking)) {
     Call(s.loadLockedValues, ctx);
     if (CtxIsRemotePrinter(ctx) == 1) {
-      Event(ctx, kEventApplyResolutionLock, nullptr);
-      Event(ctx, kEventApplyPresetLocks, nullptr);
+      CtxSendEvent<kEventApplyResolutionLock>(ctx);
+      CtxSendEvent<kEventApplyPresetLocks>(ctx);
     }
   }
 
@@ -199,7 +198,7 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags, co
   DmApplyPublicToOptions(own, copy.get(), ctx);
 
   UINT64 eventFlags = flags;
-  Event(ctx, kEventMerged, &eventFlags);
+  CtxSendEvent<kEventMerged>(ctx, &eventFlags);
 
   SetRaw(ctx, kOptExtOutputEmfSpool, 1);
   SetRaw(ctx, kOptUiStart, 0);

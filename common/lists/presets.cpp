@@ -12,7 +12,6 @@
 #include "common/paths/ini_profile.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
-#include "common/settingsfiles/settings_file_events.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/settingsfiles/user_settings_files.h"
 #include "common/sys/file_utils.h"
@@ -123,7 +122,7 @@ void ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
   if (warn) {
     SetFileShowMessage(ctx, kListMessagePresetRefused, path);
   }
-  CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
+  CtxSendEvent<kEventSettingsLoaded>(ctx);
 }
 
 void ListLoadPresetSlot(DriverContext* ctx, int n) {
@@ -157,7 +156,7 @@ void ListLoadPresetDefault(DriverContext* ctx, int n) {
   }
   CtxSetLastError(ctx, kSfOk);
   FinishApply(ctx, key);
-  CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
+  CtxSendEvent<kEventSettingsLoaded>(ctx);
 }
 
 int ListSavePreset(DriverContext* ctx, const WCHAR* key) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/context/context_seams.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
@@ -99,6 +100,8 @@ BOOL UcfCustomSizeItemRange(DriverContext* ctx, const DialogItem* item, LONG* le
   } else {
     return FALSE;
   }
-  return UcfPaperTableLookup(ctx, static_cast<WORD>(OptGetRaw(ctx, trayId)),
-                             static_cast<WORD>(OptGetRaw(ctx, orientId)), isLength, least, greatest);
+  // Through the context's seam, which tests may point at rows of their own.
+  return ::UcfPaperTableLookup(ctx, static_cast<LONG>(OptGetRaw(ctx, trayId)),
+                               static_cast<LONG>(OptGetRaw(ctx, orientId)), greatest, least,
+                               isLength ? 1 : 0);
 }

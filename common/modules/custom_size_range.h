@@ -46,5 +46,6 @@ BOOL UcfPaperTableLookupIn(DriverContext* ctx, const UcfPaperSizeRow* table, WOR
 BOOL UcfPaperTableLookup(DriverContext* ctx, WORD tray, WORD orientation, BOOL length, LONG* least,
                          LONG* greatest);
 // The range of a custom-size input item of the current dialog (1017 or 1041)
-// in 1/1200 inch; FALSE for any other item or dialog, or without a row.
+// in 1/1200 inch, from the rows the context's seam gives (the model's table);
+// FALSE for any other item or dialog, or without a row.
 BOOL UcfCustomSizeItemRange(DriverContext* ctx, const DialogItem* item, LONG* least, LONG* greatest);

@@ -297,6 +297,11 @@ STRINGS.update({
     10041: ("The first five stamps cannot be deleted.", "最初の5つのスタンプは削除できません。"),
     10052: ("Another preset has this name. Enter another name.", "同じ名前のお気に入りがあります。別の名前を入力してください。"),
 })
+# The message of a preset that could not be added (the list could not be
+# written): the dialog procedure's preset command.
+STRINGS.update({
+    10080: ("The preset could not be saved.", "お気に入りを保存できませんでした。"),
+})
 for i in range(9):
     for base in (29, 813, 50017):
         STRINGS[base + i] = (f"Output tray {i + 1}", f"排紙トレイ {i + 1}")

@@ -366,6 +366,43 @@ TEST_F(ControlFamiliesTest, LengthsInTheDisplayUnit) {
   }
 }
 
+// A row of the custom paper sizes' range table reaches the spins of the
+// custom-size dialog through the modules' range event: the custom-size module
+// answers for the spins beside the length and width fields (in 1/1200 inch),
+// and each spin runs over its row's range in the display unit.
+TEST_F(ControlFamiliesTest, SpinTakesTheRangeOfARangeTableRow) {
+  OptSetRaw(ctx_, kdmDspUnit, 0);  // millimetres: 0.1 mm steps
+  auto range = [&](HWND page, int id) {
+    INT low = 0, high = 0;
+    SendMessageW(Control(page, id), SBM_GETRANGE, reinterpret_cast<WPARAM>(&low),
+                 reinterpret_cast<LPARAM>(&high));
+    return std::pair<INT, INT>(low, high);
+  };
+  HWND page = Open(1017);
+  const auto described = range(page, 2221);
+  DestroyWindow(page);
+
+  // The row: lengths 2 to 20 inches, widths 1 to 10 inches.
+  CtxSeams().modules.paperTableLookup = [](DriverContext*, LONG, LONG, LONG* largest, LONG* smallest,
+                                           int dimension) -> BOOL {
+    *smallest = dimension == 1 ? 2400 : 1200;
+    *largest = dimension == 1 ? 24000 : 12000;
+    return TRUE;
+  };
+  record_.events.clear();
+  page = Open(1017);
+  EXPECT_NE(std::count(record_.events.begin(), record_.events.end(), DWORD{kEventItemRange}), 0);
+  EXPECT_EQ(range(page, 2221), (std::pair<INT, INT>(508, 5080))) << "50.8 to 508.0 mm";
+  EXPECT_EQ(range(page, 2225), (std::pair<INT, INT>(254, 2540)));
+  EXPECT_NE(range(page, 2221), described) << "the row, not the description";
+
+  // A step at the top of the row's range stays there and stores 20 inches.
+  SendMessageW(Control(page, 2221), SBM_SETPOS, 5080, FALSE);
+  SendMessageW(page, WM_VSCROLL, SB_LINEUP, reinterpret_cast<LPARAM>(Control(page, 2221)));
+  EXPECT_EQ(SendMessageW(Control(page, 2221), SBM_GETPOS, 0, 0), 5080);
+  EXPECT_EQ(OptGetItemValue(ctx_, Item(1017, 2221)), 24000u);
+}
+
 // A slider stores through the rules and clamps at both ends; reversed by a
 // module, its position mirrors the value; it paints its sign buttons.
 TEST_F(ControlFamiliesTest, SliderBothEndsAndReversed) {
@@ -395,7 +432,7 @@ TEST_F(ControlFamiliesTest, SliderBothEndsAndReversed) {
 
   // Reversed: the value is the maximum less the position.
   record_.onEvent = [](DriverContext*, DWORD event, void* params) {
-    if (event == kEventSliderReversed) static_cast<CtlItemValueEvent*>(params)->value = 1;
+    if (event == kEventScrollReversed) UcfEventParams<kEventScrollReversed>(params)->answer = 1;
     return 0;
   };
   OptSetItemValue(ctx_, item, static_cast<UINT64>(low));

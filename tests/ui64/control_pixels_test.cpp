@@ -59,9 +59,9 @@ class ControlPixelsTest : public SheetPageTest {
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, bitmap);
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    CtlSetPaintDc(dc);
+    DlgSetPaintDC(dc);
     paint();
-    CtlSetPaintDc(nullptr);
+    DlgSetPaintDC(nullptr);
     SelectObject(dc, old);
     Picture p;
     p.px = ui::Pixels(bitmap, &p.width, &p.height);

@@ -244,6 +244,57 @@ TEST_F(ModulePagesTest, PresetEmptyOrDuplicateNameIsRefused) {
   }
 }
 
+// A preset that cannot be added is not saved over another: with the list
+// full, or with a model INI that cannot be written, the store command of a
+// name no preset has names the reason, tells the modules (0x8007), keeps the
+// sheet open (no press of OK) and leaves every preset as it was, the last one
+// among them.
+TEST_F(ModulePagesTest, PresetThatCannotBeAddedOverwritesNone) {
+  HWND basic = Open(1002);
+  ASSERT_NE(basic, nullptr);
+  auto digits = [](int n) {
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+  };
+  const WCHAR* presetFile = TEXT("C:\\_kelp\\preset.kst");
+  struct Case {
+    const char* what;
+    int presets;
+    bool readOnly;
+    WORD message;
+  };
+  for (const Case& c :
+       {Case{"list full", 16, false, 10049}, Case{"model INI not writable", 3, true, 10080}}) {
+    SCOPED_TRACE(c.what);
+    UcfPresetClearAll(ctx_);
+    for (int i = 0; i < c.presets; ++i) {
+      const std::u16string name = u"Preset " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+      UcfPresetAppend(ctx_, presetFile, reinterpret_cast<const WCHAR*>(name.c_str()), TEXT(""));
+    }
+    ASSERT_EQ(ListGetPresetCount(ctx_), c.presets);
+    OptSet(ctx_, kdmPresetNo, 118);
+    const std::u16string lastName = Ini(Section(), u"PresetList" + digits(c.presets - 1) + u"Name");
+    if (c.readOnly) SetFileAttributesW(CtxGetModelIniPath(ctx_), FILE_ATTRIBUTE_READONLY);
+    OptSetString(ctx_, OptFindKey(ctx_, wdmPresetName), TEXT("Newcomer"));
+    const size_t before = ui::MessageBoxes().size();
+    record_.messages.clear();
+    SendMessageW(basic, WM_COMMAND, kCmdOverwritePreset, 0);
+    if (c.readOnly) SetFileAttributesW(CtxGetModelIniPath(ctx_), FILE_ATTRIBUTE_NORMAL);
+    const auto texts = BoxesSince(before);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], String(c.message));
+    EXPECT_EQ(ListGetPresetCount(ctx_), c.presets);
+    EXPECT_EQ(Ini(Section(), u"PresetList" + digits(c.presets - 1) + u"Name"), lastName);
+    EXPECT_LT(OptGet(ctx_, kdmPresetNo), 119u) << "no preset is selected";
+    EXPECT_EQ(GetFileAttributesW(presetFile), INVALID_FILE_ATTRIBUTES) << "no preset's settings were written";
+    EXPECT_NE(
+        std::find(record_.messages.begin(), record_.messages.end(), std::pair<DWORD, WPARAM>(0x8007, 0)),
+        record_.messages.end());
+    MSG pending;
+    EXPECT_FALSE(PeekMessageW(&pending, basic, WM_COMMAND, WM_COMMAND, PM_NOREMOVE)) << "OK is not pressed";
+  }
+}
+
 // The maintenance dialog's load button imports settings files as presets:
 // one file, then three chosen at once (appended in the order given, each
 // with the settings of its own file, kept in a settings file of the driver's

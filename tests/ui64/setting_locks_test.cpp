@@ -66,8 +66,8 @@ TEST_F(SettingLocksTest, LocksReachThePresetsAndLeaveTheExportedPackage) {
   OptSetRaw(ctx_, opt::kdmLock000InfoBitTray, 1);
   OptSetRaw(ctx_, opt::kdmDstResolutionBoth, 3);
   OptSetRaw(ctx_, opt::kdmLock000InfoBitResolution, 1);
-  CtxSendEvent(ctx_, kEventApplyResolutionLock, nullptr);
-  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  CtxSendEvent<kEventApplyResolutionLock>(ctx_);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
   EXPECT_EQ(Read(section, u"dmDefaultSource", preset), "3");
   EXPECT_EQ(Read(section, u"dmDefaultSourceLock", preset), "1");
   EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "(none)") << "the media is not locked";
@@ -80,7 +80,7 @@ TEST_F(SettingLocksTest, LocksReachThePresetsAndLeaveTheExportedPackage) {
   EXPECT_EQ(Read(section, u"kdmDstResolutionHLock", quality), "1200");
   // Locked again with another tray: the entry's own value is kept once.
   OptSetRaw(ctx_, opt::dmDefaultSource, 4);
-  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
   EXPECT_EQ(Read(section, u"dmDefaultSource", preset), "4");
   EXPECT_EQ(Read(section, u"dmDefaultSourceLock", preset), "1");
 
@@ -118,8 +118,8 @@ TEST_F(SettingLocksTest, LocksReachThePresetsAndLeaveTheExportedPackage) {
   // Lifting the locks restores each entry's own value and drops the Lock keys.
   OptSetRaw(ctx_, opt::kdmLock000InfoBitTray, 0);
   OptSetRaw(ctx_, opt::kdmLock000InfoBitResolution, 0);
-  CtxSendEvent(ctx_, kEventApplyResolutionLock, nullptr);
-  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  CtxSendEvent<kEventApplyResolutionLock>(ctx_);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
   EXPECT_EQ(Read(section, u"dmDefaultSource", preset), "1");
   EXPECT_EQ(Read(section, u"dmDefaultSourceLock", preset), "(none)");
   EXPECT_EQ(Read(section, u"kdmDstResolutionBoth", quality), "0");

@@ -321,6 +321,20 @@ int RunSheet(const Options& opt) {
   for (const ui::MessageBoxRecord& box : ui::MessageBoxes())
     std::printf("message box \"%s\": \"%s\", answered %d\n", Narrow(box.caption).c_str(),
                 Narrow(box.text).c_str(), box.answer);
+  // The help the user asked for: a page's (its help id) or a control's (the
+  // control's id and its help id).
+  for (const ui::HelpRecord& help : ui::HelpCalls()) {
+    const char* command = help.command == HELP_CONTEXT       ? "page"
+                          : help.command == HELP_WM_HELP     ? "control"
+                          : help.command == HELP_CONTEXTMENU ? "context menu"
+                                                             : "other";
+    std::printf("help (%s) from \"%s\":", command, Narrow(help.file).c_str());
+    if (help.command == HELP_CONTEXT) std::printf(" help id %lu", static_cast<unsigned long>(help.data));
+    for (size_t i = 0; i + 1 < help.ids.size(); i += 2)
+      std::printf(" control %lu help id %lu", static_cast<unsigned long>(help.ids[i]),
+                  static_cast<unsigned long>(help.ids[i + 1]));
+    std::printf("\n");
+  }
   if (ui::ScriptRanDry()) std::printf("the script ended with the sheet open: it was cancelled\n");
   ui::SetShowHook(nullptr);
   ui::Reset();

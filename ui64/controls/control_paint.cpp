@@ -3,14 +3,15 @@
 #include <mutex>
 
 #include "common/context/dialog_records.h"
+#include "common/context/driver_context.h"
+#include "common/lookup/picture_text.h"
 #include "ui64/resources/ui_resources.h"
 
 namespace {
 
 constexpr DWORD kNameChars = 260;
 constexpr size_t kCachedPictures = 96;
-
-thread_local HDC t_paintDc = nullptr;
+constexpr DWORD kTextChars = 1025;
 
 // Pictures stay loaded once drawn (a page draws the same few again and
 // again, and what a window drew keeps naming its pictures).
@@ -41,36 +42,12 @@ HBITMAP PictureOf(DriverContext* ctx, WORD id) {
 
 }  // namespace
 
-HDC CtlPaintDc() { return t_paintDc; }
-void CtlSetPaintDc(HDC dc) { t_paintDc = dc; }
-
-CtlDrawTarget CtlBeginDraw(HWND window) {
-  if (t_paintDc) return CtlDrawTarget{window, t_paintDc, false};
-  HDC dc = window ? GetDC(window) : nullptr;
-  return CtlDrawTarget{window, dc, dc != nullptr};
-}
-
-void CtlEndDraw(const CtlDrawTarget& target) {
-  if (target.own && target.dc) ReleaseDC(target.window, target.dc);
-}
-
 void CtlFillBar(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   if (right <= left || bottom <= top) return;
   RECT r{left, top, right, bottom};
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(dc, &r, brush);
   DeleteObject(brush);
-}
-
-void CtlDrawFace(HDC dc, const RECT& r, bool pressed, bool focus) {
-  RECT face = r;
-  FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
-  DrawEdge(dc, &face, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-  if (focus) {
-    RECT inner = r;
-    InflateRect(&inner, -3, -3);
-    if (inner.right > inner.left && inner.bottom > inner.top) DrawFocusRect(dc, &inner);
-  }
 }
 
 bool CtlPictureSize(DriverContext* ctx, WORD id, SIZE* size) {
@@ -138,3 +115,160 @@ bool CtlIsHidden(const DialogItem* item) { return (item->state & kItemDisabledMa
 bool CtlIsGreyed(const DialogItem* item) { return (item->state & kItemEnableStateMask) != 0; }
 
 HWND CtlPageOf(HWND control) { return control ? GetParent(control) : nullptr; }
+
+void DlgFillColourRect(HDC dc, const RECT* rect, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(brush);
+  DeleteObject(pen);
+}
+
+void DlgTextExtent(HDC dc, const WCHAR* text, SIZE* size) {
+  if (!size) return;
+  if (text) {
+    int n = 0;
+    while (text[n]) ++n;
+    GetTextExtentPoint32W(dc, text, n, size);
+    return;
+  }
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  size->cx = tm.tmAveCharWidth;
+  size->cy = tm.tmHeight;
+}
+namespace {
+
+void Bevel(HDC dc, RECT r, int topLeft, int bottomRight) {
+  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(topLeft));
+  HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(bottomRight));
+  HGDIOBJ before = SelectObject(dc, light);
+  MoveToEx(dc, r.left, r.bottom - 2, nullptr);
+  LineTo(dc, r.left, r.top);
+  LineTo(dc, r.right - 2, r.top);
+  SelectObject(dc, dark);
+  MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+  LineTo(dc, r.right - 1, r.bottom - 1);
+  LineTo(dc, r.right - 1, r.top);
+  SelectObject(dc, before);
+  DeleteObject(light);
+  DeleteObject(dark);
+}
+
+// A picture of the neutral library into a quarter of a button half, the
+// lower quarter mirrored.
+void HalfPicture(DriverContext* ctx, HDC dc, RECT half, WORD picture) {
+  HMODULE library = UiResLoadNeutral(ctx);
+  HBITMAP bitmap = library ? LoadBitmapW(library, MAKEINTRESOURCEW(picture)) : nullptr;
+  if (!bitmap) return;
+  BITMAP info{};
+  GetObjectW(bitmap, sizeof info, &info);
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ before = SelectObject(source, bitmap);
+  const LONG h = (half.bottom - half.top) / 4;
+  const LONG w = half.right - half.left;
+  StretchBlt(dc, half.left, half.top, w, h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  StretchBlt(dc, half.left, half.bottom - 1, w, -h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  SelectObject(source, before);
+  DeleteDC(source);
+  DeleteObject(bitmap);
+}
+
+}  // namespace
+
+int DlgDrawButtonFace(DriverContext* ctx, DialogDesc*, DialogItem* item, HWND caption, HDC dc, RECT rect,
+                      UINT style, BOOL pressed, BOOL focused) {
+  HGDIOBJ brushBefore = SelectObject(dc, GetSysColorBrush(COLOR_BTNFACE));
+  Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+  SelectObject(dc, brushBefore);
+  if (focused) InflateRect(&rect, -1, -1);
+  if ((style & 0xF) == 2) {
+    RECT inner = rect;
+    InflateRect(&inner, -1, -1);
+    if (!pressed) {
+      Bevel(dc, rect, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW);
+      Bevel(dc, inner, COLOR_BTNFACE, COLOR_BTNSHADOW);
+    } else {
+      Bevel(dc, rect, COLOR_BTNSHADOW, COLOR_BTNFACE);
+      Bevel(dc, inner, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT);
+    }
+  } else if ((style & 0xF) == 4) {
+    static constexpr WORD kLeft[] = {0, 220, 221, 222};
+    static constexpr WORD kRight[] = {0, 222, 221, 220};
+    const LONG middle = (rect.left + rect.right) / 2;
+    if (const WORD left = kLeft[(style >> 4) & 3])
+      HalfPicture(ctx, dc, RECT{rect.left, rect.top, middle, rect.bottom}, left);
+    if (const WORD right = kRight[(style >> 6) & 3])
+      HalfPicture(ctx, dc, RECT{middle, rect.top, rect.right, rect.bottom}, right);
+    InflateRect(&rect, -4, -2);
+  }
+  int width = 0;
+  if (caption) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(caption, WM_GETFONT, 0, 0));
+    HGDIOBJ fontBefore = font ? SelectObject(dc, font) : nullptr;
+    WCHAR text[kTextChars] = {};
+    if (ctx && ctx->work && item) {
+      CtxSelectPictureText(ctx, item);
+      const SHORT id = ctx->work->pictureTextId;
+      if (id == -1) {
+        text[0] = 0;
+      } else if (id == 0) {
+        text[0] = text[1] = text[2] = u'.';
+      } else {
+        UiResLoadLibraryString(ctx, static_cast<UINT>(static_cast<WORD>(id)), text, kTextChars, TRUE);
+      }
+      CtxClearPictureText(ctx);
+    }
+    SIZE extent{};
+    DlgTextExtent(dc, text, &extent);
+    width = extent.cx;
+    SetBkMode(dc, TRANSPARENT);
+    RECT t = rect;
+    const LONG mid = (rect.top + rect.bottom) / 2;
+    t.top = mid - extent.cy / 2;
+    t.bottom = t.top + extent.cy;
+    const bool arrow = text[1] == 0 && (text[0] == u'<' || text[0] == u'>');
+    if (arrow) {
+      const LONG side = extent.cy;
+      const LONG cx = (rect.left + rect.right) / 2;
+      POINT points[3];
+      if (text[0] == u'<') {
+        points[0] = {cx + side / 4, mid - side / 2};
+        points[1] = {cx + side / 4, mid + side / 2};
+        points[2] = {cx - side / 4, mid};
+      } else {
+        points[0] = {cx - side / 4, mid - side / 2};
+        points[1] = {cx - side / 4, mid + side / 2};
+        points[2] = {cx + side / 4, mid};
+      }
+      HPEN pen = CreatePen(PS_SOLID, 1, GetTextColor(dc));
+      HGDIOBJ penBefore = SelectObject(dc, pen);
+      HGDIOBJ b = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+      Polygon(dc, points, 3);
+      SelectObject(dc, b);
+      SelectObject(dc, penBefore);
+      DeleteObject(pen);
+    } else if (!IsWindowEnabled(caption)) {
+      const COLORREF colour = GetTextColor(dc);
+      RECT shadow = t;
+      OffsetRect(&shadow, 1, 1);
+      SetTextColor(dc, RGB(255, 255, 255));
+      DrawTextW(dc, text, -1, &shadow, DT_EXPANDTABS | DT_WORDBREAK | DT_CENTER);
+      SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+      DrawTextW(dc, text, -1, &t, DT_EXPANDTABS | DT_WORDBREAK | DT_CENTER);
+      SetTextColor(dc, colour);
+    } else {
+      DrawTextW(dc, text, -1, &t, DT_EXPANDTABS | DT_WORDBREAK | DT_CENTER);
+    }
+    if (fontBefore) SelectObject(dc, fontBefore);
+  }
+  if (focused) {
+    InflateRect(&rect, -2, -2);
+    DrawFocusRect(dc, &rect);
+  }
+  return width;
+}

@@ -15,12 +15,13 @@
 #include "common/valuemap/option_choices.h"
 #include "common/valuemap/user_units.h"
 #include "ui64/controls/buttons.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/edit_fields.h"
+#include "ui64/controls/hot_areas.h"
 #include "ui64/controls/scroll_bars.h"
 #include "ui64/controls/static_pictures.h"
-#include "ui64/sheets/page_help.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr UINT kMsgRepeat = 0x8002;
 constexpr UINT_PTR kRepeatTimer = 2;
 constexpr UINT kRepeatPeriod = 100;
 constexpr int kRepeatDelay = 3;  // ticks before the steps repeat
-constexpr DWORD kEventArrowStep = 55;
 constexpr WORD kPreviewPicture = 2039;
 constexpr WORD kOptionList = 2164;
 constexpr WORD kTrayPicture = 2067;
@@ -177,7 +177,7 @@ LRESULT HitTest(const Call& c, WPARAM wp, LPARAM lp) {
     clickable = Clickable(c);
   }
   if (c.item->kind == kKindPresetList) tip = at;
-  DlgUpdateInfoTip(c.ctx, c.item, c.page, tip.x, tip.y);
+  CtlShowInfoTip(c.ctx, c.item, c.page, tip.x, tip.y, -1);
   if (clickable) {
     if (b.noticeCursor && !HoverShown(c.ctx)) {
       HCURSOR before = SetCursor(b.noticeCursor);
@@ -356,8 +356,8 @@ LRESULT ArrowStep(const Call& c, WPARAM vk, LPARAM lp) {
     if (value == minimum) return 0;
     value = value - step < minimum ? minimum : value - step;
   }
-  CtlItemValueEvent e{item, value};
-  CtxSendEvent(c.ctx, kEventArrowStep, &e);
+  UcfItemDeviceEvent e{item, value};
+  CtxSendEvent<kEventEditArrowStep>(c.ctx, &e);
   OptSetItemValue(c.ctx, item, static_cast<UINT64>(static_cast<DWORD>(value)));
   PostMessageW(c.window, WM_PAINT, 0, 0);
   PostPagePaint(c);
@@ -468,16 +468,16 @@ LRESULT Paint(const Call& c, WPARAM wp, LPARAM lp) {
   if (dc) {
     ClipSiblings(c.window, dc);
     if (c.item->kind == kKindPicture) {
-      CtlSetPaintDc(dc);
+      DlgSetPaintDC(dc);
       CtlPaintPicture(c.ctx, c.dialog, c.item, nullptr, nullptr);
     } else {
-      CtlSetPaintDc(dc);
+      DlgSetPaintDC(dc);
       if (CtlSliderReversed(c.ctx, c.item))
         CtlPaintSliderReversed(c.ctx, c.dialog, c.item);
       else
         CtlPaintSliderPlain(c.ctx, c.dialog, c.item);
     }
-    CtlSetPaintDc(nullptr);
+    DlgSetPaintDC(nullptr);
   }
   EndPaint(c.window, &ps);
   return 0;

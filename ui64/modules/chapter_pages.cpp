@@ -197,7 +197,7 @@ void ClearAll(DriverContext* ctx, void* privateBlock) {
 
 void FillList(DriverContext* ctx, DialogItem* item) {
   if (!item->window) return;
-  CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
+  CtxSendEvent<kEventSettingsLoaded>(ctx);
   SendMessageW(item->window, LB_RESETCONTENT, 0, 0);
   const LONG max = static_cast<LONG>(OptGetRaw(ctx, opt::wdmChapterMax));
   for (LONG i = 0; i < max && i < 1000; ++i)

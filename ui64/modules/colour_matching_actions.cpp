@@ -165,7 +165,7 @@ int UiCmmActionHandler(DriverContext* ctx, WORD action, void* privateBlock) {
       UcfCmmDeleteEntry(ctx, selected);
       if (last) SelectProfile(ctx, -1);
       UcfCmmCaptureMode(ctx);
-      CtxSendEvent(ctx, kEventQualityEntryChanged, nullptr);
+      CtxSendEvent<kEventQualityEntryChanged>(ctx);
       return 1;
     }
     case kCmmActionAddAndSelect:

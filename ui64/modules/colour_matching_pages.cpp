@@ -59,7 +59,7 @@ void FillProfiles(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
     const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), value);
   }
-  CtxSendEvent(ctx, kEventQualityEntryChanged, nullptr);
+  CtxSendEvent<kEventQualityEntryChanged>(ctx);
   if (item->key) item->key->state |= 1;
   CtlRefresh(ctx, dialog, item);
 }

@@ -205,8 +205,7 @@ int UcfLockUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, D
 }
 
 // Event 3: a control whose setting is locked cannot be changed.
-int UcfLockDecideItemState(DriverContext* ctx, void* params) {
-  auto* e = static_cast<ItemStateEvent*>(params);
+int UcfLockDecideItemState(DriverContext* ctx, ItemStateEvent* e) {
   if (!e || !e->item || !e->item->lockOption || !OptIsItemLocked(ctx, e->item)) return 0;
   e->item->state = static_cast<WORD>((e->item->state & ~kItemEnableStateMask) | (1 << kItemEnableStateShift));
   e->answer = 1;

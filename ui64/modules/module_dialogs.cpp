@@ -34,11 +34,11 @@ int UcfRunSubDialog(DriverContext* ctx, WORD dialogId, HWND parent) {
   UcfParentDialogEvent e{parentDialog};
   if (UcfConfirmed(command)) {
     CtxSnapshotPop(ctx, FALSE);
-    CtxSendEvent(ctx, kEventSubDialogConfirmed, &e);
+    CtxSendEvent<kEventSubDialogConfirmed>(ctx, &e);
     if (parentDialog) PageRefresh(ctx, parentDialog, FALSE);
   } else {
     CtxSnapshotPop(ctx, TRUE);
-    CtxSendEvent(ctx, kEventSubDialogCancelled, &e);
+    CtxSendEvent<kEventSubDialogCancelled>(ctx, &e);
   }
   return command;
 }
@@ -60,15 +60,3 @@ void UcfUiString(DriverContext* ctx, WORD stringId, WCHAR* buffer, int chars) {
   buffer[0] = 0;
   UiResLoadString(ctx, stringId, buffer, chars, FALSE);
 }
-
-namespace {
-WORD g_chosenNameOffset = 0;
-}  // namespace
-
-WCHAR* UcfPresetGetChosenPath(DriverContext* ctx) {
-  return ctx && ctx->work ? ctx->work->fileWork.chosenPath : nullptr;
-}
-
-void UcfPresetSetChosenNameOffset(WORD offset) { g_chosenNameOffset = offset; }
-
-WORD UcfPresetGetChosenNameOffset() { return g_chosenNameOffset; }

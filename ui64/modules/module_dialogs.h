@@ -26,11 +26,3 @@ void UcfWarn(DriverContext* ctx, HWND owner, WORD stringId, WORD focusControl);
 HWND UcfItemWindow(const DialogDesc* dialog, WORD controlId, DriverContext* ctx);
 // The text of a UI string (empty without the library).
 void UcfUiString(DriverContext* ctx, WORD stringId, WCHAR* buffer, int chars);
-
-// The path last chosen in a file dialog (1,025 characters in the context's
-// work area; with several files the folder, then each name after a blank)
-// and the offset of its first file name, which the file dialog records.
-WCHAR* UcfPresetGetChosenPath(DriverContext* ctx);
-void UcfPresetSetChosenNameOffset(WORD offset);
-WORD UcfPresetGetChosenNameOffset();
-inline constexpr DWORD kUcfChosenPathChars = 1025;

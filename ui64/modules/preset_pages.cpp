@@ -29,6 +29,7 @@
 #include "ui64/modules/module_dialogs.h"
 #include "ui64/modules/ui_module_handlers.h"
 #include "ui64/sheets/dialog_proc.h"
+#include "ui64/sheets/file_dialogs.h"
 #include "ui64/sheets/page_help.h"
 #include "ui64/sheets/page_refresh.h"
 #include "ui64/sheets/page_refreshers.h"

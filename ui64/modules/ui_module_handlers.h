@@ -9,6 +9,7 @@
 struct DriverContext;
 struct DialogDesc;
 struct DialogItem;
+struct ItemStateEvent;
 
 // The modules' window-message handlers (non-zero: the message was consumed).
 // Module 0: the preset choosers and name fields of the pages, the preset
@@ -123,4 +124,4 @@ int UcfJobPageHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
                       LPARAM lp);
 // Event 3 for a control that shows a locked setting: disabled (1 when it
 // decided).
-int UcfLockDecideItemState(DriverContext* ctx, void* params);
+int UcfLockDecideItemState(DriverContext* ctx, ItemStateEvent* e);

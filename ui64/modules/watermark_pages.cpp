@@ -385,7 +385,7 @@ int UcfWatermarkUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* it
 
 int UiWatermarkEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock) {
   if (event == kEventItemEnableState && params) {
-    auto* block = static_cast<ItemStateEvent*>(params);
+    auto* block = UcfEventParams<kEventItemEnableState>(params);
     if (!block->item || !block->dialog || block->dialog->id != kEditPage) return 0;
     const WORD id = block->item->controlId;
     if (id != kDeleteButton && id != kNewText && id != kNewImage && id != kNewOverlay) return 0;
@@ -404,7 +404,7 @@ int UiWatermarkEventHandler(DriverContext* ctx, DWORD event, void* params, void*
   }
   if (event == kEventPreviewDrawn && params) {
     // The stamp and the copy guard over the page picture of a preview.
-    auto* block = static_cast<CtlPreviewEvent*>(params);
+    auto* block = UcfEventParams<kEventPreviewDrawn>(params);
     CtlDrawWatermarkPreview(ctx, block->item, block->centreX, block->centreY, &block->rect);
     CtlDrawCopyGuardPreview(ctx, block->item, block->centreX, block->centreY, &block->rect);
     return 1;

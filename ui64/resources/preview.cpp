@@ -8,9 +8,9 @@
 #include "common/context/driver_context.h"
 #include "common/lookup/picture_parts.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/tables/dialog_aux_lists.h"
 #include "common/tables/option_ids.h"
-#include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_paint.h"
+#include "ui64/resources/paint_dc.h"
 
 namespace {
 
@@ -421,7 +421,7 @@ void UiResBeginPreview(DriverContext*) {
   g_preview.size = SIZE{};
 }
 
-void UiResEndPreview(DriverContext*, HWND window, const RECT* rect) {
+void UiResEndPreview(DriverContext* ctx, HWND window, const RECT* rect) {
   PreviewState& p = g_preview;
   if (!p.armed) return;
   p.armed = false;
@@ -430,16 +430,16 @@ void UiResEndPreview(DriverContext*, HWND window, const RECT* rect) {
     area = *rect;
   else if (window)
     GetClientRect(window, &area);
-  CtlDrawTarget t = CtlBeginDraw(window);
-  if (t.dc && p.back) {
+  const HDC dc = DlgGetPaintDC(ctx, window);
+  if (dc && p.back) {
     if (p.baseKnown)
-      StretchBlt(t.dc, area.left, area.top, Width(area), Height(area), p.back, 0, 0, p.base.cx, p.base.cy,
+      StretchBlt(dc, area.left, area.top, Width(area), Height(area), p.back, 0, 0, p.base.cx, p.base.cy,
                  SRCCOPY);
     else
-      BitBlt(t.dc, area.left, area.top, p.size.cx, p.size.cy, p.back, 0, 0, SRCCOPY);
+      BitBlt(dc, area.left, area.top, p.size.cx, p.size.cy, p.back, 0, 0, SRCCOPY);
   }
-  const bool intoWindow = t.dc && GetObjectType(t.dc) != OBJ_MEMDC && window;
-  CtlEndDraw(t);
+  const bool intoWindow = dc && GetObjectType(dc) != OBJ_MEMDC && window;
+  DlgReleasePaintDC(ctx, window, dc);
   p.baseKnown = false;
   if (intoWindow && p.back) {
     SelectObject(p.back, p.before);
@@ -484,8 +484,8 @@ bool UiResDrawPreview(DriverContext* ctx, DialogDesc*, DialogItem*, HWND window,
   if ((flags & kPictureCentreY) != 0) anchor.y += Height(area) / 2;
   if ((flags & kPictureBottomY) != 0) anchor.y += Height(area);
 
-  CtlDrawTarget t = CtlBeginDraw(window);
-  HDC dest = t.dc;
+  const HDC target = DlgGetPaintDC(ctx, window);
+  HDC dest = target;
   PreviewState& p = g_preview;
   RECT clip = area;
   POINT at{area.left, area.top};
@@ -527,14 +527,14 @@ bool UiResDrawPreview(DriverContext* ctx, DialogDesc*, DialogItem*, HWND window,
       Compose(dest, clip, at.x + anchor.x, at.y + anchor.y, bitmap, size, flags, grey);
     }
   }
-  CtlEndDraw(t);
+  DlgReleasePaintDC(ctx, window, target);
   DeleteObject(bitmap);
   return true;
 }
 
 void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height,
                              const RECT* pageRect) {
-  const WORD* words = CtlAuxList(item, kAuxOverview);
+  const auto* words = static_cast<const WORD*>(TblAuxList(item, kAuxPageOverview));
   if (!ctx || !words || !pageRect || OptGetRaw(ctx, opt::kdmFuncSelectWaterMark) == 0) return;
   // The words after the tag: text, face, style, frame, colour, density,
   // angle, size, image, image scale, position, tiling, opaque, pages.

@@ -280,8 +280,8 @@ void UiResValueText(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity) 
       // The modules get a buffer of known size; what they leave is cut to ours.
       WCHAR text[kUiResModuleTextChars];
       UiTextWriter(text, kUiResModuleTextChars).Put(buffer);
-      UiResModuleText record{id, text};
-      CtxSendEvent(ctx, kEventModuleText, &record);
+      UcfModuleTextEvent record{id, text};
+      CtxSendEvent<kEventModuleText>(ctx, &record);
       text[kUiResModuleTextChars - 1] = 0;
       UiTextWriter(buffer, capacity).Put(text);
       break;

@@ -22,7 +22,6 @@
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/dialogs/message_boxes.h"
-#include "ui64/modules/module_dialogs.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refreshers.h"
@@ -874,3 +873,15 @@ INT_PTR FileDlgOpen(DriverContext* ctx, DialogDesc* dialog, HWND parent, HMODULE
   SysFree(block);
   return result;
 }
+
+namespace {
+WORD g_chosenNameOffset = 0;
+}  // namespace
+
+WCHAR* UcfPresetGetChosenPath(DriverContext* ctx) {
+  return ctx && ctx->work ? ctx->work->fileWork.chosenPath : nullptr;
+}
+
+void UcfPresetSetChosenNameOffset(WORD offset) { g_chosenNameOffset = offset; }
+
+WORD UcfPresetGetChosenNameOffset() { return g_chosenNameOffset; }

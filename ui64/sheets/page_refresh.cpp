@@ -127,8 +127,8 @@ void UpdateItem(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HWND w
   WORD hidden = 0;
   if (item->node) hidden = static_cast<WORD>(OptIsValueDisabled(ctx, item->node, ItemValueId(item)) & 3);
   if (CtxHasCapability(kCapItemRefreshEvent) && UcfFeatureEnabled(ctx, kSwitchItemRefreshEvent, 0)) {
-    PageItemEvent e{dialog, item};
-    CtxSendEvent(ctx, kEventItemRefresh, &e);
+    UcfDialogItemEvent e{dialog, item};
+    CtxSendEvent<kEventItemRefreshed>(ctx, &e);
   }
   if (Sheet(ctx)->hideCancel && dialog->id == kDialogOption && item->controlId == IDCANCEL) hidden = 1;
   const WORD disabled = hidden ? 1 : static_cast<WORD>(OptEvalItemState(ctx, dialog, item) & 3);

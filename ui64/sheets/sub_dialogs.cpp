@@ -52,6 +52,7 @@ constexpr WORD kMessageNoPresetName = 10031;
 constexpr WORD kMessageDuplicatePreset = 10032;
 constexpr WORD kMessageNotAFile = 10043;
 constexpr WORD kMessagePresetListFull = 10049;
+constexpr WORD kMessagePresetNotSaved = 10080;
 constexpr DWORD kTextChars = 1025;
 
 // Dialogs and controls with work of their own.
@@ -229,22 +230,6 @@ int DuplicatePresetName(DriverContext* ctx) {
   return -1;
 }
 
-// The dialog's own rule as a button of it, with the sheet accepted: true
-// when it refuses.
-bool DialogRuleRefuses(DriverContext* ctx, DialogDesc* dialog) {
-  SheetState* s = Sheet(ctx);
-  if (!s || !dialog) return false;
-  DialogItem probe{};
-  probe.uiId = dialog->ruleNode;
-  if (ctx->description && dialog->ruleNode) probe.node = OptGetDescNode(ctx, dialog->ruleNode);
-  const LONG kept = s->applied;
-  s->applied = 1;
-  const int refused = DlgOnValueChange(ctx, dialog, &probe, 0, FALSE);
-  const bool accepted = s->applied != 0;
-  s->applied = kept;
-  return refused == 1 || !accepted;
-}
-
 void TellRefused(DriverContext* ctx, DialogDesc* dialog, WORD command) {
   DialogItem* item = dialog ? TblFindDialogItem(ctx, dialog, command) : nullptr;
   CtxUcfUiMessage(ctx, dialog, item, kMsgAlertRefused, 0, 0);
@@ -290,7 +275,7 @@ int DlgOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent) 
   UcfParentDialogEvent event{sub};
   if (s.applied) {
     CtxSnapshotPop(ctx, FALSE);
-    CtxSendEvent(ctx, kEventSubDialogConfirmed, &event);
+    CtxSendEvent<kEventSubDialogConfirmed>(ctx, &event);
     if (parent) {
       DialogDesc* page = TblFindDialog(ctx, saved);
       if (TblDialogNotifiesParent(dialogId) && page && page->window)
@@ -299,7 +284,7 @@ int DlgOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent) 
     }
   } else {
     CtxSnapshotPop(ctx, TRUE);
-    CtxSendEvent(ctx, kEventSubDialogCancelled, &event);
+    CtxSendEvent<kEventSubDialogCancelled>(ctx, &event);
   }
   return static_cast<int>(result);
 }
@@ -370,7 +355,7 @@ INT_PTR DlgPresetCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
   SheetState* s = Sheet(ctx);
   if (!s) return 0;
   if (command == kCmdSaveNewPreset) OptRaiseChangeFlags(ctx, kChangePresetStore);
-  if (DialogRuleRefuses(ctx, dialog)) {
+  if (DlgDialogRuleRefuses(ctx, dialog)) {
     OptClearChangeFlags(ctx, kChangePresetStore);
     PageRefresh(ctx, dialog, FALSE);
     return 0;
@@ -422,13 +407,26 @@ INT_PTR DlgPresetCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
     WCHAR comment[kTextChars];
     PresetName(ctx, name);
     PresetComment(ctx, comment);
-    if (ListGetPresetCount(ctx) >= kPresetSlots) return failed(ERROR_SUCCESS);
+    const int count = ListGetPresetCount(ctx);
+    if (count >= kPresetSlots) return failed(ERROR_SUCCESS);
     if (!CtxNextUserSettingsFile(ctx, file, MAX_PATH + 1)) return failed(ERROR_FILE_EXISTS);
     SetLastError(ERROR_SUCCESS);
     if (!SetFileSave(file, kSfPreset, ctx))
       return failed(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
     UcfPresetAppend(ctx, file, name, comment);
-    OptSet(ctx, kdmPresetNo, kPresetChoiceBase + ListGetPresetCount(ctx) - 1);
+    if (ListGetPresetCount(ctx) != count + 1) {
+      // The list did not take it (its model INI cannot be written): the file
+      // just written goes again, no other preset is written over, the user is
+      // told and the sheet stays open.
+      DeleteFileW(file);
+      SetCursor(before);
+      OptClearChangeFlags(ctx, kChangePresetStore);
+      DlgShowMessage(ctx, window, kMessagePresetNotSaved);
+      TellRefused(ctx, dialog, command);
+      PageRefresh(ctx, dialog, FALSE);
+      return 0;
+    }
+    OptSet(ctx, kdmPresetNo, kPresetChoiceBase + count);
   } else {
     ListEnsurePresetFileName(ctx, CurrentPreset(ctx));
     const int n = CurrentPreset(ctx);

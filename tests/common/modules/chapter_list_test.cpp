@@ -12,7 +12,6 @@
 #include "common/modules/chapter_module.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
-#include "common/settingsfiles/settings_file_events.h"
 #include "common/tables/option_ids.h"
 #include "tests/support/option_context.h"
 #include "tests/support/sandbox_test.h"

@@ -108,9 +108,7 @@ TEST(FeatureModules, JobModuleAnswers) {
   EXPECT_EQ(OptGetRaw(oc, opt::kdmSeparationSheetCycle), 2u);
   EXPECT_EQ(UcfJobActionHandler(oc, kUcfActionCopiesToSheetCycle, nullptr), 1);
   EXPECT_EQ(OptGetRaw(oc, opt::kdmSeparationSheetCycle), 12u);
-  struct {
-    DWORD value;
-  } paper{0};
+  UcfStandardPaperEvent paper{0};
   EXPECT_EQ(UcfJobEventHandler(oc, kEventStandardPaper, &paper, nullptr), 1);
   EXPECT_EQ(paper.value, 1u);
   EXPECT_EQ(UcfJobEventHandler(oc, 36, nullptr, nullptr), 0);
