@@ -1,43 +1,14 @@
 #include "ui64/controls/control_paint.h"
 
-#include <mutex>
-
 #include "common/context/dialog_records.h"
+#include "ui64/resources/picture_drawer.h"
 #include "ui64/resources/ui_resources.h"
 
 namespace {
 
 constexpr DWORD kNameChars = 260;
-constexpr size_t kCachedPictures = 96;
 
 thread_local HDC t_paintDc = nullptr;
-
-// Pictures stay loaded once drawn (a page draws the same few again and
-// again, and what a window drew keeps naming its pictures).
-struct CachedPicture {
-  HMODULE module;
-  WORD id;
-  HBITMAP bitmap;  // null: the module has no such picture
-};
-std::mutex g_pictureLock;
-CachedPicture g_pictures[kCachedPictures];
-size_t g_pictureCount = 0;
-
-HBITMAP LoadCached(HMODULE module, WORD id) {
-  if (!module || !id) return nullptr;
-  std::lock_guard<std::mutex> lock(g_pictureLock);
-  for (size_t i = 0; i < g_pictureCount; ++i)
-    if (g_pictures[i].module == module && g_pictures[i].id == id) return g_pictures[i].bitmap;
-  HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(id));
-  if (g_pictureCount < kCachedPictures) g_pictures[g_pictureCount++] = CachedPicture{module, id, bitmap};
-  return bitmap;
-}
-
-HBITMAP PictureOf(DriverContext* ctx, WORD id) {
-  if (!ctx) return nullptr;
-  if (HBITMAP b = LoadCached(UiResLoad(ctx), id)) return b;
-  return LoadCached(UiResLoadNeutral(ctx), id);
-}
 
 }  // namespace
 
@@ -74,47 +45,24 @@ void CtlDrawFace(HDC dc, const RECT& r, bool pressed, bool focus) {
 }
 
 bool CtlPictureSize(DriverContext* ctx, WORD id, SIZE* size) {
-  HBITMAP bitmap = PictureOf(ctx, id);
-  BITMAP info{};
-  if (!bitmap || !GetObjectW(bitmap, sizeof(info), &info)) return false;
-  size->cx = info.bmWidth;
-  size->cy = info.bmHeight;
+  UiPictureRef picture = UiResPicture(ctx, id);
+  if (!picture) return false;
+  size->cx = picture->width;
+  size->cy = picture->height;
   return true;
 }
 
 bool CtlDrawPicture(DriverContext* ctx, HDC dc, const RECT& r, WORD id, UINT flags) {
-  HBITMAP bitmap = PictureOf(ctx, id);
-  BITMAP info{};
-  if (!dc || !bitmap || !GetObjectW(bitmap, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
-    return false;
-  const LONG w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return true;
-  LONG dw = info.bmWidth, dh = info.bmHeight;
-  if ((flags & kCtlPictureFill) != 0) {
-    dw = w;
-    dh = h;
-  } else if (dw > w || dh > h) {
-    // Scaled down to fit, keeping its proportions.
-    if (static_cast<LONGLONG>(dw) * h > static_cast<LONGLONG>(dh) * w) {
-      dh = static_cast<LONG>(static_cast<LONGLONG>(dh) * w / dw);
-      dw = w;
-    } else {
-      dw = static_cast<LONG>(static_cast<LONGLONG>(dw) * h / dh);
-      dh = h;
-    }
-  }
-  LONG x = r.left, y = r.top;
-  if ((flags & kCtlPictureCentred) != 0) {
-    x += (w - dw) / 2;
-    y += (h - dh) / 2;
-  }
-  HDC memory = CreateCompatibleDC(dc);
-  if (!memory) return false;
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  SetStretchBltMode(dc, COLORONCOLOR);
-  StretchBlt(dc, x, y, dw, dh, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  UiPictureRef picture = UiResPicture(ctx, id);
+  if (!dc || !picture) return false;
+  if (r.right <= r.left || r.bottom <= r.top) return true;
+  // The cell is drawn already: the picture's transparent parts show it.
+  DWORD placement = kPictureOverDrawn | ((flags & kCtlPictureFill) ? kPictureStretched : kPictureScaledToFit);
+  if (flags & kCtlPictureCentred) placement |= kPictureCentred;
+  UiBackdrop over;
+  over.kind = UiBackdrop::Destination;
+  const RECT to = UiResPictureLanding(r, 0, 0, SIZE{picture->width, picture->height}, placement);
+  UiResComposePicture(dc, to, r, *picture, nullptr, kPictureOverDrawn, over);
   return true;
 }
 

@@ -64,3 +64,6 @@ bool FileDlgOpensAsBitmap(const WCHAR* path);
 int DlgSettingsFileInUse(DriverContext* ctx, const WCHAR* path);
 // The hook of the dialogs.
 UINT_PTR CALLBACK FileDlgHook(HWND window, UINT message, WPARAM wp, LPARAM lp);
+// The hook the profile kind (0x4400) runs instead: the colour-matching
+// module's, which it installs (null: FileDlgHook).
+void FileDlgSetProfileHook(LPOFNHOOKPROC hook);

@@ -13,6 +13,7 @@
 #include "common/optionkeys/snapshots.h"
 #include "common/storage/help_file.h"
 #include "common/valuemap/display_text.h"
+#include "ui64/resources/picture_drawer.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refresh.h"
@@ -406,23 +407,15 @@ void Bevel(HDC dc, RECT r, int topLeft, int bottomRight) {
   DeleteObject(dark);
 }
 
-// A picture of the neutral library into a quarter of a button half, the
-// lower quarter mirrored.
-void HalfPicture(DriverContext* ctx, HDC dc, RECT half, WORD picture) {
-  HMODULE library = UiResLoadNeutral(ctx);
-  HBITMAP bitmap = library ? LoadBitmapW(library, MAKEINTRESOURCEW(picture)) : nullptr;
-  if (!bitmap) return;
-  BITMAP info{};
-  GetObjectW(bitmap, sizeof info, &info);
-  HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ before = SelectObject(source, bitmap);
-  const LONG h = (half.bottom - half.top) / 4;
-  const LONG w = half.right - half.left;
-  StretchBlt(dc, half.left, half.top, w, h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  StretchBlt(dc, half.left, half.bottom - 1, w, -h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  SelectObject(source, before);
-  DeleteDC(source);
-  DeleteObject(bitmap);
+// A picture at the top and at the bottom of a button half: on the left half
+// at its left edge, on the right half at its right edge, over the face.
+void HalfPicture(DriverContext* ctx, HDC dc, RECT half, WORD picture, bool right) {
+  const DWORD side = right ? static_cast<DWORD>(kPictureRightX) : 0;
+  const LONG x = right ? half.right - half.left : 0;
+  const LPCWSTR id = MAKEINTRESOURCEW(picture);
+  UiResDrawPicture(ctx, nullptr, nullptr, dc, &half, x, 0, id, kPictureOverDrawn | side, TRUE);
+  UiResDrawPicture(ctx, nullptr, nullptr, dc, &half, x, half.bottom - half.top, id,
+                   kPictureOverDrawn | kPictureBottomY | side, TRUE);
 }
 
 }  // namespace
@@ -448,9 +441,9 @@ int DlgDrawButtonFace(DriverContext* ctx, DialogDesc*, DialogItem* item, HWND ca
     static constexpr WORD kRight[] = {0, 222, 221, 220};
     const LONG middle = (rect.left + rect.right) / 2;
     if (const WORD left = kLeft[(style >> 4) & 3])
-      HalfPicture(ctx, dc, RECT{rect.left, rect.top, middle, rect.bottom}, left);
+      HalfPicture(ctx, dc, RECT{rect.left, rect.top, middle, rect.bottom}, left, false);
     if (const WORD right = kRight[(style >> 6) & 3])
-      HalfPicture(ctx, dc, RECT{middle, rect.top, rect.right, rect.bottom}, right);
+      HalfPicture(ctx, dc, RECT{middle, rect.top, rect.right, rect.bottom}, right, true);
     InflateRect(&rect, -4, -2);
   }
   int width = 0;
