@@ -30,7 +30,7 @@ void Draw(UiPicture& picture, DWORD flags) {
   const RECT all{0, 0, kSide, kSide};
   UiResComposePicture(dc, all, all, picture, nullptr, flags, backdrop);
   const RECT own = UiResPictureLanding(all, kSide / 2, kSide / 2, SIZE{picture.width, picture.height},
-                                      flags & (kPictureCentred | kPictureRightX | kPictureBottomY));
+                                       flags & (kPictureCentred | kPictureRightX | kPictureBottomY));
   UiResComposePicture(dc, own, all, picture, nullptr, flags, backdrop);
   for (int y = 0; y < kSide; y += 5)
     for (int x = 0; x < kSide; x += 5) kelpfuzz::ObserveValue(GetPixel(dc, x, y));
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const bool file = data[0] & 1;
   static constexpr DWORD kFlags[] = {0, kPictureOverDrawn, kPictureOpaque, kPictureAnd, kPictureMergePaint};
-  const DWORD flags = kFlags[data[1] % 5] | ((data[1] & 0x10) ? kPictureCentred : 0);
+  const DWORD flags = kFlags[data[1] % 5] | ((data[1] & 0x10) ? DWORD{kPictureCentred} : DWORD{0});
   // The bytes in a block of exactly their size, so that a read past them is seen.
   std::vector<BYTE> bytes(data + 2, data + size);
   UiDib dib;

@@ -58,7 +58,8 @@ uint32_t ThemeTabTexture(int y, int height) {
   const int span = height > 1 ? height - 1 : 1;
   const int at = y < 0 ? 0 : y > span ? span : y;
   uint32_t v = 0;
-  for (int c = 0; c < 3; ++c) v = (v << 8) | static_cast<uint32_t>(kTop[c] + (kBottom[c] - kTop[c]) * at / span);
+  for (int c = 0; c < 3; ++c)
+    v = (v << 8) | static_cast<uint32_t>(kTop[c] + (kBottom[c] - kTop[c]) * at / span);
   return v;
 }
 
@@ -131,6 +132,9 @@ HRESULT WINAPI DrawThemeBackground(HTHEME theme, HDC dc, int part, int, const RE
     return E_OUTOFMEMORY;
   }
   HGDIOBJ before = SelectObject(memory, texture);
+  BitBlt(dc, r.left, r.top, w, h, memory, 0, 0, SRCCOPY);
+  // The mark after the pixels: a transfer over all of a window's area
+  // replaces what its records held.
   if (auto d = gdi::As<gdi::Dc>(dc)) {
     kelp::sandbox::ui::GdiRecord mark;
     mark.op = "DrawThemeBackground";
@@ -139,7 +143,6 @@ HRESULT WINAPI DrawThemeBackground(HTHEME theme, HDC dc, int part, int, const RE
     mark.flags = static_cast<UINT>(part);
     gdi::Record(d, mark);
   }
-  BitBlt(dc, r.left, r.top, w, h, memory, 0, 0, SRCCOPY);
   SelectObject(memory, before);
   DeleteDC(memory);
   DeleteObject(texture);

@@ -10,6 +10,7 @@
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
+#include "tests/ui64/memory_surface.h"
 #include "tests/ui64/sheet_page_fixture.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/resources/page_theme.h"
@@ -26,40 +27,7 @@ constexpr WORD kBasicPage = 1002;
 constexpr WORD kNotice = 7006;   // the notice mark of the companion library
 constexpr WORD kMachine = 6001;  // the machine picture of the user-interface library
 
-// A memory DC of the display with a bitmap of w x h filled with a colour.
-class Surface {
- public:
-  Surface(LONG w, LONG h, COLORREF fill) : w_(w), h_(h) {
-    HDC screen = GetDC(nullptr);
-    dc_ = CreateCompatibleDC(screen);
-    bitmap_ = CreateCompatibleBitmap(screen, w, h);
-    ReleaseDC(nullptr, screen);
-    before_ = SelectObject(dc_, bitmap_);
-    RECT all{0, 0, w, h};
-    HBRUSH brush = CreateSolidBrush(fill);
-    FillRect(dc_, &all, brush);
-    DeleteObject(brush);
-  }
-  ~Surface() {
-    SelectObject(dc_, before_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  COLORREF At(LONG x, LONG y) const { return GetPixel(dc_, x, y) & 0xFFFFFF; }
-  size_t Count(COLORREF c) const {
-    size_t n = 0;
-    for (LONG y = 0; y < h_; ++y)
-      for (LONG x = 0; x < w_; ++x) n += At(x, y) == c ? 1 : 0;
-    return n;
-  }
-
- private:
-  LONG w_, h_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ before_;
-};
+using Surface = MemorySurface;
 
 class PagePicturesTest : public SheetPageTest {
  protected:
@@ -209,7 +177,8 @@ TEST_F(PagePicturesTest, PicturesByNameFromAFileAndFromTheOverlaySlot) {
   {
     Surface s(30, 20, face);
     const RECT area{0, 0, 30, 20};
-    ASSERT_TRUE(UiResDrawPicture(ctx_, nullptr, nullptr, s.dc(), &area, 0, 0, TEXT("OPTION_FINISHER"), 0, TRUE));
+    ASSERT_TRUE(
+        UiResDrawPicture(ctx_, nullptr, nullptr, s.dc(), &area, 0, 0, TEXT("OPTION_FINISHER"), 0, TRUE));
     LONG w = 0, h = 0;
     const std::vector<COLORREF> finisher = Stored(6229, &w, &h);
     for (LONG y = 0; y < h; ++y)
@@ -217,17 +186,18 @@ TEST_F(PagePicturesTest, PicturesByNameFromAFileAndFromTheOverlaySlot) {
         const COLORREF stored = finisher[static_cast<size_t>(y * w + x)];
         EXPECT_EQ(s.At(x, y), stored == kPictureKeyColour ? face : stored) << x << "," << y;
       }
-    EXPECT_FALSE(UiResDrawPicture(ctx_, nullptr, nullptr, s.dc(), &area, 0, 0, TEXT("NO_SUCH_PICTURE"), 0, TRUE));
+    EXPECT_FALSE(
+        UiResDrawPicture(ctx_, nullptr, nullptr, s.dc(), &area, 0, 0, TEXT("NO_SUCH_PICTURE"), 0, TRUE));
   }
   {
     // A 2 x 2 file picture, stretched over 20 x 10.
     CreateDirectoryW(TEXT("C:\\Pictures"), nullptr);
-    const unsigned char file[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                                      // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,          // info header
-        0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                                    //
-        0,  0, 255, 255, 255, 255, 0, 0,                                                   // bottom: red, white
-        255, 0, 0, 0, 255, 0, 0, 0};                                                        // top: blue, green
+    const unsigned char file[] = {'B', 'M', 70,  0,   0,   0,   0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                                  40,  0,   0,   0,   2,   0,   0, 0, 2, 0, 0,  0, 1, 0, 24, 0,
+                                  0,   0,   0,   0,   16,  0,   0, 0,  // info header
+                                  0,   0,   0,   0,   0,   0,   0, 0, 0, 0, 0,  0, 0, 0, 0,  0,  //
+                                  0,   0,   255, 255, 255, 255, 0, 0,   // bottom: red, white
+                                  255, 0,   0,   0,   255, 0,   0, 0};  // top: blue, green
     HANDLE f = CreateFileW(TEXT("C:\\Pictures\\two.bmp"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);

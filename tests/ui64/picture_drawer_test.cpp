@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui64/memory_surface.h"
 #include "ui64/resources/dib_view.h"
 #include "ui64/resources/picture_drawer.h"
 #include "ui64/resources/pictures.h"
@@ -30,7 +31,8 @@ void Put16(std::vector<BYTE>& b, size_t at, DWORD v) {
 
 // A packed DIB, bottom-up, of pixels given from the top: palette indexes for
 // 4 or 8 bits, colours for 24.
-std::vector<BYTE> Dib(int depth, const std::vector<std::vector<DWORD>>& rows, const std::vector<COLORREF>& table) {
+std::vector<BYTE> Dib(int depth, const std::vector<std::vector<DWORD>>& rows,
+                      const std::vector<COLORREF>& table) {
   const int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
   const size_t stride = ((static_cast<size_t>(w) * depth + 31) / 32) * 4;
   std::vector<BYTE> b(40 + table.size() * 4 + stride * h, 0);
@@ -62,37 +64,15 @@ std::vector<BYTE> Dib(int depth, const std::vector<std::vector<DWORD>>& rows, co
   return b;
 }
 
-// A memory DC of 8 x 8 pixels filled with a colour.
-class Surface {
+// A surface of 8 x 8 pixels filled with a colour.
+class Surface : public MemorySurface {
  public:
-  explicit Surface(COLORREF fill) {
-    HDC screen = GetDC(nullptr);
-    dc_ = CreateCompatibleDC(screen);
-    bitmap_ = CreateCompatibleBitmap(screen, 8, 8);
-    ReleaseDC(nullptr, screen);
-    before_ = SelectObject(dc_, bitmap_);
-    RECT all{0, 0, 8, 8};
-    HBRUSH brush = CreateSolidBrush(fill);
-    FillRect(dc_, &all, brush);
-    DeleteObject(brush);
-  }
-  ~Surface() {
-    SelectObject(dc_, before_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y) & 0xFFFFFF; }
-
- private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ before_;
+  explicit Surface(COLORREF fill) : MemorySurface(8, 8, fill) {}
 };
 
 // 4 x 2 pixels: key, red, key, green over blue, key, white, black.
-const std::vector<COLORREF> kTable = {kKey, RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255), RGB(255, 255, 255),
-                                      RGB(0, 0, 0)};
+const std::vector<COLORREF> kTable = {kKey,           RGB(255, 0, 0),     RGB(0, 160, 0),
+                                      RGB(0, 0, 255), RGB(255, 255, 255), RGB(0, 0, 0)};
 const std::vector<std::vector<DWORD>> kIndexes = {{0, 1, 0, 2}, {3, 0, 4, 5}};
 
 COLORREF PictureAt(int x, int y) { return kTable[kIndexes[y][x]]; }
@@ -147,8 +127,8 @@ TEST(PictureDrawerTest, OnlyTheClipIsTouchedAndAStretchedPictureKeepsItsKey) {
   ASSERT_TRUE(UiResComposePicture(s.dc(), RECT{0, 0, 8, 4}, RECT{0, 0, 4, 8}, *picture, nullptr, 0, colour));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
-      const COLORREF want = x < 4 && y < 4 ? (PictureAt(x / 2, y / 2) == kKey ? kBackdrop : PictureAt(x / 2, y / 2))
-                                           : kBelow;
+      const COLORREF want =
+          x < 4 && y < 4 ? (PictureAt(x / 2, y / 2) == kKey ? kBackdrop : PictureAt(x / 2, y / 2)) : kBelow;
       EXPECT_EQ(s.At(x, y), want) << x << "," << y;
     }
 }
@@ -167,7 +147,8 @@ TEST(PictureDrawerTest, KeysOfFourBitAndDeepPictures) {
   colour.colour = kBackdrop;
   {
     Surface s(kBelow);
-    ASSERT_TRUE(UiResComposePicture(s.dc(), RECT{0, 0, 4, 2}, RECT{0, 0, 8, 8}, *picture, nullptr, 0, colour));
+    ASSERT_TRUE(
+        UiResComposePicture(s.dc(), RECT{0, 0, 4, 2}, RECT{0, 0, 8, 8}, *picture, nullptr, 0, colour));
     EXPECT_EQ(s.At(0, 0), kKey);
     EXPECT_EQ(s.At(1, 0), RGB(255, 0, 0));
     EXPECT_EQ(s.At(2, 0), kBackdrop);
@@ -198,14 +179,14 @@ TEST(PictureDrawerTest, WhereAPictureLands) {
       {20, 10, {8, 6}, kPictureCentred, {26, 27, 34, 33}},
       {40, 20, {8, 6}, kPictureRightX | kPictureBottomY, {42, 34, 50, 40}},
       {0, 0, {8, 6}, kPictureStretched, {10, 20, 50, 40}},
-      {0, 0, {8, 6}, kPictureScaledToFit | kPictureCentred, {26, 27, 34, 33}},  // small enough: as it is
+      {0, 0, {8, 6}, kPictureScaledToFit | kPictureCentred, {26, 27, 34, 33}},    // small enough: as it is
       {0, 0, {80, 20}, kPictureScaledToFit | kPictureCentred, {10, 25, 50, 35}},  // halved
       {0, 0, {20, 40}, kPictureScaledToFit, {10, 20, 20, 40}},
   };
   for (const auto& c : cases) {
     const RECT r = UiResPictureLanding(area, c.x, c.y, c.size, c.flags);
-    EXPECT_TRUE(EqualRect(&r, &c.want)) << c.flags << ": " << r.left << "," << r.top << "," << r.right << ","
-                                        << r.bottom;
+    EXPECT_TRUE(EqualRect(&r, &c.want))
+        << c.flags << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   }
 }
 

@@ -111,13 +111,12 @@ TEST_F(ProfileFileDialogTest, ABrowsedProfileIsStoredWithItsFolder) {
 TEST_F(ProfileFileDialogTest, DamagedOrOutsideProfilesAreRefused) {
   ASSERT_EQ(Run("file C:\\Profiles\\vivid.kcm\nclick 2826\nok\n"), IDOK);
   ASSERT_EQ(StoredPath(), u"C:\\Profiles\\vivid.kcm");
-  for (const char* refused :
-       {"C:\\Profiles\\notes.kcm",             // no profile of the maker's colour system
-        "C:\\Profiles\\cut.kcm",               // cut short inside its header
-        "C:\\Profiles\\missing.kcm",           // not there
-        "\\\\printserver\\colour\\vivid.kcm",  // a share
-        "C:\\Profiles\\sub\\..\\vivid.kcm",    // a step out of the folder
-        "C:\\Profiles\\NUL"}) {
+  for (const char* refused : {"C:\\Profiles\\notes.kcm",    // no profile of the maker's colour system
+                              "C:\\Profiles\\cut.kcm",      // cut short inside its header
+                              "C:\\Profiles\\missing.kcm",  // not there
+                              "\\\\printserver\\colour\\vivid.kcm",  // a share
+                              "C:\\Profiles\\sub\\..\\vivid.kcm",    // a step out of the folder
+                              "C:\\Profiles\\NUL"}) {
     SCOPED_TRACE(refused);
     const size_t boxes = ui::MessageBoxes().size();
     const size_t dialogs = ui::FileDialogs().size();

@@ -43,7 +43,8 @@ bool Parse(const BYTE* data, size_t size, size_t pixels, UiDib* out) {
   const size_t start = pixels ? pixels : tableEnd;
   if (start < tableEnd || start > size) return false;
   const UINT64 stride = ((static_cast<UINT64>(width) * depth + 31) / 32) * 4;
-  const UINT64 rows = height < 0 ? static_cast<UINT64>(-static_cast<INT64>(height)) : static_cast<UINT64>(height);
+  const UINT64 rows =
+      height < 0 ? static_cast<UINT64>(-static_cast<INT64>(height)) : static_cast<UINT64>(height);
   const UINT64 need = rle ? imageSize : stride * rows;
   if (need == 0 || need > size - start) return false;
 
@@ -86,7 +87,8 @@ bool UiResParseBmpFile(const BYTE* data, size_t size, UiDib* out) {
 }
 
 COLORREF UiResDibPixelColour(const UiDib& dib, LONG x, LONG y) {
-  if (dib.compressed || dib.depth > 8 || x < 0 || y < 0 || x >= dib.width || y >= dib.height) return CLR_INVALID;
+  if (dib.compressed || dib.depth > 8 || x < 0 || y < 0 || x >= dib.width || y >= dib.height)
+    return CLR_INVALID;
   const size_t stride = ((static_cast<size_t>(dib.width) * dib.depth + 31) / 32) * 4;
   const size_t row = dib.topDown ? static_cast<size_t>(y) : static_cast<size_t>(dib.height - 1 - y);
   const BYTE* line = dib.bits + row * stride;
@@ -100,8 +102,8 @@ COLORREF UiResDibPixelColour(const UiDib& dib, LONG x, LONG y) {
 
 bool UiResReadBmpFileBytes(const WCHAR* path, std::vector<BYTE>* bytes, UiDib* dib) {
   if (!path || !path[0] || !bytes || !dib) return false;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const DWORD size = GetFileSize(file, nullptr);
   bool read = false;
@@ -117,12 +119,13 @@ bool UiResReadBmpFileBytes(const WCHAR* path, std::vector<BYTE>* bytes, UiDib* d
 int UiResOpenBitmapFile(const WCHAR* path, HANDLE* out) {
   if (out) *out = INVALID_HANDLE_VALUE;
   if (!path || !path[0]) return 0;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   BYTE head[18] = {};
   DWORD got = 0;
-  const bool ok = ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head && U32(head + 14) == 40;
+  const bool ok =
+      ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head && U32(head + 14) == 40;
   if (ok && out) {
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     *out = file;
@@ -138,7 +141,8 @@ HBITMAP UiResReadBmpFile(const WCHAR* path, LONG* width, LONG* height) {
   if (!UiResReadBmpFileBytes(path, &bytes, &dib)) return nullptr;
   HDC screen = GetDC(nullptr);
   HBITMAP bitmap =
-      screen ? CreateDIBitmap(screen, &dib.info.header, CBM_INIT, dib.bits, dib.Info(), DIB_RGB_COLORS) : nullptr;
+      screen ? CreateDIBitmap(screen, &dib.info.header, CBM_INIT, dib.bits, dib.Info(), DIB_RGB_COLORS)
+             : nullptr;
   if (screen) ReleaseDC(nullptr, screen);
   if (bitmap) {
     if (width) *width = dib.width;

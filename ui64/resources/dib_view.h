@@ -17,7 +17,7 @@ struct UiDib {
     BITMAPINFOHEADER header;
     RGBQUAD colours[256];
   } info{};
-  DWORD colourCount = 0;    // entries of the colour table (at most 2^depth)
+  DWORD colourCount = 0;  // entries of the colour table (at most 2^depth)
   const BYTE* bits = nullptr;
   size_t bitsSize = 0;
   LONG width = 0, height = 0;  // height as rows, positive

@@ -109,9 +109,10 @@ UiPictureRef PictureOf(DriverContext* ctx, LPCWSTR picture) {
 }
 
 // The back buffer of an armed preview, made on the first picture: the
-// area's size, holding the composition's background, and what a bitmap
-// being drawn into holds there (a window's own pixels are its erase's, which
-// may not have come yet).
+// area's size, holding what a bitmap being drawn into holds there, or for a
+// window the composition's background (the page's themed background where
+// it shows that; a window's own pixels are its erase's, which may not have
+// come yet).
 bool EnsureBackBuffer(UiPreviewState& p, HDC dc, const RECT& area, HWND window) {
   if (p.back) return true;
   const LONG w = Width(area), h = Height(area);
@@ -128,7 +129,10 @@ bool EnsureBackBuffer(UiPreviewState& p, HDC dc, const RECT& area, HWND window) 
   p.backWindow = window;
   p.backOrigin = POINT{area.left, area.top};
   Fill(p.back, w, h, p.background);
-  if (GetObjectType(dc) == OBJ_MEMDC) BitBlt(p.back, 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
+  if (GetObjectType(dc) == OBJ_MEMDC)
+    BitBlt(p.back, 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
+  else if (window && UiResThemedBackgroundUsable(GetParent(window), FALSE, p.background))
+    UiResDrawPageBackground(window, p.back, p.backOrigin, RECT{0, 0, w, h});
   return true;
 }
 
@@ -190,14 +194,17 @@ bool UiResComposePicture(HDC dest, const RECT& to, const RECT& clip, UiPicture& 
   if (w > kUiLargestPicture || h > kUiLargestPicture) return false;
   // The picture's place inside the work bitmap.
   const LONG ox = to.left - r.left, oy = to.top - r.top, tw = Width(to), th = Height(to);
-  WorkBitmap work(dest, w, h);
-  Holder pixels(dest, source ? source : picture.bitmap);
-  if (!work.ok() || !pixels.ok()) return false;
+  // The mask first: it reads the picture's bitmap, which no DC may hold then.
   Combine combine = CombineOf(picture, flags);
   HBITMAP mask = combine == Combine::Transparent ? UiResPictureMask(picture) : nullptr;
   if (combine == Combine::Transparent && !mask) combine = Combine::Copy;
+  WorkBitmap work(dest, w, h);
+  Holder pixels(dest, source ? source : picture.bitmap);
+  if (!work.ok() || !pixels.ok()) return false;
   if (combine != Combine::Transparent) {
-    const DWORD rop = combine == Combine::And ? SRCAND : combine == Combine::MergePaint ? MERGEPAINT : SRCCOPY;
+    const DWORD rop = combine == Combine::And          ? SRCAND
+                      : combine == Combine::MergePaint ? MERGEPAINT
+                                                       : SRCCOPY;
     BitBlt(work.dc(), 0, 0, w, h, dest, r.left, r.top, SRCCOPY);
     StretchBlt(work.dc(), ox, oy, tw, th, pixels.dc(), 0, 0, picture.width, picture.height, rop);
   } else {
@@ -215,29 +222,31 @@ bool UiResComposePicture(HDC dest, const RECT& to, const RECT& clip, UiPicture& 
       case UiBackdrop::PageTheme:
         Fill(work.dc(), w, h, backdrop.colour);
         UiResDrawPageBackground(backdrop.window, work.dc(),
-                                POINT{backdrop.origin.x + r.left, backdrop.origin.y + r.top}, RECT{0, 0, w, h});
+                                POINT{backdrop.origin.x + r.left, backdrop.origin.y + r.top},
+                                RECT{0, 0, w, h});
         break;
       case UiBackdrop::Colour:
         Fill(work.dc(), w, h, backdrop.colour);
         break;
     }
-    StretchBlt(work.dc(), ox, oy, tw, th, keyMask.dc(), 0, 0, picture.width, picture.height, kRopKeepWhereBlack);
+    StretchBlt(work.dc(), ox, oy, tw, th, keyMask.dc(), 0, 0, picture.width, picture.height,
+               kRopKeepWhereBlack);
     BitBlt(work.dc(), 0, 0, w, h, shape.dc(), 0, 0, SRCPAINT);
   }
   BitBlt(dest, r.left, r.top, w, h, work.dc(), 0, 0, SRCCOPY);
   return true;
 }
 
-bool UiResDrawPicture(DriverContext* ctx, DialogDesc*, DialogItem* item, HDC dc, const RECT* rect, LONG x, LONG y,
+bool UiResDrawPicture(DriverContext* ctx, DialogDesc*, DialogItem*, HDC dc, const RECT* rect, LONG x, LONG y,
                       LPCWSTR picture, DWORD flags, BOOL noTheme) {
   if (!ctx || !dc || !rect) return false;  // a null picture is id 0, the overlay slot
   const BOOL grey = OptGetRaw(ctx, opt::kdmMachineTypeColor) == 0 ? TRUE : FALSE;
   UiPreviewState& p = UiResPreviewState();
   RECT area = *rect;
   HDC dest = dc;
-  // The window the picture shows in, and where `dest`'s (0, 0) lies in it.
+  // The window the picture shows in, and where `dest`'s (0, 0) lies in it
+  // (none for a bitmap: its pictures stand on the background colour).
   HWND window = WindowFromDC(dc);
-  if (!window && item) window = item->window;
   POINT origin{0, 0};
   if (p.armed && EnsureBackBuffer(p, dc, area, window)) {
     dest = p.back;
@@ -269,7 +278,8 @@ bool UiResDrawPicture(DriverContext* ctx, DialogDesc*, DialogItem* item, HDC dc,
   }
   if (p.baseKnown && p.armed) area = RECT{area.left, area.top, area.left + p.base.cx, area.top + p.base.cy};
   const RECT to = UiResPictureLanding(area, x, y, size, flags);
-  return UiResComposePicture(dest, to, area, *pic, nullptr, flags, BackdropFor(flags, window, origin, noTheme));
+  return UiResComposePicture(dest, to, area, *pic, nullptr, flags,
+                             BackdropFor(flags, window, origin, noTheme));
 }
 
 bool UiResDrawPictureAdjusted(DriverContext* ctx, HDC dc, const RECT* rect, LONG x, LONG y, LONG pictureId,

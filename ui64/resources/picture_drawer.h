@@ -65,8 +65,8 @@ RECT UiResPictureLanding(const RECT& area, LONG x, LONG y, SIZE size, DWORD flag
 // coordinates; `picture` is an id (MAKEINTRESOURCEW; 0 takes the overlay
 // slot and centres it in the area), a .bmp path ("X:..."), or a picture name
 // of the companion library. False when there is no such picture.
-bool UiResDrawPicture(DriverContext* ctx, DialogDesc* page, DialogItem* item, HDC dc, const RECT* rect, LONG x,
-                      LONG y, LPCWSTR picture, DWORD flags, BOOL noTheme);
+bool UiResDrawPicture(DriverContext* ctx, DialogDesc* page, DialogItem* item, HDC dc, const RECT* rect,
+                      LONG x, LONG y, LPCWSTR picture, DWORD flags, BOOL noTheme);
 // The alternate drawer a preview uses once for a picture whose level a
 // module gave: over what is drawn, with non-zero flags fixing the base size
 // and 0x2 re-colouring it.

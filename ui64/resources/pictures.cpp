@@ -86,6 +86,19 @@ HBITMAP MakeBitmap(const BITMAPINFO* info, const BYTE* bits) {
   return b;
 }
 
+// The picture of a checked DIB whose bytes outlive it.
+UiPictureRef FromDib(UiPictureRef p, const UiDib& dib) {
+  p->dib = dib;
+  p->hasDib = true;
+  p->bitmap = MakeBitmap(dib.Info(), dib.bits);
+  if (!p->bitmap) return nullptr;
+  p->width = dib.width;
+  p->height = dib.height;
+  p->depth = dib.depth;
+  if (dib.depth == 4) p->key = FourBitKey(*p);
+  return p;
+}
+
 UiPictureRef FromResource(HMODULE library, LPCWSTR name) {
   DWORD size = 0;
   const BYTE* bytes = Resource(library, name, &size);
@@ -149,18 +162,7 @@ HBITMAP UiResLoadNeutralBitmapByName(DriverContext* ctx, const WCHAR* name) {
   return library ? LoadBitmapW(library, name) : nullptr;
 }
 
-UiPictureRef UiResPictureFromDib(const UiDib& dib) {
-  auto p = std::make_shared<UiPicture>();
-  p->dib = dib;
-  p->hasDib = true;
-  p->bitmap = MakeBitmap(dib.Info(), dib.bits);
-  if (!p->bitmap) return nullptr;
-  p->width = dib.width;
-  p->height = dib.height;
-  p->depth = dib.depth;
-  if (dib.depth == 4) p->key = FourBitKey(*p);
-  return p;
-}
+UiPictureRef UiResPictureFromDib(const UiDib& dib) { return FromDib(std::make_shared<UiPicture>(), dib); }
 
 UiPictureRef UiResPicture(DriverContext* ctx, LONG id) {
   if (!ctx || id <= 0 || id > 0xFFFF) return nullptr;
@@ -180,16 +182,8 @@ UiPictureRef UiResPictureFromFile(const WCHAR* path) {
   auto p = std::make_shared<UiPicture>();
   UiDib dib;
   if (!UiResReadBmpFileBytes(path, &p->bytes, &dib)) return nullptr;
-  p->dib = dib;
-  p->hasDib = true;
   p->file = true;
-  p->bitmap = MakeBitmap(dib.Info(), dib.bits);
-  if (!p->bitmap) return nullptr;
-  p->width = dib.width;
-  p->height = dib.height;
-  p->depth = dib.depth;
-  if (dib.depth == 4) p->key = FourBitKey(*p);
-  return p;
+  return FromDib(std::move(p), dib);
 }
 
 UiPictureRef UiResPictureFromBitmap(HBITMAP bitmap) {
