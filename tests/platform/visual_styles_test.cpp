@@ -176,7 +176,8 @@ TEST_F(VisualStylesTest, WindowPixelsAndTheirRecords) {
   BitBlt(memory, 0, 0, 2, 1, dc, 4, 4, SRCCOPY);
   EXPECT_EQ(GetPixel(memory, 0, 0) & 0xFFFFFF, RGB(255, 0, 0));
   const std::vector<ui::GdiRecord> drawn = ui::Drawing(w);
-  const auto blit = std::find_if(drawn.begin(), drawn.end(), [](const ui::GdiRecord& r) { return !r.pixels.empty(); });
+  const auto blit =
+      std::find_if(drawn.begin(), drawn.end(), [](const ui::GdiRecord& r) { return !r.pixels.empty(); });
   ASSERT_NE(blit, drawn.end());
   EXPECT_EQ(blit->rect.left, 26);
   EXPECT_EQ(blit->rect.right, 30);
