@@ -139,11 +139,21 @@ struct GdiRecord {
   DWORD rop = 0;
   UINT flags = 0;
   HGDIOBJ object = nullptr;  // the source bitmap of a blit, the icon drawn ...
+  // A transfer of pixels into a window (a blit, a DIB drawn): the source's
+  // pixels as they land on `rect` (normalised), one for each of its pixels,
+  // rows from the top (0x00RRGGBB; kNoPixel where the source had none), to
+  // be combined with what lies there by `rop`.
+  std::vector<uint32_t> pixels;
 };
+inline constexpr uint32_t kNoPixel = 0xFF000000u;
 // What the window drew since its last BeginPaint (and through GetDC since).
 KELP_SANDBOX_API std::vector<GdiRecord> Drawing(HWND window);
 // The pixels of a bitmap, 0x00RRGGBB, rows from the top.
 KELP_SANDBOX_API std::vector<uint32_t> Pixels(HBITMAP bitmap, int* width, int* height);
+// The pixels of a window's client area as its drawing left them (empty when
+// nothing was ever drawn on it); its children's areas hold what the window
+// itself drew there, as their own pixels are theirs.
+KELP_SANDBOX_API std::vector<uint32_t> WindowPixels(HWND window, int* width, int* height);
 KELP_SANDBOX_API HCURSOR CurrentCursor();
 // The id of a cursor or icon loaded from resources (or the system's IDC_/IDI_ number).
 KELP_SANDBOX_API int CursorId(HCURSOR cursor);

@@ -131,6 +131,10 @@ bool CreatePage(Sheet& s, int i) {
   }
   SetWindowPos(p.hwnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
                SWP_NOACTIVATE);
+  // The common controls of version 6 give the pages of a themed sheet the
+  // texture of the tab body as their background.
+  const MachineFacts facts = Facts();
+  if (facts.visual_styles && facts.comctl_major >= 6) EnableThemeDialogTexture(p.hwnd, ETDT_ENABLETAB);
   return true;
 }
 

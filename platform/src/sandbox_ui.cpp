@@ -694,6 +694,17 @@ std::vector<uint32_t> Pixels(HBITMAP bitmap, int* width, int* height) {
   return b->px;
 }
 
+std::vector<uint32_t> WindowPixels(HWND window, int* width, int* height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  std::lock_guard<std::recursive_mutex> lock(user::TableLock());
+  auto w = user::Find(window);
+  if (!w || !w->surface) return {};
+  if (width) *width = w->surface->width;
+  if (height) *height = w->surface->height;
+  return w->surface->px;
+}
+
 HCURSOR CurrentCursor() { return Me().cursor; }
 
 void AnswerMessageBoxes(const std::vector<int>& buttons) {

@@ -1,44 +1,15 @@
 #include "ui64/controls/control_paint.h"
 
-#include <mutex>
-
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/lookup/picture_text.h"
+#include "ui64/resources/picture_drawer.h"
 #include "ui64/resources/ui_resources.h"
 
 namespace {
 
 constexpr DWORD kNameChars = 260;
-constexpr size_t kCachedPictures = 96;
 constexpr DWORD kTextChars = 1025;
-
-// Pictures stay loaded once drawn (a page draws the same few again and
-// again, and what a window drew keeps naming its pictures).
-struct CachedPicture {
-  HMODULE module;
-  WORD id;
-  HBITMAP bitmap;  // null: the module has no such picture
-};
-std::mutex g_pictureLock;
-CachedPicture g_pictures[kCachedPictures];
-size_t g_pictureCount = 0;
-
-HBITMAP LoadCached(HMODULE module, WORD id) {
-  if (!module || !id) return nullptr;
-  std::lock_guard<std::mutex> lock(g_pictureLock);
-  for (size_t i = 0; i < g_pictureCount; ++i)
-    if (g_pictures[i].module == module && g_pictures[i].id == id) return g_pictures[i].bitmap;
-  HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(id));
-  if (g_pictureCount < kCachedPictures) g_pictures[g_pictureCount++] = CachedPicture{module, id, bitmap};
-  return bitmap;
-}
-
-HBITMAP PictureOf(DriverContext* ctx, WORD id) {
-  if (!ctx) return nullptr;
-  if (HBITMAP b = LoadCached(UiResLoad(ctx), id)) return b;
-  return LoadCached(UiResLoadNeutral(ctx), id);
-}
 
 }  // namespace
 
@@ -51,47 +22,24 @@ void CtlFillBar(HDC dc, int left, int top, int right, int bottom, COLORREF colou
 }
 
 bool CtlPictureSize(DriverContext* ctx, WORD id, SIZE* size) {
-  HBITMAP bitmap = PictureOf(ctx, id);
-  BITMAP info{};
-  if (!bitmap || !GetObjectW(bitmap, sizeof(info), &info)) return false;
-  size->cx = info.bmWidth;
-  size->cy = info.bmHeight;
+  UiPictureRef picture = UiResPicture(ctx, id);
+  if (!picture) return false;
+  size->cx = picture->width;
+  size->cy = picture->height;
   return true;
 }
 
 bool CtlDrawPicture(DriverContext* ctx, HDC dc, const RECT& r, WORD id, UINT flags) {
-  HBITMAP bitmap = PictureOf(ctx, id);
-  BITMAP info{};
-  if (!dc || !bitmap || !GetObjectW(bitmap, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
-    return false;
-  const LONG w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return true;
-  LONG dw = info.bmWidth, dh = info.bmHeight;
-  if ((flags & kCtlPictureFill) != 0) {
-    dw = w;
-    dh = h;
-  } else if (dw > w || dh > h) {
-    // Scaled down to fit, keeping its proportions.
-    if (static_cast<LONGLONG>(dw) * h > static_cast<LONGLONG>(dh) * w) {
-      dh = static_cast<LONG>(static_cast<LONGLONG>(dh) * w / dw);
-      dw = w;
-    } else {
-      dw = static_cast<LONG>(static_cast<LONGLONG>(dw) * h / dh);
-      dh = h;
-    }
-  }
-  LONG x = r.left, y = r.top;
-  if ((flags & kCtlPictureCentred) != 0) {
-    x += (w - dw) / 2;
-    y += (h - dh) / 2;
-  }
-  HDC memory = CreateCompatibleDC(dc);
-  if (!memory) return false;
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  SetStretchBltMode(dc, COLORONCOLOR);
-  StretchBlt(dc, x, y, dw, dh, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  UiPictureRef picture = UiResPicture(ctx, id);
+  if (!dc || !picture) return false;
+  if (r.right <= r.left || r.bottom <= r.top) return true;
+  // The cell is drawn already: the picture's transparent parts show it.
+  DWORD placement = kPictureOverDrawn | ((flags & kCtlPictureFill) ? kPictureStretched : kPictureScaledToFit);
+  if (flags & kCtlPictureCentred) placement |= kPictureCentred;
+  UiBackdrop over;
+  over.kind = UiBackdrop::Destination;
+  const RECT to = UiResPictureLanding(r, 0, 0, SIZE{picture->width, picture->height}, placement);
+  UiResComposePicture(dc, to, r, *picture, nullptr, kPictureOverDrawn, over);
   return true;
 }
 
@@ -159,23 +107,15 @@ void Bevel(HDC dc, RECT r, int topLeft, int bottomRight) {
   DeleteObject(dark);
 }
 
-// A picture of the neutral library into a quarter of a button half, the
-// lower quarter mirrored.
-void HalfPicture(DriverContext* ctx, HDC dc, RECT half, WORD picture) {
-  HMODULE library = UiResLoadNeutral(ctx);
-  HBITMAP bitmap = library ? LoadBitmapW(library, MAKEINTRESOURCEW(picture)) : nullptr;
-  if (!bitmap) return;
-  BITMAP info{};
-  GetObjectW(bitmap, sizeof info, &info);
-  HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ before = SelectObject(source, bitmap);
-  const LONG h = (half.bottom - half.top) / 4;
-  const LONG w = half.right - half.left;
-  StretchBlt(dc, half.left, half.top, w, h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  StretchBlt(dc, half.left, half.bottom - 1, w, -h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  SelectObject(source, before);
-  DeleteDC(source);
-  DeleteObject(bitmap);
+// A picture at the top and at the bottom of a button half: on the left half
+// at its left edge, on the right half at its right edge, over the face.
+void HalfPicture(DriverContext* ctx, HDC dc, RECT half, WORD picture, bool right) {
+  const DWORD side = right ? static_cast<DWORD>(kPictureRightX) : 0;
+  const LONG x = right ? half.right - half.left : 0;
+  const LPCWSTR id = MAKEINTRESOURCEW(picture);
+  UiResDrawPicture(ctx, nullptr, nullptr, dc, &half, x, 0, id, kPictureOverDrawn | side, TRUE);
+  UiResDrawPicture(ctx, nullptr, nullptr, dc, &half, x, half.bottom - half.top, id,
+                   kPictureOverDrawn | kPictureBottomY | side, TRUE);
 }
 
 }  // namespace
@@ -201,9 +141,9 @@ int DlgDrawButtonFace(DriverContext* ctx, DialogDesc*, DialogItem* item, HWND ca
     static constexpr WORD kRight[] = {0, 222, 221, 220};
     const LONG middle = (rect.left + rect.right) / 2;
     if (const WORD left = kLeft[(style >> 4) & 3])
-      HalfPicture(ctx, dc, RECT{rect.left, rect.top, middle, rect.bottom}, left);
+      HalfPicture(ctx, dc, RECT{rect.left, rect.top, middle, rect.bottom}, left, false);
     if (const WORD right = kRight[(style >> 6) & 3])
-      HalfPicture(ctx, dc, RECT{middle, rect.top, rect.right, rect.bottom}, right);
+      HalfPicture(ctx, dc, RECT{middle, rect.top, rect.right, rect.bottom}, right, true);
     InflateRect(&rect, -4, -2);
   }
   int width = 0;

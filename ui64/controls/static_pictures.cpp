@@ -266,10 +266,12 @@ void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, H
     UcfPictureLevelEvent level{item, id, 0xFFFF};
     CtxSendEvent<kEventPicturePartLevel>(ctx, &level);
     if (level.level != 0xFFFF) {
+      // The module's level tints this picture alone, drawn over the others.
       ColourAdjust one = kColourNeutral;
       one.lightness = level.level + 50;
       UiResSetPreviewAdjust(one);
       flags = kPictureBase;
+      UiResSetPreviewAlternate();
     }
     if (!UiResDrawPreview(ctx, dialog, item, rect ? nullptr : window, rect, id, flags)) {
       // A value without a picture shows as its name.

@@ -17,6 +17,7 @@
 #include "common/tables/option_ids.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/dialogs/message_boxes.h"
+#include "ui64/modules/colour_matching_file_dialog.h"
 #include "ui64/modules/module_dialogs.h"
 #include "ui64/modules/ui_module_handlers.h"
 #include "ui64/sheets/dialog_proc.h"
@@ -103,6 +104,7 @@ int UcfCmmUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
     if (mode == 1 && object <= 2) DlgApplyActionKind(ctx, static_cast<WORD>(104 + object));
     return 0;
   }
+  if (message == WM_COMMAND && UcfCmmReferenceButton(ctx, dialog, item, wp, lp)) return 1;
   if ((d == kAddDialog || d == kModifyDialog) && !item) {
     if (ctx->work->changeWord & kChangeNewEntry) {
       OptSetString(ctx, OptFindKey(ctx, kCmmNameOption), TEXT(""));

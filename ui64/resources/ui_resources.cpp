@@ -1,5 +1,7 @@
 #include "ui64/resources/ui_resources.h"
 
+#include "ui64/resources/pictures.h"
+
 #include <initializer_list>
 
 #include "common/context/context_fields.h"
@@ -346,4 +348,8 @@ void UiResFormatFixed(WCHAR* buffer, DWORD capacity, LONG divisor, LONG value, D
   if (decimals && ctx && ctx->work && OptUsesDecimalComma(ctx)) StrUseDecimalComma(buffer);
 }
 
-void UiResInstallSeams(ContextSeams& seams) { seams.sheets.loadString = UiResLoadLibraryString; }
+void UiResInstallSeams(ContextSeams& seams) {
+  seams.sheets.loadString = UiResLoadLibraryString;
+  // The pictures kept for a library go before the library does.
+  seams.sheets.uiResFree = UiResFreeLibraries;
+}

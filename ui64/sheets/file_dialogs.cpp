@@ -5,6 +5,7 @@
 #include "common/context/context_fields.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
+#include "common/context/host_windows.h"
 #include "common/install/settings_package.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/presets.h"
@@ -62,6 +63,10 @@ constexpr DWORD kModeImport = 0x20004;
 constexpr DWORD kModeLanguageSection = 0x10000;
 constexpr int kPresetLimit = 16;
 constexpr WCHAR kSpoolValue[] = TEXT("SpoolDirectory");
+
+// The hook of the profile kind (the colour-matching module's), when one is
+// installed.
+LPOFNHOOKPROC g_profileHook = nullptr;
 
 // The dialog whose hook runs (one file dialog at a time on the sheet's thread).
 struct HookState {
@@ -749,12 +754,15 @@ int FileDlgRun(DriverContext* ctx, DialogDesc* dialog, FileDialogBlock* block) {
   return 1;
 }
 
+void FileDlgSetProfileHook(LPOFNHOOKPROC hook) { g_profileHook = hook; }
+
 UINT_PTR CALLBACK FileDlgHook(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   if (message == WM_INITDIALOG) {
     const auto* record = reinterpret_cast<const OPENFILENAMEW*>(lp);
     if (record) g_hook.ctx = reinterpret_cast<DriverContext*>(record->lCustData);
     if (SysIsVistaOrLater())
       SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
+    CtxResetHostWndProcs(g_hook.ctx, window);
     if (g_hook.dialog && g_hook.dialog->id == kDialogSpoolFolder && g_hook.ctx)
       CheckDlgButton(window, kAllPrinters, OptGetRaw(g_hook.ctx, wdmSpoolDirectoryAll) == 1 ? 1 : 0);
     return 0;
@@ -827,7 +835,7 @@ INT_PTR FileDlgOpen(DriverContext* ctx, DialogDesc* dialog, HWND parent, HMODULE
   Copy(extension, 8, FileDlgFilter(dialog) + 2);
   r.lpstrDefExt = lstrcmpW(extension, TEXT("*")) == 0 ? nullptr : extension;
   r.lpTemplateName = MAKEINTRESOURCEW(dialog->id);
-  r.lpfnHook = FileDlgHook;
+  r.lpfnHook = MainKind(dialog) == kFileKindProfile && g_profileHook ? g_profileHook : FileDlgHook;
   r.lCustData = reinterpret_cast<LPARAM>(ctx);
   FileDlgSetup(ctx, dialog, block);
   if (!block->title[0]) r.lpstrTitle = nullptr;

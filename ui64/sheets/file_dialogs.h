@@ -72,3 +72,6 @@ WCHAR* UcfPresetGetChosenPath(DriverContext* ctx);
 void UcfPresetSetChosenNameOffset(WORD offset);
 WORD UcfPresetGetChosenNameOffset();
 inline constexpr DWORD kUcfChosenPathChars = 1025;
+// The hook the profile kind (0x4400) runs instead: the colour-matching
+// module's, which it installs (null: FileDlgHook).
+void FileDlgSetProfileHook(LPOFNHOOKPROC hook);

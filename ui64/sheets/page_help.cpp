@@ -13,6 +13,7 @@
 #include "common/storage/help_file.h"
 #include "common/valuemap/display_text.h"
 #include "ui64/controls/control_paint.h"
+#include "ui64/resources/picture_drawer.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refresh.h"

@@ -142,6 +142,44 @@ TEST_F(ProfileFile, SignaturesOfTheMakersColourSystem) {
   EXPECT_EQ(UcfCmmProfileFileValid(nullptr), 0);
 }
 
+// A profile is stored for the printer and read at each check of its entry:
+// only a file in a folder of a drive of the machine is taken.
+TEST(FeatureModules, ProfilePathsOutsideTheMachinesFoldersAreRefused) {
+  const struct {
+    const char16_t* path;
+    int allowed;
+  } cases[] = {
+      {u"C:\\Profiles\\vivid.kcm", 1},
+      {u"d:\\colour\\sub folder\\Office Paper.KCM", 1},
+      {u"C:\\console.kcm", 1},  // a name that only begins like a device
+      {u"C:\\Profiles\\", 1},   // a folder: the file check refuses it
+      {u"\\\\server\\share\\vivid.kcm", 0},
+      {u"\\\\?\\C:\\vivid.kcm", 0},
+      {u"\\\\.\\COM1", 0},
+      {u"\\Profiles\\vivid.kcm", 0},
+      {u"vivid.kcm", 0},
+      {u"C:vivid.kcm", 0},
+      {u"C:\\Profiles\\..\\..\\Windows\\vivid.kcm", 0},
+      {u"C:\\Profiles\\.\\vivid.kcm", 0},
+      {u"C:\\Profiles\\\\vivid.kcm", 0},
+      {u"C:/Profiles/vivid.kcm", 0},
+      {u"C:\\Profiles\\vivid.kcm:stream", 0},
+      {u"C:\\Profiles\\NUL", 0},
+      {u"C:\\Profiles\\com3.kcm", 0},
+      {u"C:\\Profiles\\LPT1", 0},
+      {u"C:\\Profiles\\viv\"id.kcm", 0},
+      {u"C:\\Profiles\\vivid\r\n.kcm", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UcfCmmProfilePathAllowed(reinterpret_cast<const WCHAR*>(c.path)), c.allowed)
+        << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+  std::u16string longest = u"C:\\" + std::u16string(kCmmPathLimit - 3, u'a');
+  EXPECT_EQ(UcfCmmProfilePathAllowed(reinterpret_cast<const WCHAR*>(longest.c_str())), 1);
+  longest += u'a';
+  EXPECT_EQ(UcfCmmProfilePathAllowed(reinterpret_cast<const WCHAR*>(longest.c_str())), 0);
+  EXPECT_EQ(UcfCmmProfilePathAllowed(nullptr), 0);
+}
+
 TEST(FeatureModules, CustomSizeRanges) {
   kelptest::OptionContext oc;
   DialogItem length{};
