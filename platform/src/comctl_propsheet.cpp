@@ -273,6 +273,12 @@ INT_PTR CALLBACK SheetProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           Press(*s, PSBTN_HELP);
           return TRUE;
       }
+      // Any other command (a button the page added to the sheet) goes to the
+      // current page, as the system's sheet forwards it.
+      if (s->cur >= 0 && s->pages[static_cast<size_t>(s->cur)].hwnd) {
+        Send(s->pages[static_cast<size_t>(s->cur)].hwnd, WM_COMMAND, wp, lp);
+        return TRUE;
+      }
       return FALSE;
     case WM_NOTIFY: {
       auto* nm = reinterpret_cast<NMHDR*>(lp);

@@ -316,6 +316,12 @@ int RunSheet(const Options& opt) {
   for (const ui::MessageBoxRecord& box : ui::MessageBoxes())
     std::printf("message box \"%s\": \"%s\", answered %d\n", Narrow(box.caption).c_str(),
                 Narrow(box.text).c_str(), box.answer);
+  for (const ui::PopupMenuRecord& menu : ui::PopupMenus()) {
+    std::printf("popup menu:");
+    for (const ui::MenuEntryRecord& e : menu.entries)
+      std::printf(" \"%s\" %u%s;", Narrow(e.text).c_str(), e.id, e.grayed ? " greyed" : "");
+    std::printf(" chosen %u\n", menu.chosen);
+  }
   if (ui::ScriptRanDry()) std::printf("the script ended with the sheet open: it was cancelled\n");
   ui::SetShowHook(nullptr);
   ui::Reset();

@@ -29,6 +29,7 @@
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/dialogs/message_boxes.h"
+#include "ui64/modules/module_dialogs.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/file_dialogs.h"
@@ -207,26 +208,6 @@ int CurrentPreset(DriverContext* ctx) {
   return static_cast<int>(static_cast<WORD>(OptGet(ctx, kdmPresetNo) - kPresetChoiceBase));
 }
 
-// The maintenance dialog's duplicate-name check over the stored names: of
-// the first two presets with one name, the later one; -1 when every name is
-// its own.
-int DuplicatePresetName(DriverContext* ctx) {
-  const int count = ListGetPresetCount(ctx);
-  WCHAR key[kListKeyChars];
-  WCHAR first[kTextChars];
-  WCHAR later[kTextChars];
-  for (int i = 0; i < count; ++i) {
-    ListMakePresetKey(key, i, kListKeyName);
-    ListReadValue(ctx, key, first, kTextChars);
-    for (int j = i + 1; j < count; ++j) {
-      ListMakePresetKey(key, j, kListKeyName);
-      ListReadValue(ctx, key, later, kTextChars);
-      if (lstrcmpW(first, later) == 0) return j;
-    }
-  }
-  return -1;
-}
-
 // The dialog's own rule as a button of it, with the sheet accepted: true
 // when it refuses.
 bool DialogRuleRefuses(DriverContext* ctx, DialogDesc* dialog) {
@@ -283,14 +264,16 @@ int DlgOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent) 
   } else {
     result = RunModal(ctx, *dialog, parent, library);
   }
-  DialogDesc* sub = TblFindDialog(ctx, static_cast<WORD>(ctx->dialogId));
   ctx->dialogId = saved;
-  UcfParentDialogEvent event{sub};
+  // The modules hear of the close with the page that opened the dialog: the
+  // job module gives back or drops its captured colour modes when that page
+  // is one of the custom-quality sheet.
+  DialogDesc* page = TblFindDialog(ctx, saved);
+  UcfParentDialogEvent event{page};
   if (s.applied) {
     CtxSnapshotPop(ctx, FALSE);
     CtxSendEvent(ctx, kEventSubDialogConfirmed, &event);
     if (parent) {
-      DialogDesc* page = TblFindDialog(ctx, saved);
       if (TblDialogNotifiesParent(dialogId) && page && page->window)
         SendMessageW(GetParent(page->window), PSM_CHANGED, reinterpret_cast<WPARAM>(page->window), 0);
       PageRefresh(ctx, page, TRUE);
@@ -331,7 +314,9 @@ int DlgSubDialogClosing(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
           return 0;
         }
       }
-      const int n = DuplicatePresetName(ctx);
+      // A repeated name keeps the dialog open; the search's message tells the
+      // user.
+      const int n = UcfPresetWarnDuplicateName(ctx, window, -1);
       if (n < 0) return 1;
       if (window) {
         SendDlgItemMessageW(window, kMaintenanceList, LB_SETCURSEL, static_cast<WPARAM>(n), 0);
@@ -414,7 +399,7 @@ INT_PTR DlgPresetCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
     ListEnsurePresetFileName(ctx, CurrentPreset(ctx));
   }
   const int n = CurrentPreset(ctx);
-  if (n > 0 && n < kPresetSlots) ListSavePresetSlot(ctx, n);
+  if (n >= 0 && n < kPresetSlots) ListSavePresetSlot(ctx, n);
   PageRefreshPresetControls(ctx);
   if (n >= 0 && n < kPresetSlots) OptSet(ctx, kdmPresetNo, kPresetChoiceBase + n);
   OptClearChangeFlags(ctx, kChangePresetSavePending);
