@@ -52,8 +52,8 @@ class MenuTest : public kelptest::UiTest {
   }
   // The menu of id 7 of a resource library holding `bytes` as it.
   HMENU Load(const std::string& bytes) {
-    const std::u16string file = u"C:\\data\\menu" + std::u16string(1, static_cast<char16_t>(u'a' + count_++)) +
-                                u".dll";
+    const std::u16string file =
+        u"C:\\data\\menu" + std::u16string(1, static_cast<char16_t>(u'a' + count_++)) + u".dll";
     PutFile(file, kelptest::ResourceOnlyImage(7, bytes, 4));
     HMODULE m = LoadLibraryExW(reinterpret_cast<LPCWSTR>(file.c_str()), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     EXPECT_NE(m, nullptr);
@@ -101,9 +101,8 @@ TEST_F(MenuTest, PopupEntriesGreyedAndChosen) {
     std::vector<WORD> posted;
   };
   const Case cases[] = {
-      {20003, TPM_LEFTALIGN, TRUE, {20003}}, {20002, TPM_LEFTALIGN, TRUE, {}},
-      {-1, TPM_LEFTALIGN, TRUE, {}},         {20003, TPM_RETURNCMD, 20003, {}},
-      {20002, TPM_RETURNCMD, 0, {}},         {0, TPM_RETURNCMD, 0, {}},
+      {20003, TPM_LEFTALIGN, TRUE, {20003}}, {20002, TPM_LEFTALIGN, TRUE, {}}, {-1, TPM_LEFTALIGN, TRUE, {}},
+      {20003, TPM_RETURNCMD, 20003, {}},     {20002, TPM_RETURNCMD, 0, {}},    {0, TPM_RETURNCMD, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -139,7 +138,10 @@ TEST_F(MenuTest, DamagedTemplatesAreRefused) {
   const std::vector<std::string> damaged = {
       good.bytes_.substr(0, good.bytes_.size() - 3),  // cut in the last text
       good.bytes_.substr(0, 12),                      // cut before the id
-      endless.bytes_, extended.bytes_, deep.bytes_, std::string(3, '\0'),
+      endless.bytes_,
+      extended.bytes_,
+      deep.bytes_,
+      std::string(3, '\0'),
   };
   ASSERT_NE(Load(good.bytes_), nullptr);
   for (size_t i = 0; i < damaged.size(); ++i) {

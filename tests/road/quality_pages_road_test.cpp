@@ -36,7 +36,8 @@ TEST_F(QualityRoad, UserEntrySavedThroughSaveAndLoadedFromTheList) {
                            "click 2136\ntype 2455 Brochure\nchoose 2457 6139\nok\nok\n");
   EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
   EXPECT_TRUE(Has(text, "changed: KPD_kdmUseUserMacro 0 -> 1")) << text;
-  EXPECT_TRUE(Has(text, "changed: KPD_kdmUserPrintMacro KDMUSERPRINTMACRO_32 -> KDMUSERPRINTMACRO_34")) << text;
+  EXPECT_TRUE(Has(text, "changed: KPD_kdmUserPrintMacro KDMUSERPRINTMACRO_32 -> KDMUSERPRINTMACRO_34"))
+      << text;
   EXPECT_EQ(Ini("KELP Sample", "QualityList2Name"), "Brochure");
   EXPECT_FALSE(Ini("KELP Sample", "QualityList2").empty()) << "the entry has a settings file";
 

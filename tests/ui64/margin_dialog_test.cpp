@@ -40,8 +40,7 @@ TEST_F(MarginDialogTest, EdgeAndCreepGroupsGatheredWithoutTheirFunctions) {
                    unit = ClientRectOf(d, 2505);
                    textForm = ClientRectOf(d, 2664);
                    GetClientRect(d, &client);
-                   for (int id : {3181, 3185, 3187, 3191, 3209})
-                     gathered.push_back(ClientRectOf(d, id));
+                   for (int id : {3181, 3185, 3187, 3191, 3209}) gathered.push_back(ClientRectOf(d, id));
                  },
                  [] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
   UcfRunSubDialog(ctx_, 1024, host_);
@@ -66,7 +65,8 @@ TEST_F(MarginDialogTest, MarginFieldsStoreAtEachChange) {
     int field;
     WORD option;
   };
-  const Case cases[] = {{2352, kdmMarginOdd}, {2355, kdmMarginEven}, {2396, kdmShiftMarginX}, {2605, kdmShiftMarginY}};
+  const Case cases[] = {
+      {2352, kdmMarginOdd}, {2355, kdmMarginEven}, {2396, kdmShiftMarginX}, {2605, kdmShiftMarginY}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     const UINT64 before = OptGetRaw(ctx_, c.option);
@@ -84,14 +84,16 @@ TEST_F(MarginDialogTest, MarginFieldsStoreAtEachChange) {
 // vertical ones ("@"), and no other fonts.
 TEST_F(MarginDialogTest, FontListsHoldTheTrueTypeFamilies) {
   HKEY fonts = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"), 0,
-                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &fonts, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"), 0,
+                      nullptr, 0, KEY_ALL_ACCESS, nullptr, &fonts, nullptr),
+      ERROR_SUCCESS);
   const std::vector<std::u16string> values = {u"Arial (TrueType)", u"Times New Roman (TrueType)",
-                                              u"@Gothic (TrueType)", u"Modern (Plotter)", u"Small Fonts (VGA res)"};
+                                              u"@Gothic (TrueType)", u"Modern (Plotter)",
+                                              u"Small Fonts (VGA res)"};
   for (const std::u16string& v : values)
-    RegSetValueExW(fonts, reinterpret_cast<LPCWSTR>(v.c_str()), 0, REG_SZ, reinterpret_cast<const BYTE*>(u"x.ttf"),
-                   12);
+    RegSetValueExW(fonts, reinterpret_cast<LPCWSTR>(v.c_str()), 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(u"x.ttf"), 12);
   RegCloseKey(fonts);
   struct Case {
     WORD dialog;
@@ -103,10 +105,13 @@ TEST_F(MarginDialogTest, FontListsHoldTheTrueTypeFamilies) {
     ui::SetScript({[&] { items = ui::Describe(ui::Control(c.combo)).items; },
                    [] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
     UcfRunSubDialog(ctx_, c.dialog, host_);
-    auto listed = [&](const char16_t* face) { return std::find(items.begin(), items.end(), face) != items.end(); };
+    auto listed = [&](const char16_t* face) {
+      return std::find(items.begin(), items.end(), face) != items.end();
+    };
     EXPECT_TRUE(listed(u"Arial"));
     EXPECT_TRUE(listed(u"Times New Roman"));
-    for (const char16_t* face : {u"@Gothic", u"Gothic", u"Modern", u"Small Fonts"}) EXPECT_FALSE(listed(face)) << Text(face);
+    for (const char16_t* face : {u"@Gothic", u"Gothic", u"Modern", u"Small Fonts"})
+      EXPECT_FALSE(listed(face)) << Text(face);
   }
 }
 

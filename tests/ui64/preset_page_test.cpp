@@ -59,7 +59,8 @@ class PresetPageTest : public ModulePagesTest {
     ASSERT_EQ(ListIsPresetWritable(ctx_, n), 0);
   }
   static void Click(HWND page, WORD id) {
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
   }
   static void CancelSheet() { PostMessageW(ui::ActiveWindow(), PSM_PRESSBUTTON, PSBTN_CANCEL, 0); }
 };
@@ -137,8 +138,8 @@ TEST_F(PresetPageTest, CancelledChangeChecksTheStampAgain) {
     UINT64 wantOn, wantId;
     bool reloaded;
   };
-  for (const Case& c : {Case{1, 1, 1, 1, true}, Case{1, static_cast<UINT64>(stamps), 0, 0, false},
-                        Case{0, 1, 0, 0, false}}) {
+  for (const Case& c :
+       {Case{1, 1, 1, 1, true}, Case{1, static_cast<UINT64>(stamps), 0, 0, false}, Case{0, 1, 0, 0, false}}) {
     SCOPED_TRACE(c.id);
     ListLoadStamp(ctx_, 1);
     OptSet(ctx_, kdmPresetNo, 118);
@@ -214,7 +215,8 @@ TEST_F(PresetPageTest, ListMenuOffersTheButtons) {
   record_.onEvent = [](DriverContext*, DWORD event, void* params) {
     auto* block = static_cast<ItemStateEvent*>(params);
     if (event != kEventItemEnableState || !block || !block->item || block->item->controlId != 2003) return 0;
-    block->item->state = static_cast<WORD>((block->item->state & ~kItemEnableStateMask) | (1u << kItemEnableStateShift));
+    block->item->state =
+        static_cast<WORD>((block->item->state & ~kItemEnableStateMask) | (1u << kItemEnableStateShift));
     block->answer = 1;
     return 1;
   };
@@ -227,6 +229,19 @@ TEST_F(PresetPageTest, ListMenuOffersTheButtons) {
   shown = ui::PopupMenus().back();
   EXPECT_TRUE(shown.entries[1].grayed);
   EXPECT_EQ(shown.chosen, 0u);
+}
+
+// The utility button asks the print-notification module first what the
+// printer can notify: without the module (none in the sandbox's system
+// folder) the printer can notify nothing.
+TEST_F(PresetPageTest, UtilityButtonAsksThePrintNotificationModule) {
+  HWND page = Open(1001);
+  ASSERT_NE(page, nullptr);
+  OptSetRaw(ctx_, kdmSupportFunc2SelectJobComplete, 1);
+  OptSetRaw(ctx_, kdmSupportFunc2SelectJobErr, 1);
+  Click(page, 3010);
+  EXPECT_EQ(OptGetRaw(ctx_, kdmSupportFunc2SelectJobComplete), 0u);
+  EXPECT_EQ(OptGetRaw(ctx_, kdmSupportFunc2SelectJobErr), 0u);
 }
 
 // Two presets of one name: closing the maintenance dialog keeps it open and

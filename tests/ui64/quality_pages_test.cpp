@@ -82,6 +82,15 @@ TEST_F(QualityPagesTest, UserEntriesShownByPictureAndNameAndPicked) {
   EXPECT_EQ(OptGetRaw(ctx_, kdmColorMode), 1u) << "entry 1 loaded";
   EXPECT_EQ(OptGetRaw(ctx_, kdmUserPrintMacro), 33u);
   EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), 36u), record_.events.end());
+
+  // Action 310: the list follows the user print macro, whose entry is loaded
+  // while the user settings are on.
+  OptSetRaw(ctx_, kdmUserPrintMacro, 34);
+  OptSetRaw(ctx_, kdmUseUserMacro, 1);
+  OptSetRaw(ctx_, kdmColorMode, 9);
+  CtxUcfAction(ctx_, 310);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(OptGetRaw(ctx_, kdmColorMode), 2u) << "entry 2 loaded";
 }
 
 // The save button copies the entry in force (with what the custom-quality
@@ -101,11 +110,12 @@ TEST_F(QualityPagesTest, UserEntrySavedIntoThePicturesEntry) {
   for (int command : {IDCANCEL, IDOK}) {
     SCOPED_TRACE(command);
     std::string error;
-    ASSERT_TRUE(ui::SetScriptText(std::string("type 2455 Brochure\nchoose 2457 6142\n") +
-                                      (command == IDOK ? "ok\n" : "cancel\n"),
-                                  &error))
+    ASSERT_TRUE(ui::SetScriptText(
+        std::string("type 2455 Brochure\nchoose 2457 6142\n") + (command == IDOK ? "ok\n" : "cancel\n"),
+        &error))
         << error;
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(2136, BN_CLICKED), reinterpret_cast<LPARAM>(Control(page, 2136)));
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(2136, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Control(page, 2136)));
     EXPECT_FALSE(ui::ScriptRanDry());
     EXPECT_EQ(Ini(Section(), u"QualityList5Name") == u"Brochure", command == IDOK);
   }
@@ -132,8 +142,10 @@ TEST_F(QualityPagesTest, ProfileListFollowsItsEntries) {
   SetIni(lang, u"CmmMax", u"16");
   SetIni(lang, u"CmmCount", u"3");
   for (int n = 0; n < 3; ++n) {
-    const std::u16string section = u"ColorMatching" + std::u16string(1, static_cast<char16_t>(u'0' + n)) + lang;
-    SetIni(section, u"kdmColorMatchingMode", u"Profile " + std::u16string(1, static_cast<char16_t>(u'A' + n)));
+    const std::u16string section =
+        u"ColorMatching" + std::u16string(1, static_cast<char16_t>(u'0' + n)) + lang;
+    SetIni(section, u"kdmColorMatchingMode",
+           u"Profile " + std::u16string(1, static_cast<char16_t>(u'A' + n)));
     SetIni(section, u"wdmColorProfilePath", u"C:\\Profiles\\vivid.kcm");
   }
   HWND page = Open(4010);

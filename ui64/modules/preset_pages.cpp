@@ -78,10 +78,6 @@ constexpr int kSlots = kUcfPresetSlots;
 constexpr int kTextChars = 1025;
 constexpr DWORD kChangeSaveAndOk = 0x800000;
 constexpr DWORD kChangeSettingChanged = 0x10000000;
-// What the preset-editing sheet's OK offers: save as a new preset, overwrite
-// the one in force, or both.
-constexpr DWORD kChangeSaveAsNew = 0x80000000u;
-constexpr DWORD kChangeOverwrite = 0x40000000u;
 
 // Preset strings.
 constexpr WORD kStrCopyOf = 564;
@@ -297,15 +293,15 @@ void RecheckWatermark(DriverContext* ctx) {
 void ChangePreset(DriverContext* ctx, DialogDesc* page) {
   const int count = ListGetPresetCount(ctx);
   const int slot = CurrentSlot(ctx);
-  DWORD offer = kChangeSaveAsNew;
+  DWORD offer = kChangePresetSaveAsNew;
   if (slot >= 0 && ListIsPresetWritable(ctx, slot))
-    offer = count < kSlots ? kChangeSaveAsNew | kChangeOverwrite : kChangeOverwrite;
+    offer = count < kSlots ? kChangePresetSaveAsNew | kChangePresetOverwrite : kChangePresetOverwrite;
   OptRaiseChangeFlags(ctx, offer);
   if (OptGet(ctx, opt::kdmPresetNo) == kNoPreset)
     if (DialogItem* list = PresetListItem(ctx)) DlgRunItemAction(ctx, page, list->node, list->actionKind);
   UcfOpenSubDialog(ctx, kPresetSheetMask, kEditPage, page->window);
   // The sheet's first page takes the offer; a sheet that never opened leaves it.
-  OptClearChangeFlags(ctx, kChangeSaveAsNew | kChangeOverwrite);
+  OptClearChangeFlags(ctx, kChangePresetSaveAsNew | kChangePresetOverwrite);
   if (!ctx->work->sheet.applied) {
     // The settings are those from before the sheet; when the stamp loaded
     // again holds what they held, nothing changed for the preset in force.
