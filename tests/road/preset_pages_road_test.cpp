@@ -98,8 +98,9 @@ TEST_F(PresetRoad, ChangedThroughTheChangeButtonAndSelected) {
 
   // The list's menu: a right click on the list, "Change Settings..."; the
   // sheet it opens (with its save-as-new button) is cancelled and adds
-  // nothing.
-  text = Sheet("menu 20002\nrclick 2001\nshow\ncancel\nok\n");
+  // nothing, and the document sheet's own basic page still takes a change.
+  text = Sheet("menu 20002\nrclick 2001\nshow\ncancel\npage 1\nclick 2027\nok\n");
+  EXPECT_TRUE(Has(text, "changed: KPD_dmOrientation DMORIENT_PORTRAIT -> DMORIENT_LANDSCAPE")) << text;
   const auto menus = LinesWith(text, "popup menu:");
   ASSERT_EQ(menus.size(), 1u) << text;
   EXPECT_NE(menus[0].find("20003;"), std::string::npos) << menus[0];

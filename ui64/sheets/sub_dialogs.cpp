@@ -1,6 +1,8 @@
 #include "ui64/sheets/sub_dialogs.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "common/context/context_seams.h"
 #include "common/context/dialog_lookups.h"
@@ -100,10 +102,19 @@ INT_PTR RunNestedSheet(DriverContext* ctx, const DialogDesc& dialog, WORD mask, 
   if (!pages) return -1;
   UINT used = 0;
   UINT start = 0;
+  // The pages of the nested sheet may be pages of the sheet that opened it
+  // too (the preset-editing pages are): their windows there are put back
+  // when the nested sheet ends, so those pages go on working.
+  std::vector<std::pair<DialogDesc*, std::vector<HWND>>> outer;
   for (WORD i = 0; i < count; ++i) {
     DialogDesc& d = table->records[i];
     if (!(d.flags & pageMask)) continue;
     if ((d.flags & kDialogQualitySheetPage) && d.ruleNode && OptIsOptionDisabled(ctx, d.ruleNode)) continue;
+    if (d.window) {
+      std::vector<HWND> windows{d.window};
+      for (SHORT k = 0; d.items && k < d.itemCount; ++k) windows.push_back(d.items[k].window);
+      outer.emplace_back(&d, std::move(windows));
+    }
     d.window = nullptr;
     for (SHORT k = 0; d.items && k < d.itemCount; ++k) d.items[k].window = nullptr;
     if (d.id == dialog.id) start = used;
@@ -133,6 +144,12 @@ INT_PTR RunNestedSheet(DriverContext* ctx, const DialogDesc& dialog, WORD mask, 
   header.ppsp = reinterpret_cast<LPCPROPSHEETPAGEW>(pages);
   const INT_PTR result = used ? PropertySheetW(&header) : -1;
   SysFree(pages);
+  for (auto& [d, windows] : outer) {
+    if (!IsWindow(windows[0])) continue;
+    d->window = windows[0];
+    for (SHORT k = 0; d->items && k < d->itemCount && static_cast<size_t>(k) + 1 < windows.size(); ++k)
+      d->items[k].window = windows[static_cast<size_t>(k) + 1];
+  }
   return result;
 }
 
