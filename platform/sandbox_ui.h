@@ -52,6 +52,8 @@ KELP_SANDBOX_API bool ScriptRanDry();
 //   answer BUTTON     the next message box is answered with BUTTON (a number
 //                     or ok, cancel, yes, no, retry, ignore, abort)
 //   file PATH         the next file dialog is answered with PATH; "file cancel" cancels it
+//   menu ID           the next popup menu is answered by choosing its entry
+//                     with command ID ("menu none" dismisses it)
 // False (and the line's error in `error`) when a line cannot be read.
 KELP_SANDBOX_API bool SetScriptText(const std::string& text, std::string* error);
 // Called by the script's "show" step with the active window (none: nothing).
@@ -185,6 +187,24 @@ struct FileDialogRecord {
 // and accepted with OK), or cancelled when `path` is empty.
 KELP_SANDBOX_API void AnswerFileDialog(const std::u16string& path);
 KELP_SANDBOX_API std::vector<FileDialogRecord> FileDialogs();
+
+// Popup menus: the entries of each menu tracked (a popup's entries follow
+// it one level deeper) and the command chosen (0: dismissed, or the answer
+// named a greyed or missing entry). Without an answer a menu is dismissed.
+struct MenuEntryRecord {
+  UINT id = 0;
+  std::u16string text;
+  bool grayed = false;
+  int depth = 0;
+};
+struct PopupMenuRecord {
+  HWND owner = nullptr;
+  int x = 0, y = 0;  // screen
+  std::vector<MenuEntryRecord> entries;
+  UINT chosen = 0;
+};
+KELP_SANDBOX_API void AnswerPopupMenu(int command);
+KELP_SANDBOX_API std::vector<PopupMenuRecord> PopupMenus();
 
 struct HelpRecord {
   HWND window = nullptr;

@@ -403,6 +403,8 @@ def control_text(dialog, item, choice_names, labelled):
     words = symbol_words(symbol)
     if "BORDER" in symbol or any(w.startswith("BORDER") for w in words):
         return ("", "")
+    if cid in MARGIN_MARKS:
+        return ("", "")
     en, ja = phrase([re.sub(r"\d+$", "", w) or w for w in words])
     if kind in LABEL_KINDS and labelled and en:
         en, ja = en + ":", ja + "："
@@ -467,6 +469,8 @@ def height_of(item):
         return 14
     if kind == 2:
         return 72 if "PREVIEW" in symbol else 26
+    if kind == 47 and symbol.endswith("_USER_TYPE"):
+        return 90  # the user quality entries: a picture and a name each, several shown
     if kind in (42, 47, 49):
         return 40
     if kind == 50:
@@ -581,6 +585,89 @@ def layout(dialog):
     return placed, width, height
 
 
+# ---- the header/footer and margin dialog (1024): its own layout
+# The header and footer settings and the margins stand in three columns; the
+# edge-corner and creep groups, which only some builds offer, lie in a band
+# below them that begins at the marker 3199, with the unit button beside
+# them; the closing buttons and Default are below the band. A build without
+# those functions gathers the band's groups at the marker and moves the
+# buttons up to it (the unit button up beside the "Text Form" row, where its
+# column is free), so the dialog ends where the band began.
+MARGIN_COLUMNS = (
+    [2348, (2645, [2039, 2646, 2647, 2648, 2649, 2650, 2893]), 2651, 2652, 2653, 2654, 2655],
+    [(2603, [2504, 2349, 2358, 2396, 2397, 2506, 2604, 2605, 2606, 2607]),
+     (2510, [2507, 2351, 2352, 2353, 2508, 2354, 2355, 2356, 2509])],
+    [2656, 2657, 2658, 2659, 2660, None, 2661, 2662, 2663, 2664, 2665],
+)
+MARGIN_MARKS = {3199}  # the marker of the band: a line without text
+MARGIN_BAND = ([(3181, [3209, 3182, 3183, 3184, 3194, 3195])], [2505],
+               [(3185, [3198, 3186, 3187, 3188, 3189, 3190, 3191, 3192, 3193])])
+
+
+def margin_layout(dialog):
+    by_id = {it[0]: it for it in dialog["items"]}
+    placed = []
+
+    def group(head, members, x, y):
+        """A group box with its members' rows; the y below it."""
+        rows = rows_of([by_id[m] for m in members])
+        h = sum(row_height(r) + GAP for r in rows) + 12
+        placed.append((by_id[head], x, y, COL, h))
+        yy = y + 10
+        for row in rows:
+            place_row(placed, row, x + 5, yy, COL - 10, row_height(row))
+            yy += row_height(row) + GAP
+        return y + h + 2
+
+    def column(entries, x, y):
+        """A column's groups and rows (labels paired with their fields as
+        rows_of pairs them) from y down; the y below them."""
+        out_y = y
+        plain = []
+
+        def flush(yy):
+            for row in rows_of(plain):
+                place_row(placed, row, x, yy, COL, row_height(row))
+                yy += row_height(row) + GAP
+            plain.clear()
+            return yy
+
+        for entry in entries:
+            if isinstance(entry, tuple):
+                out_y = group(entry[0], entry[1], x, flush(out_y))
+            else:
+                plain.append(by_id[entry])
+        return flush(out_y)
+
+    def height_of_rows(ids):
+        return sum(row_height(r) + GAP for r in rows_of([by_id[i] for i in ids]))
+
+    x = [MARGIN + n * (COL + MARGIN) for n in range(3)]
+    bottoms = [column(MARGIN_COLUMNS[0], x[0], MARGIN), column(MARGIN_COLUMNS[1], x[1], MARGIN)]
+    # The third column: its first rows at the top, the rows after the gap
+    # ending where the tallest other column ends.
+    third = MARGIN_COLUMNS[2]
+    gap = third.index(None)
+    column(third[:gap], x[2], MARGIN)
+    # ... so that the unit button, moved up beside the last of them, has its
+    # column free.
+    tail = third[gap + 1:]
+    tail_top = max(max(bottoms) + GAP - height_of_rows(tail[:-2]), MARGIN)
+    top_of_band = column(third[gap + 1:], x[2], tail_top) + 4
+    placed.append((by_id[3199], x[0], top_of_band, 3 * COL + 2 * MARGIN, 2))
+    band_bottom = top_of_band + 4
+    for n, entries in enumerate(MARGIN_BAND):
+        band_bottom = max(band_bottom, column(entries, x[n], top_of_band + 4))
+    width = MARGIN + 3 * (COL + MARGIN)
+    by = band_bottom + 2
+    placed.append((by_id[2357], MARGIN, by, 70, 14))
+    bx = width - MARGIN - 3 * 54 + 4
+    for cid in (1, 2, 9):
+        placed.append((by_id[cid], bx, by, 50, 14))
+        bx += 54
+    return placed, width, by + 14 + MARGIN
+
+
 def place_row(placed, row, x, y, width, height):
     kinds = [it[2] for it in row]
     if kinds[0] in LABEL_KINDS and len(row) >= 2:
@@ -620,7 +707,7 @@ def write_dialogs(lang, dialogs, choice_names):
     li = 1 if ja else 0
     out = [f"// Dialog templates of the {'Japanese' if ja else 'English'} library (made by make_resources.py).", ""]
     for d in dialogs:
-        placed, width, height = layout(d)
+        placed, width, height = margin_layout(d) if d["id"] == 1024 else layout(d)
         page = d["flags"] & 0x33
         caption = CAPTIONS.get(d["id"], ("", ""))[li]
         style = "DS_SETFONT | DS_3DLOOK | WS_CHILD | WS_DISABLED | WS_CAPTION" if page else \
@@ -652,6 +739,27 @@ def write_dialogs(lang, dialogs, choice_names):
             out.append(f'    CONTROL "{rc_text(text)}", {cid}, "{cls}", {style} | WS_VISIBLE, {x}, {y}, {w}, {h}  // {symbol}')
         out.append("END")
         out.append("")
+    return "\n".join(out)
+
+
+# Menus: id -> (popup title, [(command id, English, Japanese)]).
+MENUS = {
+    # The preset list's shortcut menu (right click on the list of the preset
+    # page): the maintenance dialog and the preset-editing sheet, in the order
+    # of the buttons that grey them.
+    20001: (("Preset", "プリセット"), [(20003, "&Manage Presets...", "プリセットの管理(&M)..."),
+                                     (20002, "&Change Settings...", "設定の変更(&C)...")]),
+}
+
+
+def write_menus(lang):
+    li = 1 if lang == "jp" else 0
+    out = []
+    for mid, (title, entries) in sorted(MENUS.items()):
+        out += [f"{mid} MENU", "BEGIN", f'    POPUP "{rc_text(title[li])}"', "    BEGIN"]
+        for cid, en, ja in entries:
+            out.append(f'        MENUITEM "{rc_text((en, ja)[li])}", {cid}')
+        out += ["    END", "END"]
     return "\n".join(out)
 
 
@@ -699,6 +807,36 @@ def rect(px, x0, y0, x1, y1, c, fill=None):
 PALETTE = [KEY, (0, 0, 0), (255, 255, 255), (128, 128, 128), (192, 192, 192), (64, 64, 64),
            (0, 102, 204), (230, 230, 230), (255, 204, 0), (204, 0, 0), (0, 153, 0)]
 K, BLACK, WHITE, GREY, SILVER, DARK, BLUE, LIGHT, YELLOW, RED, GREEN = range(11)
+# The user-entry pictures' palette: the common one and three colours more.
+ENTRY_PALETTE = PALETTE + [(128, 0, 128), (0, 128, 128), (255, 128, 0)]
+PURPLE, TEAL, ORANGE = range(11, 14)
+
+# Digits of 3 x 5 pixels, rows from the top.
+DIGITS = {1: ("010", "110", "010", "010", "111"), 2: ("111", "001", "111", "100", "111"),
+          3: ("111", "001", "111", "001", "111"), 4: ("101", "101", "111", "001", "001"),
+          5: ("111", "100", "111", "001", "111"), 6: ("111", "100", "111", "101", "111"),
+          7: ("111", "001", "010", "010", "010"), 8: ("111", "101", "111", "101", "111")}
+USER_ENTRY_COLOURS = (BLUE, GREEN, RED, YELLOW, PURPLE, TEAL, ORANGE, DARK)
+
+
+def user_entry(n, greyed):
+    """The picture of user quality entry n (0-7): a page with a band of the
+    entry's colour and its number; greyed in greys."""
+    # On white: the lists draw the picture as it is, without a key colour.
+    px = canvas(24, 24, WHITE)
+    rect(px, 4, 1, 20, 23, GREY if greyed else BLACK, LIGHT if greyed else WHITE)
+    band = SILVER if greyed else USER_ENTRY_COLOURS[n]
+    for y in range(3, 8):
+        for x in range(6, 18):
+            px[y][x] = band
+    ink = GREY if greyed else BLACK
+    for y, row in enumerate(DIGITS[n + 1]):
+        for x, bit in enumerate(row):
+            if bit == "1":
+                for dy in range(2):
+                    for dx in range(2):
+                        px[10 + 2 * y + dy][9 + 2 * x + dx] = ink
+    return px
 
 
 def machine():
@@ -835,6 +973,11 @@ def write_pictures():
         221: ("face_down", arrow("down")),
         222: ("face_right", arrow("right")),
     }
+    # The user quality entries of the print-quality page and the save dialog
+    # (6137 + n, greyed 6152 + n).
+    for n in range(8):
+        ui[6137 + n] = (f"user_entry_{n + 1}", user_entry(n, False))
+        ui[6152 + n] = (f"user_entry_{n + 1}_grey", user_entry(n, True))
     neutral = {
         6229: ("option_finisher", tray(SILVER)),
         7005: ("refused", refused()),
@@ -850,8 +993,9 @@ def write_pictures():
     })
     for group in (ui, neutral):
         for pid, (name, px) in group.items():
+            palette = ENTRY_PALETTE if name.startswith("user_entry_") else PALETTE
             with open(os.path.join(res, name + ".bmp"), "wb") as f:
-                f.write(bmp8(len(px[0]), len(px), px, PALETTE))
+                f.write(bmp8(len(px[0]), len(px), px, palette))
     with open(os.path.join(res, "hand.cur"), "wb") as f:
         f.write(cursor_file((7, 2), hand(False)))
     with open(os.path.join(res, "hand_pressed.cur"), "wb") as f:
@@ -906,9 +1050,10 @@ def main():
         with open(os.path.join(HERE, f"strings_{lang}.rc"), "w", encoding="utf-8") as f:
             f.write(write_strings(lang, names))
         name = f"KC52R1{lang.upper()}"
-        lines = [f"// The {desc}: dialog templates, strings, cursors, an icon and pictures.",
+        lines = [f"// The {desc}: dialog templates, strings, menus, cursors, an icon and pictures.",
                  "#pragma code_page(65001)", '#include "controls.h"', "", f"LANGUAGE {lang_id}", "",
                  f'#include "dialogs_{lang}.rc"', f'#include "strings_{lang}.rc"', "",
+                 write_menus(lang), "",
                  '8000 CURSOR "res/hand.cur"', '8001 CURSOR "res/hand_pressed.cur"', '1 ICON "res/printer.ico"']
         for pid, (pname, _) in sorted(ui.items()):
             lines.append(f'{pid} BITMAP "res/{pname}.bmp"')

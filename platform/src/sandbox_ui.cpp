@@ -27,6 +27,8 @@ std::deque<int> g_box_answers;
 std::vector<MessageBoxRecord> g_boxes;
 std::deque<std::u16string> g_file_answers;
 std::vector<FileDialogRecord> g_files;
+std::deque<int> g_menu_answers;
+std::vector<PopupMenuRecord> g_menus;
 std::vector<HelpRecord> g_help;
 int g_beeps = 0;
 bool g_trace = false;
@@ -289,6 +291,19 @@ void RecordFileDialog(const FileDialogRecord& r) {
   g_files.push_back(r);
 }
 
+bool TakeMenuAnswer(int& command) {
+  std::lock_guard<std::mutex> lock(g_m);
+  if (g_menu_answers.empty()) return false;
+  command = g_menu_answers.front();
+  g_menu_answers.pop_front();
+  return true;
+}
+
+void RecordPopupMenu(const PopupMenuRecord& r) {
+  std::lock_guard<std::mutex> lock(g_m);
+  g_menus.push_back(r);
+}
+
 }  // namespace kelpwin::user
 
 namespace kelp::sandbox::ui {
@@ -321,6 +336,8 @@ void Reset() {
   user::g_boxes.clear();
   user::g_file_answers.clear();
   user::g_files.clear();
+  user::g_menu_answers.clear();
+  user::g_menus.clear();
   user::g_help.clear();
   user::g_beeps = 0;
   user::g_trace = false;
@@ -454,6 +471,9 @@ bool SetScriptText(const std::string& text, std::string* error) {
     } else if (cmd == "answer" && w.size() > 1 && ButtonOf(w[1])) {
       int button = ButtonOf(w[1]);
       steps.push_back([button] { AnswerMessageBoxes({button}); });
+    } else if (cmd == "menu" && w.size() > 1 && (w[1] == "none" || number_at(1, &a))) {
+      const int command = w[1] == "none" ? 0 : static_cast<int>(a);
+      steps.push_back([command] { AnswerPopupMenu(command); });
     } else if (cmd == "file" && w.size() > 1) {
       std::u16string path =
           w[1] == "cancel" ? std::u16string() : FromUtf8(w.size() > 2 ? w[1] + " " + w[2] : w[1]);
@@ -725,6 +745,16 @@ void AnswerFileDialog(const std::u16string& path) {
 std::vector<FileDialogRecord> FileDialogs() {
   std::lock_guard<std::mutex> lock(user::g_m);
   return user::g_files;
+}
+
+void AnswerPopupMenu(int command) {
+  std::lock_guard<std::mutex> lock(user::g_m);
+  user::g_menu_answers.push_back(command);
+}
+
+std::vector<PopupMenuRecord> PopupMenus() {
+  std::lock_guard<std::mutex> lock(user::g_m);
+  return user::g_menus;
 }
 
 std::vector<HelpRecord> HelpCalls() {

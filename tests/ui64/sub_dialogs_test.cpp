@@ -21,6 +21,7 @@
 #include "common/tables/option_ids.h"
 #include "common/valuemap/option_choices.h"
 #include "tests/ui64/sheet_page_fixture.h"
+#include "ui64/modules/module_dialogs.h"
 #include "ui64/sheets/sub_dialogs.h"
 #include "ui64/sheets/value_change.h"
 
@@ -254,6 +255,40 @@ TEST_F(SubDialogTest, UnknownDialogAndTheOtherOpeners) {
   ASSERT_EQ(ui::MessageBoxes().size(), boxes + 1);
   EXPECT_NE(ui::MessageBoxes().back().text.find(u"installed options"), std::u16string::npos);
   EXPECT_EQ(ui::MessageBoxes().back().caption, u"P1");
+}
+
+// The modules hear of a closed sub-dialog (34 cancelled, 35 confirmed) with
+// the record of the page that opened it, from the sheets' launcher and from
+// a module's own opener alike.
+TEST_F(SubDialogTest, ModulesHearOfTheOpeningPage) {
+  HWND page = Open(4010);
+  ASSERT_NE(page, nullptr);
+  std::vector<std::pair<DWORD, WORD>> heard;
+  record_.onEvent = [&](DriverContext*, DWORD event, void* params) {
+    if ((event == kEventSubDialogCancelled || event == kEventSubDialogConfirmed) && params) {
+      const DialogDesc* parent = static_cast<UcfParentDialogEvent*>(params)->parent;
+      heard.emplace_back(event, parent ? parent->id : 0);
+    }
+    return 0;
+  };
+  for (bool launcher : {true, false}) {
+    SCOPED_TRACE(launcher);
+    if (!launcher) DlgPageJoinsInUse().openSubDialog = nullptr;
+    for (int command : {IDCANCEL, IDOK}) {
+      heard.clear();
+      HWND dialog = nullptr;
+      ui::SetScript({[&] { dialog = ui::ActiveWindow(); },
+                     [&] { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0); }});
+      if (launcher)
+        DlgOpenSubDialog(ctx_, kSubDialogMask, 1013, page);
+      else
+        UcfRunSubDialog(ctx_, 1013, page);
+      ui::SetScript({});
+      ASSERT_FALSE(heard.empty());
+      EXPECT_EQ(heard.front().first, command == IDOK ? kEventSubDialogConfirmed : kEventSubDialogCancelled);
+      for (const auto& [event, id] : heard) EXPECT_EQ(id, 4010) << event;
+    }
+  }
 }
 
 // A page of the custom-quality sheet opens the nested sheet of all its

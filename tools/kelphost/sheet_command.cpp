@@ -335,6 +335,12 @@ int RunSheet(const Options& opt) {
                   static_cast<unsigned long>(help.ids[i + 1]));
     std::printf("\n");
   }
+  for (const ui::PopupMenuRecord& menu : ui::PopupMenus()) {
+    std::printf("popup menu:");
+    for (const ui::MenuEntryRecord& e : menu.entries)
+      std::printf(" \"%s\" %u%s;", Narrow(e.text).c_str(), e.id, e.grayed ? " greyed" : "");
+    std::printf(" chosen %u\n", menu.chosen);
+  }
   if (ui::ScriptRanDry()) std::printf("the script ended with the sheet open: it was cancelled\n");
   ui::SetShowHook(nullptr);
   ui::Reset();
