@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <string>
 
+#include "common/description/desc_lookups.h"
 #include "common/lists/list_keys.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
+#include "common/tables/symbol_tables.h"
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "platform/sandbox.h"
@@ -235,7 +237,9 @@ TEST_F(ControlFamiliesTest, NumericFieldArrowsAndFilter) {
 
 // The tray picture: the pointer over a paper tray's area shows that tray's
 // name at the area's corner, a click picks the tray in the paper-source
-// combo; beside a greyed combo the area does nothing.
+// combo; beside a greyed combo the area does nothing. The areas lie on the
+// machine picture (108 x 91), which the control shows at its own size: they
+// scale with it.
 TEST_F(ControlFamiliesTest, TrayPictureHotAreas) {
   HWND page = Open(1002);
   HWND picture = Control(page, 2067);
@@ -246,8 +250,21 @@ TEST_F(ControlFamiliesTest, TrayPictureHotAreas) {
   OptSet(ctx_, dmDefaultSource, 9007);
   RECT w{};
   GetWindowRect(picture, &w);
-  // The first tray's area: left 18, top 40, right 90 of the picture.
-  const POINT onTray1{30, 41};
+  const LONG width = w.right - w.left, height = w.bottom - w.top;
+  ASSERT_NE(width, 108) << "the picture is shown at another size than its own";
+  auto x = [&](LONG v) { return static_cast<int>(v * width / 108); };
+  auto y = [&](LONG v) { return static_cast<int>(v * height / 91); };
+  // The first tray's area: left 18, top 40, right 90, bottom 48 of the
+  // picture; the second tray's below it (49 to 57).
+  const struct {
+    POINT at;
+    WORD tray;
+  } areas[] = {{{x(54), y(44)}, 9001}, {{x(54), y(53)}, 9003}, {{x(4), y(4)}, 0}, {{x(54), y(88)}, 0}};
+  for (const auto& a : areas) {
+    ui::MouseMove(picture, a.at.x, a.at.y);
+    EXPECT_EQ(item->tipText, a.tray) << a.at.x << "," << a.at.y;
+  }
+  const POINT onTray1 = areas[0].at;
   ui::MouseMove(picture, onTray1.x, onTray1.y);
   EXPECT_EQ(item->tipText, 9001) << "the area's value names the tray";
   HWND tip = InfoTipWindow();
@@ -257,8 +274,8 @@ TEST_F(ControlFamiliesTest, TrayPictureHotAreas) {
   EXPECT_EQ(std::u16string(text), ValueName(9001));
   RECT t{};
   GetWindowRect(tip, &t);
-  EXPECT_EQ(t.left, w.left + 90) << "the area's right edge";
-  EXPECT_EQ(t.top, w.top + 40) << "the area's top";
+  EXPECT_EQ(t.left, w.left + x(90)) << "the area's right edge, scaled";
+  EXPECT_EQ(t.top, w.top + y(40)) << "the area's top, scaled";
   ui::MouseMove(picture, 2, 2);
   EXPECT_EQ(item->tipText, 0) << "off the areas";
 
@@ -454,6 +471,30 @@ TEST_F(ControlFamiliesTest, PresetListAppliesAPreset) {
   for (const char16_t* name : {u"Standard", u"Travel"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end())
         << "each cell draws its preset's name";
+
+  // A cell's picture shows its preset as the list's action rule brings it
+  // into line: with the colour node's rule (a monochrome machine prints black
+  // and white) the picture is drawn in black and white, and the settings
+  // are the user's again afterwards.
+  DialogItem* cells = Item(1001, 2001);
+  cells->node = OptGetDescNode(ctx_, TblOptionSymbol(dmColor));
+  ASSERT_NE(cells->node, nullptr);
+  OptSetRaw(ctx_, kdmMachineTypeColor, 0);
+  constexpr UINT64 kMonochrome = 1, kColour = 2;  // the device mode's dmColor
+  const UINT64 colour = OptGetRaw(ctx_, dmColor);
+  ASSERT_EQ(colour, kColour);
+  std::vector<UINT64> drawnIn;
+  record_.onEvent = [&](DriverContext* ctx, DWORD event, void*) {
+    if (event == kEventPicturePartLevel) drawnIn.push_back(OptGetRaw(ctx, dmColor));
+    return 0;
+  };
+  InvalidateRect(list, nullptr, TRUE);
+  ui::Pump();
+  record_.onEvent = nullptr;
+  ASSERT_FALSE(drawnIn.empty()) << "the cells' pictures were drawn";
+  for (UINT64 c : drawnIn) EXPECT_EQ(c, kMonochrome);
+  EXPECT_EQ(OptGetRaw(ctx_, dmColor), colour) << "the user's colour mode stays";
+  OptSetRaw(ctx_, kdmMachineTypeColor, 1);
 }
 
 // The option check list toggles the selected row's option on a space; a

@@ -23,6 +23,16 @@ int CtlActivateNextValue(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
 // caller's DC and rectangle.
 void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HDC dc, const RECT* rect);
 
+// The hot areas of a picture or icon: each value the item shows that the
+// rules neither disable nor lock has its area where the picture table
+// places that value's picture (on the base picture of the composition,
+// scaled to the control, when one of the values is a base picture). The
+// index in the picture table of the area under `at` (client coordinates of
+// a control of `client` size); the last value's area wins. 0 when none is
+// hit (the table's row 0 counts as no area). `hasAreas` (may be null) tells
+// whether the item's values have any area at all.
+int CtlPictureAreaAt(DriverContext* ctx, const DialogItem* item, POINT at, SIZE client, bool* hasAreas);
+
 // The block of event 29: a module may draw its overlay on a picture whose
 // control id is 0.
 struct CtlPictureOverlayEvent {

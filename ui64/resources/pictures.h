@@ -12,6 +12,10 @@ int UiResPictureLibrary(LONG pictureId);
 // library or for an id of no library.
 HBITMAP UiResLoadBitmap(DriverContext* ctx, LONG pictureId);
 
+// Whether the display is a palette device: one that cannot show the colour
+// RGB(0x33, 0x33, 0xFF) exactly. Asked once per process.
+bool UiResIsPaletteDisplay();
+
 // The six settings of the preview's colour adjustment; 50 is neutral.
 struct ColourAdjust {
   LONG lightness, contrast, colourfulness, red, green, blue;
