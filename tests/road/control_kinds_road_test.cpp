@@ -326,11 +326,13 @@ TEST_F(ControlKindsRoad, FixtureTrackbar) {
 
 // The plain list picks a paper source, the icon steps the colour mode, and
 // the two-line button opens the front cover's dialog by its rules, where
-// the cover's tray is chosen.
+// the cover's tray is chosen (the cover switched on first, on its page).
 TEST_F(ControlKindsRoad, FixtureListIconAndTwoLineButton) {
-  const std::string text =
-      Sheet("page 5\nchoose 4104 9003\ntab 4101 1\nclick 4103\ntab 4101 2\nclick 4106\npick 2440 1\nok\nok\n",
-            "--item-fixture");
+  const std::string text = Sheet(
+      "page 4\nclick 2071\npage 5\nchoose 4104 9003\ntab 4101 1\nclick 4103\ntab 4101 2\nclick 4106\nshow\n"
+      "pick 2440 1\nok\nok\n",
+      "--item-fixture");
+  EXPECT_NE(Shown(text, "#2440"), "") << "the front cover's dialog\n" << text;
   const std::vector<std::string> changed = Changed(text);
   EXPECT_TRUE(Has(changed, "changed: KPD_dmDefaultSource DMBIN_AUTO -> DMBIN_TRAY2")) << text;
   EXPECT_TRUE(Has(changed, "changed: KPD_dmColor DMCOLOR_COLOR -> DMCOLOR_MONOCHROME")) << text;
@@ -393,18 +395,23 @@ TEST_F(ControlKindsRoad, SpinsStepTheirFields) {
 
 // The hidden functions: with the preview tool registered, a Ctrl+Shift
 // right double click on the version text of the version dialog (the Basic
-// page's "About...") opens the check list of the hidden functions; a row
-// picked and toggled with the space bar is stored when the sheet closes.
+// page's "About...") opens the check list of the hidden functions. A click
+// on a row toggles its option (the default device font and the one-bit
+// surface on), the space bar the selected row's (the surface off again);
+// what the list holds is stored when the sheet closes. Without the preview
+// tool the double click opens nothing.
 TEST_F(ControlKindsRoad, OptionCheckListToggled) {
   int status = -1;
   const std::string on = kelptest::RunHost(root_, "companion preview on", &status);
   ASSERT_EQ(status, 0) << on;
-  const std::string text =
-      Sheet("page 1\nclick 3017\nrdblclick 2361 ctrl shift\npick 2817 4\nkey space\nshow\nok\nok\nok\n");
+  const std::string text = Sheet(
+      "page 1\nclick 3017\nrdblclick 2361 ctrl shift\npick 2817 4\npick 2817 30\nkey "
+      "space\nshow\nok\nok\nok\n");
   kelptest::RunHost(root_, "companion preview off", &status);
   EXPECT_NE(text.find("#2817"), std::string::npos) << "the hidden functions were shown\n" << text;
-  EXPECT_TRUE(Has(Changed(text), "changed: KPD_kdmHiddenFunc4 0 -> 1")) << text;
-  // Without the preview tool the double click opens nothing.
+  const std::vector<std::string> changed = Changed(text);
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmHiddenFunc4 0 -> 1")) << text;
+  EXPECT_EQ(Line(changed, "KPD_kdmHiddenFunc30"), "") << text;
   const std::string without = Sheet("page 1\nclick 3017\nrdblclick 2361 ctrl shift\nshow\nok\nok\n");
   EXPECT_EQ(without.find("#2817"), std::string::npos) << without;
 }

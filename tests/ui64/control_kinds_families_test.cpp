@@ -497,24 +497,33 @@ TEST_F(ControlFamiliesTest, PresetListAppliesAPreset) {
   OptSetRaw(ctx_, kdmMachineTypeColor, 1);
 }
 
-// The option check list toggles the selected row's option on a space; a
-// greyed list changes nothing.
+// The option check list: one row per hidden function (the description's
+// values, in the order of the list's options); the space bar toggles the
+// selected row's option, a click the row clicked; a greyed list changes
+// nothing.
 TEST_F(ControlFamiliesTest, OptionCheckListToggles) {
   HWND page = Open(1065);
   ASSERT_NE(page, nullptr);
   HWND list = Control(page, 2817);
   DialogItem* item = Item(1065, 2817);
-  const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  if (rows <= 0) GTEST_SKIP() << "the description offers no hidden functions";
+  ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 64);
   const auto* options = static_cast<const WORD*>(item->auxList);
-  SendMessageW(list, LB_SETCURSEL, 0, 0);
-  const UINT64 before = OptGet(ctx_, options[0]);
-  SendMessageW(list, WM_CHAR, u' ', 0);
-  EXPECT_EQ(OptGet(ctx_, options[0]), before ? 0u : 1u);
+  ASSERT_EQ(options[4], kdmHiddenFunc4);
+  EXPECT_EQ(ValueName(static_cast<WORD>(SendMessageW(list, LB_GETITEMDATA, 4, 0))), u"Default device font");
+  SetFocus(list);
+  SendMessageW(list, LB_SETCURSEL, 4, 0);
+  const UINT64 before = OptGet(ctx_, kdmHiddenFunc4);
+  ui::Key(VK_SPACE);
+  EXPECT_EQ(OptGet(ctx_, kdmHiddenFunc4), before ? 0u : 1u);
   item->state = 1 << kItemEnableStateShift;
-  SendMessageW(list, WM_CHAR, u' ', 0);
-  EXPECT_EQ(OptGet(ctx_, options[0]), before ? 0u : 1u) << "greyed: nothing";
+  ui::Key(VK_SPACE);
+  EXPECT_EQ(OptGet(ctx_, kdmHiddenFunc4), before ? 0u : 1u) << "greyed: nothing";
   item->state = 0;
+  const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+  SendMessageW(list, LB_SETTOPINDEX, 0, 0);
+  ui::ClickAt(list, 40, static_cast<int>(height + height / 2));
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(OptGet(ctx_, options[1]), 1u) << "the row clicked";
 }
 
 // The settings tree (the address dialog's; the options page's tree is the
