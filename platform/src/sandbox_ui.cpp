@@ -78,6 +78,32 @@ POINT ToScreen(HWND h, int x, int y) {
   return POINT{o.x + x, o.y + y};
 }
 
+// `times` presses and releases of a mouse button (its down message) at the
+// centre of the window.
+void ClickCentre(HWND window, UINT down, int times) {
+  POINT c = Centre(window);
+  POINT p = ToScreen(window, c.x, c.y);
+  InputMouse(WM_MOUSEMOVE, p);
+  for (int i = 0; i < times; ++i) {
+    InputMouse(down, p);
+    InputMouse(down + 1, p);
+  }
+  Done();
+}
+
+// Presses the mouse at (from, y) of the window, moves it to (x, y) and lets
+// go, each after what came before was processed.
+void DragFrom(HWND window, int from, int y, int x) {
+  MouseDown(window, from, y);
+  Then([window, x, y] {
+    if (!IsWindow(window)) return;
+    MouseMove(window, x, y);
+    Then([window, x, y] {
+      if (IsWindow(window)) MouseUp(window, x, y);
+    });
+  });
+}
+
 UINT KeyOf(const std::string& name) {
   static const std::pair<const char*, UINT> kKeys[] = {
       {"tab", VK_TAB},     {"enter", VK_RETURN},   {"return", VK_RETURN}, {"escape", VK_ESCAPE},
@@ -540,14 +566,7 @@ void DragThumb(HWND scrollBar, int x) {
     const int from =
         static_cast<int>(channel.left + (span > 0 ? (channel.right - channel.left) * (pos - low) / span : 0));
     const int y = static_cast<int>((channel.top + channel.bottom) / 2);
-    MouseDown(scrollBar, from, y);
-    Then([scrollBar, x, y] {
-      if (!IsWindow(scrollBar)) return;
-      MouseMove(scrollBar, x, y);
-      Then([scrollBar, x, y] {
-        if (IsWindow(scrollBar)) MouseUp(scrollBar, x, y);
-      });
-    });
+    DragFrom(scrollBar, from, y, x);
     return;
   }
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
@@ -562,14 +581,7 @@ void DragThumb(HWND scrollBar, int x) {
       arrow +
       (span > 0 ? static_cast<int>(static_cast<long>(track - thumb) * (info.nPos - info.nMin) / span) : 0);
   const int from = at + thumb / 2, y = static_cast<int>(size.cy / 2);
-  MouseDown(scrollBar, from, y);
-  Then([scrollBar, x, y] {
-    if (!IsWindow(scrollBar)) return;
-    MouseMove(scrollBar, x, y);
-    Then([scrollBar, x, y] {
-      if (IsWindow(scrollBar)) MouseUp(scrollBar, x, y);
-    });
-  });
+  DragFrom(scrollBar, from, y, x);
 }
 
 void Click(HWND window) {
@@ -577,36 +589,9 @@ void Click(HWND window) {
   ClickAt(window, c.x, c.y);
 }
 
-void DoubleClick(HWND window) {
-  POINT c = Centre(window);
-  POINT p = ToScreen(window, c.x, c.y);
-  InputMouse(WM_MOUSEMOVE, p);
-  InputMouse(WM_LBUTTONDOWN, p);
-  InputMouse(WM_LBUTTONUP, p);
-  InputMouse(WM_LBUTTONDOWN, p);
-  InputMouse(WM_LBUTTONUP, p);
-  Done();
-}
-
-void RightClick(HWND window) {
-  POINT c = Centre(window);
-  POINT p = ToScreen(window, c.x, c.y);
-  InputMouse(WM_MOUSEMOVE, p);
-  InputMouse(WM_RBUTTONDOWN, p);
-  InputMouse(WM_RBUTTONUP, p);
-  Done();
-}
-
-void RightDoubleClick(HWND window) {
-  POINT c = Centre(window);
-  POINT p = ToScreen(window, c.x, c.y);
-  InputMouse(WM_MOUSEMOVE, p);
-  InputMouse(WM_RBUTTONDOWN, p);
-  InputMouse(WM_RBUTTONUP, p);
-  InputMouse(WM_RBUTTONDOWN, p);
-  InputMouse(WM_RBUTTONUP, p);
-  Done();
-}
+void DoubleClick(HWND window) { ClickCentre(window, WM_LBUTTONDOWN, 2); }
+void RightClick(HWND window) { ClickCentre(window, WM_RBUTTONDOWN, 1); }
+void RightDoubleClick(HWND window) { ClickCentre(window, WM_RBUTTONDOWN, 2); }
 
 void Hover(HWND window) {
   POINT c = Centre(window);

@@ -366,30 +366,46 @@ TEST_F(ControlKindsRoad, ScrollBarsOfTheCopyGuardAndDensityDialogs) {
   }
 }
 
-// Every spin the sample's sheet reaches steps its field by one: the copies
-// of the Presets and Basic pages, the scale of the Basic page, and the
-// sheets per separator of the Finishing page.
+// Every spin the sample's sheets reach steps its field: the copies of the
+// Presets and Basic pages, the scale of the Basic page, the sheets between
+// separators of the Finishing page and the custom size's length and width
+// (the Settings page's list of custom sizes). The field beside each shows
+// another value after a click on the spin's up arrow, and the options the
+// document keeps change.
 TEST_F(ControlKindsRoad, SpinsStepTheirFields) {
   const struct {
-    const char* steps;  // the page and what shows the spin
+    const char* open;  // the steps that show the spin
     int spin;
     int field;
-    const char* option;
+    const char* option;  // the document's option, or none for a custom-size entry
+    const char* close;
   } cases[] = {
-      {"page 0\n", 2030, 2029, "KPD_dmCopies"},
-      {"page 1\n", 2060, 2059, "KPD_dmCopies"},
-      {"page 1\nclick 2069\n", 2050, 2049, "KPD_kdmScaleH"},
-      {"page 3\n", 2874, 2873, nullptr},
+      {"page 0\n", 2030, 2029, "KPD_dmCopies", "ok\n"},
+      {"page 1\n", 2060, 2059, "KPD_dmCopies", "ok\n"},
+      {"page 1\nclick 2069\n", 2050, 2049, "KPD_kdmScaleH", "ok\n"},
+      {"page 3\nclick 2871\n", 2874, 2873, "KPD_kdmSeparationSheetCycle", "ok\n"},
+      {"page 7\nclick 2158\n", 2221, 2220, nullptr, "cancel\nok\n"},
+      {"page 7\nclick 2158\n", 2225, 2224, nullptr, "cancel\nok\n"},
+  };
+  // The field's line in the first and in the last "show" of the output.
+  auto lines = [](const std::string& text, const std::string& control) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" " + control + " ") != std::string::npos && line.find('#') != std::string::npos)
+        found.push_back(line);
+    return found;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spin);
-    const std::string spin = std::to_string(c.spin);
-    const std::string text = Sheet(std::string(c.steps) + "clickat " + spin + " 7 3\nshow\nok\n");
+    const std::string spin = std::to_string(c.spin), field = "#" + std::to_string(c.field);
+    const std::string text = Sheet(std::string(c.open) + "show\nclickat " + spin + " 7 3\nshow\n" + c.close);
+    const std::vector<std::string> seen = lines(text, field);
+    ASSERT_EQ(seen.size(), 2u) << text;
+    EXPECT_NE(seen[0], seen[1]) << "the field shows the step";
     if (c.option) {
       EXPECT_NE(Line(Changed(text), c.option), "") << text;
     }
-    const std::string field = Shown(text, "#" + std::to_string(c.field));
-    EXPECT_NE(field, "") << text;
   }
 }
 

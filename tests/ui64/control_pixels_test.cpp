@@ -49,6 +49,15 @@ class ControlPixelsTest : public SheetPageTest {
     }
   };
 
+  // The brightness slider of the colour-balance dialog, from -50 to 50.
+  HWND OpenSlider(DialogItem** item) {
+    HWND page = Open(1038);
+    *item = Item(1038, 2264);
+    HWND slider = page ? Control(page, 2264) : nullptr;
+    if (slider) SendMessageW(slider, SBM_SETRANGE, static_cast<WPARAM>(-50), 50);
+    return slider;
+  }
+
   // The window's client area as `paint` draws it into a white bitmap.
   template <typename Paint>
   Picture Draw(HWND window, Paint paint) {
@@ -75,12 +84,9 @@ class ControlPixelsTest : public SheetPageTest {
 // The slider's two sign buttons carry their minus and plus, the thumb moves
 // with the value, and the track between differs from both.
 TEST_F(ControlPixelsTest, SliderPaintsButtonsTrackAndThumb) {
-  HWND page = Open(1038);
-  ASSERT_NE(page, nullptr);
-  DialogItem* item = Item(1038, 2264);
-  HWND slider = Control(page, 2264);
+  DialogItem* item = nullptr;
+  HWND slider = OpenSlider(&item);
   ASSERT_NE(slider, nullptr);
-  SendMessageW(slider, SBM_SETRANGE, static_cast<WPARAM>(-50), 50);
   const int arrow = GetSystemMetrics(SM_CXHSCROLL);
   auto paintAt = [&](int position) {
     SendMessageW(slider, SBM_SETPOS, static_cast<WPARAM>(position), FALSE);
@@ -120,12 +126,9 @@ TEST_F(ControlPixelsTest, SliderPaintsButtonsTrackAndThumb) {
 // the track from its start at its own size, drawn through the composition;
 // without it the track is one colour there.
 TEST_F(ControlPixelsTest, SliderTrackShowsItsPicture) {
-  HWND page = Open(1038);
-  ASSERT_NE(page, nullptr);
-  DialogItem* item = Item(1038, 2264);
-  HWND slider = Control(page, 2264);
+  DialogItem* item = nullptr;
+  HWND slider = OpenSlider(&item);
   ASSERT_NE(slider, nullptr);
-  SendMessageW(slider, SBM_SETRANGE, static_cast<WPARAM>(-50), 50);
   SendMessageW(slider, SBM_SETPOS, static_cast<WPARAM>(50), FALSE);
   const int arrow = GetSystemMetrics(SM_CXHSCROLL);
   auto paint = [&] { return Draw(slider, [&] { CtlPaintSliderPlain(ctx_, Dialog(1038), item); }); };
