@@ -40,6 +40,11 @@ KELP_SANDBOX_API bool ScriptRanDry();
 //   click ID          click the control ID of the current page or dialog
 //   dblclick ID       double-click it
 //   rclick ID         right-click it
+//   rdblclick ID      double-click it with the right button
+//                     (the four clicks take modifier keys held meanwhile
+//                     after the id: ctrl, shift, alt, as "ctrl shift" or
+//                     "ctrl+shift")
+//   tab ID N          select tab N (from 0) of the tab control ID
 //   type ID TEXT      put TEXT into the field ID as a user types it
 //   pick ID N         choose entry N (from 0) of the combo or list box ID
 //   choose ID DATA    choose the entry of the combo or list box ID whose item
@@ -65,12 +70,13 @@ KELP_SANDBOX_API void MouseMove(HWND window, int x, int y);
 KELP_SANDBOX_API void MouseDown(HWND window, int x, int y, UINT button = MK_LBUTTON);
 KELP_SANDBOX_API void MouseUp(HWND window, int x, int y, UINT button = MK_LBUTTON);
 KELP_SANDBOX_API void Click(HWND window);  // at the centre
-// Presses the thumb of a horizontal scroll bar, moves it to client x (which
-// may lie outside the bar) and lets go.
+// Presses the thumb of a horizontal scroll bar or trackbar, moves it to
+// client x (which may lie outside the bar) and lets go.
 KELP_SANDBOX_API void DragThumb(HWND scrollBar, int x);
 KELP_SANDBOX_API void ClickAt(HWND window, int x, int y);
 KELP_SANDBOX_API void DoubleClick(HWND window);
 KELP_SANDBOX_API void RightClick(HWND window);
+KELP_SANDBOX_API void RightDoubleClick(HWND window);
 KELP_SANDBOX_API void Hover(HWND window);  // moves to the centre and stays
 KELP_SANDBOX_API void KeyDown(UINT vk);
 KELP_SANDBOX_API void KeyUp(UINT vk);

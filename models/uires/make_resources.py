@@ -302,6 +302,75 @@ STRINGS.update({
 STRINGS.update({
     10080: ("The preset could not be saved.", "お気に入りを保存できませんでした。"),
 })
+# The rows of the hidden-functions dialog's check list, one per on/off
+# function (kdmHiddenFunc0-31, kdmHidden2Func0-31; their resource symbols in
+# common/tables/resource_symbols.def say what each does).
+STRINGS.update({
+    13800: ('Function 0', '機能 0'),
+    13801: ('Function 1', '機能 1'),
+    13802: ('Function 2', '機能 2'),
+    13803: ('Function 3', '機能 3'),
+    13804: ('Default device font', '既定のデバイスフォント'),
+    13805: ('Stretched images through the engine', '拡大縮小画像をエンジンで処理'),
+    13806: ('Function 6', '機能 6'),
+    13807: ('Function 7', '機能 7'),
+    13808: ('Function 8', '機能 8'),
+    13809: ('Function 9', '機能 9'),
+    13810: ('Function 10', '機能 10'),
+    13811: ('Function 11', '機能 11'),
+    13812: ('Function 12', '機能 12'),
+    13813: ('Rules after a refused preset', '拒否されたお気に入りの後に規則'),
+    13814: ('Rules after a refused preset (2)', '拒否されたお気に入りの後に規則 (2)'),
+    13815: ('Front function 80', 'フロント機能 80'),
+    13816: ('Paper sizes of the other region', '他の地域の用紙サイズ'),
+    13817: ('Function 17', '機能 17'),
+    13818: ('No output', '出力しない'),
+    13819: ('Function 19', '機能 19'),
+    13820: ('Function 20', '機能 20'),
+    13821: ('Function 21', '機能 21'),
+    13822: ('Function 22', '機能 22'),
+    13823: ('Function 23', '機能 23'),
+    13824: ('Function 24', '機能 24'),
+    13825: ('Function 25', '機能 25'),
+    13826: ('Text as bitmaps', '文字をビットマップで印刷'),
+    13827: ('Function 27', '機能 27'),
+    13828: ('Function 28', '機能 28'),
+    13829: ('Function 29', '機能 29'),
+    13830: ('One-bit device surface', '1ビットのデバイスサーフェス'),
+    13831: ('Function 31', '機能 31'),
+    13832: ('Function 32', '機能 32'),
+    13833: ('Function 33', '機能 33'),
+    13834: ('Function 34', '機能 34'),
+    13835: ('Keep job-merge files', 'ジョブ結合ファイルを保存'),
+    13836: ('Keep document files', '文書ファイルを保存'),
+    13837: ('Disk limit', 'ディスク上限'),
+    13838: ('Function 38', '機能 38'),
+    13839: ('Remove the data folder at install', 'インストール時にデータフォルダーを削除'),
+    13840: ('Function 40', '機能 40'),
+    13841: ('Colour process 2', 'カラー処理 2'),
+    13842: ('Function 42', '機能 42'),
+    13843: ('Path limit of 5,000 curves', 'パスの上限 5000 曲線'),
+    13844: ('Function 44', '機能 44'),
+    13845: ('Function 45', '機能 45'),
+    13846: ('Function 46', '機能 46'),
+    13847: ('Custom pages on standard paper', 'ユーザー定義ページを定形用紙に'),
+    13848: ('Function 48', '機能 48'),
+    13849: ('Function 49', '機能 49'),
+    13850: ('Function 50', '機能 50'),
+    13851: ('Function 51', '機能 51'),
+    13852: ('Function 52', '機能 52'),
+    13853: ('Custom media in settings files', '設定ファイルにユーザー設定用紙'),
+    13854: ('Function 54', '機能 54'),
+    13855: ('Function 55', '機能 55'),
+    13856: ('Paper by its size', '用紙をサイズで指定'),
+    13857: ('Function 57', '機能 57'),
+    13858: ('Function 58', '機能 58'),
+    13859: ('Function 59', '機能 59'),
+    13860: ('Function 60', '機能 60'),
+    13861: ('Function 61', '機能 61'),
+    13862: ('Function 62', '機能 62'),
+    13863: ('Function 63', '機能 63'),
+})
 for i in range(9):
     for base in (29, 813, 50017):
         STRINGS[base + i] = (f"Output tray {i + 1}", f"排紙トレイ {i + 1}")
@@ -957,6 +1026,33 @@ def icon_file():
     return head + image
 
 
+# The tracks of the colour-adjustment sliders (6162-6167, drawn at their
+# own size from the start of each slider's track): what the slider does to
+# the colours from its minimum (left) to its maximum (right), one gradient
+# per band from the top. Each picture has its own palette, index 0 the key.
+TRACK_WIDTH, TRACK_HEIGHT, TRACK_STEPS = 120, 6, 60
+TRACKS = {
+    6162: ("track_brightness", [((32, 32, 32), (255, 255, 255))]),
+    6163: ("track_contrast", [((128, 128, 128), (255, 255, 255)), ((128, 128, 128), (0, 0, 0))]),
+    6164: ("track_saturation", [((150, 150, 150), (255, 102, 0))]),
+    6165: ("track_red", [((0, 255, 255), (255, 0, 0))]),
+    6166: ("track_green", [((255, 0, 255), (0, 255, 0))]),
+    6167: ("track_blue", [((255, 255, 0), (0, 0, 255))]),
+}
+
+
+def track(bands):
+    palette, px = [KEY], canvas(TRACK_WIDTH, TRACK_HEIGHT)
+    for b, (left, right) in enumerate(bands):
+        first = len(palette)
+        palette += [tuple(round(l + (r - l) * i / (TRACK_STEPS - 1)) for l, r in zip(left, right))
+                    for i in range(TRACK_STEPS)]
+        for y in range(TRACK_HEIGHT * b // len(bands), TRACK_HEIGHT * (b + 1) // len(bands)):
+            for x in range(TRACK_WIDTH):
+                px[y][x] = first + x * TRACK_STEPS // TRACK_WIDTH
+    return px, palette
+
+
 def write_pictures():
     res = os.path.join(HERE, "res")
     os.makedirs(res, exist_ok=True)
@@ -996,6 +1092,11 @@ def write_pictures():
             palette = ENTRY_PALETTE if name.startswith("user_entry_") else PALETTE
             with open(os.path.join(res, name + ".bmp"), "wb") as f:
                 f.write(bmp8(len(px[0]), len(px), px, palette))
+    for pid, (name, bands) in TRACKS.items():
+        px, palette = track(bands)
+        with open(os.path.join(res, name + ".bmp"), "wb") as f:
+            f.write(bmp8(len(px[0]), len(px), px, palette))
+        ui[pid] = (name, px)
     with open(os.path.join(res, "hand.cur"), "wb") as f:
         f.write(cursor_file((7, 2), hand(False)))
     with open(os.path.join(res, "hand_pressed.cur"), "wb") as f:

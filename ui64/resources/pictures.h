@@ -75,6 +75,10 @@ size_t UiResKeptPictures(HMODULE library);
 // pictures (the context seam for UiResFree).
 void UiResFreeLibraries(DriverContext* ctx);
 
+// Whether the display is a palette device: one that cannot show the colour
+// RGB(0x33, 0x33, 0xFF) exactly. Asked once per process.
+bool UiResIsPaletteDisplay();
+
 // The six settings of the preview's colour adjustment; 50 is neutral.
 struct ColourAdjust {
   LONG lightness, contrast, colourfulness, red, green, blue;
