@@ -143,19 +143,19 @@ TEST_F(SettingLocksTest, AnEmptyLockKeyCountsAsAbsent) {
 
   OptSetRaw(ctx_, opt::kdmMediaType, 1);
   OptSetRaw(ctx_, opt::kdmLock000InfoBitMedia, 1);
-  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
   EXPECT_EQ(Read(section, u"kdmMediaType", preset), "1");
   EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "2");
 
   OptSetRaw(ctx_, opt::kdmLock000InfoBitMedia, 0);
-  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
   EXPECT_EQ(Read(section, u"kdmMediaType", preset), "2");
   EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "(none)");
 
   // Unlocked with an empty Lock key left behind: the value stays and the
   // empty key goes.
   SysIniWriteString(W(section.c_str()), TEXT("kdmMediaTypeLock"), TEXT(""), W(preset.c_str()));
-  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
   EXPECT_EQ(Read(section, u"kdmMediaType", preset), "2");
   EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "(none)");
 }
