@@ -156,7 +156,7 @@ int CtlPresetListMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
     OptSetRaw(ctx, opt::dmColor, colour);
   }
   // The picture shows the preset as the rules bring it into line.
-  DlgRunItemAction(ctx, dialog, item->node, item->actionKind);
+  CtlRunItemAction(ctx, dialog, item->node, item->actionKind);
   if (d->itemData != 0) {
     HDC dc = d->hDC;
     const bool greyed = CtlIsGreyed(item);

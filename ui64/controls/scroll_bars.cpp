@@ -12,6 +12,7 @@
 #include "ui64/controls/edit_fields.h"
 #include "ui64/resources/pictures.h"
 #include "ui64/resources/preview.h"
+#include "ui64/resources/paint_dc.h"
 #include "ui64/resources/ui_resources.h"
 
 namespace {
@@ -188,12 +189,11 @@ void CtlPaintSlider(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, bo
     SIZE size{};
     if (CtlPictureSize(ctx, steps->trackPicture, &size)) {
       RECT picture{trackStart, client.top, trackStart + size.cx, client.top + size.cy};
-      const HDC slot = CtlPaintDc();
-      CtlSetPaintDc(dc);
+      const HDC slot = DlgSetPaintDC(dc);
       UiResBeginPreview(ctx);
       UiResDrawPreview(ctx, dialog, item, nullptr, &picture, steps->trackPicture, kPictureBase);
       UiResEndPreview(ctx, nullptr, &picture);
-      CtlSetPaintDc(slot);
+      DlgSetPaintDC(slot);
     }
   }
   const COLORREF ink = GetSysColor(CtlIsGreyed(item) ? COLOR_GRAYTEXT : COLOR_MENUTEXT);

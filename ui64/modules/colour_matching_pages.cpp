@@ -22,6 +22,7 @@
 #include "common/valuemap/option_choices.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
+#include "ui64/resources/paint_dc.h"
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/modules/colour_matching_file_dialog.h"
 #include "ui64/modules/module_dialogs.h"
@@ -136,11 +137,10 @@ void DrawEntry(DriverContext* ctx, DialogDesc* page, DialogItem* item, const DRA
   FillRect(d->hDC, &row, GetSysColorBrush(back));
   RECT square = row;
   square.right = square.left + (row.bottom - row.top) + 10;
-  const HDC outer = CtlPaintDc();
-  CtlSetPaintDc(d->hDC);
+  const HDC outer = DlgSetPaintDC(d->hDC);
   UiResDrawPreview(ctx, page, item, d->hwndItem, &square,
                    (disabled ? kEntryPictureGrey : kEntryPicture) + static_cast<LONG>(d->itemID), 0);
-  CtlSetPaintDc(outer);
+  DlgSetPaintDC(outer);
   WCHAR name[kNameChars];
   if (n >= 0)
     EntryName(ctx, n, name);
@@ -168,7 +168,7 @@ void PickEntry(DriverContext* ctx, DialogDesc* page, DialogItem* item) {
   OptSetItemValue(ctx, item, static_cast<UINT64>(data));
   DlgOnValueChange(ctx, page, item, 0, FALSE);
   DlgRunItemAction(ctx, page, item->node, item->actionKind);
-  CtxSendEvent(ctx, kEventQualityEntryChanged, nullptr);
+  CtxSendEvent<kEventQualityEntryChanged>(ctx);
 }
 
 // The user-settings check box, when its check goes against the option: on,
@@ -190,7 +190,7 @@ int UseUserCheck(DriverContext* ctx, DialogDesc* page, DialogItem* item, WPARAM 
       DlgRunItemAction(ctx, page, radio->node, radio->actionKind);
   }
   CtlCommand(ctx, page, item, wp, lp);
-  CtxSendEvent(ctx, kEventQualityEntryChanged, nullptr);
+  CtxSendEvent<kEventQualityEntryChanged>(ctx);
   return 1;
 }
 

@@ -1,6 +1,5 @@
 #include "ui64/resources/pictures.h"
 
-#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -140,19 +139,6 @@ int UiResPictureLibrary(LONG pictureId) {
   for (const PictureRange& r : kRanges)
     if (pictureId >= r.first && pictureId <= r.last) return r.library;
   return -1;
-}
-
-bool UiResIsPaletteDisplay() {
-  // 0 not asked yet, 1 a palette device, 2 none.
-  static std::atomic<int> answer{0};
-  if (answer.load() == 0) {
-    constexpr COLORREF kProbe = RGB(0x33, 0x33, 0xFF);
-    HDC screen = GetDC(nullptr);
-    const bool palette = screen && GetNearestColor(screen, kProbe) != kProbe;
-    if (screen) ReleaseDC(nullptr, screen);
-    answer.store(palette ? 1 : 2);
-  }
-  return answer.load() == 1;
 }
 
 HBITMAP UiResLoadBitmap(DriverContext* ctx, LONG pictureId) {

@@ -10,6 +10,7 @@
 
 #include "platform/win32.h"
 #include "ui64/resources/dib_view.h"
+#include "ui64/resources/shared_palette.h"
 
 struct DriverContext;
 
@@ -74,10 +75,6 @@ size_t UiResKeptPictures(HMODULE library);
 // Frees the context's two resource libraries after forgetting their
 // pictures (the context seam for UiResFree).
 void UiResFreeLibraries(DriverContext* ctx);
-
-// Whether the display is a palette device: one that cannot show the colour
-// RGB(0x33, 0x33, 0xFF) exactly. Asked once per process.
-bool UiResIsPaletteDisplay();
 
 // The six settings of the preview's colour adjustment; 50 is neutral.
 struct ColourAdjust {
