@@ -26,7 +26,8 @@ class FreedSecretWatch {
  public:
   // The secrets as literals: a container of them built for the call would be
   // freed under the watch, its secrets still in it.
-  explicit FreedSecretWatch(std::initializer_list<const char*> secrets) {
+  // `cppHeap` false watches only the global/local heap blocks.
+  explicit FreedSecretWatch(std::initializer_list<const char*> secrets, bool cppHeap = true) {
     for (const char* text : secrets) {
       const std::string s = text;
       patterns_.push_back(s);
@@ -39,9 +40,10 @@ class FreedSecretWatch {
     }
     // No heap use in either: the heap's lock is held, or a free is under way.
     kelp::sandbox::WatchFreedBlocks([this](const void* data, size_t size) { Search(data, size); });
-    WatchFreedHeapBlocks([](const void* data, size_t size,
-                            void* self) { static_cast<FreedSecretWatch*>(self)->Search(data, size); },
-                         this);
+    if (cppHeap)
+      WatchFreedHeapBlocks([](const void* data, size_t size,
+                              void* self) { static_cast<FreedSecretWatch*>(self)->Search(data, size); },
+                           this);
   }
   ~FreedSecretWatch() {
     WatchFreedHeapBlocks(nullptr, nullptr);

@@ -124,7 +124,8 @@ TEST_F(ItemFixtureTest, EachKindStoresItsValue) {
   ui::Key(VK_RIGHT);
   ui::Key(VK_RIGHT);
   EXPECT_EQ(OptGetRaw(ctx_, dmCopies), 3u);
-  EXPECT_EQ(std::count(record_.events.begin(), record_.events.end(), static_cast<DWORD>(kEventItemActionRuns)), 0)
+  EXPECT_EQ(
+      std::count(record_.events.begin(), record_.events.end(), static_cast<DWORD>(kEventItemActionRuns)), 0)
       << "no rules for a trackbar";
 
   record_.events.clear();
@@ -133,7 +134,8 @@ TEST_F(ItemFixtureTest, EachKindStoresItsValue) {
   ui::Pick(list, at == 1 ? 2 : 1);
   const auto picked = static_cast<UINT64>(SendMessageW(list, LB_GETITEMDATA, at == 1 ? 2 : 1, 0));
   EXPECT_EQ(OptGet(ctx_, dmDefaultSource), picked);
-  EXPECT_GT(std::count(record_.events.begin(), record_.events.end(), static_cast<DWORD>(kEventItemActionRuns)), 0)
+  EXPECT_GT(
+      std::count(record_.events.begin(), record_.events.end(), static_cast<DWORD>(kEventItemActionRuns)), 0)
       << "the list's value goes through the rules";
 
   ui::SelectTab(tab, 1);

@@ -10,9 +10,9 @@
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/edit_fields.h"
+#include "ui64/resources/paint_dc.h"
 #include "ui64/resources/pictures.h"
 #include "ui64/resources/preview.h"
-#include "ui64/resources/paint_dc.h"
 #include "ui64/resources/ui_resources.h"
 
 namespace {

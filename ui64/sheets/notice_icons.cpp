@@ -6,8 +6,8 @@
 #include "common/rules/item_lock.h"
 #include "common/sys/printer_facts.h"
 #include "ui64/controls/control_paint.h"
-#include "ui64/resources/preview.h"
 #include "ui64/resources/paint_dc.h"
+#include "ui64/resources/preview.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/page_refresh.h"
 

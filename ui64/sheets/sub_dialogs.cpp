@@ -433,7 +433,7 @@ INT_PTR DlgPresetCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
     ListEnsurePresetFileName(ctx, CurrentPreset(ctx));
     const int n = CurrentPreset(ctx);
     SetLastError(ERROR_SUCCESS);
-    if (n > 0 && n < kPresetSlots && !ListSavePresetSlot(ctx, n))
+    if (n >= 0 && n < kPresetSlots && !ListSavePresetSlot(ctx, n))
       return failed(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
   }
   const int n = CurrentPreset(ctx);
