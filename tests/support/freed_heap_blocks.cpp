@@ -87,7 +87,11 @@ void WatchFreedHeapBlocks(FreedHeapBlockFn fn, void* arg) {
 #ifndef KELP_HEAP_FREE_HOOK
 void operator delete(void* p) noexcept {
   if (!p) return;
+#ifdef _WIN32
+  kelptest::Report(p, _msize(p));
+#else
   kelptest::Report(p, malloc_usable_size(p));
+#endif
   std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }

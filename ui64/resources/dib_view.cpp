@@ -47,6 +47,7 @@ bool Parse(const BYTE* data, size_t size, size_t pixels, UiDib* out) {
       height < 0 ? static_cast<UINT64>(-static_cast<INT64>(height)) : static_cast<UINT64>(height);
   const UINT64 need = rle ? imageSize : stride * rows;
   if (need == 0 || need > size - start) return false;
+  if (fields && kInfoHeader + 12 > size) return false;  // the masks lie past the data's end
 
   *out = UiDib{};
   std::memcpy(&out->info.header, data, kInfoHeader);

@@ -24,7 +24,7 @@ constexpr PictureRange kRanges[] = {
 struct Kept {
   HMODULE library;
   LONG id;  // 0 for a picture kept by name
-  std::u16string name;
+  std::basic_string<WCHAR> name;
   UiPictureRef picture;
 };
 constexpr size_t kMostKept = 512;
@@ -107,7 +107,7 @@ UiPictureRef FromResource(HMODULE library, LPCWSTR name) {
   return UiResPictureFromDib(dib);
 }
 
-UiPictureRef Find(HMODULE library, LONG id, const std::u16string& name) {
+UiPictureRef Find(HMODULE library, LONG id, const std::basic_string<WCHAR>& name) {
   for (const Kept& k : KeptPictures())
     if (k.library == library && k.id == id && k.name == name) return k.picture;
   return nullptr;
@@ -115,7 +115,7 @@ UiPictureRef Find(HMODULE library, LONG id, const std::u16string& name) {
 
 UiPictureRef KeptOrLoaded(HMODULE library, LONG id, const WCHAR* name) {
   if (!library) return nullptr;
-  const std::u16string key = name ? std::u16string(name) : std::u16string();
+  const std::basic_string<WCHAR> key = name ? std::basic_string<WCHAR>(name) : std::basic_string<WCHAR>();
   {
     std::lock_guard<std::mutex> lock(g_keptLock);
     if (UiPictureRef p = Find(library, id, key)) return p;
