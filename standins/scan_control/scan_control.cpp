@@ -224,11 +224,8 @@ HGLOBAL MakeDibInPlace(Lib& lib, DWORD* bytes) {
   if (size > held && !GlobalReAlloc(h, size, GMEM_MOVEABLE)) return nullptr;
   auto* d = static_cast<BYTE*>(GlobalLock(h));
   if (!d) return nullptr;
-  BYTE* rows = d + header.size();
-  std::memmove(rows, d, body);
   const bool rgb = Bits(lib.image) == 24;
   const DWORD pixels = rgb ? std::min(s.width, s.row / 3) : 0;
-  std::vector<BYTE> spare(s.row);
   // Each row from the page's order into the DIB's: red and blue swapped, the
   // bytes past the last pixel cleared (as a new block's are).
   auto turn = [&](BYTE* r) {
@@ -236,15 +233,44 @@ HGLOBAL MakeDibInPlace(Lib& lib, DWORD* bytes) {
     for (DWORD x = 0; x < pixels; ++x) std::swap(r[3 * x], r[3 * x + 2]);
     std::memset(r + 3 * pixels, 0, s.row - 3 * pixels);
   };
-  for (DWORD y = 0, z = s.lines - 1; s.lines && y <= z; ++y, --z) {
-    BYTE* top = rows + static_cast<size_t>(y) * s.row;
-    BYTE* bottom = rows + static_cast<size_t>(z) * s.row;
-    turn(top);
-    if (y == z) break;
-    turn(bottom);
-    std::memcpy(spare.data(), top, s.row);
-    std::memcpy(top, bottom, s.row);
-    std::memcpy(bottom, spare.data(), s.row);
+  const size_t head = header.size(), row = s.row;
+  if (head <= row) {
+    // In one pass, from the outer rows in: rows y and z are read, then each
+    // written where the other's DIB row lies, `head` bytes further on. That
+    // write covers the head of row y + 1, which is kept aside first.
+    std::vector<BYTE> top(row), bottom(row), carry(head);
+    for (DWORD y = 0, z = s.lines - 1; s.lines && y <= z; ++y, --z) {
+      const BYTE* from = d + y * row;
+      if (y) {
+        std::memcpy(top.data(), carry.data(), head);
+        std::memcpy(top.data() + head, from + head, row - head);
+      } else {
+        std::memcpy(top.data(), from, row);
+      }
+      if (z != y) std::memcpy(bottom.data(), d + z * row, row);
+      if (y + 1 < z) std::memcpy(carry.data(), d + (y + 1) * row, head);
+      turn(top.data());
+      std::memcpy(d + head + z * row, top.data(), row);
+      if (z == y) break;
+      turn(bottom.data());
+      std::memcpy(d + head + y * row, bottom.data(), row);
+    }
+  } else {
+    // A header longer than a row (a palette beside narrow rows): the rows move
+    // up first, then turn bottom-up.
+    BYTE* rows = d + head;
+    std::memmove(rows, d, body);
+    std::vector<BYTE> spare(row);
+    for (DWORD y = 0, z = s.lines - 1; s.lines && y <= z; ++y, --z) {
+      BYTE* upper = rows + y * row;
+      BYTE* lower = rows + z * row;
+      turn(upper);
+      if (y == z) break;
+      turn(lower);
+      std::memcpy(spare.data(), upper, row);
+      std::memcpy(upper, lower, row);
+      std::memcpy(lower, spare.data(), row);
+    }
   }
   std::memcpy(d, header.data(), header.size());
   GlobalUnlock(h);

@@ -24,16 +24,21 @@ Bytes Contents(HGLOBAL h) {
 TEST_F(DibOutputTest, APageBecomesTheSameDibInItsOwnBlockOrInANewOne) {
   struct Case {
     const char* what;
-    DWORD bits, width, bpl;
+    DWORD bits, width, bpl, lines;
     bool in_place;  // when the page's block is free to grow
   };
+  // Rows shorter than the header (and its palette) and rows longer than it
+  // take different roads.
   const Case cases[] = {
-      {"1 bit", 1, 20, 4, true},
-      {"4 bits", 4, 7, 4, true},
-      {"8 bits", 8, 5, 8, true},
-      {"24 bits with a padded row", 24, 3, 12, true},
-      {"24 bits, one line", 24, 4, 12, true},
-      {"page rows longer than a DIB's", 24, 3, 16, false},
+      {"1 bit", 1, 20, 4, 3, true},
+      {"1 bit, long rows", 1, 400, 52, 5, true},
+      {"4 bits", 4, 7, 4, 3, true},
+      {"8 bits", 8, 5, 8, 3, true},
+      {"24 bits with a padded row", 24, 3, 12, 3, true},
+      {"24 bits, long padded rows, even lines", 24, 21, 64, 4, true},
+      {"24 bits, long rows, odd lines", 24, 20, 60, 7, true},
+      {"24 bits, one line", 24, 20, 60, 1, true},
+      {"page rows longer than a DIB's", 24, 3, 16, 3, false},
   };
   auto set_motion = GetProcAddressAs<ScnLibSetMotionFn>(library_, "libSetMotion");
   auto set_image = GetProcAddressAs<ScnLibSetImageFn>(library_, "libSetImage");
@@ -44,7 +49,7 @@ TEST_F(DibOutputTest, APageBecomesTheSameDibInItsOwnBlockOrInANewOne) {
   ASSERT_EQ(set_motion(side), 0u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const DWORD lines = c.width == 4 ? 1 : 3;
+    const DWORD lines = c.lines;
     const DWORD colours = c.bits == 24 ? 0 : 1u << c.bits;
     const DWORD row = (c.width * c.bits + 31) / 32 * 4;
     // Every byte of the page differs, padding included.
@@ -74,8 +79,14 @@ TEST_F(DibOutputTest, APageBecomesTheSameDibInItsOwnBlockOrInANewOne) {
       HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, page.size());
       std::copy(page.begin(), page.end(), static_cast<BYTE*>(GlobalLock(h)));
       if (!locked) GlobalUnlock(h);
-      ScnBandInfo band{kScnBandWhole, 0, lines, c.bpl, static_cast<DWORD>(page.size()), ScnHandleWord(h),
-                       lines, static_cast<DWORD>(page.size())};
+      ScnBandInfo band{kScnBandWhole,
+                       0,
+                       lines,
+                       c.bpl,
+                       static_cast<DWORD>(page.size()),
+                       ScnHandleWord(h),
+                       lines,
+                       static_cast<DWORD>(page.size())};
       ASSERT_EQ(set_image(&image, &band, 0, 10), 0u);
       ASSERT_EQ(get_image(&image, &band), 0u);
       HGLOBAL dib = ScnWordHandle(band.handle);
