@@ -30,6 +30,7 @@
 #include "common/install/printer_info.h"
 #include "common/lists/list_files.h"
 #include "common/lists/list_keys.h"
+#include "common/lists/preset_snapshots.h"
 #include "common/lists/presets.h"
 #include "common/lists/stamps.h"
 #include "common/names/driver_files.h"
@@ -70,7 +71,8 @@ struct Machine {
   std::u16string presetFile, syncFolder, syncModelIni;
   // The library's attach puts its clients of the outside modules and its
   // message seams in place.
-  kelpfuzz::SampleContext sample{"kelp-driver-files-fuzz", [] { DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr); },
+  kelpfuzz::SampleContext sample{"kelp-driver-files-fuzz",
+                                 [] { DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr); },
                                  [this](DriverContext* c) { Warm(c); }};
   DriverContext* ctx() const { return sample.ctx(); }
 
@@ -90,6 +92,14 @@ struct Machine {
     syncFolder = Text(folder);
     const std::u16string modelIni = Text(CtxGetModelIniPath(c));
     syncModelIni = syncFolder + modelIni.substr(modelIni.rfind(u'\\'));
+    // What a load and a preset's apply make on their first use (the
+    // snapshots among them), so that an input finds it and the context can
+    // be put back.
+    CtxSnapshotPush(c);
+    SetFileLoad(W(presetFile), kSfPresetFilterOnWrite | kSfPreset, c);
+    CtxSnapshotPop(c, TRUE);
+    ListLoadPresetSlot(c, 1);
+    ListFreePresetSnapshots(c);
   }
 };
 
@@ -197,13 +207,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: {
       kelpfuzz::PutFile(Text(CtxGetModelIniPath(ctx)), data, size);
       int noVersion = 0;
-      ObserveValue(InstIsListVersionOutdated(CtxGetModelIniPath(ctx), CtxGetDriverIniPath(ctx), &noVersion, ctx));
+      ObserveValue(
+          InstIsListVersionOutdated(CtxGetModelIniPath(ctx), CtxGetDriverIniPath(ctx), &noVersion, ctx));
       ObserveValue(noVersion);
       ObserveValue(InstRepairLists(ctx));
       ObserveValue(ListGetStampCount(ctx));
       break;
     }
   }
+  // The snapshots a preset's apply keeps go with the input.
+  ListFreePresetSnapshots(ctx);
   m.sample.Reset();
   return 0;
 }

@@ -79,6 +79,12 @@ class Reader {
     if (kind < 0xC0) return static_cast<LONG>(U16()) - 2000;
     return static_cast<LONG>(U32());
   }
+  // A point of a path (28.4 fixed point): on the page, or any FIX.
+  FIX Fix() {
+    const uint8_t kind = U8();
+    if (kind < 0xC0) return (static_cast<LONG>(U16()) - 2000) * 16;
+    return static_cast<FIX>(U32());
+  }
   RECTL Rect() { return RECTL{Coord(), Coord(), Coord(), Coord()}; }
   POINTL Point() { return POINTL{Coord(), Coord()}; }
   std::vector<BYTE> Bytes(size_t n) {
@@ -140,7 +146,7 @@ struct Objects {
     const uint8_t n = in.U8() % 24;
     for (uint8_t i = 0; i < n; ++i) {
       const uint8_t op = in.U8();
-      const POINTFIX a{in.Coord() * 16, in.Coord() * 16};
+      const POINTFIX a{in.Fix(), in.Fix()};
       switch (op % 5) {
         case 0:
           kelp::gdi::PathMoveTo(p, a);
@@ -150,8 +156,7 @@ struct Objects {
           kelp::gdi::PathLineTo(p, a);
           break;
         case 3:
-          kelp::gdi::PathBezierTo(p, a, POINTFIX{in.Coord() * 16, in.Coord() * 16},
-                                  POINTFIX{in.Coord() * 16, in.Coord() * 16});
+          kelp::gdi::PathBezierTo(p, a, POINTFIX{in.Fix(), in.Fix()}, POINTFIX{in.Fix(), in.Fix()});
           break;
         default:
           kelp::gdi::PathClose(p);
@@ -188,8 +193,18 @@ struct Objects {
 
 // The escapes a caller sends, with any code now and then.
 ULONG EscapeCode(Reader& in) {
-  static constexpr ULONG kCodes[] = {QUERYESCSUPPORT, SETCOPYCOUNT, PASSTHROUGH, GETTECHNOLOGY, 111, 141,
-                                     4096,           4097,         4098,        4099,          4100, 4101};
+  static constexpr ULONG kCodes[] = {QUERYESCSUPPORT,
+                                     SETCOPYCOUNT,
+                                     PASSTHROUGH,
+                                     GETTECHNOLOGY,
+                                     111,
+                                     141,
+                                     4096,
+                                     4097,
+                                     4098,
+                                     4099,
+                                     4100,
+                                     4101};
   const uint8_t pick = in.U8();
   return pick < 0xF0 ? kCodes[pick % (sizeof kCodes / sizeof kCodes[0])] : in.U32();
 }
@@ -203,8 +218,9 @@ void Calls(Reader& in, HDEV hdev, SURFOBJ* pso, bool banding) {
         const ULONG code = EscapeCode(in);
         std::vector<BYTE> inBuf = in.Bytes(in.U8());
         std::vector<BYTE> out(in.U8());
-        ObserveValue(DrvEscape(pso, code, static_cast<ULONG>(inBuf.size()), inBuf.empty() ? nullptr : inBuf.data(),
-                               static_cast<ULONG>(out.size()), out.empty() ? nullptr : out.data()));
+        ObserveValue(DrvEscape(pso, code, static_cast<ULONG>(inBuf.size()),
+                               inBuf.empty() ? nullptr : inBuf.data(), static_cast<ULONG>(out.size()),
+                               out.empty() ? nullptr : out.data()));
         kelpfuzz::Observe(out.data(), out.size());
         break;
       }
@@ -214,7 +230,8 @@ void Calls(Reader& in, HDEV hdev, SURFOBJ* pso, bool banding) {
         CLIPOBJ* clip = o.Clip(in);
         BRUSHOBJ* brush = o.Brush(in);
         const ROP4 rop = in.U16();
-        ObserveValue(DrvBitBlt(pso, nullptr, nullptr, clip, nullptr, &rc, nullptr, nullptr, brush, &org, rop));
+        ObserveValue(
+            DrvBitBlt(pso, nullptr, nullptr, clip, nullptr, &rc, nullptr, nullptr, brush, &org, rop));
         break;
       }
       case 2: {  // a stroked path
@@ -261,7 +278,8 @@ void Calls(Reader& in, HDEV hdev, SURFOBJ* pso, bool banding) {
         CLIPOBJ* clip = o.Clip(in);
         const ULONG mode = 1 + in.U8() % 4;
         if (src)
-          ObserveValue(DrvStretchBlt(pso, src, nullptr, clip, xlate, nullptr, &zero, &dst, &from, nullptr, mode));
+          ObserveValue(
+              DrvStretchBlt(pso, src, nullptr, clip, xlate, nullptr, &zero, &dst, &from, nullptr, mode));
         break;
       }
       case 6: {  // a bitmap through a raster operation
@@ -272,7 +290,8 @@ void Calls(Reader& in, HDEV hdev, SURFOBJ* pso, bool banding) {
         CLIPOBJ* clip = o.Clip(in);
         BRUSHOBJ* brush = o.Brush(in);
         const ROP4 rop = in.U16();
-        if (src) ObserveValue(DrvBitBlt(pso, src, nullptr, clip, xlate, &dst, &at, nullptr, brush, &zero, rop));
+        if (src)
+          ObserveValue(DrvBitBlt(pso, src, nullptr, clip, xlate, &dst, &at, nullptr, brush, &zero, rop));
         break;
       }
       case 7: {  // text of any size and place
@@ -299,8 +318,8 @@ void Calls(Reader& in, HDEV hdev, SURFOBJ* pso, bool banding) {
         BRUSHOBJ* fore = o.Brush(in);
         BRUSHOBJ* opaque = o.Brush(in);
         RECTL rcOpaque = in.Rect();
-        ObserveValue(DrvTextOut(pso, s, font, clip, nullptr, (in.U8() & 1) ? &rcOpaque : nullptr, fore, opaque,
-                                &zero, in.U16()));
+        ObserveValue(DrvTextOut(pso, s, font, clip, nullptr, (in.U8() & 1) ? &rcOpaque : nullptr, fore,
+                                opaque, &zero, in.U16()));
         break;
       }
       default:  // the next page (a banded page ends with its last band)
@@ -328,8 +347,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DEVINFO dev{};
   HSURF patterns[HS_DDI_MAX] = {};
   DHPDEV dh = DrvEnablePDEV(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
-                            HS_DDI_MAX, patterns, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev,
-                            m.hdev, const_cast<LPWSTR>(u"Office"), m.printer);
+                            HS_DDI_MAX, patterns, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev,
+                            &dev, m.hdev, const_cast<LPWSTR>(u"Office"), m.printer);
   ObserveValue(dh != nullptr);
   if (dh) {
     kelp::gdi::SetDevicePdev(m.hdev, dh, gdi, dev);
