@@ -44,6 +44,10 @@ void Prepare() {
     fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / "ORXJC64.so", dir / "ORXJC64.DLL",
                   fs::copy_options::overwrite_existing, ec);
   if (ec) kelpfuzz::SetupFailed("the outside modules' stand-ins were not copied");
+  // The models the driver's query accepts as its own.
+  const std::u16string driverIni = kelp::sandbox::DriverDirectory() + u"\\KC52M312.ini";
+  if (!WritePrivateProfileStringW(u"KELP 4520", u"Models1", u"KELP 4520", driverIni.c_str()))
+    kelpfuzz::SetupFailed("the driver INI's model list was not written");
   DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
 }
 

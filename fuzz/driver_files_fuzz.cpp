@@ -1,9 +1,11 @@
 // The files the user-interface library reads on a printer of the sample
 // model that come from outside the driver: byte 0 of the input says which
 // file the rest is, and the reader that takes it runs on the context.
-//   0 a settings file the user imports as a preset, read on a snapshot of
-//     the settings with the administrator's locks (bits 4-7 of byte 0 pick
-//     which) checked against it, as the import dialog reads it;
+//   0 a settings file the user imports as a preset or loads in the
+//     settings-file manager, read on a snapshot of the settings as the
+//     import dialog tries it and as the manager loads it, with the
+//     administrator's locks (bits 4-7 of byte 0 pick which) checked against
+//     it;
 //   1 the machine's model INI, with the preset list (names, comments, the
 //     files they name) and the stamp list the selected stamp is checked in;
 //   2 the settings file preset 1 of the list names, applied;
@@ -147,11 +149,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       OptSetRaw(ctx, opt::kdmLock000InfoBitNupKind, (choice >> 6) & 1);
       OptSetRaw(ctx, opt::kdmLock000InfoBitDuplex, (choice >> 7) & 1);
       kelpfuzz::PutFile(kImported, data, size);
-      CtxSnapshotPush(ctx);
-      CtxSetLastError(ctx, kSfOk);
-      ObserveValue(SetFileLoad(W(kImported), kSfPresetFilterOnWrite | kSfPreset, ctx));
-      ObserveValue(CtxGetLastError(ctx));
-      CtxSnapshotPop(ctx, TRUE);
+      // As the import dialog tries it, then as the settings-file manager
+      // loads it (the plain load, which checks the locks).
+      for (DWORD mode : {DWORD{kSfPresetFilterOnWrite | kSfPreset}, DWORD{0}}) {
+        CtxSnapshotPush(ctx);
+        CtxSetLastError(ctx, kSfOk);
+        ObserveValue(SetFileLoad(W(kImported), mode, ctx));
+        ObserveValue(CtxGetLastError(ctx));
+        CtxSnapshotPop(ctx, TRUE);
+      }
       break;
     }
     case 1: {

@@ -4,7 +4,9 @@
 // document whose drawing calls carry hostile arguments (rectangles turned
 // inside out or past any page, paths of points far off, bitmaps read from
 // any offset, fonts of any size, brushes and raster operations of any code)
-// and whose escapes carry buffers of any size and content.
+// and whose escapes carry buffers of any size and content. Coordinates reach
+// as far as the graphics engine hands them to a driver (28.4 fixed point);
+// path points are any fixed-point value.
 //
 // Byte 0: bit 0 with a device mode (bytes 1-2: its length, then the mode),
 // else the printer's default; the rest is a list of calls, each an op byte
@@ -73,11 +75,13 @@ class Reader {
   uint8_t U8() { return at_ < size_ ? data_[at_++] : 0; }
   uint16_t U16() { return static_cast<uint16_t>(U8() | (U8() << 8)); }
   uint32_t U32() { return static_cast<uint32_t>(U16()) | (static_cast<uint32_t>(U16()) << 16); }
-  // A coordinate: mostly on the page, sometimes anywhere a LONG reaches.
+  // A coordinate: mostly on the page, sometimes anywhere the graphics engine
+  // hands a driver (device coordinates it keeps within 28.4 fixed point).
   LONG Coord() {
     const uint8_t kind = U8();
     if (kind < 0xC0) return static_cast<LONG>(U16()) - 2000;
-    return static_cast<LONG>(U32());
+    constexpr LONG kReach = (1 << 27) - 1;
+    return static_cast<LONG>(U32() % (2u * kReach + 1)) - kReach;
   }
   // A point of a path (28.4 fixed point): on the page, or any FIX.
   FIX Fix() {
