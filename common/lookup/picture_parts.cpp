@@ -16,15 +16,15 @@ constexpr PicturePart kPictureParts[] = {
     {6229, 0, 84, 14, 0, 24, 10, 0, 0},                               // finisher beside the output tray
     {7005, 0, 0, 0, kPictureOpaque | kPictureCentred, 12, 12, 0, 0},  // refused mark
     {7006, 0, 0, 0, kPictureOpaque, 16, 16, 0, 0},                    // notice mark
-    // The sample family's machine options on the machine picture: trays 3
-    // and 4 under it, the large-capacity tray at its right, the finishers
-    // beside its output tray; the pictures of single values centred in
-    // their controls.
-    {6601, 0, 20, 72, 0, 68, 9, 0, 0},               // tray 3
-    {6602, 0, 20, 81, 0, 68, 9, 0, 0},               // tray 4
-    {6603, 0, 90, 40, 0, 16, 34, 0, 0},              // large-capacity tray
-    {6604, 0, 5, 20, 0, 14, 40, 0, 0},               // finisher
-    {6605, 0, 1, 16, 0, 18, 56, 0, 0},               // large finisher
+    // The sample family's machine options on the machine picture, where the
+    // hot areas of the trays lie: tray 3 under trays 1 and 2, tray 4 and the
+    // large-capacity tray in the stand, the finishers beside the output
+    // tray; the pictures of single values centred in their controls.
+    {6601, 0, 18, 58, 0, 72, 8, 0, 0},               // tray 3
+    {6602, 0, 18, 72, 0, 72, 7, 0, 0},               // tray 4
+    {6603, 0, 10, 70, 0, 88, 16, 0, 0},              // large-capacity tray
+    {6604, 0, 88, 6, 0, 20, 28, 0, 0},               // finisher
+    {6605, 0, 86, 2, 0, 22, 36, 0, 0},               // large finisher
     {6610, 0, 0, 0, kPictureCentred, 24, 24, 0, 0},  // portrait page
     {6611, 0, 0, 0, kPictureCentred, 24, 24, 0, 0},  // landscape page
     {6612, 0, 0, 0, kPictureCentred, 16, 8, 0, 0},   // scaling arrow

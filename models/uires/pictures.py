@@ -139,48 +139,56 @@ def sheet(px, x0, y0, x1, y1, lines=True, fold=3):
 # ---------------------------------------------------------------- the machine
 
 def machine():
-    """The printer, 108 x 91: scanner lid, output tray, panel, two trays."""
+    """The printer, 108 x 91, as the driver's hot areas place its parts:
+    the output tray on top, trays 1 and 2 in the body, the bypass tray on the
+    right, the stand below (where tray 3, tray 4 and the large-capacity tray
+    go when installed)."""
     px = canvas(108, 91)
-    rect(px, 22, 8, 86, 18, DARK, SILVER)            # scanner lid
-    rect(px, 20, 18, 88, 72, DARK, LIGHT)            # body
-    rect(px, 24, 22, 70, 30, GREY, WHITE)            # output tray
-    for x in range(27, 67, 3):
-        put(px, x, 25, SILVER)
-    rect(px, 72, 21, 86, 29, BLACK, DARK)            # panel
-    fill(px, 74, 23, 84, 27, SKY)
+    rect(px, 16, 2, 92, 10, DARK, SILVER)            # scanner lid
+    rect(px, 14, 10, 94, 70, DARK, LIGHT)            # body
+    rect(px, 20, 14, 84, 24, GREY, WHITE)            # output tray
+    for x in range(23, 81, 3):
+        put(px, x, 18, SILVER)
+    rect(px, 70, 27, 90, 35, BLACK, DARK)            # panel
+    fill(px, 72, 29, 88, 33, SKY)
     for i in range(2):                               # trays 1 and 2
-        rect(px, 22, 36 + 9 * i, 86, 44 + 9 * i, GREY, SILVER)
-        fill(px, 50, 39 + 9 * i, 58, 41 + 9 * i, DARK)
-    rect(px, 86, 40, 98, 44, GREY, WHITE)            # bypass tray
-    line(px, 86, 44, 98, 40, GREY)
-    rect(px, 20, 54, 88, 72, DARK, LIGHT)            # base
+        rect(px, 18, 40 + 9 * i, 90, 48 + 9 * i, GREY, SILVER)
+        fill(px, 50, 43 + 9 * i, 58, 45 + 9 * i, DARK)
+    rect(px, 94, 44, 106, 48, GREY, WHITE)           # bypass tray
+    line(px, 94, 48, 106, 58, GREY)
+    line(px, 106, 48, 106, 58, GREY)
+    rect(px, 10, 70, 98, 86, DARK, LIGHT)            # stand
+    fill(px, 14, 86, 20, 90, DARK)                   # feet
+    fill(px, 88, 86, 94, 90, DARK)
     return px
 
 
 def machine_tray(index):
-    """Another paper tray under the machine (tray 3 or 4), over the base."""
-    px = canvas(68, 9)
-    rect(px, 0, 0, 68, 9, GREY, SILVER)
-    fill(px, 30, 3, 38, 5, DARK)
+    """Tray 3 in the body (72 x 8) or tray 4 in the stand (72 x 7)."""
+    h = 8 if index == 3 else 7
+    px = canvas(72, h)
+    rect(px, 0, 0, 72, h, GREY, SILVER)
+    fill(px, 32, h // 2 - 1, 40, h // 2 + 1, DARK)
     return px
 
 
 def machine_lct():
-    px = canvas(16, 34)
-    rect(px, 0, 0, 16, 34, DARK, LIGHT)
-    rect(px, 2, 4, 14, 30, GREY, SILVER)
-    fill(px, 6, 16, 10, 18, DARK)
+    """The large-capacity tray, the whole front of the stand (88 x 16)."""
+    px = canvas(88, 16)
+    rect(px, 0, 0, 88, 16, DARK, SKY)
+    fill(px, 38, 6, 50, 9, DARK)
     return px
 
 
 def finisher(large):
-    w, h = (18, 56) if large else (14, 40)
+    """The finisher beside the output tray: 20 x 28, the larger one 22 x 36."""
+    w, h = (22, 36) if large else (20, 28)
     px = canvas(w, h)
     rect(px, 0, 0, w, h, DARK, LIGHT)
-    rect(px, 3, 6, w - 1, 11, GREY, WHITE)           # upper tray
+    rect(px, 2, 6, w - 1, 11, GREY, WHITE)           # upper tray
     if large:
-        rect(px, 3, 20, w - 1, 25, GREY, WHITE)      # shift tray
-        rect(px, 3, 40, w - 3, 50, GREY, SILVER)     # saddle unit
+        rect(px, 2, 18, w - 1, 23, GREY, WHITE)      # shift tray
+        rect(px, 3, 27, w - 3, 33, GREY, SILVER)     # saddle unit
     return px
 
 

@@ -145,7 +145,7 @@ TEST_F(ControlKindsRoad, SpinStepsWhileItsFieldHasTheFocus) {
 TEST_F(ControlKindsRoad, TrayPictureClickPicksTheTray) {
   const std::string text = Sheet("page 1\nclickat 2067 30 41\nshow\nok\n");
   EXPECT_TRUE(Has(Changed(text), "changed: KPD_dmDefaultSource DMBIN_AUTO -> DMBIN_TRAY1")) << text;
-  EXPECT_NE(text.find("#2007 [173x20] sel=1 items=[Auto|Tray1|"), std::string::npos) << text;
+  EXPECT_NE(text.find("#2007 [180x20] sel=1 items=[Auto|Tray 1|"), std::string::npos) << text;
 }
 
 // The text stamp's sliders (on the sub-dialog behind the layout page's
@@ -200,7 +200,7 @@ TEST_F(ControlKindsRoad, JapaneseNameCutOnWholeCharacters) {
 // stays chosen.
 TEST_F(ControlKindsRoad, DisabledValuesAreNotOffered) {
   const std::string before = Sheet("page 1\nshow\nok\n");
-  EXPECT_NE(Shown(before, "#2064").find("|Media Type 259|Media Type 260|"), std::string::npos) << before;
+  EXPECT_NE(Shown(before, "#2064").find("|Thin paper|Transparency|"), std::string::npos) << before;
   const std::string text = Sheet(
       "page 1\npick 2064 5\npage 2\nclick 2086\npage 1\nchoose 2064 11260\nchoose 2064 11262\n"
       "pick 2064 5\nkey down\nshow\nok\n");
@@ -209,10 +209,15 @@ TEST_F(ControlKindsRoad, DisabledValuesAreNotOffered) {
   // A medium that may be printed on both sides stays chosen with duplex on.
   EXPECT_TRUE(Has(changed, "changed: KPD_kdmMediaType KDMMEDIATYPE_PLAIN -> KDMMEDIATYPE_263")) << text;
   const std::string list = Shown(text, "#2064");
-  EXPECT_NE(list.find("|Media Type 259|Media Type 263|"), std::string::npos) << text;
-  for (const char* value : {"260", "261", "262"}) {
-    EXPECT_EQ(list.find(std::string("Media Type ") + value), std::string::npos) << value << "\n" << text;
-    EXPECT_EQ(Line(changed, "KPD_kdmMediaType").find(std::string("KDMMEDIATYPE_") + value), std::string::npos)
+  EXPECT_NE(list.find("|Thin paper|Preprinted|"), std::string::npos) << text;
+  const struct {
+    const char* value;
+    const char* name;
+  } refused[] = {{"260", "Transparency"}, {"261", "Labels"}, {"262", "Envelope"}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(list.find(r.name), std::string::npos) << r.name << "\n" << text;
+    EXPECT_EQ(Line(changed, "KPD_kdmMediaType").find(std::string("KDMMEDIATYPE_") + r.value),
+              std::string::npos)
         << text;
   }
 }

@@ -88,7 +88,7 @@ TEST_F(ControlFamiliesTest, PictureClickStepsAndWraps) {
   ui::Click(picture);
   EXPECT_EQ(OptGet(ctx_, dmColor), 9402u) << "wrapped to the first value";
   ui::Pump();
-  EXPECT_GT(Ops(picture, "FillRect"), 0) << "the picture paints itself";
+  EXPECT_GT(Ops(picture, "BitBlt") + Ops(picture, "StretchBlt"), 0) << "the picture paints itself";
 
   // With monochrome disabled by the rules the only value is stored again.
   OptSetRaw(ctx_, kdmMachineTypeColor, 0);

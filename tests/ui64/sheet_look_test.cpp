@@ -102,7 +102,8 @@ std::vector<std::u16string> Entries(HWND control, bool combo) {
   for (LRESULT i = 0; i < n; ++i) {
     const LRESULT len = SendMessageW(control, lenMsg, static_cast<WPARAM>(i), 0);
     std::u16string text(len > 0 ? static_cast<size_t>(len) + 1 : 1, u'\0');
-    if (len > 0) SendMessageW(control, textMsg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    if (len > 0)
+      SendMessageW(control, textMsg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
     text.resize(len > 0 ? static_cast<size_t>(len) : 0);
     out.push_back(text);
   }
@@ -210,7 +211,8 @@ class PageLook {
   void ButtonShowsSomething(HWND c) {
     const ui::WindowState s = ui::Describe(c);
     const DWORD type = s.style & BS_TYPEMASK;
-    if (s.class_name != u"Button" || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON && type != BS_OWNERDRAW))
+    if (s.class_name != u"Button" ||
+        (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON && type != BS_OWNERDRAW))
       return;
     if (!Shown(s.text).empty()) return;
     if (type == BS_OWNERDRAW) {
@@ -242,8 +244,8 @@ class PageLook {
     const LRESULT at = SendMessageW(c, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
     const LRESULT data = at >= 0 ? SendMessageW(c, combo ? CB_GETITEMDATA : LB_GETITEMDATA, at, 0) : -1;
     if (at < 0 || (static_cast<DWORD>(data) & 0xFFFF) != value)
-      Fault(c, "shows entry " + std::to_string(at) + " (value " + std::to_string(data) + "), its option holds " +
-                   std::to_string(value));
+      Fault(c, "shows entry " + std::to_string(at) + " (value " + std::to_string(data) +
+                   "), its option holds " + std::to_string(value));
   }
 
   void PicturesExist(HWND c) {
@@ -304,10 +306,12 @@ class SheetLookTest : public UiInstallTest {
                                std::filesystem::copy_options::overwrite_existing);
     // The TrueType families of a fresh machine, which the font page lists.
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"),
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    for (const char16_t* font : {u"Arial (TrueType)", u"Courier New (TrueType)", u"Times New Roman (TrueType)"}) {
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"),
+                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    for (const char16_t* font :
+         {u"Arial (TrueType)", u"Courier New (TrueType)", u"Times New Roman (TrueType)"}) {
       const std::u16string file = u"font.ttf";
       RegSetValueExW(key, Wide(font), 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
                      static_cast<DWORD>((file.size() + 1) * sizeof(char16_t)));
