@@ -14,6 +14,9 @@ struct Ratio {
   const char* path;      // the benchmark of the path
   const char* baseline;  // the benchmark of its baseline
   double goal;           // the ratio the path should stay within; 0 for none
+  // A speed-up: wall-clock times per item, the baseline's over the path's,
+  // and the goal is the least the speed-up should reach.
+  bool speedUp = false;
 };
 
 int AddRatio(const Ratio& ratio);
@@ -22,3 +25,7 @@ int AddRatio(const Ratio& ratio);
 
 #define KELP_BENCH_RATIO(var, label, path, baseline, goal) \
   [[maybe_unused]] const int var = kelpbench::AddRatio({label, path, baseline, goal})
+// How many times faster the path runs than its baseline by the wall clock
+// (items per second), e.g. builds on eight threads against one.
+#define KELP_BENCH_SCALING(var, label, path, baseline, goal) \
+  [[maybe_unused]] const int var = kelpbench::AddRatio({label, path, baseline, goal, true})

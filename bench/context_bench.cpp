@@ -85,6 +85,35 @@ void PlainContextCopies(benchmark::State& state) {
 }
 BENCHMARK(PlainContextCopies);
 
+// Builds at once, as a print server builds a context for every user's job:
+// each thread its own printer handle, each build a new context that is
+// destroyed again. Wall-clock time per build over all threads, so the ratio
+// of one thread to eight is how far the builds run side by side.
+Session& SharedSession() {
+  static Session s;
+  return s;
+}
+
+void ParallelBuilds(benchmark::State& state) {
+  Session& s = SharedSession();
+  HANDLE printer = nullptr;
+  OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench printer")), &printer, nullptr);
+  if (state.thread_index() == 0)
+    CtxReleaseAs(CtxBuild(printer, printer, 0, kCtxKindUi, 0, s.info), kCtxReleaseDestroy);
+  for (auto _ : state) {
+    DriverContext* ctx = CtxBuild(printer, printer, 0, kCtxKindUi, 0, s.info);
+    if (!ctx) state.SkipWithError("no context");
+    benchmark::DoNotOptimize(ctx);
+    CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  }
+  ClosePrinter(printer);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ParallelBuilds)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+
+KELP_BENCH_SCALING(kParallel, "context builds, 8 threads / 1 thread", "ParallelBuilds/real_time/threads:8",
+                   "ParallelBuilds/real_time/threads:1", 5);
+
 KELP_BENCH_RATIO(kHit, "context cache hit", "CacheHit", "PlainBlockCopy", 0);
 KELP_BENCH_RATIO(kBuild, "context build", "ColdBuild", "PlainContextCopies", 10);
 

@@ -6,12 +6,24 @@
 
 const CompiledDescription* DescLoad(DriverContext* ctx) {
   if (!ctx) return nullptr;
-  if (!SysLockGlobalMutex(ctx)) return nullptr;
-  const CompiledDescription* description = nullptr;
-  if (WCHAR* dataFile = DescGetDataFileName(ctx->printer2)) {
-    description = DescLoadFile(dataFile, TblGetConstantText(ctx, kDcDriverVersionText));
-    GlobalFree(dataFile);
+  WCHAR* dataFile = DescGetDataFileName(ctx->printer2);
+  if (!dataFile) {
+    // The mutex is still waited for, as a load would.
+    if (!SysLockGlobalMutex(ctx)) return nullptr;
+    SysUnlockGlobalMutex(ctx);
+    return nullptr;
   }
-  SysUnlockGlobalMutex(ctx);
+  // A block this process already holds for the data file as it is now needs
+  // no file of the other processes: builds that find it run side by side.
+  const CompiledDescription* description = SysGlobalMutexUsable(ctx) ? DescCacheFind(dataFile) : nullptr;
+  if (!description) {
+    if (!SysLockGlobalMutex(ctx)) {
+      GlobalFree(dataFile);
+      return nullptr;
+    }
+    description = DescLoadFile(dataFile, TblGetConstantText(ctx, kDcDriverVersionText));
+    SysUnlockGlobalMutex(ctx);
+  }
+  GlobalFree(dataFile);
   return description;
 }

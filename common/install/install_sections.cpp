@@ -77,3 +77,13 @@ BOOL InstCopyValue(const WCHAR* source, const WCHAR* target, const WCHAR* sectio
   if (onlyWhenPresent && !value[0]) return FALSE;
   return SysIniWriteString(section, key, value, target);
 }
+
+BOOL InstCopyValueInto(const WCHAR* source, SysIniBatch* target, const WCHAR* section, const WCHAR* key,
+                       BOOL onlyWhenPresent) {
+  if (!source || !target || !section || !key) return FALSE;
+  if (InstIsSecretKey(key, SysTextLength(key))) return FALSE;
+  WCHAR value[kPathBuffer] = {};
+  InstIniReadText(section, key, value, kPathBuffer, source);
+  if (onlyWhenPresent && !value[0]) return FALSE;
+  return target->Add(section, key, value) ? TRUE : FALSE;
+}

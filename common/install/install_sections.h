@@ -18,5 +18,10 @@ BOOL InstCopySection(const WCHAR* source, const WCHAR* from, const WCHAR* target
 // value is written empty unless `onlyWhenPresent`.
 BOOL InstCopyValue(const WCHAR* source, const WCHAR* target, const WCHAR* section, const WCHAR* key,
                    BOOL onlyWhenPresent);
+// The same into a batch of writes to the target (written by the caller):
+// TRUE when a value was added.
+class SysIniBatch;
+BOOL InstCopyValueInto(const WCHAR* source, SysIniBatch* target, const WCHAR* section, const WCHAR* key,
+                       BOOL onlyWhenPresent);
 // The key names a password or a network key.
 BOOL InstIsSecretKey(const WCHAR* key, DWORD length);

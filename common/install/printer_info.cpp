@@ -36,18 +36,23 @@ void Copy(const WCHAR* path, WCHAR (&out)[kPathBuffer]) {
   SysCopyWhole(out, kPathBuffer, path ? path : TEXT(""));
 }
 
-// Every key of the entry sections of one list from source to target.
+// Every key of the entry sections of one list from source to target, the
+// target written once with all of them. Each value read is the source's as
+// it was (also where source and target are one file: a key written holds
+// the value it was read with).
 void CopyEntries(const WCHAR* target, const WCHAR* source, DriverContext* ctx, const WCHAR* countKey,
                  void (*makeKey)(WCHAR*, int, DriverContext*), const WCHAR* const* keys, int keyCount) {
   const WCHAR* language = ListGetLanguageSection(ctx);
-  InstCopyValue(source, target, language, countKey, FALSE);
+  SysIniBatch batch;
+  InstCopyValueInto(source, &batch, language, countKey, FALSE);
   const int count = ReadCount(language, countKey, source);
   for (int i = 0; i < count; ++i) {
     WCHAR section[kListSectionChars];
     makeKey(section, i, ctx);
-    InstCopyValue(source, target, section, kInstKstVersion, TRUE);
-    for (int k = 0; k < keyCount; ++k) InstCopyValue(source, target, section, keys[k], FALSE);
+    InstCopyValueInto(source, &batch, section, kInstKstVersion, TRUE);
+    for (int k = 0; k < keyCount; ++k) InstCopyValueInto(source, &batch, section, keys[k], FALSE);
   }
+  batch.Write(target);
 }
 
 void SendListsCopied(DriverContext* ctx, const WCHAR* source, const WCHAR* target, DWORD64 current) {

@@ -110,6 +110,13 @@ BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* nam
       {old, before},
       {old ? old + after : nullptr, oldLength - after},
   };
+  // A section written as it stands, where it stands (first), leaves the file
+  // as it is: no new file, flush or rename.
+  if (old && length + oldLength - (after - before) == oldLength && std::memcmp(old, text, length) == 0 &&
+      std::memcmp(old + length, old, before) == 0) {
+    SysFree(old);
+    return TRUE;
+  }
   BOOL ok = SysReplaceFile(path, parts, 3, &error);
   if (!ok && ctx) CtxSetLastError(ctx, static_cast<INT>(error));
   SysFree(old);

@@ -14,6 +14,9 @@
 // larger than kIniTextMaxBytes is not read.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -48,6 +51,29 @@ const char* SetFileFindSection(const WCHAR* name, const char* text);
 // null) and keeps its value when the search came back to its starting line.
 WORD SetFileGetValue(const WCHAR* key, const WCHAR* fallback, WCHAR* out, WORD capacity, const char* section,
                      DWORD* cursor);
+
+// The lines of one section text by key name, made once for the many keys a
+// load looks up in it: a lookup through the index answers exactly as
+// SetFileGetValue on the same text and cursor, without walking the section
+// for each key (a load of every key stays linear in the section's size). The
+// text must stay as it is while the index is used.
+class IniSectionIndex {
+ public:
+  explicit IniSectionIndex(const char* section);
+  const char* section() const { return section_; }
+  // As SetFileGetValue(key, fallback, out, capacity, section(), cursor).
+  WORD GetValue(const WCHAR* key, const WCHAR* fallback, WCHAR* out, WORD capacity, DWORD* cursor) const;
+
+ private:
+  struct Line {
+    std::string name;  // the bytes before the line's first "=", A-Z as a-z
+    DWORD position;
+  };
+  const char* section_;
+  DWORD length_ = 0;
+  std::vector<Line> lines_;    // by name, then by position
+  std::vector<DWORD> starts_;  // where each line of the section starts
+};
 // The key's value as a decimal number (optional sign, digits up to the first
 // other character), or the default when the key is missing or empty or the
 // number does not fit 32 bits.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "common/paths/ini_profile.h"
@@ -103,6 +104,27 @@ const char* SetFileFindSection(const WCHAR* name, const char* text) {
   return nullptr;
 }
 
+namespace {
+
+// The value of a matching line (the key's `n` bytes and "=" at its start)
+// into `out`.
+WORD TakeValue(const char* line, DWORD n, const WCHAR* fallback, WCHAR* out, WORD capacity) {
+  const char* value = line + n + 1;
+  DWORD v = 0;
+  while (value[v] && value[v] != '\r' && value[v] != '\n') ++v;
+  if (v > static_cast<DWORD>(capacity - 1)) v = WholeCharacters(value, capacity - 1);
+  // The value's bytes with a terminator, then converted.
+  char* copy = static_cast<char*>(SysAllocZero(v + 1));
+  if (!copy) return GiveDefault(fallback, out, capacity);
+  std::memcpy(copy, value, v);
+  std::memset(out, 0, capacity * sizeof(WCHAR));
+  StrAnsiToWide(out, copy, capacity);
+  SysFree(copy);
+  return static_cast<WORD>(v);
+}
+
+}  // namespace
+
 WORD SetFileGetValue(const WCHAR* key, const WCHAR* fallback, WCHAR* out, WORD capacity, const char* section,
                      DWORD* cursor) {
   if (!out || capacity == 0) return 0;
@@ -131,22 +153,61 @@ WORD SetFileGetValue(const WCHAR* key, const WCHAR* fallback, WCHAR* out, WORD c
     DWORD lineBytes = 0;
     StrNextLine(line, &lineBytes);
     if (lineBytes > n && SameBytes(line, name, n) && line[n] == '=') {
-      const char* value = line + n + 1;
-      DWORD v = 0;
-      while (value[v] && value[v] != '\r' && value[v] != '\n') ++v;
-      if (v > static_cast<DWORD>(capacity - 1)) v = WholeCharacters(value, capacity - 1);
-      // The value's bytes with a terminator, then converted.
-      char* copy = static_cast<char*>(SysAllocZero(v + 1));
-      if (!copy) return GiveDefault(fallback, out, capacity);
-      std::memcpy(copy, value, v);
-      std::memset(out, 0, capacity * sizeof(WCHAR));
-      StrAnsiToWide(out, copy, capacity);
-      SysFree(copy);
       *cursor = pos + lineBytes;
-      return static_cast<WORD>(v);
+      return TakeValue(line, n, fallback, out, capacity);
     }
     pos += lineBytes;
   }
+}
+
+IniSectionIndex::IniSectionIndex(const char* section) : section_(section) {
+  if (!section) return;
+  DWORD n = 0;
+  while (section[n] && section[n] != '[') {
+    DWORD bytes = 0;
+    StrNextLine(section + n, &bytes);
+    starts_.push_back(n);
+    if (const void* eq = std::memchr(section + n, '=', bytes)) {
+      std::string name(section + n, static_cast<const char*>(eq));
+      for (char& c : name) c = Lower(c);
+      lines_.push_back(Line{std::move(name), n});
+    }
+    n += bytes;
+  }
+  length_ = n;
+  std::stable_sort(lines_.begin(), lines_.end(),
+                   [](const Line& a, const Line& b) { return a.name < b.name; });
+}
+
+WORD IniSectionIndex::GetValue(const WCHAR* key, const WCHAR* fallback, WCHAR* out, WORD capacity,
+                               DWORD* cursor) const {
+  if (!out || capacity == 0) return 0;
+  if (!section_ || !cursor) return SetFileGetValue(key, fallback, out, capacity, section_, cursor);
+  char ansi[kIniNameBytes];
+  if (!AnsiName(ansi, key)) return GiveDefault(fallback, out, capacity);
+  const DWORD start = *cursor <= length_ ? *cursor : 0;
+  // A name with "=" in it, or a cursor inside a line: the walk itself.
+  if (std::strchr(ansi, '=') ||
+      (start < length_ && !std::binary_search(starts_.begin(), starts_.end(), start)))
+    return SetFileGetValue(key, fallback, out, capacity, section_, cursor);
+  std::string name(ansi);
+  for (char& c : name) c = Lower(c);
+  const auto [first, last] = std::equal_range(lines_.begin(), lines_.end(), Line{name, 0},
+                                              [](const Line& a, const Line& b) { return a.name < b.name; });
+  if (first == last) {
+    // The walk ran through the whole section: from its end back to a start
+    // at the end, it ran off the end twice.
+    if (start == length_) *cursor = 0;
+    return GiveDefault(fallback, out, capacity);
+  }
+  // The first line at or after the cursor, else the first of the section.
+  auto hit = std::find_if(first, last, [start](const Line& l) { return l.position >= start; });
+  if (hit == last) hit = first;
+  const char* line = section_ + hit->position;
+  DWORD lineBytes = 0;
+  StrNextLine(line, &lineBytes);
+  *cursor = hit->position + lineBytes;
+  return TakeValue(line, static_cast<DWORD>(name.size()), fallback, out, capacity);
 }
 
 INT SetFileGetInt(const WCHAR* key, INT fallback, const char* section, DWORD* cursor) {

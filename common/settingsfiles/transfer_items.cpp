@@ -168,6 +168,8 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
 
   int result = 1;
   DWORD cursor = 0;
+  // Every key of the walk is looked up in the one section text.
+  const IniSectionIndex index(read ? sectionText : nullptr);
   OptionKeyTable& table = *ctx->keys;
   const WORD end =
       (mode & kSfAllKeys) ? table.count : (table.count < kPlainWalkEnd ? table.count : kPlainWalkEnd);
@@ -199,7 +201,7 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
     KeyAsItem item(key, name, section);
     if (read) {
       BOOL taken = FALSE;
-      if (!StoreReadKeyFromIniText(ctx, key, sectionText, &cursor, &taken)) {
+      if (!StoreReadKeyFromIndexedText(ctx, key, sectionText, &index, &cursor, &taken)) {
         result = 0;
         continue;
       }

@@ -328,11 +328,15 @@ struct IniSource {
   bool inMemory;
   const char* text;
   DWORD* cursor;
+  const IniSectionIndex* index = nullptr;  // of `text`, when the caller made one
 
   DWORD Read(const WCHAR* name, const WCHAR* fallback, WCHAR* out, DWORD size) const {
     if (!inMemory) return SysIniReadString(section, name, fallback, out, size, path);
     WORD capacity = static_cast<WORD>(size > 0xFFFF ? 0xFFFF : size);
-    SetFileGetValue(name, fallback, out, capacity, text, cursor);
+    if (index)
+      index->GetValue(name, fallback, out, capacity, cursor);
+    else
+      SetFileGetValue(name, fallback, out, capacity, text, cursor);
     return SysTextLength(out);
   }
 };
@@ -450,10 +454,15 @@ int StoreReadKeyFromIni(DriverContext* ctx, OptionKey* key, const WCHAR* iniPath
 
 int StoreReadKeyFromIniText(DriverContext* ctx, OptionKey* key, const char* sectionText, DWORD* cursor,
                             BOOL* taken) {
+  return StoreReadKeyFromIndexedText(ctx, key, sectionText, nullptr, cursor, taken);
+}
+
+int StoreReadKeyFromIndexedText(DriverContext* ctx, OptionKey* key, const char* sectionText,
+                                const IniSectionIndex* index, DWORD* cursor, BOOL* taken) {
   if (taken) *taken = FALSE;
   if (!key || !key->valueName) return 1;
   bool got = false;
-  int result = ReadKeyFrom(ctx, key, IniSource{nullptr, nullptr, true, sectionText, cursor}, got);
+  int result = ReadKeyFrom(ctx, key, IniSource{nullptr, nullptr, true, sectionText, cursor, index}, got);
   if (taken) *taken = got ? TRUE : FALSE;
   return result;
 }

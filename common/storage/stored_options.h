@@ -9,6 +9,7 @@
 #include "platform/win32.h"
 
 struct DriverContext;
+class IniSectionIndex;
 struct OptionKey;
 struct IniOutBuffer;
 class SysIniBatch;
@@ -114,6 +115,9 @@ int StoreAddKeyToIniBatch(DriverContext* ctx, OptionKey* key, const WCHAR* iniPa
 // value name gives 1 and moves nothing.
 int StoreReadKeyFromIniText(DriverContext* ctx, OptionKey* key, const char* sectionText, DWORD* cursor,
                             BOOL* taken);
+// The same through an index of the section text (null: the text is walked).
+int StoreReadKeyFromIndexedText(DriverContext* ctx, OptionKey* key, const char* sectionText,
+                                const IniSectionIndex* index, DWORD* cursor, BOOL* taken);
 int StoreWriteKeyToIniText(DriverContext* ctx, OptionKey* key, IniOutBuffer* out);
 // Under the key's name instead of its value name; 0 for a key without a name.
 int StoreReadKeyByName(HANDLE printer, DriverContext* ctx, OptionKey* key);

@@ -98,6 +98,10 @@ BOOL SysLockGlobalMutex(const DriverContext* ctx) {
   return FALSE;
 }
 
+BOOL SysGlobalMutexUsable(const DriverContext* ctx) {
+  return !TakesMutex(ctx) || MutexHandle() ? TRUE : FALSE;
+}
+
 void SysUnlockGlobalMutex(const DriverContext* ctx) {
   if (!TakesMutex(ctx)) return;
   HANDLE h = g_mutex.load(std::memory_order_acquire);

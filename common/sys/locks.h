@@ -40,6 +40,11 @@ HANDLE SysCreateSharedMutex(const WCHAR* name);
 BOOL SysLockGlobalMutex(const DriverContext* ctx);
 // Releases what SysLockGlobalMutex took, under the same condition.
 void SysUnlockGlobalMutex(const DriverContext* ctx);
+// Whether SysLockGlobalMutex would let the caller go on (the context waives
+// the mutex, or its handle exists or can be made), without waiting: for work
+// that reads nothing the mutex guards but must fail where the guarded work
+// would.
+BOOL SysGlobalMutexUsable(const DriverContext* ctx);
 // Whether the calling thread holds the mutex through SysLockGlobalMutex (the
 // user interface waits for no user while it does).
 BOOL SysHoldsGlobalMutex();

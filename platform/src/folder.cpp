@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/src/file_object.h"
 
@@ -25,16 +28,66 @@ bool Fail(DWORD e) {
 }
 
 // Copies the bytes and the last-write time to a new file beside the target,
-// then renames it over the target.
+// then renames it over the target. The bytes go from file to file in pieces
+// (in the kernel where it can), so a large file is never held in memory.
 bool CopyContents(const std::string& from, const std::string& to) {
-  std::string bytes;
-  if (!ReadWholeFile(from, bytes)) return Fail(ErrorFromErrno(errno));
-  if (!WriteFileAtomic(to, bytes)) return Fail(ERROR_WRITE_FAULT);
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Fail(ErrorFromErrno(errno));
   struct stat st;
-  if (::stat(from.c_str(), &st) == 0) {
-    struct timespec ts[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, to.c_str(), ts, 0);
+  if (::fstat(in, &st) != 0) {
+    const int e = errno;
+    ::close(in);
+    return Fail(ErrorFromErrno(e));
   }
+  static std::atomic<unsigned> counter{0};
+  const std::string tmp = to + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    ::close(in);
+    return Fail(ERROR_WRITE_FAULT);
+  }
+  bool ok = true, kernel = true;
+  std::vector<char> piece;
+  for (;;) {
+    ssize_t n = -1;
+    if (kernel) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+      if (n < 0 && errno != EINTR) {
+        // Another file system, or a kernel without it: plain reads and writes.
+        kernel = false;
+        continue;
+      }
+    } else {
+      if (piece.empty()) piece.resize(size_t{1} << 20);
+      n = ::read(in, piece.data(), piece.size());
+      for (ssize_t done = 0; n > 0 && done < n;) {
+        const ssize_t w = ::write(out, piece.data() + done, static_cast<size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+          ok = false;
+          break;
+        }
+        done += w;
+      }
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !ok) {
+      ok = ok && n == 0;
+      break;
+    }
+  }
+  ::close(in);
+  if (::close(out) != 0) ok = false;
+  if (ok) {
+    struct timespec ts[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, tmp.c_str(), ts, 0);
+    ok = ::rename(tmp.c_str(), to.c_str()) == 0;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return Fail(ERROR_WRITE_FAULT);
+  }
+  NoteStoreChange();
   return true;
 }
 

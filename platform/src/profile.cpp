@@ -266,16 +266,18 @@ bool Edit(LPCWSTR file, bool (*edit)(Doc&, const void*), const void* arg) {
     return false;
   }
   Doc doc;
+  std::string before;
   if (r.exists) {
-    std::string bytes;
-    if (!ReadWholeFile(r.host, bytes)) {
+    if (!ReadWholeFile(r.host, before)) {
       SetLastError(ErrorFromErrno(errno));
       return false;
     }
-    doc = ParseRead(r.host, bytes);
+    doc = ParseRead(r.host, before);
   }
   if (!edit(doc, arg)) return true;
   auto bytes = std::make_shared<const std::string>(Serialize(doc));
+  // A write that leaves the file's bytes as they are writes nothing.
+  if (r.exists && *bytes == before) return true;
   struct stat written;
   if (!WriteFileAtomic(r.host, *bytes, &written)) {
     SetLastError(ERROR_WRITE_FAULT);

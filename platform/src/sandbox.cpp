@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -426,6 +427,62 @@ bool FullPathName(std::u16string_view in, std::u16string& out) {
   return true;
 }
 
+namespace {
+
+// Paths resolved before, by their full Windows name. Finding the case of
+// each name on the way costs a look at every folder of the path; a path
+// found before needs one look only. A file or folder that was there: while
+// its entry is still there, not a link and of the same kind, every folder on
+// the way to it is too (a name made, removed or renamed on the way makes the
+// look fail, and the path is resolved anew). A name that was not there, in a
+// folder that was: while that folder's stamp stays (its times change with
+// every entry made, removed or renamed in it, as the listings above rely
+// on), no entry of that name has come. Links and names with a trailing
+// separator are always resolved anew.
+struct KnownPath {
+  std::string root;
+  Resolved resolved;
+  FileStamp parent;  // of the folder of a name that was not there
+};
+std::shared_mutex g_known_mutex;
+std::unordered_map<std::u16string, KnownPath> g_known;
+constexpr size_t kKnownPathsKept = 4096;
+
+bool FindKnown(const std::string& root, Resolved& r) {
+  KnownPath known;
+  {
+    std::shared_lock<std::shared_mutex> lock(g_known_mutex);
+    auto it = g_known.find(r.full);
+    if (it == g_known.end() || it->second.root != root) return false;
+    known = it->second;
+  }
+  if (known.resolved.exists) {
+    struct stat st;
+    if (::lstat(known.resolved.host.c_str(), &st) != 0 || S_ISLNK(st.st_mode) ||
+        S_ISDIR(st.st_mode) != known.resolved.is_dir)
+      return false;
+  } else if (!(StampOf(known.resolved.host_parent) == known.parent)) {
+    return false;
+  }
+  r = std::move(known.resolved);
+  return true;
+}
+
+void Remember(const std::string& root, const Resolved& r) {
+  if (r.is_link || r.file_as_folder || r.full.empty() || r.full.back() == u'\\') return;
+  KnownPath known{root, r, {}};
+  if (!r.exists) {
+    if (!r.parent_exists) return;
+    known.parent = StampOf(r.host_parent);
+    if (known.parent.size < 0 || !StampSettled(known.parent)) return;
+  }
+  std::unique_lock<std::shared_mutex> lock(g_known_mutex);
+  if (g_known.size() >= kKnownPathsKept) g_known.clear();
+  g_known[r.full] = std::move(known);
+}
+
+}  // namespace
+
 bool ResolvePath(const std::u16string& path, Resolved& r) {
   r = Resolved();
   std::string root = RootDir();
@@ -437,6 +494,7 @@ bool ResolvePath(const std::u16string& path, Resolved& r) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
+  if (FindKnown(root, r)) return true;
   std::u16string rest;
   std::string host, rel;
   if (r.full[0] == u'\\') {
@@ -511,6 +569,7 @@ bool ResolvePath(const std::u16string& path, Resolved& r) {
     r.parent_exists = false;
     r.file_as_folder = true;
   }
+  Remember(root, r);
   return true;
 }
 

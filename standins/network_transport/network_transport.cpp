@@ -152,13 +152,6 @@ bool Reversed(const Window& w) {
 
 // The colour of window pixel (x, y) of page `page`: the pattern on the sheet,
 // white (the lid) around it.
-KtwRgb PixelAt(const Window& w, const KtwSimDevice& d, DWORD x, DWORD y, DWORD page) {
-  const DWORD u = KtwPixelToTenths(w.left + x, w.xres), v = KtwPixelToTenths(w.top + y, w.yres);
-  if (u < d.doc_left || v < d.doc_top || u >= d.doc_left + d.doc_width || v >= d.doc_top + d.doc_length)
-    return {255, 255, 255};
-  return KtwPatternAt(u - d.doc_left, v - d.doc_top, page);
-}
-
 // Lines of the window that the sheet fills (the feeder's sheet ends there).
 DWORD SheetLines(const Window& w, const KtwSimDevice& d) {
   const unsigned long long end = (static_cast<unsigned long long>(d.doc_top) + d.doc_length) * w.yres / 254;
@@ -180,41 +173,70 @@ void BuildPage(Page* page) {
   const bool planar = w.bits == 3 || (w.bits == 24 && w.byte60);
   auto& out = page->data;
   out.clear();
+  // The pattern changes across with the bar and down with the shade only:
+  // each column's bar (8: white, off the document) is found once, and each
+  // line's nine colours once; a pixel is then a look-up.
+  std::vector<BYTE> bar(width);
+  for (DWORD x = 0; x < width; ++x) {
+    const DWORD u = KtwPixelToTenths(w.left + x, w.xres);
+    bar[x] = u < d.doc_left || u >= d.doc_left + d.doc_width
+                 ? 8
+                 : static_cast<BYTE>(KtwPatternColour(u - d.doc_left, index));
+  }
+  KtwRgb colours[9];
+  auto lineColours = [&](DWORD y) {
+    const DWORD v = KtwPixelToTenths(w.top + y, w.yres);
+    const bool on = v >= d.doc_top && v < d.doc_top + d.doc_length;
+    for (DWORD c = 0; c < 8; ++c)
+      colours[c] = on ? KtwPatternRgb(c, KtwPatternShade(v - d.doc_top)) : KtwRgb{255, 255, 255};
+    colours[8] = KtwRgb{255, 255, 255};
+  };
   if (w.bits == 1 || w.bits == 3) {
     const DWORD plane_bytes = width / 8;
     const DWORD planes = w.bits == 3 ? 3 : 1;
     out.assign(static_cast<size_t>(plane_bytes) * lines * planes, 0);
-    for (DWORD p = 0; p < planes; ++p)
-      for (DWORD y = 0; y < lines; ++y)
-        for (DWORD x = 0; x < width; ++x) {
-          const KtwRgb c = PixelAt(w, d, x, y, index);
-          BYTE bit = planes == 1 ? KtwBit(c) : (KtwColourIndex(c) >> (2 - p)) & 1;
-          if (reverse) bit ^= 1;
-          if (bit)
-            out[(static_cast<size_t>(p) * lines + y) * plane_bytes + x / 8] |=
-                static_cast<BYTE>(0x80 >> (x % 8));
+    for (DWORD y = 0; y < lines; ++y) {
+      lineColours(y);
+      for (DWORD p = 0; p < planes; ++p) {
+        BYTE bits[9];
+        for (DWORD c = 0; c < 9; ++c) {
+          bits[c] = planes == 1 ? KtwBit(colours[c]) : (KtwColourIndex(colours[c]) >> (2 - p)) & 1;
+          if (reverse) bits[c] ^= 1;
         }
+        BYTE* row = out.data() + (static_cast<size_t>(p) * lines + y) * plane_bytes;
+        for (DWORD x = 0; x < width; ++x)
+          if (bits[bar[x]]) row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+      }
+    }
   } else if (w.bits == 8) {
     out.resize(static_cast<size_t>(width) * lines);
-    for (DWORD y = 0; y < lines; ++y)
-      for (DWORD x = 0; x < width; ++x) {
-        const BYTE g = KtwGray(PixelAt(w, d, x, y, index));
-        out[static_cast<size_t>(y) * width + x] = reverse ? static_cast<BYTE>(~g) : g;
+    for (DWORD y = 0; y < lines; ++y) {
+      lineColours(y);
+      BYTE grey[9];
+      for (DWORD c = 0; c < 9; ++c) {
+        const BYTE g = KtwGray(colours[c]);
+        grey[c] = reverse ? static_cast<BYTE>(~g) : g;
       }
+      BYTE* row = out.data() + static_cast<size_t>(y) * width;
+      for (DWORD x = 0; x < width; ++x) row[x] = grey[bar[x]];
+    }
   } else {
     out.resize(static_cast<size_t>(width) * 3 * lines);
-    for (DWORD y = 0; y < lines; ++y)
-      for (DWORD x = 0; x < width; ++x) {
-        const KtwRgb c = PixelAt(w, d, x, y, index);
-        const BYTE v[3] = {c.r, c.g, c.b};
+    for (DWORD y = 0; y < lines; ++y) {
+      lineColours(y);
+      BYTE value[9][3];
+      for (DWORD c = 0; c < 9; ++c) {
+        const BYTE v[3] = {colours[c].r, colours[c].g, colours[c].b};
+        for (DWORD k = 0; k < 3; ++k) value[c][k] = reverse ? static_cast<BYTE>(~v[k]) : v[k];
+      }
+      for (DWORD x = 0; x < width; ++x)
         for (DWORD k = 0; k < 3; ++k) {
-          const BYTE value = reverse ? static_cast<BYTE>(~v[k]) : v[k];
           // Planes: every red line of the page, then every green, then every blue.
           const size_t at = planar ? (static_cast<size_t>(k) * lines + y) * width + x
                                    : (static_cast<size_t>(y) * width + x) * 3 + k;
-          out[at] = value;
+          out[at] = value[bar[x]][k];
         }
-      }
+    }
   }
   if (d.medium_lines && d.medium_lines < lines) {
     const size_t per_line = lines ? out.size() / lines : 0;

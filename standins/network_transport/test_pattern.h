@@ -13,11 +13,16 @@ struct KtwRgb {
   BYTE r, g, b;
 };
 
-inline KtwRgb KtwPatternAt(DWORD u, DWORD v, DWORD page) {
-  const DWORD colour = 7 - (u / 200 + page) % 8;
-  const BYTE shade = static_cast<BYTE>((v / 4) % 128);
+// The bar (0-7) at position u across, and the shade at position v down.
+inline DWORD KtwPatternColour(DWORD u, DWORD page) { return 7 - (u / 200 + page) % 8; }
+inline BYTE KtwPatternShade(DWORD v) { return static_cast<BYTE>((v / 4) % 128); }
+inline KtwRgb KtwPatternRgb(DWORD colour, BYTE shade) {
   auto component = [&](DWORD bit) { return static_cast<BYTE>((colour & bit) ? 255 - shade : shade); };
   return {component(4), component(2), component(1)};
+}
+
+inline KtwRgb KtwPatternAt(DWORD u, DWORD v, DWORD page) {
+  return KtwPatternRgb(KtwPatternColour(u, page), KtwPatternShade(v));
 }
 
 // The forms of a pixel the scanner delivers (255 is white; bit 1 white).

@@ -19,11 +19,16 @@
 // document without a job number gets a number of this process); when the
 // document ends, that file is copied to the stream file in one step and then
 // removed (unless KeepJobs is set). Lines of documents open at once may
-// interleave in the call log, but each line stays whole.
+// interleave in the call log, but each line stays whole and in the order of
+// the calls. The lines of a document's writes and the bytes it is given are
+// gathered in memory and go to their files in large pieces: before any other
+// call's line, when a megabyte has gathered, and when the document ends.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -42,12 +47,17 @@ struct Document {
   bool published = false, keep = false;
   DWORD job = 0;
   DWORD writes = 0;
-  ULONGLONG bytes = 0;
+  ULONGLONG written = 0;
   // The call log stays open while the document is, and the failure switches
   // are read once at its start.
   HANDLE calls = INVALID_HANDLE_VALUE;
   UINT writeFailAt = 0, shortWriteAt = 0;
+  std::string lines;        // write lines not yet in the call log (under g_mutex)
+  std::vector<BYTE> bytes;  // stream bytes not yet in the document's file
 };
+
+constexpr size_t kGathered = size_t{1} << 20;
+std::vector<Document*> g_open;  // under g_mutex
 
 std::u16string IniPath() {
   WCHAR path[MAX_PATH + 1] = {};
@@ -96,6 +106,29 @@ void NoteTo(HANDLE f, const char* text) {
   WriteFile(f, "\n", 1, &done, nullptr);
 }
 
+// Writes the gathered write lines of every open document (under g_mutex).
+void FlushLines() {
+  for (Document* d : g_open) {
+    if (d->lines.empty()) continue;
+    if (d->calls != INVALID_HANDLE_VALUE) {
+      // Other documents may have written since: the lines go to the end.
+      SetFilePointer(d->calls, 0, nullptr, FILE_END);
+      DWORD done = 0;
+      WriteFile(d->calls, d->lines.data(), static_cast<DWORD>(d->lines.size()), &done, nullptr);
+    }
+    d->lines.clear();
+  }
+}
+
+// Writes the gathered stream bytes of a document to its file.
+void FlushBytes(Document* d) {
+  if (d->bytes.empty()) return;
+  DWORD done = 0;
+  if (d->file != INVALID_HANDLE_VALUE)
+    WriteFile(d->file, d->bytes.data(), static_cast<DWORD>(d->bytes.size()), &done, nullptr);
+  d->bytes.clear();
+}
+
 Document* Doc(HANDLE h) {
   auto* d = static_cast<Document*>(h);
   return d && d->magic == 0x53504C31 ? d : nullptr;
@@ -105,6 +138,7 @@ Document* Doc(HANDLE h) {
 // the log the settings name.
 void Note(const char* text, Document* d = nullptr) {
   std::lock_guard<std::mutex> g(g_mutex);
+  FlushLines();
   if (d && d->calls != INVALID_HANDLE_VALUE) {
     // Other documents may have written since: each line goes to the end.
     SetFilePointer(d->calls, 0, nullptr, FILE_END);
@@ -141,11 +175,14 @@ HANDLE Start(HANDLE printer, DWORD job, const char* call) {
   d->path = StreamPath();
   for (const char* c = suffix; *c; ++c) d->path += static_cast<char16_t>(*c);
   d->file = CreateFileW(d->path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  std::lock_guard<std::mutex> g(g_mutex);
+  g_open.push_back(d);
   return d;
 }
 
 // Ends the document's own file and copies it to the stream file, once.
 void Publish(Document* d) {
+  FlushBytes(d);
   if (d->file != INVALID_HANDLE_VALUE) {
     CloseHandle(d->file);
     d->file = INVALID_HANDLE_VALUE;
@@ -197,11 +234,19 @@ STANDIN_API BOOL WINAPI DrvSplWritePrinter(HANDLE handle, LPVOID bytes, DWORD co
   }
   DWORD take = count;
   if (d->shortWriteAt == call && take > 0) take -= 1;
-  DWORD done = 0;
-  if (d->file != INVALID_HANDLE_VALUE) WriteFile(d->file, bytes, take, &done, nullptr);
-  d->bytes += done;
-  std::snprintf(line, sizeof line, "Write %lu", static_cast<unsigned long>(count));
-  Note(line, d);
+  DWORD done = d->file != INVALID_HANDLE_VALUE ? take : 0;
+  if (done) {
+    const BYTE* from = static_cast<const BYTE*>(bytes);
+    d->bytes.insert(d->bytes.end(), from, from + done);
+    if (d->bytes.size() >= kGathered) FlushBytes(d);
+  }
+  d->written += done;
+  std::snprintf(line, sizeof line, "Write %lu\n", static_cast<unsigned long>(count));
+  {
+    std::lock_guard<std::mutex> g(g_mutex);
+    d->lines += line;
+    if (d->lines.size() >= kGathered) FlushLines();
+  }
   if (written) *written = done;
   return TRUE;
 }
@@ -229,6 +274,10 @@ STANDIN_API BOOL WINAPI DrvSplClose(HANDLE handle) {
   if (!d) return FALSE;
   Publish(d);
   if (!d->keep && !d->path.empty()) DeleteFileW(d->path.c_str());
+  {
+    std::lock_guard<std::mutex> g(g_mutex);
+    g_open.erase(std::remove(g_open.begin(), g_open.end(), d), g_open.end());
+  }
   if (d->calls != INVALID_HANDLE_VALUE) CloseHandle(d->calls);
   d->magic = 0;
   delete d;

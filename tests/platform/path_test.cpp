@@ -2,7 +2,11 @@
 // system folders and the user's folders.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/win32.h"
 #include "tests/support/sandbox_test.h"
@@ -50,6 +54,31 @@ TEST_F(PathTest, LookupIgnoresCase) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(GetFileAttributesW(TEXT("C:\\bad|name")), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+}
+
+// Paths resolved before are remembered, but never past a change on disk
+// made behind the layer's back: a file renamed to another case, a folder
+// renamed, a missing name made in a folder that had settled.
+TEST_F(PathTest, RememberedPathsFollowChangesOnDisk) {
+  PutFile(u"C:\\Data\\Model.INI", "x");
+  EXPECT_EQ(Host(u"c:\\data\\model.ini"), root_ + "/C/Data/Model.INI");
+  ASSERT_EQ(std::rename((root_ + "/C/Data/Model.INI").c_str(), (root_ + "/C/Data/MODEL.ini").c_str()), 0);
+  EXPECT_EQ(Host(u"c:\\data\\model.ini"), root_ + "/C/Data/MODEL.ini");
+  ASSERT_EQ(std::rename((root_ + "/C/Data").c_str(), (root_ + "/C/DATA").c_str()), 0);
+  EXPECT_EQ(Host(u"c:\\data\\model.ini"), root_ + "/C/DATA/MODEL.ini");
+  // A missing name, asked once the folder's times lie in the past, then made
+  // (in another case) by someone else.
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  EXPECT_EQ(GetFileAttributesW(TEXT("C:\\DATA\\later.ini")), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(TEXT("C:\\DATA\\later.ini")), INVALID_FILE_ATTRIBUTES);
+  std::ofstream(root_ + "/C/DATA/LATER.INI") << "y";
+  EXPECT_NE(GetFileAttributesW(TEXT("C:\\DATA\\later.ini")), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Host(u"C:\\DATA\\later.ini"), root_ + "/C/DATA/LATER.INI");
+  // A file that went is gone, and a folder in its place is a folder.
+  ASSERT_EQ(std::remove((root_ + "/C/DATA/LATER.INI").c_str()), 0);
+  EXPECT_EQ(GetFileAttributesW(TEXT("C:\\DATA\\later.ini")), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\DATA\\later.ini"), nullptr));
+  EXPECT_NE(GetFileAttributesW(TEXT("C:\\DATA\\later.ini")) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
 TEST_F(PathTest, SystemFoldersAndTheirSizeProtocol) {

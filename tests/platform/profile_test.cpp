@@ -1,5 +1,7 @@
 // INI profile functions against their documented Windows behaviour.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 
 #include <string>
 
@@ -119,6 +121,25 @@ TEST_F(ProfileTest, WritesAddReplaceAndDelete) {
   ASSERT_TRUE(WritePrivateProfileStringW(TEXT("S"), TEXT("K"), TEXT("V"), TEXT("fresh.ini")));
   EXPECT_EQ(FileText(u"C:\\Windows\\fresh.ini"), "[S]\r\nK=V\r\n")
       << "a bare name lives in the Windows folder";
+}
+
+// A write whose file text would stay as it is writes nothing: the file keeps
+// its time (one from the past, set on the host), comment and blanks included;
+// a write that changes a value rewrites it.
+TEST_F(ProfileTest, AWriteThatChangesNothingLeavesTheFile) {
+  const std::string host = Host(u"C:\\_kelp\\model.ini");
+  const struct timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimes(host.c_str(), past), 0);
+  struct stat st {};
+  EXPECT_TRUE(WritePrivateProfileStringW(TEXT("Other"), TEXT("Key"), TEXT("second"), kFile));
+  EXPECT_TRUE(WritePrivateProfileSectionW(TEXT("Other"), TEXT("Key=second\0"), kFile));
+  ASSERT_EQ(::stat(host.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1000000000);
+  EXPECT_TRUE(WritePrivateProfileStringW(TEXT("Other"), TEXT("Key"), TEXT("third"), kFile));
+  ASSERT_EQ(::stat(host.c_str(), &st), 0);
+  EXPECT_NE(st.st_mtime, 1000000000);
+  EXPECT_EQ(Get(TEXT("Other"), TEXT("Key")), u"third");
+  EXPECT_EQ(Get(TEXT("Printer One"), TEXT("Name")), u"Office Printer");
 }
 
 TEST_F(ProfileTest, AFailedWriteLeavesTheFileWhole) {

@@ -2,8 +2,12 @@
 // docs/stream-format.md lays them out, damaged ones included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "tools/stream/stream_decoder.h"
@@ -221,6 +225,112 @@ TEST(StreamDecoderTest, DamagedRecordsStopTheWalk) {
     EXPECT_NE(problems[0].text.find(c.why), std::string::npos) << problems[0].text;
     EXPECT_EQ(records.size(), 1u) << "the walk stops at the damaged record";
   }
+}
+
+// A display list that comes in pieces (as its blocks follow one another in
+// a stream) decodes as the whole list does: the same records and the same
+// problems at the same offsets, whatever the pieces' size, damaged lists
+// included; and a stream file's summary is what PrintSummary prints of it.
+TEST(StreamDecoderTest, ListsInPiecesAndStreamFilesDecodeAsWhole) {
+  const Bytes rect = Bytes().u8(0x10).u8(0).u8(1).u8(0).u32(40).rect(0, 0, 1, 1).rect(0, 0, 0, 0);
+  const Bytes image = Bytes()
+                          .u8(0x20)
+                          .u8(0)
+                          .u8(0x24)
+                          .u8(0)
+                          .u32(64)
+                          .rect(0, 0, 1, 1)
+                          .u32(0)
+                          .u32(0)
+                          .u32(1)
+                          .u32(1)
+                          .u32(0)
+                          .u32(0)
+                          .u32(1)
+                          .u32(1)
+                          .u32(0x00FFFFFF);
+  const std::vector<Bytes> lists = {
+      Bytes(PageStart(10, 10)).add(rect).add(image).add(PageEnd()),
+      Bytes(PageStart(10, 10)).add(rect).add(Bytes().u32(0x99)).add(PageEnd()),
+      Bytes(PageStart(10, 10)).add(Bytes().u8(0x10).u8(0).u8(1).u8(0).u32(400).rect(0, 0, 1, 1)),
+      Bytes(PageStart(10, 10)).add(rect).raw({0x61, 0}),
+      Bytes(rect).add(PageEnd()),
+      Bytes(),
+  };
+  for (size_t i = 0; i < lists.size(); ++i)
+    for (size_t piece : {size_t{1}, size_t{3}, size_t{7}, size_t{4096}}) {
+      SCOPED_TRACE("list " + std::to_string(i) + ", pieces of " + std::to_string(piece));
+      std::vector<Problem> wholeProblems, pieceProblems;
+      const std::vector<Record> whole = DecodeDisplayList(lists[i].b, wholeProblems);
+      std::vector<Record> pieces;
+      ListWalker walker(pieceProblems);
+      const auto keep = [&pieces](Record&& r) { pieces.push_back(std::move(r)); };
+      for (size_t at = 0; at < lists[i].b.size(); at += piece)
+        walker.Feed(lists[i].b.data() + at, std::min(piece, lists[i].b.size() - at), keep);
+      walker.End(keep);
+      ASSERT_EQ(pieces.size(), whole.size());
+      for (size_t k = 0; k < whole.size(); ++k) {
+        EXPECT_EQ(pieces[k].op, whole[k].op);
+        EXPECT_EQ(pieces[k].offset, whole[k].offset);
+        EXPECT_EQ(pieces[k].pixels, whole[k].pixels);
+      }
+      ASSERT_EQ(pieceProblems.size(), wholeProblems.size());
+      for (size_t k = 0; k < wholeProblems.size(); ++k) {
+        EXPECT_EQ(pieceProblems[k].offset, wholeProblems[k].offset);
+        EXPECT_EQ(pieceProblems[k].text, wholeProblems[k].text);
+      }
+    }
+
+  // Two pages, the second's list in three blocks and damaged, then a block
+  // that runs past the end.
+  Bytes s;
+  s.add(Block(0xF3, Bytes().raw({'J'}))).add(Block(0xF4, Bytes().raw({'P'}))).add(Block(0xF0, Bytes()));
+  s.add(Block(0xF5, lists[0])).add(Block(0xF1, Bytes().raw({'T'})));
+  s.add(Block(0xF4, Bytes().raw({'Q'})));
+  const std::vector<uint8_t>& damaged = lists[1].b;
+  s.add(Block(0xF5, Bytes().raw({damaged[0], damaged[1], damaged[2]})));
+  s.add(Block(0xF5, [&] {
+    Bytes b;
+    b.b.assign(damaged.begin() + 3, damaged.end() - 5);
+    return b;
+  }()));
+  s.add(Block(0xF5, [&] {
+    Bytes b;
+    b.b.assign(damaged.end() - 5, damaged.end());
+    return b;
+  }()));
+  s.add(Block(0xF1, Bytes())).raw({0xF3, 0, 0, 0, 9, 0, 0, 0, 'x'});
+  const std::string path = ::testing::TempDir() + "/pieces.stream";
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(s.b.data(), 1, s.b.size(), f);
+    std::fclose(f);
+  }
+  char* expected = nullptr;
+  size_t expectedSize = 0;
+  FILE* out = open_memstream(&expected, &expectedSize);
+  std::fprintf(out, "stream %s: %zu bytes\n", path.c_str(), s.b.size());
+  PrintSummary(out, DecodeStream(s.b));
+  std::fclose(out);
+  char* got = nullptr;
+  size_t gotSize = 0;
+  out = open_memstream(&got, &gotSize);
+  std::string why;
+  EXPECT_TRUE(SummariseStreamFile(out, path, &why)) << why;
+  std::fclose(out);
+  EXPECT_EQ(std::string(got, gotSize), std::string(expected, expectedSize));
+  EXPECT_NE(std::string(got).find("PROBLEMS"), std::string::npos);
+  std::free(got);
+  std::free(expected);
+  // Read back with the first page's list only.
+  Stream first;
+  EXPECT_TRUE(ReadStreamFile(path, 1, first, &why)) << why;
+  ASSERT_EQ(first.pages.size(), 2u);
+  EXPECT_EQ(first.pages[0].displayList, lists[0].b);
+  EXPECT_TRUE(first.pages[1].displayList.empty());
+  EXPECT_EQ(first.pages[1].chunks, 3u);
+  EXPECT_FALSE(SummariseStreamFile(stdout, path + ".missing", &why));
 }
 
 TEST(StreamRendererTest, FillsClipsImagesAndPaths) {

@@ -1,5 +1,6 @@
 #include "tools/gdiplay/script_reference.h"
 
+#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -306,19 +307,56 @@ class Painter {
 
 }  // namespace
 
+namespace {
+
+// The commands of each page of a script.
+std::vector<std::vector<const Command*>> ScriptPages(const PageScript& script) {
+  std::vector<std::vector<const Command*>> pages;
+  for (const Command& c : script.commands) {
+    if (c.op == Op::Page)
+      pages.emplace_back();
+    else if (!pages.empty())
+      pages.back().push_back(&c);
+  }
+  return pages;
+}
+
+}  // namespace
+
+bool WriteScriptPdf(const PageScript& script, int widthPx, int heightPx, double dpi, const std::string& file,
+                    std::string* error) {
+  if (widthPx <= 0 || heightPx <= 0 || dpi <= 0) {
+    if (error) *error = "page size out of range";
+    return false;
+  }
+  const double points = 72.0 / dpi;
+  cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), widthPx * points, heightPx * points);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    if (error) *error = "cannot write " + file;
+    return false;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, points, points);
+  for (const auto& page : ScriptPages(script)) {
+    cairo_save(cr);
+    Painter painter(cr, dpi);
+    for (const Command* c : page) painter.Play(*c);
+    cairo_restore(cr);
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  if (!ok && error) *error = "cannot write " + file;
+  return ok;
+}
+
 bool RenderScriptPage(const PageScript& script, size_t pageIndex, int widthPx, int heightPx, double dpi,
                       double scale, kelpstream::Raster& out, std::string* error) {
-  std::vector<const Command*> page;
-  size_t seen = 0;
-  bool in = false;
-  for (const Command& c : script.commands) {
-    if (c.op == Op::Page) {
-      in = seen++ == pageIndex;
-      continue;
-    }
-    if (in) page.push_back(&c);
-  }
-  if (pageIndex >= seen) {
+  const auto pages = ScriptPages(script);
+  if (pageIndex >= pages.size()) {
     if (error) *error = "the script has no page " + std::to_string(pageIndex + 1);
     return false;
   }
@@ -333,7 +371,7 @@ bool RenderScriptPage(const PageScript& script, size_t pageIndex, int widthPx, i
   cairo_paint(cr);
   cairo_scale(cr, scale, scale);
   Painter painter(cr, dpi);
-  for (const Command* c : page) painter.Play(*c);
+  for (const Command* c : pages[pageIndex]) painter.Play(*c);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   out.width = w;

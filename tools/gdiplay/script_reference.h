@@ -16,6 +16,12 @@ namespace kelpplay {
 bool RenderScriptPage(const PageScript& script, size_t pageIndex, int widthPx, int heightPx, double dpi,
                       double scale, kelpstream::Raster& out, std::string* error);
 
+// Writes every page of a script into a PDF file, each page `widthPx` x
+// `heightPx` device pixels at `dpi` (the same drawing as RenderScriptPage):
+// the same document for another program to print. False with the reason.
+bool WriteScriptPdf(const PageScript& script, int widthPx, int heightPx, double dpi, const std::string& file,
+                    std::string* error);
+
 // Writes a picture into a PNG file; false when it cannot be written.
 bool SaveRasterPng(const kelpstream::Raster& r, const std::string& file);
 

@@ -106,20 +106,25 @@ int RunPrint(const Options& opt) {
   for (const std::string& n : report.notes) std::printf("  %s\n", n.c_str());
   const std::string stream = kelp::sandbox::HostPath(kStreamPath);
   std::error_code ec;
-  if (stream.empty() || !fs::exists(stream, ec) ||
-      !fs::copy_file(stream, out, fs::copy_options::overwrite_existing, ec))
+  if (stream.empty() || !fs::exists(stream, ec))
     return Failure("print: " + (report.ok ? "no stream was written to " + out : report.error));
-  // The job has left the machine, as the spooler deletes a printed job's
-  // spool file: what it carried for the printer alone (a locked print's
-  // password) stays in no file of the sandbox.
+  // The stream leaves the sandbox by a rename where it can (a copy across
+  // file systems): the job has left the machine, as the spooler deletes a
+  // printed job's spool file, so what it carried for the printer alone (a
+  // locked print's password) stays in no file of the sandbox.
+  fs::rename(stream, out, ec);
+  if (ec) {
+    ec.clear();
+    if (!fs::copy_file(stream, out, fs::copy_options::overwrite_existing, ec))
+      return Failure("print: cannot write " + out + ": " + ec.message());
+  }
   DeleteFileW(kStreamPath);
-  std::vector<uint8_t> bytes;
-  if (!kelpstream::ReadFile(out, bytes)) return Failure("print: cannot read back " + out);
-  std::printf("stream %s: %zu bytes\n", out.c_str(), bytes.size());
-  kelpstream::Stream s = kelpstream::DecodeStream(bytes);
-  kelpstream::PrintSummary(stdout, s);
+  // The summary reads the stream in pieces: a raster page is never held whole.
+  if (!kelpstream::SummariseStreamFile(stdout, out, &why)) return Failure("print: " + why);
   if (!report.ok) return Failure("print: " + report.error);
   if (!png.empty()) {
+    kelpstream::Stream s;
+    if (!kelpstream::ReadStreamFile(out, 1, s, &why)) return Failure("print: " + why);
     if (!kelpstream::RenderPagePng(s, 0, 100, png, &why)) return Failure("print: " + why);
     std::printf("page 1 drawn into %s\n", png.c_str());
   }

@@ -96,26 +96,34 @@ bool WriteDibPng(const BYTE* p, size_t size, const std::string& path, Picture* p
   pic->height = static_cast<DWORD>(height);
   pic->dpi = static_cast<DWORD>((u32(24) * 254 + 5000) / 10000);
   kelpstream::PngRows png;
+  if (bits != 24) {
+    // A palette picture stays one: its rows go as they are, each index
+    // past the DIB's colours showing the first colour.
+    uint8_t entries[3 * 256];
+    const int all = 1 << bits;
+    for (int i = 0; i < all; ++i) {
+      const DWORD c = static_cast<DWORD>(i) < colours ? static_cast<DWORD>(i) : 0;
+      entries[3 * i] = colours ? palette[4 * c + 2] : 0;
+      entries[3 * i + 1] = colours ? palette[4 * c + 1] : 0;
+      entries[3 * i + 2] = colours ? palette[4 * c] : 0;
+    }
+    if (!png.OpenIndexed(path, pic->width, pic->height, pic->dpi, static_cast<int>(bits), entries, all,
+                         nullptr))
+      return false;
+    // The bits past the last pixel of a row are left as they are: no pixel.
+    for (LONG y = 0; y < height; ++y)
+      if (!png.Row(rows + row * static_cast<size_t>(height - 1 - y))) return false;
+    return png.Finish(nullptr);
+  }
   if (!png.Open(path, pic->width, pic->height, pic->dpi, nullptr)) return false;
   std::vector<BYTE> line(3ull * width);
   for (LONG y = 0; y < height; ++y) {
     const BYTE* r = rows + row * static_cast<size_t>(height - 1 - y);
     BYTE* out = line.data();
     for (LONG x = 0; x < width; ++x) {
-      DWORD i = 0;
-      if (bits == 24) {
-        out[3 * x] = r[3 * x + 2];
-        out[3 * x + 1] = r[3 * x + 1];
-        out[3 * x + 2] = r[3 * x];
-        continue;
-      }
-      if (bits == 1) i = (r[x / 8] >> (7 - x % 8)) & 1;
-      if (bits == 4) i = x % 2 ? r[x / 2] & 0x0F : r[x / 2] >> 4;
-      if (bits == 8) i = r[x];
-      if (i >= colours) i = 0;
-      out[3 * x] = palette[4 * i + 2];
-      out[3 * x + 1] = palette[4 * i + 1];
-      out[3 * x + 2] = palette[4 * i];
+      out[3 * x] = r[3 * x + 2];
+      out[3 * x + 1] = r[3 * x + 1];
+      out[3 * x + 2] = r[3 * x];
     }
     if (!png.Row(line.data())) return false;
   }

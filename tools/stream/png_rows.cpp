@@ -14,11 +14,12 @@ png_infop Info(void* p) { return static_cast<png_infop>(p); }
 // that may fail runs in a function of its own, with nothing in its frame that
 // a jump could leave half made.
 bool WriteHead(png_structp png, png_infop info, std::FILE* file, uint32_t width, uint32_t height,
-               uint32_t pixelsPerMetre) {
+               uint32_t pixelsPerMetre, int bits, const png_color* palette, int colours) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, bits, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette) png_set_PLTE(png, info, palette, colours);
   if (pixelsPerMetre) png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
   png_write_info(png, info);
   return true;
@@ -52,6 +53,21 @@ void PngRows::Drop() {
 }
 
 bool PngRows::Open(const std::string& path, uint32_t width, uint32_t height, uint32_t dpi, std::string* why) {
+  return Start(path, width, height, dpi, 8, nullptr, 0, why);
+}
+
+bool PngRows::OpenIndexed(const std::string& path, uint32_t width, uint32_t height, uint32_t dpi, int bits,
+                          const uint8_t* palette, int colours, std::string* why) {
+  if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || !palette || colours != (1 << bits)) {
+    if (why)
+      *why = "no palette of " + std::to_string(colours) + " colours for " + std::to_string(bits) + " bits";
+    return false;
+  }
+  return Start(path, width, height, dpi, bits, palette, colours, why);
+}
+
+bool PngRows::Start(const std::string& path, uint32_t width, uint32_t height, uint32_t dpi, int bits,
+                    const uint8_t* palette, int colours, std::string* why) {
   Drop();
   path_ = path;
   height_ = height;
@@ -71,7 +87,12 @@ bool PngRows::Open(const std::string& path, uint32_t width, uint32_t height, uin
   png_ = png;
   info_ = info;
   const uint32_t pixelsPerMetre = dpi ? static_cast<uint32_t>((dpi * 10000ull + 127) / 254) : 0;
-  if (!png || !info || !WriteHead(png, info, file_, width, height, pixelsPerMetre)) {
+  png_color entries[256];
+  for (int i = 0; palette && i < colours; ++i)
+    entries[i] = png_color{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+  if (!png || !info ||
+      !WriteHead(png, info, file_, width, height, pixelsPerMetre, bits, palette ? entries : nullptr,
+                 colours)) {
     if (why) *why = "cannot write " + path;
     Drop();
     return false;

@@ -18,12 +18,20 @@ class PngRows {
   // Starts an 8-bit RGB file of width x height pixels (dpi 0: no
   // resolution); false with the reason when it cannot be written.
   bool Open(const std::string& path, uint32_t width, uint32_t height, uint32_t dpi, std::string* why);
-  // The next row from the top: width x 3 bytes, red first.
+  // Starts a palette file of `bits` (1, 2, 4 or 8) per pixel whose palette
+  // has all 2^bits `colours` (red, green, blue each); rows are packed as in
+  // a DIB, the leftmost pixel in the highest bits.
+  bool OpenIndexed(const std::string& path, uint32_t width, uint32_t height, uint32_t dpi, int bits,
+                   const uint8_t* palette, int colours, std::string* why);
+  // The next row from the top: width x 3 bytes, red first (or the packed
+  // indexes of a palette file).
   bool Row(const uint8_t* rgb);
   // Ends the file once every row is written; false when a write failed.
   bool Finish(std::string* why);
 
  private:
+  bool Start(const std::string& path, uint32_t width, uint32_t height, uint32_t dpi, int bits,
+             const uint8_t* palette, int colours, std::string* why);
   void Drop();
   std::string path_;
   std::FILE* file_ = nullptr;

@@ -1,10 +1,13 @@
 #include "tools/stream/stream_decoder.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <sstream>
 
 namespace kelpstream {
@@ -465,29 +468,60 @@ bool UnpackGlyph(const uint8_t* data, size_t size, size_t expected, std::vector<
   return true;
 }
 
-Stream DecodeStream(const uint8_t* data, size_t size) {
-  Stream s;
+namespace {
+
+// The block walk of a stream, from memory or from a file: each header with
+// its checks, the texts, the pages, and each display-list block's bytes
+// handed on in pieces of at most `piece` bytes (with `keepData` also kept in
+// the block, as the other blocks keep theirs). `read` copies `n` bytes from
+// offset `at` of the stream; false stops the walk.
+template <class Read, class List>
+void WalkBlocks(Stream& s, size_t size, Read read, size_t piece, bool keepData, List list) {
   size_t at = 0;
   Page* page = nullptr;
   bool inPage = false;
+  std::vector<uint8_t> buffer;
   while (at < size) {
     if (size - at < 8) {
       s.problems.push_back({at, "a block header runs past the end of the stream"});
       break;
     }
+    uint8_t header[8];
+    if (!read(at, 8, header)) break;
     Block b;
-    b.type = data[at];
+    b.type = header[0];
     b.offset = at;
-    b.length = U32(data + at + 4);
-    if (data[at + 1] || data[at + 2] || data[at + 3])
+    b.length = U32(header + 4);
+    if (header[1] || header[2] || header[3])
       s.problems.push_back({at, "reserved bytes of a block header are not 0"});
     if (b.length > size - at - 8) {
       s.problems.push_back({at, "block " + Hex(b.type) + " of " + std::to_string(b.length) +
                                     " bytes runs past the end of the stream"});
       break;
     }
-    b.data.assign(data + at + 8, data + at + 8 + b.length);
+    const size_t start = at + 8;
     at += 8 + b.length;
+    if (b.type == 0xF5) {
+      if (!inPage) {
+        // Pass-through pages have no page text; their lists start a page of their own.
+        s.pages.emplace_back();
+        page = &s.pages.back();
+        inPage = true;
+      }
+      page->chunks += 1;
+      for (size_t from = 0; from < b.length;) {
+        const size_t n = std::min<size_t>(piece, b.length - from);
+        buffer.resize(n);
+        if (!read(start + from, n, buffer.data())) return;
+        if (keepData) b.data.insert(b.data.end(), buffer.begin(), buffer.end());
+        list(*page, buffer.data(), n);
+        from += n;
+      }
+      s.blocks.push_back(std::move(b));
+      continue;
+    }
+    b.data.resize(b.length);
+    if (b.length && !read(start, b.length, b.data.data())) break;
     std::string text(b.data.begin(), b.data.end());
     switch (b.type) {
       case 0xF3:
@@ -512,16 +546,6 @@ Stream DecodeStream(const uint8_t* data, size_t size) {
         if (b.length) s.problems.push_back({b.offset, "page-start marker with data"});
         page->marker = true;
         break;
-      case 0xF5:
-        if (!inPage) {
-          // Pass-through pages have no page text; their lists start a page of their own.
-          s.pages.emplace_back();
-          page = &s.pages.back();
-          inPage = true;
-        }
-        page->displayList.insert(page->displayList.end(), b.data.begin(), b.data.end());
-        page->chunks += 1;
-        break;
       case 0xF1:
         if (!page) {
           s.problems.push_back({b.offset, "page trailer without a page"});
@@ -537,10 +561,141 @@ Stream DecodeStream(const uint8_t* data, size_t size) {
     }
     s.blocks.push_back(std::move(b));
   }
+}
+
+// What the summary tells of one page.
+struct PageCount {
+  size_t records = 0;
+  bool problems = false;
+  bool sized = false;  // the list starts with a page start, whose size follows
+  int32_t width = 0, height = 0;
+  uint16_t xres = 0;
+};
+
+void PrintCounts(FILE* out, const Summary& sum, const Stream& s, const std::vector<PageCount>& pages) {
+  std::fprintf(out,
+               "%zu blocks, %zu job texts, %zu pages, %zu records (%zu images), %zu display-list bytes\n",
+               sum.blocks, sum.jobTexts, sum.pages, sum.records, sum.images, sum.displayListBytes);
+  for (size_t i = 0; i < s.pages.size() && i < pages.size(); ++i) {
+    const PageCount& c = pages[i];
+    std::fprintf(out, "page %zu: %zu display-list blocks, %zu records", i + 1, s.pages[i].chunks, c.records);
+    if (c.sized) std::fprintf(out, ", %dx%d pixels at %u dpi", c.width, c.height, c.xres);
+    std::fprintf(out, "%s\n", c.problems ? ", PROBLEMS" : "");
+  }
+  for (const Problem& p : s.problems) std::fprintf(out, "problem at %zu: %s\n", p.offset, p.text.c_str());
+}
+
+// Counts one decoded record into the summary and its page.
+void CountRecord(const Record& r, Summary& sum, PageCount& page) {
+  if (page.records == 0 && r.op == 0x60) {
+    page.sized = true;
+    page.width = r.pageWidth;
+    page.height = r.pageHeight;
+    page.xres = r.xres;
+  }
+  ++page.records;
+  ++sum.records;
+  ++sum.perOpcode[r.op];
+  if (r.op == 0x20) ++sum.images;
+}
+
+}  // namespace
+
+Stream DecodeStream(const uint8_t* data, size_t size) {
+  Stream s;
+  const auto read = [data](size_t at, size_t n, uint8_t* out) {
+    std::memcpy(out, data + at, n);
+    return true;
+  };
+  const auto list = [](Page& page, const uint8_t* bytes, size_t n) {
+    page.displayList.insert(page.displayList.end(), bytes, bytes + n);
+  };
+  WalkBlocks(s, size, read, std::numeric_limits<size_t>::max(), true, list);
   return s;
 }
 
 Stream DecodeStream(const std::vector<uint8_t>& bytes) { return DecodeStream(bytes.data(), bytes.size()); }
+
+bool ReadStreamFile(const std::string& path, size_t keepPages, Stream& s, std::string* error) {
+  s = Stream();
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  const uintmax_t size =
+      ec || !std::filesystem::is_regular_file(st) ? 0 : std::filesystem::file_size(path, ec);
+  std::ifstream f(path, std::ios::binary);
+  if (ec || !std::filesystem::is_regular_file(st) || !f) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  bool failed = false;
+  const auto read = [&](size_t at, size_t n, uint8_t* to) {
+    f.seekg(static_cast<std::streamoff>(at));
+    f.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n));
+    failed = static_cast<size_t>(f.gcount()) != n;
+    return !failed;
+  };
+  const auto list = [&](Page& page, const uint8_t* bytes, size_t n) {
+    if (s.pages.size() <= keepPages) page.displayList.insert(page.displayList.end(), bytes, bytes + n);
+  };
+  WalkBlocks(s, static_cast<size_t>(size), read, size_t{1} << 20, false, list);
+  if (failed && error) *error = "cannot read " + path;
+  return !failed;
+}
+
+bool SummariseStreamFile(FILE* out, const std::string& path, std::string* error) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  const uintmax_t size =
+      ec || !std::filesystem::is_regular_file(st) ? 0 : std::filesystem::file_size(path, ec);
+  std::ifstream f(path, std::ios::binary);
+  if (ec || !std::filesystem::is_regular_file(st) || !f) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  std::fprintf(out, "stream %s: %ju bytes\n", path.c_str(), size);
+  Stream s;
+  Summary sum;
+  std::vector<PageCount> pages;
+  std::vector<Problem> problems;
+  std::unique_ptr<ListWalker> walker;
+  const auto finish = [&] {
+    if (!walker) return;
+    walker->End([&](Record&& r) { CountRecord(r, sum, pages.back()); });
+    pages.back().problems = !problems.empty();
+    walker.reset();
+  };
+  bool failed = false;
+  const auto read = [&](size_t at, size_t n, uint8_t* to) {
+    f.seekg(static_cast<std::streamoff>(at));
+    f.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n));
+    failed = static_cast<size_t>(f.gcount()) != n;
+    return !failed;
+  };
+  const auto list = [&](Page&, const uint8_t* bytes, size_t n) {
+    // Lists are only ever added to the last page: a new page ends the one before.
+    while (pages.size() < s.pages.size()) {
+      finish();
+      pages.emplace_back();
+      problems.clear();
+      walker = std::make_unique<ListWalker>(problems);
+    }
+    sum.displayListBytes += n;
+    walker->Feed(bytes, n, [&](Record&& r) { CountRecord(r, sum, pages.back()); });
+  };
+  WalkBlocks(s, static_cast<size_t>(size), read, size_t{1} << 20, false, list);
+  finish();
+  if (failed) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  // Pages without a display list have no records.
+  pages.resize(s.pages.size());
+  sum.blocks = s.blocks.size();
+  sum.pages = s.pages.size();
+  sum.jobTexts = s.jobTexts.size();
+  PrintCounts(out, sum, s, pages);
+  return true;
+}
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t limit) {
   bytes.clear();
@@ -557,32 +712,35 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t lim
   return !f.bad();
 }
 
-std::vector<Record> DecodeDisplayList(const std::vector<uint8_t>& list, std::vector<Problem>& problems) {
-  std::vector<Record> out;
+size_t ListWalker::Walk(const uint8_t* data, size_t size, bool last,
+                        const std::function<void(Record&&)>& take) {
   size_t at = 0;
-  bool spanRegionOpen = false;
-  while (at < list.size()) {
-    size_t left = list.size() - at;
+  while (at < size && !stopped_) {
+    const size_t left = size - at;
+    // A record's length lies in its first 16 bytes: with less than that, or
+    // less than the record, wait for the rest of the list.
+    if (!last && left < 16) break;
+    const size_t offset = done_ + at;
     if (left < 4) {
-      problems.push_back({at, "a record runs past the end of the display list"});
+      Stop({offset, "a record runs past the end of the display list"});
       break;
     }
-    const uint8_t* p = list.data() + at;
+    const uint8_t* p = data + at;
     std::string why;
     uint32_t n = RecordSize(p, left, why);
     if (n == 0 && why.empty()) why = "record " + Hex(p[0]) + " without a readable length";
     if (!why.empty()) {
-      problems.push_back({at, why});
+      Stop({offset, why});
       break;
     }
     if (n % 4 || n < MinimumSize(p[0])) {
-      problems.push_back(
-          {at, "record " + Hex(p[0]) + " of length " + std::to_string(n) + " is not a valid length"});
+      Stop({offset, "record " + Hex(p[0]) + " of length " + std::to_string(n) + " is not a valid length"});
       break;
     }
     if (n > left) {
-      problems.push_back({at, "record " + Hex(p[0]) + " of length " + std::to_string(n) +
-                                  " runs past the end of the display list"});
+      if (!last) break;
+      Stop({offset, "record " + Hex(p[0]) + " of length " + std::to_string(n) +
+                        " runs past the end of the display list"});
       break;
     }
     Record rec;
@@ -590,28 +748,65 @@ std::vector<Record> DecodeDisplayList(const std::vector<uint8_t>& list, std::vec
     rec.b1 = p[1];
     rec.b2 = p[2];
     rec.b3 = p[3];
-    rec.offset = at;
+    rec.offset = offset;
     rec.size = n;
     if (!Fields(rec, p, why)) {
-      problems.push_back({at, "record " + Hex(rec.op) + ": " + why});
+      Stop({offset, "record " + Hex(rec.op) + ": " + why});
       break;
     }
     if (rec.op == 0x13) {
-      if ((rec.b2 & 0x02) && spanRegionOpen) problems.push_back({at, "clip region starts inside another"});
-      if ((rec.b2 & 0x04) && !spanRegionOpen)
-        problems.push_back({at, "clip continuation without its first record"});
-      spanRegionOpen = !(rec.b2 & 0x08);
-    } else if (spanRegionOpen) {
-      problems.push_back({at, "record " + Hex(rec.op) + " inside a clip region"});
-      spanRegionOpen = false;
+      if ((rec.b2 & 0x02) && spanRegionOpen_)
+        problems_.push_back({offset, "clip region starts inside another"});
+      if ((rec.b2 & 0x04) && !spanRegionOpen_)
+        problems_.push_back({offset, "clip continuation without its first record"});
+      spanRegionOpen_ = !(rec.b2 & 0x08);
+    } else if (spanRegionOpen_) {
+      problems_.push_back({offset, "record " + Hex(rec.op) + " inside a clip region"});
+      spanRegionOpen_ = false;
     }
-    out.push_back(std::move(rec));
+    if (!records_) firstOp_ = rec.op;
+    lastOp_ = rec.op;
+    ++records_;
+    take(std::move(rec));
     at += n;
   }
-  if (!out.empty() && out.front().op != 0x60)
-    problems.push_back({0, "the display list does not start with 0x60"});
-  if (!out.empty() && out.back().op != 0x61)
-    problems.push_back({list.size(), "the display list does not end with 0x61"});
+  done_ += at;
+  return at;
+}
+
+void ListWalker::Stop(Problem p) {
+  problems_.push_back(std::move(p));
+  stopped_ = true;
+}
+
+void ListWalker::Feed(const uint8_t* data, size_t size, const std::function<void(Record&&)>& take) {
+  total_ += size;
+  if (stopped_) return;
+  if (pending_.empty()) {
+    // Whole records straight from the piece; only a record's start waits.
+    size_t used = Walk(data, size, false, take);
+    if (!stopped_) pending_.assign(data + used, data + size);
+    return;
+  }
+  pending_.insert(pending_.end(), data, data + size);
+  size_t used = Walk(pending_.data(), pending_.size(), false, take);
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+  if (stopped_) pending_.clear();
+}
+
+void ListWalker::End(const std::function<void(Record&&)>& take) {
+  if (!stopped_ && !pending_.empty()) Walk(pending_.data(), pending_.size(), true, take);
+  pending_.clear();
+  if (records_ && firstOp_ != 0x60) problems_.push_back({0, "the display list does not start with 0x60"});
+  if (records_ && lastOp_ != 0x61) problems_.push_back({total_, "the display list does not end with 0x61"});
+}
+
+std::vector<Record> DecodeDisplayList(const std::vector<uint8_t>& list, std::vector<Problem>& problems) {
+  std::vector<Record> out;
+  ListWalker walker(problems);
+  const auto keep = [&out](Record&& r) { out.push_back(std::move(r)); };
+  walker.Feed(list.data(), list.size(), keep);
+  walker.End(keep);
   return out;
 }
 
@@ -803,39 +998,37 @@ std::string ShowText(const std::string& text) {
   return out;
 }
 
-Summary Summarise(const Stream& s) {
+namespace {
+
+Summary CountPages(const Stream& s, std::vector<PageCount>& pages) {
   Summary sum;
   sum.blocks = s.blocks.size();
   sum.pages = s.pages.size();
   sum.jobTexts = s.jobTexts.size();
-  for (const Page& p : s.pages) {
+  pages.assign(s.pages.size(), PageCount());
+  for (size_t i = 0; i < s.pages.size(); ++i) {
     std::vector<Problem> problems;
-    sum.displayListBytes += p.displayList.size();
-    for (const Record& r : DecodeDisplayList(p.displayList, problems)) {
-      ++sum.records;
-      ++sum.perOpcode[r.op];
-      if (r.op == 0x20) ++sum.images;
-    }
+    ListWalker walker(problems);
+    const auto count = [&](Record&& r) { CountRecord(r, sum, pages[i]); };
+    walker.Feed(s.pages[i].displayList.data(), s.pages[i].displayList.size(), count);
+    walker.End(count);
+    sum.displayListBytes += s.pages[i].displayList.size();
+    pages[i].problems = !problems.empty();
   }
   return sum;
 }
 
+}  // namespace
+
+Summary Summarise(const Stream& s) {
+  std::vector<PageCount> pages;
+  return CountPages(s, pages);
+}
+
 void PrintSummary(FILE* out, const Stream& s) {
-  Summary sum = Summarise(s);
-  std::fprintf(out,
-               "%zu blocks, %zu job texts, %zu pages, %zu records (%zu images), %zu display-list bytes\n",
-               sum.blocks, sum.jobTexts, sum.pages, sum.records, sum.images, sum.displayListBytes);
-  for (size_t i = 0; i < s.pages.size(); ++i) {
-    std::vector<Problem> problems;
-    auto records = DecodeDisplayList(s.pages[i].displayList, problems);
-    std::fprintf(out, "page %zu: %zu display-list blocks, %zu records", i + 1, s.pages[i].chunks,
-                 records.size());
-    if (!records.empty() && records.front().op == 0x60)
-      std::fprintf(out, ", %dx%d pixels at %u dpi", records.front().pageWidth, records.front().pageHeight,
-                   records.front().xres);
-    std::fprintf(out, "%s\n", problems.empty() ? "" : ", PROBLEMS");
-  }
-  for (const Problem& p : s.problems) std::fprintf(out, "problem at %zu: %s\n", p.offset, p.text.c_str());
+  std::vector<PageCount> pages;
+  const Summary sum = CountPages(s, pages);
+  PrintCounts(out, sum, s, pages);
 }
 
 void PrintStream(FILE* out, const Stream& s, bool records) {

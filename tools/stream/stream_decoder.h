@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,28 @@ struct Record {
 // appended (the walk stops at the first record it cannot read).
 std::vector<Record> DecodeDisplayList(const std::vector<uint8_t>& list, std::vector<Problem>& problems);
 
+// The same walk over a display list that comes in pieces (as its blocks
+// follow one another in a stream): each whole record is decoded and handed
+// to `take` as soon as its last byte is there, so only the start of a record
+// that the next piece completes is held. End() after the last piece.
+class ListWalker {
+ public:
+  explicit ListWalker(std::vector<Problem>& problems) : problems_(problems) {}
+  void Feed(const uint8_t* data, size_t size, const std::function<void(Record&&)>& take);
+  void End(const std::function<void(Record&&)>& take);
+
+ private:
+  size_t Walk(const uint8_t* data, size_t size, bool last, const std::function<void(Record&&)>& take);
+  void Stop(Problem p);
+  std::vector<Problem>& problems_;
+  std::vector<uint8_t> pending_;
+  size_t done_ = 0;   // bytes of the list walked before pending_
+  size_t total_ = 0;  // bytes of the list fed
+  size_t records_ = 0;
+  uint8_t firstOp_ = 0, lastOp_ = 0;
+  bool spanRegionOpen_ = false, stopped_ = false;
+};
+
 // Unpacks a packed glyph bitmap of `expected` bytes into `out`, which ends
 // with the last byte a token writes (the rest of the bitmap is zero, and a
 // bitmap that claims more rows than its tokens fill costs no memory); false
@@ -148,5 +171,13 @@ struct Summary {
 };
 Summary Summarise(const Stream& s);
 void PrintSummary(FILE* out, const Stream& s);
+// The stream in a file, read in pieces, with the display lists of the first
+// `keepPages` pages only (the other pages keep their blocks' counts and
+// texts). False (with the reason) when the file cannot be read.
+bool ReadStreamFile(const std::string& path, size_t keepPages, Stream& s, std::string* error);
+// What PrintSummary prints of the stream in a file, after a line with the
+// file's size, read in pieces: a page's display list is never held whole.
+// False (with the reason) when the file cannot be read.
+bool SummariseStreamFile(FILE* out, const std::string& path, std::string* error);
 
 }  // namespace kelpstream

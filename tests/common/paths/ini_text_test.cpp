@@ -1,6 +1,8 @@
 // The in-memory INI engine: section search, cursor lookups, the section
 // writer and the rewrite of one section of a file on disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_events.h"
 #include "common/storage/stored_options.h"
+#include "platform/sandbox.h"
 #include "tests/support/option_context.h"
 #include "tests/support/sandbox_test.h"
 
@@ -202,6 +205,33 @@ TEST_F(IniTextTest, RewritingASectionPutsItFirstAndKeepsTheRest) {
   }
 }
 
+// A section written as it stands, first in its file, leaves the file as it
+// is: nothing is renamed over it (a rename that would fail shows it) and its
+// time stays. The same text elsewhere in the file, or another text, is
+// written.
+TEST_F(IniTextTest, RewritingASectionAsItStandsLeavesTheFile) {
+  kelptest::OptionContext ctx;
+  const std::string section = "[B]\r\nnew=1\r\n";
+  const DWORD n = static_cast<DWORD>(section.size());
+  PutFile(u"C:\\s.kst", section + "[A]\na=1\n");
+  const std::string host = Host(u"C:\\s.kst");
+  const struct timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimes(host.c_str(), past), 0);
+  kelp::sandbox::FailCall("MoveFileExW", ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(SetFileWriteSection(ctx, TEXT("C:\\s.kst"), TEXT("B"), section.c_str(), n));
+  EXPECT_FALSE(SetFileWriteSection(ctx, TEXT("C:\\s.kst"), TEXT("B"), "[B]\r\nnew=2\r\n", n));
+  PutFile(u"C:\\s.kst", "[A]\na=1\n" + section);
+  EXPECT_FALSE(SetFileWriteSection(ctx, TEXT("C:\\s.kst"), TEXT("B"), section.c_str(), n))
+      << "the section moves to the front: the file changes";
+  kelp::sandbox::ClearCallFailures();
+  PutFile(u"C:\\s.kst", section + "[A]\na=1\n");
+  ASSERT_EQ(::utimes(host.c_str(), past), 0);
+  EXPECT_TRUE(SetFileWriteSection(ctx, TEXT("C:\\s.kst"), TEXT("B"), section.c_str(), n));
+  struct stat st {};
+  ASSERT_EQ(::stat(host.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1000000000);
+}
+
 TEST_F(IniTextTest, AFailedRewriteLeavesTheOldFileAndTheSystemError) {
   kelptest::OptionContext ctx;
   PutFile(u"C:\\s.kst", "[A]\na=1\n");
@@ -313,3 +343,36 @@ TEST_F(IniTextTest, FeatureModulesMayKeepAKeyOutOfATransfer) {
 }
 
 }  // namespace
+
+// The index answers every lookup as the walk does: the value, its length and
+// the cursor after it, from every cursor (line starts, the middle of a line,
+// the end, beyond it) and for keys that repeat, differ in case, hold "=" or
+// are not there.
+TEST(IniSectionIndexTest, AnswersAsTheWalkFromEveryCursor) {
+  const char* text =
+      "[P]\r\nalpha=1\r\nBeta=22\nbeta=second\r\nkey = 4\r\na=b=c\r\nempty=\nALPHA=again\n"
+      "noequals\r\nlast=end[Q]\n[Q]\ngamma=5\n";
+  const char* section = SetFileFindSection(TEXT("P"), text);
+  ASSERT_NE(section, nullptr);
+  const IniSectionIndex index(section);
+  const WCHAR* keys[] = {TEXT("alpha"), TEXT("BETA"), TEXT("key"),   TEXT("a=b"),  TEXT("a"),
+                         TEXT("empty"), TEXT("last"), TEXT("gamma"), TEXT("none"), TEXT("noequals")};
+  const DWORD end = static_cast<DWORD>(std::strlen(section)) + 5;
+  for (const WCHAR* key : keys)
+    for (DWORD start = 0; start <= end; ++start)
+      for (WORD capacity : {WORD{64}, WORD{2}}) {
+        WCHAR walked[64], indexed[64];
+        DWORD walkCursor = start, indexCursor = start;
+        const WORD a = SetFileGetValue(key, TEXT("<none>"), walked, capacity, section, &walkCursor);
+        const WORD b = index.GetValue(key, TEXT("<none>"), indexed, capacity, &indexCursor);
+        ASSERT_EQ(a, b) << Wide(key).size() << " from " << start;
+        ASSERT_EQ(Wide(walked), Wide(indexed)) << "from " << start;
+        ASSERT_EQ(walkCursor, indexCursor) << "from " << start;
+      }
+  // No section: the default and cursor 0, as the walk gives.
+  const IniSectionIndex none(nullptr);
+  WCHAR out[16];
+  DWORD cursor = 5;
+  EXPECT_EQ(none.GetValue(TEXT("alpha"), TEXT("d"), out, 16, &cursor), 1);
+  EXPECT_EQ(cursor, 0u);
+}
