@@ -151,6 +151,43 @@ function(kelp_add_export_check)
   endif()
 endfunction()
 
+# kelp_test_code_options(TARGET): the test programs' own code is built without
+# optimisation in the sanitized debug builds. It is glue around the libraries
+# (which keep their -O1 and all their checks), and unoptimised it compiles in
+# half the time; the sanitizers check it all the same.
+function(kelp_test_code_options target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
+endfunction()
+
+# kelp_precompile_win32_header(DIR): gives every C++ target defined under DIR
+# (recursively) platform/win32.h as its precompiled header.
+function(kelp_precompile_win32_header dir)
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t IN LISTS _targets)
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type MATCHES "^(OBJECT_LIBRARY|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(_sources ${_t} SOURCES)
+    set(_cxx OFF)
+    foreach(_s IN LISTS _sources)
+      if(_s MATCHES "\\.cpp$")
+        set(_cxx ON)
+        break()
+      endif()
+    endforeach()
+    if(_cxx)
+      target_precompile_headers(${_t} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/platform/win32.h>")
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_d IN LISTS _subdirs)
+    kelp_precompile_win32_header("${_d}")
+  endforeach()
+endfunction()
+
 # kelp_add_test_suite(NAME SOURCES ... LINK ...): one GoogleTest program.
 function(kelp_add_test_suite name)
   cmake_parse_arguments(K "" "" "SOURCES;LINK" ${ARGN})
@@ -160,6 +197,7 @@ function(kelp_add_test_suite name)
   add_executable(${name} ${K_SOURCES} ${KELP_SANITIZER_DEFAULTS})
   target_link_libraries(${name} PRIVATE ${K_LINK} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  kelp_test_code_options(${name})
   target_compile_definitions(${name} PRIVATE
     KELP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELP_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -1,20 +1,27 @@
 cmake_minimum_required(VERSION 3.25)
-# Checks the include order of the folders of common/.
-#   -DROOT=<folder that holds common/>  -DLAYERS=<order file>  -DALLOW=<allow-list>
+# Checks the include order of the folders of a source tree (common/, ui64/).
+#   -DROOT=<folder that holds the tree>  -DLAYERS=<order file>
+#   [-DTREE=<the tree's folder name, default common>]  [-DALLOW=<allow-list>]
 #
-# The order file names every folder of common/, one per line, bottom to top
-# (text after `#` is a comment). A folder may include headers of its own and of
-# the folders below it. An include of a folder above is a back edge: it fails
-# the check unless the allow-list holds it as "common/<from> -> common/<to>".
-# The allow-list can only shrink: an entry whose include no longer exists fails
-# the check too, so that it is taken out.
-foreach(v ROOT LAYERS ALLOW)
+# The order file names every folder of the tree, one per line, bottom to top
+# (text after `#` is a comment); "." stands for the files directly in the
+# tree. A folder may include headers of its own and of the folders below it.
+# An include of a folder above is a back edge: it fails the check unless the
+# allow-list holds it as "<tree>/<from> -> <tree>/<to>". Without an
+# allow-list no back edge is allowed. The allow-list can only shrink: an
+# entry whose include no longer exists fails the check too, so that it is
+# taken out.
+foreach(v ROOT LAYERS)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "LayerCheck: -D${v}=... is required")
   endif()
 endforeach()
+if(NOT DEFINED TREE)
+  set(TREE common)
+endif()
 
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+set(_top "${ROOT}/${TREE}")
 
 function(_layer_read_list file out)
   set(_items)
@@ -32,50 +39,61 @@ function(_layer_read_list file out)
 endfunction()
 
 _layer_read_list("${LAYERS}" _order)
-_layer_read_list("${ALLOW}" _allowed_raw)
 set(_allowed)
-foreach(a IN LISTS _allowed_raw)
-  string(REGEX REPLACE "[ \t]+" " " a "${a}")
-  list(APPEND _allowed "${a}")
-endforeach()
+if(DEFINED ALLOW)
+  _layer_read_list("${ALLOW}" _allowed_raw)
+  foreach(a IN LISTS _allowed_raw)
+    string(REGEX REPLACE "[ \t]+" " " a "${a}")
+    list(APPEND _allowed "${a}")
+  endforeach()
+endif()
 
 set(_bad 0)
-# Every folder of common/ is placed, and every placed folder exists.
-file(GLOB _entries LIST_DIRECTORIES true RELATIVE "${ROOT}/common" "${ROOT}/common/*")
+# Every folder of the tree is placed, and every placed folder exists.
+file(GLOB _entries LIST_DIRECTORIES true RELATIVE "${_top}" "${_top}/*")
 foreach(d IN LISTS _entries)
-  if(IS_DIRECTORY "${ROOT}/common/${d}" AND NOT d IN_LIST _order)
-    message(NOTICE "layer check: common/${d} is not in the layer order (${LAYERS})")
+  if(IS_DIRECTORY "${_top}/${d}" AND NOT d IN_LIST _order)
+    message(NOTICE "layer check: ${TREE}/${d} is not in the layer order (${LAYERS})")
     set(_bad 1)
   endif()
 endforeach()
 set(_rank 0)
 foreach(d IN LISTS _order)
-  if(NOT IS_DIRECTORY "${ROOT}/common/${d}")
-    message(NOTICE "layer check: the layer order names common/${d}, which does not exist")
+  if(NOT d STREQUAL "." AND NOT IS_DIRECTORY "${_top}/${d}")
+    message(NOTICE "layer check: the layer order names ${TREE}/${d}, which does not exist")
     set(_bad 1)
   endif()
   set(_rank_${d} ${_rank})
   math(EXPR _rank "${_rank} + 1")
 endforeach()
 
+# The layer of an include target "<tree>/..." : its folder, or "." for a file
+# directly in the tree.
 set(_found)
 set(_new)
 foreach(d IN LISTS _order)
-  if(NOT IS_DIRECTORY "${ROOT}/common/${d}")
+  if(d STREQUAL ".")
+    file(GLOB _files RELATIVE "${ROOT}" "${_top}/*.h" "${_top}/*.cpp" "${_top}/*.c")
+  elseif(IS_DIRECTORY "${_top}/${d}")
+    file(GLOB_RECURSE _files RELATIVE "${ROOT}" "${_top}/${d}/*")
+  else()
     continue()
   endif()
-  file(GLOB_RECURSE _files RELATIVE "${ROOT}" "${ROOT}/common/${d}/*")
   list(SORT _files)
   foreach(f IN LISTS _files)
-    file(STRINGS "${ROOT}/${f}" _incs REGEX "^[ \t]*#[ \t]*include[ \t]*\"common/")
+    file(STRINGS "${ROOT}/${f}" _incs REGEX "^[ \t]*#[ \t]*include[ \t]*\"${TREE}/")
     foreach(inc IN LISTS _incs)
-      if(NOT inc MATCHES "\"(common/([^/\"]+)/[^\"]+)\"")
+      if(inc MATCHES "\"(${TREE}/([^/\"]+)/[^\"]+)\"")
+        set(_target "${CMAKE_MATCH_1}")
+        set(_to "${CMAKE_MATCH_2}")
+      elseif(inc MATCHES "\"(${TREE}/[^/\"]+)\"")
+        set(_target "${CMAKE_MATCH_1}")
+        set(_to ".")
+      else()
         continue()
       endif()
-      set(_target "${CMAKE_MATCH_1}")
-      set(_to "${CMAKE_MATCH_2}")
       if(NOT DEFINED _rank_${_to})
-        message(NOTICE "layer check: ${f} includes ${_target}: common/${_to} is not in the layer order")
+        message(NOTICE "layer check: ${f} includes ${_target}: ${TREE}/${_to} is not in the layer order")
         set(_bad 1)
       elseif(_rank_${_to} GREATER _rank_${d})
         set(_edge "${f} -> ${_target}")
@@ -102,7 +120,7 @@ endforeach()
 list(LENGTH _order _nf)
 list(LENGTH _found _ne)
 list(LENGTH _allowed _na)
-message(STATUS "common/: ${_nf} folders in order; ${_ne} back edges found, ${_na} allowed")
+message(STATUS "${TREE}/: ${_nf} layers in order; ${_ne} back edges found, ${_na} allowed")
 if(_bad)
   message(FATAL_ERROR "the layer check failed")
 endif()

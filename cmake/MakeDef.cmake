@@ -6,6 +6,8 @@ cmake_policy(SET CMP0057 NEW)
 # start with the prefix.
 #   -DNM=<nm> -DOBJECTS="a.obj|b.obj" -DLIST=<exports> -DNAME=<library> -DOUT=<def> [-DSTRICT=ON]  [-DSTRICT_PREFIX=P]
 string(REPLACE "|" ";" _objs "${OBJECTS}")
+# A target's precompiled header is listed among its objects: it has no symbols.
+list(FILTER _objs EXCLUDE REGEX "\\.(gch|pch)$")
 file(STRINGS "${LIST}" _published REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
 execute_process(COMMAND "${NM}" --defined-only --extern-only ${_objs}
                 OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)

@@ -6,7 +6,7 @@
 #include "common/modules/noninterface_table.h"
 
 int ExcJobEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock) {
-  if (event == kEventTrayDetails) return UcfJobAnswerTrayDetails(params);
+  if (event == kEventTrayDetails) return UcfJobAnswerTrayDetails();
   return UcfJobEventHandler(ctx, event, params, privateBlock);
 }
 

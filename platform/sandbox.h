@@ -50,6 +50,15 @@ struct OsVersion {
 KELP_SANDBOX_API void SetOsVersion(const OsVersion& version);
 // Terminal-server mode adds VER_SUITE_TERMINAL to the suite mask.
 KELP_SANDBOX_API void SetTerminalServer(bool on);
+// The display: 32 bits per pixel (the default) or 8, a 256-colour display
+// whose colours go through a palette (GetDeviceCaps reports RC_PALETTE and
+// GetNearestColor maps to the 20 static colours and the realised palette).
+KELP_SANDBOX_API void SetDisplayBits(int bits);
+// Visual styles: whether a theme is active (IsThemeActive; on by default),
+// and the version DllGetVersion of the common controls reports (6.10 by
+// default; 5.82 draws no themed page).
+KELP_SANDBOX_API void SetVisualStyles(bool on);
+KELP_SANDBOX_API void SetCommonControlsVersion(DWORD major, DWORD minor);
 // The machine's locale (user and system alike; en-US, 0x0409, until set):
 // what GetUserDefaultLCID, GetLocaleInfoW and the default languages report.
 // The driver derives the default paper and unit from it, so a test or the host

@@ -25,6 +25,10 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <compstui.h>
+// Visual styles (uxtheme, loaded by name where the driver draws with it) and
+// the version record of the common controls' DllGetVersion.
+#include <shlwapi.h>
+#include <uxtheme.h>
 
 // The colour-management service (mscms).
 #include <icm.h>
@@ -62,6 +66,7 @@
 #include "platform/include/win_icm.h"
 #include "platform/include/win_message_text.h"
 #include "platform/include/win_user.h"
+#include "platform/include/win_uxtheme.h"
 #define KELP_API extern "C" __attribute__((visibility("default")))
 #endif
 

@@ -5,10 +5,13 @@
 #include "common/storage/sheet_commit.h"
 #include "platform/win32.h"
 #include "ui64/dialogs/message_boxes.h"
+#include "ui64/entry/library_handle.h"
 #include "ui64/exports.h"
+#include "ui64/modules/colour_matching_file_dialog.h"
 #include "ui64/outside_modules.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
+#include "ui64/sheets/file_dialogs.h"
 #include "ui64/sheets/sub_dialogs.h"
 
 namespace kelpui {
@@ -30,6 +33,8 @@ KELP_API BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) 
     // Sub-dialogs for the feature modules and the install, and the built-in
     // hook before the modules' window-message handlers.
     DlgInstallSubDialogSeams();
+    // The profile file dialog runs the colour-matching module's hook.
+    FileDlgSetProfileHook(UcfCmmFileDlgHook);
     CtxProcessAttach();
   } else if (reason == DLL_PROCESS_DETACH) {
     CtxProcessDetach();

@@ -22,8 +22,3 @@ KELP_API BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info);
 KELP_API BOOL WINAPI DrvPrinterEvent(LPWSTR printer, int event, DWORD flags, LPARAM param);
 KELP_API DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR device, WORD index, PVOID output,
                                             PDEVMODEW devmode);
-
-namespace kelpui {
-// The library's own module handle (set at process attach).
-extern HINSTANCE UiModuleHandle;
-}  // namespace kelpui

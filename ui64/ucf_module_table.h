@@ -1,11 +1,8 @@
-// The user-interface library's own event handler of the job-handling module:
-// besides the common answers it runs the device-configuration update the
-// sheets ask for (event 17, with the owner window, answering its result) and
-// asks the device query for the tray details (event 21 answers 1).
+// The user-interface library's feature-module table (UcfModuleTable,
+// common/modules/module_handlers.h) and the handlers of its own
+// (ui64/modules/ui_module_handlers.h), among them the job-handling module's
+// event handler that runs the device-configuration update.
 #pragma once
 
-#include "platform/win32.h"
-
-struct DriverContext;
-
-int UiJobEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock);
+#include "common/modules/module_handlers.h"
+#include "ui64/modules/ui_module_handlers.h"

@@ -22,12 +22,15 @@
 #include "common/install/install_seams.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/list_items.h"
+#include "common/lists/preset_snapshots.h"
 #include "common/lists/quality_list.h"
 #include "common/lists/quality_macro.h"
 #include "common/lists/stamps.h"
+#include "common/modules/custom_size_range.h"
 #include "common/modules/judge_hooks.h"
 #include "common/modules/preset_list_keys.h"
 #include "common/optionkeys/settings_block.h"
+#include "common/plugins/plugin_ui.h"
 #include "common/rules/rule_eval.h"
 #include "common/rules/rule_transacts.h"
 #include "common/rules/rule_ui_seams.h"
@@ -118,6 +121,9 @@ DevmodeSeams DmDefaultSeams() {
   s.helpValueLangIndex = StrGetHelpValueLangIndex;
   // The quality-macro probe of the print quality loads the macro's entry.
   s.loadQualitySlot = ListLoadQualitySlot;
+  // The plug-in steps (each acts only with its capability bit).
+  s.pagePluginStep = PlugMergePagePlugin;
+  s.controlPluginStep = PlugMergeControlPlugins;
   // Job control and the user-code provider: the user-interface library fills them.
   return s;
 }
@@ -163,6 +169,19 @@ BYTE* CtxBareSettingsBlock(DriverContext* ctx, UINT mode) {
   return block;
 }
 
+namespace {
+
+// The custom paper module's range of a tray and orientation, as the
+// resource strings ask for it (dimension 1 the length, 0 the width).
+BOOL PaperTableLookup(DriverContext* ctx, LONG tray, LONG orientation, LONG* largest, LONG* smallest,
+                      int dimension) {
+  if (tray < 0 || tray > 0xFFFF || orientation < 0 || orientation > 0xFFFF) return FALSE;
+  return UcfPaperTableLookup(ctx, static_cast<WORD>(tray), static_cast<WORD>(orientation),
+                             dimension == 1 ? TRUE : FALSE, smallest, largest);
+}
+
+}  // namespace
+
 ContextSeams CtxDefaultSeams() {
   ContextSeams s{};
   // The help file's language into the work area.
@@ -176,8 +195,10 @@ ContextSeams CtxDefaultSeams() {
   // Install markers: the job-control items a batch install left.
   s.install = {InstContextMarkerStep};
   // Feature modules: the library's attach code puts its module table in;
-  // every feature switch in use is on.
-  s.modules = {nullptr, AllSwitchesOn, nullptr};
+  // every feature switch in use is on; the preset snapshots are the lists';
+  // the custom-size ranges of the resource strings are the custom paper
+  // module's own lookup.
+  s.modules = {nullptr, AllSwitchesOn, ListPresetSnapshot, PaperTableLookup};
   // Property-sheet framework: the libraries freed, the context's copy of the
   // dialog records; no hook, every string empty (the user-interface library
   // fills those).

@@ -59,7 +59,7 @@ BOOL CtxUcfStart(DriverContext* ctx) {
     }
   }
   w.modules = list;
-  CtxSendEvent(ctx, kEventModulesStart, nullptr);
+  CtxSendEvent<kEventModulesStart>(ctx);
   return TRUE;
 }
 
@@ -70,7 +70,7 @@ void CtxUcfEnd(DriverContext* ctx) {
   w.moduleSharedWord = 0;
   PresetSnapshots(ctx, 3);
   if (!w.modules) return;
-  CtxSendEvent(ctx, kEventModulesEnd, nullptr);
+  CtxSendEvent<kEventModulesEnd>(ctx);
   FreeList(w.modules);
   w.modules = nullptr;
 }
@@ -99,7 +99,7 @@ INT_PTR CtxUcfUiMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
   return result;
 }
 
-int CtxAskModules(DriverContext* ctx, DWORD event, void* params) {
+int ucf_detail::DispatchEvent(DriverContext* ctx, DWORD event, void* params) {
   UcfModuleList* list = ListOf(ctx);
   if (!list) return 0;
   for (LONG i = 0; i < list->count; ++i) {
@@ -110,10 +110,8 @@ int CtxAskModules(DriverContext* ctx, DWORD event, void* params) {
   return 0;
 }
 
-void CtxSendEvent(DriverContext* ctx, DWORD event, void* params) { CtxAskModules(ctx, event, params); }
-
 DWORD CtxRaiseLoadStored(DriverContext* ctx) {
-  DWORD answer[2] = {1, 0};
-  CtxSendEvent(ctx, kEventLoadStored, answer);
-  return answer[0];
+  UcfLoadStoredEvent answer{1};
+  CtxSendEvent<kEventLoadStored>(ctx, &answer);
+  return static_cast<DWORD>(answer.result);
 }

@@ -149,10 +149,14 @@ struct JobPaperSet {
 // colour-matching module captured before a colour sub-dialog (bits 1, 2, 4, 8
 // of `captureFlags` say which of kdmColorMatchingMode, wdmColorMatchingText,
 // wdmColorMatchingLine, wdmColorMatchingImage the bytes hold), restored when
-// the dialog is cancelled; and the custom-size entry in edit (0-9).
+// the dialog is cancelled; the custom-size entry in edit (0-9); and the
+// driver version (ANSI) that a version dialog showing a stand-in version
+// puts back when it closes (`versionSaved` 1 while it holds one).
 struct UcfModuleWork {
   BYTE captureFlags;
   BYTE captured[4];
+  BYTE versionSaved;
+  char versionSave[9];
   LONG freeSizeEntry;
 };
 
@@ -163,6 +167,14 @@ struct UcfModuleWork {
 struct UcfFileWork {
   WCHAR chosenPath[1025];
   void* pendingValues;
+};
+
+// What the device-mode merge found of the property-page plug-in: whether
+// the printer lists it, whether it is installed, and its install path.
+struct PagePluginWork {
+  LONG selected;
+  LONG found;
+  char path[MAX_PATH];
 };
 
 struct ContextWorkArea {
@@ -236,9 +248,11 @@ struct ContextWorkArea {
   JobPaperSet paperSets[2];  // the first and second saved paper sets of a job
   UcfModuleWork moduleWork;
   UcfFileWork fileWork;
+  PagePluginWork pagePlugin;
   BYTE reserve[9004 - 6 - kCondKeySlots * 8 - 8 - kPresetSnapshotSlots * 8 - sizeof(InstallWork) -
                sizeof(SheetCommitState) - sizeof(SheetState) - sizeof(SheetBinding) - sizeof(UserCodeWork) -
-               sizeof(ChapterWork) - 2 * sizeof(JobPaperSet) - sizeof(UcfModuleWork) - sizeof(UcfFileWork)];
+               sizeof(ChapterWork) - 2 * sizeof(JobPaperSet) - sizeof(UcfModuleWork) - sizeof(UcfFileWork) -
+               sizeof(PagePluginWork)];
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(ContextWorkArea) == 18520,

@@ -29,10 +29,8 @@ BOOL OptIsLetterRegion(DriverContext* ctx) {
 }
 
 DWORD OptGetStandardPaperSize(DriverContext* ctx) {
-  struct {
-    DWORD value;
-  } answer{0};
-  CtxSendEvent(ctx, kEventStandardPaper, &answer);
+  UcfStandardPaperEvent answer{0};
+  CtxSendEvent<kEventStandardPaper>(ctx, &answer);
   const bool letter = OptIsLetterRegion(ctx) != FALSE;
   if (answer.value == 1) return letter ? 1 : 9;  // Letter, A4
   return letter ? 3 : 8;                         // Tabloid, A3

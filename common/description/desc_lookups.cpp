@@ -65,13 +65,21 @@ const DescOptionNode* OptGetDescNode(const DriverContext* ctx, WORD symbol) {
 
 // --- Kinds, defaults and values ------------------------------------------------
 
+DescLibraryForms& DescLibraryValues() {
+  static DescLibraryForms forms{};
+  return forms;
+}
+
 WORD DescGetOptionTypeWord(WORD optionId, const DriverContext* ctx) {
   const DescOptionNode* n = DescFindOptionNode(optionId, ctx);
-  return n ? DescNodeFlags(n) : 0;
+  if (!n) return 0;
+  const WORD word = DescNodeFlags(n);
+  return DescLibraryValues().typeWordLowByte ? static_cast<WORD>(word & 0xFF) : word;
 }
 
 WORD DescGetOptionType(WORD optionId, const DriverContext* ctx) {
-  return DescLayoutKind(DescGetOptionTypeWord(optionId, ctx));
+  const DescOptionNode* n = DescFindOptionNode(optionId, ctx);
+  return n ? DescLayoutKind(DescNodeFlags(n)) : 0;
 }
 
 LONG DescGetDefaultValue(WORD optionId, const DriverContext* ctx) {

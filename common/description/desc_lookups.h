@@ -67,8 +67,14 @@ const DescOptionNode* OptGetDescNode(const DriverContext* ctx, WORD symbol);
 
 // The kind word without the Identity and unknown-kind bits; 0 without a node.
 WORD DescGetOptionType(WORD optionId, const DriverContext* ctx);
-// The whole kind word; 0 without a node.
+// The whole kind word; 0 without a node. The rendering library's form
+// (DescLibraryValues().typeWordLowByte) answers its low byte only: the kind
+// without the paper, slot and font-table forms and without the flags.
 WORD DescGetOptionTypeWord(WORD optionId, const DriverContext* ctx);
+struct DescLibraryForms {
+  bool typeWordLowByte;  // false in the common build
+};
+DescLibraryForms& DescLibraryValues();
 // The description default: PickOne forms the value id at the default index,
 // Boolean, Numeric and String their default, PickMany and others 0.
 LONG DescGetDefaultValue(WORD optionId, const DriverContext* ctx);

@@ -43,10 +43,10 @@ bool EachKeptValue(DriverContext* ctx, WORD optionId, const DescOptionNode* node
 
 int CapsResolutions(DriverContext* ctx, DeviceResolution* out, UINT capacity) {
   Writer w{out, capacity};
-  // The block is a pointer the job module clears; its answer keeps the
-  // values the rules disable.
-  void* listed = out;
-  const bool keep = CtxAskModules(ctx, kEventKeepDisabledResolutions, &listed) != 0;
+  // The block holds the list, which the job module clears; its answer keeps
+  // the values the rules disable.
+  UcfListedEvent listed{out};
+  const bool keep = CtxAskModules<kEventKeepDisabledResolutions>(ctx, &listed) != 0;
   WORD id = opt::kdmDstResolutionW;
   const UINT64 raw = OptGetRaw(ctx, opt::kdmDstResolutionW);
   const DescOptionNode* node = DescFindOptionNode(id, ctx);

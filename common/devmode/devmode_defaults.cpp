@@ -11,6 +11,7 @@
 #include "common/devmode/devmode_seam_calls.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/devmode/locale_defaults.h"
 #include "common/devmode/option_sync.h"
 #include "common/devmode/private_fields.h"
 #include "common/devmode/public_fields.h"
@@ -114,6 +115,13 @@ void PutText(BYTE* d, DWORD offset, DWORD size, const WCHAR* text) {
 void DmSetDescriptionDefaults(DriverContext* ctx) {
   const DevmodeSeams& s = DmSeams();
   DmWritePrivateHeader(ctx->settings, ctx);
+  // The language comes first: the texts of the defaults below are loaded from
+  // the user-interface library of the context's language, and a context keeps
+  // the library it loaded first (a new block would otherwise have language
+  // 0, Japanese, at that moment).
+  const DWORD lang = s.helpLangIndex ? s.helpLangIndex(ctx) : 1;
+  SetRaw(ctx, kOptLanguageId, lang);
+  SetRaw(ctx, kOptDspLanguageId, lang);
   // The library's form that keeps locked options: the lock bits as they stand
   // before the reset touches them.
   const bool keepLocked = s.defaultsKeepLocked && UcfFeatureEnabled(ctx, kSwitchSettingLocks, 0);
@@ -121,7 +129,6 @@ void DmSetDescriptionDefaults(DriverContext* ctx) {
   ForEachKey(ctx, 0, [ctx, keepLocked, &locked](WORD id) {
     if (!keepLocked || !locked.Locks(id)) DescriptionDefaultOf(ctx, id);
   });
-  const DWORD lang = s.helpLangIndex ? s.helpLangIndex(ctx) : 1;
   SetRaw(ctx, kOptLanguageId, lang);
   SetRaw(ctx, kOptDspLanguageId, lang);
   WCHAR face[kFaceChars] = {};
@@ -221,6 +228,29 @@ void DmLoadPrinterDefault(DriverContext* ctx) {
 
 void DmTakePrinterDefault(DriverContext* ctx) { DmLoadPrinterDefault(ctx); }
 
+void DmResetToDriverDefaults(DriverContext* ctx) {
+  if (!ctx || !ctx->settings) return;
+  DmResetToDefaults(ctx);
+  DmApplyLocaleDefaults(ctx);
+  DmSyncPaperFromOptions(ctx->settings, ctx, 1);
+}
+
+void DmTakeForeignPublicFields(DriverContext* ctx, const BYTE* foreign, SIZE_T size) {
+  if (!ctx || !ctx->settings || !foreign || size < kOffFields) return;
+  const DWORD publicSize = Get16(foreign, kOffSize);
+  if (publicSize < kOffFields || publicSize > size) return;
+  BYTE* own = ctx->settings;
+  std::unique_ptr<BYTE[]> in(new (std::nothrow) BYTE[kDevmodeSize]);
+  if (!in) return;
+  // Its public part over a copy of the defaults; the private part stays ours.
+  std::memcpy(in.get(), own, kDevmodeSize);
+  DmCopyIncomingFrom(foreign, size, in.get(), kDevmodeSize);
+  std::memcpy(in.get() + kPublicSize, own + kPublicSize, kPrivateSize);
+  if (Get32(in.get(), kOffFields) == 0) return;
+  DmMergePublicFields(own, in.get(), ctx);
+  DmApplyPublicToOptions(own, in.get(), ctx);
+}
+
 BYTE* DmBuildDefaultWith(DriverContext* ctx, UINT mode, bool resetWorkSection) {
   if (!ctx) return nullptr;
   // A zero-filled global-heap block, as everything a context owns and frees.
@@ -231,6 +261,14 @@ BYTE* DmBuildDefaultWith(DriverContext* ctx, UINT mode, bool resetWorkSection) {
 
   const DevmodeSeams& s = DmSeams();
   bool taken = false;
+  // The printer's default device mode as the spooler keeps it, as far as a
+  // device mode of the driver's size holds it (0: the printer has none).
+  std::unique_ptr<BYTE[]> kept;
+  DWORD keptSize = 0;
+  if (mode != kSettingsModeDescriptionOnly && s.printerInfoDevmode) {
+    kept.reset(new (std::nothrow) BYTE[kDevmodeSize]());
+    if (kept) keptSize = std::min<DWORD>(s.printerInfoDevmode(ctx, kept.get(), kDevmodeSize), kDevmodeSize);
+  }
   if (mode != kSettingsModeDescriptionOnly && s.loadPrinterDefaultDevmode) {
     std::unique_ptr<BYTE[]> printerDefault(new (std::nothrow) BYTE[kDevmodeSize]());
     const BYTE* p = printerDefault.get();
@@ -244,6 +282,12 @@ BYTE* DmBuildDefaultWith(DriverContext* ctx, UINT mode, bool resetWorkSection) {
     DmWritePrivateSizes(block);
     if (resetWorkSection) DmResetWorkSectionDefaults(ctx);
     if (mode == 1) DmSyncPaperFromOptions(block, ctx, 1);
+  } else if (keptSize > 0) {
+    // A device mode that is not this driver's (no private part of it, as a
+    // program that knows no driver gives one): the driver's own defaults,
+    // with the public fields it names.
+    DmResetToDriverDefaults(ctx);
+    DmTakeForeignPublicFields(ctx, kept.get(), keptSize);
   } else {
     DmResetToDefaults(ctx);
     DmTakePrinterDefault(ctx);

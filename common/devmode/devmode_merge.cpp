@@ -57,7 +57,6 @@ constexpr int kValidateNoSymbol = 2;
 constexpr WORD kValidateCount = 600;
 
 DWORD Get(DriverContext* ctx, WORD id) { return static_cast<DWORD>(OptGetRaw(ctx, id)); }
-void Event(DriverContext* ctx, DWORD event, void* params) { CtxSendEvent(ctx, event, params); }
 bool Switch(const DriverContext* ctx, WORD number) { return UcfFeatureEnabled(ctx, number, 0) != FALSE; }
 template <typename F, typename... A>
 void Call(F f, A... args) {
@@ -176,11 +175,13 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags, co
     SetRaw(ctx, kOptExtOutput2A4Fit, 0);
   }
 
+  if (Switch(ctx, kSwitchPrinterCapability) && (flags & kDmGroupPagePlugin)) Call(s.pagePluginStep, ctx);
+
   if (Switch(ctx, kSwitchSettingLocks) && (flags & kDmGroupLocking)) {
     Call(s.loadLockedValues, ctx);
     if (CtxIsRemotePrinter(ctx) == 1) {
-      Event(ctx, kEventApplyResolutionLock, nullptr);
-      Event(ctx, kEventApplyPresetLocks, nullptr);
+      CtxSendEvent<kEventApplyResolutionLock>(ctx);
+      CtxSendEvent<kEventApplyPresetLocks>(ctx);
     }
   }
 
@@ -192,11 +193,12 @@ int Merge(DriverContext* ctx, const BYTE* incoming, SIZE_T size, DWORD flags, co
   if (steps.jobItems && (flags & kDmMergePrompt)) Call(s.jobCtlReadMasked, ctx, kJobControlMergeMask);
   if (!(flags & kDmMergeSettingsFile) && (flags & kDmGroupLocking)) Call(s.loadStoredKeys, ctx, 1);
   if (steps.userCodes) Call(s.userCodeRefresh, ctx);
+  if (Switch(ctx, kSwitchControlPlugins) && (flags & kDmGroupPlugin)) Call(s.controlPluginStep, ctx);
 
   DmApplyPublicToOptions(own, copy.get(), ctx);
 
   UINT64 eventFlags = flags;
-  Event(ctx, kEventMerged, &eventFlags);
+  CtxSendEvent<kEventMerged>(ctx, &eventFlags);
 
   SetRaw(ctx, kOptExtOutputEmfSpool, 1);
   SetRaw(ctx, kOptUiStart, 0);

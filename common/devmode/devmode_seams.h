@@ -46,6 +46,12 @@ struct DevmodeSeams {
   // Null: the printer has none.
   DWORD (*printerInfoDevmode)(DriverContext* ctx, BYTE* out, DWORD capacity);
 
+  // The merge's plug-in steps (plug-ins): the property-page plug-in check and
+  // the control plug-ins. Each acts only with its capability bit (8 and 10),
+  // which this build does not have. Null: the step is left out.
+  void (*pagePluginStep)(DriverContext* ctx);
+  void (*controlPluginStep)(DriverContext* ctx);
+
   // The job-control items of a mask read from the job-control module (the
   // user-interface library fills it). Null: nothing is read.
   void (*jobCtlReadMasked)(DriverContext* ctx, DWORD mask);
@@ -87,6 +93,12 @@ struct DevmodeSeams {
   // the extents of a custom size follow the orientation (the rendering
   // library's form).
   bool mergeTakesCustomExtents;
+  // With `customExtentTurnsByEntry` the extent of a custom size is turned by
+  // the rendering library's rules: the page's (the current paper) for
+  // landscape only when it comes from a custom-size entry, not when it is
+  // the device mode's own width and length; the output paper's when its own
+  // entry is landscape.
+  bool customExtentTurnsByEntry;
 };
 
 // The process-wide table.

@@ -148,7 +148,7 @@ void DmApplyPublicToOptions(BYTE* w, const BYTE* in, DriverContext* ctx) {
       TblKeyAllowsValue(kdmWmKind, static_cast<int32_t>(Raw(ctx, kdmWmKind))) && reloadStamp)
     reloadStamp(ctx, static_cast<WORD>(Raw(ctx, kdmWmID)));
   DmApplyQualityMacro(ctx);
-  CtxSendEvent(ctx, kEventQualityEntryChanged, nullptr);
+  CtxSendEvent<kEventQualityEntryChanged>(ctx);
   DmRaiseEvent13(ctx);
   CtxUcfAction(ctx, kActionPublicApplied);
   FitCustomPage(in, both, ctx);
@@ -178,7 +178,7 @@ void DmSyncPaperFromOptions(BYTE* w, DriverContext* ctx, int mode) {
   RefreshEnvironment(w, ctx);
   if (mode == 1 || mode == 3 || mode == 4) OptBuildDefaultOther(ctx);
   Set(ctx, wdmUIStart, 0);
-  CtxSendEvent(ctx, kEventPaperSynced, nullptr);
+  CtxSendEvent<kEventPaperSynced>(ctx);
   Set(ctx, kdmExtOutputEMFSpool, 1);
 }
 
@@ -228,8 +228,8 @@ void DmApplyQualityMacro(DriverContext* ctx) {
   if (ctx && apply) apply(ctx);
 }
 
-void DmRaiseEvent11(DriverContext* ctx) { CtxSendEvent(ctx, kEventSettingsLoaded, nullptr); }
-void DmRaiseEvent13(DriverContext* ctx) { CtxSendEvent(ctx, kEventPublicApplied, nullptr); }
+void DmRaiseEvent11(DriverContext* ctx) { CtxSendEvent<kEventSettingsLoaded>(ctx); }
+void DmRaiseEvent13(DriverContext* ctx) { CtxSendEvent<kEventPublicApplied>(ctx); }
 
 WORD RuleRunOptionTransactById(DriverContext* ctx, WORD optionId) {
   if (!OptFindKey(ctx, optionId)) return 0;

@@ -6,6 +6,7 @@
 #include "common/context/work_area.h"
 #include "common/derived/custom_paper.h"
 #include "common/description/desc_lookups.h"
+#include "common/devmode/devmode_seams.h"
 #include "common/devmode/paper_sync.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/units/length_units.h"
@@ -138,18 +139,22 @@ int DescGetOutPaperExtent(DriverContext* ctx, DescExtent* extent) {
 
 int DescGetCustomSizeExtent(DriverContext* ctx, DescExtent* extent, WORD paperCode, BOOL currentPaper) {
   LONG w = 0, h = 0;
+  const int slot = CustomSlotOf(paperCode);
+  const CustomPaperSlot* entry = ctx->work && slot >= 0 ? &ctx->work->customSizes[slot] : nullptr;
   auto fromSlot = [&] {
-    const int slot = CustomSlotOf(paperCode);
-    if (ctx->work && slot >= 0) {
-      w = FromDevice(static_cast<DWORD>(ctx->work->customSizes[slot].width));
-      h = FromDevice(static_cast<DWORD>(ctx->work->customSizes[slot].length));
+    if (entry) {
+      w = FromDevice(static_cast<DWORD>(entry->width));
+      h = FromDevice(static_cast<DWORD>(entry->length));
     }
   };
   auto fromFreeSize = [&] {
     w = FromDevice(static_cast<DWORD>(OptGetRaw(ctx, opt::wdmFreeSizeWidth)));
     h = FromDevice(static_cast<DWORD>(OptGetRaw(ctx, opt::wdmFreeSizeLength)));
   };
+  const bool byEntry = DmSeams().customExtentTurnsByEntry;
+  bool turn = false;
   if (currentPaper) {
+    bool fromEntry = true;
     if ((OptGetRaw(ctx, opt::dmFields) & 2) != 0 && OptGetRaw(ctx, opt::dmPaperSize) != kPaperCustom) {
       LoadCustomSize(ctx, paperCode);
       fromFreeSize();
@@ -159,14 +164,23 @@ int DescGetCustomSizeExtent(DriverContext* ctx, DescExtent* extent, WORD paperCo
     } else {
       w = static_cast<int16_t>(OptGetRaw(ctx, opt::dmPaperWidth));
       h = static_cast<int16_t>(OptGetRaw(ctx, opt::dmPaperLength));
+      fromEntry = false;
     }
-    if (Landscape(ctx)) std::swap(w, h);
-  } else if (paperCode == kPaperPrintFree) {
-    fromSlot();
+    // The common build turns every landscape page; the rendering library's
+    // leaves the device mode's own width and length as they are.
+    turn = Landscape(ctx) && (fromEntry || !byEntry);
   } else {
-    LoadCustomSize(ctx, paperCode);
-    fromFreeSize();
+    if (paperCode == kPaperPrintFree) {
+      fromSlot();
+    } else {
+      LoadCustomSize(ctx, paperCode);
+      fromFreeSize();
+    }
+    // The output paper: the common build never turns it, the rendering
+    // library's by the orientation of its own entry.
+    turn = byEntry && entry && entry->orientation == 2;
   }
+  if (turn) std::swap(w, h);
   *extent = {w, h};
   return 1;
 }

@@ -145,7 +145,7 @@ void ApplyPaper(DWORD code, WORD optionId, DriverContext* ctx, BYTE* w, int mode
       SetFieldBits(w, 0, dm::kFieldPaperLength | dm::kFieldPaperWidth);
     } else {
       DmPaperExtentEvent block{w, 0};
-      CtxSendEvent(ctx, kEventPaperExtentWrite, &block);
+      CtxSendEvent<kEventPaperExtentWrite>(ctx, &block);
       if (block.answered == 0) {
         Set(ctx, dmPaperLength, OptDeviceToUser(kUserUnitTenthMm, length, kSettingsDpi));
         Set(ctx, dmPaperWidth, OptDeviceToUser(kUserUnitTenthMm, width, kSettingsDpi));

@@ -7,6 +7,7 @@
 // options are stored into the context's settings.
 #pragma once
 
+#include "common/context/feature_modules.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -15,13 +16,8 @@ struct DriverContext;
 // longer fits the public device mode's 0.1 mm fields.
 inline constexpr DWORD kDmFreeSizeOverLimit = 154771;
 
-// The block of event 45 (kEventPaperExtentWrite), sent before a custom page's
-// extent is written into the public fields: a module that writes them itself
-// sets `answered`.
-struct DmPaperExtentEvent {
-  BYTE* devmode;
-  DWORD64 answered;
-};
+// Event 45 (kEventPaperExtentWrite, block DmPaperExtentEvent) is sent before
+// a custom page's extent is written into the public fields.
 
 // The source paper items (kdmSrcPaper...Dot, kdmSrcXOffset, kdmSrcYOffset)
 // for a paper code mapped through the value map of `optionId`. The Ex form

@@ -146,7 +146,7 @@ void MergePaper(BYTE* w, const BYTE* in, DriverContext* ctx) {
     PutS16(w, kOffPaperWidth, width);
     SetBits(w, kFieldPaperLength | kFieldPaperWidth);
     SetBitsIf(w, kFieldPaperSize, Raw(ctx, opt::kdmHidden2Func24) != 0);
-    CtxSendEvent(ctx, kEventFreeSizeTaken, w);
+    CtxSendEvent<kEventFreeSizeTaken>(ctx, w);
     OptSetRaw(ctx, opt::kdmPaperFreeSizeLength,
               OptUserToDevice(kUnitMm, static_cast<DWORD>(length), kDeviceDpi));
     OptSetRaw(ctx, opt::kdmPaperFreeSizeWidth,
@@ -200,7 +200,7 @@ void TakeExtents(BYTE* w, DriverContext* ctx, SHORT code, SHORT length, SHORT wi
   PutS16(w, kOffPaperWidth, landscape ? length : width);
   SetBits(w, kFieldPaperLength | kFieldPaperWidth);
   SetBitsIf(w, kFieldPaperSize, Raw(ctx, opt::kdmHidden2Func24) != 0);
-  CtxSendEvent(ctx, kEventFreeSizeTaken, w);
+  CtxSendEvent<kEventFreeSizeTaken>(ctx, w);
   OptSetRaw(ctx, opt::kdmPaperFreeSizeLength,
             OptUserToDevice(kUnitMm, static_cast<DWORD>(length), kDeviceDpi));
   OptSetRaw(ctx, opt::kdmPaperFreeSizeWidth, OptUserToDevice(kUnitMm, static_cast<DWORD>(width), kDeviceDpi));
@@ -350,7 +350,7 @@ void DmApplyPrintQuality(BYTE* w, const BYTE* in, DriverContext* ctx) {
     PutS16(w, kOffPrintQuality, asked);
   } else if (dstW) {
     DmOptionDefaultEvent block{w, dstW, static_cast<DWORD>(static_cast<LONG>(asked))};
-    CtxSendEvent(ctx, kEventOptionDefault, &block);
+    CtxSendEvent<kEventOptionDefault>(ctx, &block);
     StoreQuality(w, ctx, static_cast<LONG>(block.value));
   } else {
     PutS16(w, kOffPrintQuality, static_cast<LONG>(Slot(ctx, kDcDefaultPrintQuality)));
@@ -382,7 +382,7 @@ void DmApplyPrintQuality(BYTE* w, const BYTE* in, DriverContext* ctx) {
     const WORD id = static_cast<WORD>(tested->id);
     if (!Accepted(ValCheckValueByType(tested, id, candidate, ctx))) {
       DmOptionDefaultEvent block{w, tested, candidate};
-      CtxSendEvent(ctx, kEventOptionDefault, &block);
+      CtxSendEvent<kEventOptionDefault>(ctx, &block);
       if (byCode) {
         if (const WORD dpi = XDpiOf(block.value)) StoreQuality(w, ctx, dpi);
       } else {

@@ -4,6 +4,7 @@
 // it; everything else gets the description default or the driver constant.
 #pragma once
 
+#include "common/context/feature_modules.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -35,17 +36,9 @@ inline constexpr DWORD kNameChars = 32;  // dmDeviceName and dmFormName, termina
 
 }  // namespace dm
 
-// The public fields send kEventOptionDefault (block DmOptionDefaultEvent) and
+// The public fields send kEventOptionDefault (block DmOptionDefaultEvent: a
+// module may replace the value by the option's description default) and
 // kEventFreeSizeTaken (block: the working device mode).
-
-// The block of event 32: a module may replace the value by the option's
-// description default (in the key's stored form).
-struct OptionKey;
-struct DmOptionDefaultEvent {
-  BYTE* devmode;
-  OptionKey* key;
-  DWORD value;
-};
 
 // Brings the public fields of the incoming device mode `in` (its public part
 // and dmFields came from outside) into the working device mode `w`, the

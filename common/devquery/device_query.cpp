@@ -257,7 +257,7 @@ bool HasChoice(DriverContext* ctx, WORD id, DWORD value) {
 
 // Trays: requests 1, 20, 21 and 23. false only when memory runs out.
 bool ReadTrays(DriverContext* ctx, Bound& b, DWORD64 channel) {
-  const bool details = CtxAskModules(ctx, kEventTrayDetails, nullptr) != 0;
+  const bool details = CtxAskModules<kEventTrayDetails>(ctx) != 0;
   AnswerBuf codes, papers, media, attributes;
   Got g = Ask(b, channel, kReqTrays, codes);
   if (g == Got::kNoMemory) return false;
@@ -277,7 +277,7 @@ bool ReadTrays(DriverContext* ctx, Bound& b, DWORD64 channel) {
   }
   const bool batch = InstReadBatchInstKst(ctx) != FALSE;
   const bool defaults = details && !batch;
-  if (defaults) CtxSendEvent(ctx, kEventResetChapterTrays, nullptr);
+  if (defaults) CtxSendEvent<kEventResetChapterTrays>(ctx);
   BYTE feature = 0;
   DWORD masks[3] = {};
   uint32_t cover[32] = {}, multi[32] = {}, reverse[32] = {};
@@ -304,7 +304,7 @@ bool ReadTrays(DriverContext* ctx, Bound& b, DWORD64 channel) {
     if (!defaults) continue;
     for (DWORD q = 1; q <= 3; ++q) {
       UcfTrayQuestion question{attr, q};
-      const auto answer = static_cast<WORD>(CtxAskModules(ctx, kEventTrayQuestion, &question));
+      const auto answer = static_cast<WORD>(CtxAskModules<kEventTrayQuestion>(ctx, &question));
       const int n = lockKey >= kFirstLockKey ? lockKey - kFirstLockKey : -1;
       if (answer && n >= 0 && n < 32) masks[q - 1] |= 1u << n;
     }
@@ -322,9 +322,9 @@ bool ReadTrays(DriverContext* ctx, Bound& b, DWORD64 channel) {
       reverse[reverses++] = t;
     }
     UcfTrayQuestion any{attr, 0};
-    if (static_cast<WORD>(CtxAskModules(ctx, kEventTrayQuestion, &any)) != 0) {
+    if (static_cast<WORD>(CtxAskModules<kEventTrayQuestion>(ctx, &any)) != 0) {
       UcfTrayFeature block{attr, bin, &feature};
-      CtxSendEvent(ctx, kEventTrayFeature, &block);
+      CtxSendEvent<kEventTrayFeature>(ctx, &block);
     }
   }
   if (defaults) {
@@ -463,7 +463,7 @@ int ReadConfiguration(DriverContext* ctx, Bound& b, DWORD64 channel) {
             ReadSystemVersion(ctx, b, channel);
   if (ok && CustomMediaWanted(ctx)) ok = ReadCustomMedia(ctx, b, channel);
   if (ok) {
-    CtxSendEvent(ctx, kEventConfigurationRead, nullptr);
+    CtxSendEvent<kEventConfigurationRead>(ctx);
     ReadItems(ctx, b);
     StoreSaveKeys(ctx->printer, ctx, kSectionPrinter, kStoreModeSettingsFileKeys);
   } else {

@@ -72,7 +72,8 @@ int BidiSetSupportFlag(DriverContext* ctx) {
 }
 
 int BidiRequestUpdate(DriverContext* ctx, HWND window) {
-  return CtxAskModules(ctx, kEventRunDeviceUpdate, reinterpret_cast<void*>(window));
+  UcfWindowEvent owner{window};
+  return CtxAskModules<kEventRunDeviceUpdate>(ctx, &owner);
 }
 
 int BidiPrepareSheet(DriverContext* ctx, HWND window) {
@@ -81,7 +82,7 @@ int BidiPrepareSheet(DriverContext* ctx, HWND window) {
     if (BidiClientFlagSet(ctx)) return BidiSetSupportFlag(ctx);
     return BidiRequestUpdate(ctx, window);
   }
-  if (!BidiPrinterFlagOn(ctx->printer) || CtxAskModules(ctx, kEventAskFreshQuery, nullptr) != 0)
+  if (!BidiPrinterFlagOn(ctx->printer) || CtxAskModules<kEventAskFreshQuery>(ctx) != 0)
     return BidiRequestUpdate(ctx, window);
   BidiSetSupportFlag(ctx);
   OptSetRaw(ctx, opt::kdmBidiFunc, BidiPrinterFunc(ctx->printer));

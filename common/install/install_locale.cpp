@@ -1,8 +1,7 @@
 #include "common/install/install_locale.h"
 
 #include "common/context/driver_context.h"
-#include "common/devmode/devmode_seams.h"
-#include "common/devmode/paper_sync.h"
+#include "common/devmode/locale_defaults.h"
 #include "common/install/install_markers.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/data_folder.h"
@@ -11,9 +10,7 @@
 #include "common/sys/file_utils.h"
 #include "common/sys/memory.h"
 #include "common/sys/path_join.h"
-#include "common/tables/driver_constants.h"
 #include "common/text/text_convert.h"
-#include "common/text/ui_language.h"
 
 namespace {
 
@@ -31,11 +28,15 @@ constexpr DWORD kUserCodeChars = 9;
 
 bool Usable(DriverContext* ctx) { return ctx && ctx->keys && ctx->settings && ctx->work; }
 
-bool AmericanCode(WORD code) { return code == 1 || code == 2 || code == 5; }
+DmLocaleChoice PendingChoice(const InstallWork& w) {
+  return DmLocaleChoice{w.pendingLanguage, w.pendingPaper, w.pendingUnit, w.localeCode};
+}
 
-void PaperAndUnitOf(WORD code, WORD* paper, WORD* unit) {
-  *paper = AmericanCode(code) ? kPaperLetter : kPaperA4;
-  *unit = AmericanCode(code) ? 1 : 0;
+void TakeChoice(InstallWork& w, const DmLocaleChoice& c) {
+  w.pendingLanguage = c.language;
+  w.pendingPaper = c.paper;
+  w.pendingUnit = c.unit;
+  w.localeCode = c.localeCode;
 }
 
 }  // namespace
@@ -48,18 +49,7 @@ BOOL InstUserIniPath(DriverContext* ctx, WCHAR* buffer) {
   return buffer[0] != 0;
 }
 
-WORD InstHelpLanguageIndex(DriverContext* ctx) {
-  const DevmodeSeams& seams = DmSeams();
-  return seams.helpLangIndex ? static_cast<WORD>(seams.helpLangIndex(ctx)) : kLangIndexDefault;
-}
-
-WORD InstGetLocaleCode(DriverContext*) {
-  WCHAR country[8] = {};
-  if (GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_ICOUNTRY, country, 8) <= 0) return 0;
-  const WCHAR first = country[0];
-  return first == TEXT('1') || first == TEXT('2') || first == TEXT('5') ? static_cast<WORD>(first - TEXT('0'))
-                                                                        : 0;
-}
+WORD InstGetLocaleCode(DriverContext*) { return DmGetLocaleCode(); }
 
 BOOL InstReadPendingUserIni(const WCHAR* printerName, DriverContext* ctx) {
   if (!Usable(ctx) || !printerName) return FALSE;
@@ -85,12 +75,7 @@ BOOL InstReadPendingUserIni(const WCHAR* printerName, DriverContext* ctx) {
 
 void InstLocaleDefaults(const WCHAR*, DriverContext* ctx) {
   if (!Usable(ctx)) return;
-  InstallWork& w = ctx->work->install;
-  WORD language = StrGetUserDefaultLangIndex();
-  if (language == kLangIndexNone) language = InstHelpLanguageIndex(ctx);
-  w.pendingLanguage = language;
-  w.localeCode = InstGetLocaleCode(ctx);
-  PaperAndUnitOf(w.localeCode, &w.pendingPaper, &w.pendingUnit);
+  TakeChoice(ctx->work->install, DmLocaleDefaultChoice(ctx));
 }
 
 void InstApplyLocaleDefaults(const WCHAR* printerName, DriverContext* ctx) {
@@ -111,33 +96,17 @@ void InstApplyLocaleDefaults(const WCHAR* printerName, DriverContext* ctx) {
       InstIniWriteInt(printerName, kDefUnit, w.pendingUnit, ini);
     }
   }
-  const WORD help = InstHelpLanguageIndex(ctx);
-  if (help != w.pendingLanguage) {
-    if (help == 0) {
-      w.pendingLanguage = 0;
-      w.pendingPaper = kPaperA4;
-      w.pendingUnit = 0;
-      if (haveIni) {
-        InstIniWriteInt(printerName, kDispLang, 0, ini);
-        InstIniWriteInt(printerName, kDefPaper, kPaperA4, ini);
-        InstIniWriteInt(printerName, kDefUnit, 0, ini);
-      }
-    } else {
-      w.pendingLanguage = help;
-      if (haveIni) InstIniWriteInt(printerName, kDispLang, help, ini);
-    }
+  // The help file and the driver type have the last word; what they change
+  // is pending in the INI too.
+  DmLocaleChoice choice = PendingChoice(w);
+  const UINT changed = DmSettleLocaleChoice(ctx, &choice);
+  TakeChoice(w, choice);
+  if (haveIni) {
+    if (changed & kDmLocaleLanguage) InstIniWriteInt(printerName, kDispLang, w.pendingLanguage, ini);
+    if (changed & kDmLocalePaper) InstIniWriteInt(printerName, kDefPaper, w.pendingPaper, ini);
+    if (changed & kDmLocaleUnit) InstIniWriteInt(printerName, kDefUnit, w.pendingUnit, ini);
   }
-  if (TblGetConstantNumber(ctx, kDcDriverType) == 0) {
-    w.pendingPaper = kPaperA4;
-    if (haveIni) InstIniWriteInt(printerName, kDefPaper, kPaperA4, ini);
-  }
-  OptSetRaw(ctx, opt::kdmLanguageID, w.pendingLanguage);
-  OptSetRaw(ctx, opt::kdmDspLanguageID, w.pendingLanguage);
-  OptSetRaw(ctx, opt::kdmLocaleID, w.localeCode);
-  OptSetRaw(ctx, opt::kdmDspUnit, w.pendingUnit);
-  // The default paper is the locale's: its extents and form name with it.
-  OptSetRaw(ctx, opt::dmPaperSize, w.pendingPaper);
-  DmApplyPaperSize(w.pendingPaper, opt::dmPaperSize, ctx, nullptr);
+  DmApplyLocaleChoice(ctx, choice);
 }
 
 void InstSaveUserIniDefaults(const WCHAR* printerName, DriverContext* ctx) {
@@ -146,7 +115,7 @@ void InstSaveUserIniDefaults(const WCHAR* printerName, DriverContext* ctx) {
   if (!InstUserIniPath(ctx, ini)) return;
   InstIniWriteInt(printerName, kDispLang, static_cast<LONG>(OptGetRaw(ctx, opt::kdmLanguageID)), ini);
   const auto locale = static_cast<WORD>(OptGetRaw(ctx, opt::kdmLocaleID));
-  InstIniWriteInt(printerName, kDefPaper, AmericanCode(locale) ? kPaperLetter : kPaperA4, ini);
+  InstIniWriteInt(printerName, kDefPaper, DmIsLetterLocale(locale) ? kPaperLetter : kPaperA4, ini);
   InstIniWriteInt(printerName, kDefUnit, static_cast<LONG>(OptGetRaw(ctx, opt::kdmDspUnit)), ini);
   InstWriteUserCodeIni(printerName, 0, ctx);
   SysIniWriteString(printerName, kKelpInstDone, TEXT("0"), ini);
@@ -157,7 +126,7 @@ void InstApplyLocaleCode(DriverContext* ctx) {
   if (!Usable(ctx)) return;
   InstallWork& w = ctx->work->install;
   w.localeCode = InstGetLocaleCode(ctx);
-  PaperAndUnitOf(w.localeCode, &w.pendingPaper, &w.pendingUnit);
+  DmPaperAndUnitOfLocale(w.localeCode, &w.pendingPaper, &w.pendingUnit);
   OptSetRaw(ctx, opt::kdmLocaleID, w.localeCode);
 }
 

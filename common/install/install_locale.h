@@ -31,5 +31,3 @@ BOOL InstWriteUserCodeIni(const WCHAR* printerName, int mode, DriverContext* ctx
 
 // The user INI's path; FALSE (empty) when the data folder cannot be had.
 BOOL InstUserIniPath(DriverContext* ctx, WCHAR* buffer);
-// The language index of the driver's help file (1 when it has none).
-WORD InstHelpLanguageIndex(DriverContext* ctx);

@@ -115,8 +115,8 @@ void LoadConnectionLocks(HANDLE printer, DriverContext* ctx) {
   StoreReadKeyFromPrinterData(printer, ctx, OptFindKey(ctx, opt::kdmLockDstResolutionBoth), kStoreModeNormal,
                               nullptr);
   StoreLoadLockedValues(printer, ctx);
-  CtxSendEvent(ctx, kEventApplyResolutionLock, nullptr);
-  CtxSendEvent(ctx, kEventApplyPresetLocks, nullptr);
+  CtxSendEvent<kEventApplyResolutionLock>(ctx);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx);
 }
 
 }  // namespace
@@ -240,13 +240,13 @@ int InstApplyInstallData(HANDLE printer, BYTE* devmodeOut, DWORD devmodeBytes, i
       if (!connection) InstWriteModelRegistry(ctx);
     } else {
       InstRegistryQuestion question{static_cast<DWORD64>(runAs), 0};
-      CtxSendEvent(ctx, kEventAskModelRegistry, &question);
+      CtxSendEvent<kEventAskModelRegistry>(ctx, &question);
       if (question.answer == 1) InstWriteModelRegistry(ctx);
     }
     if (opened && seams.jobClose) seams.jobClose(ctx);
   }
   InstRepairLists(ctx);
-  CtxSendEvent(ctx, kEventListsRepaired, nullptr);
+  CtxSendEvent<kEventListsRepaired>(ctx);
 
   if (firstKind) {
     if (UcfFeatureEnabled(ctx, kSwitchPrintNotification, 0)) OptProbePrintNotification(ctx, 0);

@@ -11,6 +11,7 @@
 // (InstInProgressScope) for the call.
 #pragma once
 
+#include "common/context/feature_modules.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -28,12 +29,6 @@ enum InstMode : int {
 
 // The full size of the driver's device mode (public and private part).
 inline constexpr DWORD kInstDevmodeBytes = 1236;
-
-// The block of kEventAskModelRegistry.
-struct InstRegistryQuestion {
-  DWORD64 mode;
-  DWORD64 answer;  // 1: write the model registry
-};
 
 // 1, or 0 when no context could be built for the printer (nothing written).
 // Modes 0, 3 and 4 copy the context's device mode into `devmodeOut` when it

@@ -57,7 +57,7 @@ void CopyEntries(const WCHAR* target, const WCHAR* source, DriverContext* ctx, c
 
 void SendListsCopied(DriverContext* ctx, const WCHAR* source, const WCHAR* target, DWORD64 current) {
   InstListsCopiedEvent block{source, target, current};
-  CtxSendEvent(ctx, kEventListsCopied, &block);
+  CtxSendEvent<kEventListsCopied>(ctx, &block);
 }
 
 bool ValueMissing(const WCHAR* section, const WCHAR* key, const WCHAR* file) {

@@ -4,16 +4,10 @@
 // model INI whose lists are damaged.
 #pragma once
 
+#include "common/context/feature_modules.h"
 #include "platform/win32.h"
 
 struct DriverContext;
-
-// The block of kEventListsCopied.
-struct InstListsCopiedEvent {
-  const WCHAR* source;
-  const WCHAR* target;
-  DWORD64 current;  // 0 the lists were copied, 1 they were current
-};
 
 // The full list copy (or with `versionOnly` only the settings version) from
 // the driver INI into the machine model INI, or with `ownIni` the context's

@@ -286,9 +286,9 @@ int PkgExportSettings(const WCHAR* userPath, const WCHAR* package, DriverContext
   if (!exportList(presets, true, counter)) return 0;
   WCHAR event[kPathBuffer];
   SysCopyWhole(event, kPathBuffer, package);
-  if (OptAnyLockBitSet(ctx)) CtxSendEvent(ctx, kEventPresetsExported, event);
+  if (OptAnyLockBitSet(ctx)) CtxSendEvent<kEventPresetsExported>(ctx, event);
   if (!exportList(quality, false, qualityCounter)) return 0;
-  if (OptAnyLockBitSet(ctx)) CtxSendEvent(ctx, kEventQualityExported, event);
+  if (OptAnyLockBitSet(ctx)) CtxSendEvent<kEventQualityExported>(ctx, event);
 
   if (!SysIniWriteString(kPkgInstallSection, TEXT("ORLIXKELPDriverFileList"), TEXT("1"), listFile) ||
       !SysIniWriteString(kPkgInstallSection, kInstDefaultKst, package, listFile))

@@ -163,7 +163,7 @@ LONG CapsPaperSizes(DriverContext* ctx, void* output, WORD key) {
 }
 
 LONG CapsBinCodes(DriverContext* ctx, void* output) {
-  const bool all = CtxAskModules(ctx, kEventKeepDisabledBins, nullptr) != 0;
+  const bool all = CtxAskModules<kEventKeepDisabledBins>(ctx) != 0;
   return WalkValues(ctx, kKeyBin, !all, [&](LONG i, WORD value, const DescValueEntry*) {
     const SymbolRecord* s = NamedSymbol(ctx, kKeyBin, value);
     if (!s) return false;
@@ -173,7 +173,7 @@ LONG CapsBinCodes(DriverContext* ctx, void* output) {
 }
 
 LONG CapsBinNames(DriverContext* ctx, void* output) {
-  const bool all = CtxAskModules(ctx, kEventKeepDisabledBins, nullptr) != 0;
+  const bool all = CtxAskModules<kEventKeepDisabledBins>(ctx) != 0;
   return WalkValues(ctx, kKeyBin, !all, [&](LONG i, WORD value, const DescValueEntry*) {
     if (output) PutResourceName(ctx, output, i, kCapsBinNameChars, value);
     return true;

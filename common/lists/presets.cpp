@@ -12,7 +12,6 @@
 #include "common/paths/ini_profile.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
-#include "common/settingsfiles/settings_file_events.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/settingsfiles/user_settings_files.h"
 #include "common/sys/file_utils.h"
@@ -123,7 +122,7 @@ void ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
   if (warn) {
     SetFileShowMessage(ctx, kListMessagePresetRefused, path);
   }
-  CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
+  CtxSendEvent<kEventSettingsLoaded>(ctx);
 }
 
 void ListLoadPresetSlot(DriverContext* ctx, int n) {
@@ -157,14 +156,17 @@ void ListLoadPresetDefault(DriverContext* ctx, int n) {
   }
   CtxSetLastError(ctx, kSfOk);
   FinishApply(ctx, key);
-  CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
+  CtxSendEvent<kEventSettingsLoaded>(ctx);
 }
 
-void ListSavePreset(DriverContext* ctx, const WCHAR* key) {
-  if (!Usable(ctx) || !key) return;
+int ListSavePreset(DriverContext* ctx, const WCHAR* key) {
+  if (!Usable(ctx) || !key) return 0;
   WCHAR path[kListPathChars + 1];
   ListReadPath(ctx, key, path, kListPathChars + 1);
-  SetFileSave(path, kSfPreset, ctx);
+  if (!SetFileSave(path, kSfPreset, ctx)) {
+    ListFreePresetSnapshots(ctx);
+    return 0;
+  }
   WCHAR entry[kListKeyChars];
   WCHAR text[kTextChars];
   OptGetString(ctx, OptFindKey(ctx, opt::wdmPresetName), text, kTextChars);
@@ -174,13 +176,14 @@ void ListSavePreset(DriverContext* ctx, const WCHAR* key) {
   ListKeyWithSuffix(entry, key, kListCommentSuffix);
   ListWriteValue(ctx, entry, text);
   ListFreePresetSnapshots(ctx);
+  return 1;
 }
 
-void ListSavePresetSlot(DriverContext* ctx, int n) {
-  if (n < 0) return;
+int ListSavePresetSlot(DriverContext* ctx, int n) {
+  if (n < 0) return 0;
   WCHAR key[kListKeyChars];
   ListMakePresetKey(key, n, kListKeyPath);
-  ListSavePreset(ctx, key);
+  return ListSavePreset(ctx, key);
 }
 
 void ListSavePresetFile(DriverContext* ctx, int n) {

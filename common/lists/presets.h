@@ -53,9 +53,10 @@ void ListCheckSelectedStamp(DriverContext* ctx);
 void ListLoadPresetDefault(DriverContext* ctx, int n);
 
 // Saves the current settings into the preset's file, with its name and
-// comment, and frees every snapshot.
-void ListSavePreset(DriverContext* ctx, const WCHAR* key);
-void ListSavePresetSlot(DriverContext* ctx, int n);
+// comment, and frees every snapshot. Non-zero when the file was written (0:
+// the list keeps its name and comment as they were).
+int ListSavePreset(DriverContext* ctx, const WCHAR* key);
+int ListSavePresetSlot(DriverContext* ctx, int n);
 // Saves into preset n's file only (no name or comment); frees every snapshot.
 void ListSavePresetFile(DriverContext* ctx, int n);
 

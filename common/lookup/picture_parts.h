@@ -20,6 +20,9 @@ enum : DWORD {
   kPictureCentred = kPictureCentreX | kPictureCentreY,
 };
 
+// A row whose colour is the background colour behind the picture.
+inline constexpr WORD kPictureKindColour = 3;
+
 struct PicturePart {
   WORD pictureId;  // 0 ends the table
   WORD backgroundId;

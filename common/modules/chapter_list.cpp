@@ -11,7 +11,6 @@
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
-#include "common/settingsfiles/settings_file_events.h"
 #include "common/settingsfiles/user_settings_files.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/printer_facts.h"
@@ -337,14 +336,14 @@ int UcfChapterListEvent(DriverContext* ctx, DWORD event, void* params) {
       UcfChapterRevalidate(ctx);
       return 1;
     case kEventLoadStored: {
-      auto* result = static_cast<DWORD*>(params);
+      auto* result = UcfEventParams<kEventLoadStored>(params);
       if (w.loadedOnce) return 1;
       w.loadedOnce = 1;
       int loaded = StoreLoadKeys(ctx->printer, ctx, kWorkSection, kWorkKeysMode);
       CtxLoadChapterLimits(ctx);
       UcfChapterLoad(ctx, nullptr, nullptr);
       UcfChapterRevalidate(ctx);
-      if (result) *result = static_cast<DWORD>(loaded);
+      if (result) result->result = static_cast<DWORD>(loaded);
       return 1;
     }
     case kEventPublicApplied:
@@ -352,7 +351,7 @@ int UcfChapterListEvent(DriverContext* ctx, DWORD event, void* params) {
       return 1;
     case kEventStoreLoaded:
     case kEventStoreSaved: {
-      auto* b = static_cast<StoreSectionEventBlock*>(params);
+      auto* b = UcfEventParams<kEventStoreLoaded, kEventStoreSaved>(params);
       if (!b || b->section != kWorkSection || b->mode != kWorkKeysMode) return 0;
       if (event == kEventStoreLoaded)
         UcfChapterLoad(ctx, nullptr, nullptr);
@@ -361,7 +360,7 @@ int UcfChapterListEvent(DriverContext* ctx, DWORD event, void* params) {
       return 0;
     }
     case kEventSettingsFileDone: {
-      auto* b = static_cast<SetFileTransferEventBlock*>(params);
+      auto* b = UcfEventParams<kEventSettingsFileDone>(params);
       if (!b || !b->path) return 0;
       const DWORD f = b->mode;
       OptionKey* num = OptFindKey(ctx, opt::wdmChapterNum);

@@ -25,16 +25,19 @@ int TrayEvent(DriverContext* ctx, DWORD event, void* params) {
   }
   if (!params) return 0;
   if (event == kEventTrayQuestion) {
-    const auto* q = static_cast<const UcfTrayQuestion*>(params);
+    const auto* q = UcfEventParams<kEventTrayQuestion>(params);
     if (q->question == 0)
       return (q->attributes & (kChapterBits[0] | kChapterBits[1] | kChapterBits[2])) ? 1 : 0;
     return q->question <= 3 && (q->attributes & kChapterBits[q->question - 1]) ? 1 : 0;
   }
-  const auto* f = static_cast<const UcfTrayFeature*>(params);
+  // A tray that is the separator of several chapter kinds becomes the
+  // default tray of the first of them only.
+  const auto* f = UcfEventParams<kEventTrayFeature>(params);
   for (int k = 0; k < 3; ++k) {
     if (!(f->attributes & kChapterBits[k])) continue;
     OptSetRaw(ctx, kChapterDefTrays[k], f->bin);
     if (f->feature) *f->feature |= static_cast<BYTE>(kChapterFeatureBit << k);
+    break;
   }
   return 1;
 }
@@ -47,7 +50,7 @@ int UcfChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void*)
   if (event != kEventStoreWriteKey && event != kEventStoreReadKey)
     return UcfChapterListEvent(ctx, event, params);
   if (!params) return 0;
-  auto* block = static_cast<StoreKeyEventBlock*>(params);
+  auto* block = UcfEventParams<kEventStoreWriteKey, kEventStoreReadKey>(params);
   const UINT64 id = block->key ? block->key->id : 0;
   block->veto = id >= kUcfChapterKeyFirst && id <= kUcfChapterKeyLast ? 0 : 1;
   return 1;

@@ -118,7 +118,7 @@ int UcfCmmActionHandler(DriverContext* ctx, WORD action, void*) {
     case kCmmActionDelete:
       UcfCmmDeleteEntry(ctx, UcfCmmSelectedEntry(ctx));
       UcfCmmCaptureMode(ctx);
-      CtxSendEvent(ctx, kEventQualityEntryChanged, nullptr);
+      CtxSendEvent<kEventQualityEntryChanged>(ctx);
       return 1;
     case kCmmActionStoreSelected:
       UcfCmmStoreEntry(ctx, UcfCmmSelectedEntry(ctx));
@@ -160,19 +160,19 @@ int UcfCmmActionHandler(DriverContext* ctx, WORD action, void*) {
 int UcfCmmEventHandler(DriverContext* ctx, DWORD event, void* params, void*) {
   switch (event) {
     case kEventListsCopied: {
-      const auto* b = static_cast<const InstListsCopiedEvent*>(params);
+      const auto* b = UcfEventParams<kEventListsCopied>(params);
       return b ? UcfCmmCopyCounts(ctx, b->source, b->target, static_cast<DWORD>(b->current)) : 0;
     }
     case kEventModuleText:
-      return EntryNames(ctx, static_cast<UcfModuleTextEvent*>(params));
+      return EntryNames(ctx, UcfEventParams<kEventModuleText>(params));
     case kEventQualityEntryChanged:
       RepairFromQualityEntry(ctx);
       return 1;
     case kEventPicturePartLevel:
-      PictureLevel(ctx, static_cast<UcfPictureLevelEvent*>(params));
+      PictureLevel(ctx, UcfEventParams<kEventPicturePartLevel>(params));
       return 1;
     case kEventScrollReversed:
-      ScrollReversed(static_cast<UcfItemAnswerEvent*>(params));
+      ScrollReversed(UcfEventParams<kEventScrollReversed>(params));
       return 1;
     default:
       return 0;

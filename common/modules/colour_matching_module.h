@@ -4,6 +4,7 @@
 // the colour-adjustment items and run the quality list (ui64/modules).
 #pragma once
 
+#include "common/context/feature_modules.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -37,9 +38,3 @@ inline constexpr WORD kCmmActionAdd = 111;
 inline constexpr WORD kCmmActionDelete = 112;
 inline constexpr WORD kCmmActionStoreSelected = 113;
 inline constexpr WORD kCmmActionAddAndSelect = 123;
-// The block of event 16: the string id and its text of 1,025 characters.
-struct UcfModuleTextEvent {
-  DWORD64 stringId;
-  WCHAR* text;
-};
-inline constexpr DWORD kUcfModuleTextChars = 1024;

@@ -135,9 +135,10 @@ int UcfCustomSizeEventHandler(DriverContext* ctx, DWORD event, void* params, voi
   switch (event) {
     case kEventEditShowValue:
     case kEventEditCompareValue:
-    case kEventSpinValue:
+    case kEventEditTypedValue:
     case kEventScrollValue: {
-      auto* b = static_cast<UcfItemValueEvent*>(params);
+      auto* b = UcfEventParams<kEventEditShowValue, kEventEditCompareValue, kEventEditTypedValue,
+                               kEventScrollValue>(params);
       if (!b || !UcfCustomSizeInchMode(ctx)) return 1;
       const WORD field = event == kEventScrollValue ? InchField(b->item, kLengthSpins, kWidthSpins)
                                                     : InchField(b->item, kLengthEdits, kWidthEdits);
@@ -149,25 +150,26 @@ int UcfCustomSizeEventHandler(DriverContext* ctx, DWORD event, void* params, voi
       return 1;
     }
     case kEventEditStoreDevice:
-    case kEventEditStoreDevice2: {
-      auto* b = static_cast<UcfItemDeviceEvent*>(params);
+    case kEventEditArrowStep: {
+      auto* b = UcfEventParams<kEventEditStoreDevice, kEventEditArrowStep>(params);
       if (!b || !UcfCustomSizeInchMode(ctx)) return 1;
       if (const WORD field = InchField(b->item, kLengthEdits, kWidthEdits))
         OptSetRaw(ctx, field, OptGetInUserUnit(ctx, 0, b->value));
       return 1;
     }
-    case kEventValueChangeDone:
+    case kEventAlertRefused:
       if (UcfCustomSizeInchMode(ctx)) UcfCustomSizeClamp(ctx);
       return 1;
     case kEventFreeSizeTaken:
-      if (params && UcfCustomSizeInchMode(ctx)) InchFromDevmode(ctx, static_cast<const BYTE*>(params));
+      if (params && UcfCustomSizeInchMode(ctx))
+        InchFromDevmode(ctx, UcfEventParams<kEventFreeSizeTaken>(params));
       return 1;
     case kEventPaperExtentWrite:
       if (params && UcfCustomSizeInchMode(ctx))
-        DevmodeFromInch(ctx, static_cast<DmPaperExtentEvent*>(params));
+        DevmodeFromInch(ctx, UcfEventParams<kEventPaperExtentWrite>(params));
       return 1;
     case kEventItemRange: {
-      auto* b = static_cast<UcfItemRangeEvent*>(params);
+      auto* b = UcfEventParams<kEventItemRange>(params);
       LONG lo = 0, hi = 0;
       if (b && UcfCustomSizeItemRange(ctx, b->item, &lo, &hi)) {
         b->least = lo;
@@ -177,10 +179,10 @@ int UcfCustomSizeEventHandler(DriverContext* ctx, DWORD event, void* params, voi
       return 1;
     }
     case kEventItemActionRuns:
-      ItemActionRuns(ctx, static_cast<const UcfItemActionEvent*>(params));
+      ItemActionRuns(ctx, UcfEventParams<kEventItemActionRuns>(params));
       return 1;
     case kEventEditTwoDecimals: {
-      auto* b = static_cast<UcfItemAnswerEvent*>(params);
+      auto* b = UcfEventParams<kEventEditTwoDecimals>(params);
       if (b && b->item && In(kSizeEdits, b->item->controlId)) b->answer = 1;
       return 1;
     }

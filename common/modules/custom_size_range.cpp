@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/context/context_seams.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/sys/os_version.h"
+#include "common/sys/printer_facts.h"
+#include "common/tables/supported_models.h"
 #include "common/valuemap/user_units.h"
 
 namespace {
@@ -18,7 +21,11 @@ constexpr WORD kSystemWin9x = 1, kSystemNt = 2, kSystemBoth = 3;
 constexpr WORD kLengthItems[] = {2220, 2221, 2392, 2393, 2400, 2401, 2682, 2683, 2684, 2685, 2686, 2687};
 constexpr WORD kWidthItems[] = {2224, 2225, 2394, 2395, 2398, 2399, 2689, 2690, 2691, 2692, 2693, 2694};
 
+// The default table and the list of model-specific tables: both empty in
+// this family's data, so no row is ever found and every range comes from
+// the description.
 constexpr UcfPaperSizeRow kShippedTable[] = {{}};
+constexpr UcfPaperModelTable kModelTables[] = {{0, nullptr}};
 
 template <size_t N>
 bool In(const WORD (&ids)[N], WORD id) {
@@ -36,7 +43,23 @@ LONG Outward(DriverContext* ctx, LONG device, bool down) {
 
 }  // namespace
 
-const UcfPaperSizeRow* UcfPaperSizeTable(DriverContext*) { return kShippedTable; }
+const UcfPaperSizeRow* UcfChoosePaperSizeTable(WORD position, const UcfPaperModelTable* list,
+                                               const UcfPaperSizeRow* fallback) {
+  if (position >= 1 && position <= 32 && list)
+    for (const UcfPaperModelTable* m = list; m->table; ++m)
+      if (m->modelMask & (1u << (position - 1))) return m->table;
+  return fallback;
+}
+
+const UcfPaperSizeRow* UcfPaperSizeTable(DriverContext* ctx) {
+  // The driver's model's position (from 1) in the model list of the
+  // driver constants; 0 when it is not listed.
+  WORD position = 0;
+  if (const SupportedModel* model = ctx ? CtxFindModelEntry(ctx, CtxGetDriverName(ctx)) : nullptr)
+    for (WORD i = 0, n = CtxGetModelCount(ctx); i < n && !position; ++i)
+      if (CtxGetModelEntry(ctx, i) == model) position = static_cast<WORD>(i + 1);
+  return UcfChoosePaperSizeTable(position, kModelTables, kShippedTable);
+}
 
 BOOL UcfPaperTableLookupIn(DriverContext* ctx, const UcfPaperSizeRow* table, WORD tray, WORD orientation,
                            BOOL length, LONG* least, LONG* greatest) {
@@ -77,6 +100,8 @@ BOOL UcfCustomSizeItemRange(DriverContext* ctx, const DialogItem* item, LONG* le
   } else {
     return FALSE;
   }
-  return UcfPaperTableLookup(ctx, static_cast<WORD>(OptGetRaw(ctx, trayId)),
-                             static_cast<WORD>(OptGetRaw(ctx, orientId)), isLength, least, greatest);
+  // Through the context's seam, which tests may point at rows of their own.
+  return ::UcfPaperTableLookup(ctx, static_cast<LONG>(OptGetRaw(ctx, trayId)),
+                               static_cast<LONG>(OptGetRaw(ctx, orientId)), greatest, least,
+                               isLength ? 1 : 0);
 }

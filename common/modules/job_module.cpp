@@ -72,40 +72,38 @@ void UcfJobRestoreCapturedModes(DriverContext* ctx, DialogDesc* parent) {
   if (!w || !QualitySheetPage(parent)) return;
   for (int i = 0; i < 4; ++i)
     if (w->captureFlags & (1u << i)) OptSetRaw(ctx, kCapturedOptions[i], w->captured[i]);
-  CtxSendEvent(ctx, kEventQualityEntryChanged, nullptr);
+  CtxSendEvent<kEventQualityEntryChanged>(ctx);
   const LONG macro = ValGetUserMacroIndex(ctx);
   if (macro != -1) ListSaveQualitySlot(ctx, static_cast<int>(macro));
   UcfParentDialogEvent confirmed{parent};
-  CtxSendEvent(ctx, kEventSubDialogConfirmed, &confirmed);
+  CtxSendEvent<kEventSubDialogConfirmed>(ctx, &confirmed);
 }
 
-int UcfJobAnswerTrayDetails(void* params) {
-  if (params) *static_cast<DWORD*>(params) = 1;
-  return 1;
-}
+int UcfJobAnswerTrayDetails() { return 1; }
 
 int UcfJobEventHandler(DriverContext* ctx, DWORD event, void* params, void*) {
   switch (event) {
     case kEventKeepDisabledResolutions:
-      if (params) *static_cast<void**>(params) = nullptr;
+      if (auto* b = UcfEventParams<kEventKeepDisabledResolutions>(params)) b->listed = nullptr;
       return 1;
     case kEventOptionDefault:
-      return params ? OptionDefault(ctx, static_cast<DmOptionDefaultEvent*>(params)) : 1;
+      return params ? OptionDefault(ctx, UcfEventParams<kEventOptionDefault>(params)) : 1;
     case kEventSubDialogCancelled:
-      UcfJobRestoreCapturedModes(ctx, params ? static_cast<UcfParentDialogEvent*>(params)->parent : nullptr);
+      UcfJobRestoreCapturedModes(ctx,
+                                 params ? UcfEventParams<kEventSubDialogCancelled>(params)->parent : nullptr);
       return 1;
     case kEventSubDialogConfirmed:
-      UcfJobClearCapture(ctx, params ? static_cast<UcfParentDialogEvent*>(params)->parent : nullptr);
+      UcfJobClearCapture(ctx, params ? UcfEventParams<kEventSubDialogConfirmed>(params)->parent : nullptr);
       return 1;
     case kEventStandardPaper:
-      if (params) *static_cast<DWORD*>(params) = 1;
+      if (auto* b = UcfEventParams<kEventStandardPaper>(params)) b->value = 1;
       return 1;
     case kEventItemRefreshed:
-      if (params) ItemRefreshed(ctx, static_cast<UcfDialogItemEvent*>(params));
+      if (params) ItemRefreshed(ctx, UcfEventParams<kEventItemRefreshed>(params));
       return 1;
     case kEventListValueDiffers:
-      if (params && static_cast<UcfItemEvent*>(params)->item)
-        static_cast<UcfItemEvent*>(params)->item->noticeFlags |= kNoticeKeepList;
+      if (auto* b = UcfEventParams<kEventListValueDiffers>(params); b && b->item)
+        b->item->noticeFlags |= kNoticeKeepList;
       return 1;
     default:
       return 0;

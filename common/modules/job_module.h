@@ -33,9 +33,9 @@ int UcfJobActionHandler(DriverContext* ctx, WORD action, void* privateBlock);
 //   initialise its list again.
 int UcfJobEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock);
 
-// Event 21 ({DWORD value}) as the user-interface and query libraries answer
-// it: value := 1 (the device query reads the tray details); 1.
-int UcfJobAnswerTrayDetails(void* params);
+// Event 21 as the user-interface and query libraries answer it: 1 (the
+// device query reads the tray details).
+int UcfJobAnswerTrayDetails();
 
 // The colour-matching options the colour-matching module captured are put
 // back, event 36 follows, the quality entry of the user print macro in use is

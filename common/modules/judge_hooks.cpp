@@ -50,8 +50,49 @@ int UcfCmmSelectedEntry(DriverContext* ctx) {
   return entry >= 0 && entry < UcfCmmGetCount(ctx) ? static_cast<int>(entry) : -1;
 }
 
+int UcfCmmProfilePathAllowed(const WCHAR* path) {
+  // A drive letter, a colon and a backslash: a folder of a drive of the
+  // machine, not a share or a device.
+  if (!path || !((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) ||
+      path[1] != u':' || path[2] != u'\\')
+    return 0;
+  size_t n = 0;
+  for (; path[n]; ++n) {
+    const WCHAR c = path[n];
+    if (n >= kCmmPathLimit || c < 0x20 || c == u'/' || c == u'"' || c == u'<' || c == u'>' || c == u'|' ||
+        c == u'*' || c == u'?' || (c == u':' && n != 1))
+      return 0;
+  }
+  // No step up or in place, and no reserved device name, in any part.
+  static constexpr const char* kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (size_t at = 3; at <= n;) {
+    size_t end = at;
+    while (end < n && path[end] != u'\\') ++end;
+    const size_t len = end - at;
+    if (len == 0 && end < n) return 0;  // "\\" inside the path
+    if ((len == 1 && path[at] == u'.') || (len == 2 && path[at] == u'.' && path[at + 1] == u'.')) return 0;
+    // The name before its first dot, in capitals.
+    char stem[8] = {};
+    size_t k = 0;
+    while (k < len && k < 7 && path[at + k] != u'.') {
+      const WCHAR c = path[at + k];
+      stem[k++] = c > 0x7E ? '#' : static_cast<char>(c >= u'a' && c <= u'z' ? c - 32 : c);
+    }
+    const bool whole = k == len || path[at + k] == u'.';
+    if (whole) {
+      for (const char* device : kDevices)
+        if (std::strcmp(stem, device) == 0) return 0;
+      if (k == 4 && (std::strncmp(stem, "COM", 3) == 0 || std::strncmp(stem, "LPT", 3) == 0) &&
+          stem[3] >= '1' && stem[3] <= '9')
+        return 0;
+    }
+    at = end + 1;
+  }
+  return 1;
+}
+
 int UcfCmmProfileFileValid(const WCHAR* path) {
-  if (!path || !*path) return 0;
+  if (!path || !*path || !UcfCmmProfilePathAllowed(path)) return 0;
   HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
   if (f == INVALID_HANDLE_VALUE) return 0;

@@ -27,8 +27,17 @@ int UcfCmmGetMax(DriverContext* ctx);
 // The entry of the profile list item's stored value (item 2256 of dialog
 // 4010), -1 when the item does not exist or the value names no entry.
 int UcfCmmSelectedEntry(DriverContext* ctx);
-// 1 when the file opens and its ICC header names the maker's colour system,
-// a printer-class RGB profile of the ICC standard and the maker's make.
+// 1 when the path names a file in a folder of a drive of the machine: a
+// drive letter, ":\\", then names that are neither "." nor ".." nor a reserved
+// device name (CON, NUL, COM1 ...), without characters no file name has, in
+// fewer than 260 characters. A share, a device path or a step out of a folder
+// is refused: the path is stored for the printer and read whenever its
+// entry is checked.
+int UcfCmmProfilePathAllowed(const WCHAR* path);
+inline constexpr size_t kCmmPathLimit = 259;
+// 1 when the path is allowed, the file opens and its ICC header names the
+// maker's colour system, a printer-class RGB profile of the ICC standard and
+// the maker's make.
 int UcfCmmProfileFileValid(const WCHAR* path);
 
 // The two signatures of the maker's colour system that a usable profile

@@ -60,7 +60,9 @@ struct FileKey {
   WCHAR lockName[72];
   WCHAR value[kText + 1];
   WCHAR locked[kText + 1];
-  bool has = false, hasLock = false;
+  // An empty Lock key holds no value of the entry's own: it counts as absent
+  // (`hasLock`), though the key is there (`lockPresent`) to be removed.
+  bool has = false, hasLock = false, lockPresent = false;
 
   bool Bind(DriverContext* ctx, WORD option, const WCHAR* f, const WCHAR* s) {
     file = f;
@@ -71,7 +73,8 @@ struct FileKey {
     lstrcpynW(lockName, key, 64);
     lstrcatW(lockName, kLockSuffix);
     has = Read(name, value);
-    hasLock = Read(lockName, locked);
+    lockPresent = Read(lockName, locked);
+    hasLock = lockPresent && locked[0] != 0;
     return true;
   }
   bool Read(const WCHAR* key, WCHAR* out) const {
@@ -108,7 +111,10 @@ bool ApplyKey(DriverContext* ctx, FileKey& k, WORD option, bool lockSet) {
     k.Write(k.name, current);
     return true;
   }
-  if (!k.hasLock) return false;
+  if (!k.hasLock) {
+    if (k.lockPresent) k.Drop(k.lockName);  // an empty Lock key restores nothing
+    return false;
+  }
   if (lstrcmpW(k.locked, current) != 0) k.Write(k.name, k.locked);
   k.Drop(k.lockName);
   return true;
@@ -204,7 +210,7 @@ void DropLockKeys(DriverContext* ctx, const WCHAR* file, const WORD* keys, int c
   const WCHAR* section = ListGetLanguageSection(ctx);
   for (int i = 0; i < count; ++i) {
     FileKey k;
-    if (keys[i] && k.Bind(ctx, keys[i], file, section) && k.hasLock) k.Drop(k.lockName);
+    if (keys[i] && k.Bind(ctx, keys[i], file, section) && k.lockPresent) k.Drop(k.lockName);
   }
 }
 

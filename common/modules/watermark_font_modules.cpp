@@ -25,7 +25,7 @@ int UcfWatermarkActionHandler(DriverContext* ctx, WORD action, void*) {
 
 int UcfFontEventHandler(DriverContext* ctx, DWORD event, void* params, void*) {
   if (event != kEventItemEnableState || !params) return 0;
-  auto* block = static_cast<ItemStateEvent*>(params);
+  auto* block = UcfEventParams<kEventItemEnableState>(params);
   if (!block->item || block->item->controlId != kPrinterFontList) return 0;
   const bool documentDialog = block->dialog && block->dialog->id == kDocumentFontDialog;
   if (documentDialog || DmGetEnvOf(ctx, DmEnv::CallSrc) == 0) {

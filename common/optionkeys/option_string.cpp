@@ -1,10 +1,28 @@
 // Text keys: conversion between the caller's UTF-16 and the field's form.
+// The texts may be passwords (every keystroke in a password field comes this
+// way): the temporary copies are wiped before their memory is given back.
 #include <cstring>
 #include <vector>
 
 #include "common/optionkeys/option_keys.h"
+#include "common/sys/memory.h"
 
 namespace {
+
+// A scratch buffer of `n` elements, zero-filled, wiped when it goes.
+template <typename T>
+class WipedBuffer {
+ public:
+  explicit WipedBuffer(size_t n) : items_(n ? n : 1) {}
+  ~WipedBuffer() { SysWipe(items_.data(), items_.size() * sizeof(T)); }
+  WipedBuffer(const WipedBuffer&) = delete;
+  WipedBuffer& operator=(const WipedBuffer&) = delete;
+  T* data() { return items_.data(); }
+  T& operator[](size_t i) { return items_[i]; }
+
+ private:
+  std::vector<T> items_;
+};
 
 constexpr WCHAR kWrongType[] = TEXT("wrong");
 
@@ -40,13 +58,13 @@ BYTE* OptGetString(const DriverContext* context, const OptionKey* key, WCHAR* de
   if (TblIsAnsiType(vt)) {
     const void* end = std::memchr(field, 0, size);
     const UINT bytes = end ? static_cast<UINT>(static_cast<const BYTE*>(end) - field) : size;
-    std::vector<WCHAR> wide(bytes + 1);
+    WipedBuffer<WCHAR> wide(bytes + 1);
     const int n = bytes ? MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(field),
                                               static_cast<int>(bytes), wide.data(), static_cast<int>(bytes))
                         : 0;
     CopyCut(destination, chars, wide.data(), n > 0 ? static_cast<UINT>(n) : 0);
   } else if (TblIsWideType(vt)) {
-    std::vector<WCHAR> wide(size / sizeof(WCHAR) + 1);
+    WipedBuffer<WCHAR> wide(size / sizeof(WCHAR) + 1);
     const UINT n = WideLength(field, size / sizeof(WCHAR));
     std::memcpy(wide.data(), field, n * sizeof(WCHAR));
     CopyCut(destination, chars, wide.data(), n);
@@ -67,7 +85,7 @@ BYTE* OptSetString(DriverContext* context, OptionKey* key, const WCHAR* text) {
     if (size == 0) return field;
     const int need = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (need <= 1) return field;
-    std::vector<char> ansi(static_cast<size_t>(need));
+    WipedBuffer<char> ansi(static_cast<size_t>(need));
     if (WideCharToMultiByte(CP_ACP, 0, text, -1, ansi.data(), need, nullptr, nullptr) <= 0) return field;
     // The longest run of whole characters that leaves room for the terminator.
     const UINT room = size - 1;
@@ -84,7 +102,7 @@ BYTE* OptSetString(DriverContext* context, OptionKey* key, const WCHAR* text) {
     const UINT chars = size / sizeof(WCHAR);
     UINT length = 0;
     while (text[length]) ++length;
-    std::vector<WCHAR> cut(chars ? chars : 1);
+    WipedBuffer<WCHAR> cut(chars);
     CopyCut(cut.data(), chars, text, length);
     if (chars) std::memcpy(field, cut.data(), chars * sizeof(WCHAR));
   }

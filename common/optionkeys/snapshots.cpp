@@ -25,7 +25,7 @@ void CtxSnapshotPush(DriverContext* ctx) {
   w.snapshotChange[2] = w.snapshotChange[1];
   w.snapshotChange[1] = w.snapshotChange[0];
   w.snapshotChange[0] = w.changeWord;
-  CtxSendEvent(ctx, kEventSnapshotPushed, nullptr);
+  CtxSendEvent<kEventSnapshotPushed>(ctx);
 }
 
 void CtxSnapshotPop(DriverContext* ctx, BOOL restore) {
@@ -37,7 +37,7 @@ void CtxSnapshotPop(DriverContext* ctx, BOOL restore) {
     w.changeWord = w.snapshotChange[0];
     w.dirty = 0;
     OptClearChangeMarks(ctx);
-    CtxSendEvent(ctx, kEventSnapshotRestored, nullptr);
+    CtxSendEvent<kEventSnapshotRestored>(ctx);
   }
   CopyBlock(w.snapshot[0], w.snapshot[1]);
   CopyBlock(w.snapshot[1], w.snapshot[2]);

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "common/context/driver_context.h"
+#include "common/context/work_area.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/plugins/plugin_registry.h"
 #include "common/sys/path_join.h"
 #include "common/sys/printer_facts.h"
+#include "common/tables/capability_set.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/supported_models.h"
 
@@ -137,4 +140,35 @@ void PlugApplyControlPlugins(DriverContext* ctx) {
   if (copyGuard) OptSetRaw(ctx, opt::kdmFuncSelectCopyProtect, 0);
   OptSetRaw(ctx, opt::kdmFunc2SelectUICtrlWaterMark, watermark ? 1 : 0);
   if (watermark) OptSetRaw(ctx, opt::kdmFuncSelectWaterMark, 0);
+}
+
+void PlugApplyPagePluginState(DriverContext* ctx, BOOL present) {
+  if (!ctx) return;
+  if (!present) {
+    OptSetRaw(ctx, opt::kdmFunc2SelectTintBlockUI, 0);
+    return;
+  }
+  OptSetRaw(ctx, opt::kdmFunc2SelectTintBlockUI, 1);
+  OptSetRaw(ctx, opt::kdmFuncSelectCopyProtect, 1);
+  OptSetRaw(ctx, opt::kdmFuncSelectWaterMark, 0);
+  OptSetRaw(ctx, opt::kdmFuncSelectTonerSave, 0);
+  const UINT64 postKind = OptGetRaw(ctx, opt::kdmNUPPOSTKind);
+  if (postKind == 10 || postKind == 11) {
+    OptSetRaw(ctx, opt::kdmFuncSelectNup, 0);
+    OptSetRaw(ctx, opt::kdmNUPPOSTKind, 1);
+    OptSetRaw(ctx, opt::kdmNUPType, OptGetRaw(ctx, opt::dmOrientation) == 1 ? 1 : 3);
+  }
+}
+
+void PlugMergePagePlugin(DriverContext* ctx) {
+  if (!ctx || !ctx->work || !CtxHasCapability(kCapPropertyPagePlugin)) return;
+  PagePluginWork& w = ctx->work->pagePlugin;
+  std::memset(w.path, 0, sizeof w.path);
+  w.selected = PlugHasPagePlugin(ctx);
+  w.found = PlugFindPagePlugin(ctx, w.path);
+  PlugApplyPagePluginState(ctx, w.selected && w.found);
+}
+
+void PlugMergeControlPlugins(DriverContext* ctx) {
+  if (ctx && CtxHasCapability(kCapControlPlugins)) PlugApplyControlPlugins(ctx);
 }

@@ -53,3 +53,17 @@ void PlugUnloadPagePlugin(PagePluginSlots& slots);
 // Asks every control plug-in whether it takes over the copy guard (question
 // 1) and the watermark (question 2), and sets the take-over options.
 void PlugApplyControlPlugins(DriverContext* ctx);
+
+// The device-mode merge's two plug-in steps (the merge decides by its flags
+// and the feature switches when they run; each runs only with its capability
+// bit, 8 and 10, neither of which this build has).
+// The page plug-in check: records in the work area whether the printer lists
+// the property-page plug-in and where it is installed, then the settings the
+// plug-in takes over (PlugApplyPagePluginState).
+void PlugMergePagePlugin(DriverContext* ctx);
+// The control plug-ins (PlugApplyControlPlugins).
+void PlugMergeControlPlugins(DriverContext* ctx);
+// With the property-page plug-in present (listed and installed) it draws the
+// tint block and the copy guard: the driver's stamp and toner save go off and
+// a poster N-up becomes a plain one; without it the tint-block switch is off.
+void PlugApplyPagePluginState(DriverContext* ctx, BOOL present);

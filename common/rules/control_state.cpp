@@ -53,7 +53,7 @@ LONG OptEvalItemState(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) 
   if (!item) return 0;
   const WORD before = item->state;
   ItemStateEvent block{item, dialog, 0};
-  CtxSendEvent(ctx, kEventItemEnableState, &block);
+  CtxSendEvent<kEventItemEnableState>(ctx, &block);
   LONG result;
   if (block.answer != 0 || !item->node) {
     result = EnableBits(item);

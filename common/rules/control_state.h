@@ -6,18 +6,11 @@
 #pragma once
 
 #include "common/context/dialog_records.h"
+#include "common/context/feature_modules.h"
 #include "platform/win32.h"
 
 struct DriverContext;
 struct DescOptionNode;
-
-// The block of event 3 (kEventItemEnableState): a feature module that decides
-// the enable state of the item sets its bits 2-3 and a non-zero answer.
-struct ItemStateEvent {
-  DialogItem* item;
-  DialogDesc* dialog;
-  DWORD64 answer;
-};
 
 // The value a control stands for when its option is a Pick option: its
 // control id (the buttons of a radio group share one UI id, and the choice ids

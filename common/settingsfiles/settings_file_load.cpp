@@ -17,7 +17,6 @@
 #include "common/settingsfiles/file_path_variables.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
-#include "common/settingsfiles/settings_file_events.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/sys/locks.h"
 #include "common/sys/path_join.h"
@@ -71,7 +70,7 @@ void AfterPlainLoad(DriverContext* ctx, DWORD osKind, const UINT64 (&specials)[k
   if (adjust) OptSetRaw(ctx, opt::kdmAdjustMode, 0);
   DmMergeIncoming(ctx, nullptr, kMergeAfterLoad);
   if (adjust) OptSetRaw(ctx, opt::kdmAdjustMode, 1);
-  CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
+  CtxSendEvent<kEventSettingsLoaded>(ctx);
   if (uiModeChange) OptSetRaw(ctx, opt::kdmUIModeChange, 1);
 }
 

@@ -12,7 +12,6 @@
 #include "common/paths/ini_text.h"
 #include "common/settingsfiles/item_filters.h"
 #include "common/settingsfiles/settings_file.h"
-#include "common/settingsfiles/settings_file_events.h"
 #include "common/settingsfiles/settings_file_locks.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/settingsfiles/settings_item_key.h"
@@ -185,7 +184,7 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
       if (!key) continue;
     }
     SetFileKeyEventBlock veto{key, 0};
-    CtxSendEvent(ctx, kEventSettingsFileKey, &veto);
+    CtxSendEvent<kEventSettingsFileKey>(ctx, &veto);
     if (veto.answer == 1) continue;
     if ((mode & kSfWorkSection) && TblKeySection(key->typeCode) != kSectionWork) continue;
     const WORD id = static_cast<WORD>(key->id);
@@ -231,6 +230,6 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
       result = SetFileWriteSection(ctx, path, section, out.data, out.position) ? 1 : 0;
   }
   SetFileTransferEventBlock done{mode, path};
-  CtxSendEvent(ctx, kEventSettingsFileDone, &done);
+  CtxSendEvent<kEventSettingsFileDone>(ctx, &done);
   return result;
 }

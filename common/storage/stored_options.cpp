@@ -410,7 +410,7 @@ WCHAR* KeyText(DriverContext* ctx, OptionKey* key, WCHAR (&small)[24]) {
     DWORD chars = size + 2;
     auto* text = static_cast<WCHAR*>(SysAllocZero(chars * sizeof(WCHAR)));
     if (!text) return nullptr;
-    if (TblIsUserCodeKey(IdOf(key))) return text;  // an INI holds it emptied
+    if (TblIsEmptiedInFiles(IdOf(key))) return text;  // an INI holds it emptied
     if (IsTextType(vt)) {
       OptGetString(ctx, key, text, chars);
     } else if (const BYTE* field = OptGetValuePtr(ctx, key)) {
@@ -543,10 +543,11 @@ int ByNameInIni(DriverContext* ctx, OptionKey* key, bool write) {
 
 // Mode 2 offers the key to the feature modules (event 4 or 5); TRUE when it is
 // one of the by-name keys and no module kept it out.
-bool TakenByName(DriverContext* ctx, OptionKey* key, DWORD mode, DWORD event) {
+template <CtxEvent E>
+bool TakenByName(DriverContext* ctx, OptionKey* key, DWORD mode) {
   if (!StoreIsByNameKey(key)) return false;
   StoreKeyEventBlock block{mode, key, 0};
-  CtxSendEvent(ctx, event, &block);
+  CtxSendEvent<E>(ctx, &block);
   return block.veto != 1;
 }
 
@@ -616,7 +617,7 @@ int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode,
     WORD id = IdOf(key);
     if (id >= kHeaderFirst && id <= kHeaderLast) continue;
     if (mode == kStoreModeByKeyName) {
-      if (!TakenByName(ctx, key, mode, kEventStoreReadKey)) continue;
+      if (!TakenByName<kEventStoreReadKey>(ctx, key, mode)) continue;
       if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
       if (iniAllowed) ByNameInIni(ctx, key, false);
       continue;
@@ -674,7 +675,7 @@ int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode,
     }
   }
   StoreSectionEventBlock done{section, mode};
-  CtxSendEvent(ctx, kEventStoreLoaded, &done);
+  CtxSendEvent<kEventStoreLoaded>(ctx, &done);
   if (OptGetRaw(ctx, kLockDefaultBit)) LoadLockDefaults(printer, ctx);
   if (specialCount) LoadPermissions(printer, ctx);
   return 1;
@@ -723,7 +724,7 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
         if (customMedia && mediaKey && key->storageKind != kStorageModelIni) continue;
       }
       if (mode == kStoreModeByKeyName) {
-        if (!TakenByName(ctx, key, mode, kEventStoreWriteKey)) continue;
+        if (!TakenByName<kEventStoreWriteKey>(ctx, key, mode)) continue;
         if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
         outcome.Add(ByNameInIni(ctx, key, true));
         continue;
@@ -754,7 +755,7 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
     if (actionKey) outcome.Add(StoreSavePackedKeys(printer, ctx, actionKey, kVtU16, kActionPackedName));
     if (mode == kStoreModeSettingsFileKeys && customMedia) StoreSaveCustomMedia(printer, ctx);
     StoreSectionEventBlock done{section, mode};
-    CtxSendEvent(ctx, kEventStoreSaved, &done);
+    CtxSendEvent<kEventStoreSaved>(ctx, &done);
   }
   if (section == kSectionWork && mode == kStoreModeNormal)
     outcome.Add(StoreSaveKeys(printer, ctx, kSectionWork, kStoreModeByKeyName));

@@ -6,6 +6,7 @@
 // as the packed INI value "kdmAction".
 #pragma once
 
+#include "common/context/feature_modules.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -27,19 +28,10 @@ inline constexpr DWORD kStoreModeCustomFuncs = 4;
 inline constexpr DWORD kStoreModeServer = 16;
 inline constexpr DWORD kStoreAllKeys = 0x80000000u;
 
-// The blocks of the events sent around loads and saves (CtxEvent): before a
-// key is written (kEventStoreWriteKey) or read by key name
-// (kEventStoreReadKey) a module sets `veto` to 1 to keep the key out; after a
-// section was loaded (kEventStoreLoaded) or saved (kEventStoreSaved).
-struct StoreKeyEventBlock {
-  DWORD mode;
-  OptionKey* key;
-  DWORD veto;
-};
-struct StoreSectionEventBlock {
-  LONG section;
-  DWORD mode;
-};
+// Before a key is written (kEventStoreWriteKey) or read by key name
+// (kEventStoreReadKey) the feature modules may keep it out
+// (StoreKeyEventBlock); after a section was loaded (kEventStoreLoaded) or
+// saved (kEventStoreSaved) they are told (StoreSectionEventBlock).
 
 // What the loads and saves need of the areas above them and of the libraries'
 // outside-module clients: the server connection and the device-configuration

@@ -33,3 +33,11 @@ constexpr bool TblIsSecretKey(WORD id) {
 // the context only: the printer's data, which every user of the printer
 // reads, and every INI or settings file hold them emptied.
 constexpr bool TblIsUserCodeKey(WORD id) { return id == opt::kdmLogCode || id == opt::kdmDllLogCode; }
+
+// The keys every INI and settings file holds emptied: the user codes above and
+// the job's user code (kdmUserCode, which the user-code sync copies in), so a
+// preset's file in the machine's data folder never carries a user's
+// accounting code. An emptied value read back leaves the code in force as it
+// is. (The job's code that a batch install sets for the printer stays in the
+// printer's job items, where the install keeps it.)
+constexpr bool TblIsEmptiedInFiles(WORD id) { return TblIsUserCodeKey(id) || id == opt::kdmUserCode; }

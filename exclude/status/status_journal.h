@@ -2,8 +2,9 @@
 // model INI). While a journal lives on the thread, StatSaveKey and the packed
 // action field note what they store; when the set fails, Restore stores the
 // same keys again from the restored settings, so the storage is as before.
-// A quality entry a set saves (its settings file and its name in the model
-// INI) is kept as it was before and put back the same way.
+// A quality entry a set saves (the printer's section of its settings file and
+// its name in the model INI) is kept as it was before and put back the same
+// way, the section spliced into the file as it then stands.
 #pragma once
 
 #include "platform/win32.h"
@@ -36,7 +37,7 @@ class StatKeyJournal {
   StatKeyJournal* outer_;
 };
 
-// A quality entry's file and name as they stood (status_kept_entry.cpp).
+// A quality entry's section and name as they stood (status_kept_entry.cpp).
 StatKeptEntry* StatKeepQualityEntry(DriverContext* ctx, int n, bool* ok);
 void StatRestoreQualityEntry(DriverContext* ctx, const StatKeptEntry* entry);
 void StatFreeQualityEntry(StatKeptEntry* entry);

@@ -3,6 +3,7 @@
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
+#include "common/description/desc_lookups.h"
 #include "common/devmode/devmode_defaults.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_seams.h"
@@ -63,6 +64,11 @@ void GrInstallRenderingSeams() {
   // A merge takes explicit extents with custom paper codes too, turned with
   // the orientation.
   DmSeams().mergeTakesCustomExtents = true;
+  // A custom page size is turned for landscape only when it comes from a
+  // custom-size entry; a custom output size by its own entry's orientation.
+  DmSeams().customExtentTurnsByEntry = true;
+  // A node's type word is its low byte.
+  DescLibraryValues().typeWordLowByte = true;
   // The user quality macro loads its entry without the quality name.
   ListLibraryValues().userMacroWithoutName = true;
   // The colour-matching profile check holds for any path.

@@ -29,7 +29,6 @@ namespace {
 using namespace opt;
 
 constexpr DWORD kFollowPageFirst = 1024, kFollowPageLast = 1028;
-constexpr DWORD kEventAdjustPage = 37;
 constexpr DWORD kClientMode = 1;
 
 // A job string kept over the reload, and the longest text that is kept.
@@ -161,7 +160,7 @@ void JobCmdAdjustPage(DriverContext* ctx) {
   else if (OptGetRaw(ctx, dmCollate) == DMCOLLATE_TRUE)
     OptSetRaw(ctx, kdmFuncSelectSort, 1);
   JobCmdFitPage(ctx);
-  CtxSendEvent(ctx, kEventAdjustPage, nullptr);
+  CtxSendEvent<kEventAdjustPage>(ctx);
 }
 
 void JobCmdFitPage(DriverContext* ctx) {

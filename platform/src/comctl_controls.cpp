@@ -1141,12 +1141,13 @@ BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc) {
   return TRUE;
 }
 
-// The common controls report themselves as version 5.82: pages are drawn
-// without visual styles.
+// The common controls report the version the machine's facts give (6.10
+// unless set: the pages of a sheet are themed while visual styles are on).
 KELP_API HRESULT WINAPI DllGetVersion(DLLVERSIONINFO* info) {
   if (!info || info->cbSize < sizeof(DLLVERSIONINFO)) return E_INVALIDARG;
-  info->dwMajorVersion = 5;
-  info->dwMinorVersion = 82;
+  const MachineFacts facts = Facts();
+  info->dwMajorVersion = facts.comctl_major;
+  info->dwMinorVersion = facts.comctl_minor;
   info->dwBuildNumber = 19041;
   info->dwPlatformID = DLLVER_PLATFORM_NT;
   return S_OK;

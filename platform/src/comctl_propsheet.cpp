@@ -131,6 +131,10 @@ bool CreatePage(Sheet& s, int i) {
   }
   SetWindowPos(p.hwnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
                SWP_NOACTIVATE);
+  // The common controls of version 6 give the pages of a themed sheet the
+  // texture of the tab body as their background.
+  const MachineFacts facts = Facts();
+  if (facts.visual_styles && facts.comctl_major >= 6) EnableThemeDialogTexture(p.hwnd, ETDT_ENABLETAB);
   return true;
 }
 
@@ -272,6 +276,12 @@ INT_PTR CALLBACK SheetProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case IDHELP:
           Press(*s, PSBTN_HELP);
           return TRUE;
+      }
+      // A command of another control of the sheet (a button a page added to
+      // it) goes to the page shown.
+      if (s->cur >= 0 && s->pages[static_cast<size_t>(s->cur)].hwnd) {
+        Send(s->pages[static_cast<size_t>(s->cur)].hwnd, WM_COMMAND, wp, lp);
+        return TRUE;
       }
       return FALSE;
     case WM_NOTIFY: {
@@ -477,7 +487,12 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW h) {
         static_cast<short>(tab_bottom - 4), kTabId, 0, u"SysTabControl32", u"");
   std::vector<std::pair<int, const char16_t*>> buttons = {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
   if (!(h->dwFlags & PSH_NOAPPLYNOW)) buttons.push_back({kApplyId, u"&Apply"});
-  if (h->dwFlags & PSH_HASHELP) buttons.push_back({IDHELP, u"Help"});
+  // The Help button: asked for by the header, or by an initial page that has
+  // help (the header then takes PSH_HASHELP, as the common controls document).
+  const bool pageHelp = std::any_of(s->pages.begin(), s->pages.end(), [](const Page& p) {
+    return (p.handle->psp()->dwFlags & PSP_HASHELP) != 0;
+  });
+  if ((h->dwFlags & PSH_HASHELP) || pageHelp) buttons.push_back({IDHELP, u"Help"});
   short x = static_cast<short>(width - 4 - static_cast<short>(buttons.size()) * (bw + gap) + gap);
   for (auto& [id, text] : buttons) {
     DWORD bs = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);

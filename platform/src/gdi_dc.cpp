@@ -20,9 +20,12 @@ std::shared_ptr<Dc> NeedDc(HDC h) {
   return d;
 }
 
+// Where a DC's drawing lands: a memory DC's bitmap, a client DC's window
+// surface.
 std::shared_ptr<Bitmap> Target(const std::shared_ptr<Dc>& dc) {
-  if (!dc->memory) return nullptr;
-  return As<Bitmap>(dc->st.bitmap);
+  if (dc->memory) return As<Bitmap>(dc->st.bitmap);
+  if (dc->hwnd && dc->client) return user::ClientSurface(dc->hwnd);
+  return nullptr;
 }
 
 uint32_t Px(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
@@ -58,6 +61,7 @@ uint32_t Rop2(int rop2, uint32_t pen, uint32_t d) {
 
 RECT Bounds(const std::shared_ptr<Dc>& dc, const std::shared_ptr<Bitmap>& b) {
   RECT r = b ? RECT{0, 0, b->width, b->height} : dc->limit;
+  if (b && !dc->memory && !IntersectRect(&r, &r, &dc->limit)) r = RECT{};
   if (dc->st.clipped) {
     RECT c = dc->st.clip;
     if (!IntersectRect(&r, &r, &c)) r = RECT{};
@@ -225,12 +229,58 @@ void Record(const std::shared_ptr<Dc>& dc, GdiRecord r) {
   if (dc->hwnd) {
     std::lock_guard<std::recursive_mutex> lock(user::TableLock());
     if (auto w = user::Find(dc->hwnd)) {
+      // Pixels copied over all of what the DC can reach hide what was drawn
+      // before; and the pixels a window's records keep stay bounded.
+      const RECT& all = dc->limit;
+      if (!r.pixels.empty() && r.rop == SRCCOPY && r.rect.left <= all.left && r.rect.top <= all.top &&
+          r.rect.right >= all.right && r.rect.bottom >= all.bottom &&
+          std::find(r.pixels.begin(), r.pixels.end(), kelp::sandbox::ui::kNoPixel) == r.pixels.end())
+        w->drawing.clear();
+      size_t kept = r.pixels.size();
+      for (auto it = w->drawing.rbegin(); it != w->drawing.rend(); ++it) {
+        kept += it->pixels.size();
+        if (kept > (size_t{1} << 24)) it->pixels.clear();
+      }
       if (w->drawing.size() < 20000) w->drawing.push_back(std::move(r));
     }
     return;
   }
   if (auto b = Target(dc))
     if (b->drawing.size() < 20000) b->drawing.push_back(std::move(r));
+}
+
+// The source pixels of a transfer as they land on the destination rectangle
+// (normalised: a negative width or height mirrors), for a window's record.
+std::vector<uint32_t> Landing(const std::shared_ptr<Dc>& dc, POINT origin, int w, int h, const uint32_t* src,
+                              LONG pw, LONG ph, bool src_mono, int sx, int sy, int sw, int sh) {
+  const int aw = std::abs(w), ah = std::abs(h);
+  std::vector<uint32_t> out;
+  if (!src || aw == 0 || ah == 0 || static_cast<int64_t>(aw) * ah > (int64_t{1} << 24)) return out;
+  out.assign(static_cast<size_t>(aw) * ah, kelp::sandbox::ui::kNoPixel);
+  // What the DC may draw on, in device coordinates.
+  const RECT bound = Bounds(dc, nullptr);
+  const int left = std::min(origin.x, origin.x + w), top = std::min(origin.y, origin.y + h);
+  for (int row = 0; row < ah; ++row)
+    for (int col = 0; col < aw; ++col) {
+      const int vx = left + col, vy = top + row;
+      if (vx < bound.left || vy < bound.top || vx >= bound.right || vy >= bound.bottom) continue;
+      bool excluded = false;
+      for (const RECT& e : dc->st.excluded)
+        excluded = excluded || (vx >= e.left && vx < e.right && vy >= e.top && vy < e.bottom);
+      if (excluded) continue;
+      const int dx = w < 0 ? aw - 1 - col : col, dy = h < 0 ? ah - 1 - row : row;
+      const int fx = sx + static_cast<int>(static_cast<int64_t>(dx) * sw / aw);
+      const int fy = sy + static_cast<int>(static_cast<int64_t>(dy) * sh / ah);
+      if (fx < 0 || fy < 0 || fx >= pw || fy >= ph) continue;
+      uint32_t s = src[static_cast<size_t>(fy) * pw + fx];
+      if (src_mono) s = s ? Px(dc->st.back) : Px(dc->st.text);
+      out[static_cast<size_t>(row) * aw + col] = s;
+    }
+  return out;
+}
+
+RECT Normalised(POINT o, int w, int h) {
+  return RECT{w < 0 ? o.x + w : o.x, h < 0 ? o.y + h : o.y, w < 0 ? o.x : o.x + w, h < 0 ? o.y : o.y + h};
 }
 
 void DrawPixels(HDC h, int x, int y, int w, int hgt, const std::vector<uint32_t>& px, LONG pw, LONG ph,
@@ -244,6 +294,10 @@ void DrawPixels(HDC h, int x, int y, int w, int hgt, const std::vector<uint32_t>
     r.rect = RECT{o.x, o.y, o.x + w, o.y + hgt};
     r.rop = rop;
     r.object = object;
+    if (dc->hwnd) {
+      r.rect = Normalised(o, w, hgt);
+      r.pixels = Landing(dc, o, w, hgt, px.data(), pw, ph, false, sx, sy, sw, sh);
+    }
     Record(dc, r);
   }
   Blit(dc, x, y, w, hgt, px.data(), pw, ph, false, CLR_INVALID, sx, sy, sw, sh, rop);
@@ -252,6 +306,26 @@ void DrawPixels(HDC h, int x, int y, int w, int hgt, const std::vector<uint32_t>
 }  // namespace kelpwin::gdi
 
 namespace kelpwin::user {
+
+std::shared_ptr<gdi::Bitmap> ClientSurface(HWND h) {
+  std::lock_guard<std::recursive_mutex> lock(TableLock());
+  auto w = Find(h);
+  if (!w) return nullptr;
+  const SIZE size = ClientSize(h);
+  const LONG cx = std::clamp<LONG>(size.cx, 0, 8192), cy = std::clamp<LONG>(size.cy, 0, 8192);
+  if (w->surface && w->surface->width == cx && w->surface->height == cy) return w->surface;
+  auto b = std::make_shared<gdi::Bitmap>();
+  b->type = OBJ_BITMAP;
+  b->width = cx;
+  b->height = cy;
+  b->px.assign(static_cast<size_t>(cx) * cy, 0);
+  if (auto old = w->surface)
+    for (LONG y = 0; y < std::min(cy, old->height); ++y)
+      for (LONG x = 0; x < std::min(cx, old->width); ++x)
+        b->px[static_cast<size_t>(y) * cx + x] = old->px[static_cast<size_t>(y) * old->width + x];
+  w->surface = b;
+  return b;
+}
 
 HDC MakeWindowDC(HWND h, bool client, const RECT* clip) {
   auto d = std::make_shared<gdi::Dc>();
@@ -328,24 +402,25 @@ BOOL WINAPI RestoreDC(HDC h, int n) {
 
 int WINAPI GetDeviceCaps(HDC h, int index) {
   if (!NeedDc(h)) return 0;
+  const bool palette = Facts().display_bits == 8;
   switch (index) {
     case HORZRES:
       return GetSystemMetrics(SM_CXSCREEN);
     case VERTRES:
       return GetSystemMetrics(SM_CYSCREEN);
     case BITSPIXEL:
-      return 32;
+      return palette ? 8 : 32;
     case PLANES:
       return 1;
     case NUMCOLORS:
-      return -1;
+      return palette ? 20 : -1;
     case LOGPIXELSX:
     case LOGPIXELSY:
       return 96;
     case RASTERCAPS:
-      return 0x0001 | 0x0080 | 0x0200 | 0x0800 | 0x2000;
+      return 0x0001 | 0x0080 | 0x0200 | 0x0800 | 0x2000 | (palette ? RC_PALETTE : 0);
     case SIZEPALETTE:
-      return 0;
+      return palette ? 256 : 0;
   }
   return 0;
 }
@@ -414,9 +489,47 @@ HPALETTE WINAPI SelectPalette(HDC h, HPALETTE pal, BOOL) {
   return old;
 }
 
-// The headless screen has true colour: nothing is mapped.
-UINT WINAPI RealizePalette(HDC h) { return NeedDc(h) ? 0 : GDI_ERROR; }
-COLORREF WINAPI GetNearestColor(HDC h, COLORREF c) { return NeedDc(h) ? (c & 0x00FFFFFF) : CLR_INVALID; }
+namespace {
+// The colours a palette display always shows: the 20 static entries of the
+// system palette.
+constexpr COLORREF kStaticColours[20] = {
+    RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),     RGB(128, 128, 0),   RGB(0, 0, 128),
+    RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(192, 192, 192), RGB(192, 220, 192), RGB(166, 202, 240),
+    RGB(255, 251, 240), RGB(160, 160, 164), RGB(128, 128, 128), RGB(255, 0, 0),     RGB(0, 255, 0),
+    RGB(255, 255, 0),   RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)};
+
+int Distance(COLORREF a, COLORREF b) {
+  const int r = GetRValue(a) - GetRValue(b), g = GetGValue(a) - GetGValue(b), l = GetBValue(a) - GetBValue(b);
+  return r * r + g * g + l * l;
+}
+}  // namespace
+
+// A true-colour display maps nothing; a palette display realises the DC's
+// logical palette (all of its entries) and shows the colour nearest to the
+// one asked for among the static colours and that palette.
+UINT WINAPI RealizePalette(HDC h) {
+  auto d = NeedDc(h);
+  if (!d) return GDI_ERROR;
+  if (Facts().display_bits != 8) return 0;
+  auto p = As<Palette>(d->st.palette);
+  return p ? static_cast<UINT>(p->entries.size()) : 0;
+}
+
+COLORREF WINAPI GetNearestColor(HDC h, COLORREF c) {
+  auto d = NeedDc(h);
+  if (!d) return CLR_INVALID;
+  c &= 0x00FFFFFF;
+  if (Facts().display_bits != 8) return c;
+  COLORREF best = kStaticColours[0];
+  for (COLORREF s : kStaticColours)
+    if (Distance(s, c) < Distance(best, c)) best = s;
+  if (auto p = As<Palette>(d->st.palette))
+    for (const PALETTEENTRY& e : p->entries) {
+      const COLORREF s = RGB(e.peRed, e.peGreen, e.peBlue);
+      if (Distance(s, c) < Distance(best, c)) best = s;
+    }
+  return best;
+}
 
 #define KELP_DC_SETTER(name, field, type)   \
   type WINAPI name(HDC h, type v) {         \
@@ -735,6 +848,11 @@ BOOL WINAPI StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int
   r.rop = rop;
   std::shared_ptr<Bitmap> sb = s ? Target(s) : nullptr;
   if (uses_source && s) r.object = s->memory ? s->st.bitmap : nullptr;
+  if (d->hwnd && uses_source && sb) {
+    r.rect = Normalised(a, w, h);
+    r.pixels = Landing(d, a, w, h, sb->px.data(), sb->width, sb->height, sb->mono, sx + s->st.viewport.x,
+                       sy + s->st.viewport.y, sw, sh);
+  }
   Record(d, r);
   if (!uses_source) {
     Blit(d, x, y, w, h, nullptr, 0, 0, false, 0, 0, 0, 0, 0, rop);

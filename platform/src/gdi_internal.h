@@ -71,6 +71,9 @@ struct Dc : Object {
   std::vector<DcState> saved;
   bool in_path = false;
   std::vector<kelp::sandbox::ui::GdiRecord> path;
+  // Whether drawing lands in pixels: a memory DC's bitmap or a client DC's
+  // window surface.
+  bool HoldsPixels() const { return memory || (hwnd && client); }
 };
 
 std::shared_ptr<Object> Get(HGDIOBJ h);

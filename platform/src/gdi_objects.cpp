@@ -186,9 +186,10 @@ bool DecodeDib(const BYTE* info, size_t info_size, const BYTE* bits, size_t bits
     while (!(m & 1)) m >>= 1, ++s;
     return s;
   };
+  // A channel's bits, moved down to its lowest bit and spread over 0-255.
   auto scale = [](uint32_t v, uint32_t m, int s) {
     uint32_t max = m >> s;
-    return static_cast<BYTE>(max ? (v * 255 + max / 2) / max : 0);
+    return static_cast<BYTE>(max ? (static_cast<uint64_t>(v >> s) * 255 + max / 2) / max : 0);
   };
   int sh[3] = {shift_of(masks[0]), shift_of(masks[1]), shift_of(masks[2])};
   px.assign(static_cast<size_t>(w * h), 0);
@@ -467,6 +468,52 @@ HBITMAP WINAPI CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, c
   return static_cast<HBITMAP>(Add(b));
 }
 
+// The rows of a bitmap as a DIB of 24 or 32 bits per pixel (BI_RGB), bottom-up
+// for a positive height, top-down for a negative one. Without `bits` the
+// header is filled in with the bitmap's size (32 bits per pixel, unless asked
+// for 24) and the bitmap's height is the answer.
+int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT) {
+  auto b = As<Bitmap>(hbm);
+  if (!As<Dc>(hdc) || !b || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  BITMAPINFOHEADER& h = info->bmiHeader;
+  if (!bits) {
+    h.biWidth = b->width;
+    h.biHeight = b->height;
+    h.biPlanes = 1;
+    if (h.biBitCount != 24) h.biBitCount = 32;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(((b->width * h.biBitCount + 31) / 32) * 4 * b->height);
+    return b->height;
+  }
+  if ((h.biBitCount != 32 && h.biBitCount != 24) || h.biCompression != BI_RGB || h.biWidth != b->width) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const bool top_down = h.biHeight < 0;
+  const LONG rows = top_down ? -h.biHeight : h.biHeight;
+  const size_t stride = ((static_cast<size_t>(b->width) * h.biBitCount + 31) / 32) * 4;
+  UINT copied = 0;
+  for (UINT n = 0; n < lines; ++n) {
+    const LONG scan = static_cast<LONG>(start + n);  // counted from the DIB's first row in memory
+    if (scan >= rows || scan >= b->height) break;
+    const LONG y = top_down ? scan : b->height - 1 - scan;  // the bitmap's row from the top
+    BYTE* out = static_cast<BYTE*>(bits) + stride * n;
+    for (LONG x = 0; x < b->width; ++x) {
+      const uint32_t v = b->px[static_cast<size_t>(y) * b->width + x];
+      BYTE* p = out + static_cast<size_t>(x) * (h.biBitCount / 8);
+      p[0] = static_cast<BYTE>(v);
+      p[1] = static_cast<BYTE>(v >> 8);
+      p[2] = static_cast<BYTE>(v >> 16);
+      if (h.biBitCount == 32) p[3] = 0;
+    }
+    ++copied;
+  }
+  return static_cast<int>(copied);
+}
+
 HPALETTE WINAPI CreatePalette(const LOGPALETTE* lp) {
   if (!lp || lp->palVersion != 0x300 || lp->palNumEntries == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -475,6 +522,14 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* lp) {
   auto p = Make<Palette>(OBJ_PAL);
   p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
   return static_cast<HPALETTE>(Add(p));
+}
+
+UINT WINAPI SetPaletteEntries(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* entries) {
+  auto p = As<Palette>(pal);
+  if (!p || !entries) return 0;
+  UINT n = 0;
+  for (; n < count && start + n < p->entries.size(); ++n) p->entries[start + n] = entries[n];
+  return n;
 }
 
 UINT WINAPI GetPaletteEntries(HPALETTE pal, UINT start, UINT count, LPPALETTEENTRY out) {

@@ -279,6 +279,11 @@ struct MachineFacts {
   bool time_fixed = false;
   SYSTEMTIME time{};
   std::u16string image_path = u"C:\\Program Files\\Kelp\\kelphost.exe";
+  // The display: bits per pixel (8: 256 colours through a palette).
+  int display_bits = 32;
+  // Visual styles in force, and the version the common controls report.
+  bool visual_styles = true;
+  DWORD comctl_major = 6, comctl_minor = 10;
 };
 MachineFacts Facts();
 bool SetAnsiCodePageInternal(UINT cp);

@@ -1006,6 +1006,19 @@ void SetTerminalServer(bool on) {
   std::lock_guard<std::mutex> lock(g_state);
   g_facts.terminal_server = on;
 }
+void SetDisplayBits(int bits) {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_facts.display_bits = bits == 8 ? 8 : 32;
+}
+void SetVisualStyles(bool on) {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_facts.visual_styles = on;
+}
+void SetCommonControlsVersion(DWORD major, DWORD minor) {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_facts.comctl_major = major;
+  g_facts.comctl_minor = minor;
+}
 void SetUserLocale(LCID lcid) {
   std::lock_guard<std::mutex> lock(g_state);
   g_facts.locale = lcid;

@@ -465,6 +465,10 @@ LRESULT WINAPI DefDlgProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto st = w->dialog;
   switch (msg) {
     case WM_ERASEBKGND: {
+      if (DialogTextureOn(h)) {
+        PaintDialogTexture(h, reinterpret_cast<HDC>(wp));
+        return 1;
+      }
       auto brush = reinterpret_cast<HBRUSH>(Send(h, WM_CTLCOLORDLG, wp, reinterpret_cast<LPARAM>(h)));
       if (!brush) brush = GetSysColorBrush(COLOR_BTNFACE);
       RECT rc;

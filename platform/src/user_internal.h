@@ -14,6 +14,10 @@
 #include "platform/sandbox_ui.h"
 #include "platform/src/internal.h"
 
+namespace kelpwin::gdi {
+struct Bitmap;
+}
+
 namespace kelpwin::user {
 
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
@@ -84,6 +88,9 @@ struct Window {
   std::shared_ptr<DialogState> dialog;
   std::shared_ptr<ControlState> control;
   std::vector<kelp::sandbox::ui::GdiRecord> drawing;
+  bool dialog_texture = false;  // EnableThemeDialogTexture: the tab body's texture
+  // The pixels of the client area, made when the window is first drawn on.
+  std::shared_ptr<gdi::Bitmap> surface;
 };
 
 // ---- the window table
@@ -197,6 +204,14 @@ void InvalidateWindow(HWND h, const RECT* rect, bool erase, bool children);
 // window's drawing list; released by ReleaseDC.
 HDC MakeWindowDC(HWND h, bool client, const RECT* clip);
 COLORREF SysColor(int index);
+// The pixels of a window's client area, as its client DCs draw them (made or
+// resized to the client area on first use); null for no window.
+std::shared_ptr<gdi::Bitmap> ClientSurface(HWND h);
+// The theme's tab texture at row y of a part `height` rows high (0x00RRGGBB).
+uint32_t ThemeTabTexture(int y, int height);
+// A dialog whose background is the theme's tab texture, and its painting.
+bool DialogTextureOn(HWND h);
+void PaintDialogTexture(HWND h, HDC dc);
 
 // ---- fonts and text
 struct FontInfo {
@@ -311,6 +326,10 @@ void RecordBeep();
 // The next file-dialog answer: false when none was given; `path` empty = cancel.
 bool TakeFileAnswer(std::u16string& path);
 void RecordFileDialog(const kelp::sandbox::ui::FileDialogRecord& r);
+// The next popup-menu answer (a command id, 0 to dismiss): false when none
+// was given.
+bool TakeMenuAnswer(int& command);
+void RecordPopupMenu(const kelp::sandbox::ui::PopupMenuRecord& r);
 // The clipboard's text (CF_UNICODETEXT, or CF_TEXT converted); what a user
 // copied elsewhere replaces its whole content.
 std::u16string ClipboardText();

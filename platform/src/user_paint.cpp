@@ -260,7 +260,7 @@ int WINAPI FillRect(HDC h, const RECT* r, HBRUSH brush) {
   OffsetRect(&rec.rect, d->st.viewport.x, d->st.viewport.y);
   gdi::Record(d, rec);
   d->st.brush = old;
-  if (!hollow && d->memory) {
+  if (!hollow && d->HoldsPixels()) {
     // A one-pixel source of the brush's colour copied over the rectangle.
     std::vector<uint32_t> px(1, (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
     gdi::DrawPixels(h, r->left, r->top, r->right - r->left, r->bottom - r->top, px, 1, 1, 0, 0, 1, 1, SRCCOPY,
@@ -287,7 +287,7 @@ BOOL WINAPI DrawFocusRect(HDC h, const RECT* r) {
   rec.rect = *r;
   OffsetRect(&rec.rect, d->st.viewport.x, d->st.viewport.y);
   gdi::Record(d, rec);
-  if (d->memory) {
+  if (d->HoldsPixels()) {
     std::vector<uint32_t> white(1, 0xFFFFFF);
     for (LONG x = r->left; x < r->right; x += 2) {
       gdi::DrawPixels(h, x, r->top, 1, 1, white, 1, 1, 0, 0, 1, 1, SRCINVERT, nullptr, nullptr);
@@ -366,7 +366,7 @@ int WINAPI DrawTextW(HDC h, LPCWSTR text, int n, LPRECT r, UINT fmt) {
     left_most = std::min(left_most, x);
     if (i) rec.text += u'\n';
     rec.text += l.text;
-    if (d->st.bk_mode == OPAQUE && d->memory) {
+    if (d->st.bk_mode == OPAQUE && d->HoldsPixels()) {
       RECT box{x, top + static_cast<LONG>(i) * line_height, x + l.width,
                top + static_cast<LONG>(i + 1) * line_height};
       std::vector<uint32_t> px(
@@ -374,10 +374,10 @@ int WINAPI DrawTextW(HDC h, LPCWSTR text, int n, LPRECT r, UINT fmt) {
       gdi::DrawPixels(h, box.left, box.top, box.right - box.left, box.bottom - box.top, px, 1, 1, 0, 0, 1, 1,
                       SRCCOPY, nullptr, nullptr);
     }
-    // The layer has no glyphs: in a bitmap each character other than a blank
+    // The layer has no glyphs: in pixels each character other than a blank
     // leaves a bar of the text colour across the middle of its cell, as the
     // text functions draw it (kept inside the rectangle unless DT_NOCLIP).
-    if (d->memory && line_height > 0) {
+    if (d->HoldsPixels() && line_height > 0) {
       const LONG line_top = top + static_cast<LONG>(i) * line_height;
       const std::vector<uint32_t> ink(
           1, (GetRValue(d->st.text) << 16) | (GetGValue(d->st.text) << 8) | GetBValue(d->st.text));

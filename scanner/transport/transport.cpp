@@ -325,7 +325,8 @@ DWORD ScnTransport::Read(BYTE type, WORD qualifier, DWORD size, DWORD line_bytes
     total = lines * line_bytes;
   }
   // The device's data is written into the block once; what it does not
-  // report as sent is cleared at the end, so no byte is left unset.
+  // send is cleared (the rest of a piece it answered short, and everything
+  // after the last piece), so no byte keeps what the heap held before.
   ScnLockedBlock mem = ScnAllocUnfilled(total);
   if (!mem.handle) return kScnNoMemory;
   *out = mem.handle;
@@ -340,6 +341,10 @@ DWORD ScnTransport::Read(BYTE type, WORD qualifier, DWORD size, DWORD line_bytes
     residue_ = 0;
     status = Execute();
     if (status == kScnOk) {
+      // A success counts the whole piece; the bytes the module says it did
+      // not move are cleared.
+      const DWORD moved = GetU32(block_, kOffDataLength);
+      if (moved < piece) std::memset(mem.data + done + moved, 0, piece - moved);
       done += piece;
       *out_length = done;
       continue;

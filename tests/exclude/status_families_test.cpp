@@ -20,7 +20,8 @@ namespace kelptest {
 namespace {
 
 // Options the sample model leaves out, described as numbers so that any
-// value in range is allowed.
+// value in range is allowed (the rotation, copy-guard and chapter switches
+// are the sample's own).
 constexpr char kLayoutOptions[] =
     "*OpenUI *KPD_kdmScaleType: Numeric\n*NumericValue ScaleType: 1 \"1 0 0 3 1 0\"\n"
     "*CloseUI: *KPD_kdmScaleType\n"
@@ -29,10 +30,6 @@ constexpr char kLayoutOptions[] =
     "*OpenUI *KPD_kdmScaleCentering: Numeric\n*NumericValue Centre: 1 \"1 0 0 1 1 0\"\n"
     "*CloseUI: *KPD_kdmScaleCentering\n"
     "*OpenUI *KPD_kdmNUPLine: Numeric\n*NumericValue NupLine: 1 \"1 0 0 1 1 0\"\n*CloseUI: *KPD_kdmNUPLine\n"
-    "*OpenUI *KPD_kdmRotationMode: Numeric\n*NumericValue RotMode: 1 \"1 0 0 3 1 0\"\n"
-    "*CloseUI: *KPD_kdmRotationMode\n"
-    "*OpenUI *KPD_kdmExtOutputPaperRotation: Numeric\n*NumericValue Rot: 1 \"1 0 0 1 1 0\"\n"
-    "*CloseUI: *KPD_kdmExtOutputPaperRotation\n"
     "*OpenUI *KPD_kdmFuncSelectMark: Numeric\n*NumericValue Mark: 1 \"1 0 0 1 1 0\"\n"
     "*CloseUI: *KPD_kdmFuncSelectMark\n"
     "*OpenUI *KPD_kdmMarkPaperType: Numeric\n*NumericValue MarkType: 1 \"1 0 0 3 1 0\"\n"
@@ -59,12 +56,6 @@ constexpr char kLayoutOptions[] =
     "*CloseUI: *KPD_kdmFunc2SelectFoldingPunch\n"
     "*OpenUI *KPD_kdmFunc2SelectFoldingCorner: Numeric\n*NumericValue FoldCorner: 1 \"1 0 0 1 1 0\"\n"
     "*CloseUI: *KPD_kdmFunc2SelectFoldingCorner\n"
-    "*OpenUI *KPD_kdmFuncSelectCopyProtect: Numeric\n*NumericValue Guard: 1 \"1 0 0 1 1 0\"\n"
-    "*CloseUI: *KPD_kdmFuncSelectCopyProtect\n"
-    "*OpenUI *KPD_kdmCopyProtectFuncSelectCopyGuard: Numeric\n*NumericValue GuardOn: 1 \"1 0 0 1 1 0\"\n"
-    "*CloseUI: *KPD_kdmCopyProtectFuncSelectCopyGuard\n"
-    "*OpenUI *KPD_kdmFuncSelectChapter: Numeric\n*NumericValue Chapter: 1 \"1 0 0 1 1 0\"\n"
-    "*CloseUI: *KPD_kdmFuncSelectChapter\n"
     "*OpenUI *KPD_wdmChapterKind: Numeric\n*NumericValue ChapterKind: 1 \"1 0 0 3 1 0\"\n"
     "*CloseUI: *KPD_wdmChapterKind\n"
     "*OpenUI *KPD_wdmChapterTray: Numeric\n*NumericValue ChapterTray: 1 \"1 1 1 9 1 0\"\n"
@@ -156,9 +147,6 @@ struct FamilyCase {
   LONG forbiddenError;
   bool lockable;
   std::function<bool(DriverContext*)> holds;
-  // The session's validation pass resets the switch the item sets (a key no
-  // description can name): the set is tested without that pass.
-  bool withoutValidation = false;
 };
 
 TEST_F(StatusFamiliesTest, ItemTable) {
@@ -215,10 +203,13 @@ TEST_F(StatusFamiliesTest, ItemTable) {
       // usable: it is never locked this way.
       {19, 2, value(sort, 1), value(4444, 1), kStatErrRules, false, raw(opt::kdmSortType, sort)},
       {15, 1, value(duplex, 1), value(4444, 1), kStatErrRules, true, raw(opt::kdmDuplexType, duplex)},
-      // The rotation mode of the later revisions has no symbol in the key
-      // table, so no description can allow it: the first revision.
-      // Rotation goes on past a hidden main option (like sorting).
-      {28, 1, value(1), value(5), kStatErrRules, false, raw(opt::kdmExtOutputPaperRotation, 1)},
+      // Rotation by its switch (revision 2, mode 2); it goes on past a hidden
+      // main option (like sorting).
+      {28, 2, [](DriverContext*, Record& r) { Put32(r, 4, 1), Put32(r, 8, 2); },
+       [](DriverContext*, Record& r) { Put32(r, 4, 1), Put32(r, 8, 5); }, kStatErrRules, false,
+       [](DriverContext* x) {
+         return OptGetRaw(x, opt::kdmExtOutputPaperRotation) == 1 && OptGetRaw(x, opt::kdmRotationMode) == 2;
+       }},
       {66, 1, value(media), value(4444), kStatErrRules, false, raw(opt::kdmBackCoverMediaType, media)},
       {79, 1, [](DriverContext*, Record& r) { Put32(r, 4, 3), Put32(r, 12, 1); }, value(6), kStatErrRules,
        true, raw(opt::kdmFunc2SelectFoldingPunch, 1)},
@@ -236,14 +227,17 @@ TEST_F(StatusFamiliesTest, ItemTable) {
          return std::string(id) == "user01";
        }},
       {17, 1, value(2, 1), value(3, 1), kStatErrRules, true, raw(opt::kdmWmID, 1)},
-      {55, 1, value(1), value(5), kStatErrRules, true, raw(opt::kdmCopyProtectFuncSelectCopyGuard, 1), true},
+      {55, 1, value(1), value(5), kStatErrRules, true, raw(opt::kdmCopyProtectFuncSelectCopyGuard, 1)},
       {67, 2,
        [](DriverContext*, Record& r) {
          Put32(r, 4, 1), Put32(r, 8, 1), Put32(r, 20, 12), Put32(r, 24, 0), Put32(r, 28, 2), Put32(r, 32, 0);
        },
        [](DriverContext*, Record& r) { Put32(r, 4, 1), Put32(r, 8, 1), Put32(r, 20, 30001); }, kStatErrRules,
-       true, [](DriverContext* x) { return UcfChapterCount(x) == 1 && UcfChapterEntryAt(x, 0)->page == 12; },
-       true},
+       true,
+       [](DriverContext* x) {
+         return OptGetRaw(x, opt::kdmFuncSelectChapter) == 1 && UcfChapterCount(x) == 1 &&
+                UcfChapterEntryAt(x, 0)->page == 12;
+       }},
   };
   for (const FamilyCase& c : cases) {
     SCOPED_TRACE("item " + std::to_string(c.id));
@@ -296,11 +290,8 @@ TEST_F(StatusFamiliesTest, ItemTable) {
       // A revision newer than the API level offers.
       refused(good, kStatErrRules, "old level", StatRevisionLevel(c.id, c.revision) - 1);
     }
-    auto merge = StatServices().mergeDevmode;
-    if (c.withoutValidation) StatServices().mergeDevmode = nullptr;
     EXPECT_EQ(Set(h, c.id, good), 0) << KELPDrvGetLastError(h);
     EXPECT_TRUE(c.holds(ctx));
-    StatServices().mergeDevmode = merge;
     // A get newer than the item's revision is refused.
     Record newer(StatRecordSizeOf(c.id, StatRowOf(c.id)->revision) + 16, 0);
     EXPECT_EQ(KELPDrvGetStatus(h, static_cast<int>(c.id), newer.data(),

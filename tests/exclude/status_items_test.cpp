@@ -288,10 +288,24 @@ TEST_F(StatusItemsTest, FailedCheckRollsBackEverySection) {
   EXPECT_NE(FileText(ini), iniBefore);
 }
 
+// The file another printer of the model writes its section into while a set
+// runs (the merge of the set's follow-up writes it).
+std::u16string& SharedQualityFile() {
+  static std::u16string file;
+  return file;
+}
+void AnotherPrinterWrites(DriverContext* x) {
+  OptSetRaw(x, opt::kdmUserPrintMacro, 33);
+  WritePrivateProfileStringW(Wide(u"Branch"), Wide(u"wdmUserSetName"), Wide(u"Theirs"),
+                             Wide(SharedQualityFile().c_str()));
+}
+
 // The user-balance macro (item 262 with the switch on and user macro 160)
 // saves the settings as quality entry 128 at its apply. When its check then
-// fails, the set answers -1 and the entry's file and name are as they were;
-// when it succeeds they hold the new settings.
+// fails, the set answers -1 and the entry's section and name are as they
+// were; when it succeeds they hold the new settings. The entry's file is
+// shared by every printer of the model: what another printer wrote into it
+// while the set ran stays, whether the file was there before or not.
 TEST_F(StatusItemsTest, AFailedUserBalanceSetLeavesQualityEntry128AsItWas) {
   DescribeWith(
       "*OpenUI *KPD_kdmUserPrintMacro: Numeric\n*NumericValue UserMacro: 1 \"1 32 32 160 1 0\"\n"
@@ -326,6 +340,26 @@ TEST_F(StatusItemsTest, AFailedUserBalanceSetLeavesQualityEntry128AsItWas) {
   EXPECT_EQ(Set(h, 262, r), -1);
   EXPECT_EQ(FileText(file), fileBefore);
   EXPECT_EQ(entryName(), u"Before");
+
+  // Another printer's section written meanwhile stays; this printer's
+  // section is as it was, once with the file there before, once without.
+  SharedQualityFile() = file;
+  StatServices().mergeDevmode = AnotherPrinterWrites;
+  auto theirs = [&] {
+    WCHAR text[32] = {};
+    GetPrivateProfileStringW(Wide(u"Branch"), Wide(u"wdmUserSetName"), Wide(u"(none)"), text, 32,
+                             Wide(file.c_str()));
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+  };
+  EXPECT_EQ(Set(h, 262, r), -1);
+  EXPECT_EQ(theirs(), u"Theirs");
+  EXPECT_EQ(FileText(file).rfind(fileBefore, 0), 0u) << FileText(file);
+  DeleteFileW(Wide(file.c_str()));
+  EXPECT_EQ(Set(h, 262, r), -1);
+  EXPECT_EQ(theirs(), u"Theirs");
+  EXPECT_EQ(FileText(file).find("[Office]"), std::string::npos) << FileText(file);
+  EXPECT_EQ(entryName(), u"Before");
+  PutFile(file, "[Office]\r\nKstVersion=1\r\n");
 
   StatServices().mergeDevmode = nullptr;
   ASSERT_EQ(Set(h, 262, r), 0) << KELPDrvGetLastError(h);

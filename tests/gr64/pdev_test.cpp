@@ -180,7 +180,7 @@ TEST_F(PdevLifeTest, TheChapterModuleLeavesTheDefaultTraysAsTheyAre) {
   PdevRecord* pdev = Enable();
   ASSERT_NE(pdev, nullptr);
   OptSetRaw(pdev->ctx, opt::kdmChapterDefTray1, 5);
-  CtxSendEvent(pdev->ctx, kEventResetChapterTrays, nullptr);
+  CtxSendEvent<kEventResetChapterTrays>(pdev->ctx);
   EXPECT_EQ(OptGetRaw(pdev->ctx, opt::kdmChapterDefTray1), 5u);
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
   CtxCacheExpire(TRUE);

@@ -10,6 +10,9 @@
 
 #include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/context/work_area.h"
+#include "common/description/desc_lookups.h"
+#include "common/description/desc_records.h"
 #include "common/description/rule_compiler.h"
 #include "common/devmode/common_section.h"
 #include "common/devmode/devmode_defaults.h"
@@ -17,6 +20,7 @@
 #include "common/devmode/devmode_merge.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/devmode/paper_extents.h"
 #include "common/devmode/paper_sync.h"
 #include "common/lists/presets.h"
 #include "common/lists/quality_macro.h"
@@ -64,6 +68,7 @@ class RenderingBuildsTest : public SampleDriverTest {
     RuleSeamsInUse() = RuleDefaultSeams();
     DmCommonSectionSeamsInUse() = DmDefaultCommonSectionSeams();
     StoreGetHooks() = StoreDefaultHooks();
+    DescLibraryValues() = DescLibraryForms{};
     SampleDriverTest::TearDown();
   }
 
@@ -256,6 +261,67 @@ TEST_F(RenderingBuildsTest, AMergeTakesCustomExtentsTurnedForLandscape) {
     EXPECT_EQ(OptGetRaw(ctx_, opt::kdmPaperFreeSizeLength), 13200u) << "the free size stays upright";
     EXPECT_EQ(OptGetRaw(ctx_, opt::kdmPaperFreeSizeWidth), 10200u);
   }
+}
+
+// The turning of a custom size's extent. The common build turns every page
+// in landscape and never an output size; the rendering library's turns a
+// landscape page only when its size comes from a custom-size entry (the free
+// size the device mode chose, or the size kept for over-long paper), not the
+// device mode's own width and length, and an output size when its own entry
+// is landscape.
+TEST_F(RenderingBuildsTest, CustomSizeExtentsTurnByTheirEntry) {
+  OptSetRaw(ctx_, opt::kdmPaperFreeSizeWidth, 10200);  // 1/1200 inch: 215.9 x 279.4 mm
+  OptSetRaw(ctx_, opt::kdmPaperFreeSizeLength, 13200);
+  struct Case {
+    const char* what;
+    BOOL current;
+    DWORD fields;
+    WORD paperSize;
+    UINT64 overLong, orientation;
+    SHORT entryOrientation;
+    bool commonTurns, renderingTurns;
+  } const cases[] = {
+      {"the free size the device mode chose, landscape", TRUE, DM_PAPERSIZE, 384, 0, 2, 0, true, true},
+      {"the size kept for over-long paper, landscape", TRUE, 0, 256, 1, 2, 0, true, true},
+      {"the device mode's own width and length, landscape", TRUE, 0, 256, 0, 2, 0, true, false},
+      {"the device mode's own width and length, portrait", TRUE, 0, 256, 0, 1, 0, false, false},
+      {"an output size whose entry is landscape", FALSE, 0, 256, 0, 1, 2, false, true},
+      {"an output size whose entry is upright, on a landscape page", FALSE, 0, 256, 0, 2, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool rendering : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (rendering ? ", rendering library" : ", common build"));
+      DmSeams().customExtentTurnsByEntry = rendering;
+      OptSetRaw(ctx_, opt::dmFields, c.fields);
+      OptSetRaw(ctx_, opt::dmPaperSize, c.paperSize);
+      OptSetRaw(ctx_, opt::kdmFuncSelectFreeShortOver, c.overLong);
+      OptSetRaw(ctx_, opt::dmOrientation, c.orientation);
+      OptSetRaw(ctx_, opt::dmPaperWidth, 2100);
+      OptSetRaw(ctx_, opt::dmPaperLength, 2970);
+      CustomPaperSlot& printFree = ctx_->work->customSizes[11];
+      printFree.width = 10200;
+      printFree.length = 13200;
+      printFree.orientation = c.entryOrientation;
+      DescExtent e{};
+      ASSERT_EQ(DescGetCustomSizeExtent(ctx_, &e, c.current ? 256 : 448, c.current), 1);
+      ASSERT_GT(e.width, 0);
+      ASSERT_NE(e.width, e.height);
+      EXPECT_EQ(e.width > e.height, rendering ? c.renderingTurns : c.commonTurns)
+          << e.width << " x " << e.height;
+    }
+  }
+}
+
+// The rendering library's type word of a node is its low byte: the kind
+// without its flags; the kind that decides a node's layout stays whole.
+TEST_F(RenderingBuildsTest, TheTypeWordOfANodeIsItsLowByte) {
+  EXPECT_EQ(DescGetOptionTypeWord(opt::wdmChapterPrint, ctx_), kDescPickOne) << "PickOne without its flags";
+  EXPECT_EQ(DescGetOptionTypeWord(opt::dmPaperSize, ctx_), kDescPickOne) << "PickPage's low byte";
+  EXPECT_EQ(DescGetOptionType(opt::dmPaperSize, ctx_), kDescPickPage);
+  EXPECT_EQ(DescGetOptionTypeWord(0, ctx_), 0) << "no node";
+  DescLibraryValues() = DescLibraryForms{};
+  EXPECT_EQ(DescGetOptionTypeWord(opt::wdmChapterPrint, ctx_), kDescPickOne | kDescTypeUnknown);
+  EXPECT_EQ(DescGetOptionTypeWord(opt::dmPaperSize, ctx_), kDescPickPage);
 }
 
 // Without a file dialog the colour-matching profile check holds for any path.

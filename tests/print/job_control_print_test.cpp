@@ -126,7 +126,9 @@ TEST_F(JobControlPrintTest, NoFreedBlockKeepsThePasswordOrTheNetworkKey) {
   DWORD secure = 1;
   ASSERT_EQ(SetPrinterDataW(printer, value.data(), REG_DWORD, reinterpret_cast<BYTE*>(&secure), 4), 0u);
   ClosePrinter(printer);
-  FreedSecretWatch watch({"Pw4Secret9", "NetKey7731"});
+  // The driver's blocks: the job-control library's stand-in, in the same
+  // process, keeps its scripted answers in C++ strings of its own.
+  FreedSecretWatch watch({"Pw4Secret9", "NetKey7731"}, false);
   Print();
   EXPECT_EQ(Asked(u"Credentials"), u"256");
   EXPECT_EQ(watch.found(), 0);

@@ -158,6 +158,38 @@ TEST_F(FeaturePagesRoad, FontSubstitutionChangedAndReadBack) {
   EXPECT_EQ(Host(count, &status), after);
 }
 
+// Every face set to the first printer font leaves no pair to store: the
+// printer keeps an empty table, not its default one, and the next sheet shows
+// every face on that font.
+TEST_F(FeaturePagesRoad, AnEmptiedFontTableIsStoredAsTheUserLeftIt) {
+  int status = -1;
+  std::string text = Sheet("page 1\ncancel\n", " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  const size_t at = text.find("ListBox         2385 selection 0 (");
+  ASSERT_NE(at, std::string::npos) << text;
+  const int faces = std::stoi(text.substr(text.find('(', at) + 1));
+  ASSERT_GT(faces, 0);
+  std::string steps = "page 1\n";
+  for (int i = 0; i < faces; ++i) steps += "pick 2385 " + std::to_string(i) + "\npick 2384 0\n";
+  text = Sheet(steps + "ok\n", " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
+  const std::string count = std::string("get-data ") + kPrinter + " FontTableNum";
+  const std::string stored = Host(count, &status);
+  EXPECT_EQ(status, 0) << stored;
+  EXPECT_NE(stored.find(" 0"), std::string::npos) << stored;
+  // Read back: each face shows the first printer font, and a sheet that
+  // changes nothing keeps the empty table.
+  steps = "page 1\n";
+  for (int i = 0; i < faces; ++i) steps += "pick 2385 " + std::to_string(i) + "\nshow\n";
+  text = Sheet(steps + "ok\n", " --printer", &status);
+  ASSERT_EQ(status, 0) << text;
+  for (size_t from = text.find("ComboBox        2384 "); from != std::string::npos;
+       from = text.find("ComboBox        2384 ", from + 1))
+    EXPECT_EQ(text.compare(from, 33, "ComboBox        2384 selection 0 "), 0) << text.substr(from, 80);
+  EXPECT_EQ(Host(count, &status), stored);
+}
+
 // The settings summaries follow the settings: the preset that keeps three
 // changes of the basic page is summarised with exactly those three lines
 // changed from the standard preset's (the maintenance dialog shows the preset
@@ -203,7 +235,8 @@ TEST_F(FeaturePagesRoad, ASettingLockShowsOnTheDocumentSheet) {
   int status = -1;
   std::string text = Sheet("page 1\ncancel\n", "", &status);
   ASSERT_EQ(status, 0) << text;
-  EXPECT_NE(text.find("ComboBox        2044 selection 0 (2 entries) \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("ComboBox        2044 selection 0 (2 entries) shows \"Colour\" \n"), std::string::npos)
+      << text;
 
   text = Sheet(
       "page 0\nclick 3206\nclick 3140\nclick 3153\nanswer ok\nclick 1\n"
@@ -223,7 +256,8 @@ TEST_F(FeaturePagesRoad, ASettingLockShowsOnTheDocumentSheet) {
   text = Sheet(tryColour, "", &status);
   ASSERT_EQ(status, 0) << text;
   // The notice icon is the static without an id right after the control.
-  EXPECT_NE(text.find("ComboBox        2044 disabled selection 0 (2 entries) \n    Static             0 \n"),
+  EXPECT_NE(text.find("ComboBox        2044 disabled selection 0 (2 entries) shows \"Colour\" \n"
+                      "    Static             0 \n"),
             std::string::npos)
       << text;
   for (const std::string& line : LinesWith(text, "changed:"))

@@ -3,13 +3,15 @@
 // its settings through the settings-file manager of the Other page; a second
 // printer of the driver loads that file as a preset from the preset list's
 // maintenance dialog, renames it and takes it into force (its `changed:`
-// lines and the model INI's preset list). A damaged file chosen there is
-// refused with its message, and the list and settings stay as they were.
+// lines and the model INI's preset list), the chosen file only read. A
+// damaged file chosen there is refused with its message, and the list and
+// settings stay as they were.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,10 @@ class SettingsFileRoad : public kelptest::SheetRoad {
     return text;
   }
   std::string Office(const std::string& key) { return Ini(kOffice, key); }
+  static std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   static bool Has(const std::string& text, const std::string& line) {
     const auto lines = LinesWith(text, "changed:");
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -62,6 +68,9 @@ TEST_F(SettingsFileRoad, SavedOnOnePrinterLoadedAsPresetOnAnother) {
 
   // The second printer: the file loaded as its fourth preset, which the
   // maintenance dialog selects; renamed there, closed, and the sheet's OK.
+  // The chosen file is only read.
+  const std::filesystem::path office = std::filesystem::path(root_) / "C" / "kst" / "office.kst";
+  const std::string chosen = Bytes(office);
   ASSERT_EQ(Office("Count"), "3");
   text = OfficeSheet(
       "page 1\nclick 2037\nfile C:\\kst\\office.kst\nclick 2142\ntype 2145 Office\nkey tab\n"
@@ -71,8 +80,10 @@ TEST_F(SettingsFileRoad, SavedOnOnePrinterLoadedAsPresetOnAnother) {
   EXPECT_TRUE(Has(text, duplex)) << text;
   EXPECT_TRUE(Has(text, "changed: KPD_kdmPresetNo -119 -> KDMPRESETNO_3")) << text;
   EXPECT_EQ(Office("Count"), "4");
-  // The preset keeps a settings file of its own in the driver's data folder.
+  // The preset keeps a settings file of its own in the driver's data folder;
+  // the file the user chose is as it was.
   EXPECT_EQ(Office("PresetList3").rfind("C:\\_kelp\\user", 0), 0u) << Office("PresetList3");
+  EXPECT_EQ(Bytes(office), chosen);
   EXPECT_EQ(Office("PresetList3Name"), "Office");
   // The sample printer's own list is as it was.
   EXPECT_EQ(Ini("KELP Sample", "Count"), "3");

@@ -40,7 +40,7 @@ inline int TerminalServerAnswer() { return 1; }
 // (996-1009) be moved by key name and vetoes every other key.
 inline int ChapterModuleEvent(DriverContext*, DWORD event, void* params, void*) {
   if (event != kEventStoreWriteKey && event != kEventStoreReadKey) return 0;
-  auto* block = static_cast<StoreKeyEventBlock*>(params);
+  auto* block = UcfEventParams<kEventStoreWriteKey, kEventStoreReadKey>(params);
   const DWORD id = block->key ? block->key->id : 0;
   block->veto = id >= 996 && id <= 1009 ? 0 : 1;
   return 1;

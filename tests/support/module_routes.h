@@ -49,11 +49,21 @@ inline int ActionAnsweredBy(DriverContext* ctx, WORD action) {
     if (l->records[i].action && l->records[i].action(ctx, action, l->records[i].privateBlock)) return i;
   return -1;
 }
-inline int EventAnsweredBy(DriverContext* ctx, DWORD event, void* block) {
+// The same for event E with its block (an event without one: none).
+inline int EventAnsweredByRaw(DriverContext* ctx, DWORD event, void* block) {
   const UcfModuleList* l = ctx && ctx->work ? ctx->work->modules : nullptr;
   for (LONG i = 0; l && i < l->count; ++i)
     if (l->records[i].event && l->records[i].event(ctx, event, block, l->records[i].privateBlock)) return i;
   return -1;
+}
+template <CtxEvent E>
+int EventAnsweredBy(DriverContext* ctx, UcfEventBlock<E>* block) {
+  return EventAnsweredByRaw(ctx, E, block);
+}
+template <CtxEvent E>
+int EventAnsweredBy(DriverContext* ctx) {
+  static_assert(std::is_same_v<UcfEventBlock<E>, UcfNoBlock>, "this event is sent with its block");
+  return EventAnsweredByRaw(ctx, E, nullptr);
 }
 
 // One route: what is asked, the module expected to answer, and a run that
@@ -227,7 +237,7 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
                   item.controlId = 2143;  // move back: disabled unless 1 < v < count
                   OptSetRaw(c, 1545, 0);
                   ItemStateEvent block{&item, &dialog, 0};
-                  const int m = EventAnsweredBy(c, kEventItemEnableState, &block);
+                  const int m = EventAnsweredBy<kEventItemEnableState>(c, &block);
                   if (ui) {
                     EXPECT_EQ(block.answer, 1u);
                     EXPECT_EQ(item.state & kItemEnableStateMask, 4);
@@ -241,25 +251,25 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
           DialogItem item{};
           item.controlId = 2384;
           ItemStateEvent block{&item, &dialog, 0};
-          const int m = EventAnsweredBy(c, kEventItemEnableState, &block);
+          const int m = EventAnsweredBy<kEventItemEnableState>(c, &block);
           EXPECT_EQ(block.answer, 1u);
           EXPECT_EQ(item.state & kItemEnableStateMask, 4);
           return m;
         }});
   r.push_back(R{"event 4 vetoes a key outside the chapter keys", kUcfChapters, [](DriverContext* c) {
                   StoreKeyEventBlock block{2, OptFindKey(c, opt::kdmPrinterMemory), 0};
-                  const int m = EventAnsweredBy(c, kEventStoreWriteKey, &block);
+                  const int m = EventAnsweredBy<kEventStoreWriteKey>(c, &block);
                   EXPECT_EQ(block.veto, 1u);
                   return m;
                 }});
   r.push_back(R{"event 8 tests a tray's chapter bit", kUcfChapters, [](DriverContext* c) {
                   UcfTrayQuestion q{0x40, 2};
-                  return EventAnsweredBy(c, kEventTrayQuestion, &q);
+                  return EventAnsweredBy<kEventTrayQuestion>(c, &q);
                 }});
   r.push_back(R{"event 9 sets a chapter default tray", kUcfChapters, [](DriverContext* c) {
                   BYTE feature = 0;
                   UcfTrayFeature f{0x40, 5, &feature};
-                  const int m = EventAnsweredBy(c, kEventTrayFeature, &f);
+                  const int m = EventAnsweredBy<kEventTrayFeature>(c, &f);
                   EXPECT_EQ(Raw(c, opt::kdmChapterDefTray2), 5u);
                   EXPECT_EQ(feature, 8);
                   return m;
@@ -267,14 +277,14 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
   r.push_back(R{"event 10 resets the chapter default trays", rendering ? -1 : kUcfChapters,
                 [rendering](DriverContext* c) {
                   OptSetRaw(c, opt::kdmChapterDefTray1, 99);
-                  const int m = EventAnsweredBy(c, kEventResetChapterTrays, nullptr);
+                  const int m = EventAnsweredBy<kEventResetChapterTrays>(c);
                   EXPECT_EQ(Raw(c, opt::kdmChapterDefTray1), rendering ? 99u : BidiMapTrayCode(3));
                   return m;
                 }});
   r.push_back(R{"event 12 loads the chapter keys once", kUcfChapters, [](DriverContext* c) {
-                  DWORD result = 7;
-                  const int m = EventAnsweredBy(c, kEventLoadStored, &result);
-                  EXPECT_NE(result, 7u);
+                  UcfLoadStoredEvent result{7};
+                  const int m = EventAnsweredBy<kEventLoadStored>(c, &result);
+                  EXPECT_NE(result.result, 7u);
                   return m;
                 }});
   r.push_back(R{"event 15 copies the profile counts", kUcfColorMatching, [](DriverContext* c) {
@@ -282,7 +292,7 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
                   SysIniWriteString(StrGetUiLangCode(c), TEXT("CmmMax"), TEXT("12"), source);
                   SysIniWriteString(StrGetUiLangCode(c), TEXT("CmmDefault"), TEXT("3"), source);
                   InstListsCopiedEvent block{source, target, 0};
-                  const int m = EventAnsweredBy(c, kEventListsCopied, &block);
+                  const int m = EventAnsweredBy<kEventListsCopied>(c, &block);
                   EXPECT_EQ(ReadIni(StrGetUiLangCode(c), TEXT("CmmMax"), target), "12");
                   EXPECT_EQ(ReadIni(StrGetUiLangCode(c), TEXT("CmmCount"), target), "3");
                   return m;
@@ -292,17 +302,17 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
                   EXPECT_EQ(ActionAnsweredBy(c, 111), kUcfColorMatching);
                   WCHAR text[kUcfModuleTextChars + 1] = {};
                   UcfModuleTextEvent block{565u + static_cast<DWORD64>(UcfCmmGetCount(c)) - 1, text};
-                  const int m = EventAnsweredBy(c, kEventModuleText, &block);
+                  const int m = EventAnsweredBy<kEventModuleText>(c, &block);
                   EXPECT_EQ(Narrow(text), "Named");
                   UcfModuleTextEvent other{581, text};
-                  EXPECT_EQ(EventAnsweredBy(c, kEventModuleText, &other), -1) << "581 is no entry name";
+                  EXPECT_EQ(EventAnsweredBy<kEventModuleText>(c, &other), -1) << "581 is no entry name";
                   return m;
                 }});
   r.push_back(R{"event 30 keeps the disabled resolutions", kUcfJob, [](DriverContext* c) {
                   int listed = 0;
-                  void* block = &listed;
-                  const int m = EventAnsweredBy(c, kEventKeepDisabledResolutions, &block);
-                  EXPECT_EQ(block, nullptr) << "the pointer is cleared";
+                  UcfListedEvent block{&listed};
+                  const int m = EventAnsweredBy<kEventKeepDisabledResolutions>(c, &block);
+                  EXPECT_EQ(block.listed, nullptr) << "the pointer is cleared";
                   return m;
                 }});
   r.push_back(R{"event 34 restores the captured colour modes", kUcfJob, [](DriverContext* c) {
@@ -312,13 +322,13 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
                   c->work->moduleWork.captured[1] = 201;
                   OptSetRaw(c, opt::wdmColorMatchingText, 5);
                   UcfParentDialogEvent block{&parent};
-                  const int m = EventAnsweredBy(c, kEventSubDialogCancelled, &block);
+                  const int m = EventAnsweredBy<kEventSubDialogCancelled>(c, &block);
                   EXPECT_EQ(Raw(c, opt::wdmColorMatchingText), 201u);
                   EXPECT_EQ(c->work->moduleWork.captureFlags, 0) << "event 35 followed";
                   return m;
                 }});
   r.push_back(R{"event 36 is the colour-matching module's", kUcfColorMatching,
-                [](DriverContext* c) { return EventAnsweredBy(c, kEventQualityEntryChanged, nullptr); }});
+                [](DriverContext* c) { return EventAnsweredBy<kEventQualityEntryChanged>(c); }});
   r.push_back(
       R{"event 44 takes the exact inch size from the merged extents", kUcfCustomSize, [](DriverContext* c) {
           OptSetRaw(c, opt::dmPaperSize, 256);
@@ -327,7 +337,7 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
           std::vector<BYTE> d(c->settings, c->settings + dm::kDevmodeSize);
           dm::Put16(d.data(), dm::kOffPaperLength, 2794);
           dm::Put16(d.data(), dm::kOffPaperWidth, 2159);
-          const int m = EventAnsweredBy(c, kEventFreeSizeTaken, d.data());
+          const int m = EventAnsweredBy<kEventFreeSizeTaken>(c, d.data());
           EXPECT_EQ(Raw(c, opt::kdmPaperINCHLength), 1100u);
           EXPECT_EQ(Raw(c, opt::kdmPaperINCHWidth), 850u);
           return m;
@@ -340,13 +350,13 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
                   OptSetRaw(c, opt::kdmPaperINCHWidth, 583);
                   std::vector<BYTE> d(c->settings, c->settings + dm::kDevmodeSize);
                   DmPaperExtentEvent block{d.data(), 0};
-                  const int m = EventAnsweredBy(c, kEventPaperExtentWrite, &block);
+                  const int m = EventAnsweredBy<kEventPaperExtentWrite>(c, &block);
                   EXPECT_EQ(block.answered, 1u);
                   EXPECT_EQ(dm::Get16(d.data(), dm::kOffPaperLength), 2101) << "8.27 in rounded up";
                   EXPECT_EQ(dm::Get16(d.data(), dm::kOffPaperWidth), 1481);
                   OptSetRaw(c, opt::kdmDspUnit, 0);
                   DmPaperExtentEvent metric{d.data(), 0};
-                  EXPECT_EQ(EventAnsweredBy(c, kEventPaperExtentWrite, &metric), kUcfCustomSize);
+                  EXPECT_EQ(EventAnsweredBy<kEventPaperExtentWrite>(c, &metric), kUcfCustomSize);
                   EXPECT_EQ(metric.answered, 0u) << "outside inch mode the writer converts";
                   return m;
                 }});
@@ -358,7 +368,7 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
                   DialogItem item{};
                   item.controlId = 2683;
                   UcfItemValueEvent block{&item, 0};
-                  const int m = EventAnsweredBy(c, kEventEditShowValue, &block);
+                  const int m = EventAnsweredBy<kEventEditShowValue>(c, &block);
                   EXPECT_EQ(block.value, 1100);
                   return m;
                 }});
@@ -367,20 +377,20 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
           DialogDesc dialog{};
           dialog.id = 1002;
           UcfItemActionEvent block{&dialog, nullptr};
-          return EventAnsweredBy(c, kEventItemActionRuns, &block);
+          return EventAnsweredBy<kEventItemActionRuns>(c, &block);
         }});
   r.push_back(R{"event 51 compares the size edits at two decimals", kUcfCustomSize, [](DriverContext* c) {
                   DialogItem item{};
                   item.controlId = 2394;
                   UcfItemAnswerEvent block{&item, 0};
-                  const int m = EventAnsweredBy(c, kEventEditTwoDecimals, &block);
+                  const int m = EventAnsweredBy<kEventEditTwoDecimals>(c, &block);
                   EXPECT_EQ(block.answer, 1u);
                   return m;
                 }});
   r.push_back(R{"event 54 chooses Letter or A4", kUcfJob, [](DriverContext* c) {
-                  DWORD value = 0;
-                  const int m = EventAnsweredBy(c, kEventStandardPaper, &value);
-                  EXPECT_EQ(value, 1u);
+                  UcfStandardPaperEvent block{0};
+                  const int m = EventAnsweredBy<kEventStandardPaper>(c, &block);
+                  EXPECT_EQ(block.value, 1u);
                   return m;
                 }});
   r.push_back(R{"event 56 gives the toner-save picture its level", kUcfColorMatching, [](DriverContext* c) {
@@ -388,7 +398,7 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
                   DialogItem item{};
                   item.controlId = 3039;
                   UcfPictureLevelEvent block{&item, 6982, 0xFFFF};
-                  const int m = EventAnsweredBy(c, kEventPicturePartLevel, &block);
+                  const int m = EventAnsweredBy<kEventPicturePartLevel>(c, &block);
                   EXPECT_EQ(block.level, 13);
                   return m;
                 }});
@@ -396,16 +406,16 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
                   DialogItem item{};
                   item.controlId = 3035;
                   UcfItemAnswerEvent block{&item, 0};
-                  const int m = EventAnsweredBy(c, kEventScrollReversed, &block);
+                  const int m = EventAnsweredBy<kEventScrollReversed>(c, &block);
                   EXPECT_EQ(block.answer, 1u);
                   return m;
                 }});
   r.push_back(R{"event 59 applies the preset locks", kUcfSettingLocks,
-                [](DriverContext* c) { return EventAnsweredBy(c, kEventApplyPresetLocks, nullptr); }});
+                [](DriverContext* c) { return EventAnsweredBy<kEventApplyPresetLocks>(c); }});
   r.push_back(R{"event 60 applies the resolution lock", kUcfSettingLocks,
-                [](DriverContext* c) { return EventAnsweredBy(c, kEventApplyResolutionLock, nullptr); }});
+                [](DriverContext* c) { return EventAnsweredBy<kEventApplyResolutionLock>(c); }});
   r.push_back(R{"event 62 deletes the stamp lock copies", ui ? kUcfSettingLocks : -1,
-                [](DriverContext* c) { return EventAnsweredBy(c, kEventDeleteStampLocks, nullptr); }});
+                [](DriverContext* c) { return EventAnsweredBy<kEventDeleteStampLocks>(c); }});
   r.push_back(R{"event 66 disables the watermark items", kUcfJob, [](DriverContext* c) {
                   OptSetRaw(c, opt::kdmFunc2SelectUICtrlWaterMark, 1);
                   DialogDesc dialog{};
@@ -413,7 +423,7 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
                   DialogItem item{};
                   item.controlId = 2089;
                   UcfDialogItemEvent block{&dialog, &item};
-                  const int m = EventAnsweredBy(c, kEventItemRefreshed, &block);
+                  const int m = EventAnsweredBy<kEventItemRefreshed>(c, &block);
                   EXPECT_EQ(item.state & kItemEnableStateMask, 4);
                   OptSetRaw(c, opt::kdmFunc2SelectUICtrlWaterMark, 0);
                   return m;
@@ -421,15 +431,15 @@ inline std::vector<ModuleRoute> ModuleRoutes(Library library) {
   r.push_back(R{"event 67 keeps a list's entries at the next refresh", kUcfJob, [](DriverContext* c) {
                   DialogItem item{};
                   UcfItemEvent block{&item};
-                  const int m = EventAnsweredBy(c, kEventListValueDiffers, &block);
+                  const int m = EventAnsweredBy<kEventListValueDiffers>(c, &block);
                   EXPECT_EQ(item.noticeFlags, 2u);
                   return m;
                 }});
   r.push_back(
       R{"event 21 asks for the tray details", rendering ? -1 : kUcfJob, [rendering](DriverContext* c) {
-          DWORD value = 0;
-          const int m = EventAnsweredBy(c, kEventTrayDetails, &value);
-          EXPECT_EQ(value, rendering ? 0u : 1u);
+          const int m = EventAnsweredBy<kEventTrayDetails>(c);
+          EXPECT_EQ(CtxAskModules<kEventTrayDetails>(c), rendering ? 0 : 1)
+              << "the answer: tray details wanted";
           return m;
         }});
   return r;

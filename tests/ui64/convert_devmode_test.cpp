@@ -59,6 +59,7 @@ class ConvertTest : public UiInstallTest {
   std::u16string ini_;
 };
 
+// The default device mode of an installed printer: no install work.
 TEST_F(ConvertTest, DefaultOfAnInstalledPrinterNeedsNoInstallWork) {
   LONG size = 100;
   Devmode small(100);
@@ -70,6 +71,9 @@ TEST_F(ConvertTest, DefaultOfAnInstalledPrinterNeedsNoInstallWork) {
   size = 1236;
   EXPECT_TRUE(Convert(u"P1", nullptr, &out, &size, CDM_DRIVER_DEFAULT));
   EXPECT_TRUE(DmIsPrivateValidIn(out.data(), out.size()));
+  // The same default as the first install gave: the stated locale's paper
+  // (en-US: Letter), not the description's A4.
+  EXPECT_EQ(Public(out).dmPaperSize, 1);
   EXPECT_TRUE(g_installContexts.made.empty());
   EXPECT_EQ(InstInProgress, 0);
 }

@@ -17,6 +17,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/paths/ini_profile.h"
+#include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/settingsfiles/user_settings_files.h"
 #include "common/tables/option_ids.h"
@@ -162,6 +163,52 @@ TEST_F(FileDialogTest, NamesAsTheSettingsFileCodeChecksThem) {
   EXPECT_TRUE(stayed);
   ASSERT_EQ(BoxesSince(again).size(), 1u);
   EXPECT_NE(BoxesSince(again)[0].text.find(u"Overwrite"), std::u16string::npos);
+}
+
+// A typed name of another extension is judged as the file that will be
+// written, the name with ".kst": in the manager and in the save dialog a
+// read-only settings file of this printer is refused with its message, and
+// an existing one is asked about before it is replaced (Cancel keeps it).
+TEST_F(FileDialogTest, TheFileWrittenIsTheOneJudged) {
+  ASSERT_NE(SetFileSave(TEXT("C:\\kst\\locked.kst"), 0, ctx_), 0);
+  SysIniWriteString(CtxGetPrinterSection(ctx_), TEXT("Readonly"), TEXT("1"), TEXT("C:\\kst\\locked.kst"));
+  ASSERT_NE(SetFileSave(TEXT("C:\\kst\\kept.kst"), 0, ctx_), 0);
+  const std::string locked = FileText(u"C:\\kst\\locked.kst");
+  const std::string kept = FileText(u"C:\\kst\\kept.kst");
+  OptSetRaw(ctx_, dmCopies, 9);
+  struct Case {
+    WORD dialog;
+    int button;
+    const char16_t* typed;
+    std::vector<int> answers;
+    std::vector<std::u16string> asked;  // a piece of each box's text, in order
+  };
+  const Case cases[] = {
+      {kManager, 5001, u"C:\\kst\\locked.txt", {IDOK}, {u"another extension", u"read-only"}},
+      {kSave, IDOK, u"C:\\kst\\locked.txt", {IDOK}, {u"another extension", u"read-only"}},
+      {kSave, IDOK, u"C:\\kst\\locked", {}, {u"read-only"}},
+      {kManager, 5001, u"C:\\kst\\kept.txt", {IDOK, IDCANCEL}, {u"another extension", u"Overwrite"}},
+      {kSave, IDOK, u"C:\\kst\\kept.txt", {IDOK, IDCANCEL}, {u"another extension", u"Overwrite"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
+    const size_t boxes = ui::MessageBoxes().size();
+    ui::AnswerMessageBoxes(c.answers);
+    bool stayed = false;
+    EXPECT_EQ(Use(ctx_, c.dialog, c.typed, c.button, &stayed), 0);
+    EXPECT_TRUE(stayed) << "the dialog stays open";
+    const auto shown = BoxesSince(boxes);
+    ASSERT_EQ(shown.size(), c.asked.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+      EXPECT_NE(shown[i].text.find(c.asked[i]), std::u16string::npos) << i;
+    EXPECT_EQ(FileText(u"C:\\kst\\locked.kst"), locked);
+    EXPECT_EQ(FileText(u"C:\\kst\\kept.kst"), kept);
+    EXPECT_EQ(GetFileAttributesW(TEXT("C:\\kst\\locked.txt")), INVALID_FILE_ATTRIBUTES);
+  }
+  // OK on the question writes the file the question was about.
+  ui::AnswerMessageBoxes({IDOK, IDOK});
+  EXPECT_NE(Use(ctx_, kSave, u"C:\\kst\\kept.txt", IDOK), 0);
+  EXPECT_NE(FileText(u"C:\\kst\\kept.kst"), kept);
 }
 
 // A file a preset uses cannot be deleted; every file the lists name is

@@ -11,6 +11,7 @@
 #include "common/derived/custom_paper.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/list_keys.h"
+#include "common/lists/preset_snapshots.h"
 #include "common/lists/presets.h"
 #include "common/lists/stamps.h"
 #include "common/modules/chapter_list.h"
@@ -29,7 +30,7 @@
 #include "common/units/length_units.h"
 #include "common/valuemap/option_choices.h"
 #include "common/valuemap/user_units.h"
-#include "tests/ui64/sheet_page_fixture.h"
+#include "tests/ui64/module_pages_fixture.h"
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/modules/module_dialogs.h"
 #include "ui64/sheets/page_reinit.h"
@@ -41,61 +42,7 @@ using namespace opt;
 
 constexpr UINT64 kPortrait = 1, kLandscape = 2;  // dmOrientation
 
-class ModulePagesTest : public kelptest::SheetPageTest {
- protected:
-  // The dialog run modal over the host window (as a page opens it) with the
-  // user's steps; the closing command.
-  int Run(WORD dialog, const std::string& script) {
-    std::string error;
-    EXPECT_TRUE(ui::SetScriptText(script, &error)) << error;
-    const int command = UcfRunSubDialog(ctx_, dialog, host_);
-    EXPECT_FALSE(ui::ScriptRanDry()) << "every step found its control";
-    return command;
-  }
-  std::u16string Ini(const std::u16string& section, const std::u16string& key) {
-    WCHAR text[1025] = {};
-    SysIniReadString(reinterpret_cast<const WCHAR*>(section.c_str()),
-                     reinterpret_cast<const WCHAR*>(key.c_str()), TEXT(""), text, 1025,
-                     CtxGetModelIniPath(ctx_));
-    return std::u16string(reinterpret_cast<const char16_t*>(text));
-  }
-  std::u16string Section() { return reinterpret_cast<const char16_t*>(CtxGetPrinterSection(ctx_)); }
-  void SetIni(const std::u16string& section, const std::u16string& key, const std::u16string& value) {
-    SysIniWriteString(reinterpret_cast<const WCHAR*>(section.c_str()),
-                      reinterpret_cast<const WCHAR*>(key.c_str()),
-                      reinterpret_cast<const WCHAR*>(value.c_str()), CtxGetModelIniPath(ctx_));
-  }
-  // The texts of the message boxes shown since `from`.
-  std::vector<std::u16string> BoxesSince(size_t from) {
-    std::vector<std::u16string> texts;
-    const auto boxes = ui::MessageBoxes();
-    for (size_t i = from; i < boxes.size(); ++i) texts.push_back(boxes[i].text);
-    return texts;
-  }
-  // The text of a UI string of the sample's resource library.
-  std::u16string String(WORD id) {
-    WCHAR text[1025] = {};
-    UcfUiString(ctx_, id, text, 1025);
-    return reinterpret_cast<const char16_t*>(text);
-  }
-  static std::string Text(const std::u16string& s) { return std::string(s.begin(), s.end()); }
-  // A number put into a field at once (as pasted), then the focus moved on
-  // and the dialog confirmed.
-  int RunPasted(WORD dialog, const std::vector<std::pair<int, std::u16string>>& fields) {
-    std::vector<ui::Step> steps;
-    for (const auto& [id, text] : fields) {
-      steps.push_back([id = id, text = text] {
-        HWND field = ui::Control(id);
-        SetFocus(field);
-        SetWindowTextW(field, reinterpret_cast<LPCWSTR>(text.c_str()));
-      });
-      steps.push_back([] { ui::Key(VK_TAB); });
-    }
-    steps.push_back([] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDOK, 0); });
-    ui::SetScript(steps);
-    return UcfRunSubDialog(ctx_, dialog, host_);
-  }
-};
+using kelptest::ModulePagesTest;
 
 // ---- custom paper size
 
@@ -245,6 +192,57 @@ TEST_F(ModulePagesTest, PresetEmptyOrDuplicateNameIsRefused) {
   }
 }
 
+// A preset that cannot be added is not saved over another: with the list
+// full, or with a model INI that cannot be written, the store command of a
+// name no preset has names the reason, tells the modules (0x8007), keeps the
+// sheet open (no press of OK) and leaves every preset as it was, the last one
+// among them.
+TEST_F(ModulePagesTest, PresetThatCannotBeAddedOverwritesNone) {
+  HWND basic = Open(1002);
+  ASSERT_NE(basic, nullptr);
+  auto digits = [](int n) {
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+  };
+  const WCHAR* presetFile = TEXT("C:\\_kelp\\preset.kst");
+  struct Case {
+    const char* what;
+    int presets;
+    bool readOnly;
+    WORD message;
+  };
+  for (const Case& c :
+       {Case{"list full", 16, false, 10049}, Case{"model INI not writable", 3, true, 10080}}) {
+    SCOPED_TRACE(c.what);
+    UcfPresetClearAll(ctx_);
+    for (int i = 0; i < c.presets; ++i) {
+      const std::u16string name = u"Preset " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+      UcfPresetAppend(ctx_, presetFile, reinterpret_cast<const WCHAR*>(name.c_str()), TEXT(""));
+    }
+    ASSERT_EQ(ListGetPresetCount(ctx_), c.presets);
+    OptSet(ctx_, kdmPresetNo, 118);
+    const std::u16string lastName = Ini(Section(), u"PresetList" + digits(c.presets - 1) + u"Name");
+    if (c.readOnly) SetFileAttributesW(CtxGetModelIniPath(ctx_), FILE_ATTRIBUTE_READONLY);
+    OptSetString(ctx_, OptFindKey(ctx_, wdmPresetName), TEXT("Newcomer"));
+    const size_t before = ui::MessageBoxes().size();
+    record_.messages.clear();
+    SendMessageW(basic, WM_COMMAND, kCmdOverwritePreset, 0);
+    if (c.readOnly) SetFileAttributesW(CtxGetModelIniPath(ctx_), FILE_ATTRIBUTE_NORMAL);
+    const auto texts = BoxesSince(before);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], String(c.message));
+    EXPECT_EQ(ListGetPresetCount(ctx_), c.presets);
+    EXPECT_EQ(Ini(Section(), u"PresetList" + digits(c.presets - 1) + u"Name"), lastName);
+    EXPECT_LT(OptGet(ctx_, kdmPresetNo), 119u) << "no preset is selected";
+    EXPECT_EQ(GetFileAttributesW(presetFile), INVALID_FILE_ATTRIBUTES) << "no preset's settings were written";
+    EXPECT_NE(
+        std::find(record_.messages.begin(), record_.messages.end(), std::pair<DWORD, WPARAM>(0x8007, 0)),
+        record_.messages.end());
+    MSG pending;
+    EXPECT_FALSE(PeekMessageW(&pending, basic, WM_COMMAND, WM_COMMAND, PM_NOREMOVE)) << "OK is not pressed";
+  }
+}
+
 // The maintenance dialog's load button imports settings files as presets:
 // one file, then three chosen at once (appended in the order given, each
 // with the settings of its own file, kept in a settings file of the driver's
@@ -286,9 +284,12 @@ TEST_F(ModulePagesTest, PresetsLoadedFromSettingsFiles) {
     UcfRunSubDialog(ctx_, 1007, host_);
     ASSERT_EQ(ListGetPresetCount(ctx_), before + static_cast<int>(c.colours.size()));
     if (c.colours.empty()) {
+      // The refusal, then (a.kst was loaded twice) the repeated name told
+      // when the dialog would close.
       const auto texts = BoxesSince(boxes);
-      ASSERT_EQ(texts.size(), 1u);
+      ASSERT_GE(texts.size(), 1u);
       EXPECT_NE(texts[0].find(u"broken.kst"), std::u16string::npos);
+      for (size_t i = 1; i < texts.size(); ++i) EXPECT_EQ(texts[i], String(10052));
     }
     for (size_t i = 0; i < c.colours.size(); ++i) {
       const int slot = before + static_cast<int>(i);
@@ -301,6 +302,70 @@ TEST_F(ModulePagesTest, PresetsLoadedFromSettingsFiles) {
     }
   }
   EXPECT_EQ(ListGetPresetCount(ctx_), count + 4);
+}
+
+// "Save as new" on a printer without presets: the first preset's settings
+// file is written before the list names it, so choosing it later gives its
+// settings. A save whose file cannot be written shows the system's reason
+// and leaves the list as it was.
+TEST_F(ModulePagesTest, TheFirstPresetIsWrittenOrNotListed) {
+  ASSERT_EQ(ListGetPresetCount(ctx_), 0);
+  HWND basic = Open(1002);
+  ASSERT_NE(basic, nullptr);
+  WCHAR file[MAX_PATH + 1] = {};
+  ASSERT_TRUE(CtxNextUserSettingsFile(ctx_, file, MAX_PATH + 1));
+  auto saveAsNew = [&] {
+    OptSet(ctx_, kdmPresetNo, 118);
+    OptSetRaw(ctx_, dmColor, 1);
+    std::string error;
+    ASSERT_TRUE(ui::SetScriptText("type 2452 First\nok\n", &error)) << error;
+    SendMessageW(basic, WM_COMMAND, kCmdSaveNewPreset, 0);
+  };
+  // A folder stands where the file would be written.
+  ASSERT_TRUE(CreateDirectoryW(file, nullptr));
+  size_t boxes = ui::MessageBoxes().size();
+  saveAsNew();
+  EXPECT_EQ(BoxesSince(boxes).size(), 1u) << "the reason is shown";
+  EXPECT_EQ(ListGetPresetCount(ctx_), 0);
+  ASSERT_TRUE(RemoveDirectoryW(file));
+
+  boxes = ui::MessageBoxes().size();
+  saveAsNew();
+  EXPECT_TRUE(BoxesSince(boxes).empty());
+  ASSERT_EQ(ListGetPresetCount(ctx_), 1);
+  EXPECT_EQ(Ini(Section(), u"PresetList0"), std::u16string(reinterpret_cast<const char16_t*>(file)));
+  EXPECT_EQ(Ini(Section(), u"PresetList0Name"), u"First");
+  EXPECT_NE(GetFileAttributesW(file), INVALID_FILE_ATTRIBUTES);
+  OptSetRaw(ctx_, dmColor, 2);
+  ListFreePresetSnapshots(ctx_);
+  ListLoadPresetSlot(ctx_, 0);
+  EXPECT_EQ(OptGetRaw(ctx_, dmColor), 1u);
+  EXPECT_TRUE(BoxesSince(boxes).empty()) << "the preset loads without a warning";
+}
+
+// A read-only preset in the maintenance dialog: a new name typed and left
+// is refused with string 10024 and nothing is saved (its file keeps its
+// settings and its mark, the list its name).
+TEST_F(ModulePagesTest, AReadOnlyPresetIsNotRenamed) {
+  for (const char16_t* name : {u"First", u"Fixed"}) {
+    WCHAR file[MAX_PATH + 1] = {};
+    ASSERT_TRUE(CtxNextUserSettingsFile(ctx_, file, MAX_PATH + 1));
+    ASSERT_NE(SetFileSave(file, kSfPreset, ctx_), 0);
+    UcfPresetAppend(ctx_, file, reinterpret_cast<const WCHAR*>(name), TEXT(""));
+  }
+  const std::u16string fixed = Ini(Section(), u"PresetList1");
+  SysIniWriteString(CtxGetPrinterSection(ctx_), TEXT("Readonly"), TEXT("1"),
+                    reinterpret_cast<const WCHAR*>(fixed.c_str()));
+  ASSERT_EQ(ListIsPresetWritable(ctx_, 1), 0);
+  const std::string before = FileText(fixed);
+  const size_t boxes = ui::MessageBoxes().size();
+  Run(1007, "pick 2139 1\ntype 2145 Renamed\nkey tab\nclick 8\n");
+  const auto texts = BoxesSince(boxes);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], String(10024));
+  EXPECT_EQ(FileText(fixed), before);
+  EXPECT_EQ(ListIsPresetWritable(ctx_, 1), 0);
+  EXPECT_EQ(Ini(Section(), u"PresetList1Name"), u"Fixed");
 }
 
 // The maintenance dialog's refresh: the device's configuration read and the
@@ -431,6 +496,57 @@ TEST_F(ChapterPagesTest, ThreeChaptersWithTraysSavedAndReadBack) {
   EXPECT_EQ(OptGetRaw(ctx_, wdmChapterTrayNum), 1u) << "the kind-0 entries use one tray";
 }
 
+// The tray combos mark the tray the device reports as the default tray of
+// the cover (916) and of chapter separator 1 (912), each after three blanks,
+// and no other entry; without the device's report there is no mark.
+TEST_F(ChapterPagesTest, TrayCombosMarkTheDevicesDefaultTrays) {
+  // The entries of a combo of the dialog, with their value ids, as it opens.
+  auto entriesOf = [&](WORD dialog, WORD id) {
+    std::vector<std::pair<std::u16string, WORD>> entries;
+    ui::SetScript({[&] {
+                     HWND combo = ui::Control(id);
+                     const auto n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+                     for (LRESULT i = 0; i < n; ++i) {
+                       WCHAR text[1025] = {};
+                       SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                    reinterpret_cast<LPARAM>(text));
+                       entries.emplace_back(reinterpret_cast<const char16_t*>(text),
+                                            static_cast<WORD>(SendMessageW(combo, CB_GETITEMDATA, i, 0)));
+                     }
+                   },
+                   [] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
+    UcfRunSubDialog(ctx_, dialog, host_);
+    return entries;
+  };
+  struct Case {
+    WORD dialog, combo, option, defaultOption, mark;
+    BYTE bit;
+  } const cases[] = {
+      {1030, 2440, kdmCoverInputTray, kdmCoverDefTray, 916, 0x01},
+      {1044, 2771, wdmChapterTray, kdmChapterDefTray1, 912, 0x04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    OptionKey* key = OptFindKey(ctx_, c.option);
+    ASSERT_NE(key, nullptr);
+    OptSetRaw(ctx_, kdmBidiFunc, 0);
+    const auto plain = entriesOf(c.dialog, c.combo);
+    ASSERT_GT(plain.size(), 1u);
+    // The device's default tray: the second entry's.
+    OptSetRaw(ctx_, c.defaultOption, static_cast<USHORT>(OptMapChoiceToValue(ctx_, key, plain[1].second)));
+    const std::u16string suffix = u"   " + String(c.mark);
+    for (const BYTE bits : {BYTE{0}, c.bit}) {
+      OptSetRaw(ctx_, kdmBidiFunc, bits);
+      const auto shown = entriesOf(c.dialog, c.combo);
+      ASSERT_EQ(shown.size(), plain.size());
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const bool marked = bits != 0 && i == 1;
+        EXPECT_EQ(shown[i].first, marked ? plain[i].first + suffix : plain[i].first) << bits;
+      }
+    }
+  }
+}
+
 // A range over an existing range, a page 0, a letter: each refused with its
 // message, the entries as before. Clearing and then cancelling the dialog
 // gives back the count.
@@ -484,13 +600,75 @@ TEST_F(ModulePagesTest, ColourProfileAddedAndANonProfileRefused) {
   EXPECT_EQ(texts[0], String(10077));
   EXPECT_EQ(UcfCmmGetCount(ctx_), count);
 
+  // The add dialog's OK adds the entry (its rule runs action 123).
   ASSERT_EQ(Run(4011, "type 2823 Vivid\ntype 2825 C:\\Profiles\\vivid.kcm\nok\n"), IDOK);
-  CtxUcfAction(ctx_, 111);  // the add dialog's confirmation adds the entry
   ASSERT_EQ(UcfCmmGetCount(ctx_), count + 1);
   UcfCmmLoadEntry(ctx_, count);
   WCHAR name[64] = {};
   OptGetString(ctx_, OptFindKey(ctx_, kCmmNameOption), name, 64);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name)), u"Vivid");
+}
+
+// ---- version, hidden-function and disk-limit dialogs
+
+// The version dialogs show the stand-in version the driver INI names while
+// they are open; the driver's own version is back when they close. Without a
+// stand-in the version stays as it is.
+TEST_F(ModulePagesTest, VersionDialogsShowTheStandInVersionWhileOpen) {
+  auto version = [&] {
+    WCHAR text[16] = {};
+    OptGetString(ctx_, OptFindKey(ctx_, wdmDriverVersion), text, 16);
+    return Text(reinterpret_cast<const char16_t*>(text));
+  };
+  OptSetString(ctx_, OptFindKey(ctx_, wdmDriverVersion), TEXT("7.62"));
+  for (const char16_t* standIn : {u"", u"9.9.9"}) {
+    SysIniWriteString(TEXT("common"), TEXT("DummyVersion"), reinterpret_cast<const WCHAR*>(standIn),
+                      CtxGetDriverIniPath(ctx_));
+    for (WORD dialog : {1025, 4027}) {
+      SCOPED_TRACE(dialog);
+      std::string shown;
+      ui::SetScript({[&] { shown = version(); }, [] { ui::Click(ui::Control(IDOK)); }});
+      EXPECT_EQ(UcfRunSubDialog(ctx_, dialog, host_), IDOK);
+      EXPECT_EQ(shown, *standIn ? Text(standIn) : "7.62");
+      EXPECT_EQ(version(), "7.62");
+    }
+  }
+}
+
+// The printer-data settings of the hidden-function and disk-limit dialogs:
+// the printer refuses them to a user who may not manage it, who is told so
+// while the dialog stays open; an administrator's OK stores them.
+TEST_F(ModulePagesTest, PrinterDataSettingsRefusedToAUserWithoutRights) {
+  OptSetRaw(ctx_, kdmDiskSpace, 500);
+  OptSetRaw(ctx_, kdmHidden2Func3, 1);
+  OptSetRaw(ctx_, kdmHidden2Func5, 0);
+  auto stored = [&](const char16_t* name) {
+    DWORD type = 0, value = 0, needed = 0;
+    const DWORD result = GetPrinterDataW(printer_, const_cast<LPWSTR>(reinterpret_cast<const WCHAR*>(name)),
+                                         &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed);
+    return result == ERROR_SUCCESS ? static_cast<LONG>(value) : -1;
+  };
+  for (WORD dialog : {4029, 1065}) {
+    SCOPED_TRACE(dialog);
+    const size_t before = ui::MessageBoxes().size();
+    EXPECT_EQ(Run(dialog, "ok\ncancel\n"), IDCANCEL) << "the refused OK keeps the dialog";
+    EXPECT_EQ(BoxesSince(before), std::vector<std::u16string>{String(12065)});
+  }
+  EXPECT_EQ(stored(u"DiskLimit"), -1);
+  EXPECT_EQ(stored(u"KMFSave"), -1);
+
+  HANDLE admin = OpenUse(u"P1", PRINTER_ALL_ACCESS);
+  ASSERT_NE(admin, nullptr);
+  HANDLE user = ctx_->printer;
+  ctx_->printer = admin;
+  const size_t before = ui::MessageBoxes().size();
+  EXPECT_EQ(Run(4029, "ok\n"), IDOK);
+  EXPECT_EQ(Run(1065, "ok\n"), IDOK);
+  EXPECT_TRUE(BoxesSince(before).empty());
+  ctx_->printer = user;
+  ClosePrinter(admin);
+  EXPECT_EQ(stored(u"DiskLimit"), 500);
+  EXPECT_EQ(stored(u"KMFSave"), 1);
 }
 
 }  // namespace

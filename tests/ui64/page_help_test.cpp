@@ -10,6 +10,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
 #include "tests/ui64/sheet_page_fixture.h"
+#include "ui64/controls/hot_areas.h"
 #include "ui64/sheets/page_help.h"
 #include "ui64/sheets/page_refresh.h"
 
@@ -55,11 +56,11 @@ TEST_F(PageHelpTest, ContextHelpWithTheItemsHelpId) {
 
 // Stapling chosen on a printer without a finisher: the staple positions are
 // greyed (shown) with the notice icon beside them, whose click tells the
-// notice (the lock notice of the basic page's lists).
+// notice (the lock notice of the preset page's lists).
 TEST_F(PageHelpTest, GreyedControlShowsItsNotice) {
   OptSetRaw(ctx_, kdmFuncSelectStaple, 1);
   DialogItem* staple = Item(1004, 2100);
-  staple->disabledNotice = Item(1002, 2044)->disabledNotice;
+  staple->disabledNotice = Item(1001, 2007)->disabledNotice;
   ASSERT_EQ(staple->disabledNotice, 12042);
   HWND page = Open(1004);
   ASSERT_NE(page, nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/lookup/picture_parts.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
 #include "tests/ui64/sheet_page_fixture.h"
@@ -103,12 +104,23 @@ TEST_F(PagePreviewTest, PagePictureWithTheStampOverlay) {
     ASSERT_GT(picture.w, 0);
     Stamp(false);
     record_.events.clear();
+    LONG pictureIndex = -1;
+    record_.onEvent = [&](DriverContext*, DWORD event, void* params) {
+      if (event == kEventPreviewDrawn)
+        pictureIndex = UcfEventParams<kEventPreviewDrawn>(params)->pictureIndex;
+      return 0;
+    };
     const Pixels off = Paint();
-    // The modules were asked for the picture's level and its overlays.
+    record_.onEvent = nullptr;
+    // The modules were asked for the picture's level and its overlays, told
+    // which row of the picture table the page picture has.
     EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), kEventPicturePartLevel),
               record_.events.end());
     EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), kEventPreviewDrawn),
               record_.events.end());
+    ASSERT_NE(TblFindPicturePart(c.picture), nullptr);
+    EXPECT_EQ(pictureIndex, TblFindPicturePart(c.picture) - TblGetPictureTable());
+    EXPECT_GT(pictureIndex, 0);
     // Without the stamp: the page picture centred, its key colour showing
     // the white background, white around it.
     const LONG x0 = kW / 2 - picture.w / 2, y0 = kH / 2 - picture.h / 2;
@@ -258,13 +270,12 @@ TEST_F(PagePreviewTest, CopyGuardOverlayDensity) {
     HGDIOBJ old = SelectObject(dc, bitmap);
     const RECT all{0, 0, kW, kH};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    const HDC saved = CtlPaintDc();
-    CtlSetPaintDc(dc);
+    const HDC saved = DlgSetPaintDC(dc);
     UiResBeginPreview(ctx_);
     EXPECT_TRUE(UiResDrawPreview(ctx_, nullptr, printed, nullptr, &all, 6008, 0));
     CtlDrawCopyGuardPreview(ctx_, printed, 50, 69, &all);
     UiResEndPreview(ctx_, nullptr, &all);
-    CtlSetPaintDc(saved);
+    DlgSetPaintDC(saved);
     EXPECT_EQ(GetPixel(dc, kW / 2, kH / 2), RGB(c.channel, c.channel, c.channel)) << c.density;
     // Outside the overlay the destination stays as it was.
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));

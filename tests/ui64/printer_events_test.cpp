@@ -11,11 +11,16 @@
 #include <string>
 
 #include "common/assembly/context_factory.h"
+#include "common/context/context_seams.h"
 #include "common/install/install_seams.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/stamps.h"
+#include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
+#include "common/tables/option_ids.h"
+#include "common/tables/settings_layout.h"
 #include "tests/ui64/ui_fixture.h"
+#include "ui64/resources/ui_resources.h"
 
 namespace kelptest {
 namespace {
@@ -63,7 +68,12 @@ class PrinterEventsTest : public UiInstallTest {
     DEVMODEW plain{};
     plain.dmSize = sizeof plain;
     plain.dmSpecVersion = DM_SPECVERSION;
-    std::u16string n = u"P1", d = u"KELP 4520", port = u"LPT1:", proc = u"winprint", type = u"RAW";
+    return AddWithPlainDevmode(u"P1", plain);
+  }
+  // A printer added with the given device mode of no driver, its device name
+  // the printer's; null on failure.
+  HANDLE AddWithPlainDevmode(const std::u16string& name, DEVMODEW plain) {
+    std::u16string n = name, d = u"KELP 4520", port = u"LPT1:", proc = u"winprint", type = u"RAW";
     std::memcpy(plain.dmDeviceName, n.c_str(), (n.size() + 1) * sizeof(char16_t));
     PRINTER_INFO_2W info{};
     info.pPrinterName = n.data();
@@ -205,20 +215,53 @@ TEST_F(PrinterEventsTest, TheFirstPrinterAddedWithAPlainDevmodeHasItsListsAndDup
   ClosePrinter(h);
 }
 
-// A plain device mode given when the printer is added has no driver part and
-// names no paper (dmFields 0): the documents keep the stated locale's paper
-// (en-US: Letter) and the English texts. Off: they get A4 (paper 9). The
-// install of the initialise event does choose Letter and language 1, but it
-// runs without a device-mode buffer, so its choice reaches no device mode;
-// the printer's default stays the plain one, which a document context cannot
-// take (no driver part), and its reset to the description's defaults has
-// A4. Only the default the driver gives when the spooler asks for one
-// (DrvConvertDevMode, CDM_DRIVER_DEFAULT) carries the install's paper.
-TEST_F(PrinterEventsTest, DISABLED_APlainDevmodeGivenWhenAddedLeavesTheLocalesPaper) {
-  ASSERT_NE(AddP1WithAPlainDevmode(), nullptr) << GetLastError();
-  Devmode doc = Document(u"P1");
-  ASSERT_GE(doc.size(), sizeof(DEVMODEW));
-  EXPECT_EQ(reinterpret_cast<DEVMODEW*>(doc.data())->dmPaperSize, 1);  // Letter
+// A device mode given when the printer is added that has no driver part (a
+// plain one, as a program that knows no driver brings it) is kept by the
+// spooler as it is. The driver starts from its own default device mode, the
+// one the first install hands out (the machine's language, the stated
+// locale's paper: en-US, Letter), and takes only the public fields the plain
+// one names: without DM_PAPERSIZE the locale's paper, with it its own. The
+// printer's contexts load the user-interface library of that language (the
+// English texts), not the one of the zero language the defaults start from.
+TEST_F(PrinterEventsTest, APlainDevmodeGivenWhenAddedLeavesTheLocalesPaper) {
+  constexpr short kLetter = 1, kA4 = 9, kPortrait = 1, kLandscape = 2;
+  struct Case {
+    const char* what;
+    DWORD fields;
+    short paper;
+    short expected;
+  } const cases[] = {
+      {"names no field", 0, 0, kLetter},
+      {"names its paper", DM_PAPERSIZE, kA4, kA4},
+      {"names its orientation only", DM_ORIENTATION, kA4, kLetter},
+  };
+  // The strings of the resource library, as the library's attach puts them in.
+  UiResInstallSeams(CtxSeams());
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string name = u"P" + std::u16string(1, static_cast<char16_t>(u'1' + n++));
+    DEVMODEW plain{};
+    plain.dmSize = sizeof plain;
+    plain.dmSpecVersion = DM_SPECVERSION;
+    plain.dmFields = c.fields;
+    plain.dmPaperSize = c.paper;
+    plain.dmOrientation = kLandscape;
+    ASSERT_NE(AddWithPlainDevmode(name, plain), nullptr) << GetLastError();
+    Devmode doc = Document(name);
+    ASSERT_EQ(doc.size(), 1236u);
+    EXPECT_EQ(Public(doc).dmPaperSize, c.expected);
+    EXPECT_EQ(Public(doc).dmOrientation, (c.fields & DM_ORIENTATION) ? kLandscape : kPortrait);
+    EXPECT_EQ(doc[keyplace::kdmLanguageID.offset], 1) << "the machine's language: English";
+    HANDLE h = OpenUse(name);
+    DriverContext* ctx = Build(h);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmLanguageID), 1u);
+    WCHAR text[64] = {};
+    UiResLoadLibraryString(ctx, 29, text, 64, FALSE);
+    EXPECT_EQ(std::u16string(text), u"Output tray 1");
+    ClosePrinter(h);
+  }
 }
 
 // An install that cannot run refuses the printer, and the thread is the

@@ -17,11 +17,15 @@
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/environment_bytes.h"
 #include "common/install/install_modes.h"
+#include "common/lists/list_keys.h"
+#include "common/lists/presets.h"
+#include "common/optionkeys/option_keys.h"
 #include "common/paths/data_folder.h"
 #include "common/storage/sheet_commit.h"
 #include "common/tables/dialog_table.h"
 #include "common/tables/settings_layout.h"
 #include "common/tables/table_root.h"
+#include "common/valuemap/option_choices.h"
 #include "platform/sandbox_ui.h"
 #include "tests/support/wide_text.h"
 #include "tests/ui64/ui_fixture.h"
@@ -102,6 +106,20 @@ class PropertySheetTest : public UiTest {
     std::u16string n = u"P1";
     const DWORD mode = DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0);
     return DocumentPropertiesW(nullptr, printer_, n.data(), Dm(out), in ? Dm(*in) : nullptr, mode);
+  }
+
+  // The printer's stored preset list, read by a new context: how many, and
+  // the name of one.
+  int StoredPresets() {
+    DriverContext* ctx = Build(printer_);
+    return ctx ? ListGetPresetCount(ctx) : -1;
+  }
+  std::u16string StoredPresetName(int slot) {
+    DriverContext* ctx = Build(printer_);
+    WCHAR key[kListKeyChars], name[64] = {};
+    ListMakePresetKey(key, slot, kListKeyName);
+    if (ctx) ListReadValue(ctx, key, name, 64);
+    return reinterpret_cast<const char16_t*>(name);
   }
 
   HANDLE printer_ = nullptr;
@@ -301,6 +319,133 @@ TEST_F(PropertySheetTest, AnApplyOfThePrinterSheetEndsTheLockChange) {
     EXPECT_EQ(rc != ERROR_FILE_NOT_FOUND, c.defaultsWritten) << rc;
   }
   ClosePrinter(admin);
+}
+
+// A sheet opened for a preset: the presets feature sets the change word's
+// bits 31 (save as new) and 30 (overwrite) before a page is made. The next
+// page made turns the sheet's OK, widened by a third to the left, into
+// "overwrite" (22222) and adds "save as new" (11111) beside it, a button of
+// OK's kind: its window procedure, data, font and style less the default
+// mark. Overwrite with a name no preset has adds the preset (the printer
+// has none yet), and the sheet closes with OK.
+TEST_F(PropertySheetTest, PresetSheetOkOverwritesOrSavesAsNew) {
+  UiResInstallSeams(CtxSeams());
+  constexpr WORD kOverwrite = 22222, kSaveAsNew = 11111;
+  DriverContext* ctx = nullptr;
+  HWND sheet = nullptr;
+  RECT okBefore{};
+  LONG_PTR okProc = 0, okData = 0;
+  ui::AddStep([&] {
+    sheet = ui::ActiveWindow();
+    ctx = reinterpret_cast<DriverContext*>(GetWindowLongPtrW(ui::CurrentPage(sheet), DWLP_USER));
+    ASSERT_NE(ctx, nullptr);
+    HWND ok = GetDlgItem(sheet, IDOK);
+    GetWindowRect(ok, &okBefore);
+    okProc = GetWindowLongPtrW(ok, GWLP_WNDPROC);
+    okData = GetWindowLongPtrW(ok, GWLP_USERDATA);
+    OptRaiseChangeFlags(ctx, 0xC0000000u);
+    OptSet(ctx, opt::kdmPresetNo, 118);  // no preset in force
+  });
+  ui::AddStep([] { ui::SelectTab(ui::Control(kTabControl), 1); });
+  ui::AddStep([&] {
+    HWND ok = GetDlgItem(sheet, kOverwrite), extra = GetDlgItem(sheet, kSaveAsNew);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(GetDlgItem(sheet, IDOK), nullptr);
+    RECT okNow{}, extraRect{};
+    GetWindowRect(ok, &okNow);
+    GetWindowRect(extra, &extraRect);
+    EXPECT_EQ(okNow.right, okBefore.right);
+    EXPECT_EQ(okNow.right - okNow.left, (okBefore.right - okBefore.left) * 4 / 3);
+    EXPECT_EQ(extraRect.right - extraRect.left, okNow.right - okNow.left);
+    EXPECT_LT(extraRect.right, okNow.right) << "beside OK, to its left";
+    EXPECT_EQ(GetWindowLongPtrW(extra, GWLP_WNDPROC), okProc);
+    EXPECT_EQ(GetWindowLongPtrW(extra, GWLP_USERDATA), okData);
+    EXPECT_EQ(SendMessageW(extra, WM_GETFONT, 0, 0), SendMessageW(ok, WM_GETFONT, 0, 0));
+    EXPECT_EQ(GetWindowLongPtrW(extra, GWL_STYLE) & BS_DEFPUSHBUTTON, 0);
+    WCHAR text[128] = {}, expected[128] = {};
+    GetWindowTextW(ok, text, 128);
+    UiResLoadLibraryString(ctx, 373, expected, 128, FALSE);
+    EXPECT_EQ(std::u16string(text), std::u16string(expected));
+    GetWindowTextW(extra, text, 128);
+    UiResLoadLibraryString(ctx, 372, expected, 128, FALSE);
+    EXPECT_EQ(std::u16string(text), std::u16string(expected));
+    EXPECT_EQ(OptGetChangeFlags(ctx) & 0xC0000000u, 0u) << "both bits taken";
+    // The name the preset is stored under, as the presets feature gives it.
+    OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetName), TEXT("Mine"));
+    ui::Click(ok);
+  });
+  Devmode out(1236, 0);
+  EXPECT_EQ(Prompt(out, nullptr), IDOK);
+  EXPECT_FALSE(ui::ScriptRanDry());
+  EXPECT_TRUE(ui::MessageBoxes().empty());
+  EXPECT_EQ(StoredPresets(), 1);
+  EXPECT_EQ(StoredPresetName(0), u"Mine");
+}
+
+// With bit 31 alone (save as new only) OK itself becomes 11111. The first
+// Apply is refused and turned into that command, whose save dialog stores
+// the preset and presses OK again; the sheet then closes.
+TEST_F(PropertySheetTest, PendingPresetSaveTurnsApplyIntoTheSave) {
+  DriverContext* ctx = nullptr;
+  ui::AddStep([&] {
+    ctx = reinterpret_cast<DriverContext*>(GetWindowLongPtrW(ui::CurrentPage(ui::ActiveWindow()), DWLP_USER));
+    ASSERT_NE(ctx, nullptr);
+    OptRaiseChangeFlags(ctx, 0x80000000u);
+    OptSet(ctx, opt::kdmPresetNo, 118);  // no preset in force
+  });
+  ui::AddStep([] { ui::SelectTab(ui::Control(kTabControl), 1); });
+  ui::AddStep([&] {
+    EXPECT_NE(GetDlgItem(ui::ActiveWindow(), 11111), nullptr);
+    EXPECT_EQ(GetDlgItem(ui::ActiveWindow(), 22222), nullptr);
+    EXPECT_NE(OptGetChangeFlags(ctx) & 0x800000u, 0u) << "a preset save is pending";
+    PostMessageW(ui::ActiveWindow(), PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0);  // Apply
+  });
+  // The save dialog the refused Apply opens.
+  ui::AddStep([] { ui::TypeInto(ui::Control(2452), u"Evening"); });
+  ui::AddStep([] { ui::Click(ui::Control(IDOK)); });
+  Devmode out(1236, 0);
+  EXPECT_EQ(Prompt(out, nullptr), IDOK);
+  EXPECT_EQ(StoredPresets(), 1);
+  EXPECT_EQ(StoredPresetName(0), u"Evening");
+}
+
+// An Apply the page's own rule refuses keeps the sheet open on the page it
+// shows and commits nothing; the sheet's Help asks the help at the page's
+// topic.
+TEST_F(PropertySheetTest, ApplyRefusedByThePageRuleAndPageHelp) {
+  StoreCommitSeamsInUse().jobCtlWrite = [](DriverContext*, DWORD mask) { g_jobWrites.push_back(mask); };
+  g_jobWrites.clear();
+  // The page's rule: the item that stands for the dialog (no control) refuses.
+  DlgPageJoinsInUse().onValueChange = [](DriverContext*, DialogDesc*, DialogItem* item) {
+    return item->controlId == 0 ? 1 : 0;
+  };
+  HWND pageBefore = nullptr, pageAfter = nullptr;
+  size_t helpBefore = 0;
+  ui::AddStep([] { ui::SelectTab(ui::Control(kTabControl), 1); });
+  ui::AddStep([&] {
+    pageBefore = ui::CurrentPage(ui::ActiveWindow());
+    ui::Click(SheetButton(0x3021));  // Apply
+  });
+  ui::AddStep([&] {
+    pageAfter = ui::CurrentPage(ui::ActiveWindow());
+    helpBefore = ui::HelpCalls().size();
+    ui::Click(SheetButton(IDHELP));
+  });
+  ui::AddStep([] { ui::Click(SheetButton(IDOK)); });  // refused as well
+  ui::AddStep([] { ui::Click(SheetButton(IDCANCEL)); });
+  Devmode out(1236, 0);
+  EXPECT_EQ(Prompt(out, nullptr), IDCANCEL);
+  EXPECT_FALSE(ui::ScriptRanDry());
+  EXPECT_NE(pageBefore, nullptr);
+  EXPECT_EQ(pageAfter, pageBefore) << "the sheet stays on the page";
+  EXPECT_TRUE(g_jobWrites.empty()) << "nothing committed";
+  const auto help = ui::HelpCalls();
+  ASSERT_EQ(help.size(), helpBefore + 1);
+  EXPECT_EQ(help.back().command, static_cast<UINT>(HELP_CONTEXT));
+  EXPECT_EQ(help.back().data, 22001u) << "the basic page's help id";
+  DlgPageJoinsInUse() = DlgDefaultPageJoins();
+  StoreCommitSeamsInUse() = StoreDefaultCommitSeams();
 }
 
 // The sheet callbacks called as the service calls them, with a service that

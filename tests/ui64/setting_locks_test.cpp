@@ -66,8 +66,8 @@ TEST_F(SettingLocksTest, LocksReachThePresetsAndLeaveTheExportedPackage) {
   OptSetRaw(ctx_, opt::kdmLock000InfoBitTray, 1);
   OptSetRaw(ctx_, opt::kdmDstResolutionBoth, 3);
   OptSetRaw(ctx_, opt::kdmLock000InfoBitResolution, 1);
-  CtxSendEvent(ctx_, kEventApplyResolutionLock, nullptr);
-  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  CtxSendEvent<kEventApplyResolutionLock>(ctx_);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
   EXPECT_EQ(Read(section, u"dmDefaultSource", preset), "3");
   EXPECT_EQ(Read(section, u"dmDefaultSourceLock", preset), "1");
   EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "(none)") << "the media is not locked";
@@ -80,7 +80,7 @@ TEST_F(SettingLocksTest, LocksReachThePresetsAndLeaveTheExportedPackage) {
   EXPECT_EQ(Read(section, u"kdmDstResolutionHLock", quality), "1200");
   // Locked again with another tray: the entry's own value is kept once.
   OptSetRaw(ctx_, opt::dmDefaultSource, 4);
-  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
   EXPECT_EQ(Read(section, u"dmDefaultSource", preset), "4");
   EXPECT_EQ(Read(section, u"dmDefaultSourceLock", preset), "1");
 
@@ -118,8 +118,8 @@ TEST_F(SettingLocksTest, LocksReachThePresetsAndLeaveTheExportedPackage) {
   // Lifting the locks restores each entry's own value and drops the Lock keys.
   OptSetRaw(ctx_, opt::kdmLock000InfoBitTray, 0);
   OptSetRaw(ctx_, opt::kdmLock000InfoBitResolution, 0);
-  CtxSendEvent(ctx_, kEventApplyResolutionLock, nullptr);
-  CtxSendEvent(ctx_, kEventApplyPresetLocks, nullptr);
+  CtxSendEvent<kEventApplyResolutionLock>(ctx_);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
   EXPECT_EQ(Read(section, u"dmDefaultSource", preset), "1");
   EXPECT_EQ(Read(section, u"dmDefaultSourceLock", preset), "(none)");
   EXPECT_EQ(Read(section, u"kdmDstResolutionBoth", quality), "0");
@@ -128,6 +128,36 @@ TEST_F(SettingLocksTest, LocksReachThePresetsAndLeaveTheExportedPackage) {
   for (const char16_t* key :
        {u"kdmDstResolutionBothLock", u"kdmDstResolutionWLock", u"kdmDstResolutionHLock"})
     EXPECT_EQ(Read(section, key, quality), "(none)");
+}
+
+// A preset whose Lock key is there but empty (a file edited by hand, or
+// written by an older driver) keeps no value of its own: the lock saves the
+// preset's value into it as for a missing key, and lifting the lock brings
+// that value back, never the empty text.
+TEST_F(SettingLocksTest, AnEmptyLockKeyCountsAsAbsent) {
+  const std::u16string section = u"Office";
+  const std::u16string preset = EntryFile(false, 0);
+  ASSERT_FALSE(preset.empty());
+  SysIniWriteString(W(section.c_str()), TEXT("kdmMediaType"), TEXT("2"), W(preset.c_str()));
+  SysIniWriteString(W(section.c_str()), TEXT("kdmMediaTypeLock"), TEXT(""), W(preset.c_str()));
+
+  OptSetRaw(ctx_, opt::kdmMediaType, 1);
+  OptSetRaw(ctx_, opt::kdmLock000InfoBitMedia, 1);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
+  EXPECT_EQ(Read(section, u"kdmMediaType", preset), "1");
+  EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "2");
+
+  OptSetRaw(ctx_, opt::kdmLock000InfoBitMedia, 0);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
+  EXPECT_EQ(Read(section, u"kdmMediaType", preset), "2");
+  EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "(none)");
+
+  // Unlocked with an empty Lock key left behind: the value stays and the
+  // empty key goes.
+  SysIniWriteString(W(section.c_str()), TEXT("kdmMediaTypeLock"), TEXT(""), W(preset.c_str()));
+  CtxSendEvent<kEventApplyPresetLocks>(ctx_);
+  EXPECT_EQ(Read(section, u"kdmMediaType", preset), "2");
+  EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "(none)");
 }
 
 }  // namespace

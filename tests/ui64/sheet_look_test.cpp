@@ -259,7 +259,11 @@ class PageLook {
       const bool pickOne = item->node && (DescNodeFlags(item->node) & kDescPickOne) && !item->linkedControl;
       for (WORD id : AllowedValues(ctx_, item))
         if (!pickOne || id == static_cast<WORD>(OptGetItemValue(ctx_, item))) ids.push_back(id);
-      if (ids.empty() && !CtlAuxList(item, kAuxOverview)) {
+      // The picture of an on/off option (the copy guard's beside its check
+      // box) shares the option's node, which has no values to show: it
+      // stays an empty face, never a word in a box.
+      const bool onOff = item->node && (DescNodeFlags(item->node) & kDescBoolean) != 0;
+      if (ids.empty() && !CtlAuxList(item, kAuxOverview) && !onOff) {
         Fault(c, "a picture control that draws no picture");
         return;
       }

@@ -223,7 +223,7 @@ BOOL TestRange(DriverContext* ctx, LONG tray, LONG orientation, LONG* largest, L
 
 int RewriteModuleText(DriverContext*, DWORD event, void* params, void*) {
   if (event != kEventModuleText) return 0;
-  auto* r = static_cast<UiResModuleText*>(params);
+  auto* r = UcfEventParams<kEventModuleText>(params);
   if (r->stringId == 566) UiTextWriter(r->text, kUiResModuleTextChars).Put(TEXT("rewritten by a module"));
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "common/devquery/device_query_state.h"
 #include "common/install/install_markers.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/settingsfiles/settings_file.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/path_join.h"
 #include "common/tables/option_ids.h"
@@ -188,6 +189,29 @@ TEST_F(UserCodeTest, TheUserCodeNeverReachesPrinterDataOrSharedFiles) {
   UcodeSetFlags(ctx_);
   EXPECT_EQ(Code(), u"99887766");
   EXPECT_EQ(stored(), std::string(9, '\0'));
+}
+
+// The job's user code (which the user-code sync copies in) in a settings
+// file: a preset's file of the data folder and a plain settings file hold it
+// emptied, and reading either back leaves the code in force as it is.
+TEST_F(UserCodeTest, TheJobsUserCodeNeverReachesASettingsFile) {
+  WCHAR preset[MAX_PATH + 1] = {};
+  ASSERT_TRUE(SysJoinDataFolder(preset, MAX_PATH + 1, TEXT("user0042.kst"), ctx_));
+  CreateDirectoryW(TEXT("C:\\kst"), nullptr);
+  const std::pair<const WCHAR*, DWORD> files[] = {{preset, kSfPreset}, {TEXT("C:\\kst\\plain.kst"), 0}};
+  for (const auto& [file, mode] : files) {
+    SCOPED_TRACE(mode);
+    OptSetString(ctx_, OptFindKey(ctx_, opt::kdmUserCode), TEXT("5566"));
+    ASSERT_NE(SetFileSave(file, mode, ctx_), 0);
+    const std::string text = FileText(reinterpret_cast<const char16_t*>(file));
+    ASSERT_NE(text.find("kdmUserCode="), std::string::npos) << text;
+    EXPECT_EQ(text.find("5566"), std::string::npos) << text;
+    OptSetString(ctx_, OptFindKey(ctx_, opt::kdmUserCode), TEXT("7788"));
+    SetFileLoad(file, mode, ctx_);
+    WCHAR code[16] = {};
+    OptGetString(ctx_, OptFindKey(ctx_, opt::kdmUserCode), code, 16);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(code)), u"7788");
+  }
 }
 
 TEST_F(UserCodeTest, ServerPushedValuesComeFirst) {

@@ -122,7 +122,7 @@ TEST_F(ValueChangeTest, ActionRuleAndKind) {
   // standard one (UPPER, stored 2).
   EXPECT_EQ(DlgSetValueAndRunRules(ctx_, dialog, &bin, 9532), 0);
   EXPECT_EQ(OptGetRaw(ctx_, kdmOutputTrayID), 2u);
-  EXPECT_TRUE(Sent(kEventBeforeAction));
+  EXPECT_TRUE(Sent(kEventItemActionRuns));
   EXPECT_TRUE(OptGetChangeFlags(ctx_) & 0x10000000);
   bin.actionKind = 0;
   record_.actions.clear();
@@ -133,7 +133,7 @@ TEST_F(ValueChangeTest, ActionRuleAndKind) {
   record_.events.clear();
   EXPECT_EQ(DlgSetValueAndRunRules(ctx_, dialog, &bin, 9532), 0);
   EXPECT_EQ(OptGetRaw(ctx_, kdmOutputTrayID), 32u);
-  EXPECT_FALSE(Sent(kEventBeforeAction));
+  EXPECT_FALSE(Sent(kEventItemActionRuns));
 }
 
 // A Transact that names a dialog opens it through the sub-dialog join, with

@@ -1,9 +1,13 @@
 // Opens the document sheet of the real kelpui.dll under Wine and saves a
 // picture of it: the driver's files (every file of a folder) are added to
-// Wine's spooler as a driver, a printer of it is added, the library's
-// DrvDocumentProperties shows the sheet with DM_IN_PROMPT through Wine's
-// common property-sheet service, and a second thread takes the sheet's
-// picture from the screen once its first page is up and drawn, and cancels it.
+// Wine's spooler as a driver, a printer of it is added with a plain device
+// mode, the library's DrvDocumentProperties gives the printer's default
+// device mode and shows the sheet over it with DM_IN_PROMPT through Wine's
+// common property-sheet service (as "kelphost sheet" shows it on the host),
+// and a second thread prints what the first page's controls show, in the
+// host tool's line form, takes the sheet's picture from the screen once the
+// page is up and drawn, and cancels it. The locale of the run is printed
+// first: the driver's default paper and language follow it.
 //
 // Along the way it prints what the install left after each call the driver
 // hears of a new printer (the printer data "Duplex", DC_DUPLEX, the list
@@ -38,31 +42,96 @@ BOOL CALLBACK FindSheet(HWND w, LPARAM) {
   return FALSE;
 }
 
+// UTF-8, as the host tool prints its texts.
 std::string Narrow(const wchar_t* text) {
-  std::string out;
-  for (; text && *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+  if (!text || !*text) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  if (!out.empty()) out.pop_back();
   return out;
 }
 
-// What the sheet's first page shows: its child controls, and the text of
-// each that has one (a list's current item for lists).
+bool EnabledChain(HWND w) {
+  for (; w; w = GetParent(w))
+    if (!IsWindowEnabled(w)) return false;
+  return true;
+}
+
+// What the sheet's first page shows: each child control in the host tool's
+// line form ("kelphost sheet", docs/sheets.md): class, id, hidden and
+// disabled marks, its text, a check box's state, a list's selection and
+// entry count with the entry it shows, a bar's position and range. The
+// texts and values are read back from the windows, so that the two sides
+// can be compared line by line.
 int g_controls = 0;
-BOOL CALLBACK TellControl(HWND w, LPARAM) {
-  if (!IsWindowVisible(w)) return TRUE;
+void TellControl(HWND w) {
   ++g_controls;
-  wchar_t cls[64] = {}, text[128] = {};
+  wchar_t cls[64] = {}, text[256] = {};
   GetClassNameW(w, cls, 64);
-  if (!lstrcmpiW(cls, L"ComboBox")) {
-    const LRESULT i = SendMessageW(w, CB_GETCURSEL, 0, 0);
-    const LRESULT n = i >= 0 ? SendMessageW(w, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) : -1;
-    if (n >= 0 && n < 128)
-      SendMessageW(w, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-  } else {
-    GetWindowTextW(w, text, 128);
+  const LONG style = GetWindowLongW(w, GWL_STYLE);
+  const bool combo = !lstrcmpiW(cls, L"ComboBox"), list = !lstrcmpiW(cls, L"ListBox");
+  if (!combo) GetWindowTextW(w, text, 256);
+  char number[96];
+  std::snprintf(number, sizeof number, "    %-14s %5d ", Narrow(cls).c_str(), GetDlgCtrlID(w));
+  std::string line = number;
+  if (!IsWindowVisible(w)) line += "hidden ";
+  if (!EnabledChain(w)) line += "disabled ";
+  if (text[0]) line += "\"" + Narrow(text) + "\" ";
+  if (!lstrcmpiW(cls, L"Button")) {
+    const LONG type = style & BS_TYPEMASK;
+    if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON && type != BS_GROUPBOX && type != BS_OWNERDRAW &&
+        type != BS_USERBUTTON) {
+      std::snprintf(number, sizeof number, "check %ld ",
+                    static_cast<long>(SendMessageW(w, BM_GETCHECK, 0, 0)));
+      line += number;
+    }
   }
-  if (text[0])
-    std::printf("  control %d %s: %s\n", GetDlgCtrlID(w), Narrow(cls).c_str(), Narrow(text).c_str());
-  return TRUE;
+  if (combo || list) {
+    const LRESULT count = SendMessageW(w, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    const LRESULT sel = SendMessageW(w, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+    if (sel >= 0) {
+      std::snprintf(number, sizeof number, "selection %ld ", static_cast<long>(sel));
+      line += number;
+    }
+    if (count > 0) {
+      std::snprintf(number, sizeof number, "(%ld entries) ", static_cast<long>(count));
+      line += number;
+    }
+    const LRESULT n = sel >= 0 ? SendMessageW(w, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, sel, 0) : -1;
+    wchar_t entry[256] = {};
+    if (n > 0 && n < 256 &&
+        SendMessageW(w, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(sel),
+                     reinterpret_cast<LPARAM>(entry)) > 0)
+      line += "shows \"" + Narrow(entry) + "\" ";
+  }
+  int low = 0, high = 0, position = 0;
+  if (!lstrcmpiW(cls, L"ScrollBar")) {
+    SendMessageW(w, SBM_GETRANGE, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    position = static_cast<int>(SendMessageW(w, SBM_GETPOS, 0, 0));
+  } else if (!lstrcmpiW(cls, TRACKBAR_CLASSW)) {
+    low = static_cast<int>(SendMessageW(w, TBM_GETRANGEMIN, 0, 0));
+    high = static_cast<int>(SendMessageW(w, TBM_GETRANGEMAX, 0, 0));
+    position = static_cast<int>(SendMessageW(w, TBM_GETPOS, 0, 0));
+  } else if (!lstrcmpiW(cls, UPDOWN_CLASSW)) {
+    SendMessageW(w, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    position = static_cast<int>(SendMessageW(w, UDM_GETPOS32, 0, 0));
+  }
+  if (high > low) {
+    std::snprintf(number, sizeof number, "position %d of %d-%d ", position, low, high);
+    line += number;
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+// The page's own children in their order (not their children), under the
+// page's line as the host tool prints it.
+void TellPage(HWND page, const std::string& title) {
+  int n = 0;
+  for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
+  std::printf("  page 0 \"%s\": %d controls\n", title.c_str(), n);
+  g_controls = 0;
+  for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) TellControl(c);
 }
 
 bool SaveBitmap(HDC dc, HBITMAP bmp, int w, int h, const std::wstring& path) {
@@ -103,32 +172,33 @@ DWORD WINAPI Photographer(void*) {
     page = reinterpret_cast<HWND>(SendMessageW(g_sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     if (!page) Sleep(100);
   }
+  // On top, drawn through; what the first page shows once it has settled,
+  // then its picture taken from the screen.
+  SetWindowPos(g_sheet, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  RedrawWindow(g_sheet, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Sleep(1500);
   HWND tabs = reinterpret_cast<HWND>(SendMessageW(g_sheet, PSM_GETTABCONTROL, 0, 0));
   const LRESULT pages = tabs ? SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) : 0;
-  std::printf("sheet: %ld pages\n", static_cast<long>(pages));
+  wchar_t sheetTitle[128] = {};
+  GetWindowTextW(g_sheet, sheetTitle, 128);
+  std::printf("sheet \"%s\", %ld pages\n", Narrow(sheetTitle).c_str(), static_cast<long>(pages));
+  std::string first;
   for (LRESULT i = 0; i < pages; ++i) {
     wchar_t title[128] = {};
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = title;
     item.cchTextMax = 128;
-    if (SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
-      std::printf("  page %ld: %s\n", static_cast<long>(i), Narrow(title).c_str());
+    if (SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) {
+      std::printf("  tab %ld \"%s\"\n", static_cast<long>(i), Narrow(title).c_str());
+      if (i == 0) first = Narrow(title);
+    }
   }
-  if (page) {
-    wchar_t title[128] = {};
-    GetWindowTextW(page, title, 128);
-    g_controls = 0;
-    EnumChildWindows(page, TellControl, 0);
-    std::printf("first page \"%s\": %d controls shown\n", Narrow(title).c_str(), g_controls);
-  } else {
+  if (page)
+    TellPage(page, first);
+  else
     std::printf("first page: none\n");
-  }
-  // On top, drawn through, then taken from the screen.
-  SetWindowPos(g_sheet, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-  RedrawWindow(g_sheet, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Sleep(1500);
   RECT r{};
   GetWindowRect(g_sheet, &r);
   r.left = r.left < 0 ? 0 : r.left;
@@ -242,6 +312,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring folder = argv[1];
   g_out = argv[2];
+  // The machine's locale, which the run states (the driver's default paper
+  // and language follow it).
+  wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
+  GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH);
+  std::printf("locale: %s (LCID %04lx, ANSI code page %u)\n", Narrow(locale).c_str(),
+              static_cast<unsigned long>(GetUserDefaultLCID()), GetACP());
   // Every file of the folder goes with the driver, copied into the driver
   // directory first (Wine's spooler does not copy them itself).
   wchar_t driverDir[MAX_PATH] = {};
@@ -331,12 +407,19 @@ int wmain(int argc, wchar_t** argv) {
   }
   using DocProps = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
   auto props = Entry<DocProps>(library, "DrvDocumentProperties");
-  std::vector<BYTE> out(1236);
+  // The printer's default device mode as the driver gives it, which the sheet
+  // then starts from, as an application's print dialog passes it.
+  std::vector<BYTE> in(1236), out(1236);
+  auto* defaults = reinterpret_cast<DEVMODEW*>(in.data());
+  const LONG given = props ? props(nullptr, printer, name.data(), defaults, nullptr, DM_OUT_BUFFER) : -1;
+  std::printf("DrvDocumentProperties (DM_OUT_BUFFER): %ld, paper %d, form \"%s\"\n", given,
+              defaults->dmPaperSize, Narrow(defaults->dmFormName).c_str());
   HANDLE thread = CreateThread(nullptr, 0, Photographer, nullptr, 0, nullptr);
-  const LONG r = props ? props(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                               nullptr, DM_IN_PROMPT | DM_OUT_BUFFER)
-                       : -1;
-  std::printf("DrvDocumentProperties (DM_IN_PROMPT): %ld\n", r);
+  const LONG r = props && given == IDOK
+                     ? props(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), defaults,
+                             DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER)
+                     : -1;
+  std::printf("DrvDocumentProperties (DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER): %ld\n", r);
   if (thread) {
     WaitForSingleObject(thread, 5000);
     CloseHandle(thread);

@@ -38,9 +38,11 @@ std::string DefaultBase(const std::string& paper) {
          " \r\n@PJL SET TRAY = ALL \r\n";
 }
 
-// The paper of the printer's default device mode by the job command's name
-// for it (the sample description's dmPaperSize values); A4 when the printer
-// has no default or its paper has no such name.
+// The paper of the printer's default device mode, as its driver gives it to
+// an application (DocumentPropertiesW without an input device mode: a
+// default the spooler keeps that is not the driver's own is read by the
+// driver), by the job command's name for it (the sample description's
+// dmPaperSize values); A4 when there is none or its paper has no such name.
 std::string DefaultPaper(const std::string& printer) {
   static constexpr struct {
     short code;
@@ -50,16 +52,15 @@ std::string DefaultPaper(const std::string& printer) {
   std::u16string name(printer.begin(), printer.end());
   HANDLE h = nullptr;
   if (!OpenPrinterW(name.data(), &h, nullptr)) return "A4";
-  DWORD needed = 0;
-  GetPrinterW(h, 2, nullptr, 0, &needed);
-  std::vector<BYTE> info(needed ? needed : 1);
-  const DEVMODEW* dm = GetPrinterW(h, 2, info.data(), needed, &needed)
-                           ? reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode
-                           : nullptr;
+  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  std::vector<BYTE> out(size >= static_cast<LONG>(sizeof(DEVMODEW)) ? static_cast<size_t>(size) : 0);
+  const bool given =
+      !out.empty() && DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                          nullptr, DM_OUT_BUFFER) == IDOK;
   ClosePrinter(h);
-  if (dm)
+  if (given)
     for (const auto& n : kNames)
-      if (n.code == dm->dmPaperSize) return n.name;
+      if (n.code == reinterpret_cast<const DEVMODEW*>(out.data())->dmPaperSize) return n.name;
   return "A4";
 }
 

@@ -49,11 +49,18 @@ void PrintSpoolerCall(HANDLE printer, bool connection) {
   PRINTER_INFO_2W* info = reinterpret_cast<PRINTER_INFO_2W*>(SysGetPrinterInfo(printer, 2));
   const DEVMODEW* dm = info ? info->pDevMode : nullptr;
   const unsigned bytes = dm ? static_cast<unsigned>(dm->dmSize) + dm->dmDriverExtra : 0;
+  const bool plain = dm && dm->dmDriverExtra == 0;
   SysFree(info);
-  std::printf(
-      "  AddPrinterW: DrvConvertDevMode gave the default device mode (%u bytes), "
-      "PRINTER_EVENT_INITIALIZE done\n",
-      bytes);
+  if (plain)
+    std::printf(
+        "  AddPrinterW: the plain device mode given kept (%u bytes, no driver part), "
+        "PRINTER_EVENT_INITIALIZE done\n",
+        bytes);
+  else
+    std::printf(
+        "  AddPrinterW: DrvConvertDevMode gave the default device mode (%u bytes), "
+        "PRINTER_EVENT_INITIALIZE done\n",
+        bytes);
   std::printf("  printer data BatchInstallDone: %d\n", InstIsBatchInstallDone(printer) ? 1 : 0);
 }
 

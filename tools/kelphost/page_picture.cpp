@@ -35,6 +35,21 @@ class Canvas {
     Fill(x0, y0, x0 + 1, y1, c);
     Fill(x1 - 1, y0, x1, y1, c);
   }
+  DWORD At(int x, int y, DWORD outside) const {
+    return x < 0 || y < 0 || x >= w_ || y >= h_ ? outside : px_[static_cast<size_t>(y) * w_ + x];
+  }
+  // The pixel at (x, y) combined with a source and pattern colour by a
+  // raster operation of three operands.
+  void Combine(int x, int y, DWORD source, DWORD pattern, DWORD rop) {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+    DWORD& d = px_[static_cast<size_t>(y) * w_ + x];
+    const unsigned index = (rop >> 16) & 0xFF;
+    DWORD v = 0;
+    for (unsigned i = 0; i < 8; ++i)
+      if ((index >> i) & 1)
+        v |= ((i & 4) ? pattern : ~pattern) & ((i & 2) ? source : ~source) & ((i & 1) ? d : ~d);
+    d = v & 0xFFFFFF;
+  }
   void Blend(int x, int y, DWORD c, int alpha) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_ || alpha <= 0) return;
     DWORD& p = px_[static_cast<size_t>(y) * w_ + x];
@@ -152,10 +167,13 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
   const DWORD type = s.style & 0xF;
   if (cls == u"Button") {
     if (type == BS_GROUPBOX) {
+      // The label stands on the page's own background (the frame runs
+      // below its middle).
+      const DWORD behind = canvas.At(x0 + 6 * kScale, y0, kFace);
       canvas.Frame(x0, y0 + 6 * kScale, x1, y1, kFrame);
       canvas.Fill(x0 + 6 * kScale, y0,
                   std::min(x1, x0 + 8 * kScale + static_cast<int>(s.text.size()) * 6 * kScale),
-                  y0 + 12 * kScale, kFace);
+                  y0 + 12 * kScale, behind);
       canvas.Text(x0 + 7 * kScale, y0, x1, s.text, ink);
     } else if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
                type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
@@ -220,6 +238,36 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
         canvas.Fill(x0 + kScale, line, x1 - kScale, line + 12 * kScale, kAccent);
       canvas.Text(x0 + 3 * kScale, line, x1, s.items[i], static_cast<int>(i) == s.selection ? kWhite : ink);
     }
+  } else if (cls == u"SysTabControl32") {
+    // The tabs with their captions, the selected one raised over the others.
+    canvas.Frame(x0, y1 - kScale, x1, y1, kFrame);
+    for (size_t i = 0; i < s.items.size(); ++i) {
+      RECT t{};
+      SendMessageW(s.hwnd, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&t));
+      const bool selected = static_cast<int>(i) == s.selection;
+      const int l = x0 + static_cast<int>(t.left) * kScale,
+                r = std::min(x1, x0 + static_cast<int>(t.right) * kScale);
+      const int top = y0 + static_cast<int>(t.top) * kScale - (selected ? 2 * kScale : 0);
+      canvas.Fill(l, top, r, y1, selected ? kWhite : kFace);
+      canvas.Frame(l, top, r, y1 - (selected ? 0 : kScale), kFrame);
+      canvas.Text(l + 4 * kScale, top + 3 * kScale, r, s.items[i], ink);
+    }
+  } else if (cls == u"msctls_trackbar32") {
+    // The channel and the thumb at the position.
+    RECT c{};
+    SendMessageW(s.hwnd, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&c));
+    canvas.Fill(x0 + static_cast<int>(c.left) * kScale, y0 + static_cast<int>(c.top) * kScale,
+                x0 + static_cast<int>(c.right) * kScale, y0 + static_cast<int>(c.bottom) * kScale, kWhite);
+    canvas.Frame(x0 + static_cast<int>(c.left) * kScale, y0 + static_cast<int>(c.top) * kScale,
+                 x0 + static_cast<int>(c.right) * kScale, y0 + static_cast<int>(c.bottom) * kScale, kFrame);
+    const int span = s.maximum - s.minimum;
+    const int at =
+        static_cast<int>(c.left) +
+        (span > 0 ? static_cast<int>((c.right - c.left) * static_cast<LONG>(s.position - s.minimum) / span)
+                  : 0);
+    canvas.Fill(x0 + (at - 4) * kScale, y0 + 2 * kScale, x0 + (at + 4) * kScale, y1 - 2 * kScale,
+                s.enabled ? kButton : kFace);
+    canvas.Frame(x0 + (at - 4) * kScale, y0 + 2 * kScale, x0 + (at + 4) * kScale, y1 - 2 * kScale, kFrame);
   } else {
     // Common controls: their box, their class and what they hold.
     canvas.Fill(x0, y0, x1, y1, kWhite);
@@ -269,6 +317,18 @@ void ReplayDrawing(Canvas& canvas, HWND control, int ox, int oy, int clipRight, 
         canvas.Fill(x(std::min(a.x, b.x)), y(std::min(a.y, b.y)), x(std::max(a.x, b.x)) + kScale,
                     y(std::max(a.y, b.y)) + kScale, Rgb(r.pen));
       }
+    } else if (!r.pixels.empty()) {
+      // Pixels put into the window, each combined with what lies there by the
+      // call's raster operation.
+      const int pw = r.rect.right - r.rect.left, ph = r.rect.bottom - r.rect.top;
+      if (pw <= 0 || ph <= 0 || static_cast<size_t>(pw) * ph != r.pixels.size()) continue;
+      for (int j = 0; j < ph * kScale; ++j)
+        for (int i = 0; i < pw * kScale; ++i) {
+          const uint32_t s = r.pixels[static_cast<size_t>(j / kScale) * pw + i / kScale];
+          const int cx = x(r.rect.left) + i, cy = y(r.rect.top) + j;
+          if (s == ui::kNoPixel || cx >= clipRight || cy >= clipBottom) continue;
+          canvas.Combine(cx, cy, s, Rgb(r.brush), r.rop);
+        }
     } else if (r.op == "BitBlt" || r.op == "StretchBlt") {
       int w = 0, h = 0;
       const std::vector<uint32_t> px =
@@ -313,6 +373,14 @@ bool DrawPagePicture(HWND page, const std::string& file) {
   const int h = std::max<int>(1, p.rect.bottom - p.rect.top) * kScale;
   if (w > 8000 || h > 8000) return false;
   Canvas canvas(w, h);
+  // The page's own background (its dialog colour, or a theme's texture), as
+  // its pixels hold it.
+  int pw = 0, ph = 0;
+  const std::vector<uint32_t> own = ui::WindowPixels(page, &pw, &ph);
+  if (!own.empty())
+    for (int y = 0; y < std::min(h, ph * kScale); ++y)
+      for (int x = 0; x < std::min(w, pw * kScale); ++x)
+        canvas.Fill(x, y, x + 1, y + 1, own[static_cast<size_t>(y / kScale) * pw + x / kScale]);
   for (HWND child : ui::Children(page)) {
     const ui::WindowState s = ui::Describe(child);
     DrawControl(canvas, s, p.rect);

@@ -166,11 +166,13 @@ bool PlaceFamilyIni(const Options& opt, const std::string& name) {
 }
 
 // A local printer is added through the spooler, which asks the driver for its
-// default device mode and raises its initialise event; a connection to a
-// printer of a print server (the sandbox plays the server too) raises the
-// add-connection event.
+// default device mode and raises its initialise event; with `plain` it is
+// added with a plain device mode of its own (no driver part, no field named),
+// as a program that knows no driver adds one, and the spooler keeps that. A
+// connection to a printer of a print server (the sandbox plays the server
+// too) raises the add-connection event.
 int Install(const Options& opt, const std::string& name, const std::string& driver, const std::string& port,
-            const std::string& server, bool batch = false) {
+            const std::string& server, bool batch = false, bool plain = false) {
   if (!InstallDriverFiles(opt, driver)) return 1;
   if (batch && !PlaceFamilyIni(opt, name)) {
     std::fprintf(stderr, "kelphost: cannot place the family INI\n");
@@ -185,6 +187,11 @@ int Install(const Options& opt, const std::string& name, const std::string& driv
     info.pPrintProcessor = proc.data();
     info.pDatatype = type.data();
     info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmSpecVersion = DM_SPECVERSION;
+    lstrcpynW(devmode.dmDeviceName, n.c_str(), CCHDEVICENAME);
+    if (plain) info.pDevMode = &devmode;
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     if (!h) {
       std::fprintf(stderr, "kelphost: cannot add printer \"%s\" (%s)\n", name.c_str(),
@@ -326,10 +333,10 @@ int RunPrinterCommand(const std::string& command, const Options& opt) {
   ArgumentRules rules;
   if (command == "install")
     rules = {{"--driver", "--port", "--server"},
-             {"--batch"},
+             {"--batch", "--plain-devmode"},
              1,
              1,
-             "NAME [--driver NAME] [--port PORT] [--server \\\\SERVER] [--batch]"};
+             "NAME [--driver NAME] [--port PORT] [--server \\\\SERVER] [--batch] [--plain-devmode]"};
   else if (command == "show")
     rules = {{}, {}, 1, 1, "NAME"};
   else if (command == "get-data")
@@ -345,6 +352,8 @@ int RunPrinterCommand(const std::string& command, const Options& opt) {
   const std::string server = a.Flag("--server", "");
   if (!server.empty() && (server.size() < 3 || server.compare(0, 2, "\\\\") != 0))
     return BadArgument("install: --server takes a server name as \\\\SERVER, not \"" + server + "\"");
+  if (!server.empty() && a.Has("--plain-devmode"))
+    return BadArgument("install: --plain-devmode is for a local printer (a connection takes the server's)");
 
   if (!OpenSandbox(opt)) return 1;
   if (command == "sandbox") {
@@ -353,7 +362,7 @@ int RunPrinterCommand(const std::string& command, const Options& opt) {
   }
   if (command == "install")
     return Install(opt, pos[0], a.Flag("--driver", kDriverName), a.Flag("--port", "LPT1:"), server,
-                   a.Has("--batch"));
+                   a.Has("--batch"), a.Has("--plain-devmode"));
   if (command == "printers") return List();
   if (command == "show") return Show(pos[0]);
   if (command == "get-data") return GetData(pos[0], pos[1]);

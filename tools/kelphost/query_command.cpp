@@ -33,7 +33,15 @@ const QueryQuestion kQuestions[] = {
      {{"--mode", "--in", "--out"}, {}, 0, 0, "[--mode M] [--in FILE] [--out FILE]"},
      QueryDevmode,
      CheckDevmodeArguments},
-    {"status", {{}, {}, 0, 2, "[ID [VALUE]]"}, QueryStatus, CheckStatusArguments},
+    {"status",
+     {{"--revision"},
+      {},
+      0,
+      2,
+      "[ID [VALUE [--revision R] [--word OFFSET=VALUE ...] [--text OFFSET=TEXT ...]]]",
+      {"--word", "--text"}},
+     QueryStatus,
+     CheckStatusArguments},
     {"caps", {{}, {}, 0, 0, ""}, QueryCaps},
 };
 

@@ -2,6 +2,10 @@
 // Without ID every supported item is read; with ID its record is shown word
 // by word; with VALUE the item is set (the value in the item's value field)
 // and the result, the last error and the items the set moved are printed.
+// A set may name the record's revision (--revision, 1 by default) and put
+// further 32-bit words (--word OFFSET=VALUE) and 8-bit texts (--text
+// OFFSET=TEXT) into the record, each as many times as needed.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -64,6 +68,55 @@ std::string QueryErrorText(int code) {
   return code < 0 ? "no last error is kept at this level" : "last error " + std::to_string(code);
 }
 
+namespace {
+
+// OFFSET=REST of a --word or --text value: the offset (inside a record of
+// kLargestRecord bytes, with room for `room` bytes) and the rest.
+bool SplitAt(const std::string& text, size_t room, uint64_t* offset, std::string* rest) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos || room > kLargestRecord) return false;
+  if (!ParseUnsigned(text.substr(0, eq), kLargestRecord - room, offset)) return false;
+  *rest = text.substr(eq + 1);
+  return true;
+}
+
+const std::vector<std::string>& Listed(const Arguments& a, const char* flag) {
+  static const std::vector<std::string> none;
+  auto it = a.lists.find(flag);
+  return it == a.lists.end() ? none : it->second;
+}
+
+// The record's extra words and texts, checked (a failure names the bad one);
+// `record` (when given) receives them.
+int PutExtras(const Arguments& a, std::vector<BYTE>* record) {
+  for (const std::string& w : Listed(a, "--word")) {
+    uint64_t offset = 0;
+    std::string rest;
+    uint32_t value = 0;
+    if (!SplitAt(w, 4, &offset, &rest) || offset < 4 || !ParseWord32(rest, &value))
+      return BadArgument("query status: --word takes OFFSET=VALUE (an offset from 4 to " +
+                         std::to_string(kLargestRecord - 4) + ", a 32-bit value), not " + w);
+    if (record)
+      for (int i = 0; i < 4; ++i) (*record)[offset + i] = static_cast<BYTE>(value >> (8 * i));
+  }
+  for (const std::string& t : Listed(a, "--text")) {
+    uint64_t offset = 0;
+    std::string rest;
+    const size_t eq = t.find('=');
+    const size_t room = eq == std::string::npos ? 0 : t.size() - eq;  // the text and its terminator
+    if (!SplitAt(t, room, &offset, &rest) || offset < 4)
+      return BadArgument("query status: --text takes OFFSET=TEXT (the text and its end inside the " +
+                         std::to_string(kLargestRecord) + "-byte record, from offset 4), not " + t);
+    if (record) {
+      std::copy(rest.begin(), rest.end(), record->begin() + static_cast<long>(offset));
+      (*record)[offset + rest.size()] = 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 int CheckStatusArguments(const Arguments& a) {
   uint64_t id = 0;
   uint32_t value = 0;
@@ -72,7 +125,14 @@ int CheckStatusArguments(const Arguments& a) {
   if (a.words.size() > 1 && !ParseWord32(a.words[1], &value))
     return BadArgument("query status: VALUE takes a whole number from -2147483648 to 4294967295, not " +
                        a.words[1]);
-  return 0;
+  const bool extras = a.Has("--revision") || !Listed(a, "--word").empty() || !Listed(a, "--text").empty();
+  if (extras && a.words.size() < 2)
+    return BadArgument("query status: --revision, --word and --text go with a set (ID VALUE)");
+  uint64_t revision = 0;
+  if (a.Has("--revision") && (!ParseUnsigned(a.Flag("--revision", ""), 255, &revision) || revision == 0))
+    return BadArgument("query status: --revision takes a revision from 1 to 255, not " +
+                       a.Flag("--revision", ""));
+  return PutExtras(a, nullptr);
 }
 
 int QueryStatus(int handle, const std::string&, const Arguments& a) {
@@ -107,10 +167,14 @@ int QueryStatus(int handle, const std::string&, const Arguments& a) {
     PrintRecord(record, got);
     return 0;
   }
-  // The item's record as a get of revision 1 fills it, with the new value.
-  const int size = KELPDrvGetStatus(handle, static_cast<int>(item), record.data(), 1);
+  // The item's record as a get of the revision fills it (nothing when the
+  // get refuses), with the new value and the extra words and texts.
+  uint64_t revision = 1;
+  if (a.Has("--revision")) ParseUnsigned(a.Flag("--revision", ""), 255, &revision);
+  const int size =
+      KELPDrvGetStatus(handle, static_cast<int>(item), record.data(), static_cast<int>(revision));
   if (size < 0) std::fill(record.begin(), record.end(), 0);
-  record[0] = 1;
+  record[0] = static_cast<BYTE>(revision);
   record[1] = record[2] = record[3] = 0;
   if (ValueAtEight(item)) {
     record[8] = static_cast<BYTE>(value);
@@ -118,6 +182,7 @@ int QueryStatus(int handle, const std::string&, const Arguments& a) {
   } else {
     for (int i = 0; i < 4; ++i) record[4 + i] = static_cast<BYTE>(value >> (8 * i));
   }
+  PutExtras(a, &record);
   BYTE changed[64] = {};
   const LONG result =
       QrySetStatusSized(handle, item, record.data(), static_cast<DWORD>(record.size()), changed, 1);

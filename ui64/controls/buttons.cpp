@@ -8,11 +8,11 @@
 #include "common/rules/rule_eval.h"
 #include "common/tables/dialog_aux_lists.h"
 #include "common/valuemap/item_values.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/control_window.h"
 #include "ui64/resources/ui_resources.h"
-#include "ui64/sheets/value_change.h"
 
 namespace {
 
@@ -22,12 +22,6 @@ constexpr WORD kNoCaption = 0xFFFF;
 void LoadString(DriverContext* ctx, WORD id, WCHAR* out, DWORD capacity) {
   out[0] = 0;
   if (id && id != kNoCaption) UiResLoadLibraryString(ctx, id, out, capacity, TRUE);
-}
-
-size_t Length(const WCHAR* s) {
-  size_t n = 0;
-  while (s[n]) ++n;
-  return n;
 }
 
 // The values of the node the rules allow, each given to `draw`.
@@ -40,11 +34,11 @@ void ForEachAllowedValue(DriverContext* ctx, const DialogItem* item, Fn draw) {
   }
 }
 
-void DrawTwoLine(DriverContext* ctx, const DialogItem* item, const WORD* list, const DRAWITEMSTRUCT* d,
-                 bool pressed, bool focused) {
+void DrawTwoLine(DriverContext* ctx, DialogItem* item, const WORD* list, const DRAWITEMSTRUCT* d,
+                 bool pressed) {
   HDC dc = d->hDC;
   const RECT& r = d->rcItem;
-  CtlDrawFace(dc, r, pressed, focused);
+  DlgDrawButtonFace(ctx, nullptr, item, nullptr, dc, r, kFaceBevels, pressed, FALSE);
   const LONG side = r.bottom - r.top;
   RECT text{r.left + side, r.top + 8, r.right - 8, r.bottom - 8};
   WCHAR first[kCaptionChars], second[kCaptionChars];
@@ -80,54 +74,24 @@ void DrawTwoLine(DriverContext* ctx, const DialogItem* item, const WORD* list, c
   ForEachAllowedValue(ctx, item, [&](WORD id) { CtlDrawPicture(ctx, dc, square, id, kCtlPictureCentred); });
 }
 
-void DrawCaptioned(DriverContext* ctx, const DialogItem* item, const DRAWITEMSTRUCT* d, bool pressed,
-                   bool focused) {
+void DrawCaptioned(DriverContext* ctx, DialogItem* item, const DRAWITEMSTRUCT* d, bool pressed) {
   HDC dc = d->hDC;
   const RECT& r = d->rcItem;
-  CtlDrawFace(dc, r, pressed, false);
-  const WORD captionId = CtlButtonCaption(item->controlId);
-  WCHAR caption[kCaptionChars] = {};
-  if (captionId == 0) {
-    caption[0] = L'.', caption[1] = L'.', caption[2] = L'.', caption[3] = 0;
-  } else {
-    LoadString(ctx, captionId, caption, kCaptionChars);
-  }
-  const int mode = SetBkMode(dc, TRANSPARENT);
-  const COLORREF oldColour =
-      SetTextColor(dc, GetSysColor((d->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-  SIZE extent{};
-  const bool arrow = Length(caption) == 1 && (caption[0] == L'<' || caption[0] == L'>');
-  if (arrow) {
-    // A black triangle pointing left or right.
-    const LONG cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2, h = (r.bottom - r.top) / 4;
-    for (LONG i = 0; i <= h; ++i) {
-      const LONG x = caption[0] == L'<' ? cx - h / 2 + i : cx + h / 2 - i;
-      CtlFillBar(dc, x, cy - (h - i), x + 1, cy + (h - i) + 1, RGB(0, 0, 0));
-    }
-    extent.cx = h;
-  } else if (caption[0]) {
-    GetTextExtentPoint32W(dc, caption, static_cast<int>(Length(caption)), &extent);
-    RECT t = r;
-    DrawTextW(dc, caption, -1, &t, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-  }
+  // The face with the caption the table gives the control.
+  const COLORREF oldColour = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  const LONG width = DlgDrawButtonFace(ctx, nullptr, item, d->hwndItem, dc, r, kFaceBevels, pressed, FALSE);
   SetTextColor(dc, oldColour);
-  SetBkMode(dc, mode);
   const LONG height = r.bottom - r.top;
   ForEachAllowedValue(ctx, item, [&](WORD id) {
     RECT p{};
-    if (!caption[0]) {
+    if (width == 0) {
       p = RECT{r.left, r.top + 2, r.right, r.bottom};
     } else {
-      const LONG captionLeft = (r.left + r.right - extent.cx) / 2;
+      const LONG captionLeft = (r.left + r.right - width) / 2;
       p = RECT{captionLeft - height, r.top + 2, captionLeft, r.bottom};
     }
     CtlDrawPicture(ctx, dc, p, id, kCtlPictureCentred);
   });
-  if (focused) {
-    RECT inner = r;
-    InflateRect(&inner, -3, -3);
-    DrawFocusRect(dc, &inner);
-  }
 }
 
 }  // namespace
@@ -167,9 +131,9 @@ int CtlCaptionButtonInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
 
 int CtlButtonCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM, LPARAM) {
   if (!item->node) return 1;
-  const WORD answer = DlgRunItemAlert(ctx, dialog, item->node);
+  const WORD answer = CtlRunItemAlert(ctx, dialog, item->node);
   if (answer == IDCANCEL || answer == IDNO || answer == IDABORT) return 1;
-  DlgRunItemAction(ctx, dialog, item->node, item->actionKind);
+  CtlRunItemAction(ctx, dialog, item->node, item->actionKind);
   return 1;
 }
 
@@ -191,15 +155,14 @@ int CtlButtonMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, U
       if (!(d->itemAction & (ODA_DRAWENTIRE | ODA_SELECT | ODA_FOCUS))) return 1;
       const bool pressed = (d->itemState & ODS_SELECTED) != 0;
       const bool focused = (d->itemState & ODS_FOCUS) != 0 || (d->itemAction & ODA_FOCUS) != 0;
-      if (const WORD* list = CtlAuxList(item, kAuxTwoLines)) {
-        DrawTwoLine(ctx, item, list, d, pressed, focused);
-        if (focused) {
-          RECT inner = d->rcItem;
-          InflateRect(&inner, -3, -3);
-          DrawFocusRect(d->hDC, &inner);
-        }
-      } else {
-        DrawCaptioned(ctx, item, d, pressed, focused);
+      if (const WORD* list = CtlAuxList(item, kAuxTwoLines))
+        DrawTwoLine(ctx, item, list, d, pressed);
+      else
+        DrawCaptioned(ctx, item, d, pressed);
+      if (focused) {
+        RECT inner = d->rcItem;
+        InflateRect(&inner, -3, -3);
+        DrawFocusRect(d->hDC, &inner);
       }
       return 1;
     }

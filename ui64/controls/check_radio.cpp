@@ -2,7 +2,7 @@
 
 #include "common/context/dialog_records.h"
 #include "common/valuemap/item_values.h"
-#include "ui64/sheets/value_change.h"
+#include "ui64/controls/control_joins.h"
 
 namespace {
 
@@ -28,13 +28,13 @@ int CtlCheckCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WP
   const UINT64 value = OptGetItemValue(ctx, item);
   const bool checked = Checked(dialog, item);
   if (checked == (value != 0)) return 0;
-  DlgSetValueAndRunRules(ctx, dialog, item, value ? 0 : 1);
+  CtlSetValueAndRunRules(ctx, dialog, item, value ? 0 : 1);
   return 1;
 }
 
 int CtlCheckActivate(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT, WPARAM, LPARAM) {
   if (!item->key) return 0;
-  DlgSetValueAndRunRules(ctx, dialog, item, OptGetItemValue(ctx, item) ? 0 : 1);
+  CtlSetValueAndRunRules(ctx, dialog, item, OptGetItemValue(ctx, item) ? 0 : 1);
   return 1;
 }
 
@@ -48,12 +48,12 @@ int CtlRadioCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WP
   if (!item->key) return 0;
   const bool mine = OptGetItemValue(ctx, item) == item->controlId;
   if (Checked(dialog, item) == mine) return 0;
-  DlgSetValueAndRunRules(ctx, dialog, item, item->controlId);
+  CtlSetValueAndRunRules(ctx, dialog, item, item->controlId);
   return 1;
 }
 
 int CtlRadioActivate(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT, WPARAM, LPARAM) {
   if (!item->key) return 0;
-  DlgSetValueAndRunRules(ctx, dialog, item, item->controlId);
+  CtlSetValueAndRunRules(ctx, dialog, item, item->controlId);
   return 1;
 }

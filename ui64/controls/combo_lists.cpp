@@ -9,20 +9,14 @@
 #include "common/tables/dialog_aux_lists.h"
 #include "common/tables/option_key.h"
 #include "common/valuemap/item_values.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/resources/ui_resources.h"
-#include "ui64/sheets/page_help.h"
-#include "ui64/sheets/value_change.h"
 
 namespace {
 
-constexpr DWORD kEventComboChanged = 67;  // {item}
 constexpr DWORD kTextChars = 1025;
-
-struct ComboChangedEvent {
-  DialogItem* item;
-};
 
 // The messages of a combo box and of a list box.
 struct Box {
@@ -161,7 +155,7 @@ int CtlComboDrawItem(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, U
   RECT combo{};
   if (selected && !CtlIsGreyed(item) && static_cast<int>(d->itemID) >= 0 && dialog && dialog->window &&
       SendMessageW(d->hwndItem, CB_GETDROPPEDSTATE, 0, 0) && GetWindowRect(d->hwndItem, &combo))
-    InfoTipShow(ctx, item, dialog->window, combo.right, combo.bottom + r.top, static_cast<int>(d->itemID));
+    CtlShowInfoTip(ctx, item, dialog->window, combo.right, combo.bottom + r.top, static_cast<int>(d->itemID));
   WCHAR* text = ctx->work->scratch;
   text[0] = 0;
   if (static_cast<int>(d->itemID) >= 0) {
@@ -239,12 +233,12 @@ int CtlComboCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WP
       const auto value = static_cast<DWORD>(SendMessageW(window, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
       if (RefuseLocked(ctx, dialog, item, kCombo, value, old)) return 1;
       if (value == old) {
-        DlgOnValueChange(ctx, dialog, item, value, FALSE);
+        CtlValueChanged(ctx, dialog, item, value, FALSE);
       } else {
-        DlgSetValueAndRunRules(ctx, dialog, item, value);
+        CtlSetValueAndRunRules(ctx, dialog, item, value);
         if (ComparableValue(ctx, item, true) != old) {
-          ComboChangedEvent e{item};
-          CtxSendEvent(ctx, kEventComboChanged, &e);
+          UcfItemEvent e{item};
+          CtxSendEvent<kEventListValueDiffers>(ctx, &e);
         }
       }
       return 1;
@@ -282,6 +276,6 @@ int CtlListCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPA
   const auto value = static_cast<DWORD>(SendMessageW(window, LB_GETITEMDATA, static_cast<WPARAM>(at), 0));
   const DWORD old = ComparableValue(ctx, item, false);
   if (value == old) return 0;
-  if (!RefuseLocked(ctx, dialog, item, kList, value, old)) DlgSetValueAndRunRules(ctx, dialog, item, value);
+  if (!RefuseLocked(ctx, dialog, item, kList, value, old)) CtlSetValueAndRunRules(ctx, dialog, item, value);
   return 1;
 }

@@ -6,28 +6,29 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "ui64/resources/paint_dc.h"
 
 struct DriverContext;
+struct DialogDesc;
 struct DialogItem;
 
-// The paint DC slot: while it holds a DC (a WM_PAINT's, or a caller's that
-// a picture is painted into) the painters draw into it instead of fetching
-// the control's own DC. One slot per thread: a sheet runs on one thread.
-HDC CtlPaintDc();
-void CtlSetPaintDc(HDC dc);
+// The DC a painter draws into is the paint DC slot's, else the window's own
+// (DlgGetPaintDC, DlgReleasePaintDC).
 
-// The DC a control is painted with: the slot's, else the control's own
-// client DC (released by CtlEndDraw).
-struct CtlDrawTarget {
-  HWND window;
-  HDC dc;
-  bool own;
-};
-CtlDrawTarget CtlBeginDraw(HWND window);
-void CtlEndDraw(const CtlDrawTarget& target);
-
-// A button face: raised or pressed, with a focus frame inside when asked.
-void CtlDrawFace(HDC dc, const RECT& r, bool pressed, bool focus);
+// A button face (the one painter of every face the kinds draw): filled with
+// the face colour; style 2 raised or pressed bevels, style 4 the picture
+// halves (bits 4-5 the left one's, 6-7 the right one's); with a caption
+// window, the caption the work area holds for the item's control centred on
+// it in the window's font ("..." for a control without one, none for 0xFFFF,
+// a triangle for "<" and ">", embossed while the window is disabled); a
+// focus frame inside when focused. Answers the caption's width.
+int DlgDrawButtonFace(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HWND caption, HDC dc,
+                      RECT rect, UINT style, BOOL pressed, BOOL focused);
+inline constexpr UINT kFaceBevels = 2;
+// A rectangle filled and framed in one colour.
+void DlgFillColourRect(HDC dc, const RECT* rect, COLORREF colour);
+// The text's extent; without a text the average character width and height.
+void DlgTextExtent(HDC dc, const WCHAR* text, SIZE* size);
 // A filled bar (the signs of the sliders' buttons, separator lines).
 void CtlFillBar(HDC dc, int left, int top, int right, int bottom, COLORREF colour);
 

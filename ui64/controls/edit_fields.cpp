@@ -1,7 +1,7 @@
 #include "ui64/controls/edit_fields.h"
 
-#include <climits>
 #include <cwchar>
+#include <limits>
 
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
@@ -12,9 +12,9 @@
 #include "common/valuemap/display_text.h"
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/user_units.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/resources/ui_resources.h"
-#include "ui64/sheets/value_change.h"
 
 namespace {
 
@@ -141,24 +141,33 @@ void FormatValue(DriverContext* ctx, const DialogItem* item, LONG value, LONG di
   FormatShown(ctx, shown, divisor, range, hasRange, text, capacity);
 }
 
-// An event whose block (the item and a 64-bit value) the modules answer:
-// the answer (0: none), in the display unit for the shown and compared value.
-LONG AskModules(DriverContext* ctx, DWORD event, DialogItem* item) {
+// The value the modules answer for the shown (38) or compared (40) value of a
+// field, in the display unit (0: none).
+template <CtxEvent E>
+LONG AskModules(DriverContext* ctx, DialogItem* item) {
   UcfItemValueEvent e{item, 0};
-  CtxSendEvent(ctx, event, &e);
-  return e.value < LONG_MIN || e.value > LONG_MAX ? 0 : static_cast<LONG>(e.value);
+  CtxSendEvent<E>(ctx, &e);
+  return e.value < std::numeric_limits<LONG>::min() || e.value > std::numeric_limits<LONG>::max()
+             ? 0
+             : static_cast<LONG>(e.value);
+}
+// Whether a module has the field compared at two decimals in inch display.
+bool ComparesTwoDecimals(DriverContext* ctx, DialogItem* item) {
+  UcfItemAnswerEvent e{item, 0};
+  CtxSendEvent<kEventEditTwoDecimals>(ctx, &e);
+  return e.answer != 0;
 }
 // The value typed into a field, in the display unit for lengths (the modules
 // keep exact display values from it).
 void TellTyped(DriverContext* ctx, DialogItem* item, LONG shown) {
   UcfItemValueEvent e{item, shown};
-  CtxSendEvent(ctx, kEventNumberTyped, &e);
+  CtxSendEvent<kEventEditTypedValue>(ctx, &e);
 }
 // The value stored at focus loss, in the option's own unit (1/1200 inch for
 // lengths).
 void TellLeft(DriverContext* ctx, DialogItem* item, LONG value) {
   UcfItemDeviceEvent e{item, value};
-  CtxSendEvent(ctx, kEventNumberLeft, &e);
+  CtxSendEvent<kEventEditStoreDevice>(ctx, &e);
 }
 
 }  // namespace
@@ -291,15 +300,14 @@ void CtlNumEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item)
   bool empty = text[0] == 0;
   if (InDisplayUnit(item) && KeyJustChanged(OptFindKey(ctx, opt::kdmDspUnit))) empty = true;
   const LONG parsed = ParseField(ctx, item, text, divisor);
-  const LONG answer = AskModules(ctx, kEventNumberShown, item);
+  const LONG answer = AskModules<kEventEditShowValue>(ctx, item);
   LONG current;
   if (answer != 0)
     current = InDisplayUnit(item) ? static_cast<LONG>(OptSetInUserUnit(ctx, 0, answer)) : answer;
   else
     current = static_cast<LONG>(OptGetItemValue(ctx, item));
   bool matches = parsed == current;
-  if (!matches && InDisplayUnit(item) && !OptIsMetricUnit(ctx) &&
-      AskModules(ctx, kEventNumberInchShown, item))
+  if (!matches && InDisplayUnit(item) && !OptIsMetricUnit(ctx) && ComparesTwoDecimals(ctx, item))
     matches = CtlParseNumber(ctx, text, 100) == static_cast<LONG>(OptGetInUserUnit(ctx, 0, current));
   const bool focused = GetFocus() == field;
   if ((!empty || focused) && (!KeyJustChanged(item->key) || focused) && matches) return;
@@ -393,7 +401,7 @@ int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
   } else {
     parsed = ParseField(ctx, item, text, divisor);
   }
-  const LONG answer = AskModules(ctx, kEventNumberCompare, item);
+  const LONG answer = AskModules<kEventEditCompareValue>(ctx, item);
   const bool answered = answer != 0;
   const LONG compare =
       answered ? (InDisplayUnit(item) ? static_cast<LONG>(OptSetInUserUnit(ctx, 0, answer)) : answer)
@@ -402,7 +410,7 @@ int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
     if (answered) TellLeft(ctx, item, parsed);
     OptSetItemValue(ctx, item, static_cast<UINT64>(static_cast<DWORD>(parsed)));
   }
-  DlgOnValueChange(ctx, dialog, item, 0, FALSE);
+  CtlValueChanged(ctx, dialog, item, 0, FALSE);
   const bool customSize = dialog && (dialog->id == kCustomSizeDialog || dialog->id == kCustomSizeInputDialog);
   if (customSize && InDisplayUnit(item) && hasRange) {
     LONG least = 0, greatest = 0;

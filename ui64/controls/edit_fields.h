@@ -32,19 +32,3 @@ int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
 // further decimals are ignored; missing ones count as 0. A text without
 // digits, or a number beyond 32 bits, gives 0.
 LONG CtlParseNumber(DriverContext* ctx, const WCHAR* text, LONG divisor);
-
-// The block of the events the sliders and arrow steps send the feature
-// modules: the item and a value (an answer the modules fill, or the value at
-// hand). The numeric fields send the modules' own blocks (an item and a
-// 64-bit display value for 38-40, a 1/1200-inch value for 41).
-struct CtlItemValueEvent {
-  DialogItem* item;
-  LONG value;
-};
-inline constexpr DWORD kEventNumberShown = 38;      // answer: the value to show (display unit)
-inline constexpr DWORD kEventNumberTyped = 39;      // the value typed (display unit for lengths)
-inline constexpr DWORD kEventNumberCompare = 40;    // answer: the value to compare with
-inline constexpr DWORD kEventNumberLeft = 41;       // the value stored at focus loss
-inline constexpr DWORD kEventSpinStepped = 43;      // the spin's position (display unit)
-inline constexpr DWORD kEventSpinRange = 46;        // CtlSpinRangeEvent
-inline constexpr DWORD kEventNumberInchShown = 51;  // answer: non-zero to compare in 0.01 inch

@@ -15,12 +15,11 @@
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/controls/combo_lists.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/static_pictures.h"
 #include "ui64/resources/ui_resources.h"
-#include "ui64/sheets/page_refresh.h"
-#include "ui64/sheets/value_change.h"
 
 namespace {
 
@@ -114,7 +113,7 @@ int CtlPresetListCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
   CtxSnapshotPush(ctx);
   ListLoadPresetSlot(ctx, slot);
   OptSetItemValue(ctx, item, static_cast<UINT64>(choice));
-  if (DlgOnValueChange(ctx, dialog, item, 0, FALSE) == 1) {
+  if (CtlValueChanged(ctx, dialog, item, 0, FALSE) == 1) {
     // Refused: the settings as they were, a beep, and the list's first preset.
     CtxSnapshotPop(ctx, TRUE);
     MessageBeep(0xFFFFFFFF);
@@ -124,12 +123,12 @@ int CtlPresetListCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
       OptSetItemValue(ctx, item, static_cast<UINT64>(first));
     }
     if (OptGetRaw(ctx, opt::kdmHiddenFunc13) || OptGetRaw(ctx, opt::kdmHiddenFunc14))
-      DlgRunItemAction(ctx, dialog, item->node, item->actionKind);
+      CtlRunItemAction(ctx, dialog, item->node, item->actionKind);
     SelectChoice(list, static_cast<LRESULT>(OptGetItemValue(ctx, item)));
   } else {
     CtxSnapshotPop(ctx, FALSE);
   }
-  PageRefresh(ctx, dialog, TRUE);
+  CtlRefreshPage(ctx, dialog, TRUE);
   return 1;
 }
 
@@ -156,6 +155,8 @@ int CtlPresetListMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
     OptSetRaw(ctx, opt::kdmOutputTrayID, tray);
     OptSetRaw(ctx, opt::dmColor, colour);
   }
+  // The picture shows the preset as the rules bring it into line.
+  CtlRunItemAction(ctx, dialog, item->node, item->actionKind);
   if (d->itemData != 0) {
     HDC dc = d->hDC;
     const bool greyed = CtlIsGreyed(item);

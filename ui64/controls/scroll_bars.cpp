@@ -3,14 +3,17 @@
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/lookup/picture_parts.h"
 #include "common/tables/dialog_aux_lists.h"
 #include "common/valuemap/item_values.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/edit_fields.h"
+#include "ui64/resources/paint_dc.h"
+#include "ui64/resources/pictures.h"
+#include "ui64/resources/preview.h"
 #include "ui64/resources/ui_resources.h"
-#include "ui64/sheets/page_refresh.h"
-#include "ui64/sheets/value_change.h"
 
 namespace {
 
@@ -56,9 +59,9 @@ void DrawSign(HDC dc, const RECT& face, bool plus, COLORREF colour, int leftInse
 }  // namespace
 
 bool CtlSliderReversed(DriverContext* ctx, DialogItem* item) {
-  CtlItemValueEvent e{item, 0};
-  CtxSendEvent(ctx, kEventSliderReversed, &e);
-  return e.value != 0;
+  UcfItemAnswerEvent e{item, 0};
+  CtxSendEvent<kEventScrollReversed>(ctx, &e);
+  return e.answer != 0;
 }
 
 int CtlArrowWidth() { return GetSystemMetrics(SM_CXHSCROLL); }
@@ -150,8 +153,8 @@ int CtlScrollBarMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
   position = Clamp(position, r.low, r.high);
   LONG value = position;
   if (item->kind == kKindSlider && CtlSliderReversed(ctx, item)) value = r.high - position;
-  DlgSetValueAndRunRules(ctx, dialog, item, static_cast<UINT64>(static_cast<DWORD>(value)));
-  PageRefresh(ctx, dialog, FALSE);
+  CtlSetValueAndRunRules(ctx, dialog, item, static_cast<UINT64>(static_cast<DWORD>(value)));
+  CtlRefreshPage(ctx, dialog, FALSE);
   return 1;
 }
 
@@ -169,9 +172,8 @@ void CtlPaintSlider(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, bo
   const LONG span = r.high - r.low;
   if (span <= 0) return;
   LONG position = Clamp(static_cast<LONG>(SendMessageW(bar, SBM_GETPOS, 0, 0)), r.low, r.high) - r.low;
-  CtlDrawTarget t = CtlBeginDraw(bar);
-  if (!t.dc) return;
-  HDC dc = t.dc;
+  const HDC dc = DlgGetPaintDC(ctx, bar);
+  if (!dc) return;
   RECT client{};
   GetClientRect(bar, &client);
   const LONG arrow = CtlArrowWidth();
@@ -179,28 +181,35 @@ void CtlPaintSlider(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, bo
   const LONG trackLength = trackEnd - trackStart;
   RECT track{trackStart, client.top, trackEnd, client.bottom};
   FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
+  // The track picture at its own size from the track's start, as the base
+  // of a composition (tinted by the preview's colour adjustment); a palette
+  // display keeps the plain track.
   const AuxSliderSteps* steps = StepsOf(item);
-  if (steps && steps->trackPicture) {
+  if (steps && steps->trackPicture && !UiResIsPaletteDisplay()) {
     SIZE size{};
     if (CtlPictureSize(ctx, steps->trackPicture, &size)) {
       RECT picture{trackStart, client.top, trackStart + size.cx, client.top + size.cy};
-      CtlDrawPicture(ctx, dc, picture, steps->trackPicture, 0);
+      const HDC slot = DlgSetPaintDC(dc);
+      UiResBeginPreview(ctx);
+      UiResDrawPreview(ctx, dialog, item, nullptr, &picture, steps->trackPicture, kPictureBase);
+      UiResEndPreview(ctx, nullptr, &picture);
+      DlgSetPaintDC(slot);
     }
   }
   const COLORREF ink = GetSysColor(CtlIsGreyed(item) ? COLOR_GRAYTEXT : COLOR_MENUTEXT);
   RECT left{client.left, client.top, trackStart, client.bottom};
-  CtlDrawFace(dc, left, false, false);
+  DlgDrawButtonFace(ctx, dialog, item, nullptr, dc, left, kFaceBevels, FALSE, FALSE);
   DrawSign(dc, left, reversed, ink, 3, 4);
   RECT right{trackEnd, client.top, client.right, client.bottom};
-  CtlDrawFace(dc, right, false, false);
+  DlgDrawButtonFace(ctx, dialog, item, nullptr, dc, right, kFaceBevels, FALSE, FALSE);
   DrawSign(dc, right, !reversed, ink, 3, 4);
   const LONG room = trackLength - arrow;
   const LONG thumbLeft =
       trackStart + (room > 0 ? static_cast<LONG>(static_cast<LONGLONG>(room) * position / span) : 0);
   RECT thumb{thumbLeft, client.top, thumbLeft + arrow, client.bottom};
   const bool focused = GetFocus() == bar;
-  CtlDrawFace(dc, thumb, focused, focused);
-  CtlEndDraw(t);
+  DlgDrawButtonFace(ctx, dialog, item, nullptr, dc, thumb, kFaceBevels, focused, focused);
+  DlgReleasePaintDC(ctx, bar, dc);
 }
 
 bool CtlSliderPressBlocked(DriverContext* ctx, HWND slider, DialogItem* item, int x) {
@@ -232,7 +241,7 @@ HWND CtlShowPressedSign(DriverContext* ctx, HWND slider, DialogItem* item, int x
   ShowWindow(popup, SW_SHOWNOACTIVATE);
   if (HDC dc = GetDC(popup)) {
     RECT face{0, 0, arrow, client.bottom - client.top};
-    CtlDrawFace(dc, face, true, true);
+    DlgDrawButtonFace(ctx, nullptr, item, nullptr, dc, face, kFaceBevels, TRUE, TRUE);
     const bool plus = onLeft ? reversed : !reversed;
     DrawSign(dc, face, plus, RGB(0, 0, 0), 4, 4);
     ReleaseDC(popup, dc);

@@ -11,8 +11,6 @@ struct DriverContext;
 struct DialogDesc;
 struct DialogItem;
 
-inline constexpr DWORD kEventSliderReversed = 58;  // CtlItemValueEvent: answer non-zero = reversed
-
 int CtlScrollBarInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 void CtlScrollBarRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 void CtlSliderRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);

@@ -1,5 +1,8 @@
 #include "ui64/controls/spin_controls.h"
 
+#include <limits>
+#include <utility>
+
 #include "common/context/dialog_lookups.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
@@ -33,6 +36,24 @@ void RangeOf(DriverContext* ctx, DialogItem* item, LONG* minimum, LONG* maximum)
   }
 }
 
+LONG ToLong(INT64 v) {
+  constexpr INT64 kLeast = std::numeric_limits<LONG>::min(), kGreatest = std::numeric_limits<LONG>::max();
+  return static_cast<LONG>(v < kLeast ? kLeast : v > kGreatest ? kGreatest : v);
+}
+
+// The range a module answers, in the option's unit, as the spin counts it.
+void AnsweredRange(DriverContext* ctx, DialogItem* item, const UcfItemRangeEvent& e, LONG* minimum,
+                   LONG* maximum) {
+  LONG range[2] = {ToLong(e.least), ToLong(e.greatest)};
+  if (range[0] > range[1]) std::swap(range[0], range[1]);
+  if (InDisplayUnit(item)) {
+    VmapGetItemLimitsFrom(ctx, range, 0, 0, minimum, maximum);
+  } else {
+    *minimum = range[0];
+    *maximum = range[1];
+  }
+}
+
 }  // namespace
 
 int CtlSpinInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
@@ -40,9 +61,9 @@ int CtlSpinInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   if (!spin) return 0;
   LONG minimum = 0, maximum = 0;
   RangeOf(ctx, item, &minimum, &maximum);
-  CtlSpinRangeEvent e{item, 0, 0, 0};
-  CtxSendEvent(ctx, kEventSpinRange, &e);
-  if (e.set == 1) minimum = e.minimum, maximum = e.maximum;
+  UcfItemRangeEvent e{item, 0, 0, 0};
+  CtxSendEvent<kEventItemRange>(ctx, &e);
+  if (e.answered == 1) AnsweredRange(ctx, item, e, &minimum, &maximum);
   SendMessageW(spin, SBM_SETRANGE, static_cast<WPARAM>(minimum), maximum);
   CtlRefresh(ctx, dialog, item);
   return 0;
@@ -97,8 +118,8 @@ int CtlSpinMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UIN
   if (position > high) position = high;
   LONG value = position;
   if (InDisplayUnit(item)) {
-    CtlItemValueEvent e{item, position};
-    CtxSendEvent(ctx, kEventSpinStepped, &e);
+    UcfItemValueEvent e{item, position};
+    CtxSendEvent<kEventScrollValue>(ctx, &e);
     value = static_cast<LONG>(OptSetInUserUnit(ctx, 0, position));
   }
   OptSetItemValue(ctx, item, static_cast<UINT64>(static_cast<DWORD>(value)));

@@ -2,7 +2,9 @@
 // field) bound to the field's option: the range comes from the option node
 // the binding gave them (the linked field's), the position shows the value,
 // and a step stores the new value at once (no rules run) and repaints the
-// field. Items with flag 0x80000000 step in the display unit.
+// field. Items with flag 0x80000000 step in the display unit. A feature
+// module may give the range (event 46, in the option's own unit; a spin in
+// the display unit takes it converted).
 //
 // Scroll bars, sliders and trackbars (kinds 82, 84, 85) come with the rest of
 // the control kinds.
@@ -13,14 +15,6 @@
 struct DriverContext;
 struct DialogDesc;
 struct DialogItem;
-
-// The block of the range event: a module may set the range (flag 1).
-struct CtlSpinRangeEvent {
-  DialogItem* item;
-  LONG maximum;
-  LONG minimum;
-  LONG set;
-};
 
 int CtlSpinInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 void CtlSpinRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);

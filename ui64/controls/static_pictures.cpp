@@ -173,9 +173,9 @@ void CtlIconRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
     HICON icon = library ? static_cast<HICON>(LoadImageW(library, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, 0))
                          : nullptr;
     if (icon) {
-      CtlDrawTarget t = CtlBeginDraw(window);
-      if (t.dc) DrawIconEx(t.dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
-      CtlEndDraw(t);
+      const HDC dc = DlgGetPaintDC(ctx, window);
+      if (dc) DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+      DlgReleasePaintDC(ctx, window, dc);
       DestroyIcon(icon);
     }
     if (IsPickOne(item)) break;
@@ -249,8 +249,8 @@ void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, H
     for (int i = 0; i < 6; ++i) *values[i] = static_cast<LONG>(OptGetRaw(ctx, words[3 + i])) + 50;
     flags = kPictureBase;
   }
-  const HDC saved = CtlPaintDc();
-  if (dc) CtlSetPaintDc(dc);
+  const HDC saved = DlgPaintDCSlot();
+  if (dc) DlgSetPaintDC(dc);
   // The composition's background: white for the page overviews, else the
   // dialog's face.
   const bool white = CtlAuxList(item, kAuxOverview) != nullptr;
@@ -264,12 +264,14 @@ void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, H
   bool filled = false;  // the background behind values drawn without a composition
   auto drawValue = [&](WORD id) {
     UcfPictureLevelEvent level{item, id, 0xFFFF};
-    CtxSendEvent(ctx, kEventPicturePartLevel, &level);
+    CtxSendEvent<kEventPicturePartLevel>(ctx, &level);
     if (level.level != 0xFFFF) {
+      // The module's level tints this picture alone, drawn over the others.
       ColourAdjust one = kColourNeutral;
       one.lightness = level.level + 50;
       UiResSetPreviewAdjust(one);
       flags = kPictureBase;
+      UiResSetPreviewAlternate();
     }
     if (!UiResDrawPreview(ctx, dialog, item, rect ? nullptr : window, rect, id, flags)) {
       // A value without a picture shows as its name.
@@ -277,18 +279,21 @@ void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, H
       if (HDC back = UiResPreviewBuffer(&size)) {
         CtlDrawValue(ctx, back, RECT{0, 0, size.cx, size.cy}, id, greyed);
       } else {
-        CtlDrawTarget t = CtlBeginDraw(window);
-        if (t.dc && !filled) FillRect(t.dc, &area, GetSysColorBrush(white ? COLOR_WINDOW : COLOR_BTNFACE));
+        const HDC target = DlgGetPaintDC(ctx, window);
+        if (target && !filled)
+          FillRect(target, &area, GetSysColorBrush(white ? COLOR_WINDOW : COLOR_BTNFACE));
         filled = true;
-        if (t.dc) CtlDrawValue(ctx, t.dc, area, id, greyed);
-        CtlEndDraw(t);
+        if (target) CtlDrawValue(ctx, target, area, id, greyed);
+        DlgReleasePaintDC(ctx, window, target);
       }
     }
     const int list = CtlOverlayList(id);
     if (list && !overlaid) {
       overlaid = true;
-      CtlPreviewEvent e{item, list == 1 ? 50 : 68, list == 1 ? 69 : 50, dc, origin, 0};
-      CtxSendEvent(ctx, kEventPreviewDrawn, &e);
+      const PicturePart* part = TblFindPicturePart(id);
+      const auto index = static_cast<LONG>(part ? part - TblGetPictureTable() : 0);
+      UcfPreviewEvent e{item, list == 1 ? 50 : 68, list == 1 ? 69 : 50, dc, origin, index};
+      CtxSendEvent<kEventPreviewDrawn>(ctx, &e);
     }
   };
   if (first) {
@@ -308,16 +313,72 @@ void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, H
     // A module's own overlay goes into the composition.
     SIZE size{};
     HDC back = UiResPreviewBuffer(&size);
-    const HDC before = CtlPaintDc();
-    if (back) CtlSetPaintDc(back);
-    CtlPictureOverlayEvent e{item, origin, 0};
-    CtxSendEvent(ctx, kEventPictureOverlay, &e);
-    CtlSetPaintDc(before);
+    const HDC before = DlgPaintDCSlot();
+    if (back) DlgSetPaintDC(back);
+    UcfPictureOverlayEvent e{item, origin, 0};
+    CtxSendEvent<kEventPictureOverlay>(ctx, &e);
+    DlgSetPaintDC(before);
   }
   UiResEndPreview(ctx, rect ? nullptr : window, rect);
   UiResSetPreviewAdjust(kColourNeutral);
   UiResSetPreviewBackground(GetSysColor(COLOR_BTNFACE));
-  CtlSetPaintDc(saved);
+  DlgSetPaintDC(saved);
+}
+
+namespace {
+
+// Where the picture table puts a row's picture on an area of `area` size:
+// the row's anchor moved by its placement flags, then the picture's
+// nominal size around it.
+RECT PlacedArea(const PicturePart& row, SIZE area) {
+  LONG x = row.x, y = row.y;
+  if (row.flags & kPictureRightX) x += area.cx - row.width;
+  if (row.flags & kPictureCentreX) x += area.cx / 2 - row.width / 2;
+  if (row.flags & kPictureCentreY) y += area.cy / 2 - row.height / 2;
+  if (row.flags & kPictureBottomY) y += area.cy - row.height;
+  return RECT{x, y, x + row.width, y + row.height};
+}
+
+}  // namespace
+
+int CtlPictureAreaAt(DriverContext* ctx, const DialogItem* item, POINT at, SIZE client, bool* hasAreas) {
+  if (hasAreas) *hasAreas = false;
+  if (!item || !item->node || client.cx <= 0 || client.cy <= 0) return 0;
+  const DescValueEntry* first = CtlFirstValueEntry(item->node);
+  // A base picture among the values fixes the pixels the areas are in; the
+  // control shows it stretched.
+  SIZE area = client;
+  POINT p = at;
+  for (const DescValueEntry* e = first; e; e = OptNextValueEntry(item->node, e)) {
+    const WORD id = OptGetEntryValueId(item->node, e, nullptr);
+    if (id == 0) break;
+    const PicturePart* row = TblFindPicturePart(id);
+    if (row && (row->flags & kPictureBase) && row->width > 0 && row->height > 0) {
+      area = SIZE{row->width, row->height};
+      p = POINT{static_cast<LONG>(static_cast<LONGLONG>(at.x) * area.cx / client.cx),
+                static_cast<LONG>(static_cast<LONGLONG>(at.y) * area.cy / client.cy)};
+      break;
+    }
+  }
+  const PicturePart* table = TblGetPictureTable();
+  int hit = 0;
+  for (const DescValueEntry* e = first; e; e = OptNextValueEntry(item->node, e)) {
+    const WORD id = OptGetEntryValueId(item->node, e, nullptr);
+    if (id == 0) break;
+    bool usable = true, asked = false;
+    for (int i = 0; table[i].pictureId != 0; ++i) {
+      if (table[i].pictureId != id || (table[i].flags & kPictureBase)) continue;
+      if (hasAreas) *hasAreas = true;
+      if (!asked) {
+        asked = true;
+        usable =
+            !RuleIsValueDisabled(item->node, id, ctx) && RuleGetValueDisplayState(item->node, id, ctx) == 0;
+      }
+      const RECT r = PlacedArea(table[i], area);
+      if (usable && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) hit = i;
+    }
+  }
+  return hit;
 }
 
 int CtlOverlayList(WORD pictureId) {
@@ -344,7 +405,7 @@ int CtlPaintTrayLabelEx(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
   if (msg != WM_PAINT || tray < 0 || tray > 31) return 0;
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(label, &ps);
-  if (CtlPaintDc()) dc = CtlPaintDc();
+  if (DlgPaintDCSlot()) dc = DlgPaintDCSlot();
   if (!dc) {
     EndPaint(label, &ps);
     return 1;

@@ -151,12 +151,13 @@ BOOL DriverDefault(LPWSTR name, DEVMODEW* out) {
   if (!remote && !p.Open(name, kFullAccess)) return FALSE;
 
   // A connection, or a printer installed already whose default device mode
-  // the spooler keeps: the defaults.
+  // the spooler keeps: the driver's defaults, with the machine's language and
+  // the locale's paper as the first install gave them.
   if (remote || (InstIsBatchInstallDone(p.h) && StoreHasPrinterDefaultDevmode(p.h))) {
     InstInProgressScope installing;
     InstallContext ctx(p.h, kDefaultFlags);
     if (!ctx.get()) return FALSE;
-    DmResetToDefaults(ctx.get());
+    DmResetToDriverDefaults(ctx.get());
     if (out) std::memcpy(out, ctx.get()->settings, dm::kDevmodeSize);
     return TRUE;
   }

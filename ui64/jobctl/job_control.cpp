@@ -239,7 +239,7 @@ DWORD JobCtlWriteItem(DriverContext* ctx, DWORD item, DWORD mode) {
   } else if (item == kJobItemDriverVersion) {
     OptGetString(ctx, OptFindKey(ctx, opt::wdmDriverVersion), text, kWriteOnlyChars);
     CtxDriverVersionText record{text, kWriteOnlyChars};
-    CtxSendEvent(ctx, kEventDriverVersionText, &record);
+    CtxSendEvent<kEventDriverVersionText>(ctx, &record);
     text[kWriteOnlyChars - 1] = 0;
   } else if (item == kJobItemTelLine) {
     WriteDecimal(static_cast<DWORD>(OptLoadRaw(ctx, key)), text, chars);

@@ -12,18 +12,22 @@
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/context/work_area.h"
+#include "common/description/desc_lookups.h"
 #include "common/modules/chapter_list.h"
 #include "common/modules/chapter_module.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/control_state.h"
+#include "common/rules/rule_eval.h"
 #include "common/tables/capability_set.h"
 #include "common/tables/option_ids.h"
 #include "common/valuemap/option_choices.h"
+#include "ui64/controls/combo_lists.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/modules/chapter_private.h"
 #include "ui64/modules/module_dialogs.h"
 #include "ui64/modules/ui_module_handlers.h"
+#include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/page_refresh.h"
 #include "ui64/sheets/tray_labels.h"
 
@@ -193,7 +197,7 @@ void ClearAll(DriverContext* ctx, void* privateBlock) {
 
 void FillList(DriverContext* ctx, DialogItem* item) {
   if (!item->window) return;
-  CtxSendEvent(ctx, kEventSettingsLoaded, nullptr);
+  CtxSendEvent<kEventSettingsLoaded>(ctx);
   SendMessageW(item->window, LB_RESETCONTENT, 0, 0);
   const LONG max = static_cast<LONG>(OptGetRaw(ctx, opt::wdmChapterMax));
   for (LONG i = 0; i < max && i < 1000; ++i)
@@ -287,6 +291,102 @@ int CoverTrayLabel(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWO
   return 0;
 }
 
+// ---- the tray combos of the cover and chapter dialogs
+
+// A tray combo whose entry of the device's default tray carries a mark: the
+// option holding that tray, the device-query function bit that says the
+// device reported it, and the mark's string.
+struct MarkedCombo {
+  WORD control;
+  WORD defaultTray;
+  BYTE functionBit;
+  WORD mark;
+};
+constexpr MarkedCombo kMarkedCombos[] = {
+    {2440, opt::kdmCoverDefTray, 0x01, 916},         // cover
+    {2752, opt::kdmCoverDefTray, 0x01, 916},         // back cover
+    {2443, opt::kdmMPDefTray, 0x02, 911},            // inserted sheet
+    {2846, opt::kdmReverseCoverDefTray, 0x40, 919},  // reverse cover
+};
+constexpr WORD kCoverDialogs[] = {1030, 1031, 1043, 4014};
+constexpr WORD kChapterTrayCombo = 2771;    // KPD_IDC_CHAPTER_CHOICE_TRAY
+constexpr BYTE kChapterFunctionBit = 0x04;  // 0x08, 0x10 for separator trays 2, 3
+constexpr WORD kChapterMark = 912;          // 913, 914 for separator trays 2, 3
+constexpr DWORD kTraySlots = 32;
+constexpr DWORD kEntryChars = 1025;
+
+bool IsCoverDialog(WORD id) {
+  return std::find(std::begin(kCoverDialogs), std::end(kCoverDialogs), id) != std::end(kCoverDialogs);
+}
+
+const MarkedCombo* MarkedComboOf(WORD control) {
+  for (const MarkedCombo& c : kMarkedCombos)
+    if (c.control == control) return &c;
+  return nullptr;
+}
+
+BYTE FunctionBits(DriverContext* ctx) { return static_cast<BYTE>(OptGetRaw(ctx, opt::kdmBidiFunc) & 0xFF); }
+
+// The mark of a cover combo's entry: the device reported a default tray for
+// the combo and it is this entry's tray.
+WORD CoverMark(DriverContext* ctx, const MarkedCombo& combo, DWORD stored) {
+  if (!(FunctionBits(ctx) & combo.functionBit)) return 0;
+  const auto tray = static_cast<SHORT>(OptGetRaw(ctx, combo.defaultTray));
+  return tray == static_cast<SHORT>(stored) ? combo.mark : 0;
+}
+
+// The mark of a chapter-tray entry: separator tray 1, 2 or 3 (the first
+// that fits) when the tray is that separator's default tray the device
+// reported (while the model takes that many separator trays), or the device
+// counts the tray among that separator's trays.
+WORD ChapterMark(DriverContext* ctx, WORD valueId, DWORD stored) {
+  const auto trayMax = static_cast<LONG>(OptGetRaw(ctx, opt::wdmChapterTrayMax));
+  const UcfTrayRow* row = UcfTrayRowOfValue(valueId);
+  const DWORD slot = row->valueId ? row->slot : kTraySlots;
+  const BYTE bits = FunctionBits(ctx);
+  for (int k = 0; k < 3; ++k) {
+    const auto tray = static_cast<SHORT>(OptGetRaw(ctx, static_cast<WORD>(opt::kdmChapterDefTray1 + k)));
+    const bool isDefault =
+        trayMax > k && (bits & (kChapterFunctionBit << k)) && tray == static_cast<SHORT>(stored);
+    const auto separators =
+        static_cast<DWORD>(OptGetRaw(ctx, static_cast<WORD>(opt::kdmTrayChapterSep1 + k)));
+    const bool isSeparator = slot < kTraySlots && ((separators >> slot) & 1) != 0;
+    if (isDefault || isSeparator) return static_cast<WORD>(kChapterMark + k);
+  }
+  return 0;
+}
+
+// WM_INITDIALOG of a marked tray combo: the option's values the rules allow,
+// each named by its value id and, for the device's default tray, followed by
+// three blanks and the mark; then the entry of the value in force selected.
+// 0 when the combo is left to its control kind (no window, key or node).
+int FillTrayCombo(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, const MarkedCombo* combo) {
+  HWND window = CtlWindowOf(dialog, item);
+  if (!window || !item->key || !item->node) return 0;
+  SendMessageW(window, CB_RESETCONTENT, 0, 0);
+  WCHAR text[kEntryChars];
+  for (const DescValueEntry* e = CtlFirstValueEntry(item->node); e; e = OptNextValueEntry(item->node, e)) {
+    const WORD id = OptGetEntryValueId(item->node, e, nullptr);
+    if (id == 0) break;
+    if (RuleIsValueDisabled(item->node, id, ctx)) continue;
+    const DWORD stored = OptMapChoiceToValue(ctx, item->key, id);
+    const WORD mark = combo ? CoverMark(ctx, *combo, stored) : ChapterMark(ctx, id, stored);
+    text[0] = 0;
+    UiResLoadLibraryString(ctx, id, text, kEntryChars, TRUE);
+    if (mark) {
+      WCHAR markText[kEntryChars] = {};
+      UiResLoadLibraryString(ctx, mark, markText, kEntryChars, TRUE);
+      lstrcatW(text, TEXT("   "));
+      const int used = lstrlenW(text);
+      lstrcpynW(text + used, markText, static_cast<int>(kEntryChars) - used);
+    }
+    const LRESULT at = SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (at >= 0) SendMessageW(window, CB_SETITEMDATA, static_cast<WPARAM>(at), id);
+  }
+  CtlComboSelectValue(ctx, dialog, item);
+  return 1;
+}
+
 }  // namespace
 
 int UcfChapterUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
@@ -294,6 +394,13 @@ int UcfChapterUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
   if (!ctx || !ctx->work || !dialog || !item) return 0;
   if (message == WM_PAINT || message == WM_ERASEBKGND)
     if (const int answer = CoverTrayLabel(ctx, dialog, item, message)) return answer;
+  if (message == WM_INITDIALOG) {
+    if (IsCoverDialog(dialog->id))
+      if (const MarkedCombo* combo = MarkedComboOf(item->controlId))
+        return FillTrayCombo(ctx, dialog, item, combo);
+    if ((dialog->id == kChapterDialog || dialog->id == kCoverPage) && item->controlId == kChapterTrayCombo)
+      return FillTrayCombo(ctx, dialog, item, nullptr);
+  }
   if (dialog->id != kChapterDialog && dialog->id != kCoverPage) return 0;
   const WORD id = item->controlId;
   if (id == kDialogList || id == kPageList) {

@@ -11,6 +11,7 @@
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/context/work_area.h"
 #include "common/derived/auth_fields.h"
 #include "common/derived/input_char.h"
 #include "common/derived/paper_helpers.h"
@@ -33,6 +34,7 @@
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refresh.h"
+#include "ui64/sheets/page_refreshers.h"
 #include "ui64/sheets/tray_labels.h"
 #include "ui64/sheets/value_change.h"
 
@@ -85,6 +87,11 @@ constexpr WORD kAuthUserField = 3003;
 constexpr WORD kAuthPasswordField = 3006;
 constexpr WORD kAuthPasswordConfirmField = 2996;
 
+// The framework's messages that ask the advanced settings' check boxes to
+// take the state they show.
+constexpr DWORD kMsgCheckSyncAuthentication = 2985;
+constexpr DWORD kMsgCheckSyncNetwork = 2986;
+
 // Change flags of the context.
 constexpr DWORD kFlagJobPassword = 0x8000000;
 constexpr DWORD kFlagNetworkKey = 0x400000;
@@ -98,6 +105,7 @@ constexpr UINT kStringNetworkKeysDiffer = 12014;
 constexpr UINT kStringDeviceChanged = 10056;
 constexpr UINT kStringRegionLetter = 10101;
 constexpr UINT kStringRegionOther = 10100;
+constexpr UINT kStringPrinterDataRefused = 12065;
 
 // Print methods.
 constexpr BYTE kMethodLocked = 1;
@@ -116,6 +124,7 @@ constexpr DWORD kDeviceMachine140 = 140;
 
 constexpr DWORD kTextChars = 1025;
 constexpr DWORD kPathChars = 261;
+constexpr int kVersionChars = 8;  // the driver version field: 8 ANSI bytes and the terminator
 
 BYTE Method(DriverContext* ctx) { return static_cast<BYTE>(OptGetRaw(ctx, kdmPrnMethod) & 0xFF); }
 
@@ -413,7 +422,7 @@ int JobTypeMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWO
         SendMessageW(item->window, EM_SETPASSWORDCHAR, L'*', 0);
       return 0;
     case WM_CHAR:
-      return item && IsNameField(control) && control != kMergeName && wp == '"' ? 1 : 0;
+      return item && IsNameField(control) && wp == '"' ? 1 : 0;
     case WM_PASTE:
       return item ? JobTypePaste(dialog, control) : 0;
     case WM_COPY:
@@ -573,12 +582,16 @@ int AuthenticationMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* it
   }
 }
 
-// The network key of the advanced page: asked a second time at apply.
-int NetworkKeyApply(DriverContext* ctx, DialogDesc* dialog) {
+// The network key of the advanced settings: asked a second time when they
+// are applied, as a page of a sheet (PSN_APPLY, `asPage`) or as a dialog
+// (its OK). A refusal keeps the page or the dialog: 1.
+int NetworkKeyApply(DriverContext* ctx, DialogDesc* dialog, bool asPage) {
   if (!(OptGetChangeFlags(ctx) & kFlagNetworkKey)) return 0;
   auto refuse = [&] {
-    PageRefresh(ctx, dialog, TRUE);
-    SetWindowLongPtrW(dialog->window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+    // A page refreshes the sheet's current page; a dialog is its own.
+    DialogDesc* current = asPage ? TblFindDialog(ctx, static_cast<WORD>(ctx->dialogId)) : nullptr;
+    PageRefresh(ctx, current && current->window ? current : dialog, TRUE);
+    if (asPage) SetWindowLongPtrW(dialog->window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
     return 1;
   };
   DialogItem probe{};
@@ -594,12 +607,26 @@ int NetworkKeyApply(DriverContext* ctx, DialogDesc* dialog) {
       OptSetString(ctx, check, TEXT(""));
     bool cancelled = false;
     if (!Confirm(ctx, dialog, kNetworkKeyConfirm, kStringNetworkKeysDiffer, &cancelled)) {
-      ClearAndFocus(ctx, dialog, kNetworkKeyField);
+      OptSetItemString(ctx, kNetworkKeyField, TEXT(""));
+      HWND field = UcfControlWindow(dialog, kNetworkKeyField);
+      WipeField(field);
+      if (field && (!asPage || ctx->dialogId == dialog->id)) SetFocus(field);
       return refuse();
     }
   }
   OptClearChangeFlags(ctx, kFlagNetworkKey);
   return 0;
+}
+
+// A check box of the advanced settings takes its new state only when the
+// box and the option differ (a notification that changes nothing is
+// consumed as it is).
+int SyncCheckBox(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM lp) {
+  if (item->kind != kKindCheckBox || !item->window) return 0;
+  const bool checked = SendMessageW(item->window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const UINT64 value = OptGetItemValue(ctx, item);
+  if (checked != (value != 0)) CtlCommand(ctx, dialog, item, wp, lp);
+  return 1;
 }
 
 int AdvancedMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
@@ -621,15 +648,26 @@ int AdvancedMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
     case WM_CUT:
       return control == kNetworkKeyField ? 1 : 0;
     case WM_NOTIFY: {
+      // Whatever the notification, the info tip goes first.
+      if (const auto cancelTip = DlgPageJoinsInUse().cancelTip) cancelTip(ctx);
       if (item) return 0;
       const auto* header = reinterpret_cast<const NMHDR*>(lp);
       if (!header) return 0;
-      if (header->code == PSN_APPLY) return NetworkKeyApply(ctx, dialog);
+      if (header->code == PSN_APPLY) return NetworkKeyApply(ctx, dialog, true);
       if (header->code == PSN_RESET) OptClearChangeFlags(ctx, kFlagNetworkKey);
       return 0;
     }
+    case kMsgCheckSyncAuthentication:
+    case kMsgCheckSyncNetwork:
+      return item ? SyncCheckBox(ctx, dialog, item, MAKEWPARAM(control, BN_CLICKED), 0) : 0;
     case WM_COMMAND:
-      if (!item || !UcfIsOwnCommand(item, message, wp)) return 0;
+      if (!item) {
+        // Opened as a dialog, the advanced settings apply with their OK.
+        if (LOWORD(wp) == IDOK) return NetworkKeyApply(ctx, dialog, false);
+        if (LOWORD(wp) == IDCANCEL) OptClearChangeFlags(ctx, kFlagNetworkKey);
+        return 0;
+      }
+      if (!UcfIsOwnCommand(item, message, wp)) return 0;
       if (control == kNetworkKeyField) {
         if (HIWORD(wp) == EN_CHANGE || HIWORD(wp) == EN_UPDATE) {
           CtlCommand(ctx, dialog, item, wp, lp);
@@ -637,12 +675,10 @@ int AdvancedMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
         }
         return 0;
       }
-      if (item->kind == kKindCheckBox && item->window) {
-        const bool checked = SendMessageW(item->window, BM_GETCHECK, 0, 0) == BST_CHECKED;
-        const UINT64 value = OptGetItemValue(ctx, item);
-        if (checked != (value != 0)) CtlCommand(ctx, dialog, item, wp, lp);
-        return 1;
-      }
+      return SyncCheckBox(ctx, dialog, item, wp, lp);
+    case WM_DESTROY:
+      // The network key leaves no text behind in the window layer.
+      if (!item) WipeField(UcfControlWindow(dialog, kNetworkKeyField));
       return 0;
     default:
       return 0;
@@ -761,30 +797,85 @@ int TrayNameMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
   }
   if (UcfIsOwnCommand(item, message, wp) && HIWORD(wp) == EN_CHANGE) {
     CtlCommand(ctx, dialog, item, wp, lp);
+    // The output-tray lists name the trays by these names.
+    PageRefreshOutputTrayCombos(ctx);
     UcfSheetChanged(dialog);
     return 1;
   }
   return 0;
 }
 
-// The version dialogs' summary follows the settings on every paint.
-int VersionMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message) {
+// The version dialogs show a stand-in version while the driver INI names one
+// ("DummyVersion" of its section "common"): the driver version in force is
+// kept aside when the dialog starts and put back when it closes.
+void ShowStandInVersion(DriverContext* ctx) {
+  UcfModuleWork& w = ctx->work->moduleWork;
+  char* saved = w.versionSave;
+  saved[0] = 0;
+  w.versionSaved = 0;
+  const WCHAR* ini = CtxGetDriverIniPath(ctx);
+  OptionKey* key = OptFindKey(ctx, wdmDriverVersion);
+  if (!ini || !*ini || !key) return;
+  WCHAR standIn[kVersionChars + 1] = {};
+  SysIniReadString(TEXT("common"), TEXT("DummyVersion"), TEXT(""), standIn, kVersionChars + 1, ini);
+  if (!standIn[0]) return;
+  WCHAR current[kVersionChars + 1] = {};
+  const BYTE* field = OptGetString(ctx, key, current, kVersionChars + 1);
+  if (!field) return;
+  // The field's own bytes, as the driver keeps them (ANSI).
+  for (int i = 0; i < kVersionChars; ++i) saved[i] = static_cast<char>(field[i]);
+  saved[kVersionChars] = 0;
+  w.versionSaved = 1;
+  OptSetString(ctx, key, standIn);
+}
+
+void RestoreVersion(DriverContext* ctx) {
+  UcfModuleWork& w = ctx->work->moduleWork;
+  if (!w.versionSaved) return;
+  WCHAR text[kVersionChars + 1] = {};
+  MultiByteToWideChar(CP_ACP, 0, w.versionSave, -1, text, kVersionChars + 1);
+  text[kVersionChars] = 0;
+  if (OptionKey* key = OptFindKey(ctx, wdmDriverVersion)) OptSetString(ctx, key, text);
+  for (char& c : w.versionSave) c = 0;
+  w.versionSaved = 0;
+}
+
+// The version dialogs: the stand-in version while they are open, and the
+// summary that follows the settings on every paint.
+int VersionMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp) {
   if (item && item->controlId == 3086 && message == WM_PAINT) UcfSummaryBuildText(ctx, dialog, item);
+  if (item) return 0;
+  if (message == WM_INITDIALOG) ShowStandInVersion(ctx);
+  // Whichever way the dialog closes, the version in force comes back.
+  if ((message == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) || message == WM_DESTROY)
+    RestoreVersion(ctx);
   return 0;
 }
 
-void WriteDwordOrDelete(DriverContext* ctx, const WCHAR* name, DWORD value) {
-  if (value)
-    StoreWritePrinterDataTyped(ctx->printer, &value, sizeof value, REG_DWORD, name);
-  else
-    DeletePrinterDataW(ctx->printer, const_cast<LPWSTR>(name));
+// A printer-data value written, or removed when it is 0 (a value that is not
+// there is removed already); false when the printer refused it, as it does
+// for a user who may not change its settings.
+bool WriteDwordOrDelete(DriverContext* ctx, const WCHAR* name, DWORD value) {
+  if (value) return StoreWritePrinterDataTyped(ctx->printer, &value, sizeof value, REG_DWORD, name) != FALSE;
+  const DWORD result = DeletePrinterDataW(ctx->printer, const_cast<LPWSTR>(name));
+  return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
+// A printer-data write refused: the user is told and the dialog stays open
+// (consumed), so that nothing looks saved that was not.
+int PrinterDataRefused(DriverContext* ctx, const DialogDesc* dialog) {
+  UcfShowString(ctx, dialog->window, kStringPrinterDataRefused);
+  return 1;
 }
 
 int HiddenFunctionsMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message,
                            WPARAM wp) {
   if (item || message != WM_COMMAND || LOWORD(wp) != IDOK) return 0;
-  WriteDwordOrDelete(ctx, TEXT("KMFSave"), static_cast<DWORD>(OptGetRaw(ctx, kdmHidden2Func3)));
-  WriteDwordOrDelete(ctx, TEXT("KDFSave"), static_cast<DWORD>(OptGetRaw(ctx, kdmHidden2Func4)));
+  const bool kmf =
+      WriteDwordOrDelete(ctx, TEXT("KMFSave"), static_cast<DWORD>(OptGetRaw(ctx, kdmHidden2Func3)));
+  const bool kdf =
+      WriteDwordOrDelete(ctx, TEXT("KDFSave"), static_cast<DWORD>(OptGetRaw(ctx, kdmHidden2Func4)));
+  if (!kmf || !kdf) return PrinterDataRefused(ctx, dialog);
   if (OptGetRaw(ctx, kdmHidden2Func5) && UcfRunSubDialog(ctx, kDiskLimit, dialog->window) == IDCANCEL) {
     PageRefresh(ctx, dialog, TRUE);
     return 1;
@@ -801,7 +892,8 @@ int DiskLimitMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, D
     return 1;
   }
   const DWORD value = static_cast<DWORD>(space);
-  StoreWritePrinterDataTyped(ctx->printer, &value, sizeof value, REG_DWORD, TEXT("DiskLimit"));
+  if (!StoreWritePrinterDataTyped(ctx->printer, &value, sizeof value, REG_DWORD, TEXT("DiskLimit")))
+    return PrinterDataRefused(ctx, dialog);
   return 0;
 }
 
@@ -846,7 +938,7 @@ int UcfJobPageHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
       return TrayNameMessage(ctx, dialog, item, message, wp, lp);
     case kVersion:
     case kVersion2:
-      return VersionMessage(ctx, dialog, item, message);
+      return VersionMessage(ctx, dialog, item, message, wp);
     case kUserCodeInput:
       if (!item && message == WM_COMMAND && LOWORD(wp) == IDOK)
         return UcfRunSubDialog(ctx, kUserCodeConfirm, dialog->window) == IDNO ? 1 : 0;

@@ -12,7 +12,6 @@
 #include "ui64/modules/ui_module_handlers.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/value_change.h"
-#include "ui64/ucf_module_table.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ HWND CurrentDialogWindow(DriverContext* ctx) {
 
 // Event 14: a secret double-click opens the hidden functions while the
 // preview companion is installed; their OK marks the sheet changed.
-int OpenHiddenFunctions(DriverContext* ctx, DlgClosingEvent* e) {
+int OpenHiddenFunctions(DriverContext* ctx, const UcfDialogItemEvent* e) {
   if (!ctx || !e || !e->dialog || OptGetRaw(ctx, opt::kdmVNInstalled) != 1) return 1;
   HWND window = e->dialog->window;
   if (UcfRunSubDialog(ctx, kDialogHiddenFunctions, window) == IDOK && window) {
@@ -67,13 +66,13 @@ int UiLockEventHandler(DriverContext* ctx, DWORD event, void* params, void* priv
       UcfLockDeleteStampLocks(ctx);
       return 1;
     case kEventPresetsExported:
-      UcfLockStripPackagePresets(ctx, static_cast<const WCHAR*>(params));
+      UcfLockStripPackagePresets(ctx, UcfEventParams<kEventPresetsExported>(params));
       return 1;
     case kEventQualityExported:
-      UcfLockStripPackageQualities(ctx, static_cast<const WCHAR*>(params));
+      UcfLockStripPackageQualities(ctx, UcfEventParams<kEventQualityExported>(params));
       return 1;
     case kEventItemEnableState:
-      return UcfLockDecideItemState(ctx, params);
+      return UcfLockDecideItemState(ctx, UcfEventParams<kEventItemEnableState>(params));
     default:
       return UcfLockEventHandler(ctx, event, params, privateBlock);
   }
@@ -96,10 +95,12 @@ int UiJobActionHandler(DriverContext* ctx, WORD action, void* privateBlock) {
 }
 
 int UiJobEventHandler(DriverContext* ctx, DWORD event, void* params, void* privateBlock) {
-  // The device-configuration update answers its result (the owner window
-  // travels as the block).
-  if (event == kEventRunDeviceUpdate) return BidiUpdateWithProgress(ctx, static_cast<HWND>(params));
-  if (event == kEventTrayDetails) return UcfJobAnswerTrayDetails(params);
-  if (event == kEventItemSecret) return OpenHiddenFunctions(ctx, static_cast<DlgClosingEvent*>(params));
+  // The device-configuration update answers its result.
+  if (event == kEventRunDeviceUpdate) {
+    const UcfWindowEvent* owner = UcfEventParams<kEventRunDeviceUpdate>(params);
+    return BidiUpdateWithProgress(ctx, owner ? owner->window : nullptr);
+  }
+  if (event == kEventTrayDetails) return UcfJobAnswerTrayDetails();
+  if (event == kEventItemSecret) return OpenHiddenFunctions(ctx, UcfEventParams<kEventItemSecret>(params));
   return UcfJobEventHandler(ctx, event, params, privateBlock);
 }

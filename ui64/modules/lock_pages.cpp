@@ -9,6 +9,7 @@
 #include "common/context/feature_modules.h"
 #include "common/context/work_area.h"
 #include "common/description/desc_lookups.h"
+#include "common/lists/presets.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/control_state.h"
 #include "common/rules/item_lock.h"
@@ -41,6 +42,8 @@ constexpr WORD kNupAllBox = 3151;
 constexpr WORD kColorText = 3154;
 constexpr WORD kDefaultButton = 3158;
 constexpr UINT kStringConfirmLock = 12034;
+constexpr LONGLONG kFirstPresetChoice = 119;  // kdmPresetNo's choice of preset 0
+constexpr LONGLONG kPresetSlots = 16;
 constexpr UINT kStringLocked = 12042;
 constexpr DWORD kTextChars = 1025;
 constexpr DWORD kNupChars = 4096;
@@ -119,6 +122,18 @@ void ShowNupText(DriverContext* ctx, const DialogDesc* dialog) {
   SetText(dialog, kNupText, all);
 }
 
+// The preset in force, as the lock status summary names it: the name and
+// comment of the selected preset, or nothing when none is selected.
+void ShowPresetInForce(DriverContext* ctx) {
+  const auto preset = static_cast<LONGLONG>(OptGet(ctx, kdmPresetNo)) - kFirstPresetChoice;
+  if (preset >= 0 && preset < kPresetSlots) {
+    ListReadPresetNameAndComment(ctx, static_cast<int>(preset));
+    return;
+  }
+  OptSetString(ctx, OptFindKey(ctx, wdmPresetName), TEXT(""));
+  OptSetString(ctx, OptFindKey(ctx, wdmPresetComment), TEXT(""));
+}
+
 int LockDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
                       LPARAM lp) {
   if (!item) {
@@ -128,6 +143,7 @@ int LockDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
       ShowNupText(ctx, dialog);
       ShowCaption(ctx, dialog, kPrintTypeText, wdmLock006Info, kdmPrnMethod);
       ShowCaption(ctx, dialog, kColorText, wdmLock008Info, dmColor);
+      ShowPresetInForce(ctx);
       return 0;
     }
     if (message == WM_COMMAND && LOWORD(wp) == IDOK) {
@@ -189,8 +205,7 @@ int UcfLockUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, D
 }
 
 // Event 3: a control whose setting is locked cannot be changed.
-int UcfLockDecideItemState(DriverContext* ctx, void* params) {
-  auto* e = static_cast<ItemStateEvent*>(params);
+int UcfLockDecideItemState(DriverContext* ctx, ItemStateEvent* e) {
   if (!e || !e->item || !e->item->lockOption || !OptIsItemLocked(ctx, e->item)) return 0;
   e->item->state = static_cast<WORD>((e->item->state & ~kItemEnableStateMask) | (1 << kItemEnableStateShift));
   e->answer = 1;

@@ -12,8 +12,14 @@
 #include "ui64/sheets/page_refresh.h"
 
 int UcfRunSubDialog(DriverContext* ctx, WORD dialogId, HWND parent) {
+  return UcfOpenSubDialog(ctx, kSubDialogMask, dialogId, parent);
+}
+
+int UcfOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent) {
   if (!ctx || !ctx->work) return -1;
-  if (const auto open = DlgPageJoinsInUse().openSubDialog) return open(ctx, kSubDialogMask, dialogId, parent);
+  if (const auto open = DlgPageJoinsInUse().openSubDialog) return open(ctx, mask, dialogId, parent);
+  // Without the sheets there is no nested sheet.
+  if (mask & 0xF0) return -1;
   HMODULE library = UiResLoad(ctx);
   if (!library) return -1;
   const DWORD previous = ctx->dialogId;
@@ -34,11 +40,11 @@ int UcfRunSubDialog(DriverContext* ctx, WORD dialogId, HWND parent) {
   UcfParentDialogEvent e{parentDialog};
   if (UcfConfirmed(command)) {
     CtxSnapshotPop(ctx, FALSE);
-    CtxSendEvent(ctx, kEventSubDialogConfirmed, &e);
+    CtxSendEvent<kEventSubDialogConfirmed>(ctx, &e);
     if (parentDialog) PageRefresh(ctx, parentDialog, FALSE);
   } else {
     CtxSnapshotPop(ctx, TRUE);
-    CtxSendEvent(ctx, kEventSubDialogCancelled, &e);
+    CtxSendEvent<kEventSubDialogCancelled>(ctx, &e);
   }
   return command;
 }
@@ -60,15 +66,3 @@ void UcfUiString(DriverContext* ctx, WORD stringId, WCHAR* buffer, int chars) {
   buffer[0] = 0;
   UiResLoadString(ctx, stringId, buffer, chars, FALSE);
 }
-
-namespace {
-WORD g_chosenNameOffset = 0;
-}  // namespace
-
-WCHAR* UcfPresetGetChosenPath(DriverContext* ctx) {
-  return ctx && ctx->work ? ctx->work->fileWork.chosenPath : nullptr;
-}
-
-void UcfPresetSetChosenNameOffset(WORD offset) { g_chosenNameOffset = offset; }
-
-WORD UcfPresetGetChosenNameOffset() { return g_chosenNameOffset; }

@@ -15,6 +15,15 @@ struct DialogItem;
 // OK or Yes (event 35, the parent page refreshed) and restored otherwise
 // (event 34). The closing command; -1 when it could not be shown.
 int UcfRunSubDialog(DriverContext* ctx, WORD dialogId, HWND parent);
+// The same with the sheets' mask: 0x10 opens the nested sheet of the
+// preset-editing pages (-1 while the sheets have no sub-dialog join).
+int UcfOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent);
+// The maintenance dialog's duplicate-name search: with slot -1 the first two
+// presets of one stored name (the later one reported), with a slot n the
+// name typed in the dialog's name field against every other preset (n when n
+// is above 0, else the other preset). A duplicate found posts message 0x8004
+// with its index to `window`; the index, or -1.
+int UcfPresetWarnDuplicateName(DriverContext* ctx, HWND window, int slot);
 // 1 when the command closes a dialog as confirmed.
 inline bool UcfConfirmed(int command) { return command == IDOK || command == IDYES; }
 
@@ -26,11 +35,3 @@ void UcfWarn(DriverContext* ctx, HWND owner, WORD stringId, WORD focusControl);
 HWND UcfItemWindow(const DialogDesc* dialog, WORD controlId, DriverContext* ctx);
 // The text of a UI string (empty without the library).
 void UcfUiString(DriverContext* ctx, WORD stringId, WCHAR* buffer, int chars);
-
-// The path last chosen in a file dialog (1,025 characters in the context's
-// work area; with several files the folder, then each name after a blank)
-// and the offset of its first file name, which the file dialog records.
-WCHAR* UcfPresetGetChosenPath(DriverContext* ctx);
-void UcfPresetSetChosenNameOffset(WORD offset);
-WORD UcfPresetGetChosenNameOffset();
-inline constexpr DWORD kUcfChosenPathChars = 1025;

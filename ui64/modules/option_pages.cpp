@@ -16,6 +16,7 @@
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/controls/control_paint.h"
 #include "ui64/modules/module_pages.h"
 #include "ui64/modules/ui_module_handlers.h"
 #include "ui64/resources/ui_resources.h"
@@ -138,27 +139,37 @@ void ToggleOption(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   PageRefresh(ctx, dialog, FALSE);
 }
 
-// A line: its check state and caption, greyed when it cannot be toggled.
+// The check-box pictures of a line: off and on, each with its grey form.
+constexpr WORD kPictureOff = 7001, kPictureOffGrey = 7002, kPictureOn = 7003, kPictureOnGrey = 7004;
+
+// A line: the picture of its check state at the left, the caption after it,
+// greyed when the line cannot be toggled.
 void DrawOption(DriverContext* ctx, const DialogItem* item, const DRAWITEMSTRUCT* d) {
   const auto data = static_cast<WORD>(d->itemData);
   const InstallableOptionRow* r = RowOf(data);
   bool grey = (item->state & kItemEnableStateMask) != 0 || (r && IsBlocked(ctx, r));
   if (!r && data >= 285 && data <= 288 && OptGetRaw(ctx, kdmOutputOptionTypeRemote) == 0) grey = true;
+  const bool on = r && IsOn(ctx, r);
   const COLORREF back = GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW);
   HBRUSH brush = CreateSolidBrush(back);
   FillRect(d->hDC, &d->rcItem, brush);
   DeleteObject(brush);
-  WCHAR caption[kTextChars] = {};
-  UiResLoadLibraryString(ctx, data, caption, kTextChars, TRUE);
-  WCHAR line[kTextChars + 8] = {};
-  const WCHAR* box = r && IsOn(ctx, r) ? TEXT("[x] ") : TEXT("[ ] ");
-  int n = 0;
-  for (const WCHAR* p = box; *p;) line[n++] = *p++;
-  for (const WCHAR* p = caption; *p && n + 1 < static_cast<int>(kTextChars + 8);) line[n++] = *p++;
   const COLORREF oldText = SetTextColor(d->hDC, GetSysColor(grey ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
   const COLORREF oldBack = SetBkColor(d->hDC, back);
-  RECT rc = d->rcItem;
-  DrawTextW(d->hDC, line, -1, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  const RECT& line = d->rcItem;
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(d->hDC, &metrics);
+  const LONG textHeight = metrics.tmHeight > 0 ? metrics.tmHeight : line.bottom - line.top;
+  const WORD picture = on ? (grey ? kPictureOnGrey : kPictureOn) : (grey ? kPictureOffGrey : kPictureOff);
+  RECT box{line.left, line.top, line.left + 2 * textHeight, line.bottom};
+  WCHAR caption[kTextChars] = {};
+  UiResLoadLibraryString(ctx, data, caption, kTextChars, TRUE);
+  if (!CtlDrawPicture(ctx, d->hDC, box, picture, kCtlPictureCentred)) {
+    // Without the resource library's pictures the state is written out.
+    DrawTextW(d->hDC, on ? TEXT("[x]") : TEXT("[ ]"), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  RECT text{line.left + 2 * textHeight, line.top, line.right, line.bottom};
+  DrawTextW(d->hDC, caption, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SetTextColor(d->hDC, oldText);
   SetBkColor(d->hDC, oldBack);
   if ((d->itemAction & ODA_FOCUS) || (d->itemState & ODS_FOCUS)) DrawFocusRect(d->hDC, &d->rcItem);
@@ -345,6 +356,19 @@ int DetailCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPAR
   return 1;
 }
 
+// The feed pair shows a value the selected tray's slot does not hold (a
+// refresh put the pair's option back): the slot takes the pair's value.
+void SyncFeed(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+  if (!MayChange(ctx) || !item->key) return;
+  const UINT64 pair = OptGetItemValue(ctx, item);
+  if (pair != kFeedPortrait && pair != kFeedLandscape) return;  // not loaded yet
+  const DWORD s = SelectedSlot(ctx, dialog);
+  const UINT64 v = pair == kFeedPortrait ? 0 : 1;
+  if (UcfTraySlotValue(ctx, s, kTraySlotOrient) == v) return;
+  UcfSetTraySlotValue(ctx, s, kTraySlotOrient, v);
+  RepaintTrays(dialog);
+}
+
 }  // namespace
 
 const UcfTrayRow* UcfTrayRowOfValue(WORD value) {
@@ -404,6 +428,11 @@ int UcfOptPageHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
       return UcfIsOwnCommand(item, message, wp) ? DetailCommand(ctx, dialog, item, wp, lp) : 0;
     case kFeedPortrait:
     case kFeedLandscape:
+      if (message == WM_PAINT) {
+        SyncFeed(ctx, dialog, item);
+        return 0;
+      }
+      return UcfIsOwnCommand(item, message, wp) ? DetailCommand(ctx, dialog, item, wp, lp) : 0;
     case kTrayLock:
     case kRebuild:
       return UcfIsOwnCommand(item, message, wp) ? DetailCommand(ctx, dialog, item, wp, lp) : 0;

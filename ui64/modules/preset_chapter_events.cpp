@@ -94,7 +94,7 @@ int UiPresetEventHandler(DriverContext* ctx, DWORD event, void* params, void*) {
     return 0;
   }
   if (event != kEventItemEnableState || !params) return 0;
-  auto* block = static_cast<ItemStateEvent*>(params);
+  auto* block = UcfEventParams<kEventItemEnableState>(params);
   if (!block->item || !block->dialog || block->dialog->id != kMaintenanceDialog) return 0;
   const auto v = static_cast<LONG>(static_cast<SHORT>(OptGetRaw(ctx, kMaintenanceListOption)));
   const int enabled = ButtonEnabled(block->item->controlId, v, ListGetPresetCount(ctx));
@@ -117,9 +117,9 @@ int UiChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void* p
       }
       break;
     case kEventItemEnableState:
-      return UiChapterItemState(ctx, static_cast<ItemStateEvent*>(params));
+      return UiChapterItemState(ctx, UcfEventParams<kEventItemEnableState>(params));
     case kEventDialogClosing: {
-      const auto* b = static_cast<const DlgClosingEvent*>(params);
+      const auto* b = UcfEventParams<kEventDialogClosing>(params);
       if (!b || !b->dialog || b->dialog->id != kChapterDialog) return 0;
       if (b->command == IDOK) UcfChapterScanTrays(ctx);
       ChapterCopy* copy = privateBlock ? *CopySlot(privateBlock) : nullptr;

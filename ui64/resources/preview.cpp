@@ -8,25 +8,19 @@
 #include "common/context/driver_context.h"
 #include "common/lookup/picture_parts.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/tables/dialog_aux_lists.h"
 #include "common/tables/option_ids.h"
-#include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_paint.h"
+#include "ui64/resources/dib_view.h"
+#include "ui64/resources/paint_dc.h"
+#include "ui64/resources/picture_drawer.h"
 
 namespace {
 
-// The state of the preview being composed (one sheet runs on one thread).
-struct PreviewState {
-  bool armed = false;
-  HDC back = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ before = nullptr;
-  SIZE size{};
-  bool baseKnown = false;
-  SIZE base{};
-  COLORREF background = RGB(255, 255, 255);
-  ColourAdjust adjust = kColourNeutral;
+// The DC a preview draws into and the window it belongs to.
+struct DrawTarget {
+  HWND window;
+  HDC dc;
 };
-thread_local PreviewState g_preview;
 
 // The last composition shown in each window stays until the window's next
 // one, so that what the window shows can be read back from its drawing.
@@ -57,7 +51,7 @@ void KeepShown(HWND window, HBITMAP bitmap) {
 }
 
 void DropBackBuffer() {
-  PreviewState& p = g_preview;
+  UiPreviewState& p = UiResPreviewState();
   if (p.back) {
     SelectObject(p.back, p.before);
     DeleteDC(p.back);
@@ -66,42 +60,11 @@ void DropBackBuffer() {
   p.back = nullptr;
   p.bitmap = nullptr;
   p.before = nullptr;
+  p.backWindow = nullptr;
 }
 
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
-
-// Draws the bitmap at (x, y) of `dest`, clipped to `clip`: key pixels show
-// the background (or, with kPictureOverDrawn, what is drawn already); an
-// opaque picture is copied whole; a base picture goes through the colour
-// adjustment.
-void Compose(HDC dest, const RECT& clip, LONG x, LONG y, HBITMAP bitmap, const SIZE& size, DWORD flags,
-             BOOL grey) {
-  HDC source = CreateCompatibleDC(dest);
-  if (!source) return;
-  HGDIOBJ old = SelectObject(source, bitmap);
-  const PreviewState& p = g_preview;
-  for (LONG j = 0; j < size.cy; ++j) {
-    const LONG ty = y + j;
-    if (ty < clip.top || ty >= clip.bottom) continue;
-    for (LONG i = 0; i < size.cx; ++i) {
-      const LONG tx = x + i;
-      if (tx < clip.left || tx >= clip.right) continue;
-      COLORREF c = GetPixel(source, i, j);
-      if (c == CLR_INVALID) continue;
-      if ((flags & kPictureOpaque) == 0 && (flags & kPictureBase) == 0 && c == kPictureKeyColour) {
-        if ((flags & kPictureOverDrawn) != 0) continue;
-        c = p.background;
-      } else if ((flags & kPictureBase) != 0) {
-        if (c == kPictureKeyColour) c = p.background;
-        c = UiResAdjustColour(p.adjust, c, grey);
-      }
-      SetPixel(dest, tx, ty, c);
-    }
-  }
-  SelectObject(source, old);
-  DeleteDC(source);
-}
 
 // Sine and cosine of whole degrees times 100, rounded.
 POINT Rotate(POINT v, LONG degrees) {
@@ -280,68 +243,15 @@ void DrawOverlayText(DriverContext* ctx, HDC dc, HWND page, const SIZE& overlay,
   DeleteObject(font);
 }
 
-// A stamp's bitmap file read whole and checked: a Windows bitmap with the
-// 40-byte info header, one plane, 1, 4, 8, 16, 24 or 32 bits per pixel,
-// uncompressed, whose colour table and rows lie inside the file. Empty when
-// the file is missing, larger than the limit or not such a bitmap.
-struct StampBitmap {
-  std::vector<BYTE> file;
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[256];
-  } head{};  // the info header and colour table, aligned
-  const BITMAPINFO* info = nullptr;
-  const BYTE* bits = nullptr;
-  LONG width = 0, height = 0;  // height as rows, positive
-};
-
-constexpr DWORD kLargestStampFile = 64u << 20;
-
-bool ReadStampBitmap(const WCHAR* path, StampBitmap* b) {
-  if (!path || !path[0]) return false;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const DWORD size = GetFileSize(file, nullptr);
-  bool read = false;
-  if (size != INVALID_FILE_SIZE && size >= 14 + 40 && size <= kLargestStampFile) {
-    b->file.resize(size);
-    DWORD got = 0;
-    read = ReadFile(file, b->file.data(), size, &got, nullptr) && got == size;
-  }
-  CloseHandle(file);
-  if (!read) return false;
-  const BYTE* f = b->file.data();
-  auto u16 = [&](size_t at) { return static_cast<DWORD>(f[at] | f[at + 1] << 8); };
-  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-  if (f[0] != 'B' || f[1] != 'M' || u32(14) != 40 || u16(26) != 1 || u32(30) != BI_RGB) return false;
-  const auto width = static_cast<LONG>(u32(18));
-  const auto height = static_cast<LONG>(u32(22));
-  const DWORD depth = u16(28);
-  if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
-  if (width <= 0 || width > 0x8000 || height == 0 || height < -0x8000 || height > 0x8000) return false;
-  UINT64 colours = depth <= 8 ? (u32(46) ? u32(46) : 1u << depth) : 0;
-  if (colours > (1u << (depth <= 8 ? depth : 0))) return false;
-  const UINT64 offset = u32(10);
-  const UINT64 stride = ((static_cast<UINT64>(width) * depth + 31) / 32) * 4;
-  const UINT64 rows = height < 0 ? static_cast<UINT64>(-height) : static_cast<UINT64>(height);
-  if (14 + 40 + colours * 4 > offset || offset + stride * rows > size) return false;
-  std::memcpy(&b->head, f + 14, static_cast<size_t>(40 + colours * 4));
-  b->info = reinterpret_cast<const BITMAPINFO*>(&b->head);
-  b->bits = f + offset;
-  b->width = width;
-  b->height = static_cast<LONG>(rows);
-  return true;
-}
-
 // The image stamp: the bitmap file in its size on paper (the scale in
 // percent at the printer's resolution) turned into preview pixels of a page
 // whose shorter side is `shorter` dots, tiled from the top left or placed
 // once by the position code, stretched.
 void DrawOverlayImage(HDC dc, const SIZE& overlay, const WCHAR* path, LONG scale, LONG resolution,
                       LONG shorter, bool tile, LONG position) {
-  StampBitmap b;
-  if (!ReadStampBitmap(path, &b) || shorter <= 0 || scale <= 0 || resolution <= 0) return;
+  std::vector<BYTE> bytes;
+  UiDib b;
+  if (!UiResReadBmpFileBytes(path, &bytes, &b) || shorter <= 0 || scale <= 0 || resolution <= 0) return;
   auto preview = [&](LONG pixels) {
     const INT64 dots = static_cast<INT64>(pixels) * scale / 100 * (resolution / 100);
     const INT64 n = dots * 50 / shorter;
@@ -349,7 +259,7 @@ void DrawOverlayImage(HDC dc, const SIZE& overlay, const WCHAR* path, LONG scale
   };
   const SIZE size{preview(b.width), preview(b.height)};
   auto drawAt = [&](LONG x, LONG y) {
-    StretchDIBits(dc, x, y, size.cx, size.cy, 0, 0, b.width, b.height, b.bits, b.info, DIB_RGB_COLORS,
+    StretchDIBits(dc, x, y, size.cx, size.cy, 0, 0, b.width, b.height, b.bits, b.Info(), DIB_RGB_COLORS,
                   SRCCOPY);
   };
   if (tile) {
@@ -387,6 +297,8 @@ bool BeginOverlay(Overlay* o, LONG width, LONG height, POINT origin, bool copy) 
   RECT all{0, 0, o->size.cx, o->size.cy};
   FillRect(o->dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (copy) BitBlt(o->dc, 0, 0, o->size.cx, o->size.cy, back, origin.x, origin.y, SRCCOPY);
+  // While it is drawn the overlay is the picture with id 0.
+  UiResSetOverlaySlot(o->bitmap);
   return true;
 }
 
@@ -394,6 +306,7 @@ void EndOverlay(Overlay* o, DWORD rop) {
   SIZE backSize{};
   if (HDC back = UiResPreviewBuffer(&backSize))
     BitBlt(back, o->origin.x, o->origin.y, o->size.cx, o->size.cy, o->dc, 0, 0, rop);
+  UiResSetOverlaySlot(nullptr);
   SelectObject(o->dc, o->before);
   DeleteDC(o->dc);
   DeleteObject(o->bitmap);
@@ -406,31 +319,35 @@ constexpr WORD kCopiedPreview = 2943;
 
 }  // namespace
 
-void UiResSetPreviewAdjust(const ColourAdjust& adjust) { g_preview.adjust = adjust; }
-void UiResSetPreviewBackground(COLORREF colour) { g_preview.background = colour; }
+void UiResSetPreviewAdjust(const ColourAdjust& adjust) { UiResPreviewState().adjust = adjust; }
+void UiResSetPreviewBackground(COLORREF colour) { UiResPreviewState().background = colour; }
+void UiResSetPreviewAlternate() { UiResPreviewState().alternate = true; }
 
 HDC UiResPreviewBuffer(SIZE* size) {
-  if (size) *size = g_preview.size;
-  return g_preview.armed ? g_preview.back : nullptr;
+  const UiPreviewState& p = UiResPreviewState();
+  if (size) *size = p.size;
+  return p.armed ? p.back : nullptr;
 }
 
 void UiResBeginPreview(DriverContext*) {
   DropBackBuffer();
-  g_preview.armed = true;
-  g_preview.baseKnown = false;
-  g_preview.size = SIZE{};
+  UiPreviewState& p = UiResPreviewState();
+  p.armed = true;
+  p.baseKnown = false;
+  p.size = SIZE{};
 }
 
-void UiResEndPreview(DriverContext*, HWND window, const RECT* rect) {
-  PreviewState& p = g_preview;
+void UiResEndPreview(DriverContext* ctx, HWND window, const RECT* rect) {
+  UiPreviewState& p = UiResPreviewState();
   if (!p.armed) return;
   p.armed = false;
+  p.alternate = false;
   RECT area{};
   if (rect)
     area = *rect;
   else if (window)
     GetClientRect(window, &area);
-  CtlDrawTarget t = CtlBeginDraw(window);
+  const DrawTarget t{window, DlgGetPaintDC(ctx, window)};
   if (t.dc && p.back) {
     if (p.baseKnown)
       StretchBlt(t.dc, area.left, area.top, Width(area), Height(area), p.back, 0, 0, p.base.cx, p.base.cy,
@@ -439,7 +356,7 @@ void UiResEndPreview(DriverContext*, HWND window, const RECT* rect) {
       BitBlt(t.dc, area.left, area.top, p.size.cx, p.size.cy, p.back, 0, 0, SRCCOPY);
   }
   const bool intoWindow = t.dc && GetObjectType(t.dc) != OBJ_MEMDC && window;
-  CtlEndDraw(t);
+  DlgReleasePaintDC(ctx, window, t.dc);
   p.baseKnown = false;
   if (intoWindow && p.back) {
     SelectObject(p.back, p.before);
@@ -452,8 +369,10 @@ void UiResEndPreview(DriverContext*, HWND window, const RECT* rect) {
   DropBackBuffer();
 }
 
-bool UiResDrawPreview(DriverContext* ctx, DialogDesc*, DialogItem*, HWND window, const RECT* rect,
-                      LONG pictureId, DWORD flags) {
+bool UiResDrawPreview(DriverContext* ctx, DialogDesc* page, DialogItem* item, HWND window, const RECT* rect,
+                      LONG pictureId, DWORD flags, BOOL noTheme) {
+  UiPreviewState& p = UiResPreviewState();
+  const COLORREF kept = p.background;
   RECT area{};
   if (rect) {
     area = *rect;
@@ -464,77 +383,47 @@ bool UiResDrawPreview(DriverContext* ctx, DialogDesc*, DialogItem*, HWND window,
     return false;
   }
   POINT anchor{0, 0};
-  if (const PicturePart* part = TblFindPicturePart(static_cast<WORD>(pictureId))) {
+  const PicturePart* part = TblFindPicturePart(static_cast<WORD>(pictureId));
+  if (part) {
     anchor = POINT{part->x, part->y};
     flags |= part->flags;
   }
-  HBITMAP bitmap = UiResLoadBitmap(ctx, pictureId);
-  BITMAP info{};
-  if (!bitmap) return false;
-  if (!GetObjectW(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0 ||
-      info.bmWidth > 4096 || info.bmHeight > 4096) {
-    DeleteObject(bitmap);
-    return false;
-  }
-  const SIZE size{info.bmWidth, info.bmHeight};
-  if ((flags & kPictureBase) != 0) area = RECT{0, 0, size.cx, size.cy};
+  UiPictureRef picture = UiResPicture(ctx, pictureId);
+  if (!picture) return false;
+  if ((flags & kPictureBase) != 0) area = RECT{0, 0, picture->width, picture->height};
   // The anchor on the area, in the area's own coordinates.
   if ((flags & kPictureRightX) != 0) anchor.x += Width(area);
   if ((flags & kPictureCentreX) != 0) anchor.x += Width(area) / 2;
   if ((flags & kPictureCentreY) != 0) anchor.y += Height(area) / 2;
   if ((flags & kPictureBottomY) != 0) anchor.y += Height(area);
 
-  CtlDrawTarget t = CtlBeginDraw(window);
-  HDC dest = t.dc;
-  PreviewState& p = g_preview;
-  RECT clip = area;
-  POINT at{area.left, area.top};
-  if (dest && p.armed) {
-    if (!p.back && Width(area) > 0 && Height(area) > 0 && Width(area) <= 4096 && Height(area) <= 4096) {
-      p.back = CreateCompatibleDC(dest);
-      p.bitmap = p.back ? CreateCompatibleBitmap(dest, Width(area), Height(area)) : nullptr;
-      if (p.bitmap) {
-        p.before = SelectObject(p.back, p.bitmap);
-        p.size = SIZE{Width(area), Height(area)};
-        RECT all{0, 0, p.size.cx, p.size.cy};
-        HBRUSH brush = CreateSolidBrush(p.background);
-        FillRect(p.back, &all, brush);
-        DeleteObject(brush);
-        if (GetObjectType(dest) == OBJ_MEMDC)
-          BitBlt(p.back, 0, 0, p.size.cx, p.size.cy, dest, area.left, area.top, SRCCOPY);
-      } else {
-        DropBackBuffer();
-      }
+  const DrawTarget t{window, DlgGetPaintDC(ctx, window)};
+  if (t.dc) {
+    if (part && part->kind == kPictureKindColour) p.background = part->colour;
+    // A background picture goes first at the same anchor, ANDed or
+    // merge-painted; the picture then goes over it.
+    if (part && part->backgroundId) {
+      const bool and_ = (flags & kPictureAndBackground) != 0;
+      UiResDrawPicture(ctx, page, item, t.dc, &area, anchor.x, anchor.y, MAKEINTRESOURCEW(part->backgroundId),
+                       flags | (and_ ? kPictureAnd : kPictureMergePaint), noTheme);
+      flags |= and_ ? kPictureOverDrawn : (kPictureAnd | kPictureOverDrawn);
     }
-    if (p.back) {
-      dest = p.back;
-      clip = RECT{0, 0, p.size.cx, p.size.cy};
-      at = POINT{0, 0};
-    }
-  }
-  if (dest) {
-    const BOOL grey = OptGetRaw(ctx, opt::kdmMachineTypeColor) == 0;
-    if ((flags & kPictureBase) != 0) {
-      p.baseKnown = true;
-      p.base = size;
-      Compose(dest, clip, at.x, at.y, bitmap, size, flags, grey);
+    if (p.alternate) {
+      p.alternate = false;
+      UiResDrawPictureAdjusted(ctx, t.dc, &area, anchor.x, anchor.y, pictureId, flags);
     } else {
-      if (p.baseKnown) clip = RECT{at.x, at.y, at.x + p.base.cx, at.y + p.base.cy};
-      if ((flags & kPictureRightX) != 0) anchor.x -= size.cx;
-      if ((flags & kPictureCentreX) != 0) anchor.x -= size.cx / 2;
-      if ((flags & kPictureBottomY) != 0) anchor.y -= size.cy;
-      if ((flags & kPictureCentreY) != 0) anchor.y -= size.cy / 2;
-      Compose(dest, clip, at.x + anchor.x, at.y + anchor.y, bitmap, size, flags, grey);
+      UiResDrawPicture(ctx, page, item, t.dc, &area, anchor.x, anchor.y, MAKEINTRESOURCEW(pictureId), flags,
+                       noTheme);
     }
   }
-  CtlEndDraw(t);
-  DeleteObject(bitmap);
+  DlgReleasePaintDC(ctx, window, t.dc);
+  p.background = kept;
   return true;
 }
 
 void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height,
                              const RECT* pageRect) {
-  const WORD* words = CtlAuxList(item, kAuxOverview);
+  const auto* words = static_cast<const WORD*>(TblAuxList(item, kAuxPageOverview));
   if (!ctx || !words || !pageRect || OptGetRaw(ctx, opt::kdmFuncSelectWaterMark) == 0) return;
   // The words after the tag: text, face, style, frame, colour, density,
   // angle, size, image, image scale, position, tiling, opaque, pages.

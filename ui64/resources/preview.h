@@ -12,9 +12,6 @@ struct DriverContext;
 struct DialogDesc;
 struct DialogItem;
 
-// The default transparency key of the pictures.
-inline constexpr COLORREF kPictureKeyColour = RGB(0xCC, 0x00, 0x33);
-
 // Arms the double buffering: the pictures drawn until UiResEndPreview go to
 // one back buffer.
 void UiResBeginPreview(DriverContext* ctx);
@@ -23,14 +20,19 @@ void UiResBeginPreview(DriverContext* ctx);
 void UiResEndPreview(DriverContext* ctx, HWND window, const RECT* rect);
 // One picture of a composition, into the window's client area or the
 // rectangle (then centred in it); the placement flags combine with the
-// picture table's row. False when there is no such picture.
+// picture table's row (a background picture of the row goes first). With
+// `noTheme` its transparent parts never show the page's themed background.
+// False when there is no such picture.
 bool UiResDrawPreview(DriverContext* ctx, DialogDesc* page, DialogItem* item, HWND window, const RECT* rect,
-                      LONG pictureId, DWORD flags);
+                      LONG pictureId, DWORD flags, BOOL noTheme = FALSE);
 
 // The composition values: the colour adjustment of the base picture and the
 // background behind the transparent parts.
 void UiResSetPreviewAdjust(const ColourAdjust& adjust);
 void UiResSetPreviewBackground(COLORREF colour);
+// The next picture of the composition is drawn by the alternate drawer
+// (a module gave its level: it goes over what is drawn).
+void UiResSetPreviewAlternate();
 // The back buffer of the armed preview and its size; null when none.
 HDC UiResPreviewBuffer(SIZE* size);
 

@@ -1,5 +1,7 @@
 #include "ui64/resources/ui_resources.h"
 
+#include "ui64/resources/pictures.h"
+
 #include <initializer_list>
 
 #include "common/context/context_fields.h"
@@ -280,8 +282,8 @@ void UiResValueText(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity) 
       // The modules get a buffer of known size; what they leave is cut to ours.
       WCHAR text[kUiResModuleTextChars];
       UiTextWriter(text, kUiResModuleTextChars).Put(buffer);
-      UiResModuleText record{id, text};
-      CtxSendEvent(ctx, kEventModuleText, &record);
+      UcfModuleTextEvent record{id, text};
+      CtxSendEvent<kEventModuleText>(ctx, &record);
       text[kUiResModuleTextChars - 1] = 0;
       UiTextWriter(buffer, capacity).Put(text);
       break;
@@ -346,4 +348,8 @@ void UiResFormatFixed(WCHAR* buffer, DWORD capacity, LONG divisor, LONG value, D
   if (decimals && ctx && ctx->work && OptUsesDecimalComma(ctx)) StrUseDecimalComma(buffer);
 }
 
-void UiResInstallSeams(ContextSeams& seams) { seams.sheets.loadString = UiResLoadLibraryString; }
+void UiResInstallSeams(ContextSeams& seams) {
+  seams.sheets.loadString = UiResLoadLibraryString;
+  // The pictures kept for a library go before the library does.
+  seams.sheets.uiResFree = UiResFreeLibraries;
+}

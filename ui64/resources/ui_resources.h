@@ -52,10 +52,9 @@ struct UiStringDecoration {
 // The table, ended by a row whose string id is 0.
 const UiStringDecoration* UiResDecorationTable();
 
-// The record of the module-text event: a feature module may rewrite the
-// text, which holds kUiResModuleTextChars characters.
+// The text a feature module may rewrite (event 16) holds this many
+// characters.
 inline constexpr DWORD kUiResModuleTextChars = kUcfModuleTextChars;
-using UiResModuleText = UcfModuleTextEvent;
 
 // Fixed string ids: the unit names and the dialogs whose size ranges kind 5
 // shows.

@@ -22,11 +22,13 @@
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
 #include "common/tables/settings_layout.h"
+#include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/item_binding.h"
 #include "ui64/sheets/page_help.h"
 #include "ui64/sheets/page_refresh.h"
+#include "ui64/sheets/page_refreshers.h"
 #include "ui64/sheets/sub_dialogs.h"
 #include "ui64/sheets/value_change.h"
 
@@ -39,10 +41,11 @@ constexpr DWORD kItemPresetButton = 0x2000000;
 constexpr DWORD kItemSecretOnDoubleClick = 0x20000000;
 constexpr UINT kStringSaveAsNew = 372;
 constexpr UINT kStringOverwrite = 373;
-constexpr DWORD kChangeBitSaveAsNew = 0x80000000u;
-constexpr DWORD kChangeBitOverwrite = 0x40000000u;
 
 DlgPageJoins g_joins = DlgDefaultPageJoins();
+// The control kinds reach the pipeline, the refresh and the tips through
+// their joins, which the sheets fill as the library starts.
+[[maybe_unused]] const bool g_controlsJoined = (CtlPageJoinsInUse() = DlgControlJoins(), true);
 
 SheetState* Sheet(DriverContext* ctx) { return ctx && ctx->work ? &ctx->work->sheet : nullptr; }
 
@@ -85,22 +88,6 @@ void ShowHelp(DriverContext* ctx, HWND window, const DialogDesc* dialog) {
   if (dialog && file && file[0]) WinHelpW(window, file, HELP_CONTEXT, dialog->helpId);
 }
 
-// The dialog's own rule, run as a button of the dialog with the sheet
-// accepted: 1 when it refuses.
-int DialogRuleRefuses(DriverContext* ctx, DialogDesc* dialog) {
-  SheetState* s = Sheet(ctx);
-  if (!s || !dialog || !g_joins.onValueChange) return 0;
-  DialogItem probe{};
-  probe.uiId = dialog->ruleNode;
-  if (ctx->description && dialog->ruleNode) probe.node = OptGetDescNode(ctx, dialog->ruleNode);
-  const LONG kept = s->applied;
-  s->applied = 1;
-  const int refused = g_joins.onValueChange(ctx, dialog, &probe);
-  const bool accepted = s->applied != 0;
-  s->applied = kept;
-  return refused == 1 || !accepted ? 1 : 0;
-}
-
 // The closing buttons of a sub-dialog (1, 2, 6, 7, 8).
 INT_PTR OnClosingCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WORD command) {
   DialogItem* item = dialog ? TblFindDialogItem(ctx, dialog, command) : nullptr;
@@ -119,14 +106,19 @@ INT_PTR OnClosingCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
   if (s) s->applied = (command == IDCANCEL || command == IDNO) ? 0 : 1;
   if (dialog && ctx) {
     if (dialog->id == kOptionDialog) {
-      if ((command == IDOK || bidi) && s) s->applied = 1;
+      // The installed options decide which trays and bins the pages offer.
+      if (command == IDOK || bidi) {
+        if (s) s->applied = 1;
+        PageRefreshSourceCombos(ctx);
+        PageRefreshOutputTrayCombos(ctx);
+      }
     } else {
       INT_PTR result = 0;
       const int answer = g_joins.closing ? g_joins.closing(ctx, dialog, item, command, &result) : -1;
       if (answer == 0) return result;
       if (answer < 0) {
-        DlgClosingEvent e{dialog, item, command};
-        CtxSendEvent(ctx, kEventDialogClosing, &e);
+        UcfDialogCommandEvent e{dialog, item, command};
+        CtxSendEvent<kEventDialogClosing>(ctx, &e);
       }
     }
     ForgetWindows(dialog);
@@ -183,15 +175,15 @@ void LocksBeforeCommit(DriverContext* ctx) {
 void LocksAfterCommit(DriverContext* ctx) {
   SheetState* s = Sheet(ctx);
   if (!s || !s->lockChanged || OptGetLockInfo(ctx) != 0) return;
-  CtxSendEvent(ctx, kEventApplyResolutionLock, nullptr);
-  CtxSendEvent(ctx, kEventApplyPresetLocks, nullptr);
+  CtxSendEvent<kEventApplyResolutionLock>(ctx);
+  CtxSendEvent<kEventApplyPresetLocks>(ctx);
   if (OptIsDefaultLocked(ctx) && ctx->work->lockDefaults && ctx->settings) {
     std::memcpy(ctx->work->lockDefaults, ctx->settings, kSettingsBlockSize);
     StoreWriteLockDefaults(ctx->printer, ctx);
     CtxSaveDefaultSection(ctx);
-    CtxSendEvent(ctx, kEventSaveStampLocks, nullptr);
+    CtxSendEvent<kEventSaveStampLocks>(ctx);
   } else {
-    CtxSendEvent(ctx, kEventDeleteStampLocks, nullptr);
+    CtxSendEvent<kEventDeleteStampLocks>(ctx);
   }
   if (CtxIsRemotePrinter(ctx) != 1) StoreSaveLockedValues(ctx->printer, ctx);
 }
@@ -208,7 +200,7 @@ INT_PTR OnApply(DriverContext* ctx, DialogDesc* dialog, HWND window) {
     s->applyBusy = 0;
     return 1;
   }
-  if (DialogRuleRefuses(ctx, dialog)) {
+  if (DlgDialogRuleRefuses(ctx, dialog)) {
     HWND current = reinterpret_cast<HWND>(SendMessageW(GetParent(window), PSM_GETCURRENTPAGEHWND, 0, 0));
     Refresh(ctx, TblFindDialogByHwnd(ctx, current), TRUE);
     SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
@@ -233,7 +225,7 @@ INT_PTR OnApply(DriverContext* ctx, DialogDesc* dialog, HWND window) {
     }
     DlgClearKeyChanges(ctx);
     Refresh(ctx, dialog, TRUE);
-    if (document) CtxSendEvent(ctx, kEventDocumentApplied, nullptr);
+    if (document) CtxSendEvent<kEventDocumentApplied>(ctx);
     if (printer) {
       LocksAfterCommit(ctx);
       // Every Apply of the printer sheet ends the lock change, also one whose
@@ -339,8 +331,8 @@ INT_PTR OnMouse(DriverContext* ctx, DialogDesc* dialog, HWND window, UINT msg, W
   DialogItem* item = MouseItem(ctx, dialog, window, lp);
   if (msg == WM_RBUTTONDBLCLK) {
     if (item && (wp & MK_CONTROL) && (wp & MK_SHIFT) && (item->flags & kItemSecretOnDoubleClick)) {
-      DlgClosingEvent e{dialog, item, 0};
-      CtxSendEvent(ctx, kEventItemSecret, &e);
+      UcfDialogItemEvent e{dialog, item};
+      CtxSendEvent<kEventItemSecret>(ctx, &e);
     }
     return 0;
   }
@@ -353,7 +345,7 @@ INT_PTR OnMouse(DriverContext* ctx, DialogDesc* dialog, HWND window, UINT msg, W
 // OK becomes "save as new" or "overwrite", or a second button joins it.
 void AdaptPresetButtons(DriverContext* ctx, HWND page) {
   DWORD& change = ctx->work->changeWord;
-  if (!(change & (kChangeBitSaveAsNew | kChangeBitOverwrite))) return;
+  if (!(change & (kChangePresetSaveAsNew | kChangePresetOverwrite))) return;
   HWND sheet = GetParent(page);
   HWND ok = GetDlgItem(sheet, IDOK);
   if (!ok) return;
@@ -364,7 +356,7 @@ void AdaptPresetButtons(DriverContext* ctx, HWND page) {
   const int height = okRect.bottom - okRect.top;
   MoveWindow(ok, okRect.right - width, okRect.top, width, height, TRUE);
   WCHAR caption[128];
-  if ((change & kChangeBitSaveAsNew) && (change & kChangeBitOverwrite)) {
+  if ((change & kChangePresetSaveAsNew) && (change & kChangePresetOverwrite)) {
     HWND cancel = GetDlgItem(sheet, IDCANCEL);
     if (cancel) {
       GetWindowRect(cancel, &cancelRect);
@@ -379,21 +371,23 @@ void AdaptPresetButtons(DriverContext* ctx, HWND page) {
         okRect.right - width - step, cancel ? cancelRect.top : okRect.top, width, height, sheet,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCmdSaveNewPreset)), nullptr, nullptr);
     if (extra) {
+      // The second button behaves as OK does: the sheet's procedure, data and font.
+      SetWindowLongPtrW(extra, GWLP_WNDPROC, GetWindowLongPtrW(ok, GWLP_WNDPROC));
       SetWindowLongPtrW(extra, GWLP_USERDATA, GetWindowLongPtrW(ok, GWLP_USERDATA));
       SendMessageW(extra, WM_SETFONT, SendMessageW(ok, WM_GETFONT, 0, 0), FALSE);
     }
-    change &= ~kChangeBitSaveAsNew;
+    change &= ~kChangePresetSaveAsNew;
   }
-  if (change & kChangeBitSaveAsNew) {
+  if (change & kChangePresetSaveAsNew) {
     UiResLoadLibraryString(ctx, kStringSaveAsNew, caption, 128, FALSE);
     SetWindowTextW(ok, caption);
     SetWindowLongPtrW(ok, GWLP_ID, kCmdSaveNewPreset);
-    change &= ~kChangeBitSaveAsNew;
-  } else if (change & kChangeBitOverwrite) {
+    change &= ~kChangePresetSaveAsNew;
+  } else if (change & kChangePresetOverwrite) {
     UiResLoadLibraryString(ctx, kStringOverwrite, caption, 128, FALSE);
     SetWindowTextW(ok, caption);
     SetWindowLongPtrW(ok, GWLP_ID, kCmdOverwritePreset);
-    change &= ~kChangeBitOverwrite;
+    change &= ~kChangePresetOverwrite;
   }
   change |= kChangePresetSavePending;
   CtxResetHostWndProcs(ctx, sheet);
@@ -402,6 +396,16 @@ void AdaptPresetButtons(DriverContext* ctx, HWND page) {
 }  // namespace
 
 DlgPageJoins& DlgPageJoinsInUse() { return g_joins; }
+
+CtlPageJoins DlgControlJoins() {
+  CtlPageJoins j{};
+  j.valueChanged = DlgOnValueChange;
+  j.runItemAlert = DlgRunItemAlert;
+  j.runItemAction = DlgRunItemAction;
+  j.refresh = PageRefresh;
+  j.infoTip = InfoTipShow;
+  return j;
+}
 
 // Everything is in the build but the lock data of the printer page, which
 // joins when it is built (docs/sheets.md).
@@ -429,6 +433,20 @@ DlgPageJoins DlgDefaultPageJoins() {
   j.measureItem = DlgMeasureItem;
   j.openSubDialog = DlgOpenSubDialog;
   return j;
+}
+
+BOOL DlgDialogRuleRefuses(DriverContext* ctx, DialogDesc* dialog) {
+  SheetState* s = Sheet(ctx);
+  if (!s || !dialog || !g_joins.onValueChange) return FALSE;
+  DialogItem probe{};
+  probe.uiId = dialog->ruleNode;
+  if (ctx->description && dialog->ruleNode) probe.node = OptGetDescNode(ctx, dialog->ruleNode);
+  const LONG kept = s->applied;
+  s->applied = 1;
+  const int refused = g_joins.onValueChange(ctx, dialog, &probe);
+  const bool accepted = s->applied != 0;
+  s->applied = kept;
+  return refused == 1 || !accepted ? TRUE : FALSE;
 }
 
 void DlgClearPendingOnClose(DriverContext* ctx, UINT message, WPARAM wp, LPARAM lp) {

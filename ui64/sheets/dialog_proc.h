@@ -32,19 +32,14 @@ inline constexpr WORD kCmdSaveNewPreset = 11111;
 inline constexpr WORD kCmdOverwritePreset = 22222;
 // Change flags of the context's change word.
 inline constexpr DWORD kChangePresetSavePending = 0x800000;
+// What the OK of a sheet the presets feature opens offers: saving as a new
+// preset, overwriting the one in force, or (both raised) a button for each.
+inline constexpr DWORD kChangePresetSaveAsNew = 0x80000000u;
+inline constexpr DWORD kChangePresetOverwrite = 0x40000000u;
 inline constexpr DWORD kChangePresetStore = 0x10000000;
-// Events and the action the dialog procedures send to the feature modules.
-inline constexpr DWORD kEventDialogClosing = 25;  // {dialog, item, command id}
-inline constexpr DWORD kEventDocumentApplied = 28;
-inline constexpr DWORD kEventItemSecret = 14;
+// The action the dialog procedures raise when the document sheet is applied
+// (their events are the feature modules' declarations: 14, 25, 28, 59-62).
 inline constexpr WORD kActionDocumentApply = 326;
-
-// The parameter block of event 25.
-struct DlgClosingEvent {
-  DialogDesc* dialog;
-  DialogItem* item;
-  DWORD command;
-};
 
 struct DlgPageJoins {
   // DlgBindItems: the context's items bound to their nodes and keys (once per
@@ -91,10 +86,20 @@ struct DlgPageJoins {
 inline constexpr WORD kSubDialogMask = 4;
 DlgPageJoins& DlgPageJoinsInUse();
 DlgPageJoins DlgDefaultPageJoins();
+// What the control kinds reach through their joins (CtlPageJoinsInUse,
+// ui64/controls/control_joins.h): the value-change pipeline, the page refresh
+// and the info tips of the sheets. The sheets put it in as the library starts.
+struct CtlPageJoins;
+CtlPageJoins DlgControlJoins();
 
 INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK DlgProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
 
+// The dialog's own rule, run as a button of the dialog (an item of no control
+// bound to the dialog's rule node) with the sheet accepted: TRUE when it
+// refuses (a Cancel of its alert, or a rule that dropped the acceptance).
+// The Apply of a page and the preset commands ask it.
+BOOL DlgDialogRuleRefuses(DriverContext* ctx, DialogDesc* dialog);
 // Clears the action guard on a closing message (PSN_APPLY, PSN_RESET, or a
 // command 1, 2, 6, 7, 8).
 void DlgClearPendingOnClose(DriverContext* ctx, UINT message, WPARAM wp, LPARAM lp);

@@ -5,6 +5,7 @@
 #include "common/context/context_fields.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
+#include "common/context/host_windows.h"
 #include "common/install/settings_package.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/presets.h"
@@ -22,7 +23,6 @@
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/dialogs/message_boxes.h"
-#include "ui64/modules/module_dialogs.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refreshers.h"
@@ -63,6 +63,10 @@ constexpr DWORD kModeImport = 0x20004;
 constexpr DWORD kModeLanguageSection = 0x10000;
 constexpr int kPresetLimit = 16;
 constexpr WCHAR kSpoolValue[] = TEXT("SpoolDirectory");
+
+// The hook of the profile kind (the colour-matching module's), when one is
+// installed.
+LPOFNHOOKPROC g_profileHook = nullptr;
 
 // The dialog whose hook runs (one file dialog at a time on the sheet's thread).
 struct HookState {
@@ -210,17 +214,18 @@ bool ReadOnlySettingsFile(DriverContext* ctx, const WCHAR* path) {
   return SysIniReadInt(CtxGetPrinterSection(ctx), kListReadonlyKey, 0, path) == 1;
 }
 
-// A settings file tried as a preset on a snapshot of the settings: true when
-// the file loads.
 // A load the settings-file code refused (foreign or damaged header, locked
 // settings in conflict) leaves its error as the context's last error.
 bool Loaded(DriverContext* ctx, int result) { return result != 0 && CtxGetLastError(ctx) == kSfOk; }
 
-bool TryLoad(DriverContext* ctx, const WCHAR* path, DWORD mode, bool saveAgain) {
+// A settings file tried as a preset on a snapshot of the settings: true when
+// the file loads. The file is only read: an import never writes the file the
+// user chose (a colleague's file, a share); the preset's own copy in the data
+// folder is written when the preset is added.
+bool TryLoad(DriverContext* ctx, const WCHAR* path, DWORD mode) {
   CtxSnapshotPush(ctx);
   CtxSetLastError(ctx, kSfOk);
   const bool loaded = Loaded(ctx, SetFileLoad(path, mode, ctx));
-  if (loaded && saveAgain) SetFileSave(path, mode, ctx);
   CtxSnapshotPop(ctx, TRUE);
   return loaded;
 }
@@ -256,9 +261,7 @@ UINT_PTR ImportOk(DriverContext* ctx, HWND window, WCHAR* names) {
       Warn(ctx, window, kMessageBadName);
       return 1;
     }
-    const bool renamed = lstrcmpW(CtxGetPrinterName(ctx) ? CtxGetPrinterName(ctx) : TEXT(""),
-                                  CtxGetDriverName(ctx) ? CtxGetDriverName(ctx) : TEXT("")) != 0;
-    if (!TryLoad(ctx, path, kModeImport, renamed)) return 1;
+    if (!TryLoad(ctx, path, kModeImport)) return 1;
     cursor = end;
   }
   if (SheetState* s = Sheet(ctx)) s->applied = 1;
@@ -289,8 +292,24 @@ UINT_PTR SpoolOk(DriverContext* ctx, HWND window) {
   return 1;
 }
 
+// A typed name that has another extension than the kind's: the user is asked
+// whether to use the kind's, and `name` and `path` then name that file. False
+// when the user declines or the new path does not fit (the reason shown).
+bool TakeKindExtension(DriverContext* ctx, HWND window, WCHAR* name, WCHAR* path) {
+  if (FileDlgHasKindExtension(g_hook.dialog, path)) return true;
+  if (!AskOk(ctx, window, kMessageOtherExtension)) return false;
+  WithKindExtension(g_hook.dialog, name, kFileTextChars, true);
+  if (!FullPath(window, name, path, kFileTextChars) || Length(path) > MAX_PATH - 2) {
+    Warn(ctx, window, kMessageBadName);
+    return false;
+  }
+  return true;
+}
+
 // The checks of a button of the settings-file manager (and of OK acting as
 // one); 1 when the hook handled it (the system dialog does nothing more).
+// Every check after the extension question is made on the file the action
+// will use, the name with the kind's extension.
 UINT_PTR FileButton(DriverContext* ctx, HWND window, LONG action) {
   WCHAR name[kFileTextChars];
   NameBox(window, name, kFileTextChars);
@@ -309,47 +328,34 @@ UINT_PTR FileButton(DriverContext* ctx, HWND window, LONG action) {
     Warn(ctx, window, kMessageBadName);
     return 1;
   }
+  auto missing = [&] {
+    if (action == kFileActionLoad) Warn(ctx, window, kMessageForeignFile);
+    if (action == kFileActionDelete) Warn(ctx, window, kMessageNoFileToDelete);
+    return action == kFileActionLoad || action == kFileActionDelete;
+  };
+  // Loading or deleting a file that is not there asks nothing.
+  if (!DlgFileExists(path) && missing()) return 1;
+  if (!TakeKindExtension(ctx, window, name, path)) return 1;
   const bool exists = DlgFileExists(path) != 0;
-  const bool ownExtension = FileDlgHasKindExtension(g_hook.dialog, path);
-  if (!exists) {
-    if (action == kFileActionLoad) {
-      Warn(ctx, window, kMessageForeignFile);
+  if (!exists && missing()) return 1;
+  if (exists && g_hook.dialog->id != kDialogOverlaySave) {
+    if (ReadOnlySettingsFile(ctx, path)) {
+      Warn(ctx, window, kMessageReadOnlyFile);
       return 1;
     }
-    if (action == kFileActionDelete) {
-      Warn(ctx, window, kMessageNoFileToDelete);
+    if (action == kFileActionSave && !AskOk(ctx, window, kMessageOverwrite)) return 1;
+    if (action == kFileActionDelete && DlgSettingsFileInUse(ctx, path)) {
+      Warn(ctx, window, kMessageFileInUse);
       return 1;
     }
-    if (!ownExtension) {
-      if (!AskOk(ctx, window, kMessageOtherExtension)) return 1;
-      WithKindExtension(g_hook.dialog, name, kFileTextChars, true);
-    }
-  } else {
-    if (!ownExtension) {
-      if (!AskOk(ctx, window, kMessageOtherExtension)) return 1;
-      WithKindExtension(g_hook.dialog, name, kFileTextChars, true);
-      if (!FullPath(window, name, path, kFileTextChars)) return 1;
-    }
-    if (g_hook.dialog->id != kDialogOverlaySave) {
-      if (DlgFileExists(path) && ReadOnlySettingsFile(ctx, path)) {
-        Warn(ctx, window, kMessageReadOnlyFile);
-        return 1;
-      }
-      if (action == kFileActionSave && DlgFileExists(path) && !AskOk(ctx, window, kMessageOverwrite))
-        return 1;
-      if (action == kFileActionDelete && DlgSettingsFileInUse(ctx, path)) {
-        Warn(ctx, window, kMessageFileInUse);
-        return 1;
-      }
-    }
-    if (action == kFileActionDelete) {
-      if (!AskOk(ctx, window, kMessageDelete)) return 1;
-      if (g_hook.dialog->id == kDialogOverlaySave) {
-        DeleteFileW(path);
-        SetDlgItemTextW(window, kNameBox, FileDlgFilter(g_hook.dialog));
-        PressOk(window);
-        return 1;
-      }
+  }
+  if (action == kFileActionDelete) {
+    if (!AskOk(ctx, window, kMessageDelete)) return 1;
+    if (g_hook.dialog->id == kDialogOverlaySave) {
+      DeleteFileW(path);
+      SetDlgItemTextW(window, kNameBox, FileDlgFilter(g_hook.dialog));
+      PressOk(window);
+      return 1;
     }
   }
   SetDlgItemTextW(window, kNameBox, name);
@@ -409,15 +415,21 @@ UINT_PTR FileOk(DriverContext* ctx, HWND window) {
         Warn(ctx, window, kMessageBadName);
         return 1;
       }
-      if (exists && !AskOk(ctx, window, kMessageOverwrite)) return 1;
-      if (!ownExtension) {
-        if (!AskOk(ctx, window, kMessageOtherExtension)) return 1;
-        WithKindExtension(g_hook.dialog, name, kFileTextChars, true);
+      // The file judged is the one that will be written: its extension is
+      // settled first, then a read-only settings file is refused and an
+      // existing one asked about.
+      if (!TakeKindExtension(ctx, window, name, path)) return 1;
+      if (DlgFileExists(path)) {
+        if (ReadOnlySettingsFile(ctx, path)) {
+          Warn(ctx, window, kMessageReadOnlyFile);
+          return 1;
+        }
+        if (!AskOk(ctx, window, kMessageOverwrite)) return 1;
       }
       if (s) s->fileAction = kFileActionSave;
       break;
     case kFileKindManager:
-      if (s && s->fileAction != kFileActionSave && !TryLoad(ctx, path, kModeImport, false)) return 1;
+      if (s && s->fileAction != kFileActionSave && !TryLoad(ctx, path, kModeImport)) return 1;
       break;
     default:
       break;
@@ -742,12 +754,15 @@ int FileDlgRun(DriverContext* ctx, DialogDesc* dialog, FileDialogBlock* block) {
   return 1;
 }
 
+void FileDlgSetProfileHook(LPOFNHOOKPROC hook) { g_profileHook = hook; }
+
 UINT_PTR CALLBACK FileDlgHook(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   if (message == WM_INITDIALOG) {
     const auto* record = reinterpret_cast<const OPENFILENAMEW*>(lp);
     if (record) g_hook.ctx = reinterpret_cast<DriverContext*>(record->lCustData);
     if (SysIsVistaOrLater())
       SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
+    CtxResetHostWndProcs(g_hook.ctx, window);
     if (g_hook.dialog && g_hook.dialog->id == kDialogSpoolFolder && g_hook.ctx)
       CheckDlgButton(window, kAllPrinters, OptGetRaw(g_hook.ctx, wdmSpoolDirectoryAll) == 1 ? 1 : 0);
     return 0;
@@ -820,7 +835,7 @@ INT_PTR FileDlgOpen(DriverContext* ctx, DialogDesc* dialog, HWND parent, HMODULE
   Copy(extension, 8, FileDlgFilter(dialog) + 2);
   r.lpstrDefExt = lstrcmpW(extension, TEXT("*")) == 0 ? nullptr : extension;
   r.lpTemplateName = MAKEINTRESOURCEW(dialog->id);
-  r.lpfnHook = FileDlgHook;
+  r.lpfnHook = MainKind(dialog) == kFileKindProfile && g_profileHook ? g_profileHook : FileDlgHook;
   r.lCustData = reinterpret_cast<LPARAM>(ctx);
   FileDlgSetup(ctx, dialog, block);
   if (!block->title[0]) r.lpstrTitle = nullptr;
@@ -866,3 +881,15 @@ INT_PTR FileDlgOpen(DriverContext* ctx, DialogDesc* dialog, HWND parent, HMODULE
   SysFree(block);
   return result;
 }
+
+namespace {
+WORD g_chosenNameOffset = 0;
+}  // namespace
+
+WCHAR* UcfPresetGetChosenPath(DriverContext* ctx) {
+  return ctx && ctx->work ? ctx->work->fileWork.chosenPath : nullptr;
+}
+
+void UcfPresetSetChosenNameOffset(WORD offset) { g_chosenNameOffset = offset; }
+
+WORD UcfPresetGetChosenNameOffset() { return g_chosenNameOffset; }

@@ -64,3 +64,14 @@ bool FileDlgOpensAsBitmap(const WCHAR* path);
 int DlgSettingsFileInUse(DriverContext* ctx, const WCHAR* path);
 // The hook of the dialogs.
 UINT_PTR CALLBACK FileDlgHook(HWND window, UINT message, WPARAM wp, LPARAM lp);
+
+// The path last chosen in a file dialog (1,025 characters in the context's
+// work area; with several files the folder, then each name after a blank)
+// and the offset of its first file name, which the file dialog records.
+WCHAR* UcfPresetGetChosenPath(DriverContext* ctx);
+void UcfPresetSetChosenNameOffset(WORD offset);
+WORD UcfPresetGetChosenNameOffset();
+inline constexpr DWORD kUcfChosenPathChars = 1025;
+// The hook the profile kind (0x4400) runs instead: the colour-matching
+// module's, which it installs (null: FileDlgHook).
+void FileDlgSetProfileHook(LPOFNHOOKPROC hook);

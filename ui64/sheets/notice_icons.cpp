@@ -5,6 +5,9 @@
 #include "common/context/driver_context.h"
 #include "common/rules/item_lock.h"
 #include "common/sys/printer_facts.h"
+#include "ui64/controls/control_paint.h"
+#include "ui64/resources/paint_dc.h"
+#include "ui64/resources/preview.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/page_refresh.h"
 
@@ -54,25 +57,16 @@ void TellWhy(HWND icon) {
   MessageBoxW(item->window, text, caption ? caption : TEXT(""), MB_ICONINFORMATION);
 }
 
-// The notice picture of the neutral library centred in the icon, and a focus
-// frame while the icon has the focus it took last.
+// The notice picture centred in the icon, and a focus frame while the icon
+// has the focus it took last.
 void Paint(DriverContext* ctx, HWND icon) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(icon, &ps);
   RECT r{};
   GetClientRect(icon, &r);
-  HMODULE pictures = UiResLoadNeutral(ctx);
-  if (HBITMAP picture = pictures ? LoadBitmapW(pictures, MAKEINTRESOURCEW(kNoticePicture)) : nullptr) {
-    BITMAP info{};
-    GetObjectW(picture, sizeof info, &info);
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ before = SelectObject(source, picture);
-    BitBlt(dc, (r.right - info.bmWidth) / 2, (r.bottom - info.bmHeight) / 2, info.bmWidth, info.bmHeight,
-           source, 0, 0, SRCCOPY);
-    SelectObject(source, before);
-    DeleteDC(source);
-    DeleteObject(picture);
-  }
+  const HDC saved = DlgSetPaintDC(dc);
+  UiResDrawPreview(ctx, nullptr, ItemOf(icon), icon, &r, kNoticePicture, 0);
+  DlgSetPaintDC(saved);
   if (g_focused == icon && GetFocus() == icon) {
     DrawFocusRect(dc, &r);
     g_focused = nullptr;

@@ -6,13 +6,14 @@
 #include "common/context/driver_context.h"
 #include "common/lists/list_keys.h"
 #include "common/lookup/control_sizes.h"
-#include "common/lookup/hit_areas.h"
 #include "common/lookup/picture_text.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/storage/help_file.h"
 #include "common/valuemap/display_text.h"
+#include "ui64/controls/control_paint.h"
+#include "ui64/resources/picture_drawer.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refresh.h"
@@ -40,7 +41,6 @@ struct TipState {
   bool timer = false;
 };
 TipState g_tip;
-HDC g_paintDC = nullptr;
 
 bool IsCombo(WORD kind) { return kind == kKindCombo || kind == kKindOwnerCombo; }
 
@@ -317,205 +317,9 @@ void DlgRelayout(DriverContext* ctx, DialogDesc* dialog, HWND window) {
     if (HWND cancel = GetDlgItem(window, IDCANCEL)) ShowWindow(cancel, SW_HIDE);
 }
 
-const HotArea* DlgHitTestHotArea(DriverContext* ctx, RECT* out, POINT point, const HotArea* table) {
-  for (const HotArea* a = table; a && a->value; ++a) {
-    if (a->conditionOption && OptGetRaw(ctx, a->conditionOption) != 1) continue;
-    if (a->valueOption && OptGetRaw(ctx, a->valueOption) != a->valueValue) continue;
-    RECT r{a->left, a->top, a->right, a->bottom};
-    for (const HotAreaShift* shift = a->shifts; shift && shift->optionId; ++shift) {
-      if (OptGetRaw(ctx, shift->optionId) != 1) continue;
-      r.left += shift->dx;
-      r.right += shift->dx;
-      r.top += shift->dy;
-      r.bottom += shift->dy;
-    }
-    const bool inY = point.y >= r.top && point.y < r.bottom;
-    const bool inX =
-        point.x >= 0 ? (point.x >= r.left && point.x < r.right) : (point.x >= r.right && point.x < r.left);
-    if (inY && inX) {
-      if (out) *out = r;
-      return a;
-    }
-  }
-  return nullptr;
-}
-
-void DlgFillColourRect(HDC dc, const RECT* rect, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ oldBrush = SelectObject(dc, brush);
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, oldPen);
-  DeleteObject(brush);
-  DeleteObject(pen);
-}
-
-void DlgTextExtent(HDC dc, const WCHAR* text, SIZE* size) {
-  if (!size) return;
-  if (text) {
-    int n = 0;
-    while (text[n]) ++n;
-    GetTextExtentPoint32W(dc, text, n, size);
-    return;
-  }
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  size->cx = tm.tmAveCharWidth;
-  size->cy = tm.tmHeight;
-}
-
-void DlgSetPaintDC(HDC dc) { g_paintDC = dc; }
-
-HDC DlgGetPaintDC(DriverContext*, HWND window) {
-  if (g_paintDC) return g_paintDC;
-  HDC dc = GetDC(window);
-  RECT r{};
-  GetClientRect(window, &r);
-  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-  return dc;
-}
-
-void DlgReleasePaintDC(DriverContext*, HWND window, HDC dc) {
-  if (!g_paintDC) ReleaseDC(window, dc);
-}
-
 int DlgIsNumberChar(DriverContext* ctx, WCHAR c) {
   const auto low = static_cast<char>(c & 0xFF);
   if ((low >= '0' && low <= '9') || low == 8) return 1;
   const char separator = ctx && OptUsesDecimalComma(ctx) ? ',' : '.';
   return low == separator ? 1 : 0;
-}
-
-namespace {
-
-void Bevel(HDC dc, RECT r, int topLeft, int bottomRight) {
-  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(topLeft));
-  HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(bottomRight));
-  HGDIOBJ before = SelectObject(dc, light);
-  MoveToEx(dc, r.left, r.bottom - 2, nullptr);
-  LineTo(dc, r.left, r.top);
-  LineTo(dc, r.right - 2, r.top);
-  SelectObject(dc, dark);
-  MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-  LineTo(dc, r.right - 1, r.bottom - 1);
-  LineTo(dc, r.right - 1, r.top);
-  SelectObject(dc, before);
-  DeleteObject(light);
-  DeleteObject(dark);
-}
-
-// A picture of the neutral library into a quarter of a button half, the
-// lower quarter mirrored.
-void HalfPicture(DriverContext* ctx, HDC dc, RECT half, WORD picture) {
-  HMODULE library = UiResLoadNeutral(ctx);
-  HBITMAP bitmap = library ? LoadBitmapW(library, MAKEINTRESOURCEW(picture)) : nullptr;
-  if (!bitmap) return;
-  BITMAP info{};
-  GetObjectW(bitmap, sizeof info, &info);
-  HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ before = SelectObject(source, bitmap);
-  const LONG h = (half.bottom - half.top) / 4;
-  const LONG w = half.right - half.left;
-  StretchBlt(dc, half.left, half.top, w, h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  StretchBlt(dc, half.left, half.bottom - 1, w, -h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  SelectObject(source, before);
-  DeleteDC(source);
-  DeleteObject(bitmap);
-}
-
-}  // namespace
-
-int DlgDrawButtonFace(DriverContext* ctx, DialogDesc*, DialogItem* item, HWND caption, HDC dc, RECT rect,
-                      UINT style, BOOL pressed, BOOL focused) {
-  HGDIOBJ brushBefore = SelectObject(dc, GetSysColorBrush(COLOR_BTNFACE));
-  Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
-  SelectObject(dc, brushBefore);
-  if (focused) InflateRect(&rect, -1, -1);
-  if ((style & 0xF) == 2) {
-    RECT inner = rect;
-    InflateRect(&inner, -1, -1);
-    if (!pressed) {
-      Bevel(dc, rect, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW);
-      Bevel(dc, inner, COLOR_BTNFACE, COLOR_BTNSHADOW);
-    } else {
-      Bevel(dc, rect, COLOR_BTNSHADOW, COLOR_BTNFACE);
-      Bevel(dc, inner, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT);
-    }
-  } else if ((style & 0xF) == 4) {
-    static constexpr WORD kLeft[] = {0, 220, 221, 222};
-    static constexpr WORD kRight[] = {0, 222, 221, 220};
-    const LONG middle = (rect.left + rect.right) / 2;
-    if (const WORD left = kLeft[(style >> 4) & 3])
-      HalfPicture(ctx, dc, RECT{rect.left, rect.top, middle, rect.bottom}, left);
-    if (const WORD right = kRight[(style >> 6) & 3])
-      HalfPicture(ctx, dc, RECT{middle, rect.top, rect.right, rect.bottom}, right);
-    InflateRect(&rect, -4, -2);
-  }
-  int width = 0;
-  if (caption) {
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(caption, WM_GETFONT, 0, 0));
-    HGDIOBJ fontBefore = font ? SelectObject(dc, font) : nullptr;
-    WCHAR text[kTextChars] = {};
-    if (ctx && ctx->work && item) {
-      CtxSelectPictureText(ctx, item);
-      const SHORT id = ctx->work->pictureTextId;
-      if (id == -1) {
-        text[0] = 0;
-      } else if (id == 0) {
-        text[0] = text[1] = text[2] = u'.';
-      } else {
-        UiResLoadLibraryString(ctx, static_cast<UINT>(static_cast<WORD>(id)), text, kTextChars, TRUE);
-      }
-      CtxClearPictureText(ctx);
-    }
-    SIZE extent{};
-    DlgTextExtent(dc, text, &extent);
-    width = extent.cx;
-    SetBkMode(dc, TRANSPARENT);
-    RECT t = rect;
-    const LONG mid = (rect.top + rect.bottom) / 2;
-    t.top = mid - extent.cy / 2;
-    t.bottom = t.top + extent.cy;
-    const bool arrow = text[1] == 0 && (text[0] == u'<' || text[0] == u'>');
-    if (arrow) {
-      const LONG side = extent.cy;
-      const LONG cx = (rect.left + rect.right) / 2;
-      POINT points[3];
-      if (text[0] == u'<') {
-        points[0] = {cx + side / 4, mid - side / 2};
-        points[1] = {cx + side / 4, mid + side / 2};
-        points[2] = {cx - side / 4, mid};
-      } else {
-        points[0] = {cx - side / 4, mid - side / 2};
-        points[1] = {cx - side / 4, mid + side / 2};
-        points[2] = {cx + side / 4, mid};
-      }
-      HPEN pen = CreatePen(PS_SOLID, 1, GetTextColor(dc));
-      HGDIOBJ penBefore = SelectObject(dc, pen);
-      HGDIOBJ b = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-      Polygon(dc, points, 3);
-      SelectObject(dc, b);
-      SelectObject(dc, penBefore);
-      DeleteObject(pen);
-    } else if (!IsWindowEnabled(caption)) {
-      const COLORREF colour = GetTextColor(dc);
-      RECT shadow = t;
-      OffsetRect(&shadow, 1, 1);
-      SetTextColor(dc, RGB(255, 255, 255));
-      DrawTextW(dc, text, -1, &shadow, DT_EXPANDTABS | DT_WORDBREAK | DT_CENTER);
-      SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-      DrawTextW(dc, text, -1, &t, DT_EXPANDTABS | DT_WORDBREAK | DT_CENTER);
-      SetTextColor(dc, colour);
-    } else {
-      DrawTextW(dc, text, -1, &t, DT_EXPANDTABS | DT_WORDBREAK | DT_CENTER);
-    }
-    if (fontBefore) SelectObject(dc, fontBefore);
-  }
-  if (focused) {
-    InflateRect(&rect, -2, -2);
-    DrawFocusRect(dc, &rect);
-  }
-  return width;
 }

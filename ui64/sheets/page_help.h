@@ -10,7 +10,6 @@
 struct DriverContext;
 struct DialogDesc;
 struct DialogItem;
-struct HotArea;
 
 // The info tip of `item` at (x, y) in screen coordinates; no item cancels
 // the tip (a pending tip is then left to its timer). InfoTipShow with a
@@ -41,23 +40,6 @@ void DlgContextHelp(DriverContext* ctx, HWND window, UINT message, WPARAM wp, LP
 // enabled and refreshed in full.
 void DlgRelayout(DriverContext* ctx, DialogDesc* dialog, HWND window);
 
-// The first hot area of the table that the point hits; its rectangle (moved
-// by the area's adjustments) into *out.
-const HotArea* DlgHitTestHotArea(DriverContext* ctx, RECT* out, POINT point, const HotArea* table);
-// A button face in the system's colours (style 2: raised or pressed bevels;
-// style 4: the picture halves), the caption window's text centred on it; the
-// width of the caption text.
-int DlgDrawButtonFace(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HWND caption, HDC dc,
-                      RECT rect, UINT style, BOOL pressed, BOOL focused);
-void DlgFillColourRect(HDC dc, const RECT* rect, COLORREF colour);
-// The text's extent; without a text the average character width and height.
-void DlgTextExtent(HDC dc, const WCHAR* text, SIZE* size);
-// The shared paint DC while a control kind paints (DlgSetPaintDC), else the
-// window's DC clipped to its client area; released only when it was not the
-// shared one.
-void DlgSetPaintDC(HDC dc);
-HDC DlgGetPaintDC(DriverContext* ctx, HWND window);
-void DlgReleasePaintDC(DriverContext* ctx, HWND window, HDC dc);
 inline WORD DlgHiWord(LPARAM value) {
   return static_cast<WORD>((static_cast<ULONG_PTR>(value) >> 16) & 0xFFFF);
 }

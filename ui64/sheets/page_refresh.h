@@ -20,12 +20,8 @@ struct DialogItem;
 // while a refresh runs (a refresh from inside a refresh is dropped).
 void PageRefresh(DriverContext* ctx, DialogDesc* dialog, BOOL full);
 
-// Event 66, sent per refreshed item when capability 10 is in the build.
-inline constexpr DWORD kEventItemRefresh = 66;
-struct PageItemEvent {
-  DialogDesc* dialog;
-  DialogItem* item;
-};
+// Event 66 (kEventItemRefreshed) is sent per refreshed item when capability
+// 10 is in the build.
 
 // The notice icon of an item: a 20 x 20 static picture at the control's left
 // edge whose click tells why the control is disabled or locked. Created once;

@@ -1,6 +1,8 @@
 #include "ui64/sheets/sub_dialogs.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "common/context/context_seams.h"
 #include "common/context/dialog_lookups.h"
@@ -19,6 +21,7 @@
 #include "common/optionkeys/snapshots.h"
 #include "common/rules/control_state.h"
 #include "common/rules/rule_actions.h"
+#include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/user_settings_files.h"
 #include "common/sys/memory.h"
 #include "common/sys/os_version.h"
@@ -29,6 +32,7 @@
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/dialogs/message_boxes.h"
+#include "ui64/modules/module_dialogs.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/file_dialogs.h"
@@ -50,6 +54,8 @@ constexpr WORD kMessageReadOnlyPreset = 10024;
 constexpr WORD kMessageNoPresetName = 10031;
 constexpr WORD kMessageDuplicatePreset = 10032;
 constexpr WORD kMessageNotAFile = 10043;
+constexpr WORD kMessagePresetListFull = 10049;
+constexpr WORD kMessagePresetNotSaved = 10080;
 constexpr DWORD kTextChars = 1025;
 
 // Dialogs and controls with work of their own.
@@ -99,10 +105,19 @@ INT_PTR RunNestedSheet(DriverContext* ctx, const DialogDesc& dialog, WORD mask, 
   if (!pages) return -1;
   UINT used = 0;
   UINT start = 0;
+  // The pages of the nested sheet may be pages of the sheet that opened it
+  // too (the preset-editing pages are): their windows there are put back
+  // when the nested sheet ends, so those pages go on working.
+  std::vector<std::pair<DialogDesc*, std::vector<HWND>>> outer;
   for (WORD i = 0; i < count; ++i) {
     DialogDesc& d = table->records[i];
     if (!(d.flags & pageMask)) continue;
     if ((d.flags & kDialogQualitySheetPage) && d.ruleNode && OptIsOptionDisabled(ctx, d.ruleNode)) continue;
+    if (d.window) {
+      std::vector<HWND> windows{d.window};
+      for (SHORT k = 0; d.items && k < d.itemCount; ++k) windows.push_back(d.items[k].window);
+      outer.emplace_back(&d, std::move(windows));
+    }
     d.window = nullptr;
     for (SHORT k = 0; d.items && k < d.itemCount; ++k) d.items[k].window = nullptr;
     if (d.id == dialog.id) start = used;
@@ -132,6 +147,12 @@ INT_PTR RunNestedSheet(DriverContext* ctx, const DialogDesc& dialog, WORD mask, 
   header.ppsp = reinterpret_cast<LPCPROPSHEETPAGEW>(pages);
   const INT_PTR result = used ? PropertySheetW(&header) : -1;
   SysFree(pages);
+  for (auto& [d, windows] : outer) {
+    if (!IsWindow(windows[0])) continue;
+    d->window = windows[0];
+    for (SHORT k = 0; d->items && k < d->itemCount && static_cast<size_t>(k) + 1 < windows.size(); ++k)
+      d->items[k].window = windows[static_cast<size_t>(k) + 1];
+  }
   return result;
 }
 
@@ -207,42 +228,6 @@ int CurrentPreset(DriverContext* ctx) {
   return static_cast<int>(static_cast<WORD>(OptGet(ctx, kdmPresetNo) - kPresetChoiceBase));
 }
 
-// The maintenance dialog's duplicate-name check over the stored names: of
-// the first two presets with one name, the later one; -1 when every name is
-// its own.
-int DuplicatePresetName(DriverContext* ctx) {
-  const int count = ListGetPresetCount(ctx);
-  WCHAR key[kListKeyChars];
-  WCHAR first[kTextChars];
-  WCHAR later[kTextChars];
-  for (int i = 0; i < count; ++i) {
-    ListMakePresetKey(key, i, kListKeyName);
-    ListReadValue(ctx, key, first, kTextChars);
-    for (int j = i + 1; j < count; ++j) {
-      ListMakePresetKey(key, j, kListKeyName);
-      ListReadValue(ctx, key, later, kTextChars);
-      if (lstrcmpW(first, later) == 0) return j;
-    }
-  }
-  return -1;
-}
-
-// The dialog's own rule as a button of it, with the sheet accepted: true
-// when it refuses.
-bool DialogRuleRefuses(DriverContext* ctx, DialogDesc* dialog) {
-  SheetState* s = Sheet(ctx);
-  if (!s || !dialog) return false;
-  DialogItem probe{};
-  probe.uiId = dialog->ruleNode;
-  if (ctx->description && dialog->ruleNode) probe.node = OptGetDescNode(ctx, dialog->ruleNode);
-  const LONG kept = s->applied;
-  s->applied = 1;
-  const int refused = DlgOnValueChange(ctx, dialog, &probe, 0, FALSE);
-  const bool accepted = s->applied != 0;
-  s->applied = kept;
-  return refused == 1 || !accepted;
-}
-
 void TellRefused(DriverContext* ctx, DialogDesc* dialog, WORD command) {
   DialogItem* item = dialog ? TblFindDialogItem(ctx, dialog, command) : nullptr;
   CtxUcfUiMessage(ctx, dialog, item, kMsgAlertRefused, 0, 0);
@@ -283,21 +268,23 @@ int DlgOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent) 
   } else {
     result = RunModal(ctx, *dialog, parent, library);
   }
-  DialogDesc* sub = TblFindDialog(ctx, static_cast<WORD>(ctx->dialogId));
   ctx->dialogId = saved;
-  UcfParentDialogEvent event{sub};
+  // The modules hear of the close with the page that opened the dialog: the
+  // job module gives back or drops its captured colour modes when that page
+  // is one of the custom-quality sheet.
+  DialogDesc* page = TblFindDialog(ctx, saved);
+  UcfParentDialogEvent event{page};
   if (s.applied) {
     CtxSnapshotPop(ctx, FALSE);
-    CtxSendEvent(ctx, kEventSubDialogConfirmed, &event);
+    CtxSendEvent<kEventSubDialogConfirmed>(ctx, &event);
     if (parent) {
-      DialogDesc* page = TblFindDialog(ctx, saved);
       if (TblDialogNotifiesParent(dialogId) && page && page->window)
         SendMessageW(GetParent(page->window), PSM_CHANGED, reinterpret_cast<WPARAM>(page->window), 0);
       PageRefresh(ctx, page, TRUE);
     }
   } else {
     CtxSnapshotPop(ctx, TRUE);
-    CtxSendEvent(ctx, kEventSubDialogCancelled, &event);
+    CtxSendEvent<kEventSubDialogCancelled>(ctx, &event);
   }
   return static_cast<int>(result);
 }
@@ -331,7 +318,9 @@ int DlgSubDialogClosing(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
           return 0;
         }
       }
-      const int n = DuplicatePresetName(ctx);
+      // A repeated name keeps the dialog open; the search's message tells the
+      // user.
+      const int n = UcfPresetWarnDuplicateName(ctx, window, -1);
       if (n < 0) return 1;
       if (window) {
         SendDlgItemMessageW(window, kMaintenanceList, LB_SETCURSEL, static_cast<WPARAM>(n), 0);
@@ -368,7 +357,7 @@ INT_PTR DlgPresetCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
   SheetState* s = Sheet(ctx);
   if (!s) return 0;
   if (command == kCmdSaveNewPreset) OptRaiseChangeFlags(ctx, kChangePresetStore);
-  if (DialogRuleRefuses(ctx, dialog)) {
+  if (DlgDialogRuleRefuses(ctx, dialog)) {
     OptClearChangeFlags(ctx, kChangePresetStore);
     PageRefresh(ctx, dialog, FALSE);
     return 0;
@@ -400,21 +389,54 @@ INT_PTR DlgPresetCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
     return 0;
   }
   HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  // A save that fails is shown with the system's reason and ends there: the
+  // sheet stays open and the list keeps only presets whose files hold them.
+  auto failed = [&](DWORD code) {
+    SetCursor(before);
+    if (code == ERROR_SUCCESS)
+      DlgShowMessage(ctx, window, kMessagePresetListFull);
+    else
+      DlgShowSystemError(ctx, code, window);
+    TellRefused(ctx, dialog, command);
+    PageRefresh(ctx, dialog, FALSE);
+    return 0;
+  };
   if (OptGet(ctx, kdmPresetNo) < kPresetChoiceBase) {
+    // A new preset: its settings file is written first, and only a written
+    // file joins the list (the first preset of an empty list included).
     WCHAR file[MAX_PATH + 1] = {};
     WCHAR name[kTextChars];
     WCHAR comment[kTextChars];
     PresetName(ctx, name);
     PresetComment(ctx, comment);
-    if (ListGetPresetCount(ctx) < kPresetSlots && CtxNextUserSettingsFile(ctx, file, MAX_PATH + 1)) {
-      UcfPresetAppend(ctx, file, name, comment);
-      OptSet(ctx, kdmPresetNo, kPresetChoiceBase + ListGetPresetCount(ctx) - 1);
+    const int count = ListGetPresetCount(ctx);
+    if (count >= kPresetSlots) return failed(ERROR_SUCCESS);
+    if (!CtxNextUserSettingsFile(ctx, file, MAX_PATH + 1)) return failed(ERROR_FILE_EXISTS);
+    SetLastError(ERROR_SUCCESS);
+    if (!SetFileSave(file, kSfPreset, ctx))
+      return failed(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
+    UcfPresetAppend(ctx, file, name, comment);
+    if (ListGetPresetCount(ctx) != count + 1) {
+      // The list did not take it (its model INI cannot be written): the file
+      // just written goes again, no other preset is written over, the user is
+      // told and the sheet stays open.
+      DeleteFileW(file);
+      SetCursor(before);
+      OptClearChangeFlags(ctx, kChangePresetStore);
+      DlgShowMessage(ctx, window, kMessagePresetNotSaved);
+      TellRefused(ctx, dialog, command);
+      PageRefresh(ctx, dialog, FALSE);
+      return 0;
     }
+    OptSet(ctx, kdmPresetNo, kPresetChoiceBase + count);
   } else {
     ListEnsurePresetFileName(ctx, CurrentPreset(ctx));
+    const int n = CurrentPreset(ctx);
+    SetLastError(ERROR_SUCCESS);
+    if (n >= 0 && n < kPresetSlots && !ListSavePresetSlot(ctx, n))
+      return failed(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
   }
   const int n = CurrentPreset(ctx);
-  if (n > 0 && n < kPresetSlots) ListSavePresetSlot(ctx, n);
   PageRefreshPresetControls(ctx);
   if (n >= 0 && n < kPresetSlots) OptSet(ctx, kdmPresetNo, kPresetChoiceBase + n);
   OptClearChangeFlags(ctx, kChangePresetSavePending);

@@ -141,7 +141,7 @@ int DlgOnValueChange(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, U
   }
   if (store) OptSetItemValue(ctx, item, old);
   RuleRunAlertAction(node, alert, answer, ctx);
-  CtxSendEvent(ctx, kEventAlertRefused, nullptr);
+  CtxSendEvent<kEventAlertRefused>(ctx);
   DialogItem* told = item;
   if (PresetFollowUp(ctx, dialog, before))
     if (DialogItem* list = TblFindDialogItem(ctx, dialog, kPresetIconList)) told = list;
@@ -166,8 +166,8 @@ WORD DlgRunItemAlert(DriverContext* ctx, DialogDesc* dialog, const DescOptionNod
 int DlgRunItemAction(DriverContext* ctx, DialogDesc* dialog, const DescOptionNode* node, WORD actionKind) {
   SheetState* s = Sheet(ctx);
   if (!s || !node || (s->actionGuard && s->actionNode == node)) return 0;
-  DlgActionEvent e{dialog, node};
-  CtxSendEvent(ctx, kEventBeforeAction, &e);
+  UcfItemActionEvent e{dialog, node};
+  CtxSendEvent<kEventItemActionRuns>(ctx, &e);
   const WORD id = RuleRunOptionTransact(node, ctx);
   DlgApplyActionKind(ctx, actionKind);
   return OpenNamedDialog(ctx, dialog, node, id) ? 1 : 0;

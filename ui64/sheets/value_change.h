@@ -14,16 +14,9 @@ struct DialogDesc;
 struct DialogItem;
 struct DescOptionNode;
 
-// Events and messages of the pipeline.
-inline constexpr DWORD kEventAlertRefused = 42;
-inline constexpr DWORD kEventBeforeAction = 47;   // DlgActionEvent
+// The message of the pipeline (its events are the feature modules'
+// declarations: 42 after a refusal, 47 before an action).
 inline constexpr UINT kMsgAlertRefused = 0x8007;  // wParam: the alert's message id
-
-// The block of event 47.
-struct DlgActionEvent {
-  DialogDesc* dialog;
-  const DescOptionNode* node;
-};
 
 // 1 when an alert refused the change (the caller keeps or restores the
 // page), 0 when it was accepted or nothing was to do. With `store` the

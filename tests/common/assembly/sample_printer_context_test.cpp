@@ -192,10 +192,15 @@ TEST_F(SamplePrinterTest, EnvironmentBytesDescribeTheMachine) {
   }
 }
 
+// The printer's default device mode is taken whole when it is this driver's
+// own (any settings mode). One that is not (another model, another private
+// size, cut short) gives only the public fields it names (its copies), over
+// the driver's own defaults (the machine's language, not its private part's).
 TEST_F(SamplePrinterTest, ThePrintersDefaultDevmodeIsTakenWhenItIsThisDriversOwn) {
   DriverContext* source = Build(Install(u"Source"));
   ASSERT_NE(source, nullptr);
   OptSetRaw(source, opt::dmCopies, 7);
+  OptSetRaw(source, opt::kdmLanguageID, 4);
   const std::string own = DevmodeBytes(source);
   Destroy(source);
 
@@ -209,14 +214,15 @@ TEST_F(SamplePrinterTest, ThePrintersDefaultDevmodeIsTakenWhenItIsThisDriversOwn
     std::string devmode;
     WORD mode;
     UINT64 copies;
+    UINT64 language;
   };
   const Case cases[] = {
-      {"this driver's current device mode", own, 0, 7},
-      {"taken in settings mode 3 as well", own, 3, 7},
-      {"another model", with(dm::kOffMachineId, static_cast<BYTE>(own[dm::kOffMachineId] + 1)), 0, 1},
-      {"another private size", with(dm::kOffDriverExtra, 0), 0, 1},
-      {"cut short", own.substr(0, 600), 0, 1},
-      {"none", std::string(), 0, 1},
+      {"this driver's current device mode", own, 0, 7, 4},
+      {"taken in settings mode 3 as well", own, 3, 7, 4},
+      {"another model", with(dm::kOffMachineId, static_cast<BYTE>(own[dm::kOffMachineId] + 1)), 0, 7, 1},
+      {"another private size", with(dm::kOffDriverExtra, 0), 0, 7, 1},
+      {"cut short", own.substr(0, 600), 0, 7, 1},
+      {"none", std::string(), 0, 1, 1},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -224,6 +230,7 @@ TEST_F(SamplePrinterTest, ThePrintersDefaultDevmodeIsTakenWhenItIsThisDriversOwn
     DriverContext* ctx = Build(Install(u"Printer " + std::u16string(1, u'A' + n++), c.devmode), c.mode);
     ASSERT_NE(ctx, nullptr);
     EXPECT_EQ(OptGetRaw(ctx, opt::dmCopies), c.copies);
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmLanguageID), c.language);
     // Whatever was taken, the sections are the context's own.
     EXPECT_EQ(DmIsPrivateValidIn(ctx->settings, dm::kDevmodeSize), 1);
     Destroy(ctx);
@@ -250,8 +257,7 @@ TEST_F(SamplePrinterTest, DefaultsTakeTheDriversOwnValuesWhereTheDescriptionIsSi
       {opt::kdmGammaK, 5},
       {opt::kdmSeparationSheetCycle, 1},
       {opt::kdmCopyProtectDensity, 3},
-      {opt::kdmCopyProtectFontPoint, 100},
-      {opt::kdmRotationMode, 1},
+      {opt::kdmTonerSaveDensityType, 1},
       {opt::kdmSpoolType, 1},
       {opt::kdmFuncSelectPoster, 0},
   };

@@ -17,8 +17,8 @@ struct Modules {
   static int Event(DriverContext*, DWORD event, void* params, void* block) {
     log.push_back("e" + std::to_string(event) + "@" + std::to_string(N));
     static_cast<BYTE*>(block)[0]++;
-    if (event == kEventLoadStored && N == 1) static_cast<DWORD*>(params)[0] = 0;
-    return event == 7 && answering == N;
+    if (event == kEventLoadStored && N == 1) UcfEventParams<kEventLoadStored>(params)->result = 0;
+    return event == kEventPreviewDrawn && answering == N;
   }
   template <int N>
   static int Action(DriverContext*, WORD action, void*) {
@@ -65,7 +65,7 @@ TEST_F(ServicesTest, DispatchGoesInTableOrderUntilAModuleAnswers) {
   for (const Case& c : cases) {
     Modules::answering = c.answering;
     Modules::log.clear();
-    CtxSendEvent(ctx, 7, nullptr);
+    CtxSendEvent<kEventPreviewDrawn>(ctx, nullptr);
     EXPECT_EQ(Modules::log, c.events) << c.answering;
     Modules::log.clear();
     CtxUcfAction(ctx, 9);

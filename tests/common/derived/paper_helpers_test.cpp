@@ -24,8 +24,8 @@ class PaperContext {
 
  private:
   static int Answer54(DriverContext*, DWORD event, void* params, void*) {
-    if (event != 54) return 0;
-    *static_cast<DWORD*>(params) = 1;
+    if (event != kEventStandardPaper) return 0;
+    UcfEventParams<kEventStandardPaper>(params)->value = 1;
     return 1;
   }
   kelptest::OptionContext ctx_;

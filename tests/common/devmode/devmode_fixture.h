@@ -91,6 +91,8 @@ DWORD PrinterInfoDevmode(DriverContext*, BYTE* out, DWORD capacity) {
   return static_cast<DWORD>(p.size());
 }
 void JobCtl(DriverContext*, DWORD) { Step("job control"); }
+void PagePlugin(DriverContext*) { Step("page plug-in"); }
+void ControlPlugins(DriverContext*) { Step("control plug-ins"); }
 void UserCodeRefresh(DriverContext* ctx) {
   W().beforeSync.assign(ctx->settings, ctx->settings + dm::kDevmodeSize);
 }
@@ -120,6 +122,8 @@ inline DevmodeSeams FakeSeams() {
   s.loadPrinterDefaultDevmode = PrinterDefault;
   s.printerInfoDevmode = PrinterInfoDevmode;
   s.jobCtlReadMasked = JobCtl;
+  s.pagePluginStep = PagePlugin;
+  s.controlPluginStep = ControlPlugins;
   s.userCodeRefresh = UserCodeRefresh;
   s.helpLangIndex = HelpLang;
   s.helpValueLangIndex = HelpValueLang;

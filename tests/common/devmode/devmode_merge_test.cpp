@@ -259,6 +259,37 @@ TEST_F(DevmodeMerge, StepsByFlags) {
   }
 }
 
+// The plug-in steps run by their flag groups: the page plug-in check for
+// any merge with an input device mode (and for the rendering library's and a
+// settings file's), the control plug-ins for a merge with a user interface,
+// a settings file or the start of a document; each comes in its place among
+// the other steps.
+TEST_F(DevmodeMerge, PlugInStepsByFlags) {
+  struct Case {
+    DWORD flags;
+    bool page, control;
+  } const cases[] = {
+      {kDmMergeInput, true, false},     {kDmMergeInput | kDmMergePrompt, true, true},
+      {kDmMergeDocument, false, false}, {0x10000008, true, true},
+      {0x4000008, true, false},         {0x1000008, true, false},
+      {0x10008, true, false},           {0x20008, true, true},
+      {0x408000C, true, true},          {kDmMergePrompt, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    StartOnSample();
+    EXPECT_EQ(DmMergeIncomingFrom(ctx(), nullptr, 0, c.flags), 1);
+    EXPECT_EQ(Ran("page plug-in"), c.page);
+    EXPECT_EQ(Ran("control plug-ins"), c.control);
+    if (c.page && Ran("locked values")) {
+      EXPECT_LT(At("page plug-in"), At("locked values"));
+    }
+    if (c.control) {
+      EXPECT_LT(At("control plug-ins"), At("event 13"));
+    }
+  }
+}
+
 // On a connection to a server printer the two lock events follow the locked
 // values and come before the public-field step (whose end the merged event 52
 // marks).

@@ -36,7 +36,7 @@ struct Recorder {
   static int Event(DriverContext*, DWORD event, void* params, void*) {
     if (event == kEventOptionDefault || event == kEventFreeSizeTaken) events.push_back(event);
     if (event == kEventOptionDefault && answer32 >= 0) {
-      static_cast<DmOptionDefaultEvent*>(params)->value = static_cast<DWORD>(answer32);
+      UcfEventParams<kEventOptionDefault>(params)->value = static_cast<DWORD>(answer32);
       return 1;
     }
     return 0;

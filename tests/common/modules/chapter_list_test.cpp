@@ -12,7 +12,6 @@
 #include "common/modules/chapter_module.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
-#include "common/settingsfiles/settings_file_events.h"
 #include "common/tables/option_ids.h"
 #include "tests/support/option_context.h"
 #include "tests/support/sandbox_test.h"
@@ -199,6 +198,41 @@ TEST_F(ChapterListTest, MediaActionsCopyOneCoverMediaIntoTheOthers) {
   for (WORD m : media) EXPECT_EQ(OptGetRaw(ctx_, m), 5u) << m;
   EXPECT_EQ(UcfChapterActionHandler(ctx_, 300, nullptr), 0);  // the page-list input is the page's
   EXPECT_EQ(UcfChapterActionHandler(ctx_, 308, nullptr), 0);
+}
+
+// The device query's tray events: 8 answers whether a tray's attribute word
+// carries a separator bit (any, or that of separator 1-3); 9 makes the tray
+// the default tray of the first separator among its bits only, with that
+// separator's function bit.
+TEST_F(ChapterListTest, TrayEventsTakeTheFirstSeparatorBitOnly) {
+  struct Case {
+    DWORD attributes;
+    UINT64 tray1, tray2, tray3;
+    BYTE feature;
+    WORD answers;  // event 8 for questions 0-3, bit n for question n
+  } const cases[] = {
+      {0x00, 0, 0, 0, 0x00, 0b0000}, {0x20, 7, 0, 0, 0x04, 0b0011}, {0x40, 0, 7, 0, 0x08, 0b0101},
+      {0x80, 0, 0, 7, 0x10, 0b1001}, {0x60, 7, 0, 0, 0x04, 0b0111}, {0xC0, 0, 7, 0, 0x08, 0b1101},
+      {0xA0, 7, 0, 0, 0x04, 0b1011}, {0xE0, 7, 0, 0, 0x04, 0b1111}, {0x1F, 0, 0, 0, 0x00, 0b0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    for (WORD key : {opt::kdmChapterDefTray1, opt::kdmChapterDefTray2, opt::kdmChapterDefTray3})
+      OptSetRaw(ctx_, key, 0);
+    WORD answers = 0;
+    for (DWORD q = 0; q <= 3; ++q) {
+      UcfTrayQuestion question{c.attributes, q};
+      if (UcfChapterEventHandler(ctx_, kEventTrayQuestion, &question, nullptr)) answers |= 1 << q;
+    }
+    EXPECT_EQ(answers, c.answers);
+    BYTE feature = 0;
+    UcfTrayFeature block{c.attributes, 7, &feature};
+    EXPECT_EQ(UcfChapterEventHandler(ctx_, kEventTrayFeature, &block, nullptr), 1);
+    EXPECT_EQ(OptGetRaw(ctx_, opt::kdmChapterDefTray1), c.tray1);
+    EXPECT_EQ(OptGetRaw(ctx_, opt::kdmChapterDefTray2), c.tray2);
+    EXPECT_EQ(OptGetRaw(ctx_, opt::kdmChapterDefTray3), c.tray3);
+    EXPECT_EQ(feature, c.feature);
+  }
 }
 
 }  // namespace

@@ -108,9 +108,7 @@ TEST(FeatureModules, JobModuleAnswers) {
   EXPECT_EQ(OptGetRaw(oc, opt::kdmSeparationSheetCycle), 2u);
   EXPECT_EQ(UcfJobActionHandler(oc, kUcfActionCopiesToSheetCycle, nullptr), 1);
   EXPECT_EQ(OptGetRaw(oc, opt::kdmSeparationSheetCycle), 12u);
-  struct {
-    DWORD value;
-  } paper{0};
+  UcfStandardPaperEvent paper{0};
   EXPECT_EQ(UcfJobEventHandler(oc, kEventStandardPaper, &paper, nullptr), 1);
   EXPECT_EQ(paper.value, 1u);
   EXPECT_EQ(UcfJobEventHandler(oc, 36, nullptr, nullptr), 0);
@@ -142,6 +140,44 @@ TEST_F(ProfileFile, SignaturesOfTheMakersColourSystem) {
   EXPECT_EQ(UcfCmmProfileFileValid(TEXT("C:\\short.icm")), 0);
   EXPECT_EQ(UcfCmmProfileFileValid(TEXT("C:\\missing.icm")), 0);
   EXPECT_EQ(UcfCmmProfileFileValid(nullptr), 0);
+}
+
+// A profile is stored for the printer and read at each check of its entry:
+// only a file in a folder of a drive of the machine is taken.
+TEST(FeatureModules, ProfilePathsOutsideTheMachinesFoldersAreRefused) {
+  const struct {
+    const char16_t* path;
+    int allowed;
+  } cases[] = {
+      {u"C:\\Profiles\\vivid.kcm", 1},
+      {u"d:\\colour\\sub folder\\Office Paper.KCM", 1},
+      {u"C:\\console.kcm", 1},  // a name that only begins like a device
+      {u"C:\\Profiles\\", 1},   // a folder: the file check refuses it
+      {u"\\\\server\\share\\vivid.kcm", 0},
+      {u"\\\\?\\C:\\vivid.kcm", 0},
+      {u"\\\\.\\COM1", 0},
+      {u"\\Profiles\\vivid.kcm", 0},
+      {u"vivid.kcm", 0},
+      {u"C:vivid.kcm", 0},
+      {u"C:\\Profiles\\..\\..\\Windows\\vivid.kcm", 0},
+      {u"C:\\Profiles\\.\\vivid.kcm", 0},
+      {u"C:\\Profiles\\\\vivid.kcm", 0},
+      {u"C:/Profiles/vivid.kcm", 0},
+      {u"C:\\Profiles\\vivid.kcm:stream", 0},
+      {u"C:\\Profiles\\NUL", 0},
+      {u"C:\\Profiles\\com3.kcm", 0},
+      {u"C:\\Profiles\\LPT1", 0},
+      {u"C:\\Profiles\\viv\"id.kcm", 0},
+      {u"C:\\Profiles\\vivid\r\n.kcm", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UcfCmmProfilePathAllowed(reinterpret_cast<const WCHAR*>(c.path)), c.allowed)
+        << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+  std::u16string longest = u"C:\\" + std::u16string(kCmmPathLimit - 3, u'a');
+  EXPECT_EQ(UcfCmmProfilePathAllowed(reinterpret_cast<const WCHAR*>(longest.c_str())), 1);
+  longest += u'a';
+  EXPECT_EQ(UcfCmmProfilePathAllowed(reinterpret_cast<const WCHAR*>(longest.c_str())), 0);
+  EXPECT_EQ(UcfCmmProfilePathAllowed(nullptr), 0);
 }
 
 TEST(FeatureModules, CustomSizeRanges) {
@@ -177,6 +213,21 @@ TEST(FeatureModules, CustomSizeRanges) {
   EXPECT_FALSE(UcfCustomSizeItemRange(oc, &other, &least, &greatest));
   oc.get()->dialogId = 1001;
   EXPECT_FALSE(UcfCustomSizeItemRange(oc, &length, &least, &greatest));
+
+  // A model-specific table is the model's when its mask holds the model's
+  // position in the model list; else the default table.
+  const UcfPaperSizeRow modelRows[] = {{3, 2, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, {}};
+  const UcfPaperModelTable models[] = {{0x4, modelRows}, {0, nullptr}};
+  EXPECT_EQ(UcfChoosePaperSizeTable(3, models, table), modelRows);
+  EXPECT_EQ(UcfChoosePaperSizeTable(2, models, table), table);
+  EXPECT_EQ(UcfChoosePaperSizeTable(0, models, table), table) << "a model not in the list";
+  EXPECT_EQ(UcfChoosePaperSizeTable(40, models, table), table);
+  // The resource strings' ranges and the slots' clamps ask the module's own
+  // lookup: with the shipped tables it finds no row, as the module does.
+  const ContextSeams defaults = CtxDefaultSeams();
+  ASSERT_NE(defaults.modules.paperTableLookup, nullptr);
+  EXPECT_FALSE(defaults.modules.paperTableLookup(oc, 1, 0, &greatest, &least, 1));
+  EXPECT_NE(defaults.modules.presetSnapshot, nullptr);
 }
 
 class PresetKeysTest : public kelptest::SettingsEngineTest {

@@ -6,6 +6,7 @@
 
 #include "common/optionkeys/option_keys.h"
 #include "platform/sandbox.h"
+#include "tests/support/freed_secrets.h"
 #include "tests/support/option_context.h"
 #include "tests/support/sandbox_test.h"
 
@@ -77,6 +78,28 @@ TEST(OptionKeyString, BuffersAndOtherKeys) {
   EXPECT_EQ(OptGetString(ctx, user, nullptr, 32), nullptr);
   EXPECT_EQ(OptSetString(ctx, user, nullptr), nullptr);
   EXPECT_EQ(OptGetString(ctx, nullptr, out, 32), nullptr);
+}
+
+// A password typed into its field, keystroke by keystroke, as the edit's
+// binding stores and shows it: no temporary copy of the helpers goes back to
+// a heap with the text still in it (an 8-bit password field and a UTF-16
+// text field).
+TEST(OptionKeyString, TypedTextLeavesNoFreedCopy) {
+  const std::u16string secret = u"Pw7741";
+  for (WORD id : {opt::kdmJOBPassword, opt::dmFormName}) {
+    SCOPED_TRACE(id);
+    kelptest::OptionContext ctx;
+    OptionKey* key = OptFindKey(ctx, id);
+    ASSERT_NE(key, nullptr);
+    kelptest::FreedSecretWatch watch({"Pw7741"});
+    for (size_t n = 1; n <= secret.size(); ++n) {
+      const std::u16string typed = secret.substr(0, n);
+      OptSetString(ctx, key, reinterpret_cast<const WCHAR*>(typed.c_str()));
+      WCHAR shown[64];
+      OptGetString(ctx, key, shown, 64);
+    }
+    EXPECT_EQ(watch.found(), 0);
+  }
 }
 
 class OptionKeyStringCodePage : public kelptest::SandboxTest {};

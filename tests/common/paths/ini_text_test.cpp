@@ -14,7 +14,6 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_text.h"
 #include "common/settingsfiles/settings_file.h"
-#include "common/settingsfiles/settings_file_events.h"
 #include "common/storage/stored_options.h"
 #include "platform/sandbox.h"
 #include "tests/support/option_context.h"
@@ -314,10 +313,10 @@ TEST_F(IniTextTest, KeysReadFromASectionTextKeepOrClearEmptyValuesAsStoredOption
 std::vector<std::pair<DWORD, std::u16string>> g_done;
 int VetoCopies(DriverContext*, DWORD event, void* params, void*) {
   if (event == kEventSettingsFileKey) {
-    auto* block = static_cast<SetFileKeyEventBlock*>(params);
+    auto* block = UcfEventParams<kEventSettingsFileKey>(params);
     if (block->key->id == opt::dmCopies) block->answer = 1;
   } else if (event == kEventSettingsFileDone) {
-    auto* block = static_cast<SetFileTransferEventBlock*>(params);
+    auto* block = UcfEventParams<kEventSettingsFileDone>(params);
     g_done.emplace_back(block->mode, Wide(block->path));
   }
   return 0;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/assembly/context_factory.h"
+#include "common/context/driver_context.h"
+#include "common/context/work_area.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/plugins/plugin_registry.h"
 #include "common/plugins/plugin_ui.h"
@@ -40,6 +42,16 @@ class PluginRegistryTest : public SampleDriverTest {
                    static_cast<DWORD>(std::strlen(path) + 1));
     RegSetValueExA(h, "ForceRAW", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&forceRaw), 4);
     RegCloseKey(h);
+  }
+  // The printer "Office" of the sample driver installed and opened, and a
+  // user-interface context of it (null when any step failed).
+  void OpenOffice(HANDLE* h, DriverContext** ctx) {
+    kelp::sandbox::PrinterSetup p;
+    p.name = u"Office";
+    p.driver = driver_;
+    ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), h, nullptr));
+    *ctx = CtxCreate(*h, *h, kCtxKindUi);
   }
   std::string dir_;
   std::u16string ini_;
@@ -167,13 +179,9 @@ TEST_F(PluginRegistryTest, ControlPluginsTakeOverCopyGuardAndWatermark) {
   kelp::sandbox::RegisterModule(dir + u"\\two.dll",
                                 {{"UICTRLGetInterface", reinterpret_cast<void*>(GetSecond)},
                                  {"UICTRLDisposeInterface", reinterpret_cast<void*>(Dispose)}});
-  kelp::sandbox::PrinterSetup p;
-  p.name = u"Office";
-  p.driver = driver_;
-  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
   HANDLE h = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &h, nullptr));
-  DriverContext* ctx = CtxCreate(h, h, kCtxKindUi);
+  DriverContext* ctx = nullptr;
+  OpenOffice(&h, &ctx);
   ASSERT_NE(ctx, nullptr);
   OptSetRaw(ctx, opt::kdmFuncSelectCopyProtect, 1);
   OptSetRaw(ctx, opt::kdmFuncSelectWaterMark, 1);
@@ -252,9 +260,61 @@ TEST_F(PluginRegistryTest, ThePagePluginAddsItsPageOrIsUnloadedAtOnce) {
   EXPECT_EQ(slots.module, nullptr);
   EXPECT_EQ(g_destroyed, 2);
   EXPECT_EQ(g_disposed, 2);
+  // The merge's plug-in steps need capabilities 8 and 10, which this build
+  // has not: with the plug-in listed and installed they change nothing.
+  OptSetRaw(ctx, opt::kdmFuncSelectWaterMark, 1);
+  OptSetRaw(ctx, opt::kdmFunc2SelectTintBlockUI, 1);
+  PlugMergePagePlugin(ctx);
+  PlugMergeControlPlugins(ctx);
+  EXPECT_EQ(ctx->work->pagePlugin.selected, 0);
+  EXPECT_EQ(ctx->work->pagePlugin.found, 0);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectWaterMark), 1u);
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmFunc2SelectTintBlockUI), 1u);
   CtxReleaseAs(ctx, kCtxReleaseDestroy);
   ClosePrinter(h);
   kelp::sandbox::UnregisterModule(path);
+}
+
+// The settings the property-page plug-in takes over when it is there: the
+// tint block and copy guard on, the driver's stamp and toner save off, and a
+// poster N-up (kinds 10 and 11) turned into a plain one by the orientation;
+// without it only the tint-block switch goes off.
+TEST_F(PluginRegistryTest, ThePagePluginsSettings) {
+  HANDLE h = nullptr;
+  DriverContext* ctx = nullptr;
+  OpenOffice(&h, &ctx);
+  ASSERT_NE(ctx, nullptr);
+  struct Case {
+    BOOL present;
+    UINT64 postKind, orientation;
+    UINT64 tint, guard, stamp, nup, kind, type;
+  } const cases[] = {
+      {TRUE, 10, 1, 1, 1, 0, 0, 1, 1},
+      {TRUE, 11, 2, 1, 1, 0, 0, 1, 3},
+      {TRUE, 2, 2, 1, 1, 0, 1, 2, 7},
+      {FALSE, 10, 1, 0, 0, 1, 1, 10, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.present << " " << c.postKind);
+    OptSetRaw(ctx, opt::kdmFunc2SelectTintBlockUI, 1);
+    OptSetRaw(ctx, opt::kdmFuncSelectCopyProtect, 0);
+    OptSetRaw(ctx, opt::kdmFuncSelectWaterMark, 1);
+    OptSetRaw(ctx, opt::kdmFuncSelectTonerSave, 1);
+    OptSetRaw(ctx, opt::kdmFuncSelectNup, 1);
+    OptSetRaw(ctx, opt::kdmNUPPOSTKind, c.postKind);
+    OptSetRaw(ctx, opt::kdmNUPType, 7);
+    OptSetRaw(ctx, opt::dmOrientation, c.orientation);
+    PlugApplyPagePluginState(ctx, c.present);
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmFunc2SelectTintBlockUI), c.tint);
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectCopyProtect), c.guard);
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectWaterMark), c.stamp);
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectTonerSave), c.stamp);
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmFuncSelectNup), c.nup);
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmNUPPOSTKind), c.kind);
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmNUPType), c.type);
+  }
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  ClosePrinter(h);
 }
 
 }  // namespace

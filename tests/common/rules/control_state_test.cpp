@@ -20,7 +20,7 @@ struct Decider {
   static inline WORD control = 0;
   static int Event(DriverContext*, DWORD event, void* params, void*) {
     if (event != kEventItemEnableState) return 0;
-    auto* block = static_cast<ItemStateEvent*>(params);
+    auto* block = UcfEventParams<kEventItemEnableState>(params);
     if (block->item->controlId != control) return 0;
     block->item->state =
         static_cast<WORD>((block->item->state & ~kItemEnableStateMask) | (2 << kItemEnableStateShift));

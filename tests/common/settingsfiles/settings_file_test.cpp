@@ -23,6 +23,7 @@
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/storage/lock_data.h"
 #include "common/sys/locks.h"
+#include "common/tables/option_ids.h"
 #include "common/text/ui_language.h"
 #include "tests/support/rule_context.h"
 #include "tests/support/sample_printers.h"
@@ -101,6 +102,7 @@ class SettingsFileTest : public kelptest::SamplePrintersTest {
       const WORD id = static_cast<WORD>(key->id);
       if (!key->info || !key->info->name || (id >= 1022 && id <= 1032)) continue;
       if (id == opt::kdmLanguageID) continue;  // the header's language: a file of another one is refused
+      if (TblIsEmptiedInFiles(id)) continue;   // a settings file holds it emptied
       if (!SetFileItemFiltersKeep(kSfWrite, id, key->state, c) ||
           !SetFileItemFiltersKeep(kSfRead, id, key->state, c))
         continue;

@@ -311,12 +311,12 @@ TEST_F(StorageTest, ConnectionWithoutServerCodeNeverWritesUserCodeUse) {
 // (veto 0), one that keeps every key out.
 int PassEveryKey(DriverContext*, DWORD event, void* params, void*) {
   if (event != kEventStoreWriteKey && event != kEventStoreReadKey) return 0;
-  static_cast<StoreKeyEventBlock*>(params)->veto = 0;
+  UcfEventParams<kEventStoreWriteKey, kEventStoreReadKey>(params)->veto = 0;
   return 1;
 }
 int VetoEveryKey(DriverContext*, DWORD event, void* params, void*) {
   if (event != kEventStoreWriteKey && event != kEventStoreReadKey) return 0;
-  static_cast<StoreKeyEventBlock*>(params)->veto = 1;
+  UcfEventParams<kEventStoreWriteKey, kEventStoreReadKey>(params)->veto = 1;
   return 1;
 }
 

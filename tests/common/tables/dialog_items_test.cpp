@@ -161,6 +161,7 @@ TEST_F(DialogItemsTest, FieldsOfTheItems) {
   std::map<WORD, int> tags;
   std::set<WORD> helpIds;
   int lockedCombos = 0, summaries = 0, lengths = 0;
+  std::set<WORD> lockedControls;
   for (WORD i = 0; i < ctx_.dialogs->count; ++i) {
     const DialogDesc& d = ctx_.dialogs->records[i];
     for (SHORT j = 0; j < d.itemCount; ++j) {
@@ -225,6 +226,8 @@ TEST_F(DialogItemsTest, FieldsOfTheItems) {
             EXPECT_EQ(list->refuseLocked, 1u);
             EXPECT_EQ(list->picture, 7005);
             EXPECT_NE(item.disabledNotice, 0) << "a refused value names its lock";
+            EXPECT_EQ(d.id, 1001) << item.controlId;
+            lockedControls.insert(item.controlId);
             ++lockedCombos;
           }
           break;
@@ -253,6 +256,9 @@ TEST_F(DialogItemsTest, FieldsOfTheItems) {
   EXPECT_EQ(tags[kAuxColourSample], 1);
   EXPECT_EQ(tags[kAuxSliderSteps], 11);
   EXPECT_EQ(lockedCombos, 5);
+  // The owner-drawn combos of the preset page: media type, paper source,
+  // output tray, output paper size and job type.
+  EXPECT_EQ(lockedControls, (std::set<WORD>{2007, 2009, 2011, 2023, 2032}));
   EXPECT_EQ(summaries, 2);
   EXPECT_EQ(tags[kAuxStepTargets], 2);
   int overviews = 0;  // every page-overview picture 2039

@@ -245,12 +245,13 @@ TEST(ResetTable, HandlersAndDefaultsAreTheListedOnes) {
 }
 
 // The keys whose reset rows the validation pass (ids 35-634) reaches: exactly
-// the keys without a description symbol, each with a handler.
+// the keys without a description symbol, each with a handler. The chapter
+// switch, the rotation mode and the copy guard's pattern and text settings
+// have rows too, but carry a symbol: the description decides them.
 TEST(ResetTable, KeysWithoutADescriptionSymbolAreTheRowsThatTakeEffect) {
   const std::set<WORD> takeEffect = {kdmMachineID,
                                      kdmFuncSelectPoster,
                                      kdmFuncSelectBooklet,
-                                     kdmFuncSelectChapter,
                                      kdmHFFuncSelectOrder,
                                      kdmHFFuncSelect4,
                                      kdmHFFuncSelect5,
@@ -273,28 +274,17 @@ TEST(ResetTable, KeysWithoutADescriptionSymbolAreTheRowsThatTakeEffect) {
                                      kdmCopyProtectColor,
                                      kdmCopyProtectDensity,
                                      kdmCopyProtectFuncSelectSwitchPattern,
-                                     kdmCopyProtectFuncSelectCopyGuard,
                                      kdmCopyProtectFuncSelectMaskPattern,
-                                     kdmCopyProtectFuncSelectOutline,
-                                     kdmCopyProtectFuncSelectWhiteBackground,
-                                     kdmCopyProtectFuncSelectRepeat,
-                                     kdmCopyProtectFuncSelectReverse,
                                      kdmCopyProtectTileMask,
-                                     kdmCopyProtectPosi,
-                                     kdmCopyProtectFontStyle,
-                                     kdmCopyProtectFontPoint,
-                                     kdmCopyProtectAngle,
-                                     kdmCopyProtectLinePitch,
                                      kdmFunc2SelectJobComplete,
                                      kdmFunc2SelectJobErr,
                                      kdmSupportFunc2SelectJobComplete,
                                      kdmSupportFunc2SelectJobErr,
                                      kdmDitherEDType,
-                                     kdmRotationMode,
                                      kdmTonerSaveDensityType,
                                      kdmPaperFitType,
                                      kdmSpoolType};
-  EXPECT_EQ(takeEffect.size(), 47u);
+  EXPECT_EQ(takeEffect.size(), 35u);
   kelptest::OptionContext ctx;
   std::set<WORD> withoutSymbol;
   for (WORD id = 35; id < 35 + 600; ++id) {

@@ -360,6 +360,42 @@ TEST_F(TransportTest, ReadEndsWithTheBytesReallyRead) {
   EXPECT_EQ(count_(), before);
 }
 
+// A piece the module answers as done but with fewer bytes moved than asked:
+// the piece still counts whole, and what the module says it did not move is
+// cleared, whatever the buffer held (the simulated device writes its ramp
+// over the whole piece, then reports the short count).
+TEST_F(TransportTest, AShortSuccessfulReadClearsWhatWasNotSent) {
+  struct Case {
+    const char* what;
+    DWORD size;
+    INT moved;  // of the last piece
+    DWORD sent;
+  };
+  const Case cases[] = {
+      {"short count", 1000, 600, 600},
+      {"count of 0", 1000, 0, 0},
+      {"second piece short", 70000, 100, 65280 + 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_();
+    if (c.size > 65280) Answer(1, 0, 0, 14, 0, 0, 0, 1, -1, true);
+    Answer(1, 0, 0, 14, 0, 0, 0, 1, c.moved, true);
+    HGLOBAL h = nullptr;
+    DWORD got = 0;
+    ASSERT_EQ(tr_.Read(0, 0, c.size, 0, &h, &got), kScnOk);
+    EXPECT_EQ(got, c.size);
+    const auto* p = static_cast<const BYTE*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    if (c.sent > 1) {
+      EXPECT_EQ(p[1], 1) << "the bytes sent are the device's";
+    }
+    EXPECT_TRUE(std::all_of(p + c.sent, p + c.size, [](BYTE b) { return b == 0; }));
+    GlobalUnlock(h);
+    GlobalFree(h);
+  }
+}
+
 TEST_F(TransportTest, StreamReadsFollowTheMovedCount) {
   HGLOBAL h = nullptr;
   DWORD got = 0;

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "ui64/top.h"
