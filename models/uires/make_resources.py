@@ -574,7 +574,7 @@ def height_of(item):
     if kind in (42, 47, 49):
         return 40
     if kind == 50:
-        return 60
+        return 140  # the preset cells (108 x 107 pixels each): two shown whole
     if kind in (82, 84):
         return 10
     if kind == 85:
