@@ -656,6 +656,15 @@ TEST_F(ModulePagesTest, PrinterDataSettingsRefusedToAUserWithoutRights) {
   }
   EXPECT_EQ(stored(u"DiskLimit"), -1);
   EXPECT_EQ(stored(u"KMFSave"), -1);
+  // Values that the printer already holds need no right: the user's OK of
+  // the hidden functions closes the dialog when they are left as they are.
+  OptSetRaw(ctx_, kdmHidden2Func3, 0);
+  {
+    const size_t before = ui::MessageBoxes().size();
+    EXPECT_EQ(Run(1065, "ok\n"), IDOK);
+    EXPECT_TRUE(BoxesSince(before).empty());
+  }
+  OptSetRaw(ctx_, kdmHidden2Func3, 1);
 
   HANDLE admin = OpenUse(u"P1", PRINTER_ALL_ACCESS);
   ASSERT_NE(admin, nullptr);

@@ -18,12 +18,6 @@ int UcfRunSubDialog(DriverContext* ctx, WORD dialogId, HWND parent);
 // The same with the sheets' mask: 0x10 opens the nested sheet of the
 // preset-editing pages (-1 while the sheets have no sub-dialog join).
 int UcfOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent);
-// The maintenance dialog's duplicate-name search: with slot -1 the first two
-// presets of one stored name (the later one reported), with a slot n the
-// name typed in the dialog's name field against every other preset (n when n
-// is above 0, else the other preset). A duplicate found posts message 0x8004
-// with its index to `window`; the index, or -1.
-int UcfPresetWarnDuplicateName(DriverContext* ctx, HWND window, int slot);
 // 1 when the command closes a dialog as confirmed.
 inline bool UcfConfirmed(int command) { return command == IDOK || command == IDYES; }
 

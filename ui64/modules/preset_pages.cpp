@@ -42,6 +42,7 @@
 #include "ui64/sheets/page_refresh.h"
 #include "ui64/sheets/page_refreshers.h"
 #include "ui64/sheets/page_reinit.h"
+#include "ui64/sheets/preset_names.h"
 #include "ui64/sheets/value_change.h"
 
 namespace {
@@ -634,34 +635,6 @@ void MaintFieldLeft(DriverContext* ctx, DialogDesc* dialog) {
   ListSavePresetSlot(ctx, s);
   PageRefreshPresetControls(ctx);
 }
-
-// The first later preset with the name of the entry in `slot` (slot -1: the
-// first pair of equal names in the list, the later one reported).
-int FindDuplicate(DriverContext* ctx, HWND window, int slot) {
-  const int count = ListGetPresetCount(ctx);
-  if (slot < 0) {
-    for (int i = 0; i < count; ++i) {
-      WCHAR a[kTextChars];
-      ReadListText(ctx, i, kListKeyName, a);
-      for (int j = i + 1; j < count; ++j) {
-        WCHAR b[kTextChars];
-        ReadListText(ctx, j, kListKeyName, b);
-        if (lstrcmpW(a, b) == 0) return j;
-      }
-    }
-    return -1;
-  }
-  WCHAR name[kTextChars] = {};
-  if (HWND field = window ? GetDlgItem(window, kMaintName) : nullptr) GetWindowTextW(field, name, kTextChars);
-  for (int i = 0; i < count; ++i) {
-    if (i == slot) continue;
-    WCHAR other[kTextChars];
-    ReadListText(ctx, i, kListKeyName, other);
-    if (lstrcmpW(other, name) == 0) return slot > 0 ? slot : i;
-  }
-  return -1;
-}
-
 // The preset's name and comment as the settings file itself gives them (the
 // printer's section); an empty name becomes the file's name without folder
 // and last extension.
@@ -857,13 +830,6 @@ int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD
 }
 
 }  // namespace
-
-int UcfPresetWarnDuplicateName(DriverContext* ctx, HWND window, int slot) {
-  if (!ctx || !ctx->work) return -1;
-  const int found = FindDuplicate(ctx, window, slot);
-  if (found >= 0 && window) PostMessageW(window, kMsgPresetChanged, static_cast<WPARAM>(found), 0);
-  return found;
-}
 
 int UcfPresetUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
                        LPARAM lp, void*) {

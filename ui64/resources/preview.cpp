@@ -376,7 +376,9 @@ bool UiResDrawPreview(DriverContext* ctx, DialogDesc* page, DialogItem* item, HW
   RECT area{};
   if (rect) {
     area = *rect;
-    flags |= kPictureCentred;
+    // A picture drawn into a caller's rectangle stands in its middle; a base
+    // picture fills its own area from the corner instead.
+    if ((flags & kPictureBase) == 0) flags |= kPictureCentred;
   } else if (window) {
     GetClientRect(window, &area);
   } else {

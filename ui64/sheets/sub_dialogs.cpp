@@ -32,13 +32,13 @@
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/dialogs/message_boxes.h"
-#include "ui64/modules/module_dialogs.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/file_dialogs.h"
 #include "ui64/sheets/page_refresh.h"
 #include "ui64/sheets/page_refreshers.h"
 #include "ui64/sheets/page_reinit.h"
+#include "ui64/sheets/preset_names.h"
 #include "ui64/sheets/value_change.h"
 
 namespace {
