@@ -110,11 +110,11 @@ class StatusFamiliesTest : public StatusItemsTest {
          {"KPD_kdmDuplexType DuplexOff", "KPD_kdmDuplexType NULL"},
          {"*KPD_kdmPrnMethod KDMPRNMETHOD_STORED: \"HOLD\"",
           "*KPD_kdmPrnMethod KDMPRNMETHOD_STORED: \"HOLD\"\n*KPD_kdmPrnMethod KDMPRNMETHOD_9: \"HOLD9\""},
-         // The functions the sample family lacks, which this printer has.
+         // The functions the sample family lacks, which this printer has
+         // (the family has the copy guard).
          {"KPD_kdmFuncSelectMark NotInThisFamily", "KPD_kdmFuncSelectMark NULL"},
          {"KPD_kdmFuncSelectBack NotInThisFamily", "KPD_kdmFuncSelectBack NULL"},
          {"KPD_kdmFunc2SelectFolding NotInThisFamily", "KPD_kdmFunc2SelectFolding NULL"},
-         {"KPD_kdmFuncSelectCopyProtect NotInThisFamily", "KPD_kdmFuncSelectCopyProtect NULL"},
          {"KPD_kdmExtOutputIndexRotation NotInThisFamily", "KPD_kdmExtOutputIndexRotation NULL"}});
     int h = Enable();
     if (!h) return 0;

@@ -248,6 +248,9 @@ TEST_F(ControlFamiliesTest, TrayPictureHotAreas) {
   ASSERT_NE(source, nullptr);
   DialogItem* item = Item(1002, 2067);
   OptSet(ctx_, dmDefaultSource, 9007);
+  // The sample's page shows the machine at its own size: the control made
+  // larger shows it scaled.
+  SetWindowPos(picture, nullptr, 0, 0, 150, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RECT w{};
   GetWindowRect(picture, &w);
   const LONG width = w.right - w.left, height = w.bottom - w.top;

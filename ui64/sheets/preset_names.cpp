@@ -2,8 +2,8 @@
 
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
-#include "common/names/driver_files.h"
 #include "common/lists/list_keys.h"
+#include "common/names/driver_files.h"
 #include "common/paths/ini_profile.h"
 #include "ui64/sheets/dialog_proc.h"
 
