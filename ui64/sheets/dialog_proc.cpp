@@ -24,6 +24,7 @@
 #include "common/tables/settings_layout.h"
 #include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/resources/page_theme.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/item_binding.h"
 #include "ui64/sheets/page_help.h"
@@ -542,6 +543,7 @@ INT_PTR CALLBACK DlgProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_ERASEBKGND:
+      if (UiResDrawingPageBackground()) return 0;
       CancelTip(ctx);
       if (dialog && dialog->window) Refresh(ctx, dialog, FALSE);
       return 0;
