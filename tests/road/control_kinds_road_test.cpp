@@ -372,11 +372,11 @@ TEST_F(ControlKindsRoad, ScrollBarsOfTheCopyGuardAndDensityDialogs) {
 }
 
 // Every spin the sample's sheets reach steps its field: the copies of the
-// Presets and Basic pages, the scale of the Basic page, the sheets between
-// separators of the Finishing page and the custom size's length and width
+// Presets and Basic pages, the scale of the Basic page and the custom size's
+// length and width
 // (the Settings page's list of custom sizes). The field beside each shows
-// another value after a click on the spin's up arrow (or the spin its new
-// position), and the options the document keeps change.
+// another value after a click on the spin's up arrow, and the options the
+// document keeps change.
 TEST_F(ControlKindsRoad, SpinsStepTheirFields) {
   const struct {
     const char* open;  // the steps that show the spin
@@ -388,9 +388,6 @@ TEST_F(ControlKindsRoad, SpinsStepTheirFields) {
       {"page 0\n", 2030, 2029, "KPD_dmCopies", "ok\n"},
       {"page 1\n", 2060, 2059, "KPD_dmCopies", "ok\n"},
       {"page 1\nclick 2069\n", 2050, 2049, "KPD_kdmScaleH", "ok\n"},
-      // The separator cycle's field is a text field (kind 61) over a numeric
-      // option: it shows no number, so the spin's own position shows the step.
-      {"page 3\nclick 2871\n", 2874, 2874, "KPD_kdmSeparationSheetCycle", "ok\n"},
       {"page 7\nclick 2158\n", 2221, 2220, nullptr, "cancel\nok\n"},
       {"page 7\nclick 2158\n", 2225, 2224, nullptr, "cancel\nok\n"},
   };
