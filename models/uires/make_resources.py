@@ -462,6 +462,8 @@ LABEL_KINDS = {1, 3, 5, 6, 44, 45, 46, 64, 65, 83, 101, 102}
 INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63}
 SPIN_KINDS = {23, 81}
 COL, MARGIN, GAP = 115, 7, 3
+# The widest dialog in units: 800 pixels of the sheet in the widest font.
+MAX_WIDTH = 450
 KIND_MARKERS = ("STATIC", "CHOICE", "BUTTON", "EDIT", "GROUP", "BMP", "SPIN", "SCROLLBAR", "STATUS",
                 "ICONLIST", "RADIOLIST", "LIST", "COMBO", "COMMBO", "TAB", "TREE")
 
@@ -670,6 +672,10 @@ def layout(dialog, need=lambda it: 0):
     # Two columns, or three, then taller: a page stays at most three columns wide.
     tries = [(n, (218 if page else 190) - MARGIN + 24 * k) for k in range(40) for n in (2, 3)]
     for ncols, limit in tries:
+        # Three wide columns would not fit the sheet in the Japanese font
+        # (1.75 pixels a unit there): such a dialog grows taller instead.
+        if ncols > 2 and MARGIN + ncols * (col + MARGIN) > MAX_WIDTH:
+            continue
         placed, column, y, ok = [], 0, MARGIN, True
         for head, rows in blocks:
             h = sum(row_height(r) + GAP for r in rows) + (12 if head else 0)
