@@ -57,7 +57,7 @@ TEST_F(StampRoad, TextStampAddedAndChosen) {
   text = Sheet("cancel\n");
   const std::string entries = "selection 0 (" + std::to_string(count + 1) + " entries)";
   bool listed = false;
-  for (const std::string& line : LinesWith(text, "ComboBox        2089 "))
+  for (const std::string& line : LinesWith(text, "    ComboBox        2089 "))
     listed = listed || line.find(entries) != std::string::npos;
   EXPECT_TRUE(listed) << text;
 }
