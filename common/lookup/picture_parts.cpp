@@ -17,11 +17,31 @@ constexpr PicturePart kPictureParts[] = {
     {6229, 0, 84, 14, 0, 24, 10, 0, 0},              // finisher beside the output tray
     {7005, 0, 0, 0, kPictureCentred, 12, 12, 0, 0},  // refused mark
     {7006, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},  // notice mark
+    // The sample family's machine options on the machine picture, where the
+    // hot areas of the trays lie: tray 3 under trays 1 and 2, tray 4 and the
+    // large-capacity tray in the stand, the finishers beside the output
+    // tray; the pictures of single values centred in their controls.
+    {6601, 0, 18, 58, 0, 72, 8, 0, 0},   // tray 3
+    {6602, 0, 18, 72, 0, 72, 7, 0, 0},   // tray 4
+    {6603, 0, 10, 70, 0, 88, 16, 0, 0},  // large-capacity tray
+    {6604, 0, 88, 6, 0, 20, 28, 0, 0},   // finisher
+    {6605, 0, 86, 2, 0, 22, 36, 0, 0},   // large finisher
     // The orientation pictures beside the orientation buttons: the page of
-    // each orientation, centred, is where a click steps the buttons (the
-    // values are the buttons' ids).
-    {2026, 0, 0, 0, kPictureCentred, 24, 34, 0, 0},  // portrait page
-    {2027, 0, 0, 0, kPictureCentred, 34, 24, 0, 0},  // landscape page
+    // each orientation, centred, is where a click steps the buttons.
+    {6610, 0, 0, 0, kPictureCentred, 24, 24, 0, 0},  // portrait page
+    {6611, 0, 0, 0, kPictureCentred, 24, 24, 0, 0},  // landscape page
+    {6612, 0, 0, 0, kPictureCentred, 16, 8, 0, 0},   // scaling arrow
+    {6620, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},  // print modes ...
+    {6621, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},
+    {6622, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},
+    {6623, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},
+    {6624, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},
+    {6625, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},
+    {6626, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},  // ... toner save
+    {6630, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},  // sheet styles
+    {6631, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},
+    {6632, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},  // feed directions
+    {6633, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 

@@ -19,6 +19,12 @@ output is kept in the tree.
 import os
 import re
 import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import page_layouts  # noqa: E402
+import pictures  # noqa: E402
+import text_metrics  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -185,7 +191,7 @@ STRINGS = {
     10043: ("The file cannot be opened as a bitmap.", "このファイルはビットマップとして開けません。"),
     10049: ("Up to 16 presets can be stored.", "お気に入りは16個まで登録できます。"),
     # Texts the built-in page hook sets by the build's rules and capabilities.
-    563: ("Watermark or form overlay", "スタンプまたはフォームオーバーレイ"),
+    563: ("Stamp or overlay", "スタンプ/オーバーレイ"),
     13500: ("Combine or poster", "集約またはポスター"),
     13724: ("Short-edge feed", "短辺送り"), 13725: ("Long-edge feed", "長辺送り"),
     # The messages of the sample model's alerts.
@@ -296,6 +302,31 @@ STRINGS.update({
     10079: ("No more colour profiles can be added.", "これ以上カラープロファイルを追加できません。"),
     10041: ("The first five stamps cannot be deleted.", "最初の5つのスタンプは削除できません。"),
     10052: ("Another preset has this name. Enter another name.", "同じ名前のお気に入りがあります。別の名前を入力してください。"),
+})
+# The captions of the buttons the driver's caption table names, and value
+# names the pages show that the value symbols do not spell well.
+STRINGS.update({
+    13187: ("Change...", "変更..."), 13191: ("Delete", "削除"), 13189: ("<", "<"), 13190: (">", ">"),
+    13192: ("<", "<"), 13193: (">", ">"), 13194: ("Add", "追加"), 13195: ("Delete", "削除"),
+    13196: ("Delete All", "すべて削除"),
+    6701: ("2 pages", "2ページ"), 6702: ("4 pages", "4ページ"), 6703: ("9 pages", "9ページ"),
+    6704: ("16 pages", "16ページ"),
+    9502: ("Main tray", "本体トレイ"), 9531: ("Finisher upper tray", "フィニッシャー上トレイ"),
+    9532: ("Finisher shift tray", "フィニッシャーシフトトレイ"),
+    9001: ("Tray 1", "トレイ1"), 9003: ("Tray 2", "トレイ2"), 9002: ("Tray 3", "トレイ3"), 9256: ("Tray 4", "トレイ4"),
+    11003: ("Coloured paper", "色紙"), 11257: ("Thick paper 1", "厚紙1"), 11258: ("Thick paper 2", "厚紙2"),
+    11259: ("Thin paper", "薄紙"), 11260: ("Transparency", "OHPフィルム"), 11261: ("Labels", "ラベル紙"),
+    11262: ("Envelope", "封筒"), 11263: ("Preprinted", "印刷済み用紙"), 11264: ("Letterhead", "レターヘッド"),
+    11265: ("Bond paper", "ボンド紙"),
+    14100: ("Standard margins", "標準"), 14101: ("Edge to edge", "最大"),
+    # the installable options of the Options page
+    146: ("Duplex unit", "両面ユニット"), 365: ("Paper feed unit", "給紙ユニット"),
+    274: ("Large capacity tray", "大容量トレイ"), 145: ("Hard disk", "ハードディスク"),
+    364: ("Finisher", "フィニッシャー"), 412: ("Finisher without punch", "フィニッシャー（パンチなし）"),
+    # the lines of the Options page's tray list, by the tray table's name strings
+    # (slot 0 is tray 1, slots 1-3 trays 2-4, slot 25 the large tray, slot 27 the bypass tray)
+    13445: ("Tray 1", "トレイ1"), 3: ("Tray 2", "トレイ2"), 5: ("Tray 3", "トレイ3"), 6: ("Tray 4", "トレイ4"),
+    7: ("Large capacity tray", "大容量トレイ"), 4: ("Bypass tray", "手差しトレイ"),
 })
 # The message of a preset that could not be added (the list could not be
 # written): the dialog procedure's preset command.
@@ -431,6 +462,8 @@ LABEL_KINDS = {1, 3, 5, 6, 44, 45, 46, 64, 65, 83, 101, 102}
 INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63}
 SPIN_KINDS = {23, 81}
 COL, MARGIN, GAP = 115, 7, 3
+# The widest dialog in units: 800 pixels of the sheet in the widest font.
+MAX_WIDTH = 450
 KIND_MARKERS = ("STATIC", "CHOICE", "BUTTON", "EDIT", "GROUP", "BMP", "SPIN", "SCROLLBAR", "STATUS",
                 "ICONLIST", "RADIOLIST", "LIST", "COMBO", "COMMBO", "TAB", "TREE")
 
@@ -527,7 +560,7 @@ def control_style(dialog, item):
 def height_of(item):
     cid, symbol, kind = item
     if kind in LABEL_KINDS:
-        return 2 if "BORDER" in symbol else 8
+        return 2 if "BORDER" in symbol else 9
     if kind in (22, 41):
         return 10
     if kind in (43, 47, 48) and kind != 47:
@@ -543,7 +576,7 @@ def height_of(item):
     if kind in (42, 47, 49):
         return 40
     if kind == 50:
-        return 60
+        return 140  # the preset cells (108 x 107 pixels each): two shown whole
     if kind in (82, 84):
         return 10
     if kind == 85:
@@ -610,46 +643,72 @@ def blocks_of(items):
     return blocks
 
 
-def layout(dialog):
-    """Positions of every control in dialog units, and the dialog's size."""
+def layout(dialog, need=lambda it: 0):
+    """Positions of every control in dialog units, and the dialog's size.
+    `need` gives the width a control's caption needs (both languages)."""
     items = [it for it in dialog["items"] if not (it[2] in (21, 24) and it[0] in CLOSING)]
     closing = [it for it in dialog["items"] if it[2] in (21, 24) and it[0] in CLOSING]
     page = dialog["flags"] & 0x33
     blocks = blocks_of(items)
+    # The widths the captions ask for: the labels' column, and the column
+    # itself (a caption of a whole row, two buttons side by side, a label
+    # beside the narrowest field).
+    labels = [row[0] for _, rows in blocks for row in rows if row[0][2] in LABEL_KINDS and len(row) >= 2]
+    label_w = max([48] + [need(it) + 2 for it in labels])
+    col = max(COL, label_w + 50)
+    for head, rows in blocks:
+        inset = 10 if head else 0
+        if head:
+            col = max(col, need(head))
+        for row in rows:
+            if row[0][2] in LABEL_KINDS and len(row) >= 2:
+                continue
+            if len(row) == 2 and row[1][2] not in SPIN_KINDS:
+                col = max(col, 2 * max(need(row[0]), need(row[1])) + 3 + inset)
+            else:
+                col = max(col, need(row[0]) + inset)
+    col = min(col, 200)
+    label_w = min(label_w, col - 40)
     # Two columns, or three, then taller: a page stays at most three columns wide.
     tries = [(n, (218 if page else 190) - MARGIN + 24 * k) for k in range(40) for n in (2, 3)]
     for ncols, limit in tries:
-        placed, col, y, ok = [], 0, MARGIN, True
+        # Three wide columns would not fit the sheet in the Japanese font
+        # (1.75 pixels a unit there): such a dialog grows taller instead.
+        if ncols > 2 and MARGIN + ncols * (col + MARGIN) > MAX_WIDTH:
+            continue
+        placed, column, y, ok = [], 0, MARGIN, True
         for head, rows in blocks:
             h = sum(row_height(r) + GAP for r in rows) + (12 if head else 0)
             if y + h > limit and y > MARGIN:
-                col += 1
+                column += 1
                 y = MARGIN
-            if col >= ncols:
+            if column >= ncols:
                 ok = False
                 break
-            x = MARGIN + col * (COL + MARGIN)
+            x = MARGIN + column * (col + MARGIN)
             if head:
-                placed.append((head, x, y, COL, h))
+                placed.append((head, x, y, col, h))
                 yy = y + 10
                 for row in rows:
-                    place_row(placed, row, x + 5, yy, COL - 10, row_height(row))
+                    place_row(placed, row, x + 5, yy, col - 10, row_height(row), label_w)
                     yy += row_height(row) + GAP
                 y += h + 2
             else:
-                place_row(placed, rows[0], x, y, COL, row_height(rows[0]))
+                place_row(placed, rows[0], x, y, col, row_height(rows[0]), label_w)
                 y += row_height(rows[0]) + GAP
         if ok:
             break
-    width = MARGIN + ncols * (COL + MARGIN)
+    width = MARGIN + ncols * (col + MARGIN)
     bottom = max([p[2] + p[4] for p in placed] + [MARGIN])
     height = max(218, bottom + MARGIN) if page else bottom + MARGIN
     if closing:
         by = height + 2
-        x = width - MARGIN - len(closing) * 54 + 4
+        bw = max([50] + [need(it) for it in closing])
+        width = max(width, MARGIN + len(closing) * (bw + 4) + 4)
+        x = width - MARGIN - len(closing) * (bw + 4) + 4
         for it in closing:
-            placed.append((it, x, by, 50, 14))
-            x += 54
+            placed.append((it, x, by, bw, 14))
+            x += bw + 4
         height = by + 14 + MARGIN
     return placed, width, height
 
@@ -737,11 +796,10 @@ def margin_layout(dialog):
     return placed, width, by + 14 + MARGIN
 
 
-def place_row(placed, row, x, y, width, height):
+def place_row(placed, row, x, y, width, height, label_w=48):
     kinds = [it[2] for it in row]
     if kinds[0] in LABEL_KINDS and len(row) >= 2:
-        label_w = 48
-        placed.append((row[0], x, y + 2, label_w - 2, 8))
+        placed.append((row[0], x, y + 2, label_w - 2, 9))
         rest = width - label_w
         if len(row) == 3:
             placed.append((row[1], x + label_w, y, rest - 12, 12))
@@ -771,12 +829,98 @@ def rc_text(s):
     return s.replace('"', '""')
 
 
+def hand_layout(dialog):
+    """The placed controls of a page laid out by hand (page_layouts.py)."""
+    width, height, rows = page_layouts.LAYOUTS[dialog["id"]]
+    where = {}
+    for cid, x, y, w, h in rows:
+        if cid in where:
+            raise SystemExit(f"dialog {dialog['id']}: control {cid} has two places in page_layouts.py")
+        where[cid] = (x, y, w, h)
+    placed = []
+    for it in dialog["items"]:
+        if it[0] not in where:
+            raise SystemExit(f"dialog {dialog['id']}: control {it[0]} ({it[1]}) has no place in page_layouts.py")
+        placed.append((it, *where.pop(it[0])))
+    if where:
+        raise SystemExit(f"dialog {dialog['id']}: page_layouts.py places controls it lacks: {sorted(where)}")
+    return placed, width, height
+
+
+def page_text(dialog, item, choice_names, labelled, li):
+    cid = item[0]
+    for key in ((dialog["id"], cid), cid):
+        if key in page_layouts.TEXTS:
+            return page_layouts.TEXTS[key][li]
+    return control_text(dialog, item, choice_names, labelled)[li]
+
+
+def text_room(cls, style, w, lang):
+    """The width a control of this class and style leaves its text, in
+    dialog units (the box of a check box, the edges of a button)."""
+    def px(n):
+        return text_metrics.dlu_x(n, lang)
+    if cls == "Button":
+        if "BS_GROUPBOX" in style:
+            return w - px(12)
+        if "BS_PUSHBUTTON" in style or "BS_DEFPUSHBUTTON" in style:
+            return w - px(6)
+        if "BS_OWNERDRAW" in style:
+            return w
+        return w - px(17)
+    return w
+
+
+def misfits(dialog, lang, li, choice_names):
+    """The controls of a hand-laid-out page whose caption is wider than they are."""
+    found = []
+    placed, _, _ = hand_layout(dialog)
+    ids = [p[0] for p in placed]
+    for n, (it, x, y, w, h) in enumerate(placed):
+        nxt = ids[n + 1] if n + 1 < len(ids) else None
+        labelled = nxt is not None and nxt[2] in INPUT_KINDS | SPIN_KINDS
+        text = page_text(dialog, it, choice_names, labelled, li)
+        if not text or it[0] in page_layouts.SEPARATORS:
+            continue
+        cls, style = control_style(dialog, it)
+        if cls not in ("Button", "Static") or it[0] in page_layouts.OWNER_DRAWN_BUTTONS:
+            continue
+        need = text_metrics.width(text, lang)
+        room = text_room(cls, style, w, lang)
+        if need > room:
+            found.append(f"dialog {dialog['id']} control {it[0]} ({lang}): \"{text}\" needs {need}, has {room}")
+    return found
+
+
+def caption_need(dialog, choice_names):
+    """The width, in dialog units, a control's caption needs in the wider of
+    the two libraries (with a check box's box or a button's edges)."""
+    def need(it):
+        cid, symbol, kind = it
+        widest = 0
+        for lang, li in (("us", 0), ("jp", 1)):
+            text = control_text(dialog, it, choice_names, True)[li]
+            if not text:
+                continue
+            cls, style = control_style(dialog, it)
+            w = text_metrics.width(text, lang)
+            widest = max(widest, w + (w - text_room(cls, style, w, lang)))
+        return widest
+    return need
+
+
 def write_dialogs(lang, dialogs, choice_names):
     ja = lang == "jp"
     li = 1 if ja else 0
     out = [f"// Dialog templates of the {'Japanese' if ja else 'English'} library (made by make_resources.py).", ""]
     for d in dialogs:
-        placed, width, height = margin_layout(d) if d["id"] == 1024 else layout(d)
+        by_hand = d["id"] in page_layouts.LAYOUTS
+        if by_hand:
+            placed, width, height = hand_layout(d)
+        elif d["id"] == 1024:
+            placed, width, height = margin_layout(d)
+        else:
+            placed, width, height = layout(d, caption_need(d, choice_names))
         page = d["flags"] & 0x33
         caption = CAPTIONS.get(d["id"], ("", ""))[li]
         style = "DS_SETFONT | DS_3DLOOK | WS_CHILD | WS_DISABLED | WS_CAPTION" if page else \
@@ -798,8 +942,15 @@ def write_dialogs(lang, dialogs, choice_names):
             cid, symbol, kind = it
             nxt = ids[n + 1] if n + 1 < len(ids) else None
             labelled = nxt is not None and nxt[2] in INPUT_KINDS | SPIN_KINDS
-            text = control_text(d, it, choice_names, labelled)[li]
+            if by_hand:
+                text = page_text(d, it, choice_names, labelled, li)
+            else:
+                text = control_text(d, it, choice_names, labelled)[li]
             cls, style = control_style(d, it)
+            if by_hand and cid in page_layouts.OWNER_DRAWN_BUTTONS:
+                style = "BS_OWNERDRAW | WS_TABSTOP"
+            if by_hand and cid in page_layouts.SEPARATORS:
+                cls, style, text = "Static", "SS_ETCHEDHORZ", ""
             if kind == 41 and symbol not in radio_groups:
                 radio_groups.add(symbol)
                 style += " | WS_GROUP | WS_TABSTOP"
@@ -905,17 +1056,6 @@ def user_entry(n, greyed):
                 for dy in range(2):
                     for dx in range(2):
                         px[10 + 2 * y + dy][9 + 2 * x + dx] = ink
-    return px
-
-
-def machine():
-    px = canvas(108, 91)
-    rect(px, 14, 10, 94, 70, DARK, LIGHT)          # body
-    rect(px, 20, 14, 88, 24, GREY, WHITE)          # output tray
-    rect(px, 70, 28, 86, 34, BLACK, BLUE)          # panel
-    for i in range(3):                             # paper trays
-        rect(px, 18, 40 + 9 * i, 90, 48 + 9 * i, GREY, SILVER)
-    rect(px, 10, 70, 98, 86, DARK, GREY)           # stand
     return px
 
 
@@ -1057,7 +1197,6 @@ def write_pictures():
     res = os.path.join(HERE, "res")
     os.makedirs(res, exist_ok=True)
     ui = {
-        6001: ("machine", machine()),
         6002: ("page_portrait", page(50, 69, False)),
         6003: ("page_landscape", page(68, 50, True)),
         # The page pictures of the page preview, portrait and landscape.
@@ -1079,6 +1218,10 @@ def write_pictures():
         7005: ("refused", refused()),
         7006: ("notice", notice()),
     }
+    # The machine, the value pictures and the pictures of the picture lists,
+    # each in the library the driver looks its id up in.
+    for pid, picture in pictures.all_pictures().items():
+        (ui if pictures.library_of(pid) == "ui" else neutral)[pid] = picture
     # The check boxes of the options page's list: off, off greyed, on, on
     # greyed.
     neutral.update({
@@ -1089,7 +1232,7 @@ def write_pictures():
     })
     for group in (ui, neutral):
         for pid, (name, px) in group.items():
-            palette = ENTRY_PALETTE if name.startswith("user_entry_") else PALETTE
+            palette = ENTRY_PALETTE if name.startswith("user_entry_") else pictures.PALETTE
             with open(os.path.join(res, name + ".bmp"), "wb") as f:
                 f.write(bmp8(len(px[0]), len(px), px, palette))
     for pid, (name, bands) in TRACKS.items():
@@ -1144,6 +1287,13 @@ def main():
             if kind == 41 and sid in names:
                 choice_names[cid] = names[sid]
     ui, neutral = write_pictures()
+    problems = []
+    for d in dialogs:
+        if d["id"] in page_layouts.LAYOUTS:
+            for lang, li in (("us", 0), ("jp", 1)):
+                problems += misfits(d, lang, li, choice_names)
+    if problems:
+        raise SystemExit("texts wider than their controls:\n  " + "\n  ".join(problems))
     for lang, lang_id, block, desc in (("us", "0x09, 0x01", "0409", "KELP user-interface resources (English)"),
                                        ("jp", "0x11, 0x01", "0411", "KELP user-interface resources (Japanese)")):
         with open(os.path.join(HERE, f"dialogs_{lang}.rc"), "w", encoding="utf-8") as f:

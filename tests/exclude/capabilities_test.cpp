@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/context/context_seams.h"
 #include "common/description/desc_lookups.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
@@ -142,8 +143,18 @@ TEST_F(CapabilitiesTest, AnswersOfTheSampleModel) {
   EXPECT_EQ(Values(Query(h, 2)), (std::vector<DWORD>{7, 1, 3}));
   const std::vector<std::string> bins = Names(Query(h, 3), 24);
   ASSERT_EQ(bins.size(), 3u);
-  EXPECT_EQ(bins[1], "Tray1");
-  EXPECT_EQ(bins[2], "Tray2");
+  // The names of trays 1 and 2 in the library the session reads, in the
+  // machine's code page.
+  auto name = [&](UINT id) {
+    WCHAR text[32] = {};
+    UiResLoadString(Ctx(h), id, text, 32, TRUE);
+    char ansi[64] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
+    return std::string(ansi);
+  };
+  EXPECT_FALSE(name(9001).empty());
+  EXPECT_EQ(bins[1], name(9001));
+  EXPECT_EQ(bins[2], name(9003));
   // Output trays: a leading 0, then the selectable trays.
   EXPECT_EQ(Values(Query(h, 6)), (std::vector<DWORD>{0, 2, 4}));
   const std::vector<std::string> papers = Names(Query(h, 11), 64);

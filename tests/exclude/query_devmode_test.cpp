@@ -174,7 +174,8 @@ namespace {
 // read once for both of its users: on the variant (1, the shipped constants)
 // the reset to defaults takes the paper of the user's region and the
 // emulation capability answers "not for this machine"; on any other value
-// the description's paper stays and the capability asks the description.
+// the description's paper stays and the capability asks the description,
+// whose emulation list holds the family's one value.
 TEST_F(QuerySessionTest, TheMachineVariantWordDecidesTheDefaultPaperAndTheEmulations) {
   const int h = Enable(16);
   ASSERT_NE(h, 0);
@@ -182,12 +183,13 @@ TEST_F(QuerySessionTest, TheMachineVariantWordDecidesTheDefaultPaperAndTheEmulat
     UINT64 variant;
     LCID locale;
     DWORD paper;
-    LONG emulationError;  // the last error after capability 45 (-1 in every case)
+    LONG emulations;      // the answer of capability 45
+    LONG emulationError;  // the last error after it (set to 0 before)
   } const cases[] = {
-      {1, 0x0409, 1, kQryErrNotForMachine},  // Letter for a North American region
-      {1, 0x0407, 9, kQryErrNotForMachine},  // A4 elsewhere
-      {0, 0x0409, 9, kQryErrGeneral},        // the description's A4; no emulation option in it
-      {0, 0x0407, 9, kQryErrGeneral},
+      {1, 0x0409, 1, -1, kQryErrNotForMachine},  // Letter for a North American region
+      {1, 0x0407, 9, -1, kQryErrNotForMachine},  // A4 elsewhere
+      {0, 0x0409, 9, 1, 0},                      // the description's A4 and its one emulation
+      {0, 0x0407, 9, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "variant " << c.variant << ", locale " << c.locale);
@@ -197,7 +199,7 @@ TEST_F(QuerySessionTest, TheMachineVariantWordDecidesTheDefaultPaperAndTheEmulat
     ASSERT_FALSE(dm.empty());
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(dm.data())->dmPaperSize, static_cast<SHORT>(c.paper));
     QrySetLastError(h, 0);
-    EXPECT_EQ(KELPDrvGetCaps(h, 45, nullptr), -1);
+    EXPECT_EQ(KELPDrvGetCaps(h, 45, nullptr), c.emulations);
     EXPECT_EQ(KELPDrvGetLastError(h), c.emulationError);
   }
   kelp::sandbox::ResetFacts();

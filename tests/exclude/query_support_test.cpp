@@ -436,6 +436,11 @@ TEST_F(DescribedSessionTest, StatusItemOptionsAreUsableWhereAControlShowsThem) {
   std::string kds = SampleDescription();
   for (const char* name : {"kdmPlaneUseCMYKCyan", "kdmQualityFuncColorRevision", "kdmExtOutputEMFSpool",
                            "kdmFuncSelectFold", "kdmFunc2SelectFolding"}) {
+    // The sample hides what its family lacks; this printer has it.
+    const std::string hidden = std::string("  KPD_") + name + " NotInThisFamily";
+    if (const size_t at = kds.find(hidden); at != std::string::npos)
+      kds.replace(at, hidden.size(), std::string("  KPD_") + name + " NULL");
+    if (kds.find(std::string("*OpenUI *KPD_") + name + ":") != std::string::npos) continue;
     kds += std::string("*OpenUI *KPD_") + name + ": Boolean\n*DefaultKPD_" + name +
            ": False\n*CloseUI: *KPD_" + name + "\n";
   }

@@ -103,13 +103,19 @@ class StatusFamiliesTest : public StatusItemsTest {
         {{"KPD_kdmCoverInputTray CoverOff", "KPD_kdmCoverInputTray NULL"},
          {"KPD_kdmCoverType CoverOff", "KPD_kdmCoverType NULL"},
          {"KPD_kdmNUPType NupOff", "KPD_kdmNUPType NULL"},
-         {"KPD_kdmScaleH ScaleOff", "KPD_kdmScaleH NULL"},
+         {"KPD_kdmScaleH NULL ScaleOff", "KPD_kdmScaleH NULL NULL"},
          {"KPD_kdmSortType SortOff", "KPD_kdmSortType NULL"},
          {"KPD_kdmFuncSelectDuplex NoDuplexUnit NULL NULL DuplexAlert DuplexFollows",
           "KPD_kdmFuncSelectDuplex NULL NULL NULL NULL NULL"},
          {"KPD_kdmDuplexType DuplexOff", "KPD_kdmDuplexType NULL"},
          {"*KPD_kdmPrnMethod KDMPRNMETHOD_STORED: \"HOLD\"",
-          "*KPD_kdmPrnMethod KDMPRNMETHOD_STORED: \"HOLD\"\n*KPD_kdmPrnMethod KDMPRNMETHOD_9: \"HOLD9\""}});
+          "*KPD_kdmPrnMethod KDMPRNMETHOD_STORED: \"HOLD\"\n*KPD_kdmPrnMethod KDMPRNMETHOD_9: \"HOLD9\""},
+         // The functions the sample family lacks, which this printer has
+         // (the family has the copy guard).
+         {"KPD_kdmFuncSelectMark NotInThisFamily", "KPD_kdmFuncSelectMark NULL"},
+         {"KPD_kdmFuncSelectBack NotInThisFamily", "KPD_kdmFuncSelectBack NULL"},
+         {"KPD_kdmFunc2SelectFolding NotInThisFamily", "KPD_kdmFunc2SelectFolding NULL"},
+         {"KPD_kdmExtOutputIndexRotation NotInThisFamily", "KPD_kdmExtOutputIndexRotation NULL"}});
     int h = Enable();
     if (!h) return 0;
     const WCHAR* ini = CtxGetModelIniPath(Ctx(h));

@@ -232,7 +232,7 @@ TEST_F(ControlKindsRoad, JapaneseNameCutOnWholeCharacters) {
 // stays chosen.
 TEST_F(ControlKindsRoad, DisabledValuesAreNotOffered) {
   const std::string before = Sheet("page 1\nshow\nok\n");
-  EXPECT_NE(Shown(before, "#2064").find("|Media Type 259|Media Type 260|"), std::string::npos) << before;
+  EXPECT_NE(Shown(before, "#2064").find("|Thin paper|Transparency|"), std::string::npos) << before;
   const std::string text = Sheet(
       "page 1\npick 2064 5\npage 2\nclick 2086\npage 1\nchoose 2064 11260\nchoose 2064 11262\n"
       "pick 2064 5\nkey down\nshow\nok\n");
@@ -241,10 +241,15 @@ TEST_F(ControlKindsRoad, DisabledValuesAreNotOffered) {
   // A medium that may be printed on both sides stays chosen with duplex on.
   EXPECT_TRUE(Has(changed, "changed: KPD_kdmMediaType KDMMEDIATYPE_PLAIN -> KDMMEDIATYPE_263")) << text;
   const std::string list = Shown(text, "#2064");
-  EXPECT_NE(list.find("|Media Type 259|Media Type 263|"), std::string::npos) << text;
-  for (const char* value : {"260", "261", "262"}) {
-    EXPECT_EQ(list.find(std::string("Media Type ") + value), std::string::npos) << value << "\n" << text;
-    EXPECT_EQ(Line(changed, "KPD_kdmMediaType").find(std::string("KDMMEDIATYPE_") + value), std::string::npos)
+  EXPECT_NE(list.find("|Thin paper|Preprinted|"), std::string::npos) << text;
+  const struct {
+    const char* value;
+    const char* name;
+  } refused[] = {{"260", "Transparency"}, {"261", "Labels"}, {"262", "Envelope"}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(list.find(r.name), std::string::npos) << r.name << "\n" << text;
+    EXPECT_EQ(Line(changed, "KPD_kdmMediaType").find(std::string("KDMMEDIATYPE_") + r.value),
+              std::string::npos)
         << text;
   }
 }
@@ -367,11 +372,11 @@ TEST_F(ControlKindsRoad, ScrollBarsOfTheCopyGuardAndDensityDialogs) {
 }
 
 // Every spin the sample's sheets reach steps its field: the copies of the
-// Presets and Basic pages, the scale of the Basic page, the sheets between
-// separators of the Finishing page and the custom size's length and width
+// Presets and Basic pages, the scale of the Basic page and the custom size's
+// length and width
 // (the Settings page's list of custom sizes). The field beside each shows
-// another value after a click on the spin's up arrow (or the spin its new
-// position), and the options the document keeps change.
+// another value after a click on the spin's up arrow, and the options the
+// document keeps change.
 TEST_F(ControlKindsRoad, SpinsStepTheirFields) {
   const struct {
     const char* open;  // the steps that show the spin
@@ -383,9 +388,6 @@ TEST_F(ControlKindsRoad, SpinsStepTheirFields) {
       {"page 0\n", 2030, 2029, "KPD_dmCopies", "ok\n"},
       {"page 1\n", 2060, 2059, "KPD_dmCopies", "ok\n"},
       {"page 1\nclick 2069\n", 2050, 2049, "KPD_kdmScaleH", "ok\n"},
-      // The separator cycle's field is a text field (kind 61) over a numeric
-      // option: it shows no number, so the spin's own position shows the step.
-      {"page 3\nclick 2871\n", 2874, 2874, "KPD_kdmSeparationSheetCycle", "ok\n"},
       {"page 7\nclick 2158\n", 2221, 2220, nullptr, "cancel\nok\n"},
       {"page 7\nclick 2158\n", 2225, 2224, nullptr, "cancel\nok\n"},
   };

@@ -209,7 +209,7 @@ TEST_F(FeaturePagesRoad, SettingsSummariesListExactlyTheChanges) {
   ASSERT_EQ(shown.size(), 2u) << text;
   EXPECT_GT(shown[0].size(), 10u) << text;
   EXPECT_EQ(NewLines(shown[0], shown[1]),
-            (std::vector<std::string>{"Paper source: Tray1", "Media type: Recycled paper",
+            (std::vector<std::string>{"Paper source: Tray 1", "Media type: Recycled paper",
                                       "Colour: Black and white"}))
       << text;
   EXPECT_EQ(NewLines(shown[1], shown[0]),

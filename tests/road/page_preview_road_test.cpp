@@ -25,7 +25,9 @@ TEST(PagePreviewRoad, TheStampChosenOnTheLayoutPageShowsInThePreview) {
   std::string text = kelptest::RunHost(root, "main", &status);
   ASSERT_EQ(status, 0) << text;
   const std::string dir = root + "/pictures", script = root + "/script.txt";
-  std::ofstream(script) << "page 1\ndraw plain\n"
+  // (The stamp switched on and off first: any change leaves the preset the
+  // sample puts in force, so that every picture shows the same preset name.)
+  std::ofstream(script) << "page 2\nclick 2088\nclick 2088\npage 1\ndraw plain\n"
                            "# the stamp in force (the first, CONFIDENTIAL) switched on\n"
                            "page 2\nclick 2088\npage 1\ndraw first-stamp\n"
                            "# the third stamp (COPY) chosen from the list\n"

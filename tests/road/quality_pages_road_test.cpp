@@ -41,7 +41,9 @@ TEST_F(QualityRoad, UserEntrySavedThroughSaveAndLoadedFromTheList) {
   EXPECT_EQ(Ini("KELP Sample", "QualityList2Name"), "Brochure");
   EXPECT_FALSE(Ini("KELP Sample", "QualityList2").empty()) << "the entry has a settings file";
 
-  text = Sheet("page 6\npick 2134 2\nok\n");
+  // (The list takes a pick while the user settings are on: their check box
+  // opens the custom-quality sheet, closed here unchanged.)
+  text = Sheet(std::string(kUserSettings) + "ok\npick 2134 2\nok\n");
   EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
   EXPECT_TRUE(Has(text, "changed: KPD_kdmColorMatchingMode KDMCOLORMATCHINGMODE_1 -> KDMCOLORMATCHINGMODE_2"))
       << text;

@@ -78,7 +78,7 @@ TEST_F(SettingsFileRoad, SavedOnOnePrinterLoadedAsPresetOnAnother) {
   EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
   EXPECT_TRUE(Has(text, mono)) << text;
   EXPECT_TRUE(Has(text, duplex)) << text;
-  EXPECT_TRUE(Has(text, "changed: KPD_kdmPresetNo -119 -> KDMPRESETNO_3")) << text;
+  EXPECT_TRUE(Has(text, "changed: KPD_kdmPresetNo KDMPRESETNO_0 -> KDMPRESETNO_3")) << text;
   EXPECT_EQ(Office("Count"), "4");
   // The preset keeps a settings file of its own in the driver's data folder;
   // the file the user chose is as it was.
@@ -105,10 +105,8 @@ TEST_F(SettingsFileRoad, DamagedFileIsRefusedAndNothingChanges) {
   EXPECT_NE(boxes[0].find("broken.kst"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find("cannot be read"), std::string::npos) << boxes[0];
   // Closing the maintenance dialog puts its selection, the first preset, in
-  // force; nothing else changes.
-  EXPECT_EQ(LinesWith(text, "changed:"),
-            std::vector<std::string>{"changed: KPD_kdmPresetNo -119 -> KDMPRESETNO_0"})
-      << text;
+  // force: the one that was in force already, so nothing changes.
+  EXPECT_EQ(LinesWith(text, "changed:"), std::vector<std::string>{}) << text;
   EXPECT_EQ(Office("Count"), "3");
   EXPECT_EQ(Office("PresetList3"), "");
   EXPECT_EQ(Office("PresetList2Name"), before);

@@ -53,10 +53,13 @@ TEST_F(StampRoad, TextStampAddedAndChosen) {
   EXPECT_EQ(Ini(Entry(count), "kdmWmKind"), "1") << "a text stamp";
 
   // Read back: the next sheet lists the stamp.
+  // (The list is greyed while the stamp is off.)
   text = Sheet("cancel\n");
-  EXPECT_NE(text.find("ComboBox        2089 selection 0 (" + std::to_string(count + 1) + " entries)"),
-            std::string::npos)
-      << text;
+  const std::string entries = "selection 0 (" + std::to_string(count + 1) + " entries)";
+  bool listed = false;
+  for (const std::string& line : LinesWith(text, "    ComboBox        2089 "))
+    listed = listed || line.find(entries) != std::string::npos;
+  EXPECT_TRUE(listed) << text;
 }
 
 TEST_F(StampRoad, TextPastItsLengthIsKeptToTheFieldAndACancelAddsNothing) {

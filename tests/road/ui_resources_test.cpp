@@ -217,7 +217,7 @@ TEST_F(UiResourceLibraries, APageOfTheLibraryOpensInAPropertySheet) {
                    ui::Click(ui::Control(IDCANCEL));
                  }});
   EXPECT_EQ(PropertySheetW(&header), 0) << "cancelled";
-  EXPECT_EQ(seen, u"Settings");
+  EXPECT_EQ(seen, u"Settings...");
   EXPECT_EQ(landscape, BST_CHECKED);
   EXPECT_FALSE(ui::ScriptRanDry());
   FreeLibrary(us);

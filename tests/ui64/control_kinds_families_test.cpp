@@ -90,7 +90,7 @@ TEST_F(ControlFamiliesTest, PictureClickStepsAndWraps) {
   ui::Click(picture);
   EXPECT_EQ(OptGet(ctx_, dmColor), 9402u) << "wrapped to the first value";
   ui::Pump();
-  EXPECT_GT(Ops(picture, "FillRect"), 0) << "the picture paints itself";
+  EXPECT_GT(Ops(picture, "BitBlt") + Ops(picture, "StretchBlt"), 0) << "the picture paints itself";
 
   // With monochrome disabled by the rules the only value is stored again.
   OptSetRaw(ctx_, kdmMachineTypeColor, 0);
@@ -248,6 +248,9 @@ TEST_F(ControlFamiliesTest, TrayPictureHotAreas) {
   ASSERT_NE(source, nullptr);
   DialogItem* item = Item(1002, 2067);
   OptSet(ctx_, dmDefaultSource, 9007);
+  // The sample's page shows the machine at its own size: the control made
+  // larger shows it scaled.
+  SetWindowPos(picture, nullptr, 0, 0, 150, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RECT w{};
   GetWindowRect(picture, &w);
   const LONG width = w.right - w.left, height = w.bottom - w.top;

@@ -33,6 +33,7 @@
 #include "tests/ui64/module_pages_fixture.h"
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/modules/module_dialogs.h"
+#include "ui64/sheets/page_reinit.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ TEST_F(ModulePagesTest, PresetEmptyOrDuplicateNameIsRefused) {
     ListLoadPresetSlot(ctx_, 0);
     OptSet(ctx_, kdmPresetNo, c.name.empty() ? 118 : 119);
     if (c.name.empty()) OptSetString(ctx_, OptFindKey(ctx_, wdmPresetName), TEXT(""));
+    PageRefreshPresetControls(ctx_);  // the choosers show the preset in force
     const size_t before = ui::MessageBoxes().size();
     ui::AnswerMessageBoxes({IDNO});
     std::string error;

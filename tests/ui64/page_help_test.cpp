@@ -123,7 +123,8 @@ TEST_F(PageHelpTest, InfoTipAfterItsDelay) {
 }
 
 // A page larger than its room shrinks every control in proportion; a page
-// that fits keeps its layout.
+// that fits keeps its layout; a page too wide but not too tall shrinks its
+// widths only (its heights were stretched to the room before).
 TEST_F(PageHelpTest, RelayoutFitsThePage) {
   HWND page = Open(1002);
   ASSERT_NE(page, nullptr);
@@ -142,7 +143,17 @@ TEST_F(PageHelpTest, RelayoutFitsThePage) {
   EXPECT_TRUE(before == layout()) << "a page that fits keeps its layout";
   RECT client{};
   GetClientRect(page, &client);
-  MoveWindow(page, 0, 0, client.right / 2, client.bottom / 2, TRUE);
+  const RECT full = client;
+  MoveWindow(page, 0, 0, client.right * 3 / 4, client.bottom * 2, TRUE);
+  DlgRelayout(ctx_, Dialog(1002), page);
+  const auto narrower = layout();
+  ASSERT_EQ(narrower.size(), before.size());
+  for (size_t i = 0; i < narrower.size(); ++i) {
+    EXPECT_LE(narrower[i][2], full.right * 3 / 4 - 3 + 1);
+    EXPECT_EQ(narrower[i][1], before[i][1]) << "control " << i << " keeps its top";
+    EXPECT_EQ(narrower[i][3], before[i][3]) << "control " << i << " keeps its bottom";
+  }
+  MoveWindow(page, 0, 0, full.right / 2, full.bottom / 2, TRUE);
   GetClientRect(page, &client);
   DlgRelayout(ctx_, Dialog(1002), page);
   const auto after = layout();

@@ -77,6 +77,10 @@ TEST_F(QualityPagesTest, UserEntriesShownByPictureAndNameAndPicked) {
       DeleteObject(picture);
     }
 
+  // The list takes a pick while the user settings are switched on (its
+  // check box); the sample greys it otherwise.
+  if (!IsWindowEnabled(list)) ui::Click(Control(page, 2133));
+  ASSERT_TRUE(IsWindowEnabled(list));
   OptSetRaw(ctx_, kdmColorMode, 9);
   ui::Pick(list, 1);
   EXPECT_EQ(OptGetRaw(ctx_, kdmColorMode), 1u) << "entry 1 loaded";

@@ -366,7 +366,7 @@ TEST_F(SubDialogTest, CommonHookSetsThePageTexts) {
   }
   HWND layout = Open(1003);
   ASSERT_NE(layout, nullptr);
-  EXPECT_EQ(text(layout, 2088), u"Watermark or form overlay");
+  EXPECT_EQ(text(layout, 2088), u"Stamp or overlay");
   EXPECT_EQ(DlgCommonInitHook(ctx_, Dialog(1003), nullptr, WM_PAINT), 0);
   EXPECT_EQ(DlgCommonInitHook(nullptr, nullptr, nullptr, 101), 0) << "the document start's call does nothing";
 }

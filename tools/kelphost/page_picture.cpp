@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/sandbox_ui.h"
@@ -79,38 +80,63 @@ class Canvas {
 };
 
 #ifdef KELP_HAVE_FREETYPE
-// A scalable font of the machine, found once; none: texts are drawn as bars.
-FT_Face Font() {
-  static FT_Library library = nullptr;
-  static FT_Face face = nullptr;
-  static bool tried = false;
-  if (tried) return face;
-  tried = true;
-  if (FT_Init_FreeType(&library) != 0) return nullptr;
-  const char* candidates[] = {
-      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-      "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-      "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb",
-      "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1",
-  };
+// The first of these font files the machine has, opened at the picture's
+// text size; none: null.
+FT_Face OpenFirst(FT_Library library, std::initializer_list<const char*> candidates) {
   for (const char* path : candidates) {
     std::error_code ec;
-    if (std::filesystem::exists(path, ec) && FT_New_Face(library, path, 0, &face) == 0) break;
-    face = nullptr;
+    FT_Face face = nullptr;
+    if (std::filesystem::exists(path, ec) && FT_New_Face(library, path, 0, &face) == 0) {
+      FT_Set_Pixel_Sizes(face, 0, 11 * kScale);
+      return face;
+    }
   }
-  if (face) FT_Set_Pixel_Sizes(face, 0, 11 * kScale);
-  return face;
+  return nullptr;
+}
+
+// Scalable fonts of the machine, found once: a face with the advances the
+// window layer measures (Helvetica metrics) for Latin text, and a face for
+// the characters it lacks (Japanese); none: texts are drawn as bars.
+struct Faces {
+  FT_Face latin = nullptr;
+  FT_Face fallback = nullptr;
+};
+const Faces& Fonts() {
+  static Faces faces;
+  static bool tried = false;
+  if (tried) return faces;
+  tried = true;
+  static FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return faces;
+  faces.latin = OpenFirst(library, {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                                    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+                                    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                    "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb",
+                                    "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"});
+  faces.fallback = OpenFirst(library, {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                                       "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+                                       "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                                       "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+  return faces;
+}
+
+// The face that draws the character: the Latin one when it has it.
+FT_Face FaceFor(char16_t ch) {
+  const Faces& f = Fonts();
+  if (f.latin && FT_Get_Char_Index(f.latin, ch) != 0) return f.latin;
+  return f.fallback ? f.fallback : f.latin;
 }
 #endif
 
 void Canvas::Text(int x, int y, int right, const std::u16string& text, DWORD c) {
 #ifdef KELP_HAVE_FREETYPE
-  if (FT_Face face = Font()) {
-    const int baseline = y + static_cast<int>(face->size->metrics.ascender >> 6);
+  if (FT_Face base = Fonts().latin) {
+    const int baseline = y + static_cast<int>(base->size->metrics.ascender >> 6);
     int pen = x;
     for (char16_t ch : text) {
       if (ch == u'&') continue;  // mnemonic marks
-      if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
+      FT_Face face = FaceFor(ch);
+      if (!face || FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
       const FT_GlyphSlot g = face->glyph;
       if (pen + static_cast<int>(g->advance.x >> 6) > right) break;
       for (unsigned r = 0; r < g->bitmap.rows; ++r)
@@ -188,6 +214,29 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
       canvas.Frame(x0, y0, x1, y1, kFrame);
     } else {
       canvas.Text(x0, y0, x1, s.text, ink);
+    }
+  } else if (cls == u"ScrollBar" && (s.style & SBS_VERT) != 0) {
+    // A spin beside its field: two arrow buttons.
+    const int mid = (y0 + y1) / 2;
+    for (int half = 0; half < 2; ++half) {
+      const int top = half ? mid : y0, bottom = half ? y1 : mid;
+      canvas.Fill(x0, top, x1, bottom, kButton);
+      canvas.Frame(x0, top, x1, bottom, kFrame);
+      const int cx = (x0 + x1) / 2, cy = (top + bottom) / 2, n = std::max(1, (bottom - top) / 4);
+      for (int i = 0; i < n; ++i) {
+        const int row = half ? cy + n / 2 - i : cy - n / 2 + i;
+        canvas.Fill(cx - i, row, cx + i + 1, row + 1, ink);
+      }
+    }
+  } else if (cls == u"SysTreeView32") {
+    // A tree: its entries one a line.
+    canvas.Fill(x0, y0, x1, y1, s.enabled ? kWhite : kFace);
+    canvas.Frame(x0, y0, x1, y1, kFrame);
+    int line = y0 + kScale;
+    for (size_t i = 0; i < s.items.size() && line + 12 * kScale < y1; ++i, line += 12 * kScale) {
+      if (static_cast<int>(i) == s.selection)
+        canvas.Fill(x0 + kScale, line, x1 - kScale, line + 12 * kScale, kAccent);
+      canvas.Text(x0 + 3 * kScale, line, x1, s.items[i], static_cast<int>(i) == s.selection ? kWhite : ink);
     }
   } else if (cls == u"SysTabControl32") {
     // The tabs with their captions, the selected one raised over the others.

@@ -287,7 +287,15 @@ void DlgRelayout(DriverContext* ctx, DialogDesc* dialog, HWND window) {
     if (r.right > right) right = r.right;
     if (r.bottom > bottom) bottom = r.bottom;
   }
-  const bool scale = right > 0 && bottom > 0 && width > 0 && height > 0 && (right > width || bottom > height);
+  // Each direction shrinks only when a child reaches past the room: a page
+  // too wide by a few pixels keeps its heights (scaling both directions by
+  // their own ratio stretched a short page to the sheet's full height).
+  const bool degenerate = right <= 0 || bottom <= 0 || width <= 0 || height <= 0;
+  const bool scaleX = !degenerate && right > width;
+  const bool scaleY = !degenerate && bottom > height;
+  const bool scale = scaleX || scaleY;
+  if (!scaleX) right = width;
+  if (!scaleY) bottom = height;
   const bool page = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0;
   SheetState* s = ctx && ctx->work ? &ctx->work->sheet : nullptr;
   for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {

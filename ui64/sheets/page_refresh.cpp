@@ -123,6 +123,17 @@ bool NoticesDropped(DriverContext* ctx) {
          DmGetEnvOf(ctx, DmEnv::CallSrc) == 1;
 }
 
+// The closing and help buttons of a dialog that is also a sub-dialog stay
+// hidden while it is a page of a sheet: the sheet's own buttons close it.
+constexpr WORD kHelpButton = 9;
+bool SheetButtonOfPage(const DialogDesc* dialog, const DialogItem* item) {
+  const WORD id = item->controlId;
+  const bool closing =
+      id == IDOK || id == IDCANCEL || id == IDYES || id == IDNO || id == IDCLOSE || id == kHelpButton;
+  return closing && item->kind == kKindButton && dialog->window &&
+         (GetWindowLongW(dialog->window, GWL_STYLE) & WS_CHILD) != 0;
+}
+
 void UpdateItem(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HWND window) {
   item->noticeFlags &= ~kNoticeKeepList;
   WORD hidden = 0;
@@ -135,6 +146,7 @@ void UpdateItem(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HWND w
     CtxSendEvent<kEventItemRefreshed>(ctx, &e);
   }
   if (Sheet(ctx)->hideCancel && dialog->id == kDialogOption && item->controlId == IDCANCEL) hidden = 1;
+  if (SheetButtonOfPage(dialog, item)) hidden = 1;
   const WORD disabled = hidden ? 1 : static_cast<WORD>(OptEvalItemState(ctx, dialog, item) & 3);
   item->state = static_cast<WORD>((item->state & ~(kItemDisabledMask | kItemEnableStateMask)) | hidden |
                                   (disabled << kItemEnableStateShift));

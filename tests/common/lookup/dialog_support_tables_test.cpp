@@ -67,8 +67,8 @@ TEST(PictureParts, PlacementOfTheLibrarysPictures) {
   EXPECT_EQ(machine->flags, static_cast<DWORD>(kPictureBase));
   EXPECT_EQ(machine->width, 108);
   EXPECT_EQ(machine->height, 91);
-  // The tray pictures lie on the machine picture.
-  for (WORD id : {6004, 6005, 6229}) {
+  // The tray and option pictures lie on the machine picture.
+  for (WORD id : {6004, 6005, 6229, 6601, 6602, 6603, 6604, 6605}) {
     const PicturePart* p = TblFindPicturePart(id);
     ASSERT_NE(p, nullptr) << id;
     EXPECT_LE(p->x + p->width, machine->width) << id;
