@@ -161,8 +161,14 @@ bool WriteDibPng(const BYTE* p, size_t size, const std::string& path, Picture* p
   return png.Finish(nullptr);
 }
 
-// The bitmap file: its 14-byte head and the DIB as it stands, in one write
-// of both (no copy of the DIB).
+// The bitmap file: its 14-byte head and the DIB as it stands (no copy of
+// the DIB), written a mebibyte at a time. The kernel sizes the blocks of the
+// file's cache by the write: writes of 2 MiB and more took blocks of 2 MiB,
+// which on the machine measured came from memory its host had taken back
+// and made the write ten times slower than a `cp` of the same file; pieces
+// of 1 MiB write at the speed of `cp` (docs/speed.md).
+constexpr size_t kWritePiece = size_t{1} << 20;
+
 bool WriteBitmap(const std::string& path, const BYTE* dib, size_t size) {
   DWORD colours = 0;
   std::memcpy(&colours, dib + 32, 4);
@@ -172,23 +178,29 @@ bool WriteBitmap(const std::string& path, const BYTE* dib, size_t size) {
   std::memcpy(head + 10, &offset, 4);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  iovec parts[2] = {{head, sizeof(head)}, {const_cast<BYTE*>(dib), size}};
-  int first = 0;
+  // `done` bytes of the file, head and DIB one after the other, are written.
+  const size_t all = sizeof(head) + size;
+  size_t done = 0;
   bool ok = true;
-  while (ok && first < 2) {
-    const ssize_t n = ::writev(fd, parts + first, 2 - first);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
+  while (ok && done < all) {
+    iovec parts[2];
+    int n = 0;
+    size_t want = std::min(kWritePiece, all - done);
+    if (done < sizeof(head)) {
+      const size_t h = std::min(sizeof(head) - done, want);
+      parts[n++] = {head + done, h};
+      want -= h;
+      if (want) parts[n++] = {const_cast<BYTE*>(dib), want};
+    } else {
+      parts[n++] = {const_cast<BYTE*>(dib) + (done - sizeof(head)), want};
+    }
+    const ssize_t wrote = ::writev(fd, parts, n);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
       ok = false;
       break;
     }
-    // What a short write left: the rest of the part it stopped in, and after.
-    size_t done = static_cast<size_t>(n);
-    while (first < 2 && done >= parts[first].iov_len) done -= parts[first++].iov_len;
-    if (first < 2) {
-      parts[first].iov_base = static_cast<BYTE*>(parts[first].iov_base) + done;
-      parts[first].iov_len -= done;
-    }
+    done += static_cast<size_t>(wrote);
   }
   return ::close(fd) == 0 && ok;
 }
