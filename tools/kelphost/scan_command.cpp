@@ -2,7 +2,7 @@
 // library with the stand-ins of its outside modules (the network transport
 // with its simulated scanner, the profile module and the scan-control
 // library) in the sandbox, scans one page through the sco exports and writes
-// it as a bitmap file and a PNG image.
+// it as a bitmap file (and, when asked, as a PNG image too).
 
 #include <fcntl.h>
 #include <sys/uio.h>
