@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole scan job as a user waits for it: `kelphost scan` of an A4 page,
 # text (1 bit) and colour, at 300 and 600 dpi (one process: the scanner
-# library with its simulated scanner, the DIB, the bitmap file and the PNG)
+# library with its simulated scanner, the DIB and the bitmap file)
 # against `cp` of the bitmap file it wrote, in the same rounds. Five rounds;
 # each path's median of wall and CPU (user + system) time, and the median,
 # smallest and largest of the per-round ratios. More than one kelphost may be

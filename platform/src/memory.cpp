@@ -17,6 +17,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <sys/mman.h>
+
 #include "platform/sandbox.h"
 #include "platform/src/internal.h"
 
@@ -73,8 +75,27 @@ bool ShouldFail() {
   return true;
 }
 
+// A large block (a scanned page, a raster band) is filled once, front to
+// back: its memory comes in huge pages where the machine offers them, one
+// fault for 2 MiB instead of one for every 4 KiB. Only the whole huge pages
+// inside the block are asked for; the rest stays as it was.
+constexpr SIZE_T kHugePage = SIZE_T{2} << 20, kHugeBlock = 2 * kHugePage;
+
+void AdviseHugePages(void* p, SIZE_T n) {
+#ifdef MADV_HUGEPAGE
+  if (!p || n < kHugeBlock) return;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) & ~uintptr_t{kHugePage - 1};
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint only
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
 void* RawAlloc(SIZE_T n, bool zero) {
   void* p = zero ? std::calloc(n ? n : 1, 1) : std::malloc(n ? n : 1);
+  AdviseHugePages(p, n);
   return p;
 }
 
@@ -272,6 +293,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  AdviseHugePages(data, bytes);
   if (flags & GMEM_ZEROINIT) std::memset(static_cast<char*>(data) + b->size, 0, bytes - b->size);
   if (fixed) {
     Block nb{data, bytes, false, 0};

@@ -230,7 +230,18 @@ HGLOBAL MakeDibInPlace(Lib& lib, DWORD* bytes) {
   // bytes past the last pixel cleared (as a new block's are).
   auto turn = [&](BYTE* r) {
     if (!rgb) return;
-    for (DWORD x = 0; x < pixels; ++x) std::swap(r[3 * x], r[3 * x + 2]);
+    // Four pixels at a time through a block of twelve bytes: the compiler
+    // keeps it in registers, where a swap of bytes in place is a load and a
+    // store for each byte.
+    DWORD x = 0;
+    for (; x + 4 <= pixels; x += 4) {
+      BYTE* p = r + 3 * x;
+      BYTE t[12];
+      std::memcpy(t, p, 12);
+      const BYTE o[12] = {t[2], t[1], t[0], t[5], t[4], t[3], t[8], t[7], t[6], t[11], t[10], t[9]};
+      std::memcpy(p, o, 12);
+    }
+    for (; x < pixels; ++x) std::swap(r[3 * x], r[3 * x + 2]);
     std::memset(r + 3 * pixels, 0, s.row - 3 * pixels);
   };
   const size_t head = header.size(), row = s.row;

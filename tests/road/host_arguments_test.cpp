@@ -112,6 +112,7 @@ TEST_F(HostArguments, BadArgumentsGetOneLineAndAFailingExit) {
       "scan --out x.bmp --mode Sepia",
       "scan --out x.bmp --area A0",
       "scan --out x.bmp --out y.bmp",
+      "scan --out x.bmp --png",
       "exclusive",
       "exclusive P --base",
       "exclusive P --base /",
@@ -203,6 +204,8 @@ TEST_F(HostArguments, EachProblemIsOneLineThatNamesIt) {
       {"query P status 3 1 --text 2=A", 2, "--text takes OFFSET=TEXT"},
       {"print P " + sample + " --set NoSuchKey", 2, "--set takes KEY=VALUE"},
       {"scan --out " + folder, 2, "not the folder"},
+      {"scan --out x.bmp --png " + folder, 2, "--png takes a file name"},
+      {"scan --out x.bmp --png x.bmp", 2, "name the same file"},
       // What the printer or the library refuses.
       {"caps \"No Such Printer\"", 1,
        "cannot open printer \"No Such Printer\" (error 1801: The printer name is invalid)"},

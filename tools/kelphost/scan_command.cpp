@@ -2,9 +2,14 @@
 // library with the stand-ins of its outside modules (the network transport
 // with its simulated scanner, the profile module and the scan-control
 // library) in the sandbox, scans one page through the sco exports and writes
-// it as a bitmap file and a PNG image.
+// it as a bitmap file (and, when asked, as a PNG image too).
+
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,11 +81,16 @@ Fn Proc(HMODULE m, const char* name) {
   return GetProcAddressAs<Fn>(m, name);
 }
 
-// A DIB written as a PNG file row by row, top line first: the picture takes
-// the memory of one row beside the DIB, however large the scan. The DIB's
-// size and resolution go to `pic` (its pixels stay empty). False when the
-// DIB is not one this reads or the file cannot be written.
-bool WriteDibPng(const BYTE* p, size_t size, const std::string& path, Picture* pic) {
+// The layout of a DIB the picture is made from: its size and resolution go
+// to `pic` (its pixels stay empty). False when the DIB is not one this reads.
+struct DibLayout {
+  DWORD bits = 0, colours = 0;
+  size_t row = 0;
+  const BYTE* palette = nullptr;
+  const BYTE* rows = nullptr;
+};
+
+bool ReadDibLayout(const BYTE* p, size_t size, Picture* pic, DibLayout* dib) {
   auto u32 = [&](size_t at) {
     return DWORD{p[at]} | DWORD{p[at + 1]} << 8 | DWORD{p[at + 2]} << 16 | DWORD{p[at + 3]} << 24;
   };
@@ -90,13 +100,33 @@ bool WriteDibPng(const BYTE* p, size_t size, const std::string& path, Picture* p
   if (width <= 0 || height <= 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24) || colours > 256)
     return false;
   const size_t row = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
-  const BYTE* palette = p + 40;
-  const BYTE* rows = palette + 4 * colours;
   if (40 + 4ull * colours + row * height > size) return false;
   pic->width = static_cast<DWORD>(width);
   pic->height = static_cast<DWORD>(height);
   pic->dpi = static_cast<DWORD>((u32(24) * 254 + 5000) / 10000);
+  *dib = DibLayout{bits, colours, row, p + 40, p + 40 + 4 * colours};
+  return true;
+}
+
+bool ReadDibShape(const BYTE* p, size_t size, Picture* pic) {
+  DibLayout dib;
+  return ReadDibLayout(p, size, pic, &dib);
+}
+
+// A DIB written as a PNG file row by row, top line first: the picture takes
+// the memory of one row beside the DIB, however large the scan. It is
+// compressed for speed (a scan's picture is looked at, not kept small).
+// False when the DIB is not one this reads or the file cannot be written.
+bool WriteDibPng(const BYTE* p, size_t size, const std::string& path, Picture* pic) {
+  DibLayout dib;
+  if (!ReadDibLayout(p, size, pic, &dib)) return false;
+  const DWORD bits = dib.bits, colours = dib.colours;
+  const size_t row = dib.row;
+  const BYTE* palette = dib.palette;
+  const BYTE* rows = dib.rows;
+  const auto width = static_cast<LONG>(pic->width), height = static_cast<LONG>(pic->height);
   kelpstream::PngRows png;
+  png.PreferSpeed();
   if (bits != 24) {
     // A palette picture stays one: its rows go as they are, each index
     // past the DIB's colours showing the first colour.
@@ -131,6 +161,14 @@ bool WriteDibPng(const BYTE* p, size_t size, const std::string& path, Picture* p
   return png.Finish(nullptr);
 }
 
+// The bitmap file: its 14-byte head and the DIB as it stands (no copy of
+// the DIB), written a mebibyte at a time. The kernel sizes the blocks of the
+// file's cache by the write: writes of 2 MiB and more took blocks of 2 MiB,
+// which on the machine measured came from memory its host had taken back
+// and made the write ten times slower than a `cp` of the same file; pieces
+// of 1 MiB write at the speed of `cp` (docs/speed.md).
+constexpr size_t kWritePiece = size_t{1} << 20;
+
 bool WriteBitmap(const std::string& path, const BYTE* dib, size_t size) {
   DWORD colours = 0;
   std::memcpy(&colours, dib + 32, 4);
@@ -138,10 +176,33 @@ bool WriteBitmap(const std::string& path, const BYTE* dib, size_t size) {
   const DWORD total = static_cast<DWORD>(14 + size), offset = 14 + 40 + 4 * colours;
   std::memcpy(head + 2, &total, 4);
   std::memcpy(head + 10, &offset, 4);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(head, 1, 14, f) == 14 && std::fwrite(dib, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  // `done` bytes of the file, head and DIB one after the other, are written.
+  const size_t all = sizeof(head) + size;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < all) {
+    iovec parts[2];
+    int n = 0;
+    size_t want = std::min(kWritePiece, all - done);
+    if (done < sizeof(head)) {
+      const size_t h = std::min(sizeof(head) - done, want);
+      parts[n++] = {head + done, h};
+      want -= h;
+      if (want) parts[n++] = {const_cast<BYTE*>(dib), want};
+    } else {
+      parts[n++] = {const_cast<BYTE*>(dib) + (done - sizeof(head)), want};
+    }
+    const ssize_t wrote = ::writev(fd, parts, n);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return ::close(fd) == 0 && ok;
 }
 
 // Calls an image export until it stops answering continue codes.
@@ -162,17 +223,18 @@ DWORD Drive(Call call, DWORD* last_progress) {
 int RunScan(const Options& opt) {
   // MODE: one of kModes; AREA: A3, A4, A5, Letter, or WIDTHxLENGTH[+LEFT+TOP]
   // in millimetres; --vendor: the scanner's vendor command set. Writes
-  // FILE.bmp and, beside it, FILE.png.
+  // FILE.bmp and, with --png, the picture of the scan as a PNG file.
   Arguments args;
   if (!ParseArguments("scan", opt.args,
-                      {{"--mode", "--area", "--dpi", "--out"},
+                      {{"--mode", "--area", "--dpi", "--out", "--png"},
                        {"--vendor"},
                        0,
                        0,
-                       "[--mode MODE] [--area AREA] [--dpi DPI] [--vendor] --out FILE.bmp"},
+                       "[--mode MODE] [--area AREA] [--dpi DPI] [--vendor] --out FILE.bmp [--png FILE.png]"},
                       &args))
     return kBadArguments;
   const std::string out = args.Flag("--out", "");
+  const std::string png = args.Flag("--png", "");
   const std::string mode = args.Flag("--mode", "Colour");
   const std::string area_text = args.Flag("--area", "A4");
   uint64_t dpi = 0;
@@ -180,6 +242,10 @@ int RunScan(const Options& opt) {
   if (out.empty()) return BadArgument("scan: --out FILE.bmp is missing");
   std::error_code ec;
   if (fs::is_directory(out, ec)) return BadArgument("scan: --out takes a file name, not the folder " + out);
+  if (args.Has("--png") && (png.empty() || fs::is_directory(png, ec)))
+    return BadArgument("scan: --png takes a file name, not " + (png.empty() ? std::string("nothing") : png));
+  if (!png.empty() && fs::absolute(png, ec) == fs::absolute(out, ec))
+    return BadArgument("scan: --png and --out name the same file " + out);
   if (std::find(std::begin(kModes), std::end(kModes), mode) == std::end(kModes))
     return BadArgument("scan: no mode " + mode + " (Text, Halftone, Gray, EightColour or Colour)");
   if (!ParseArea(area_text, &area))
@@ -249,27 +315,32 @@ int RunScan(const Options& opt) {
     const SIZE_T bytes = GlobalSize(image);
     const auto* p = static_cast<const BYTE*>(GlobalLock(image));
     Picture pic;
-    const std::string png = fs::path(out).replace_extension(".png").string();
     // The bitmap file is written while the picture is compressed: both only
     // read the DIB.
     bool bitmap = false;
     std::thread writer;
-    if (p) writer = std::thread([&] { bitmap = WriteBitmap(out, p, bytes); });
-    const bool picture = p && WriteDibPng(p, bytes, png, &pic);
-    if (writer.joinable()) writer.join();
-    if (p && !bitmap && picture) fs::remove(png, ec);  // no picture without its bitmap
+    if (p && !png.empty()) writer = std::thread([&] { bitmap = WriteBitmap(out, p, bytes); });
+    const bool picture = p && (png.empty() ? ReadDibShape(p, bytes, &pic) : WriteDibPng(p, bytes, png, &pic));
+    if (writer.joinable())
+      writer.join();
+    else if (p)
+      bitmap = WriteBitmap(out, p, bytes);
+    if (p && !bitmap && picture && !png.empty()) fs::remove(png, ec);  // no picture without its bitmap
     if (!p) {
       std::fputs("kelphost: scan: the scanner library delivered no image\n", stderr);
     } else if (!bitmap) {
       std::fprintf(stderr, "kelphost: scan: cannot write %s\n", out.c_str());
     } else if (!picture) {
-      std::fprintf(stderr, "kelphost: scan: the image is no DIB this reads, or %s cannot be written\n",
-                   png.c_str());
+      std::fprintf(stderr, "kelphost: scan: the image is no DIB this reads%s\n",
+                   png.empty() ? "" : (", or " + png + " cannot be written").c_str());
     } else {
       std::printf("scanned %s, %s at %u dpi: %u x %u pixels (%u bits per pixel), %s connection\n",
                   area_text.c_str(), mode.c_str(), pic.dpi, pic.width, pic.height, p[14] | p[15] << 8,
                   connection == 2 ? "vendor" : "standard");
-      std::printf("wrote %s and %s\n", out.c_str(), png.c_str());
+      if (png.empty())
+        std::printf("wrote %s\n", out.c_str());
+      else
+        std::printf("wrote %s and %s\n", out.c_str(), png.c_str());
       rc = 0;
     }
     GlobalUnlock(image);

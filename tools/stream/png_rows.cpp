@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <zlib.h>
+
 #include <csetjmp>
 
 namespace kelpstream {
@@ -14,9 +16,15 @@ png_infop Info(void* p) { return static_cast<png_infop>(p); }
 // that may fail runs in a function of its own, with nothing in its frame that
 // a jump could leave half made.
 bool WriteHead(png_structp png, png_infop info, std::FILE* file, uint32_t width, uint32_t height,
-               uint32_t pixelsPerMetre, int bits, const png_color* palette, int colours) {
+               uint32_t pixelsPerMetre, int bits, const png_color* palette, int colours, bool fast) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
+  if (fast) {
+    png_set_compression_level(png, Z_BEST_SPEED);
+    // Palette rows go unfiltered, as their indexes are no amounts.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, palette ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+    if (!palette) png_set_compression_strategy(png, Z_RLE);
+  }
   png_set_IHDR(png, info, width, height, bits, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (palette) png_set_PLTE(png, info, palette, colours);
@@ -91,8 +99,8 @@ bool PngRows::Start(const std::string& path, uint32_t width, uint32_t height, ui
   for (int i = 0; palette && i < colours; ++i)
     entries[i] = png_color{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
   if (!png || !info ||
-      !WriteHead(png, info, file_, width, height, pixelsPerMetre, bits, palette ? entries : nullptr,
-                 colours)) {
+      !WriteHead(png, info, file_, width, height, pixelsPerMetre, bits, palette ? entries : nullptr, colours,
+                 fast_)) {
     if (why) *why = "cannot write " + path;
     Drop();
     return false;

@@ -23,6 +23,10 @@ class PngRows {
   // a DIB, the leftmost pixel in the highest bits.
   bool OpenIndexed(const std::string& path, uint32_t width, uint32_t height, uint32_t dpi, int bits,
                    const uint8_t* palette, int colours, std::string* why);
+  // Before Open: compress for speed rather than size (zlib's fastest level,
+  // each byte less its left neighbour, runs only): a larger file of the same
+  // pixels, made several times faster.
+  void PreferSpeed() { fast_ = true; }
   // The next row from the top: width x 3 bytes, red first (or the packed
   // indexes of a palette file).
   bool Row(const uint8_t* rgb);
@@ -39,6 +43,7 @@ class PngRows {
   void* info_ = nullptr;
   uint32_t height_ = 0, written_ = 0;
   bool failed_ = false;
+  bool fast_ = false;
 };
 
 }  // namespace kelpstream

@@ -1,0 +1,120 @@
+// `kelphost scan` as a user runs it: the bitmap file alone, and with --png a
+// picture of the same pixels (compressed for speed, so its bytes are not
+// compared: its decoded pixels are, against the bitmap's).
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/host_tool.h"
+#include "tests/support/sandbox_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+  unsigned width = 0, height = 0;
+  std::vector<unsigned char> rgb;  // rows from the top, red first
+};
+
+uint32_t U32(const std::vector<unsigned char>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// A bitmap file's pixels: rows bottom-up, blue first, or indexes into its
+// palette (an index past the palette shows its first colour).
+bool ReadBitmap(const std::string& path, Rgb* out) {
+  std::ifstream f(path, std::ios::binary);
+  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || U32(b, 2) != b.size() || U32(b, 14) != 40) return false;
+  const uint32_t width = U32(b, 18), height = U32(b, 22), bits = b[28] | b[29] << 8, colours = U32(b, 46);
+  const size_t offset = U32(b, 10), row = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  if (offset != 54 + 4ull * colours || offset + row * height > b.size()) return false;
+  out->width = width;
+  out->height = height;
+  out->rgb.assign(3ull * width * height, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    const unsigned char* r = &b[offset + row * (height - 1 - y)];
+    for (uint32_t x = 0; x < width; ++x) {
+      unsigned char* o = &out->rgb[3 * (static_cast<size_t>(y) * width + x)];
+      if (bits == 24) {
+        o[0] = r[3 * x + 2], o[1] = r[3 * x + 1], o[2] = r[3 * x];
+        continue;
+      }
+      const uint32_t per = 8 / bits, shift = 8 - bits * (x % per + 1);
+      uint32_t index = (r[x / per] >> shift) & ((1u << bits) - 1);
+      if (index >= colours) index = 0;
+      const unsigned char* entry = &b[54 + 4 * index];
+      o[0] = entry[2], o[1] = entry[1], o[2] = entry[0];
+    }
+  }
+  return true;
+}
+
+bool ReadPng(const std::string& path, Rgb* out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  out->rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  out->width = image.width;
+  out->height = image.height;
+  return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
+}
+
+class ScanHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = kelptest::MakeTempDir("kelp-scan-host");
+    ASSERT_FALSE(root_.empty());
+  }
+  void TearDown() override { kelptest::RemoveTree(root_); }
+  std::string Scan(const std::string& args, int* status) {
+    return kelptest::RunHost(root_ + "/machine", "scan " + args, status);
+  }
+  std::string root_;
+};
+
+TEST_F(ScanHost, WritesTheBitmapAloneUnlessAPictureIsAsked) {
+  const std::string bmp = root_ + "/page.bmp";
+  int status = -1;
+  const std::string text = Scan("--area 40x30 --dpi 100 --out " + bmp, &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("wrote " + bmp + "\n"), std::string::npos) << text;
+  Rgb page;
+  ASSERT_TRUE(ReadBitmap(bmp, &page));
+  EXPECT_EQ(page.width, 157u);  // 40 x 30 mm at 100 dpi
+  EXPECT_EQ(page.height, 118u);
+  EXPECT_FALSE(fs::exists(root_ + "/page.png"));
+}
+
+// Each kind of DIB the scan makes (24-bit colour, 8-bit grey, 4-bit eight
+// colours, 1-bit text) goes into a picture of the bitmap's pixels, as colour
+// or as a palette picture.
+TEST_F(ScanHost, ThePictureHoldsTheBitmapsPixelsInEveryMode) {
+  for (const char* mode : {"Colour", "Gray", "EightColour", "Text", "Halftone"}) {
+    SCOPED_TRACE(mode);
+    const std::string bmp = root_ + "/" + mode + ".bmp", png = root_ + "/" + mode + "-picture.png";
+    int status = -1;
+    const std::string text =
+        Scan(std::string("--mode ") + mode + " --area 50x60+10+20 --dpi 150 --out " + bmp + " --png " + png,
+             &status);
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("wrote " + bmp + " and " + png), std::string::npos) << text;
+    Rgb page, picture;
+    ASSERT_TRUE(ReadBitmap(bmp, &page));
+    ASSERT_TRUE(ReadPng(png, &picture));
+    EXPECT_EQ(picture.width, page.width);
+    EXPECT_EQ(picture.height, page.height);
+    EXPECT_TRUE(picture.rgb == page.rgb);
+    EXPECT_FALSE(fs::exists(root_ + "/" + mode + ".png"));  // only the file asked for
+  }
+}
+
+}  // namespace
