@@ -141,7 +141,7 @@ void Keep(const std::string& host, const struct stat& st, std::shared_ptr<Doc> d
 // Null when the file does not exist.
 std::shared_ptr<const Doc> Load(const std::string& host) {
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+  if (StatStoreFile(host, &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
   {
     std::lock_guard<std::mutex> lock(g_cache_mutex);
     auto it = g_cache.find(host);
@@ -189,7 +189,13 @@ bool ResolveProfile(LPCWSTR file, Resolved& r) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  return ResolvePath(ProfilePath(file), r);
+  // A file whose writes a store batch holds is read and written as it stands
+  // there.
+  StoreFileAccess access;
+  if (!ResolvePath(ProfilePath(file), r)) return false;
+  struct stat st;
+  if (!r.exists && StatStoreFile(r.host, &st) == 0) r.exists = true;
+  return true;
 }
 
 // Index range [begin, end) of the first section of this name; begin is the header.
@@ -290,7 +296,7 @@ bool Edit(LPCWSTR file, bool (*edit)(Doc&, const void*), const void* arg) {
   // The file stays as it was: its parse goes back to the cache if this took it.
   auto unchanged = [&] {
     struct stat st;
-    if (taken && ::stat(r.host.c_str(), &st) == 0)
+    if (taken && StatStoreFile(r.host, &st) == 0)
       Keep(r.host, st, std::make_shared<Doc>(std::move(doc)),
            std::make_shared<const std::string>(std::move(before)));
     return true;
@@ -300,7 +306,7 @@ bool Edit(LPCWSTR file, bool (*edit)(Doc&, const void*), const void* arg) {
   // A write that leaves the file's bytes as they are writes nothing.
   if (r.exists && *bytes == before) return unchanged();
   struct stat written;
-  if (!WriteFileAtomic(r.host, *bytes, &written)) {
+  if (!WriteStoreFile(r.host, *bytes, &written)) {
     SetLastError(ERROR_WRITE_FAULT);
     return false;
   }
