@@ -512,7 +512,7 @@ class RenameCounter {
 
 // A driver's printer-initialise event that sets twenty printer-data values
 // and ten profile keys, reading each back at once: what it writes reaches
-// the files when the event returns, each file replaced once (and once more
+// the files when AddPrinterW returns, each file replaced once (and once more
 // for the profile file that a plain file call read in between), and the
 // event saw its own writes all along.
 TEST_F(SpoolTest, DriverEventWritesEachStoreOnce) {
@@ -550,8 +550,8 @@ TEST_F(SpoolTest, DriverEventWritesEachStoreOnce) {
   EXPECT_NE(ini.find("After=1"), std::string::npos) << ini;
   auto counts = renames.Counts();
   EXPECT_EQ(counts["probe.ini"], 2);
-  // The record as the spooler makes it, then once for the whole event.
-  EXPECT_EQ(counts["BATCH%0020KELP.printer"], 2);
+  // The new record with its device mode and all the event set, in one.
+  EXPECT_EQ(counts["BATCH%0020KELP.printer"], 1);
 }
 
 TEST_F(SpoolTest, RevertToPrinterSelfAndBack) {
