@@ -59,18 +59,19 @@ class LockInfoAsFlag {
 
 }  // namespace
 
-int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD first, WORD last) {
-  if (!ctx || !ctx->keys || !SysHasDrive(path)) return 0;
-  WCHAR section[MAX_PATH + 1];
-  if (!SetFileChooseSection(mode, ctx, section)) return 0;
+namespace {
+
+// Calls f(key) for each key of first..last that a transfer in `mode` moves,
+// with the key shown to the file as its item (and kdmLockInfoLockInfo as its
+// flag on a write), then after(key, answer) with the key as it is; the AND of
+// the answers.
+template <class F, class After>
+int ForEachRangeKey(DWORD mode, DriverContext* ctx, const WCHAR* section, WORD first, WORD last, F f,
+                    After after) {
   const bool read = SetFilePlainRead(mode);
   const bool write = SetFilePlainWrite(mode);
-  if (!read && !write) return 1;
   const StoreHooks& hooks = StoreGetHooks();
   int result = 1;
-  bool allRead = true;
-  // A save's keys go into the file in one write.
-  SysIniBatch batch;
   for (DWORD id = first; id <= last; ++id) {
     const bool auth = id == kAuthMode || id == kAuthSecureMode;
     const bool locks = id == kLockInfo || (id >= kLockBitsFirst && id <= kLockBitsLast);
@@ -80,20 +81,51 @@ int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD
     if (read && auth && !(hooks.mayWritePrinterData && hooks.mayWritePrinterData(ctx))) continue;
     OptionKey* key = OptFindKey(ctx, static_cast<WORD>(id));
     if (!key || !NameOf(key)) continue;
-    int ok;
+    bool ok;
     {
       LockInfoAsFlag flag(ctx, key, write);
       KeyAsItem item(key, NameOf(key), section);
-      ok = write ? StoreAddKeyToIniBatch(ctx, key, path, &batch) : StoreReadKeyFromIni(ctx, key, path);
+      ok = f(key);
     }
-    if (read) {
-      allRead = allRead && ok;
-      if (allRead) StoreWriteKeyToPrinterData(ctx->printer, ctx, key);
-    }
-    result &= ok;
+    after(key, ok);
+    if (!ok) result = 0;
   }
+  return result;
+}
+
+}  // namespace
+
+int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD first, WORD last) {
+  if (!ctx || !ctx->keys || !SysHasDrive(path)) return 0;
+  WCHAR section[MAX_PATH + 1];
+  if (!SetFileChooseSection(mode, ctx, section)) return 0;
+  const bool read = SetFilePlainRead(mode);
+  const bool write = SetFilePlainWrite(mode);
+  if (!read && !write) return 1;
+  bool allRead = true;
+  // A save's keys go into the file in one write.
+  SysIniBatch batch;
+  int result = ForEachRangeKey(
+      mode, ctx, section, first, last,
+      [&](OptionKey* key) {
+        return (write ? StoreAddKeyToIniBatch(ctx, key, path, &batch)
+                      : StoreReadKeyFromIni(ctx, key, path)) != 0;
+      },
+      [&](OptionKey* key, bool ok) {
+        if (!read) return;
+        allRead = allRead && ok;
+        if (allRead) StoreWriteKeyToPrinterData(ctx->printer, ctx, key);
+      });
   if (write && !batch.Write(path)) result = 0;
   return result;
+}
+
+void SetFileAppendRangeLines(IniOutBuffer* out, DWORD mode, DriverContext* ctx, const WCHAR* section,
+                             WORD first, WORD last) {
+  if (!out || !ctx || !ctx->keys || !section || !SetFilePlainWrite(mode)) return;
+  ForEachRangeKey(
+      mode, ctx, section, first, last,
+      [&](OptionKey* key) { return StoreWriteKeyToIniText(ctx, key, out) != 0; }, [](OptionKey*, bool) {});
 }
 
 int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
