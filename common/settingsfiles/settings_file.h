@@ -46,6 +46,13 @@ void SetFileAppendRangeLines(IniOutBuffer* out, DWORD mode, DriverContext* ctx, 
 // kSfInstall the log codes 10001-10003 are left out.
 int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
                              WORD first, WORD last);
+// Several ranges so, in order; a write puts all their keys into the file with
+// one write. The AND of the ranges' answers.
+struct SetFileItemSpan {
+  WORD first, last;
+};
+int SetFileTransferItemRanges(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
+                              const SetFileItemSpan* spans, int count);
 
 // 1 when a / 100 equals b / 100 (16-bit values).
 int SetFileSameMajor(WORD a, WORD b);

@@ -128,8 +128,12 @@ void SetFileAppendRangeLines(IniOutBuffer* out, DWORD mode, DriverContext* ctx, 
       [&](OptionKey* key) { return StoreWriteKeyToIniText(ctx, key, out) != 0; }, [](OptionKey*, bool) {});
 }
 
-int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
-                             WORD first, WORD last) {
+namespace {
+
+// A range of items; a write adds its keys to `shared` when given (the caller
+// writes it), else writes them itself.
+int ItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section, WORD first, WORD last,
+              SysIniBatch* shared) {
   if (!ctx || !ctx->keys || !SysHasDrive(path) || !section) return 0;
   const bool read = (mode & kSfRead) != 0;
   const bool write = !read && (mode & kSfWrite) != 0;
@@ -144,7 +148,8 @@ int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, 
   int result = 1;
   // The keys go into the file together: a write per key would rewrite the
   // whole file hundreds of times.
-  SysIniBatch batch;
+  SysIniBatch own;
+  SysIniBatch& batch = shared ? *shared : own;
   for (DWORD id = first; id <= last; ++id) {
     if ((mode & kSfInstall) && id >= kLogCodesFirst && id <= kLogCodesLast) continue;
     if (read && id >= kFontKeysFirst && id <= kFontKeysLast) continue;
@@ -154,11 +159,29 @@ int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, 
     KeyAsItem item(key, NameOf(key), section);
     result &= write ? StoreAddKeyToIniBatch(ctx, key, path, &batch) : StoreReadKeyFromIni(ctx, key, path);
   }
-  if (write && !batch.Write(path)) result = 0;
+  if (write && !shared && !batch.Write(path)) result = 0;
   for (WORD id = kFontKeysFirst; id <= kFontKeysLast; ++id) {
     OptionKey* key = OptFindKey(ctx, id);
     if (key && OptLoadRaw(ctx, key) != fontKeys[id - kFontKeysFirst])
       StoreQuietly(ctx, key, fontKeys[id - kFontKeysFirst]);
   }
+  return result;
+}
+
+}  // namespace
+
+int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
+                             WORD first, WORD last) {
+  return ItemRange(path, mode, ctx, section, first, last, nullptr);
+}
+
+int SetFileTransferItemRanges(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
+                              const SetFileItemSpan* spans, int count) {
+  const bool write = !(mode & kSfRead) && (mode & kSfWrite);
+  SysIniBatch batch;
+  int result = 1;
+  for (int i = 0; i < count; ++i)
+    result &= ItemRange(path, mode, ctx, section, spans[i].first, spans[i].last, write ? &batch : nullptr);
+  if (write && ctx && ctx->keys && SysHasDrive(path) && section && !batch.Write(path)) result = 0;
   return result;
 }
