@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "common/paths/ini_text.h"
@@ -102,14 +103,19 @@ IniText KeyOf(const WCHAR* line, size_t length) {
 // The entry lines of a section ("key=value", in file order); false when the
 // section could not be read whole.
 bool ReadSectionLines(const WCHAR* name, const WCHAR* file, std::vector<IniText>& lines) {
-  for (DWORD size = 4096; size <= (1u << 24); size *= 2) {
-    std::vector<WCHAR> buffer(size);
-    const DWORD n = GetPrivateProfileSectionW(name, buffer.data(), size, file);
+  // The room the last section of this thread needed: the same few large
+  // sections are read again and again, each read a walk of the section.
+  thread_local DWORD fitted = 4096;
+  for (DWORD size = fitted; size <= (1u << 24); size *= 2) {
+    // Only the first n + 1 characters, which the call writes, are read.
+    std::unique_ptr<WCHAR[]> buffer(new WCHAR[size]);
+    const DWORD n = GetPrivateProfileSectionW(name, buffer.get(), size, file);
     if (n + 2 >= size) continue;  // cut short: read again with more room
+    fitted = size;
     for (DWORD at = 0; at < n && buffer[at];) {
       DWORD end = at;
       while (end < n && buffer[end]) ++end;
-      lines.emplace_back(buffer.data() + at, end - at);
+      lines.emplace_back(buffer.get() + at, end - at);
       at = end + 1;
     }
     return true;

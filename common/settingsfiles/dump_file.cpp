@@ -19,9 +19,8 @@ constexpr WORD kPrinterItemsLast = 1543;
 constexpr WCHAR kDefaultKstKey[] = TEXT("DefaultKst");
 
 int WriteRanges(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section) {
-  int a = SetFileTransferItemRange(path, mode, ctx, section, kConfigFirst, kConfigLast);
-  int b = SetFileTransferItemRange(path, mode, ctx, section, kPrinterItemsFirst, kPrinterItemsLast);
-  return a & b;
+  const SetFileItemSpan spans[] = {{kConfigFirst, kConfigLast}, {kPrinterItemsFirst, kPrinterItemsLast}};
+  return SetFileTransferItemRanges(path, mode, ctx, section, spans, 2);
 }
 
 }  // namespace

@@ -28,15 +28,31 @@ int SetFileSave(const WCHAR* path, DWORD mode, DriverContext* ctx);
 
 // The transfer engine for one section, reading (kSfRead) or writing (kSfWrite).
 int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx);
+// The same; a write's section also ends with the lines that
+// SetFileTransferRange(path, mode, ctx, first, last) then writes into it, so
+// that a save whose range is as it stands replaces the file once (or not at
+// all when nothing changed).
+int SetFileTransferItemsWithRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD first, WORD last);
 // Ids first..last through the profile functions: only modes exactly read and
 // exactly write move anything (10354, 10355, and with kSfInstall or on write
 // 10386 and 10418-10434). The AND of the per-key results.
 int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD first, WORD last);
+// The lines SetFileTransferRange writes into `section` on a plain write, as
+// `key=value` lines at the end of `out` (nothing in any other mode).
+void SetFileAppendRangeLines(IniOutBuffer* out, DWORD mode, DriverContext* ctx, const WCHAR* section,
+                             WORD first, WORD last);
 // Every named key of first..last through the profile functions in `section`;
 // the font-table keys 10004-10009 are written as 0 and never loaded; with
 // kSfInstall the log codes 10001-10003 are left out.
 int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
                              WORD first, WORD last);
+// Several ranges so, in order; a write puts all their keys into the file with
+// one write. The AND of the ranges' answers.
+struct SetFileItemSpan {
+  WORD first, last;
+};
+int SetFileTransferItemRanges(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
+                              const SetFileItemSpan* spans, int count);
 
 // 1 when a / 100 equals b / 100 (16-bit values).
 int SetFileSameMajor(WORD a, WORD b);

@@ -103,7 +103,7 @@ int SetFileSave(const WCHAR* path, DWORD mode, DriverContext* ctx) {
       }
     }
     if (result) {
-      const int items = SetFileTransferItems(path, mode, ctx);
+      const int items = SetFileTransferItemsWithRange(path, mode, ctx, kConfigFirst, kConfigLast);
       const INT error = CtxGetLastError(ctx);
       const int range = SetFileTransferRange(path, mode, ctx, kConfigFirst, kConfigLast);
       CtxSetLastError(ctx, error);

@@ -111,7 +111,13 @@ BOOL SetFileChooseSection(DWORD mode, DriverContext* ctx, WCHAR (&buffer)[MAX_PA
   return PathIniSectionName(buffer, name);
 }
 
-int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
+namespace {
+
+struct RangeLines {
+  WORD first, last;
+};
+
+int TransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx, const RangeLines* range) {
   if (!ctx || !ctx->keys || !ctx->settings) return 0;
   CtxSetLastError(ctx, kSfOk);
   if (!SysHasDrive(path)) return 0;
@@ -224,6 +230,7 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   if (write) {
     if (SetFilePlainWrite(mode)) SetFileDumpPrinterSection(path, kSfInstall, ctx);
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+    if (range && !out.failed) SetFileAppendRangeLines(&out, mode, ctx, section, range->first, range->last);
     if (out.failed)
       result = 0;
     else
@@ -232,4 +239,15 @@ int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   SetFileTransferEventBlock done{mode, path};
   CtxSendEvent<kEventSettingsFileDone>(ctx, &done);
   return result;
+}
+
+}  // namespace
+
+int SetFileTransferItems(const WCHAR* path, DWORD mode, DriverContext* ctx) {
+  return TransferItems(path, mode, ctx, nullptr);
+}
+
+int SetFileTransferItemsWithRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD first, WORD last) {
+  const RangeLines range{first, last};
+  return TransferItems(path, mode, ctx, &range);
 }

@@ -59,18 +59,19 @@ class LockInfoAsFlag {
 
 }  // namespace
 
-int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD first, WORD last) {
-  if (!ctx || !ctx->keys || !SysHasDrive(path)) return 0;
-  WCHAR section[MAX_PATH + 1];
-  if (!SetFileChooseSection(mode, ctx, section)) return 0;
+namespace {
+
+// Calls f(key) for each key of first..last that a transfer in `mode` moves,
+// with the key shown to the file as its item (and kdmLockInfoLockInfo as its
+// flag on a write), then after(key, answer) with the key as it is; the AND of
+// the answers.
+template <class F, class After>
+int ForEachRangeKey(DWORD mode, DriverContext* ctx, const WCHAR* section, WORD first, WORD last, F f,
+                    After after) {
   const bool read = SetFilePlainRead(mode);
   const bool write = SetFilePlainWrite(mode);
-  if (!read && !write) return 1;
   const StoreHooks& hooks = StoreGetHooks();
   int result = 1;
-  bool allRead = true;
-  // A save's keys go into the file in one write.
-  SysIniBatch batch;
   for (DWORD id = first; id <= last; ++id) {
     const bool auth = id == kAuthMode || id == kAuthSecureMode;
     const bool locks = id == kLockInfo || (id >= kLockBitsFirst && id <= kLockBitsLast);
@@ -80,24 +81,59 @@ int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD
     if (read && auth && !(hooks.mayWritePrinterData && hooks.mayWritePrinterData(ctx))) continue;
     OptionKey* key = OptFindKey(ctx, static_cast<WORD>(id));
     if (!key || !NameOf(key)) continue;
-    int ok;
+    bool ok;
     {
       LockInfoAsFlag flag(ctx, key, write);
       KeyAsItem item(key, NameOf(key), section);
-      ok = write ? StoreAddKeyToIniBatch(ctx, key, path, &batch) : StoreReadKeyFromIni(ctx, key, path);
+      ok = f(key);
     }
-    if (read) {
-      allRead = allRead && ok;
-      if (allRead) StoreWriteKeyToPrinterData(ctx->printer, ctx, key);
-    }
-    result &= ok;
+    after(key, ok);
+    if (!ok) result = 0;
   }
+  return result;
+}
+
+}  // namespace
+
+int SetFileTransferRange(const WCHAR* path, DWORD mode, DriverContext* ctx, WORD first, WORD last) {
+  if (!ctx || !ctx->keys || !SysHasDrive(path)) return 0;
+  WCHAR section[MAX_PATH + 1];
+  if (!SetFileChooseSection(mode, ctx, section)) return 0;
+  const bool read = SetFilePlainRead(mode);
+  const bool write = SetFilePlainWrite(mode);
+  if (!read && !write) return 1;
+  bool allRead = true;
+  // A save's keys go into the file in one write.
+  SysIniBatch batch;
+  int result = ForEachRangeKey(
+      mode, ctx, section, first, last,
+      [&](OptionKey* key) {
+        return (write ? StoreAddKeyToIniBatch(ctx, key, path, &batch)
+                      : StoreReadKeyFromIni(ctx, key, path)) != 0;
+      },
+      [&](OptionKey* key, bool ok) {
+        if (!read) return;
+        allRead = allRead && ok;
+        if (allRead) StoreWriteKeyToPrinterData(ctx->printer, ctx, key);
+      });
   if (write && !batch.Write(path)) result = 0;
   return result;
 }
 
-int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
+void SetFileAppendRangeLines(IniOutBuffer* out, DWORD mode, DriverContext* ctx, const WCHAR* section,
                              WORD first, WORD last) {
+  if (!out || !ctx || !ctx->keys || !section || !SetFilePlainWrite(mode)) return;
+  ForEachRangeKey(
+      mode, ctx, section, first, last,
+      [&](OptionKey* key) { return StoreWriteKeyToIniText(ctx, key, out) != 0; }, [](OptionKey*, bool) {});
+}
+
+namespace {
+
+// A range of items; a write adds its keys to `shared` when given (the caller
+// writes it), else writes them itself.
+int ItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section, WORD first, WORD last,
+              SysIniBatch* shared) {
   if (!ctx || !ctx->keys || !SysHasDrive(path) || !section) return 0;
   const bool read = (mode & kSfRead) != 0;
   const bool write = !read && (mode & kSfWrite) != 0;
@@ -112,7 +148,8 @@ int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, 
   int result = 1;
   // The keys go into the file together: a write per key would rewrite the
   // whole file hundreds of times.
-  SysIniBatch batch;
+  SysIniBatch own;
+  SysIniBatch& batch = shared ? *shared : own;
   for (DWORD id = first; id <= last; ++id) {
     if ((mode & kSfInstall) && id >= kLogCodesFirst && id <= kLogCodesLast) continue;
     if (read && id >= kFontKeysFirst && id <= kFontKeysLast) continue;
@@ -122,11 +159,29 @@ int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, 
     KeyAsItem item(key, NameOf(key), section);
     result &= write ? StoreAddKeyToIniBatch(ctx, key, path, &batch) : StoreReadKeyFromIni(ctx, key, path);
   }
-  if (write && !batch.Write(path)) result = 0;
+  if (write && !shared && !batch.Write(path)) result = 0;
   for (WORD id = kFontKeysFirst; id <= kFontKeysLast; ++id) {
     OptionKey* key = OptFindKey(ctx, id);
     if (key && OptLoadRaw(ctx, key) != fontKeys[id - kFontKeysFirst])
       StoreQuietly(ctx, key, fontKeys[id - kFontKeysFirst]);
   }
+  return result;
+}
+
+}  // namespace
+
+int SetFileTransferItemRange(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
+                             WORD first, WORD last) {
+  return ItemRange(path, mode, ctx, section, first, last, nullptr);
+}
+
+int SetFileTransferItemRanges(const WCHAR* path, DWORD mode, DriverContext* ctx, const WCHAR* section,
+                              const SetFileItemSpan* spans, int count) {
+  const bool write = !(mode & kSfRead) && (mode & kSfWrite);
+  SysIniBatch batch;
+  int result = 1;
+  for (int i = 0; i < count; ++i)
+    result &= ItemRange(path, mode, ctx, section, spans[i].first, spans[i].last, write ? &batch : nullptr);
+  if (write && ctx && ctx->keys && SysHasDrive(path) && section && !batch.Write(path)) result = 0;
   return result;
 }

@@ -90,6 +90,8 @@ bool WildcardMatch(std::u16string_view pattern, std::u16string_view name);
 
 // ---- stores
 // An exclusive lock (flock) on <root>/.kelp/locks/<name>, held for the object's life.
+// Inside a store batch (below) a lock under which a store file was written is
+// kept until the batch ends, and taken again on the same thread as held.
 class FileLock {
  public:
   explicit FileLock(const std::string& name);
@@ -98,9 +100,47 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
  private:
+  friend bool WriteStoreFile(const std::string&, const std::string&, struct stat*);
+  friend bool EndStoreBatch();
   int fd_ = -1;
+  std::string name_;
+  bool keep_ = false;  // handed to the batch at the end of its scope
 };
+// A whole file; inside a store batch, a store file's pending bytes.
 bool ReadWholeFile(const std::string& host, std::string& bytes);
+
+// A store batch gathers the writes of store files made on one thread (the
+// printer records, profile files and the security store) and writes each
+// file once, by rename, when the outermost batch ends. Every lock a gathered
+// write was made under stays held until then, so no other writer comes in
+// between. Reads on the batch's thread see the pending bytes; any other file
+// call that names a pending file (or a folder above it) writes it out first,
+// and so does a new process.
+void BeginStoreBatch();
+// False when a pending file could not be written.
+bool EndStoreBatch();
+// Writes every pending file now and lets the kept locks go; the batch goes on.
+bool SettleStoreBatch();
+// WriteFileAtomic, or inside a batch the pending bytes of `host`; `written`
+// then receives a stamp of its own for them.
+bool WriteStoreFile(const std::string& host, const std::string& bytes, struct stat* written = nullptr);
+// Forgets the pending bytes of a store file about to be removed; true when
+// there were any.
+bool DropStoreFile(const std::string& host);
+// stat, or the stamp of a file's pending bytes.
+int StatStoreFile(const std::string& host, struct stat* st);
+// A pending file, or one under a pending folder, named by a file call: written
+// out first. True when anything was written.
+bool SettlePendingUnder(const std::string& host);
+// Marks the profile functions' own resolution of a store file: it leaves
+// the pending bytes where they are.
+class StoreFileAccess {
+ public:
+  StoreFileAccess();
+  ~StoreFileAccess();
+  StoreFileAccess(const StoreFileAccess&) = delete;
+  StoreFileAccess& operator=(const StoreFileAccess&) = delete;
+};
 
 // What tells one version of a store file from another: the file itself, its
 // size and its times. A missing file has size -1.

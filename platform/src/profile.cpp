@@ -141,7 +141,7 @@ void Keep(const std::string& host, const struct stat& st, std::shared_ptr<Doc> d
 // Null when the file does not exist.
 std::shared_ptr<const Doc> Load(const std::string& host) {
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+  if (StatStoreFile(host, &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
   {
     std::lock_guard<std::mutex> lock(g_cache_mutex);
     auto it = g_cache.find(host);
@@ -189,7 +189,13 @@ bool ResolveProfile(LPCWSTR file, Resolved& r) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  return ResolvePath(ProfilePath(file), r);
+  // A file whose writes a store batch holds is read and written as it stands
+  // there.
+  StoreFileAccess access;
+  if (!ResolvePath(ProfilePath(file), r)) return false;
+  struct stat st;
+  if (!r.exists && StatStoreFile(r.host, &st) == 0) r.exists = true;
+  return true;
 }
 
 // Index range [begin, end) of the first section of this name; begin is the header.
@@ -224,10 +230,18 @@ std::u16string Unquote(const std::u16string& v) {
 
 // Copies a list of strings, each ended by a zero, with a final zero. When it
 // does not fit, the list is cut and ended by two zeros and nSize - 2 returned.
+DWORD CopyJoined(const std::u16string& all, LPWSTR out, DWORD size);
+
 DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR out, DWORD size) {
   if (!out || size == 0) return 0;
   std::u16string all;
   for (const auto& s : items) all += s + u'\0';
+  return CopyJoined(all, out, size);
+}
+
+// The same for the strings already joined, each ended by a zero.
+DWORD CopyJoined(const std::u16string& all, LPWSTR out, DWORD size) {
+  if (!out || size == 0) return 0;
   if (all.size() + 1 <= size) {
     std::memcpy(out, all.data(), all.size() * sizeof(WCHAR));
     out[all.size()] = 0;
@@ -290,7 +304,7 @@ bool Edit(LPCWSTR file, bool (*edit)(Doc&, const void*), const void* arg) {
   // The file stays as it was: its parse goes back to the cache if this took it.
   auto unchanged = [&] {
     struct stat st;
-    if (taken && ::stat(r.host.c_str(), &st) == 0)
+    if (taken && StatStoreFile(r.host, &st) == 0)
       Keep(r.host, st, std::make_shared<Doc>(std::move(doc)),
            std::make_shared<const std::string>(std::move(before)));
     return true;
@@ -300,7 +314,7 @@ bool Edit(LPCWSTR file, bool (*edit)(Doc&, const void*), const void* arg) {
   // A write that leaves the file's bytes as they are writes nothing.
   if (r.exists && *bytes == before) return unchanged();
   struct stat written;
-  if (!WriteFileAtomic(r.host, *bytes, &written)) {
+  if (!WriteStoreFile(r.host, *bytes, &written)) {
     SetLastError(ERROR_WRITE_FAULT);
     return false;
   }
@@ -355,6 +369,21 @@ struct SectionArgs {
   const char16_t* data;  // "k=v\0k=v\0\0" or null
 };
 
+// A line as the file holds it (Serialize ends every line with CR LF).
+std::u16string_view AsWritten(std::u16string_view raw) {
+  if (!raw.empty() && raw.back() == u'\r') raw.remove_suffix(1);
+  return raw;
+}
+
+// Whether lines [first, end) of the file are the zero-ended lines of `data`,
+// as they would be written: a section written as it stands changes nothing.
+bool SameLines(const Doc& d, size_t first, size_t end, const char16_t* data) {
+  size_t i = first;
+  for (const char16_t* s = data; *s; s += std::char_traits<char16_t>::length(s) + 1, ++i)
+    if (i >= end || AsWritten(d.lines[i].raw) != AsWritten(s)) return false;
+  return i == end;
+}
+
 bool ApplySection(Doc& d, const void* p) {
   const auto& a = *static_cast<const SectionArgs*>(p);
   size_t begin = 0, end = 0;
@@ -364,6 +393,7 @@ bool ApplySection(Doc& d, const void* p) {
     d.lines.erase(d.lines.begin() + static_cast<long>(begin), d.lines.begin() + static_cast<long>(end));
     return true;
   }
+  if (found && SameLines(d, begin + 1, end, a.data)) return false;
   std::vector<Line> body;
   for (const char16_t* s = a.data; *s; s += std::char_traits<char16_t>::length(s) + 1)
     body.push_back(ParseLine(s));
@@ -477,15 +507,19 @@ DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR section, LPWSTR out, DWORD size, 
   Resolved r;
   std::shared_ptr<const Doc> doc;
   if (ResolveProfile(file, r)) doc = Load(r.host);
-  std::vector<std::u16string> items;
+  // The entries joined at once, each ended by a zero (no string of its own).
+  std::u16string all;
   size_t begin = 0, end = 0;
   if (doc && FindSection(*doc, section, begin, end)) {
     for (size_t i = begin + 1; i < end; ++i) {
       const Line& l = doc->lines[i];
-      if (l.kind == Kind::kEntry) items.push_back(l.has_eq ? l.name + u"=" + l.value : l.name);
+      if (l.kind != Kind::kEntry) continue;
+      all += l.name;
+      if (l.has_eq) all.append(1, u'=').append(l.value);
+      all += u'\0';
     }
   }
-  return CopyList(items, out, size);
+  return CopyJoined(all, out, size);
 }
 
 DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file) {

@@ -130,7 +130,7 @@ std::shared_ptr<RegKey> Read(const std::string& hive) {
     if (c.root && c.gen == gen) return c.root;
   }
   struct stat st {};
-  bool exists = !file.empty() && ::stat(file.c_str(), &st) == 0;
+  bool exists = !file.empty() && StatStoreFile(file, &st) == 0;
   std::lock_guard<std::mutex> lock(g_cache_mutex);
   Cached& c = g_cache[hive];
   if (c.root && exists && c.ino == st.st_ino && c.size == st.st_size && c.mtime.tv_sec == st.st_mtim.tv_sec &&
@@ -159,7 +159,7 @@ LSTATUS Change(const std::string& hive, F f) {
   if (rc == ERROR_SUCCESS && changed) {
     std::string text;
     Serialize(*root, u"", text);
-    if (!WriteFileAtomic(file, text)) return ERROR_CANTWRITE;
+    if (!WriteStoreFile(file, text)) return ERROR_CANTWRITE;
   }
   return rc;
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -251,7 +252,7 @@ bool StampSettled(const FileStamp& stamp) {
 FileStamp StampOf(const std::string& host) {
   FileStamp f;
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) return f;
+  if (StatStoreFile(host, &st) != 0) return f;
   f.dev = st.st_dev;
   f.ino = st.st_ino;
   f.size = st.st_size;
@@ -483,7 +484,7 @@ void Remember(const std::string& root, const Resolved& r) {
 
 }  // namespace
 
-bool ResolvePath(const std::u16string& path, Resolved& r) {
+static bool ResolveUnsettled(const std::u16string& path, Resolved& r) {
   r = Resolved();
   std::string root = RootDir();
   if (root.empty()) {
@@ -573,6 +574,14 @@ bool ResolvePath(const std::u16string& path, Resolved& r) {
   return true;
 }
 
+bool ResolvePath(const std::u16string& path, Resolved& r) {
+  if (!ResolveUnsettled(path, r)) return false;
+  // A file call that names a pending store file, or a folder above one, finds
+  // it written.
+  if (SettlePendingUnder(r.host)) return ResolveUnsettled(path, r);
+  return true;
+}
+
 bool ResolvePath(LPCWSTR path, Resolved& r) {
   if (!path) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -617,7 +626,123 @@ bool WildcardMatch(std::u16string_view pattern, std::u16string_view name) {
 
 // ---- stores
 
+namespace {
+
+struct PendingFile {
+  std::string bytes;
+  struct stat st {};
+};
+
+struct StoreBatch {
+  int depth = 0;
+  std::map<std::string, PendingFile> pending;  // by host path
+  std::map<std::string, int> locks;            // kept lock files by name
+  std::vector<FileLock*> held;                 // the thread's locks, innermost last
+  int access = 0;                              // StoreFileAccess scopes open
+};
+thread_local StoreBatch* t_batch = nullptr;
+
+const PendingFile* PendingOf(const std::string& host) {
+  if (!t_batch || t_batch->pending.empty()) return nullptr;
+  auto it = t_batch->pending.find(host);
+  return it == t_batch->pending.end() ? nullptr : &it->second;
+}
+
+bool WritePending(const std::string& host) {
+  auto it = t_batch->pending.find(host);
+  if (it == t_batch->pending.end()) return true;
+  const bool ok = WriteFileAtomic(host, it->second.bytes);
+  t_batch->pending.erase(it);
+  return ok;
+}
+
+bool WriteAllPending() {
+  bool ok = true;
+  while (t_batch && !t_batch->pending.empty()) ok = WritePending(t_batch->pending.begin()->first) && ok;
+  return ok;
+}
+
+}  // namespace
+
+void BeginStoreBatch() {
+  if (!t_batch) t_batch = new StoreBatch;
+  ++t_batch->depth;
+}
+
+bool SettleStoreBatch() {
+  if (!t_batch) return true;
+  const bool ok = WriteAllPending();
+  for (auto& [name, fd] : t_batch->locks) ::close(fd);
+  t_batch->locks.clear();
+  return ok;
+}
+
+bool EndStoreBatch() {
+  if (!t_batch) return true;
+  if (--t_batch->depth > 0) return true;
+  const bool ok = SettleStoreBatch();
+  // Locks still alive on this thread close their own files.
+  for (FileLock* lock : t_batch->held) lock->keep_ = false;
+  delete t_batch;
+  t_batch = nullptr;
+  return ok;
+}
+
+bool WriteStoreFile(const std::string& host, const std::string& bytes, struct stat* written) {
+  if (!t_batch) return WriteFileAtomic(host, bytes, written);
+  static std::atomic<long> counter{0};
+  PendingFile& p = t_batch->pending[host];
+  if (::stat(host.c_str(), &p.st) != 0) p.st = {};
+  p.bytes = bytes;
+  p.st.st_size = static_cast<off_t>(bytes.size());
+  // Times of their own, far back (settled) and never a real file's.
+  p.st.st_mtim = {1, ++counter % 1000000000};
+  p.st.st_ctim = p.st.st_mtim;
+  if (written) *written = p.st;
+  if (!t_batch->held.empty()) t_batch->held.back()->keep_ = true;
+  NoteStoreChange();
+  return true;
+}
+
+bool DropStoreFile(const std::string& host) { return t_batch && t_batch->pending.erase(host) > 0; }
+
+int StatStoreFile(const std::string& host, struct stat* st) {
+  if (const PendingFile* p = PendingOf(host)) {
+    *st = p->st;
+    return 0;
+  }
+  return ::stat(host.c_str(), st);
+}
+
+bool SettlePendingUnder(const std::string& host) {
+  if (!t_batch || t_batch->pending.empty() || t_batch->access > 0) return false;
+  bool any = false;
+  const std::string folder = host + "/";
+  for (auto it = t_batch->pending.begin(); it != t_batch->pending.end();) {
+    const std::string name = it->first;
+    ++it;
+    if (name == host || name.compare(0, folder.size(), folder) == 0) {
+      WritePending(name);
+      any = true;
+    }
+  }
+  return any;
+}
+
+StoreFileAccess::StoreFileAccess() {
+  if (t_batch) ++t_batch->access;
+}
+StoreFileAccess::~StoreFileAccess() {
+  if (t_batch && t_batch->access > 0) --t_batch->access;
+}
+
 FileLock::FileLock(const std::string& name) {
+  if (t_batch) {
+    t_batch->held.push_back(this);
+    name_ = name;
+    // A lock the batch keeps is held already.
+    if (t_batch->locks.count(name)) return;
+  }
   std::string dir = StateDir();
   if (dir.empty()) return;
   fd_ = ::open((dir + "/locks/" + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -634,10 +759,22 @@ FileLock::FileLock(const std::string& name) {
 }
 
 FileLock::~FileLock() {
+  if (t_batch) {
+    auto& held = t_batch->held;
+    held.erase(std::remove(held.begin(), held.end(), this), held.end());
+    if (keep_ && fd_ >= 0) {
+      t_batch->locks[name_] = fd_;
+      return;
+    }
+  }
   if (fd_ >= 0) ::close(fd_);
 }
 
 bool ReadWholeFile(const std::string& host, std::string& bytes) {
+  if (const PendingFile* p = PendingOf(host)) {
+    bytes = p->bytes;
+    return true;
+  }
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bytes.clear();
@@ -746,7 +883,7 @@ void SaveAttributes(const std::string& file, const std::map<std::string, DWORD>&
     std::snprintf(buf, sizeof buf, "%08x ", v);
     text += buf + k + "\n";
   }
-  WriteFileAtomic(file, text);
+  WriteStoreFile(file, text);
   g_attributes.Forget(file);
 }
 

@@ -108,7 +108,7 @@ std::string SpoolDir(const char* kind) {
 
 // Writes a record by rename and forgets what was kept of the file.
 bool WriteRecord(const std::string& file, const Record& r) {
-  const bool written = WriteFileAtomic(file, Serialize(r));
+  const bool written = WriteStoreFile(file, Serialize(r));
   g_records.Forget(file);
   return written;
 }
@@ -125,14 +125,15 @@ std::string DriverFile(const std::u16string& name) {
 
 // Removes a record file; readers of other processes see it gone.
 bool RemoveRecordFile(const std::string& file) {
-  const bool removed = ::unlink(file.c_str()) == 0;
+  const bool pending = DropStoreFile(file);
+  const bool removed = ::unlink(file.c_str()) == 0 || pending;
   g_records.Forget(file);
   return removed;
 }
 
 bool Exists(const std::string& file) {
   struct stat st;
-  return !file.empty() && ::stat(file.c_str(), &st) == 0;
+  return !file.empty() && StatStoreFile(file, &st) == 0;
 }
 
 // Changes a printer's file under its lock; false when the printer is gone.
@@ -886,6 +887,26 @@ HMODULE LoadUiLibraryOf(const Record& driver) {
   return LoadLibraryW(path.c_str());
 }
 
+// The stores a driver's entry point writes while the spooler runs it (the
+// printer's record, its profile files, the security store) are written once
+// each when it returns: an install sets a hundred printer-data values and
+// rewrote the record for each. False when a store could not be written.
+class DriverCallBatch {
+ public:
+  DriverCallBatch() { BeginStoreBatch(); }
+  ~DriverCallBatch() { End(); }
+  bool End() {
+    if (ended_) return ok_;
+    ended_ = true;
+    ok_ = EndStoreBatch();
+    return ok_;
+  }
+
+ private:
+  bool ended_ = false;
+  bool ok_ = true;
+};
+
 // Runs the driver's DrvPrinterEvent for a printer. A library without the entry
 // point accepts every event (it is optional); a library that cannot be loaded
 // fails it.
@@ -898,7 +919,12 @@ bool RaisePrinterEvent(const std::u16string& printer, const std::u16string& driv
   if (auto fn = GetProcAddressAs<PrinterEventFn>(ui, "DrvPrinterEvent")) {
     std::u16string name = printer;
     SetLastError(ERROR_SUCCESS);
+    DriverCallBatch batch;
     ok = fn(name.data(), event, 0, 0) != FALSE;
+    if (!batch.End() && ok) {
+      ok = false;
+      SetLastError(ERROR_CANTWRITE);
+    }
     if (!ok && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_GEN_FAILURE);
   }
   FreeLibrary(ui);
@@ -973,7 +999,9 @@ BOOL ConvertDevMode(const std::u16string& printer, const DEVMODEW* in, DEVMODEW*
   BOOL ok = FALSE;
   if (auto fn = GetProcAddressAs<ConvertDevModeFn>(ui, "DrvConvertDevMode")) {
     std::u16string name = r.Text("Name");
+    DriverCallBatch batch;
     ok = fn(name.data(), const_cast<DEVMODEW*>(in), out, size, mode);
+    if (!batch.End() && ok) ok = Fail(ERROR_CANTWRITE);
   } else {
     SetLastError(ERROR_PROC_NOT_FOUND);
   }
@@ -1017,6 +1045,9 @@ HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
     Fail(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // The new record, its default device mode and what the driver's event
+  // writes reach the files together.
+  DriverCallBatch batch;
   {
     FileLock lock("spool-" + HexKey(name));
     if (Exists(file)) {
@@ -1041,7 +1072,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
     if (const DEVMODEW* dm = i->pDevMode)
       r.devmode.assign(reinterpret_cast<const char*>(dm),
                        static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra);
-    if (!WriteFileAtomic(file, Serialize(r))) {
+    if (!WriteStoreFile(file, Serialize(r))) {
       Fail(ERROR_CANTWRITE);
       return nullptr;
     }
@@ -1061,7 +1092,13 @@ HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
   if (!RaisePrinterEvent(name, d.Text("Name"), PRINTER_EVENT_INITIALIZE)) {
     DWORD e = GetLastError();
     remove();
+    batch.End();
     Fail(e);
+    return nullptr;
+  }
+  if (!batch.End()) {
+    remove();
+    Fail(ERROR_CANTWRITE);
     return nullptr;
   }
   auto p = std::make_shared<PrinterObject>();
@@ -1197,6 +1234,7 @@ BOOL WINAPI AddPrinterDriverExW(LPWSTR server, DWORD level, LPBYTE info, DWORD f
     if (auto fn = GetProcAddressAs<UpgradePrinterFn>(ui, "DrvUpgradePrinter")) {
       std::u16string printer = r.Text("Name");
       DRIVER_UPGRADE_INFO_1 upgrade{printer.data(), oldDir.data()};
+      DriverCallBatch batch;
       fn(1, reinterpret_cast<LPBYTE>(&upgrade));
     }
     FreeLibrary(ui);

@@ -2,11 +2,13 @@
 // protocols and error codes, printer data shared between processes, and the
 // driver entry points reached through the spooler.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -481,6 +483,75 @@ TEST_F(SpoolTest, AddAndDeletePrintersConnectionsAndDrivers) {
   EXPECT_FALSE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&d3), 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   kelp::sandbox::SetUser(u"KelpUser", true);
+}
+
+// Files renamed into folders while it lives (the layer replaces every store
+// file by rename), counted by name.
+class RenameCounter {
+ public:
+  explicit RenameCounter(const std::vector<std::string>& folders) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    for (const auto& f : folders) inotify_add_watch(fd_, f.c_str(), IN_MOVED_TO);
+  }
+  ~RenameCounter() { ::close(fd_); }
+  std::map<std::string, int> Counts() {
+    alignas(inotify_event) char buf[65536];
+    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+      for (char* p = buf; p < buf + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        if (e->len) ++counts_[e->name];
+        p += sizeof(inotify_event) + e->len;
+      }
+    return counts_;
+  }
+
+ private:
+  int fd_ = -1;
+  std::map<std::string, int> counts_;
+};
+
+// A driver's printer-initialise event that sets twenty printer-data values
+// and ten profile keys, reading each back at once: what it writes reaches
+// the files when AddPrinterW returns, each file replaced once (and once more
+// for the profile file that a plain file call read in between), and the
+// event saw its own writes all along.
+TEST_F(SpoolTest, DriverEventWritesEachStoreOnce) {
+  kelp::sandbox::DriverSetup d;
+  d.name = u"KELP Batch Driver";
+  d.config_file = u"batchui.dll";
+  ASSERT_TRUE(kelp::sandbox::InstallDriver(d));
+  std::filesystem::copy_file(KELP_TEST_BATCH_DRIVER,
+                             Host(kelp::sandbox::DriverDirectory() + u"\\batchui.dll"));
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\batch"), nullptr));
+  RenameCounter renames({root_ + "/.kelp/spool/printers", Host(u"C:\\batch")});
+  std::u16string name = u"Batch KELP", port = u"LPT1:", proc = u"winprint";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pDriverName = d.name.data();
+  info.pPortName = port.data();
+  info.pPrintProcessor = proc.data();
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(added, nullptr);
+  ClosePrinter(added);
+  HANDLE h = Open(u"Batch KELP", PRINTER_ACCESS_USE);
+  auto value = [&](const WCHAR* n) {
+    DWORD v = 0, needed = 0;
+    return GetPrinterDataW(h, const_cast<LPWSTR>(n), nullptr, reinterpret_cast<BYTE*>(&v), 4, &needed) ==
+                   ERROR_SUCCESS
+               ? v
+               : 0xFFFFFFFFu;
+  };
+  EXPECT_EQ(value(TEXT("Seen")), 7u) << "values and keys read back at once, the file call saw the file";
+  EXPECT_EQ(value(TEXT("Value0")), 0u);
+  EXPECT_EQ(value(TEXT("Value19")), 133u);
+  ClosePrinter(h);
+  const std::string ini = FileText(u"C:\\batch\\probe.ini");
+  EXPECT_NE(ini.find("Key9=27"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("After=1"), std::string::npos) << ini;
+  auto counts = renames.Counts();
+  EXPECT_EQ(counts["probe.ini"], 2);
+  // The new record with its device mode and all the event set, in one.
+  EXPECT_EQ(counts["BATCH%0020KELP.printer"], 1);
 }
 
 TEST_F(SpoolTest, RevertToPrinterSelfAndBack) {

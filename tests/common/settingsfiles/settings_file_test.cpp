@@ -2,6 +2,7 @@
 // the round trip item by item, the header checks, the lock check, the item
 // filters of the list modes, the side files and the default section.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -183,6 +184,23 @@ TEST_F(SettingsFileTest, APlainSaveAndLoadGoThroughTheDriversSection) {
   bool deviceName = false;
   for (const std::string& line : lines) deviceName = deviceName || KeyOf(line) == "dmDeviceName";
   EXPECT_TRUE(deviceName);
+  // The extended range's keys are in the section once each, and a save of
+  // what the file holds replaces nothing.
+  for (WORD id : {10354, 10386, 10418, 10434}) {
+    const WCHAR* name = OptGetKeyName(a, id);
+    if (!name) continue;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return KeyOf(l) == Narrow(name); }),
+              1)
+        << id;
+  }
+  struct stat saved {};
+  ASSERT_EQ(::stat(Host(u"C:\\a.kst").c_str(), &saved), 0);
+  ASSERT_EQ(SetFileSave(TEXT("C:\\a.kst"), 0, a), 1);
+  struct stat again {};
+  ASSERT_EQ(::stat(Host(u"C:\\a.kst").c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, saved.st_ino) << "the file was replaced";
+  EXPECT_EQ(FileText(u"C:\\a.kst"), text);
 
   EXPECT_EQ(SetFileLoad(TEXT("C:\\a.kst"), 0, b), 1);
   EXPECT_EQ(CtxGetLastError(b), kSfOk);
