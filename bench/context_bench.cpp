@@ -26,7 +26,7 @@ namespace {
 using Session = kelpbench::SamplePrinterSession;
 
 void ColdBuild(benchmark::State& state) {
-  Session s;
+  Session s(true);
   // The first build compiles or loads the description, which later builds share.
   CtxReleaseAs(CtxBuild(s.printer, s.printer, 0, kCtxKindUi, 0, s.info), kCtxReleaseDestroy);
   for (auto _ : state) {
@@ -39,7 +39,7 @@ void ColdBuild(benchmark::State& state) {
 BENCHMARK(ColdBuild);
 
 void CacheHit(benchmark::State& state) {
-  Session s;
+  Session s(true);
   for (auto _ : state) {
     DriverContext* ctx = CtxBuild(s.printer, s.printer, 0, kCtxKindUi, 0, s.info);
     if (!ctx) state.SkipWithError("no context");
@@ -90,7 +90,7 @@ BENCHMARK(PlainContextCopies);
 // destroyed again. Wall-clock time per build over all threads, so the ratio
 // of one thread to eight is how far the builds run side by side.
 Session& SharedSession() {
-  static Session s;
+  static Session s(true);
   return s;
 }
 

@@ -32,6 +32,7 @@ namespace {
 std::mutex g_state;
 std::string g_root;
 bool g_root_read_env = false;
+std::atomic<uint64_t> g_root_version{0};  // raised under g_state when g_root changes
 MachineFacts g_facts;
 Identity g_process{u"KelpUser", true};
 std::optional<Identity> g_printer_client;
@@ -48,6 +49,12 @@ struct Failure {
 std::mutex g_fail_mutex;
 std::map<std::string, Failure> g_failures;
 std::map<std::string, std::function<bool()>> g_call_hooks;
+// Whether either table above holds anything: most calls find none and take
+// no lock (written under g_fail_mutex).
+std::atomic<bool> g_injecting{false};
+void NoteInjections() {
+  g_injecting.store(!g_failures.empty() || !g_call_hooks.empty(), std::memory_order_release);
+}
 
 bool MakeDirs(const std::string& path) {
   std::string cur;
@@ -131,28 +138,34 @@ bool FindEntry(const std::string& dir, const std::u16string& name, std::string& 
 }  // namespace
 
 std::string RootDir() {
+  // Each thread keeps the root it last read while the root stays.
+  thread_local uint64_t seen = ~uint64_t{0};
+  thread_local std::string kept;
+  if (g_root_version.load(std::memory_order_acquire) == seen) return kept;
   std::lock_guard<std::mutex> lock(g_state);
   if (g_root.empty() && !g_root_read_env) {
     g_root_read_env = true;
     if (const char* env = std::getenv("KELP_SANDBOX_ROOT")) g_root = env;
     if (const char* cwd = std::getenv("KELP_WIN_CWD")) g_cwd = FromUtf8(cwd);
   }
-  return g_root;
+  kept = g_root;
+  seen = g_root_version.load(std::memory_order_relaxed);
+  return kept;
 }
 
 namespace {
 // The state folders made so far (full host paths); cleared with the root.
-std::mutex g_made_mutex;
+std::shared_mutex g_made_mutex;
 std::set<std::string> g_made;
 
 // Makes a folder once: a path made before is taken as it is.
 void MakeOnce(const std::string& path) {
   {
-    std::lock_guard<std::mutex> lock(g_made_mutex);
+    std::shared_lock<std::shared_mutex> lock(g_made_mutex);
     if (g_made.count(path)) return;
   }
   if (!MakeDirs(path)) return;
-  std::lock_guard<std::mutex> lock(g_made_mutex);
+  std::lock_guard<std::shared_mutex> lock(g_made_mutex);
   g_made.insert(path);
 }
 }  // namespace
@@ -212,7 +225,7 @@ void NoteStoreChange() {
 
 void ForgetStateFolders() {
   {
-    std::lock_guard<std::mutex> lock(g_made_mutex);
+    std::lock_guard<std::shared_mutex> lock(g_made_mutex);
     g_made.clear();
   }
   std::lock_guard<std::mutex> lock(g_generation_mutex);
@@ -328,6 +341,7 @@ void AdvanceFrozenTicks(DWORD ms) {
 }
 
 bool Injected(const char* function) {
+  if (!g_injecting.load(std::memory_order_acquire)) return false;
   std::function<bool()> hook;
   {
     std::lock_guard<std::mutex> lock(g_fail_mutex);
@@ -337,6 +351,7 @@ bool Injected(const char* function) {
   if (hook && hook()) {
     std::lock_guard<std::mutex> lock(g_fail_mutex);
     g_call_hooks.erase(function);
+    NoteInjections();
   }
   std::lock_guard<std::mutex> lock(g_fail_mutex);
   auto it = g_failures.find(function);
@@ -348,6 +363,7 @@ bool Injected(const char* function) {
   }
   if (f.count == 0) {
     g_failures.erase(it);
+    NoteInjections();
     return false;
   }
   if (f.count > 0) --f.count;
@@ -946,6 +962,7 @@ bool SetRoot(const std::string& host_folder) {
     std::lock_guard<std::mutex> lock(g_state);
     g_root = root;
     g_root_read_env = true;
+    g_root_version.fetch_add(1, std::memory_order_release);
     g_cwd = u"C:\\";
   }
   ::setenv("KELP_SANDBOX_ROOT", root.c_str(), 1);
@@ -1047,11 +1064,13 @@ void SetProcessImagePath(const std::u16string& windows_path) {
 void FailCall(const std::string& function, DWORD error, int after, int count) {
   std::lock_guard<std::mutex> lock(g_fail_mutex);
   g_failures[function] = Failure{error, after, count};
+  NoteInjections();
 }
 void ClearCallFailures() {
   std::lock_guard<std::mutex> lock(g_fail_mutex);
   g_failures.clear();
   g_call_hooks.clear();
+  NoteInjections();
 }
 void BeforeCall(const std::string& function, std::function<bool()> hook) {
   std::lock_guard<std::mutex> lock(g_fail_mutex);
@@ -1059,6 +1078,7 @@ void BeforeCall(const std::string& function, std::function<bool()> hook) {
     g_call_hooks[function] = std::move(hook);
   else
     g_call_hooks.erase(function);
+  NoteInjections();
 }
 
 }  // namespace kelp::sandbox
