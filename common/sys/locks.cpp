@@ -35,15 +35,17 @@ thread_local DWORD t_coveredDepth = 0;
 std::recursive_mutex g_nestedWriters;
 
 // The round of this process's readers, under g_round: none, its opener
-// waiting for the mutex, or open. Readers join an open round for its first
-// kRoundSpan (after that the other processes get their turn); the opener,
-// once done, waits for the round to empty and releases the mutex.
+// waiting for the mutex, or open. Readers join an open round while its opener
+// reads and for its first kRoundSpan (after that the other processes get
+// their turn); the opener, once done, waits for the round to empty and
+// releases the mutex.
 enum class Round { kNone, kOpening, kOpen };
 constexpr std::chrono::milliseconds kRoundSpan{2};
 std::mutex g_round;
 std::condition_variable g_roundChanged;
 Round g_roundState = Round::kNone;
 std::chrono::steady_clock::time_point g_roundOpened;
+bool g_openerDone = false;
 int g_readers = 0;         // readers in the round, its opener included
 int g_writersWaiting = 0;  // threads waiting for the mutex in SysLockGlobalMutex
 
@@ -161,7 +163,7 @@ BOOL SysLockGlobalMutexShared(const DriverContext* ctx) {
   std::unique_lock<std::mutex> lock(g_round);
   for (;;) {
     if (g_writersWaiting == 0 && g_roundState == Round::kOpen &&
-        std::chrono::steady_clock::now() - g_roundOpened < kRoundSpan) {
+        (!g_openerDone || std::chrono::steady_clock::now() - g_roundOpened < kRoundSpan)) {
       ++g_readers;
       t_sharedRole = SharedRole::kJoiner;
       t_sharedDepth = 1;
@@ -181,6 +183,7 @@ BOOL SysLockGlobalMutexShared(const DriverContext* ctx) {
       }
       g_roundState = Round::kOpen;
       g_roundOpened = std::chrono::steady_clock::now();
+      g_openerDone = false;
       ++g_readers;
       t_sharedRole = SharedRole::kOpener;
       t_sharedDepth = 1;
@@ -206,6 +209,7 @@ void SysUnlockGlobalMutexShared(const DriverContext* ctx) {
   }
   // Only the opener may release the mutex: it waits for the round to empty
   // (readers join no more once its span is over).
+  g_openerDone = true;
   g_roundChanged.wait(lock, [] { return g_readers == 0; });
   HANDLE h = g_mutex.load(std::memory_order_acquire);
   if (h) ReleaseMutex(h);

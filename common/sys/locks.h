@@ -52,9 +52,10 @@ BOOL SysHoldsGlobalMutex();
 // The mutex for work that only reads what it guards (a load of stored
 // settings): against other processes and against SysLockGlobalMutex it is the
 // mutex itself, but the readers of this process share one hold of it. The
-// first reader waits for the mutex and opens a round; readers that come in
-// its first two milliseconds join without waiting, later ones wait for the
-// next round; the first reader, once done, waits for the others to leave and
+// first reader waits for the mutex and opens a round; readers that come while
+// it reads or in the round's first two milliseconds join without waiting,
+// later ones wait for the next round; the first reader, once done, waits for
+// the others to leave and
 // releases the mutex (which only the thread that took it may release), so the
 // other processes wait no longer than a round. A thread of this process waiting
 // for SysLockGlobalMutex keeps new rounds from opening and new readers from

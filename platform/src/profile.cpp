@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 #include "platform/src/internal.h"
 
@@ -125,12 +126,12 @@ struct CacheEntry {
   std::shared_ptr<const Doc> doc;
   std::shared_ptr<const std::string> bytes;
 };
-std::mutex g_cache_mutex;
+std::shared_mutex g_cache_mutex;  // shared while entries are only looked up
 std::map<std::string, CacheEntry> g_cache;
 
 void Keep(const std::string& host, const struct stat& st, std::shared_ptr<const Doc> doc,
           std::shared_ptr<const std::string> bytes) {
-  std::lock_guard<std::mutex> lock(g_cache_mutex);
+  std::lock_guard<std::shared_mutex> lock(g_cache_mutex);
   if (g_cache.size() > 64) g_cache.clear();
   g_cache[host] = CacheEntry{st.st_ino, st.st_mtim, st.st_size, std::move(doc), std::move(bytes)};
 }
@@ -140,7 +141,7 @@ std::shared_ptr<const Doc> Load(const std::string& host) {
   struct stat st;
   if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
   {
-    std::lock_guard<std::mutex> lock(g_cache_mutex);
+    std::shared_lock<std::shared_mutex> lock(g_cache_mutex);
     auto it = g_cache.find(host);
     if (it != g_cache.end() && it->second.ino == st.st_ino && it->second.size == st.st_size &&
         it->second.mtime.tv_sec == st.st_mtim.tv_sec && it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
@@ -158,7 +159,7 @@ std::shared_ptr<const Doc> Load(const std::string& host) {
 // whatever the file's times say), else a new parse.
 Doc ParseRead(const std::string& host, const std::string& bytes) {
   {
-    std::lock_guard<std::mutex> lock(g_cache_mutex);
+    std::shared_lock<std::shared_mutex> lock(g_cache_mutex);
     auto it = g_cache.find(host);
     if (it != g_cache.end() && it->second.bytes && *it->second.bytes == bytes) return *it->second.doc;
   }

@@ -850,13 +850,13 @@ void MoveAttributes(const std::string& from, const std::string& to) {
 // ---- handles
 
 namespace {
-std::mutex g_handles_mutex;
+std::shared_mutex g_handles_mutex;  // looked up far more often than changed
 std::unordered_map<uintptr_t, std::shared_ptr<KObject>> g_handles;
 uintptr_t g_next_handle = 0x100;
 }  // namespace
 
 HANDLE AddHandle(std::shared_ptr<KObject> obj) {
-  std::lock_guard<std::mutex> lock(g_handles_mutex);
+  std::lock_guard<std::shared_mutex> lock(g_handles_mutex);
   uintptr_t h = g_next_handle;
   g_next_handle += 4;
   g_handles[h] = std::move(obj);
@@ -864,14 +864,14 @@ HANDLE AddHandle(std::shared_ptr<KObject> obj) {
 }
 
 std::shared_ptr<KObject> HandleObject(HANDLE h) {
-  std::lock_guard<std::mutex> lock(g_handles_mutex);
+  std::shared_lock<std::shared_mutex> lock(g_handles_mutex);
   auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
   return it == g_handles.end() ? nullptr : it->second;
 }
 
 bool RemoveHandle(HANDLE h) {
   std::shared_ptr<KObject> keep;
-  std::lock_guard<std::mutex> lock(g_handles_mutex);
+  std::lock_guard<std::shared_mutex> lock(g_handles_mutex);
   auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
   if (it == g_handles.end()) return false;
   keep = std::move(it->second);

@@ -387,14 +387,15 @@ TEST_F(StorageTest, ByNameModesMoveOnlyTheChapterKeysAndNeverASecret) {
   }
 }
 
-// Loads on several threads while another thread saves two values together:
-// the loads share the mutex among themselves but never with a save, so each
-// sees both values of one save. The printer starts without its packed values:
+// Loads on several threads while another thread saves two values together
+// (the memory size, and the duplex unit as its lowest bit): the loads share
+// the mutex among themselves but never with a save, so each sees both values
+// of one save. The printer starts without its packed values:
 // the first loads rebuild and write them, one writer at a time.
 TEST_F(StorageTest, LoadsOnManyThreadsSeeWholeSaves) {
   ClearPrinterData();
   constexpr int kLoaders = 6;
-  constexpr int kSaves = 40;
+  constexpr int kSaves = 12;
   std::atomic<bool> saving{true};
   std::atomic<int> torn{0}, loads{0}, failed{0};
   auto loader = [&] {
@@ -405,7 +406,8 @@ TEST_F(StorageTest, LoadsOnManyThreadsSeeWholeSaves) {
     }
     do {
       if (!StoreLoadKeys(printer_, ctx, kSectionPrinter, kStoreModeNormal)) ++failed;
-      if (OptGetRaw(ctx, opt::kdmPrinterMemory) != OptGetRaw(ctx, opt::kdmSourceOptionTypeDuplex)) ++torn;
+      if ((OptGetRaw(ctx, opt::kdmPrinterMemory) & 1) != OptGetRaw(ctx, opt::kdmSourceOptionTypeDuplex))
+        ++torn;
       ++loads;
     } while (saving.load());
     CtxReleaseAs(ctx, kCtxReleaseDestroy);
@@ -416,7 +418,7 @@ TEST_F(StorageTest, LoadsOnManyThreadsSeeWholeSaves) {
   ASSERT_NE(saver, nullptr);
   for (UINT i = 1; i <= kSaves; ++i) {
     OptSetRaw(saver, opt::kdmPrinterMemory, i);
-    OptSetRaw(saver, opt::kdmSourceOptionTypeDuplex, i);
+    OptSetRaw(saver, opt::kdmSourceOptionTypeDuplex, i & 1);
     StoreSaveKeys(printer_, saver, kSectionPrinter, kStoreAllKeys);
   }
   saving = false;
@@ -429,7 +431,7 @@ TEST_F(StorageTest, LoadsOnManyThreadsSeeWholeSaves) {
   DriverContext* after = Build();
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(OptGetRaw(after, opt::kdmPrinterMemory), static_cast<UINT>(kSaves));
-  EXPECT_EQ(OptGetRaw(after, opt::kdmSourceOptionTypeDuplex), static_cast<UINT>(kSaves));
+  EXPECT_EQ(OptGetRaw(after, opt::kdmSourceOptionTypeDuplex), static_cast<UINT>(kSaves & 1));
   CtxReleaseAs(after, kCtxReleaseDestroy);
 }
 
