@@ -850,32 +850,42 @@ void MoveAttributes(const std::string& from, const std::string& to) {
 // ---- handles
 
 namespace {
-std::shared_mutex g_handles_mutex;  // looked up far more often than changed
-std::unordered_map<uintptr_t, std::shared_ptr<KObject>> g_handles;
-uintptr_t g_next_handle = 0x100;
+// The handle table, spread over tables of their own locks by handle number:
+// threads that open, use and close handles at once seldom wait for each
+// other.
+struct HandleShard {
+  std::mutex m;
+  std::unordered_map<uintptr_t, std::shared_ptr<KObject>> objects;
+};
+constexpr size_t kHandleShards = 64;
+HandleShard g_handles[kHandleShards];
+std::atomic<uintptr_t> g_next_handle{0x100};
+HandleShard& ShardOf(uintptr_t h) { return g_handles[(h >> 2) % kHandleShards]; }
 }  // namespace
 
 HANDLE AddHandle(std::shared_ptr<KObject> obj) {
-  std::lock_guard<std::shared_mutex> lock(g_handles_mutex);
-  uintptr_t h = g_next_handle;
-  g_next_handle += 4;
-  g_handles[h] = std::move(obj);
+  const uintptr_t h = g_next_handle.fetch_add(4, std::memory_order_relaxed);
+  HandleShard& shard = ShardOf(h);
+  std::lock_guard<std::mutex> lock(shard.m);
+  shard.objects[h] = std::move(obj);
   return reinterpret_cast<HANDLE>(h);
 }
 
 std::shared_ptr<KObject> HandleObject(HANDLE h) {
-  std::shared_lock<std::shared_mutex> lock(g_handles_mutex);
-  auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
-  return it == g_handles.end() ? nullptr : it->second;
+  HandleShard& shard = ShardOf(reinterpret_cast<uintptr_t>(h));
+  std::lock_guard<std::mutex> lock(shard.m);
+  auto it = shard.objects.find(reinterpret_cast<uintptr_t>(h));
+  return it == shard.objects.end() ? nullptr : it->second;
 }
 
 bool RemoveHandle(HANDLE h) {
-  std::shared_ptr<KObject> keep;
-  std::lock_guard<std::shared_mutex> lock(g_handles_mutex);
-  auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
-  if (it == g_handles.end()) return false;
+  std::shared_ptr<KObject> keep;  // released after the lock
+  HandleShard& shard = ShardOf(reinterpret_cast<uintptr_t>(h));
+  std::lock_guard<std::mutex> lock(shard.m);
+  auto it = shard.objects.find(reinterpret_cast<uintptr_t>(h));
+  if (it == shard.objects.end()) return false;
   keep = std::move(it->second);
-  g_handles.erase(it);
+  shard.objects.erase(it);
   return true;
 }
 
