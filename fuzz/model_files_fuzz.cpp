@@ -12,17 +12,11 @@
 // The sample printer's context is made once and put back after each input,
 // with the sandbox's files.
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
-#include "common/assembly/context_cache.h"
-#include "common/assembly/context_factory.h"
-#include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
-#include "common/description/description_cache.h"
 #include "common/install/default_lists.h"
 #include "common/install/install_modes.h"
 #include "common/install/settings_package.h"
@@ -31,12 +25,9 @@
 #include "common/lists/quality_list.h"
 #include "common/lists/stamps.h"
 #include "common/names/driver_files.h"
-#include "common/sys/locks.h"
-#include "fuzz/block_checkpoint.h"
 #include "fuzz/fuzz_sandbox.h"
-#include "fuzz/machine_checkpoint.h"
 #include "fuzz/observe.h"
-#include "fuzz/sample_machine.h"
+#include "fuzz/sample_context.h"
 #include "platform/sandbox.h"
 #include "platform/win32.h"
 
@@ -47,71 +38,29 @@ namespace fs = std::filesystem;
 constexpr char16_t kUserFile[] = u"C:\\Users\\fuzz\\settings.kst";
 constexpr char16_t kListFile[] = u"C:\\Users\\fuzz\\settings.lst";
 
-struct Machine {
-  kelpfuzz::Sandbox box{"kelp-model-files-fuzz"};
-  HANDLE printer = nullptr;
-  DriverContext* ctx = nullptr;
-  std::u16string driverIni, modelIni, package;
-  kelpfuzz::MachineCheckpoint files;
-  kelpfuzz::BlockCheckpoint memory;
-  size_t restored = 0, remade = 0;
+// The family's files as the installer leaves them beside the driver: the
+// default package, its presets and quality files.
+void CopyFamilyFiles() {
+  const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(KELP_SOURCE_DIR) / "models", ec))
+    if (e.is_regular_file() && e.path().filename() != "KELP.ini")
+      fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+  fs::create_directories(kelp::sandbox::HostPath(u"C:\\Users\\fuzz"), ec);
+  if (ec) kelpfuzz::SetupFailed("the family's files were not copied");
+}
 
-  Machine() {
-    kelpfuzz::InstallSamplePrinter(box, u"Office");
-    // The family's files as the installer leaves them beside the driver:
-    // the default package, its presets and quality files.
-    const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(fs::path(KELP_SOURCE_DIR) / "models", ec))
-      if (e.is_regular_file() && e.path().filename() != "KELP.ini")
-        fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing, ec);
-    fs::create_directories(kelp::sandbox::HostPath(u"C:\\Users\\fuzz"), ec);
-    if (ec) kelpfuzz::SetupFailed("the family's files were not copied");
-    CtxSeams() = CtxDefaultSeams();
-    CtxCacheInit();
-    SysInitLocks();
-    if (!OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer, nullptr))
-      kelpfuzz::SetupFailed("the sample printer did not open");
-    Make();
-    driverIni = CtxGetDriverIniPath(ctx);
-    modelIni = CtxGetModelIniPath(ctx);
-    package = kelp::sandbox::DriverDirectory() + u"\\KC52DEF.ksb";
-    // The machine's model INI as the driver's first context leaves it.
-    ListGetStampCount(ctx);
-    files.Take(box.root);
-    Take();
-  }
-  ~Machine() {
-    CtxDestroy(ctx, true);
-    CtxCacheExpire(TRUE);
-    DescCacheFreeAll();
-    std::fprintf(stderr, "fuzz harness: the context was put back %zu times and made again %zu times\n",
-                 restored, remade);
-  }
-  void Make() {
-    ctx = CtxCreate(printer, printer, 0);
-    if (!ctx || !ctx->work || !ctx->settings) kelpfuzz::SetupFailed("no context of the sample printer");
-  }
-  void Take() { memory.Take({ctx}, {ctx->description}); }
-  void Reset() {
-    files.Restore();
-    if (memory.Restore()) {
-      ++restored;
-      return;
-    }
-    ++remade;
-    CtxDestroy(ctx, true);
-    Make();
-    Take();
-  }
+struct Machine {
+  // The machine's model INI as the driver's first context leaves it.
+  kelpfuzz::SampleContext sample{"kelp-model-files-fuzz", &CopyFamilyFiles,
+                                 [](DriverContext* c) { ListGetStampCount(c); }};
+  std::u16string driverIni = CtxGetDriverIniPath(sample.ctx());
+  std::u16string modelIni = CtxGetModelIniPath(sample.ctx());
+  std::u16string package = kelp::sandbox::DriverDirectory() + u"\\KC52DEF.ksb";
 };
 
 void Put(const std::u16string& windowsPath, const uint8_t* data, size_t size) {
-  const std::string host = kelp::sandbox::HostPath(windowsPath);
-  std::error_code ec;
-  fs::create_directories(fs::path(host).parent_path(), ec);
-  std::ofstream(host, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  kelpfuzz::PutFile(windowsPath, data, size);
 }
 
 void Lists(DriverContext* ctx) {
@@ -132,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 16)) return 0;
   const uint8_t mode = data[0] % 4;
   ++data, --size;
-  DriverContext* ctx = m.ctx;
+  DriverContext* ctx = m.sample.ctx();
   switch (mode) {
     case 0: {
       Put(m.driverIni, data, size);
@@ -162,6 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       kelpfuzz::ObserveValue(PkgRemoveByList(kUserFile, ctx));
       break;
   }
-  m.Reset();
+  m.sample.Reset();
   return 0;
 }

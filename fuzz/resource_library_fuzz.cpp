@@ -6,10 +6,11 @@
 // rest is:
 //   0 a compiled resource stream (.res), put into a library as its note;
 //   1 the whole library file as it lies in the folder;
-//   2 a dialog template, put into a library as dialog 100.
-// Then the strings of ids 0-127, the bitmaps and dialogs the family's
+//   2 a dialog template, put into a library as dialog 100;
+//   3 a menu template, put into a library as menu 20001.
+// Then the strings of ids 0-127, the bitmaps, menu and dialogs the family's
 // libraries have, and the version information are asked for; each dialog
-// is made and destroyed.
+// is made and destroyed, the menu walked as the preset list's menu is.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -110,6 +111,22 @@ std::string Machine() {
   return file;
 }
 
+// The preset list's menu: its first popup's entries greyed and read.
+void Menu(HMODULE library) {
+  HMENU menu = LoadMenuW(library, MAKEINTRESOURCEW(20001));
+  kelpfuzz::ObserveValue(menu != nullptr);
+  if (!menu) return;
+  for (HMENU level = menu; level; level = GetSubMenu(level, 0)) {
+    const int count = GetMenuItemCount(level);
+    kelpfuzz::ObserveValue(count);
+    for (int i = 0; i < count && i < 64; ++i) {
+      kelpfuzz::ObserveValue(GetMenuItemID(level, i));
+      kelpfuzz::ObserveValue(EnableMenuItem(level, static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED));
+    }
+  }
+  DestroyMenu(menu);
+}
+
 void Ask(HMODULE library, bool dialogsOnly) {
   WCHAR text[512];
   if (!dialogsOnly) {
@@ -131,6 +148,7 @@ void Ask(HMODULE library, bool dialogsOnly) {
     if (HRSRC r = FindResourceExW(library, RT_STRING, MAKEINTRESOURCEW(1), 0x0409))
       kelpfuzz::ObserveValue(SizeofResource(library, r));
   }
+  Menu(library);
   for (WORD id : {100, 1007, 1008, 1020}) {
     HWND dialog = CreateDialogParamW(library, MAKEINTRESOURCEW(id), nullptr, nullptr, 0);
     kelpfuzz::ObserveValue(dialog != nullptr);
@@ -159,24 +177,26 @@ void Version() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = Machine();
   if (size < 1 || size > (1u << 20)) return 0;
-  const uint8_t mode = data[0] % 3;
+  const uint8_t mode = data[0] % 4;
   ++data, --size;
   std::string file;
   if (mode == 0)
     file = Library(std::string(reinterpret_cast<const char*>(data), size));
   else if (mode == 1)
     file.assign(reinterpret_cast<const char*>(data), size);
-  else
+  else if (mode == 2)
     file = Library(OneResource(5, 100, data, size));
+  else
+    file = Library(OneResource(4, 20001, data, size));
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(file.data(), static_cast<std::streamsize>(file.size()));
 
   HMODULE library = LoadLibraryExW(kPath, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   kelpfuzz::ObserveValue(library != nullptr);
   if (library) {
-    Ask(library, mode == 2);
+    Ask(library, mode >= 2);
     FreeLibrary(library);
   }
-  if (mode != 2) Version();
+  if (mode < 2) Version();
   return 0;
 }

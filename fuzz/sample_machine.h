@@ -17,8 +17,9 @@ namespace kelpfuzz {
 
 inline constexpr char16_t kSampleDriver[] = u"KELP 4520";
 
-// Installs the sample driver and a printer of it named `printer`.
-inline void InstallSamplePrinter(const Sandbox& box, const std::u16string& printer) {
+// Installs the sample driver and a printer of it named `printer`, with the
+// spooler's attributes `attributes` (a local printer by default).
+inline void InstallSamplePrinter(const Sandbox& box, const std::u16string& printer, DWORD attributes = 0x40) {
   namespace fs = std::filesystem;
   if (box.root.empty()) SetupFailed("no sandbox");
   const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
@@ -45,6 +46,7 @@ inline void InstallSamplePrinter(const Sandbox& box, const std::u16string& print
   kelp::sandbox::PrinterSetup p;
   p.name = printer;
   p.driver = driver.name;
+  p.attributes = attributes;
   if (!kelp::sandbox::InstallDriver(driver) || !kelp::sandbox::InstallPrinter(p))
     SetupFailed("the sample driver or its printer was not installed");
 }

@@ -2,8 +2,9 @@
 // under the transport's file name answers every request block with the next
 // record of the input (states, sense data, the count it claims to have moved
 // and the data it writes into the caller's area, never beyond what was asked).
-// The transport's commands run over these answers; every block they hand
-// back is freed.
+// Every command of the transport runs over these answers, each picked by one
+// byte of the input before its answers (byte 0 also chooses the sense
+// table); every block they hand back is freed.
 #include <cstdint>
 #include <cstring>
 
@@ -69,11 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WORD lang = 0;
   HGLOBAL h = nullptr;
   DWORD got = 0;
-  // Several commands per input, picked by the first byte, until the input is used up.
+  // Several commands per input, each picked by the next byte, until the input
+  // is used up. Every command of the transport is reachable; the lengths
+  // asked for stay within the caller's buffer.
   for (int round = 0; round < 8 && g_left; ++round) {
-    switch ((choice + round) % 8) {
+    const uint8_t pick = Take();
+    const DWORD length = 1 + (pick >> 5) * 36;  // 1 .. 253, within buf
+    switch ((pick + choice) % 26) {
       case 0:
-        t.Inquiry(0, 0, sizeof(buf), buf);
+        t.Inquiry(pick & 1, pick >> 1, sizeof(buf), buf);
         break;
       case 1:
         t.TestUnitReady();
@@ -99,8 +104,64 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 6:
         t.ReadPanelLanguage(&lang);
         break;
-      default:
+      case 7:
         t.ReadDeviceTable(buf);
+        break;
+      case 8:
+        t.RequestSense(length, buf);
+        break;
+      case 9:
+        t.ModeSelect(length, buf);
+        break;
+      case 10:
+        t.ModeSense(pick & 0x3F, length, buf);
+        break;
+      case 11:
+        t.ReserveUnit();
+        break;
+      case 12:
+        t.ReleaseUnit();
+        break;
+      case 13:
+        t.Scan(length, buf);
+        break;
+      case 14:
+        t.ReceiveDiagnostic(length, buf);
+        break;
+      case 15:
+        t.SendDiagnostic(length, buf);
+        break;
+      case 16:
+        t.SetWindow(length, buf);
+        break;
+      case 17:
+        t.GetWindow(pick & 1, length, buf);
+        break;
+      case 18:
+        t.Send(pick & 3, pick >> 2, length, buf);
+        break;
+      case 19:
+        t.ObjectPosition(pick & 3, pick >> 2);
+        break;
+      case 20:
+        t.GetBufferStatus(length, buf);
+        break;
+      case 21:
+        t.Clear();
+        break;
+      case 22:
+        t.OpenSession();
+        t.CloseSession();
+        break;
+      case 23:
+        t.ReadDeviceInfo(buf);
+        break;
+      case 24:
+        t.ReadIdentification(length, buf);
+        break;
+      default:
+        t.ReadVendorWord(buf, pick);
+        t.SendF9();
         break;
     }
   }

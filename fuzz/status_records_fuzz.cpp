@@ -6,10 +6,12 @@
 //   even: a device-management record of the kind of byte 1 (printer,
 //         peripherals, machine) converted into a printer-information record,
 //         twice, then that record into the fixed record, a query and the
-//         help-file name;
+//         help-file name, the status text and the device names;
 //   odd:  a printer-information record the caller filled itself (texts and
-//         every item list) converted into the fixed record, a query and the
-//         help-file name.
+//         every item list) converted into the fixed record, a query, the
+//         help-file name, the status text (the record in an information
+//         container as the caller builds it) and the device names its texts
+//         and codes ask for.
 // The rest of the input is read as the record's fields in turn; where it
 // ends, zeros follow.
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "statusdata/pminfo.h"
 #include "statusdata/prn_info.h"
 #include "statusdata/prninfo_convert.h"
+#include "statusdata/query_node.h"
 #include "statusdata/status_errors.h"
 
 KELP_API BOOL WINAPI PatPMInfoToPrnInfoEx(DWORD kind, LPVOID pminfo, CHAR letter, DWORD flags,
@@ -31,6 +34,9 @@ KELP_API BOOL WINAPI PatPrnInfoExToPrnInfo(LPVOID prninfoex, LPVOID prninfo, DWO
 KELP_API LPVOID WINAPI PatCreateQueryInfo(LPVOID prninfoex, BYTE version, DWORD flags);
 KELP_API BOOL WINAPI PatGetStatusHelpFileName(DWORD kind, LPVOID prninfoex, DWORD reserved, LPSTR name,
                                               LPDWORD size);
+KELP_API BOOL WINAPI PatGetStatusString(DWORD kind, LPVOID container, BYTE version, BYTE form, LPSTR buffer,
+                                        LPDWORD size);
+KELP_API BOOL WINAPI PatGetDeviceName(DWORD type, LPCVOID key, BYTE form, LPSTR buffer, LPDWORD size);
 
 using namespace quodat;
 
@@ -234,7 +240,47 @@ void CallerRecord(Reader& in, Arena& a, PrnInfoEx& info) {
   info.pCounterInfo = CallerList(in, a, sizeof(CounterItem), &info.counter_count);
 }
 
-// The fixed record (exactly its size), a query and the help-file name of a record.
+// The status text of the record as a caller asks for it: an information
+// container whose child of the kind and machine child both name the record,
+// in both forms, into a buffer of exactly the size the caller says (a size
+// bits 8-17 of the flags pick, 0 included).
+void StatusText(PrnInfoEx& info, uint32_t flags, uint32_t kind) {
+  static constexpr uint32_t kTags[] = {1, 2, 3, 4, 5};
+  PatQueryNode* container = NodeCreate(kTagInformation, nullptr, 0);
+  if (!container) return;
+  const PrnInfoEx* record = &info;
+  for (uint32_t tag : kTags)
+    if (PatQueryNode* child = NodeCreate(tag, &record, sizeof record)) NodeLink(container, child);
+  for (BYTE form : {BYTE{1}, BYTE{2}}) {
+    std::vector<char> text((flags >> 8) & 0x3FF);
+    DWORD size = static_cast<DWORD>(text.size());
+    kelpfuzz::ObserveValue(
+        PatGetStatusString(kind, container, 3, form, text.empty() ? nullptr : text.data(), &size));
+    kelpfuzz::ObserveValue(size);
+    kelpfuzz::Observe(text.data(), text.size());
+  }
+  NodeFreeTree(container);
+}
+
+// The names of the trays and options a record's texts and codes may hold.
+void DeviceNames(const PrnInfoEx& info, uint32_t flags) {
+  char name[256];
+  for (const char* key : {info.pModelName, info.pMakerName, info.pDescription}) {
+    if (!key) continue;
+    for (DWORD type : {1u, 2u}) {
+      DWORD size = (flags >> 20) & 0xFF;
+      kelpfuzz::ObserveValue(PatGetDeviceName(type, key, 0x97, name, &size));
+      kelpfuzz::ObserveValue(size);
+    }
+  }
+  const DWORD code = static_cast<DWORD>(info.emulation_word);
+  DWORD size = sizeof name;
+  kelpfuzz::ObserveValue(PatGetDeviceName(3, &code, 0x96, name, &size));
+  kelpfuzz::ObserveValue(size);
+}
+
+// The fixed record (exactly its size), a query, the help-file name, the
+// status text and the device names of a record.
 void Read(PrnInfoEx& info, uint32_t flags, uint32_t kind) {
   std::vector<uint8_t> fixed(kPrnInfoSize);
   kelpfuzz::ObserveValue(PatPrnInfoExToPrnInfo(&info, fixed.data(), flags));
@@ -243,6 +289,8 @@ void Read(PrnInfoEx& info, uint32_t flags, uint32_t kind) {
   char name[64];
   DWORD size = sizeof name;
   kelpfuzz::ObserveValue(PatGetStatusHelpFileName(kind, &info, 0, name, &size));
+  StatusText(info, flags, kind);
+  DeviceNames(info, flags);
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ KELP_SANDBOX_API bool ScriptRanDry();
 //   click ID          click the control ID of the current page or dialog
 //   dblclick ID       double-click it
 //   rclick ID         right-click it
+//   rdblclick ID      double-click it with the right button
+//                     (the four clicks take modifier keys held meanwhile
+//                     after the id: ctrl, shift, alt, as "ctrl shift" or
+//                     "ctrl+shift")
+//   tab ID N          select tab N (from 0) of the tab control ID
 //   type ID TEXT      put TEXT into the field ID as a user types it
 //   pick ID N         choose entry N (from 0) of the combo or list box ID
 //   choose ID DATA    choose the entry of the combo or list box ID whose item
@@ -52,6 +57,8 @@ KELP_SANDBOX_API bool ScriptRanDry();
 //   answer BUTTON     the next message box is answered with BUTTON (a number
 //                     or ok, cancel, yes, no, retry, ignore, abort)
 //   file PATH         the next file dialog is answered with PATH; "file cancel" cancels it
+//   menu ID           the next popup menu is answered by choosing its entry
+//                     with command ID ("menu none" dismisses it)
 // False (and the line's error in `error`) when a line cannot be read.
 KELP_SANDBOX_API bool SetScriptText(const std::string& text, std::string* error);
 // Called by the script's "show" step with the active window (none: nothing).
@@ -63,12 +70,13 @@ KELP_SANDBOX_API void MouseMove(HWND window, int x, int y);
 KELP_SANDBOX_API void MouseDown(HWND window, int x, int y, UINT button = MK_LBUTTON);
 KELP_SANDBOX_API void MouseUp(HWND window, int x, int y, UINT button = MK_LBUTTON);
 KELP_SANDBOX_API void Click(HWND window);  // at the centre
-// Presses the thumb of a horizontal scroll bar, moves it to client x (which
-// may lie outside the bar) and lets go.
+// Presses the thumb of a horizontal scroll bar or trackbar, moves it to
+// client x (which may lie outside the bar) and lets go.
 KELP_SANDBOX_API void DragThumb(HWND scrollBar, int x);
 KELP_SANDBOX_API void ClickAt(HWND window, int x, int y);
 KELP_SANDBOX_API void DoubleClick(HWND window);
 KELP_SANDBOX_API void RightClick(HWND window);
+KELP_SANDBOX_API void RightDoubleClick(HWND window);
 KELP_SANDBOX_API void Hover(HWND window);  // moves to the centre and stays
 KELP_SANDBOX_API void KeyDown(UINT vk);
 KELP_SANDBOX_API void KeyUp(UINT vk);
@@ -185,6 +193,24 @@ struct FileDialogRecord {
 // and accepted with OK), or cancelled when `path` is empty.
 KELP_SANDBOX_API void AnswerFileDialog(const std::u16string& path);
 KELP_SANDBOX_API std::vector<FileDialogRecord> FileDialogs();
+
+// Popup menus: the entries of each menu tracked (a popup's entries follow
+// it one level deeper) and the command chosen (0: dismissed, or the answer
+// named a greyed or missing entry). Without an answer a menu is dismissed.
+struct MenuEntryRecord {
+  UINT id = 0;
+  std::u16string text;
+  bool grayed = false;
+  int depth = 0;
+};
+struct PopupMenuRecord {
+  HWND owner = nullptr;
+  int x = 0, y = 0;  // screen
+  std::vector<MenuEntryRecord> entries;
+  UINT chosen = 0;
+};
+KELP_SANDBOX_API void AnswerPopupMenu(int command);
+KELP_SANDBOX_API std::vector<PopupMenuRecord> PopupMenus();
 
 struct HelpRecord {
   HWND window = nullptr;

@@ -63,31 +63,44 @@ int InstWriteInstallKeys(DriverContext* ctx, int mode, const WCHAR* file) {
   WCHAR section[kPathBuffer];
   SysCopyWhole(section, kPathBuffer, printer);
 
-  for (const InstallKey& key : kInstallKeys) {
-    if (mode == kInstKeysPackage || mode == kInstKeysBatch || mode == kInstKeysNoBatch) {
-      if (key.kind == mode) SysIniWriteString(section, key.name, file, ini);
-      continue;
+  // The defaults go into the printer's section together: one write of the
+  // model INI, not one per key; should the batch fail, each key is written
+  // on its own as before.
+  auto writeKeys = [&](auto put) {
+    for (const InstallKey& key : kInstallKeys) {
+      if (mode == kInstKeysPackage || mode == kInstKeysBatch || mode == kInstKeysNoBatch) {
+        if (key.kind == mode) SysIniWriteString(section, key.name, file, ini);
+        continue;
+      }
+      if (key.kind == 2) {
+        DWORD refresh = 0;
+        const bool set = mode == kInstKeysFillDefaults ||
+                         (StoreReadPrinterData(ctx->printer, &refresh, sizeof(refresh), kInstPresetRefresh) &&
+                          refresh != 0);
+        put(key.name, set ? TEXT("1") : TEXT("0"));
+        continue;
+      }
+      if (key.kind != 0) continue;
+      WCHAR name[64];
+      SysCopyWhole(name, 64, key.name);
+      if (key.systemSuffix) SysAppendWhole(name, 64, SysIsNt5OrLater() ? TEXT("2k") : TEXT("nt"));
+      WCHAR value[kValueChars] = {};
+      InstIniReadText(language, name, value, kValueChars, driverIni);
+      if (mode == kInstKeysFillDefaults) {
+        // A key with a default keeps the printer's value; one without is cleared.
+        if (value[0]) continue;
+      }
+      put(key.name, value);
     }
-    if (key.kind == 2) {
-      DWORD refresh = 0;
-      const bool set =
-          mode == kInstKeysFillDefaults ||
-          (StoreReadPrinterData(ctx->printer, &refresh, sizeof(refresh), kInstPresetRefresh) && refresh != 0);
-      SysIniWriteString(section, key.name, set ? TEXT("1") : TEXT("0"), ini);
-      continue;
-    }
-    if (key.kind != 0) continue;
-    WCHAR name[64];
-    SysCopyWhole(name, 64, key.name);
-    if (key.systemSuffix) SysAppendWhole(name, 64, SysIsNt5OrLater() ? TEXT("2k") : TEXT("nt"));
-    WCHAR value[kValueChars] = {};
-    InstIniReadText(language, name, value, kValueChars, driverIni);
-    if (mode == kInstKeysFillDefaults) {
-      // A key with a default keeps the printer's value; one without is cleared.
-      if (value[0]) continue;
-    }
-    SysIniWriteString(section, key.name, value, ini);
-  }
+  };
+  SysIniBatch batch;
+  bool batched = true;
+  writeKeys(
+      [&](const WCHAR* name, const WCHAR* value) { batched = batch.Add(section, name, value) && batched; });
+  if (!batched)
+    writeKeys([&](const WCHAR* name, const WCHAR* value) { SysIniWriteString(section, name, value, ini); });
+  else
+    batch.Write(ini);
   if (defaults) StoreSaveDocumentSections(ctx->printer, ctx);
   return 1;
 }

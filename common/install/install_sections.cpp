@@ -68,22 +68,30 @@ BOOL InstCopySection(const WCHAR* source, const WCHAR* from, const WCHAR* target
   return ok;
 }
 
+namespace {
+
+// The value of `key` that a copy would carry over; false for a secret key, a
+// missing argument, or (with `onlyWhenPresent`) an empty value.
+bool ValueToCopy(const WCHAR* source, const WCHAR* section, const WCHAR* key, BOOL onlyWhenPresent,
+                 WCHAR* value) {
+  if (!source || !section || !key) return false;
+  if (InstIsSecretKey(key, SysTextLength(key))) return false;
+  InstIniReadText(section, key, value, kPathBuffer, source);
+  return !(onlyWhenPresent && !value[0]);
+}
+
+}  // namespace
+
 BOOL InstCopyValue(const WCHAR* source, const WCHAR* target, const WCHAR* section, const WCHAR* key,
                    BOOL onlyWhenPresent) {
-  if (!source || !target || !section || !key) return FALSE;
-  if (InstIsSecretKey(key, SysTextLength(key))) return FALSE;
   WCHAR value[kPathBuffer] = {};
-  InstIniReadText(section, key, value, kPathBuffer, source);
-  if (onlyWhenPresent && !value[0]) return FALSE;
+  if (!target || !ValueToCopy(source, section, key, onlyWhenPresent, value)) return FALSE;
   return SysIniWriteString(section, key, value, target);
 }
 
 BOOL InstCopyValueInto(const WCHAR* source, SysIniBatch* target, const WCHAR* section, const WCHAR* key,
                        BOOL onlyWhenPresent) {
-  if (!source || !target || !section || !key) return FALSE;
-  if (InstIsSecretKey(key, SysTextLength(key))) return FALSE;
   WCHAR value[kPathBuffer] = {};
-  InstIniReadText(section, key, value, kPathBuffer, source);
-  if (onlyWhenPresent && !value[0]) return FALSE;
+  if (!target || !ValueToCopy(source, section, key, onlyWhenPresent, value)) return FALSE;
   return target->Add(section, key, value) ? TRUE : FALSE;
 }

@@ -2,6 +2,7 @@
 
 #include "common/context/context_fields.h"
 #include "common/context/driver_context.h"
+#include "common/context/work_area.h"
 #include "common/lists/list_files.h"
 #include "common/lists/list_keys.h"
 #include "common/lists/preset_snapshots.h"
@@ -10,6 +11,7 @@
 #include "common/paths/ini_profile.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
+#include "common/settingsfiles/user_settings_files.h"
 #include "common/sys/path_join.h"
 #include "common/validators/value_helpers.h"
 
@@ -100,6 +102,22 @@ void ListReadQualityFileName(DriverContext* ctx, int n) {
   WCHAR name[kListPathChars + 1] = {};
   if (DefaultPath(ctx, n, defaults)) ListReadQualityDefaultName(defaults, ListGetLanguageSection(ctx), name);
   SetUserSetName(ctx, name);
+}
+
+BOOL ListEnsureQualityEntry(DriverContext* ctx, int n) {
+  if (!Usable(ctx) || n < 0 || n >= kListQualitySlots) return FALSE;
+  WCHAR key[kListKeyChars];
+  ListMakeQualityKey(key, n);
+  WCHAR* path = ctx->work->scratch;
+  const DWORD size = sizeof(ctx->work->scratch) / sizeof(WCHAR);
+  ListReadPath(ctx, key, path, size);
+  if (!path[0] || ListIsPerUserCopy(path)) {
+    if (!CtxNextUserSettingsFile(ctx, path, size) || !ListWriteValue(ctx, key, path)) return FALSE;
+  }
+  if (n < ListGetQualityCount(ctx)) return TRUE;
+  WCHAR count[kListKeyChars];
+  ListFormatNumber(count, n + 1);
+  return ListWriteValue(ctx, kListQualityCount, count);
 }
 
 BOOL ListAppendQuality(DriverContext* ctx, const WCHAR* file, const WCHAR* name) {

@@ -29,6 +29,10 @@ void ListSaveQualityFile(DriverContext* ctx, int n);
 void ListLoadQualityCopySlot(DriverContext* ctx, int n);
 // wdmUserSetName := the name the entry's data-folder default gives it.
 void ListReadQualityFileName(DriverContext* ctx, int n);
+// Gives entry n (0-7) a settings file of its own in the data folder when it
+// names none (or a per-user copy) and makes the list count it. FALSE when
+// no file name could be had or the list could not be written.
+BOOL ListEnsureQualityEntry(DriverContext* ctx, int n);
 // Appends an entry (a missing name becomes "NoName"). FALSE when the list is
 // full (kListQualitySlots entries) or the entry could not be written.
 BOOL ListAppendQuality(DriverContext* ctx, const WCHAR* file, const WCHAR* name);

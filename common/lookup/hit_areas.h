@@ -23,6 +23,10 @@ struct HotArea {
   const HotAreaShift* shifts;  // none, or a list ended by option 0
 };
 
+// The picture the areas lie on (the machine picture, 108 x 91): a control
+// that shows it at another size scales the areas with it.
+inline constexpr WORD kHitAreaPicture = 6001;
+
 // The tables, each ended by a row with value 0.
 const HotArea* TblGetHitAreasA();
 const HotArea* TblGetHitAreasB();

@@ -17,6 +17,11 @@ constexpr PicturePart kPictureParts[] = {
     {6229, 0, 84, 14, 0, 24, 10, 0, 0},              // finisher beside the output tray
     {7005, 0, 0, 0, kPictureCentred, 12, 12, 0, 0},  // refused mark
     {7006, 0, 0, 0, kPictureCentred, 16, 16, 0, 0},  // notice mark
+    // The orientation pictures beside the orientation buttons: the page of
+    // each orientation, centred, is where a click steps the buttons (the
+    // values are the buttons' ids).
+    {2026, 0, 0, 0, kPictureCentred, 24, 34, 0, 0},  // portrait page
+    {2027, 0, 0, 0, kPictureCentred, 34, 24, 0, 0},  // landscape page
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 

@@ -569,10 +569,13 @@ LONG ColorMatching(CapQuery& q) {
   return Flag(Present(q, opt::kdmColorMatching) && os != 0 && os != 1);
 }
 
-LONG MatchingModes(CapQuery& q, Values& v) {
+// The description's colour-matching modes, then one value (200 on) for each
+// colour profile; `profiles` gets how many of the values are profiles.
+LONG MatchingModes(CapQuery& q, Values& v, size_t* profiles = nullptr) {
   if (!EnabledWithoutAdjust(q, opt::kdmColorMatchingMode, v)) return -1;
-  const int profiles = std::max(0, QryProfileCount(q.ctx));
-  for (int i = 0; i < profiles && i < 256; ++i) v.push_back(200 + static_cast<DWORD>(i));
+  const int count = std::min(std::max(0, QryProfileCount(q.ctx)), 256);
+  for (int i = 0; i < count; ++i) v.push_back(200 + static_cast<DWORD>(i));
+  if (profiles) *profiles = static_cast<size_t>(count);
   return static_cast<LONG>(v.size());
 }
 
@@ -583,11 +586,12 @@ LONG MatchingModeList(CapQuery& q, void* buffer) {
 
 LONG MatchingModeNames(CapQuery& q, void* buffer) {
   Values v;
-  const LONG n = MatchingModes(q, v);
+  size_t profiles = 0;
+  const LONG n = MatchingModes(q, v, &profiles);
   if (n < 0 || !buffer) return n;
-  Values modes;
-  for (DWORD x : v)
-    if (x < 200) modes.push_back(x);
+  // The description's own modes keep their names (their values may lie at
+  // 200 and above too); the profiles follow them.
+  const Values modes(v.begin(), v.end() - static_cast<std::ptrdiff_t>(profiles));
   if (NamesOf(q, opt::kdmColorMatchingMode, modes, 1, kCapNameBytes, buffer) < 0) return -1;
   // Each profile's name; a slot whose name cannot be had stays as the caller passed it.
   for (size_t i = modes.size(); i < v.size(); ++i) {

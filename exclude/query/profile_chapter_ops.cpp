@@ -6,6 +6,7 @@
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/modules/chapter_list.h"
+#include "common/modules/colour_matching.h"
 #include "common/modules/judge_hooks.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
@@ -34,6 +35,10 @@ int QryProfileChapterOp(DriverContext* ctx, int operation, QryProfileChapterBloc
     case 0:
       block->b[0] = UcfCmmGetCount(ctx);
       return 1;
+    case 1:
+      // An entry's name, read as stored (the module's page loads the whole
+      // entry into its work options; a query leaves those alone).
+      return UcfCmmEntryName(ctx, static_cast<int>(block->b[0]), block->text, block->textChars);
     case 2: {
       // The range as the page shows it, added when the chapter dialog exists.
       if (!TblFindDialog(ctx, kChapterDialog)) return 0;
@@ -68,8 +73,7 @@ int QryProfileChapterOp(DriverContext* ctx, int operation, QryProfileChapterBloc
       return 1;
     }
     default:
-      // Loading a profile entry (1) belongs to the colour-matching module's
-      // page; any other operation does not exist.
+      // Any other operation does not exist.
       return 0;
   }
 }

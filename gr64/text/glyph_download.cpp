@@ -53,9 +53,7 @@ struct PackedGlyph {
 };
 
 POINTL Reference(const TextCall& call, const POINTL& pos) {
-  const LONG fx = TextAngleFactorX(call.spec.escapement), fy = TextAngleFactorY(call.spec.escapement);
-  return POINTL{pos.x - static_cast<LONG>((static_cast<LONGLONG>(call.ascent) * fx) >> 14),
-                pos.y - static_cast<LONG>((static_cast<LONGLONG>(call.ascent) * fy) >> 14)};
+  return TextAscentOrigin(pos, call.ascent, call.spec.escapement);
 }
 
 bool UsesCache(const TextCall& call) {

@@ -119,3 +119,14 @@ SHORT TextEscapement(const XFORML& m) {
   const SHORT a = TextSinCos(x, y);
   return static_cast<SHORT>(a > 0 ? 360 - a : -a);
 }
+
+LONG TextClampLong(LONGLONG value) {
+  constexpr LONGLONG kLow = -2147483647LL - 1, kHigh = 2147483647LL;
+  return static_cast<LONG>(value < kLow ? kLow : value > kHigh ? kHigh : value);
+}
+
+POINTL TextAscentOrigin(const POINTL& pos, LONG ascent, LONG escapement) {
+  const LONGLONG fx = TextAngleFactorX(escapement), fy = TextAngleFactorY(escapement);
+  return POINTL{TextClampLong(LONGLONG{pos.x} - ((LONGLONG{ascent} * fx) >> 14)),
+                TextClampLong(LONGLONG{pos.y} - ((LONGLONG{ascent} * fy) >> 14))};
+}

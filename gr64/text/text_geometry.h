@@ -18,6 +18,12 @@ LONG TextAngleFactorY(LONG degrees);
 // degrees), n = 0 ... 449.
 LONG TextSineTable(int n);
 SHORT TextTangentTable(int n);
+// The value held within the range of a LONG (coordinates a caller's string
+// may put anywhere).
+LONG TextClampLong(LONGLONG value);
+// The top-left reference of a glyph at `pos`: `ascent` pixels against the
+// baseline of the escapement (degrees), within the range of a LONG.
+POINTL TextAscentOrigin(const POINTL& pos, LONG ascent, LONG escapement);
 // A metric of the font in device pixels through two terms of its transform.
 LONG TextScaledMetric(LONG metric, FLOATL e1, FLOATL e2);
 // The escapement of a font transform: 0 ... 359 degrees counter-clockwise.

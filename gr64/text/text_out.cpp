@@ -197,12 +197,13 @@ BOOL TextMapResidentFont(TextCall& call) {
 }
 
 BOOL TextPutRunPositions(TextCall& call, const POINTL* positions, const WCHAR* chars, ULONG count) {
-  const LONG fx = TextAngleFactorX(call.spec.escapement), fy = TextAngleFactorY(call.spec.escapement);
   for (ULONG k = 0; k < count; ++k) {
-    const LONG x = positions[k].x - static_cast<LONG>((static_cast<LONGLONG>(call.ascent) * fx) >> 14);
-    const LONG y = positions[k].y - static_cast<LONG>((static_cast<LONGLONG>(call.ascent) * fy) >> 14);
-    const RECTL cell{x, y, x + call.emWidth, y + call.emHeight};
-    if (!DlPutTextPos(&call.pdev->out, cell, x, y, chars[k])) return FALSE;
+    // A caller's glyph may lie anywhere: its cell stays within the range of
+    // the coordinates rather than wrapping round.
+    const POINTL at = TextAscentOrigin(positions[k], call.ascent, call.spec.escapement);
+    const RECTL cell{at.x, at.y, TextClampLong(LONGLONG{at.x} + call.emWidth),
+                     TextClampLong(LONGLONG{at.y} + call.emHeight)};
+    if (!DlPutTextPos(&call.pdev->out, cell, at.x, at.y, chars[k])) return FALSE;
   }
   return TRUE;
 }
@@ -259,7 +260,7 @@ BOOL TextPutCharRun(TextCall& call) {
     if (regular) {
       adv[n - 1] = 0;
       LONG x = got ? pos[0].x : str->rclBkGround.left;
-      LONG y = got ? pos[0].y - call.ascent : str->rclBkGround.top;
+      LONG y = got ? TextClampLong(LONGLONG{pos[0].y} - call.ascent) : str->rclBkGround.top;
       ok = DlPutGlyphString(&p->out, str->rclBkGround, x, y, adv, n, chars, n) != nullptr;
     } else {
       ok = TextPutRunPositions(call, pos, chars, n);

@@ -302,6 +302,75 @@ STRINGS.update({
 STRINGS.update({
     10080: ("The preset could not be saved.", "お気に入りを保存できませんでした。"),
 })
+# The rows of the hidden-functions dialog's check list, one per on/off
+# function (kdmHiddenFunc0-31, kdmHidden2Func0-31; their resource symbols in
+# common/tables/resource_symbols.def say what each does).
+STRINGS.update({
+    13800: ('Function 0', '機能 0'),
+    13801: ('Function 1', '機能 1'),
+    13802: ('Function 2', '機能 2'),
+    13803: ('Function 3', '機能 3'),
+    13804: ('Default device font', '既定のデバイスフォント'),
+    13805: ('Stretched images through the engine', '拡大縮小画像をエンジンで処理'),
+    13806: ('Function 6', '機能 6'),
+    13807: ('Function 7', '機能 7'),
+    13808: ('Function 8', '機能 8'),
+    13809: ('Function 9', '機能 9'),
+    13810: ('Function 10', '機能 10'),
+    13811: ('Function 11', '機能 11'),
+    13812: ('Function 12', '機能 12'),
+    13813: ('Rules after a refused preset', '拒否されたお気に入りの後に規則'),
+    13814: ('Rules after a refused preset (2)', '拒否されたお気に入りの後に規則 (2)'),
+    13815: ('Front function 80', 'フロント機能 80'),
+    13816: ('Paper sizes of the other region', '他の地域の用紙サイズ'),
+    13817: ('Function 17', '機能 17'),
+    13818: ('No output', '出力しない'),
+    13819: ('Function 19', '機能 19'),
+    13820: ('Function 20', '機能 20'),
+    13821: ('Function 21', '機能 21'),
+    13822: ('Function 22', '機能 22'),
+    13823: ('Function 23', '機能 23'),
+    13824: ('Function 24', '機能 24'),
+    13825: ('Function 25', '機能 25'),
+    13826: ('Text as bitmaps', '文字をビットマップで印刷'),
+    13827: ('Function 27', '機能 27'),
+    13828: ('Function 28', '機能 28'),
+    13829: ('Function 29', '機能 29'),
+    13830: ('One-bit device surface', '1ビットのデバイスサーフェス'),
+    13831: ('Function 31', '機能 31'),
+    13832: ('Function 32', '機能 32'),
+    13833: ('Function 33', '機能 33'),
+    13834: ('Function 34', '機能 34'),
+    13835: ('Keep job-merge files', 'ジョブ結合ファイルを保存'),
+    13836: ('Keep document files', '文書ファイルを保存'),
+    13837: ('Disk limit', 'ディスク上限'),
+    13838: ('Function 38', '機能 38'),
+    13839: ('Remove the data folder at install', 'インストール時にデータフォルダーを削除'),
+    13840: ('Function 40', '機能 40'),
+    13841: ('Colour process 2', 'カラー処理 2'),
+    13842: ('Function 42', '機能 42'),
+    13843: ('Path limit of 5,000 curves', 'パスの上限 5000 曲線'),
+    13844: ('Function 44', '機能 44'),
+    13845: ('Function 45', '機能 45'),
+    13846: ('Function 46', '機能 46'),
+    13847: ('Custom pages on standard paper', 'ユーザー定義ページを定形用紙に'),
+    13848: ('Function 48', '機能 48'),
+    13849: ('Function 49', '機能 49'),
+    13850: ('Function 50', '機能 50'),
+    13851: ('Function 51', '機能 51'),
+    13852: ('Function 52', '機能 52'),
+    13853: ('Custom media in settings files', '設定ファイルにユーザー設定用紙'),
+    13854: ('Function 54', '機能 54'),
+    13855: ('Function 55', '機能 55'),
+    13856: ('Paper by its size', '用紙をサイズで指定'),
+    13857: ('Function 57', '機能 57'),
+    13858: ('Function 58', '機能 58'),
+    13859: ('Function 59', '機能 59'),
+    13860: ('Function 60', '機能 60'),
+    13861: ('Function 61', '機能 61'),
+    13862: ('Function 62', '機能 62'),
+    13863: ('Function 63', '機能 63'),
+})
 for i in range(9):
     for base in (29, 813, 50017):
         STRINGS[base + i] = (f"Output tray {i + 1}", f"排紙トレイ {i + 1}")
@@ -403,6 +472,8 @@ def control_text(dialog, item, choice_names, labelled):
     words = symbol_words(symbol)
     if "BORDER" in symbol or any(w.startswith("BORDER") for w in words):
         return ("", "")
+    if cid in MARGIN_MARKS:
+        return ("", "")
     en, ja = phrase([re.sub(r"\d+$", "", w) or w for w in words])
     if kind in LABEL_KINDS and labelled and en:
         en, ja = en + ":", ja + "："
@@ -467,6 +538,8 @@ def height_of(item):
         return 14
     if kind == 2:
         return 72 if "PREVIEW" in symbol else 26
+    if kind == 47 and symbol.endswith("_USER_TYPE"):
+        return 90  # the user quality entries: a picture and a name each, several shown
     if kind in (42, 47, 49):
         return 40
     if kind == 50:
@@ -581,6 +654,89 @@ def layout(dialog):
     return placed, width, height
 
 
+# ---- the header/footer and margin dialog (1024): its own layout
+# The header and footer settings and the margins stand in three columns; the
+# edge-corner and creep groups, which only some builds offer, lie in a band
+# below them that begins at the marker 3199, with the unit button beside
+# them; the closing buttons and Default are below the band. A build without
+# those functions gathers the band's groups at the marker and moves the
+# buttons up to it (the unit button up beside the "Text Form" row, where its
+# column is free), so the dialog ends where the band began.
+MARGIN_COLUMNS = (
+    [2348, (2645, [2039, 2646, 2647, 2648, 2649, 2650, 2893]), 2651, 2652, 2653, 2654, 2655],
+    [(2603, [2504, 2349, 2358, 2396, 2397, 2506, 2604, 2605, 2606, 2607]),
+     (2510, [2507, 2351, 2352, 2353, 2508, 2354, 2355, 2356, 2509])],
+    [2656, 2657, 2658, 2659, 2660, None, 2661, 2662, 2663, 2664, 2665],
+)
+MARGIN_MARKS = {3199}  # the marker of the band: a line without text
+MARGIN_BAND = ([(3181, [3209, 3182, 3183, 3184, 3194, 3195])], [2505],
+               [(3185, [3198, 3186, 3187, 3188, 3189, 3190, 3191, 3192, 3193])])
+
+
+def margin_layout(dialog):
+    by_id = {it[0]: it for it in dialog["items"]}
+    placed = []
+
+    def group(head, members, x, y):
+        """A group box with its members' rows; the y below it."""
+        rows = rows_of([by_id[m] for m in members])
+        h = sum(row_height(r) + GAP for r in rows) + 12
+        placed.append((by_id[head], x, y, COL, h))
+        yy = y + 10
+        for row in rows:
+            place_row(placed, row, x + 5, yy, COL - 10, row_height(row))
+            yy += row_height(row) + GAP
+        return y + h + 2
+
+    def column(entries, x, y):
+        """A column's groups and rows (labels paired with their fields as
+        rows_of pairs them) from y down; the y below them."""
+        out_y = y
+        plain = []
+
+        def flush(yy):
+            for row in rows_of(plain):
+                place_row(placed, row, x, yy, COL, row_height(row))
+                yy += row_height(row) + GAP
+            plain.clear()
+            return yy
+
+        for entry in entries:
+            if isinstance(entry, tuple):
+                out_y = group(entry[0], entry[1], x, flush(out_y))
+            else:
+                plain.append(by_id[entry])
+        return flush(out_y)
+
+    def height_of_rows(ids):
+        return sum(row_height(r) + GAP for r in rows_of([by_id[i] for i in ids]))
+
+    x = [MARGIN + n * (COL + MARGIN) for n in range(3)]
+    bottoms = [column(MARGIN_COLUMNS[0], x[0], MARGIN), column(MARGIN_COLUMNS[1], x[1], MARGIN)]
+    # The third column: its first rows at the top, the rows after the gap
+    # ending where the tallest other column ends.
+    third = MARGIN_COLUMNS[2]
+    gap = third.index(None)
+    column(third[:gap], x[2], MARGIN)
+    # ... so that the unit button, moved up beside the last of them, has its
+    # column free.
+    tail = third[gap + 1:]
+    tail_top = max(max(bottoms) + GAP - height_of_rows(tail[:-2]), MARGIN)
+    top_of_band = column(third[gap + 1:], x[2], tail_top) + 4
+    placed.append((by_id[3199], x[0], top_of_band, 3 * COL + 2 * MARGIN, 2))
+    band_bottom = top_of_band + 4
+    for n, entries in enumerate(MARGIN_BAND):
+        band_bottom = max(band_bottom, column(entries, x[n], top_of_band + 4))
+    width = MARGIN + 3 * (COL + MARGIN)
+    by = band_bottom + 2
+    placed.append((by_id[2357], MARGIN, by, 70, 14))
+    bx = width - MARGIN - 3 * 54 + 4
+    for cid in (1, 2, 9):
+        placed.append((by_id[cid], bx, by, 50, 14))
+        bx += 54
+    return placed, width, by + 14 + MARGIN
+
+
 def place_row(placed, row, x, y, width, height):
     kinds = [it[2] for it in row]
     if kinds[0] in LABEL_KINDS and len(row) >= 2:
@@ -620,7 +776,7 @@ def write_dialogs(lang, dialogs, choice_names):
     li = 1 if ja else 0
     out = [f"// Dialog templates of the {'Japanese' if ja else 'English'} library (made by make_resources.py).", ""]
     for d in dialogs:
-        placed, width, height = layout(d)
+        placed, width, height = margin_layout(d) if d["id"] == 1024 else layout(d)
         page = d["flags"] & 0x33
         caption = CAPTIONS.get(d["id"], ("", ""))[li]
         style = "DS_SETFONT | DS_3DLOOK | WS_CHILD | WS_DISABLED | WS_CAPTION" if page else \
@@ -652,6 +808,27 @@ def write_dialogs(lang, dialogs, choice_names):
             out.append(f'    CONTROL "{rc_text(text)}", {cid}, "{cls}", {style} | WS_VISIBLE, {x}, {y}, {w}, {h}  // {symbol}')
         out.append("END")
         out.append("")
+    return "\n".join(out)
+
+
+# Menus: id -> (popup title, [(command id, English, Japanese)]).
+MENUS = {
+    # The preset list's shortcut menu (right click on the list of the preset
+    # page): the maintenance dialog and the preset-editing sheet, in the order
+    # of the buttons that grey them.
+    20001: (("Preset", "プリセット"), [(20003, "&Manage Presets...", "プリセットの管理(&M)..."),
+                                     (20002, "&Change Settings...", "設定の変更(&C)...")]),
+}
+
+
+def write_menus(lang):
+    li = 1 if lang == "jp" else 0
+    out = []
+    for mid, (title, entries) in sorted(MENUS.items()):
+        out += [f"{mid} MENU", "BEGIN", f'    POPUP "{rc_text(title[li])}"', "    BEGIN"]
+        for cid, en, ja in entries:
+            out.append(f'        MENUITEM "{rc_text((en, ja)[li])}", {cid}')
+        out += ["    END", "END"]
     return "\n".join(out)
 
 
@@ -699,6 +876,36 @@ def rect(px, x0, y0, x1, y1, c, fill=None):
 PALETTE = [KEY, (0, 0, 0), (255, 255, 255), (128, 128, 128), (192, 192, 192), (64, 64, 64),
            (0, 102, 204), (230, 230, 230), (255, 204, 0), (204, 0, 0), (0, 153, 0)]
 K, BLACK, WHITE, GREY, SILVER, DARK, BLUE, LIGHT, YELLOW, RED, GREEN = range(11)
+# The user-entry pictures' palette: the common one and three colours more.
+ENTRY_PALETTE = PALETTE + [(128, 0, 128), (0, 128, 128), (255, 128, 0)]
+PURPLE, TEAL, ORANGE = range(11, 14)
+
+# Digits of 3 x 5 pixels, rows from the top.
+DIGITS = {1: ("010", "110", "010", "010", "111"), 2: ("111", "001", "111", "100", "111"),
+          3: ("111", "001", "111", "001", "111"), 4: ("101", "101", "111", "001", "001"),
+          5: ("111", "100", "111", "001", "111"), 6: ("111", "100", "111", "101", "111"),
+          7: ("111", "001", "010", "010", "010"), 8: ("111", "101", "111", "101", "111")}
+USER_ENTRY_COLOURS = (BLUE, GREEN, RED, YELLOW, PURPLE, TEAL, ORANGE, DARK)
+
+
+def user_entry(n, greyed):
+    """The picture of user quality entry n (0-7): a page with a band of the
+    entry's colour and its number; greyed in greys."""
+    # On white: the lists draw the picture as it is, without a key colour.
+    px = canvas(24, 24, WHITE)
+    rect(px, 4, 1, 20, 23, GREY if greyed else BLACK, LIGHT if greyed else WHITE)
+    band = SILVER if greyed else USER_ENTRY_COLOURS[n]
+    for y in range(3, 8):
+        for x in range(6, 18):
+            px[y][x] = band
+    ink = GREY if greyed else BLACK
+    for y, row in enumerate(DIGITS[n + 1]):
+        for x, bit in enumerate(row):
+            if bit == "1":
+                for dy in range(2):
+                    for dx in range(2):
+                        px[10 + 2 * y + dy][9 + 2 * x + dx] = ink
+    return px
 
 
 def machine():
@@ -819,6 +1026,33 @@ def icon_file():
     return head + image
 
 
+# The tracks of the colour-adjustment sliders (6162-6167, drawn at their
+# own size from the start of each slider's track): what the slider does to
+# the colours from its minimum (left) to its maximum (right), one gradient
+# per band from the top. Each picture has its own palette, index 0 the key.
+TRACK_WIDTH, TRACK_HEIGHT, TRACK_STEPS = 120, 6, 60
+TRACKS = {
+    6162: ("track_brightness", [((32, 32, 32), (255, 255, 255))]),
+    6163: ("track_contrast", [((128, 128, 128), (255, 255, 255)), ((128, 128, 128), (0, 0, 0))]),
+    6164: ("track_saturation", [((150, 150, 150), (255, 102, 0))]),
+    6165: ("track_red", [((0, 255, 255), (255, 0, 0))]),
+    6166: ("track_green", [((255, 0, 255), (0, 255, 0))]),
+    6167: ("track_blue", [((255, 255, 0), (0, 0, 255))]),
+}
+
+
+def track(bands):
+    palette, px = [KEY], canvas(TRACK_WIDTH, TRACK_HEIGHT)
+    for b, (left, right) in enumerate(bands):
+        first = len(palette)
+        palette += [tuple(round(l + (r - l) * i / (TRACK_STEPS - 1)) for l, r in zip(left, right))
+                    for i in range(TRACK_STEPS)]
+        for y in range(TRACK_HEIGHT * b // len(bands), TRACK_HEIGHT * (b + 1) // len(bands)):
+            for x in range(TRACK_WIDTH):
+                px[y][x] = first + x * TRACK_STEPS // TRACK_WIDTH
+    return px, palette
+
+
 def write_pictures():
     res = os.path.join(HERE, "res")
     os.makedirs(res, exist_ok=True)
@@ -835,6 +1069,11 @@ def write_pictures():
         221: ("face_down", arrow("down")),
         222: ("face_right", arrow("right")),
     }
+    # The user quality entries of the print-quality page and the save dialog
+    # (6137 + n, greyed 6152 + n).
+    for n in range(8):
+        ui[6137 + n] = (f"user_entry_{n + 1}", user_entry(n, False))
+        ui[6152 + n] = (f"user_entry_{n + 1}_grey", user_entry(n, True))
     neutral = {
         6229: ("option_finisher", tray(SILVER)),
         7005: ("refused", refused()),
@@ -850,8 +1089,14 @@ def write_pictures():
     })
     for group in (ui, neutral):
         for pid, (name, px) in group.items():
+            palette = ENTRY_PALETTE if name.startswith("user_entry_") else PALETTE
             with open(os.path.join(res, name + ".bmp"), "wb") as f:
-                f.write(bmp8(len(px[0]), len(px), px, PALETTE))
+                f.write(bmp8(len(px[0]), len(px), px, palette))
+    for pid, (name, bands) in TRACKS.items():
+        px, palette = track(bands)
+        with open(os.path.join(res, name + ".bmp"), "wb") as f:
+            f.write(bmp8(len(px[0]), len(px), px, palette))
+        ui[pid] = (name, px)
     with open(os.path.join(res, "hand.cur"), "wb") as f:
         f.write(cursor_file((7, 2), hand(False)))
     with open(os.path.join(res, "hand_pressed.cur"), "wb") as f:
@@ -906,9 +1151,10 @@ def main():
         with open(os.path.join(HERE, f"strings_{lang}.rc"), "w", encoding="utf-8") as f:
             f.write(write_strings(lang, names))
         name = f"KC52R1{lang.upper()}"
-        lines = [f"// The {desc}: dialog templates, strings, cursors, an icon and pictures.",
+        lines = [f"// The {desc}: dialog templates, strings, menus, cursors, an icon and pictures.",
                  "#pragma code_page(65001)", '#include "controls.h"', "", f"LANGUAGE {lang_id}", "",
                  f'#include "dialogs_{lang}.rc"', f'#include "strings_{lang}.rc"', "",
+                 write_menus(lang), "",
                  '8000 CURSOR "res/hand.cur"', '8001 CURSOR "res/hand_pressed.cur"', '1 ICON "res/printer.ico"']
         for pid, (pname, _) in sorted(ui.items()):
             lines.append(f'{pid} BITMAP "res/{pname}.bmp"')

@@ -615,6 +615,34 @@ typedef struct _ICONINFO {
   HBITMAP hbmColor;
 } ICONINFO, *PICONINFO;
 
+// ---- menus: loaded from a module's resources, entries enabled or greyed,
+// popup menus tracked (the user's choice posted to the owner as WM_COMMAND,
+// or returned with TPM_RETURNCMD)
+#define MF_BYCOMMAND 0x00000000L
+#define MF_ENABLED 0x00000000L
+#define MF_STRING 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_DISABLED 0x00000002L
+#define MF_CHECKED 0x00000008L
+#define MF_POPUP 0x00000010L
+#define MF_END 0x00000080L
+#define MF_BYPOSITION 0x00000400L
+#define MF_SEPARATOR 0x00000800L
+#define TPM_LEFTBUTTON 0x0000L
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_NONOTIFY 0x0080L
+#define TPM_RETURNCMD 0x0100L
+WINBASEAPI HMENU WINAPI LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
+WINBASEAPI BOOL WINAPI DestroyMenu(HMENU hMenu);
+WINBASEAPI HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos);
+WINBASEAPI int WINAPI GetMenuItemCount(HMENU hMenu);
+WINBASEAPI UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos);
+WINBASEAPI UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
+WINBASEAPI BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
+WINBASEAPI BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
+                                      const RECT* prcRect);
+
 // ---- message boxes and help
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L
@@ -1217,6 +1245,34 @@ WINBASEAPI BOOL WINAPI EmptyClipboard(void);
 WINBASEAPI HANDLE WINAPI SetClipboardData(UINT uFormat, HANDLE hMem);
 WINBASEAPI HANDLE WINAPI GetClipboardData(UINT uFormat);
 WINBASEAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
+
+// ---- menus: loaded from a module's resources, entries enabled or greyed,
+// popup menus tracked (the user's choice posted to the owner as WM_COMMAND,
+// or returned with TPM_RETURNCMD)
+#define MF_BYCOMMAND 0x00000000L
+#define MF_ENABLED 0x00000000L
+#define MF_STRING 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_DISABLED 0x00000002L
+#define MF_CHECKED 0x00000008L
+#define MF_POPUP 0x00000010L
+#define MF_END 0x00000080L
+#define MF_BYPOSITION 0x00000400L
+#define MF_SEPARATOR 0x00000800L
+#define TPM_LEFTBUTTON 0x0000L
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_NONOTIFY 0x0080L
+#define TPM_RETURNCMD 0x0100L
+WINBASEAPI HMENU WINAPI LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
+WINBASEAPI BOOL WINAPI DestroyMenu(HMENU hMenu);
+WINBASEAPI HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos);
+WINBASEAPI int WINAPI GetMenuItemCount(HMENU hMenu);
+WINBASEAPI UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos);
+WINBASEAPI UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
+WINBASEAPI BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
+WINBASEAPI BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
+                                      const RECT* prcRect);
 
 // ---- message boxes and help
 WINBASEAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);

@@ -35,6 +35,7 @@ const Text kTexts[] = {
     {64, u"The specified network name is no longer available."},
     {67, u"The network name cannot be found."},
     {ERROR_FILE_EXISTS, u"The file exists."},
+    {ERROR_CANNOT_MAKE, u"The directory or file cannot be created."},
     {ERROR_INVALID_PARAMETER, u"The parameter is incorrect."},
     {ERROR_DISK_FULL, u"There is not enough space on the disk."},
     {ERROR_CALL_NOT_IMPLEMENTED, u"This function is not supported on this system."},

@@ -9,7 +9,9 @@
 // UTF-16 or UTF-8 byte-order mark; a write keeps the file's encoding.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -118,18 +120,19 @@ std::string Serialize(const Doc& d) {
 // ---- the parsed-file cache
 
 // A file's parse, with the stamp of the file it came from and the bytes it
-// was parsed from (or written as).
+// was parsed from (or written as). Readers get the parse as const; a write
+// takes it over when no reader holds it any more.
 struct CacheEntry {
   ino_t ino;
   struct timespec mtime;
   off_t size;
-  std::shared_ptr<const Doc> doc;
+  std::shared_ptr<Doc> doc;
   std::shared_ptr<const std::string> bytes;
 };
 std::shared_mutex g_cache_mutex;  // shared while entries are only looked up
 std::map<std::string, CacheEntry> g_cache;
 
-void Keep(const std::string& host, const struct stat& st, std::shared_ptr<const Doc> doc,
+void Keep(const std::string& host, const struct stat& st, std::shared_ptr<Doc> doc,
           std::shared_ptr<const std::string> bytes) {
   std::lock_guard<std::shared_mutex> lock(g_cache_mutex);
   if (g_cache.size() > 64) g_cache.clear();
@@ -149,19 +152,28 @@ std::shared_ptr<const Doc> Load(const std::string& host) {
   }
   auto bytes = std::make_shared<std::string>();
   if (!ReadWholeFile(host, *bytes)) return nullptr;
-  auto doc = std::make_shared<const Doc>(Parse(*bytes));
+  auto doc = std::make_shared<Doc>(Parse(*bytes));
   Keep(host, st, doc, std::move(bytes));
   return doc;
 }
 
 // The parse of `bytes` just read from `host`: the kept one when it was made
 // of the very same bytes (a write that changes anything changes the bytes,
-// whatever the file's times say), else a new parse.
-Doc ParseRead(const std::string& host, const std::string& bytes) {
+// whatever the file's times say), else a new parse. A kept parse that no
+// reader holds is taken out of the cache rather than copied (`*taken` says
+// so): the writer keeps it again whatever it does with the file.
+Doc ParseRead(const std::string& host, const std::string& bytes, bool* taken) {
+  *taken = false;
   {
     std::shared_lock<std::shared_mutex> lock(g_cache_mutex);
     auto it = g_cache.find(host);
-    if (it != g_cache.end() && it->second.bytes && *it->second.bytes == bytes) return *it->second.doc;
+    if (it != g_cache.end() && it->second.bytes && *it->second.bytes == bytes) {
+      if (it->second.doc.use_count() > 1) return *it->second.doc;
+      Doc doc = std::move(*it->second.doc);
+      g_cache.erase(it);
+      *taken = true;
+      return doc;
+    }
   }
   return Parse(bytes);
 }
@@ -268,24 +280,33 @@ bool Edit(LPCWSTR file, bool (*edit)(Doc&, const void*), const void* arg) {
   }
   Doc doc;
   std::string before;
+  bool taken = false;
   if (r.exists) {
     if (!ReadWholeFile(r.host, before)) {
       SetLastError(ErrorFromErrno(errno));
       return false;
     }
-    doc = ParseRead(r.host, before);
+    doc = ParseRead(r.host, before, &taken);
   }
-  if (!edit(doc, arg)) return true;
+  // The file stays as it was: its parse goes back to the cache if this took it.
+  auto unchanged = [&] {
+    struct stat st;
+    if (taken && ::stat(r.host.c_str(), &st) == 0)
+      Keep(r.host, st, std::make_shared<Doc>(std::move(doc)),
+           std::make_shared<const std::string>(std::move(before)));
+    return true;
+  };
+  if (!edit(doc, arg)) return unchanged();
   auto bytes = std::make_shared<const std::string>(Serialize(doc));
   // A write that leaves the file's bytes as they are writes nothing.
-  if (r.exists && *bytes == before) return true;
+  if (r.exists && *bytes == before) return unchanged();
   struct stat written;
   if (!WriteFileAtomic(r.host, *bytes, &written)) {
     SetLastError(ERROR_WRITE_FAULT);
     return false;
   }
   // The next read or write of the file finds the new lines without a parse.
-  Keep(r.host, written, std::make_shared<const Doc>(std::move(doc)), std::move(bytes));
+  Keep(r.host, written, std::make_shared<Doc>(std::move(doc)), std::move(bytes));
   if (r.exists) MarkArchive(r.rel);
   return true;
 }
@@ -352,8 +373,17 @@ bool ApplySection(Doc& d, const void* p) {
     d.lines.insert(d.lines.end(), body.begin(), body.end());
     return true;
   }
-  d.lines.erase(d.lines.begin() + static_cast<long>(begin) + 1, d.lines.begin() + static_cast<long>(end));
-  d.lines.insert(d.lines.begin() + static_cast<long>(begin) + 1, body.begin(), body.end());
+  // The old lines are replaced where they stand; only a difference in their
+  // count moves the lines after the section.
+  const size_t old_count = end - begin - 1, common = std::min(old_count, body.size());
+  std::move(body.begin(), body.begin() + static_cast<long>(common),
+            d.lines.begin() + static_cast<long>(begin) + 1);
+  const auto at = d.lines.begin() + static_cast<long>(begin + 1 + common);
+  if (old_count > common)
+    d.lines.erase(at, d.lines.begin() + static_cast<long>(end));
+  else
+    d.lines.insert(at, std::make_move_iterator(body.begin() + static_cast<long>(common)),
+                   std::make_move_iterator(body.end()));
   return true;
 }
 

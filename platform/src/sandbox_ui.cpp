@@ -27,6 +27,8 @@ std::deque<int> g_box_answers;
 std::vector<MessageBoxRecord> g_boxes;
 std::deque<std::u16string> g_file_answers;
 std::vector<FileDialogRecord> g_files;
+std::deque<int> g_menu_answers;
+std::vector<PopupMenuRecord> g_menus;
 std::vector<HelpRecord> g_help;
 int g_beeps = 0;
 bool g_trace = false;
@@ -78,6 +80,32 @@ POINT ToScreen(HWND h, int x, int y) {
   return POINT{o.x + x, o.y + y};
 }
 
+// `times` presses and releases of a mouse button (its down message) at the
+// centre of the window.
+void ClickCentre(HWND window, UINT down, int times) {
+  POINT c = Centre(window);
+  POINT p = ToScreen(window, c.x, c.y);
+  InputMouse(WM_MOUSEMOVE, p);
+  for (int i = 0; i < times; ++i) {
+    InputMouse(down, p);
+    InputMouse(down + 1, p);
+  }
+  Done();
+}
+
+// Presses the mouse at (from, y) of the window, moves it to (x, y) and lets
+// go, each after what came before was processed.
+void DragFrom(HWND window, int from, int y, int x) {
+  MouseDown(window, from, y);
+  Then([window, x, y] {
+    if (!IsWindow(window)) return;
+    MouseMove(window, x, y);
+    Then([window, x, y] {
+      if (IsWindow(window)) MouseUp(window, x, y);
+    });
+  });
+}
+
 UINT KeyOf(const std::string& name) {
   static const std::pair<const char*, UINT> kKeys[] = {
       {"tab", VK_TAB},     {"enter", VK_RETURN},   {"return", VK_RETURN}, {"escape", VK_ESCAPE},
@@ -90,6 +118,31 @@ UINT KeyOf(const std::string& name) {
   char* end = nullptr;
   long v = std::strtol(name.c_str(), &end, 0);
   return end && *end == 0 && v > 0 && v < 256 ? static_cast<UINT>(v) : 0;
+}
+
+// The modifier keys a click is made with: "ctrl", "shift" and "alt",
+// separated by blanks or "+"; false for another word.
+bool ModifiersOf(const std::string& text, std::vector<UINT>* keys) {
+  std::string word;
+  auto take = [&]() {
+    if (word.empty()) return true;
+    const UINT vk = word == "ctrl" || word == "control" ? VK_CONTROL
+                    : word == "shift"                   ? VK_SHIFT
+                    : word == "alt"                     ? VK_MENU
+                                                        : 0;
+    word.clear();
+    if (!vk) return false;
+    keys->push_back(vk);
+    return true;
+  };
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '+') {
+      if (!take()) return false;
+    } else {
+      word.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    }
+  }
+  return take();
 }
 
 int ButtonOf(const std::string& name) {
@@ -289,6 +342,19 @@ void RecordFileDialog(const FileDialogRecord& r) {
   g_files.push_back(r);
 }
 
+bool TakeMenuAnswer(int& command) {
+  std::lock_guard<std::mutex> lock(g_m);
+  if (g_menu_answers.empty()) return false;
+  command = g_menu_answers.front();
+  g_menu_answers.pop_front();
+  return true;
+}
+
+void RecordPopupMenu(const PopupMenuRecord& r) {
+  std::lock_guard<std::mutex> lock(g_m);
+  g_menus.push_back(r);
+}
+
 }  // namespace kelpwin::user
 
 namespace kelp::sandbox::ui {
@@ -321,6 +387,8 @@ void Reset() {
   user::g_boxes.clear();
   user::g_file_answers.clear();
   user::g_files.clear();
+  user::g_menu_answers.clear();
+  user::g_menus.clear();
   user::g_help.clear();
   user::g_beeps = 0;
   user::g_trace = false;
@@ -384,15 +452,27 @@ bool SetScriptText(const std::string& text, std::string* error) {
         HWND s = ActiveWindow();
         if (IsPropertySheet(s)) SelectTab(SheetTab(s), static_cast<int>(a));
       });
-    } else if ((cmd == "click" || cmd == "dblclick" || cmd == "rclick" || cmd == "hover") &&
+    } else if ((cmd == "click" || cmd == "dblclick" || cmd == "rclick" || cmd == "rdblclick" ||
+                cmd == "hover") &&
                number_at(1, &a)) {
-      steps.push_back([cmd, a] {
+      // Modifier keys are held down from before the click until after it.
+      std::vector<UINT> held;
+      if (w.size() > 2 && (cmd == "hover" || !ModifiersOf(w[2], &held)))
+        return fail("cannot read \"" + body + "\"");
+      steps.push_back([cmd, a, held] {
         HWND c = Control(static_cast<int>(a));
         if (!c) return;
+        for (UINT vk : held) InputKey(WM_KEYDOWN, vk);
         if (cmd == "click") Click(c);
         if (cmd == "dblclick") DoubleClick(c);
         if (cmd == "rclick") RightClick(c);
+        if (cmd == "rdblclick") RightDoubleClick(c);
         if (cmd == "hover") Hover(c);
+        for (auto vk = held.rbegin(); vk != held.rend(); ++vk) InputKey(WM_KEYUP, *vk);
+      });
+    } else if (cmd == "tab" && number_at(1, &a) && number_at(2, &b)) {
+      steps.push_back([a, b] {
+        if (HWND c = Control(static_cast<int>(a))) SelectTab(c, static_cast<int>(b));
       });
     } else if (cmd == "clickat" && number_at(1, &a) && w.size() > 2) {
       // A point of the control's client area; a negative coordinate counts
@@ -454,6 +534,9 @@ bool SetScriptText(const std::string& text, std::string* error) {
     } else if (cmd == "answer" && w.size() > 1 && ButtonOf(w[1])) {
       int button = ButtonOf(w[1]);
       steps.push_back([button] { AnswerMessageBoxes({button}); });
+    } else if (cmd == "menu" && w.size() > 1 && (w[1] == "none" || number_at(1, &a))) {
+      const int command = w[1] == "none" ? 0 : static_cast<int>(a);
+      steps.push_back([command] { AnswerPopupMenu(command); });
     } else if (cmd == "file" && w.size() > 1) {
       std::u16string path =
           w[1] == "cancel" ? std::u16string() : FromUtf8(w.size() > 2 ? w[1] + " " + w[2] : w[1]);
@@ -492,6 +575,20 @@ void ClickAt(HWND window, int x, int y) {
 }
 
 void DragThumb(HWND scrollBar, int x) {
+  if (ClassIs(scrollBar, u"msctls_trackbar32")) {
+    // A trackbar's thumb sits on its channel by its position.
+    RECT channel{};
+    Send(scrollBar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    const long low = static_cast<long>(Send(scrollBar, TBM_GETRANGEMIN, 0, 0));
+    const long high = static_cast<long>(Send(scrollBar, TBM_GETRANGEMAX, 0, 0));
+    const long pos = static_cast<long>(Send(scrollBar, TBM_GETPOS, 0, 0));
+    const long span = high - low;
+    const int from =
+        static_cast<int>(channel.left + (span > 0 ? (channel.right - channel.left) * (pos - low) / span : 0));
+    const int y = static_cast<int>((channel.top + channel.bottom) / 2);
+    DragFrom(scrollBar, from, y, x);
+    return;
+  }
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
   if (!GetScrollInfo(scrollBar, SB_CTL, &info)) return;
   // Where the thumb of a horizontal scroll bar without a page sits.
@@ -504,14 +601,7 @@ void DragThumb(HWND scrollBar, int x) {
       arrow +
       (span > 0 ? static_cast<int>(static_cast<long>(track - thumb) * (info.nPos - info.nMin) / span) : 0);
   const int from = at + thumb / 2, y = static_cast<int>(size.cy / 2);
-  MouseDown(scrollBar, from, y);
-  Then([scrollBar, x, y] {
-    if (!IsWindow(scrollBar)) return;
-    MouseMove(scrollBar, x, y);
-    Then([scrollBar, x, y] {
-      if (IsWindow(scrollBar)) MouseUp(scrollBar, x, y);
-    });
-  });
+  DragFrom(scrollBar, from, y, x);
 }
 
 void Click(HWND window) {
@@ -519,25 +609,9 @@ void Click(HWND window) {
   ClickAt(window, c.x, c.y);
 }
 
-void DoubleClick(HWND window) {
-  POINT c = Centre(window);
-  POINT p = ToScreen(window, c.x, c.y);
-  InputMouse(WM_MOUSEMOVE, p);
-  InputMouse(WM_LBUTTONDOWN, p);
-  InputMouse(WM_LBUTTONUP, p);
-  InputMouse(WM_LBUTTONDOWN, p);
-  InputMouse(WM_LBUTTONUP, p);
-  Done();
-}
-
-void RightClick(HWND window) {
-  POINT c = Centre(window);
-  POINT p = ToScreen(window, c.x, c.y);
-  InputMouse(WM_MOUSEMOVE, p);
-  InputMouse(WM_RBUTTONDOWN, p);
-  InputMouse(WM_RBUTTONUP, p);
-  Done();
-}
+void DoubleClick(HWND window) { ClickCentre(window, WM_LBUTTONDOWN, 2); }
+void RightClick(HWND window) { ClickCentre(window, WM_RBUTTONDOWN, 1); }
+void RightDoubleClick(HWND window) { ClickCentre(window, WM_RBUTTONDOWN, 2); }
 
 void Hover(HWND window) {
   POINT c = Centre(window);
@@ -725,6 +799,16 @@ void AnswerFileDialog(const std::u16string& path) {
 std::vector<FileDialogRecord> FileDialogs() {
   std::lock_guard<std::mutex> lock(user::g_m);
   return user::g_files;
+}
+
+void AnswerPopupMenu(int command) {
+  std::lock_guard<std::mutex> lock(user::g_m);
+  user::g_menu_answers.push_back(command);
+}
+
+std::vector<PopupMenuRecord> PopupMenus() {
+  std::lock_guard<std::mutex> lock(user::g_m);
+  return user::g_menus;
 }
 
 std::vector<HelpRecord> HelpCalls() {

@@ -326,6 +326,10 @@ void RecordBeep();
 // The next file-dialog answer: false when none was given; `path` empty = cancel.
 bool TakeFileAnswer(std::u16string& path);
 void RecordFileDialog(const kelp::sandbox::ui::FileDialogRecord& r);
+// The next popup-menu answer (a command id, 0 to dismiss): false when none
+// was given.
+bool TakeMenuAnswer(int& command);
+void RecordPopupMenu(const kelp::sandbox::ui::PopupMenuRecord& r);
 // The clipboard's text (CF_UNICODETEXT, or CF_TEXT converted); what a user
 // copied elsewhere replaces its whole content.
 std::u16string ClipboardText();

@@ -30,21 +30,24 @@ struct Window {
   BYTE composition = 0, bits = 0, byte37 = 0, byte50 = 0, byte60 = 0;
 };
 
-// A byte vector whose growth leaves the new bytes unset: the page is written
-// whole by the pattern, so clearing it first would only cost a pass.
-struct UnsetBytes : std::allocator<BYTE> {
-  template <class U>
-  struct rebind {
-    using other = UnsetBytes;
-  };
-  void construct(BYTE* p) { ::new (static_cast<void*>(p)) BYTE; }
-  void construct(BYTE* p, BYTE v) { ::new (static_cast<void*>(p)) BYTE(v); }
-};
-
-// The page being delivered.
+// The page being delivered. It is made as it is read, row by row straight
+// into the reader's data area, so that the device holds no copy of a page
+// however large: a row depends only on its line, its plane and the pattern's
+// columns, which are found once per page.
 struct Page {
-  std::vector<BYTE, UnsetBytes> data;
-  size_t pos = 0;
+  Window win;                   // the window the page was started with
+  KtwSimDevice dev{};           // and the document on the glass
+  std::vector<BYTE> bar;        // each column's bar (8: white, off the document)
+  DWORD lines = 0;              // lines of the window the page fills
+  DWORD planes = 1;             // planes of `lines` rows each, one after the other
+  DWORD row_bytes = 0;          // bytes of one row of a plane
+  unsigned long long rows = 0;  // rows delivered (fewer when the medium ends early)
+  bool reverse = false, planar = false;
+  std::vector<BYTE> part;  // a row that a read takes only part of
+  unsigned long long part_row = ~0ull;
+  std::vector<BYTE> last;  // the last row made, and what it was made of
+  DWORD last_key = ~0u;
+  unsigned long long size = 0, pos = 0;
   bool active = false;
   BYTE end_asc = 0, end_ascq = 5;  // how the page ends when data run out
 };
@@ -164,90 +167,119 @@ void BuildPage(Page* page) {
   const KtwSimDevice& d = sim.dev;
   const DWORD width = LineWidth(w);
   DWORD lines = w.length;
+  page->win = w;
+  page->dev = d;
   page->end_asc = 0;
   page->end_ascq = 5;  // end of data
   if (Feeder()) lines = SheetLines(w, d);
   if (d.short_lines && d.short_lines < lines) lines = d.short_lines;
   const DWORD index = Feeder() ? sim.pages_started : 0;
-  const bool reverse = Reversed(w);
-  const bool planar = w.bits == 3 || (w.bits == 24 && w.byte60);
-  auto& out = page->data;
-  out.clear();
+  page->reverse = Reversed(w);
+  page->planar = w.bits == 3 || (w.bits == 24 && w.byte60);
+  page->planes = page->planar ? 3 : 1;
+  page->row_bytes = w.bits == 1 || w.bits == 3 ? width / 8 : w.bits == 8 || page->planar ? width : 3 * width;
+  page->lines = lines;
   // The pattern changes across with the bar and down with the shade only:
-  // each column's bar (8: white, off the document) is found once, and each
-  // line's nine colours once; a pixel is then a look-up.
-  std::vector<BYTE> bar(width);
+  // each column's bar is found once, and each line's nine colours once; a
+  // pixel is then a look-up.
+  page->bar.resize(width);
   for (DWORD x = 0; x < width; ++x) {
     const DWORD u = KtwPixelToTenths(w.left + x, w.xres);
-    bar[x] = u < d.doc_left || u >= d.doc_left + d.doc_width
-                 ? 8
-                 : static_cast<BYTE>(KtwPatternColour(u - d.doc_left, index));
+    page->bar[x] = u < d.doc_left || u >= d.doc_left + d.doc_width
+                       ? 8
+                       : static_cast<BYTE>(KtwPatternColour(u - d.doc_left, index));
   }
-  KtwRgb colours[9];
-  auto lineColours = [&](DWORD y) {
-    const DWORD v = KtwPixelToTenths(w.top + y, w.yres);
-    const bool on = v >= d.doc_top && v < d.doc_top + d.doc_length;
-    for (DWORD c = 0; c < 8; ++c)
-      colours[c] = on ? KtwPatternRgb(c, KtwPatternShade(v - d.doc_top)) : KtwRgb{255, 255, 255};
-    colours[8] = KtwRgb{255, 255, 255};
-  };
-  if (w.bits == 1 || w.bits == 3) {
-    const DWORD plane_bytes = width / 8;
-    const DWORD planes = w.bits == 3 ? 3 : 1;
-    out.assign(static_cast<size_t>(plane_bytes) * lines * planes, 0);
-    for (DWORD y = 0; y < lines; ++y) {
-      lineColours(y);
-      for (DWORD p = 0; p < planes; ++p) {
-        BYTE bits[9];
-        for (DWORD c = 0; c < 9; ++c) {
-          bits[c] = planes == 1 ? KtwBit(colours[c]) : (KtwColourIndex(colours[c]) >> (2 - p)) & 1;
-          if (reverse) bits[c] ^= 1;
-        }
-        BYTE* row = out.data() + (static_cast<size_t>(p) * lines + y) * plane_bytes;
-        for (DWORD x = 0; x < width; ++x)
-          if (bits[bar[x]]) row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-      }
-    }
-  } else if (w.bits == 8) {
-    out.resize(static_cast<size_t>(width) * lines);
-    for (DWORD y = 0; y < lines; ++y) {
-      lineColours(y);
-      BYTE grey[9];
-      for (DWORD c = 0; c < 9; ++c) {
-        const BYTE g = KtwGray(colours[c]);
-        grey[c] = reverse ? static_cast<BYTE>(~g) : g;
-      }
-      BYTE* row = out.data() + static_cast<size_t>(y) * width;
-      for (DWORD x = 0; x < width; ++x) row[x] = grey[bar[x]];
-    }
-  } else {
-    out.resize(static_cast<size_t>(width) * 3 * lines);
-    for (DWORD y = 0; y < lines; ++y) {
-      lineColours(y);
-      BYTE value[9][3];
-      for (DWORD c = 0; c < 9; ++c) {
-        const BYTE v[3] = {colours[c].r, colours[c].g, colours[c].b};
-        for (DWORD k = 0; k < 3; ++k) value[c][k] = reverse ? static_cast<BYTE>(~v[k]) : v[k];
-      }
-      for (DWORD x = 0; x < width; ++x)
-        for (DWORD k = 0; k < 3; ++k) {
-          // Planes: every red line of the page, then every green, then every blue.
-          const size_t at = planar ? (static_cast<size_t>(k) * lines + y) * width + x
-                                   : (static_cast<size_t>(y) * width + x) * 3 + k;
-          out[at] = value[bar[x]][k];
-        }
-    }
-  }
+  page->rows = static_cast<unsigned long long>(lines) * page->planes;
+  // A medium that ends early ends the page after its lines: of the first
+  // plane only, when the page is sent plane by plane.
   if (d.medium_lines && d.medium_lines < lines) {
-    const size_t per_line = lines ? out.size() / lines : 0;
-    if (planar)
-      out.resize(static_cast<size_t>(d.medium_lines) * (w.bits == 3 ? width / 8 : width));
-    else
-      out.resize(per_line * d.medium_lines);
+    page->rows = d.medium_lines;
     page->end_ascq = 2;  // end of medium
   }
+  page->size = page->rows * page->row_bytes;
+  page->part.assign(page->row_bytes, 0);
+  page->part_row = ~0ull;
+  page->last.assign(page->row_bytes, 0);
+  page->last_key = ~0u;
   page->pos = 0;
   page->active = true;
+}
+
+// Row `r` of the page (plane r / lines, line r % lines) into `out`. A row
+// depends on its plane and its line's shade only, and the shade stays for
+// several lines: a row like the last one made is copied from it.
+void MakeRow(Page& page, unsigned long long r, BYTE* out) {
+  const Window& w = page.win;
+  const KtwSimDevice& d = page.dev;
+  const DWORD y = static_cast<DWORD>(r % page.lines), p = static_cast<DWORD>(r / page.lines);
+  const DWORD width = static_cast<DWORD>(page.bar.size());
+  const BYTE* bar = page.bar.data();
+  const bool reverse = page.reverse;
+  KtwRgb colours[9];
+  const DWORD v = KtwPixelToTenths(w.top + y, w.yres);
+  const bool on = v >= d.doc_top && v < d.doc_top + d.doc_length;
+  const DWORD key = p << 9 | (on ? 256u : 0u) | (on ? KtwPatternShade(v - d.doc_top) : 0u);
+  if (key == page.last_key) {
+    std::memcpy(out, page.last.data(), page.row_bytes);
+    return;
+  }
+  for (DWORD c = 0; c < 8; ++c)
+    colours[c] = on ? KtwPatternRgb(c, KtwPatternShade(v - d.doc_top)) : KtwRgb{255, 255, 255};
+  colours[8] = KtwRgb{255, 255, 255};
+  if (w.bits == 1 || w.bits == 3) {
+    BYTE bits[9];
+    for (DWORD c = 0; c < 9; ++c) {
+      bits[c] = w.bits == 1 ? KtwBit(colours[c]) : (KtwColourIndex(colours[c]) >> (2 - p)) & 1;
+      if (reverse) bits[c] ^= 1;
+    }
+    for (DWORD i = 0; i < page.row_bytes; ++i) {
+      BYTE byte = 0;
+      for (DWORD k = 0; k < 8; ++k) byte = static_cast<BYTE>(byte << 1 | bits[bar[8 * i + k]]);
+      out[i] = byte;
+    }
+  } else if (w.bits == 8) {
+    BYTE grey[9];
+    for (DWORD c = 0; c < 9; ++c) {
+      const BYTE g = KtwGray(colours[c]);
+      grey[c] = reverse ? static_cast<BYTE>(~g) : g;
+    }
+    for (DWORD x = 0; x < width; ++x) out[x] = grey[bar[x]];
+  } else {
+    BYTE value[9][3];
+    for (DWORD c = 0; c < 9; ++c) {
+      const BYTE rgb[3] = {colours[c].r, colours[c].g, colours[c].b};
+      for (DWORD k = 0; k < 3; ++k) value[c][k] = reverse ? static_cast<BYTE>(~rgb[k]) : rgb[k];
+    }
+    if (page.planar) {
+      // Planes: every red line of the page, then every green, then every blue.
+      for (DWORD x = 0; x < width; ++x) out[x] = value[bar[x]][p];
+    } else {
+      for (DWORD x = 0; x < width; ++x) std::memcpy(out + 3 * x, value[bar[x]], 3);
+    }
+  }
+  std::memcpy(page.last.data(), out, page.row_bytes);
+  page.last_key = key;
+}
+
+// Bytes [from, from + n) of the page into `data`: whole rows are made where
+// they go, a row cut by the read's ends is made aside once.
+void CopyPage(Page& page, unsigned long long from, DWORD n, BYTE* data) {
+  const unsigned long long rb = page.row_bytes, end = from + n;
+  while (from < end) {
+    const unsigned long long r = from / rb, off = from % rb;
+    const unsigned long long take = std::min(rb - off, end - from);
+    if (off == 0 && take == rb) {
+      MakeRow(page, r, data);
+    } else {
+      if (page.part_row != r) {
+        MakeRow(page, r, page.part.data());
+        page.part_row = r;
+      }
+      std::memcpy(data, page.part.data() + off, take);
+    }
+    data += take;
+    from += take;
+  }
 }
 
 // READ of image data: the page from where it stands.
@@ -271,20 +303,18 @@ void ReadImage(BYTE* b, DWORD asked, BYTE* data, bool wait) {
     ++sim.pages_started;
   }
   Page& page = sim.page;
-  const size_t left = page.data.size() - page.pos;
-  const DWORD n = static_cast<DWORD>(std::min<size_t>(asked, left));
-  if (data && n) std::memcpy(data, page.data.data() + page.pos, n);
+  const unsigned long long left = page.size - page.pos;
+  const DWORD n = static_cast<DWORD>(std::min<unsigned long long>(asked, left));
+  if (data && n) CopyPage(page, page.pos, n, data);
   page.pos += n;
   PutU32(b, kOffDataLength, n);
   if (n < asked) {
     Check(b, page.end_asc, page.end_ascq, asked - n);
     PutU32(b, kOffDataLength, n);
     page.active = false;
-  } else if (page.pos == page.data.size()) {
+  } else if (page.pos == page.size) {
     page.active = false;
   }
-  // A page sent whole is the reader's now: the device keeps no copy of it.
-  if (!page.active) std::vector<BYTE, UnsetBytes>().swap(page.data);
 }
 
 bool NotReadyAnswer(BYTE* b, DWORD connection, BYTE op) {

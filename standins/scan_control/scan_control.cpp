@@ -207,6 +207,78 @@ bool MakeDib(const Lib& lib, std::vector<BYTE>* out) {
   return true;
 }
 
+// The same DIB made in the band's own block, which then holds the DIB instead
+// of the page: a large page is held once, never beside a copy. The block grows
+// by the header, the rows move up behind it and turn bottom-up in place. Null
+// (and the block as it was) when the band is not one it converts or its rows
+// are not a DIB's row length; the caller then makes the DIB in a new block.
+HGLOBAL MakeDibInPlace(Lib& lib, DWORD* bytes) {
+  HGLOBAL h = ScnWordHandle(lib.band.handle);
+  const SIZE_T held = h ? GlobalSize(h) : 0;
+  DibShape s;
+  if (!held || !ShapeOf(lib, held, &s) || s.row != lib.band.bytes_per_line) return nullptr;
+  std::vector<BYTE> header(40 + 4 * s.colours, 0);
+  FillDibHeader(lib, s.width, s.lines, s.row, s.colours, &header);
+  const size_t body = static_cast<size_t>(s.row) * s.lines, size = header.size() + body;
+  if (size > 0xFFFFFFFFu) return nullptr;
+  if (size > held && !GlobalReAlloc(h, size, GMEM_MOVEABLE)) return nullptr;
+  auto* d = static_cast<BYTE*>(GlobalLock(h));
+  if (!d) return nullptr;
+  const bool rgb = Bits(lib.image) == 24;
+  const DWORD pixels = rgb ? std::min(s.width, s.row / 3) : 0;
+  // Each row from the page's order into the DIB's: red and blue swapped, the
+  // bytes past the last pixel cleared (as a new block's are).
+  auto turn = [&](BYTE* r) {
+    if (!rgb) return;
+    for (DWORD x = 0; x < pixels; ++x) std::swap(r[3 * x], r[3 * x + 2]);
+    std::memset(r + 3 * pixels, 0, s.row - 3 * pixels);
+  };
+  const size_t head = header.size(), row = s.row;
+  if (head <= row) {
+    // In one pass, from the outer rows in: rows y and z are read, then each
+    // written where the other's DIB row lies, `head` bytes further on. That
+    // write covers the head of row y + 1, which is kept aside first.
+    std::vector<BYTE> top(row), bottom(row), carry(head);
+    for (DWORD y = 0, z = s.lines - 1; s.lines && y <= z; ++y, --z) {
+      const BYTE* from = d + y * row;
+      if (y) {
+        std::memcpy(top.data(), carry.data(), head);
+        std::memcpy(top.data() + head, from + head, row - head);
+      } else {
+        std::memcpy(top.data(), from, row);
+      }
+      if (z != y) std::memcpy(bottom.data(), d + z * row, row);
+      if (y + 1 < z) std::memcpy(carry.data(), d + (y + 1) * row, head);
+      turn(top.data());
+      std::memcpy(d + head + z * row, top.data(), row);
+      if (z == y) break;
+      turn(bottom.data());
+      std::memcpy(d + head + y * row, bottom.data(), row);
+    }
+  } else {
+    // A header longer than a row (a palette beside narrow rows): the rows move
+    // up first, then turn bottom-up.
+    BYTE* rows = d + head;
+    std::memmove(rows, d, body);
+    std::vector<BYTE> spare(row);
+    for (DWORD y = 0, z = s.lines - 1; s.lines && y <= z; ++y, --z) {
+      BYTE* upper = rows + y * row;
+      BYTE* lower = rows + z * row;
+      turn(upper);
+      if (y == z) break;
+      turn(lower);
+      std::memcpy(spare.data(), upper, row);
+      std::memcpy(upper, lower, row);
+      std::memcpy(lower, spare.data(), row);
+    }
+  }
+  std::memcpy(d, header.data(), header.size());
+  GlobalUnlock(h);
+  if (size < held) GlobalReAlloc(h, size, GMEM_MOVEABLE);  // a block shrinks where it is
+  *bytes = static_cast<DWORD>(size);
+  return h;
+}
+
 // The same DIB made straight in a global block of its own, so that no second
 // copy of a large page is held (null when the band is not one it converts).
 HGLOBAL MakeDibBlock(const Lib& lib, DWORD* bytes) {
@@ -413,9 +485,11 @@ KTW_EXPORT DWORD WINAPI libGetImage(ScnLibImage* image, ScnBandInfo* band) {
   if (lib.behaviour.inflate_bytes) band->bytes *= lib.behaviour.inflate_bytes;
   if (lib.side[scnside::kDibOutput]) {
     DWORD bytes = 0;
-    HGLOBAL h = MakeDibBlock(lib, &bytes);
+    HGLOBAL h = MakeDibInPlace(lib, &bytes);
+    if (!h) h = MakeDibBlock(lib, &bytes);
     if (!h) return kKtwLibBadImage;
-    // The DIB replaces the page in the band; the page stays the job's.
+    // The DIB replaces the page in the band: in the page's own block, or in
+    // a new one while the page stays the job's.
     band->handle = ScnHandleWord(h);
     band->bytes = bytes;
     ++lib.stats.dibs_made;

@@ -310,6 +310,31 @@ TEST_F(TextOutTest, DownloadedGlyphsAreSentOncePerPage) {
   EXPECT_EQ(Ops(Drawing(Flushed())), (std::vector<int>{0x56, 0x54, 0x55}));
 }
 
+TEST_F(TextOutTest, GlyphsAtTheEdgesOfTheCoordinatesKeepTheirCells) {
+  // A caller's string may place its glyphs anywhere: the reference point (the
+  // ascent, 38 px, above the baseline) and the cell (one em, 50 px) stay
+  // within the coordinates instead of wrapping round.
+  constexpr LONG kLow = -2147483647 - 1, kHigh = 2147483647;
+  FONTOBJ* f = Font(u"Sans");
+  const RECTL bk{0, 0, 0, 0};
+  ASSERT_TRUE(Text(StrAt(f, u"AB", {{kLow, kLow}, {kHigh, kHigh}}, bk), f));
+  ASSERT_TRUE(Text(StrAt(f, u"AB", {{kLow, kLow + 10}, {kLow + 30, kLow + 10}}, bk), f));
+  auto rs = Drawing(Flushed());
+  ASSERT_EQ(Ops(rs), (std::vector<int>{0x50, 0x51, 0x51, 0x52}));
+  struct Cell {
+    LONG x, y, right, bottom;
+  } const cells[] = {{kLow, kLow, kLow + 50, kLow + 50}, {kHigh, kHigh - 38, kHigh, kHigh}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rs[1 + i].x, cells[i].x);
+    EXPECT_EQ(rs[1 + i].y, cells[i].y);
+    EXPECT_EQ(rs[1 + i].rect.right, cells[i].right);
+    EXPECT_EQ(rs[1 + i].rect.bottom, cells[i].bottom);
+  }
+  EXPECT_EQ(rs[3].x, kLow);
+  EXPECT_EQ(rs[3].y, kLow);
+}
+
 TEST_F(TextOutTest, RotatedGlyphsRepeatWithoutTheirBitmap) {
   pdev_->textAsBitmap = 1;
   FONTOBJ* f = Font(u"Sans", 50, 900);

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/support/resource_image.h"
 #include "tests/support/sandbox_test.h"
 
 namespace {
+
+using kelptest::ResourceOnlyImage;
 
 class ModuleTest : public kelptest::SandboxTest {
  protected:
@@ -101,41 +104,6 @@ TEST_F(ModuleTest, ADataFileLoadRunsNoCodeAndRefusesWhatIsNoModule) {
     EXPECT_EQ(LoadLibraryExW(reinterpret_cast<LPCWSTR>(name), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
   }
-}
-
-// An image that carries only a resource stream: a 64-bit ELF file whose one
-// program header names a note of owner "KELP", type 1, holding one RCDATA
-// resource of the given id (and type, RCDATA unless named).
-std::string ResourceOnlyImage(WORD id, const std::string& data, WORD type = 10) {
-  auto put = [](std::string& s, size_t at, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
-  };
-  std::string res(32, '\0');
-  put(res, 0, data.size(), 4);
-  put(res, 4, 32, 4);
-  put(res, 8, 0xFFFF, 2);
-  put(res, 10, type, 2);
-  put(res, 12, 0xFFFF, 2);
-  put(res, 14, id, 2);
-  res += data;
-  res.resize((res.size() + 3) & ~size_t{3}, '\0');
-  std::string elf(120, '\0');
-  elf.replace(0, 6,
-              "\x7f"
-              "ELF\x02\x01");
-  put(elf, 32, 64, 8);  // program headers at 64 ...
-  put(elf, 54, 56, 2);  // ... of 56 bytes ...
-  put(elf, 56, 1, 2);   // ... one of them
-  put(elf, 64, 4, 4);   // PT_NOTE
-  std::string note(20, '\0');
-  put(note, 0, 5, 4);
-  put(note, 4, res.size(), 4);
-  put(note, 8, 1, 4);
-  note.replace(12, 5, "KELP", 5);
-  note += res;
-  put(elf, 72, elf.size(), 8);
-  put(elf, 96, note.size(), 8);
-  return elf + note;
 }
 
 // Two data files of one size whose resources differ, loaded and freed in

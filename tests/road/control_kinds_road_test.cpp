@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -141,11 +142,42 @@ TEST_F(ControlKindsRoad, SpinStepsWhileItsFieldHasTheFocus) {
   }
 }
 
-// A click on the first paper tray of the tray picture picks that tray.
+// The tray picture shows the machine picture (108 x 91) at the control's
+// size: a click on a paper tray's area, scaled to the control, picks that
+// tray; beside the trays nothing changes.
 TEST_F(ControlKindsRoad, TrayPictureClickPicksTheTray) {
-  const std::string text = Sheet("page 1\nclickat 2067 30 41\nshow\nok\n");
-  EXPECT_TRUE(Has(Changed(text), "changed: KPD_dmDefaultSource DMBIN_AUTO -> DMBIN_TRAY1")) << text;
-  EXPECT_NE(text.find("#2007 [173x20] sel=1 items=[Auto|Tray1|"), std::string::npos) << text;
+  const std::string sized = Sheet("page 1\nshow\nok\n");
+  const std::string line = Shown(sized, "#2067");
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(line.c_str() + line.find('['), "[%dx%d]", &width, &height), 2) << line;
+  auto at = [&](int x, int y) {
+    return std::to_string(x * width / 108) + " " + std::to_string(y * height / 91);
+  };
+  const struct {
+    std::string point;  // in the machine picture's pixels, scaled
+    const char* change;
+  } cases[] = {{at(54, 44), "changed: KPD_dmDefaultSource DMBIN_AUTO -> DMBIN_TRAY1"},
+               {at(54, 53), "changed: KPD_dmDefaultSource DMBIN_AUTO -> DMBIN_TRAY2"},
+               {at(4, 4), nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    const std::string text = Sheet("page 1\nclickat 2067 " + c.point + "\nshow\nok\n");
+    if (c.change)
+      EXPECT_TRUE(Has(Changed(text), c.change)) << text;
+    else
+      EXPECT_EQ(Line(Changed(text), "KPD_dmDefaultSource"), "") << text;
+  }
+}
+
+// The orientation picture beside the orientation buttons: a click beside
+// the page it shows changes nothing, a click on the page moves the buttons
+// on to landscape.
+TEST_F(ControlKindsRoad, LinkedPictureStepsInsideItsHotAreaOnly) {
+  const std::string outside = Sheet("page 1\nclickat 2055 1 1\nclickat 2055 -2 -2\nok\n");
+  EXPECT_EQ(Line(Changed(outside), "KPD_dmOrientation"), "") << outside;
+  const std::string inside = Sheet("page 1\nclick 2055\nok\n");
+  EXPECT_TRUE(Has(Changed(inside), "changed: KPD_dmOrientation DMORIENT_PORTRAIT -> DMORIENT_LANDSCAPE"))
+      << inside;
 }
 
 // The text stamp's sliders (on the sub-dialog behind the layout page's
@@ -249,6 +281,157 @@ TEST_F(ControlKindsRoad, PagePictures) {
   const std::string shown = Sheet("page 2\nclick 2091\nshow\nok\nok\n", "--png " + dir);
   EXPECT_NE(shown.find("drew " + dir + "/shown-1.png"), std::string::npos) << shown;
   EXPECT_GT(std::filesystem::file_size(dir + "/shown-1.png", ec), 1000u);
+}
+
+// The control kinds no page of the sample shows, added to the Other page by
+// the item fixture (a test module the host's sheet puts among the library's
+// modules): a tab control, a trackbar, a plain list and combo, an icon and a
+// two-line button.
+//
+// The tab control shows only the selected tab's controls: the first tab
+// the paper-source list and the copies trackbar, the third the paper-size
+// combo and the front-cover button.
+TEST_F(ControlKindsRoad, FixtureTabControl) {
+  const std::string text = Sheet("page 5\nshow\ntab 4101 2\nshow\npick 4105 1\nok\n", "--item-fixture");
+  const size_t second = text.find("SysTabControl32 #4101", text.find("SysTabControl32 #4101") + 1);
+  ASSERT_NE(second, std::string::npos) << text;
+  const std::string first = text.substr(0, second), then = text.substr(second);
+  auto shown = [](const std::string& dump, const std::string& control) {
+    const size_t at = dump.find(control + " ");
+    if (at == std::string::npos) return std::string("missing");
+    const std::string line = dump.substr(at, dump.find('\n', at) - at);
+    return std::string(line.find(" hidden") == std::string::npos ? "shown" : "hidden");
+  };
+  EXPECT_EQ(shown(first, "#4104"), "shown") << first;
+  EXPECT_EQ(shown(first, "#4102"), "shown") << first;
+  EXPECT_EQ(shown(first, "#4105"), "hidden") << first;
+  EXPECT_EQ(shown(then, "#4104"), "hidden") << then;
+  EXPECT_EQ(shown(then, "#4102"), "hidden") << then;
+  EXPECT_EQ(shown(then, "#4105"), "shown") << then;
+  EXPECT_EQ(shown(then, "#4106"), "shown") << then;
+  EXPECT_NE(Line(Changed(text), "KPD_dmPaperSize"), "") << text;
+}
+
+// The trackbar stores the copies: a click beside its thumb pages it on by
+// 20, the right arrow key one more; the thumb dragged past its end stops at
+// the range's end. The copies field of the Basic page shows the value.
+TEST_F(ControlKindsRoad, FixtureTrackbar) {
+  const std::string text =
+      Sheet("page 5\nclickat 4102 -12 10\nkey right\npage 1\nshow\nok\n", "--item-fixture");
+  EXPECT_TRUE(Has(Changed(text), "changed: KPD_dmCopies 1 -> 22")) << text;
+  EXPECT_NE(Shown(text, "#2059").find("\"22\""), std::string::npos) << text;
+  const std::string dragged = Sheet("page 5\ndrag 4102 5000\nok\n", "--item-fixture");
+  EXPECT_TRUE(Has(Changed(dragged), "changed: KPD_dmCopies 1 -> 999")) << dragged;
+}
+
+// The plain list picks a paper source, the icon steps the colour mode, and
+// the two-line button opens the front cover's dialog by its rules, where
+// the cover's tray is chosen (the cover switched on first, on its page).
+TEST_F(ControlKindsRoad, FixtureListIconAndTwoLineButton) {
+  const std::string text = Sheet(
+      "page 4\nclick 2071\npage 5\nchoose 4104 9003\ntab 4101 1\nclick 4103\ntab 4101 2\nclick 4106\nshow\n"
+      "pick 2440 1\nok\nok\n",
+      "--item-fixture");
+  EXPECT_NE(Shown(text, "#2440"), "") << "the front cover's dialog\n" << text;
+  const std::vector<std::string> changed = Changed(text);
+  EXPECT_TRUE(Has(changed, "changed: KPD_dmDefaultSource DMBIN_AUTO -> DMBIN_TRAY2")) << text;
+  EXPECT_TRUE(Has(changed, "changed: KPD_dmColor DMCOLOR_COLOR -> DMCOLOR_MONOCHROME")) << text;
+  EXPECT_NE(Line(changed, "KPD_kdmCoverInputTray"), "") << text;
+}
+
+// The scroll bars of the copy-guard dialog (behind the Layout page's "Copy
+// guard" button) and of the toner-save densities (opened by switching toner
+// saving on): each steps by its arrows and stores its option.
+TEST_F(ControlKindsRoad, ScrollBarsOfTheCopyGuardAndDensityDialogs) {
+  const struct {
+    const char* open;  // the steps that open the dialog
+    int bar;
+    const char* option;
+  } cases[] = {
+      {"page 2\nclick 2929\n", 2934, "KPD_kdmCopyProtectDensity"},
+      {"page 2\nclick 2929\n", 2952, "KPD_kdmCopyProtectFontPoint"},
+      {"page 2\nclick 2929\n", 2955, "KPD_kdmCopyProtectAngle"},
+      {"page 2\nclick 2929\n", 2964, "KPD_kdmCopyProtectLinePitch"},
+      {"page 6\nclick 2405\n", 3032, "KPD_kdmTonerSaveDensityText"},
+      {"page 6\nclick 2405\n", 3035, "KPD_kdmTonerSaveDensityLine"},
+      {"page 6\nclick 2405\n", 3038, "KPD_kdmTonerSaveDensityImage"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const std::string bar = std::to_string(c.bar);
+    const std::string text =
+        Sheet(std::string(c.open) + "clickat " + bar + " -3 3\nclickat " + bar + " -3 3\nshow\nok\nok\n");
+    EXPECT_NE(Line(Changed(text), c.option), "") << text;
+    EXPECT_NE(Shown(text, "#" + bar), "") << "the dialog was open\n" << text;
+  }
+}
+
+// Every spin the sample's sheets reach steps its field: the copies of the
+// Presets and Basic pages, the scale of the Basic page, the sheets between
+// separators of the Finishing page and the custom size's length and width
+// (the Settings page's list of custom sizes). The field beside each shows
+// another value after a click on the spin's up arrow (or the spin its new
+// position), and the options the document keeps change.
+TEST_F(ControlKindsRoad, SpinsStepTheirFields) {
+  const struct {
+    const char* open;  // the steps that show the spin
+    int spin;
+    int field;
+    const char* option;  // the document's option, or none for a custom-size entry
+    const char* close;
+  } cases[] = {
+      {"page 0\n", 2030, 2029, "KPD_dmCopies", "ok\n"},
+      {"page 1\n", 2060, 2059, "KPD_dmCopies", "ok\n"},
+      {"page 1\nclick 2069\n", 2050, 2049, "KPD_kdmScaleH", "ok\n"},
+      // The separator cycle's field is a text field (kind 61) over a numeric
+      // option: it shows no number, so the spin's own position shows the step.
+      {"page 3\nclick 2871\n", 2874, 2874, "KPD_kdmSeparationSheetCycle", "ok\n"},
+      {"page 7\nclick 2158\n", 2221, 2220, nullptr, "cancel\nok\n"},
+      {"page 7\nclick 2158\n", 2225, 2224, nullptr, "cancel\nok\n"},
+  };
+  // The field's line in the first and in the last "show" of the output.
+  auto lines = [](const std::string& text, const std::string& control) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" " + control + " ") != std::string::npos && line.find('#') != std::string::npos)
+        found.push_back(line);
+    return found;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spin);
+    const std::string spin = std::to_string(c.spin), field = "#" + std::to_string(c.field);
+    const std::string text = Sheet(std::string(c.open) + "show\nclickat " + spin + " 7 3\nshow\n" + c.close);
+    const std::vector<std::string> seen = lines(text, field);
+    ASSERT_EQ(seen.size(), 2u) << text;
+    EXPECT_NE(seen[0], seen[1]) << "the field shows the step";
+    if (c.option) {
+      EXPECT_NE(Line(Changed(text), c.option), "") << text;
+    }
+  }
+}
+
+// The hidden functions: with the preview tool registered, a Ctrl+Shift
+// right double click on the version text of the version dialog (the Basic
+// page's "About...") opens the check list of the hidden functions. A click
+// on a row toggles its option (the default device font and the one-bit
+// surface on), the space bar the selected row's (the surface off again);
+// what the list holds is stored when the sheet closes. Without the preview
+// tool the double click opens nothing.
+TEST_F(ControlKindsRoad, OptionCheckListToggled) {
+  int status = -1;
+  const std::string on = kelptest::RunHost(root_, "companion preview on", &status);
+  ASSERT_EQ(status, 0) << on;
+  const std::string text = Sheet(
+      "page 1\nclick 3017\nrdblclick 2361 ctrl shift\npick 2817 4\npick 2817 30\nkey "
+      "space\nshow\nok\nok\nok\n");
+  kelptest::RunHost(root_, "companion preview off", &status);
+  EXPECT_NE(text.find("#2817"), std::string::npos) << "the hidden functions were shown\n" << text;
+  const std::vector<std::string> changed = Changed(text);
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmHiddenFunc4 0 -> 1")) << text;
+  EXPECT_EQ(Line(changed, "KPD_kdmHiddenFunc30"), "") << text;
+  const std::string without = Sheet("page 1\nclick 3017\nrdblclick 2361 ctrl shift\nshow\nok\nok\n");
+  EXPECT_EQ(without.find("#2817"), std::string::npos) << without;
 }
 
 }  // namespace

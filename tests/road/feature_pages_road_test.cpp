@@ -216,8 +216,9 @@ TEST_F(FeaturePagesRoad, SettingsSummariesListExactlyTheChanges) {
             (std::vector<std::string>{"Paper source: Auto", "Media type: Plain paper", "Colour: Colour"}))
       << text;
 
-  text = Sheet("page 6\nclick 2137\nshow\nclick 1\nclick 2405\nclick 2137\nshow\nclick 1\ncancel\n", "",
-               &status);
+  // (Toner save switched on opens the density dialog: its OK keeps it.)
+  text = Sheet("page 6\nclick 2137\nshow\nclick 1\nclick 2405\nclick 1\nclick 2137\nshow\nclick 1\ncancel\n",
+               "", &status);
   ASSERT_EQ(status, 0) << text;
   shown = ShownTexts(text, 2248);
   ASSERT_EQ(shown.size(), 2u) << text;

@@ -276,7 +276,10 @@ TEST_F(HostArguments, DescribeNamesWhatTheReaderLeftOut) {
   // A malformed statement before the first option, and the file cut inside
   // a quoted value further on.
   std::string damaged = text.substr(0, open) + "*Broken \"no colon\n" + text.substr(open);
-  const size_t quote = damaged.find(": \"", damaged.size() / 2);
+  // (A statement's value, not a comment line's text.)
+  size_t quote = damaged.find(": \"", damaged.find("*Broken"));
+  while (quote != std::string::npos && damaged.compare(damaged.rfind('\n', quote) + 1, 2, "*%") == 0)
+    quote = damaged.find(": \"", quote + 1);
   ASSERT_NE(quote, std::string::npos);
   damaged.resize(quote + 4);
   const std::string file = root_ + "/damaged.kds";

@@ -80,4 +80,33 @@ TEST_F(PresetRoad, EmptyOrTakenNameIsRefused) {
   EXPECT_TRUE(LinesWith(text, "changed:").empty()) << text;
 }
 
+// The preset page's change button: the detail pages open as a sheet of
+// their own on the layout page; both sides set there are saved as a new
+// preset through its save-as-new button, which the preset page then has in
+// force. The list's menu offers the same sheet.
+TEST_F(PresetRoad, ChangedThroughTheChangeButtonAndSelected) {
+  ASSERT_EQ(Ini("Count"), "3");
+  std::string text = Sheet("click 2003\nclick 2086\nclick 11111\ntype 2452 Both sides\nok\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  EXPECT_EQ(Ini("Count"), "4");
+  EXPECT_EQ(Ini("PresetList3Name"), "Both sides");
+  EXPECT_TRUE(Has(text, "changed: KPD_kdmFuncSelectDuplex 0 -> 1")) << text;
+  const auto changed = LinesWith(text, "changed: KPD_kdmPresetNo ");
+  ASSERT_EQ(changed.size(), 1u) << text;
+  EXPECT_NE(changed[0].find(" -> KDMPRESETNO_3"), std::string::npos)
+      << "the new preset in force: " << changed[0];
+
+  // The list's menu: a right click on the list, "Change Settings..."; the
+  // sheet it opens (with its save-as-new button) is cancelled and adds
+  // nothing, and the document sheet's own basic page still takes a change.
+  text = Sheet("menu 20002\nrclick 2001\nshow\ncancel\npage 1\nclick 2027\nok\n");
+  EXPECT_TRUE(Has(text, "changed: KPD_dmOrientation DMORIENT_PORTRAIT -> DMORIENT_LANDSCAPE")) << text;
+  const auto menus = LinesWith(text, "popup menu:");
+  ASSERT_EQ(menus.size(), 1u) << text;
+  EXPECT_NE(menus[0].find("20003;"), std::string::npos) << menus[0];
+  EXPECT_NE(menus[0].find("chosen 20002"), std::string::npos) << menus[0];
+  EXPECT_NE(text.find("#11111 "), std::string::npos) << text;
+  EXPECT_EQ(Ini("Count"), "4");
+}
+
 }  // namespace

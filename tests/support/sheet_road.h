@@ -70,6 +70,16 @@ class SheetRoad : public ::testing::Test {
     return text;
   }
 
+  // A key of the model INI written as the printer's setup leaves it.
+  void SetIni(const std::string& section, const std::string& key, const std::string& value) {
+    ASSERT_TRUE(kelp::sandbox::SetRoot(root_));
+    const std::u16string file(ini_.begin(), ini_.end()), s(section.begin(), section.end()),
+        k(key.begin(), key.end()), v(value.begin(), value.end());
+    ASSERT_TRUE(WritePrivateProfileStringW(
+        reinterpret_cast<LPCWSTR>(s.c_str()), reinterpret_cast<LPCWSTR>(k.c_str()),
+        reinterpret_cast<LPCWSTR>(v.c_str()), reinterpret_cast<LPCWSTR>(file.c_str())));
+  }
+
   std::string root_, ini_;
 };
 

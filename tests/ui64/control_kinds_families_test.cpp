@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <string>
 
+#include "common/description/desc_lookups.h"
 #include "common/lists/list_keys.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
+#include "common/tables/symbol_tables.h"
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "platform/sandbox.h"
@@ -235,7 +237,9 @@ TEST_F(ControlFamiliesTest, NumericFieldArrowsAndFilter) {
 
 // The tray picture: the pointer over a paper tray's area shows that tray's
 // name at the area's corner, a click picks the tray in the paper-source
-// combo; beside a greyed combo the area does nothing.
+// combo; beside a greyed combo the area does nothing. The areas lie on the
+// machine picture (108 x 91), which the control shows at its own size: they
+// scale with it.
 TEST_F(ControlFamiliesTest, TrayPictureHotAreas) {
   HWND page = Open(1002);
   HWND picture = Control(page, 2067);
@@ -246,8 +250,21 @@ TEST_F(ControlFamiliesTest, TrayPictureHotAreas) {
   OptSet(ctx_, dmDefaultSource, 9007);
   RECT w{};
   GetWindowRect(picture, &w);
-  // The first tray's area: left 18, top 40, right 90 of the picture.
-  const POINT onTray1{30, 41};
+  const LONG width = w.right - w.left, height = w.bottom - w.top;
+  ASSERT_NE(width, 108) << "the picture is shown at another size than its own";
+  auto x = [&](LONG v) { return static_cast<int>(v * width / 108); };
+  auto y = [&](LONG v) { return static_cast<int>(v * height / 91); };
+  // The first tray's area: left 18, top 40, right 90, bottom 48 of the
+  // picture; the second tray's below it (49 to 57).
+  const struct {
+    POINT at;
+    WORD tray;
+  } areas[] = {{{x(54), y(44)}, 9001}, {{x(54), y(53)}, 9003}, {{x(4), y(4)}, 0}, {{x(54), y(88)}, 0}};
+  for (const auto& a : areas) {
+    ui::MouseMove(picture, a.at.x, a.at.y);
+    EXPECT_EQ(item->tipText, a.tray) << a.at.x << "," << a.at.y;
+  }
+  const POINT onTray1 = areas[0].at;
   ui::MouseMove(picture, onTray1.x, onTray1.y);
   EXPECT_EQ(item->tipText, 9001) << "the area's value names the tray";
   HWND tip = InfoTipWindow();
@@ -257,8 +274,8 @@ TEST_F(ControlFamiliesTest, TrayPictureHotAreas) {
   EXPECT_EQ(std::u16string(text), ValueName(9001));
   RECT t{};
   GetWindowRect(tip, &t);
-  EXPECT_EQ(t.left, w.left + 90) << "the area's right edge";
-  EXPECT_EQ(t.top, w.top + 40) << "the area's top";
+  EXPECT_EQ(t.left, w.left + x(90)) << "the area's right edge, scaled";
+  EXPECT_EQ(t.top, w.top + y(40)) << "the area's top, scaled";
   ui::MouseMove(picture, 2, 2);
   EXPECT_EQ(item->tipText, 0) << "off the areas";
 
@@ -491,26 +508,59 @@ TEST_F(ControlFamiliesTest, PresetListAppliesAPreset) {
   for (const char16_t* name : {u"Standard", u"Travel"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end())
         << "each cell draws its preset's name";
+
+  // A cell's picture shows its preset as the list's action rule brings it
+  // into line: with the colour node's rule (a monochrome machine prints black
+  // and white) the picture is drawn in black and white, and the settings
+  // are the user's again afterwards.
+  DialogItem* cells = Item(1001, 2001);
+  cells->node = OptGetDescNode(ctx_, TblOptionSymbol(dmColor));
+  ASSERT_NE(cells->node, nullptr);
+  OptSetRaw(ctx_, kdmMachineTypeColor, 0);
+  constexpr UINT64 kMonochrome = 1, kColour = 2;  // the device mode's dmColor
+  const UINT64 colour = OptGetRaw(ctx_, dmColor);
+  ASSERT_EQ(colour, kColour);
+  std::vector<UINT64> drawnIn;
+  record_.onEvent = [&](DriverContext* ctx, DWORD event, void*) {
+    if (event == kEventPicturePartLevel) drawnIn.push_back(OptGetRaw(ctx, dmColor));
+    return 0;
+  };
+  InvalidateRect(list, nullptr, TRUE);
+  ui::Pump();
+  record_.onEvent = nullptr;
+  ASSERT_FALSE(drawnIn.empty()) << "the cells' pictures were drawn";
+  for (UINT64 c : drawnIn) EXPECT_EQ(c, kMonochrome);
+  EXPECT_EQ(OptGetRaw(ctx_, dmColor), colour) << "the user's colour mode stays";
+  OptSetRaw(ctx_, kdmMachineTypeColor, 1);
 }
 
-// The option check list toggles the selected row's option on a space; a
-// greyed list changes nothing.
+// The option check list: one row per hidden function (the description's
+// values, in the order of the list's options); the space bar toggles the
+// selected row's option, a click the row clicked; a greyed list changes
+// nothing.
 TEST_F(ControlFamiliesTest, OptionCheckListToggles) {
   HWND page = Open(1065);
   ASSERT_NE(page, nullptr);
   HWND list = Control(page, 2817);
   DialogItem* item = Item(1065, 2817);
-  const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  if (rows <= 0) GTEST_SKIP() << "the description offers no hidden functions";
+  ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 64);
   const auto* options = static_cast<const WORD*>(item->auxList);
-  SendMessageW(list, LB_SETCURSEL, 0, 0);
-  const UINT64 before = OptGet(ctx_, options[0]);
-  SendMessageW(list, WM_CHAR, u' ', 0);
-  EXPECT_EQ(OptGet(ctx_, options[0]), before ? 0u : 1u);
+  ASSERT_EQ(options[4], kdmHiddenFunc4);
+  EXPECT_EQ(ValueName(static_cast<WORD>(SendMessageW(list, LB_GETITEMDATA, 4, 0))), u"Default device font");
+  SetFocus(list);
+  SendMessageW(list, LB_SETCURSEL, 4, 0);
+  const UINT64 before = OptGet(ctx_, kdmHiddenFunc4);
+  ui::Key(VK_SPACE);
+  EXPECT_EQ(OptGet(ctx_, kdmHiddenFunc4), before ? 0u : 1u);
   item->state = 1 << kItemEnableStateShift;
-  SendMessageW(list, WM_CHAR, u' ', 0);
-  EXPECT_EQ(OptGet(ctx_, options[0]), before ? 0u : 1u) << "greyed: nothing";
+  ui::Key(VK_SPACE);
+  EXPECT_EQ(OptGet(ctx_, kdmHiddenFunc4), before ? 0u : 1u) << "greyed: nothing";
   item->state = 0;
+  const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+  SendMessageW(list, LB_SETTOPINDEX, 0, 0);
+  ui::ClickAt(list, 40, static_cast<int>(height + height / 2));
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(OptGet(ctx_, options[1]), 1u) << "the row clicked";
 }
 
 // The settings tree (the address dialog's; the options page's tree is the

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "common/tables/dialog_aux_lists.h"
 #include "common/tables/option_ids.h"
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
@@ -48,6 +49,15 @@ class ControlPixelsTest : public SheetPageTest {
     }
   };
 
+  // The brightness slider of the colour-balance dialog, from -50 to 50.
+  HWND OpenSlider(DialogItem** item) {
+    HWND page = Open(1038);
+    *item = Item(1038, 2264);
+    HWND slider = page ? Control(page, 2264) : nullptr;
+    if (slider) SendMessageW(slider, SBM_SETRANGE, static_cast<WPARAM>(-50), 50);
+    return slider;
+  }
+
   // The window's client area as `paint` draws it into a white bitmap.
   template <typename Paint>
   Picture Draw(HWND window, Paint paint) {
@@ -74,12 +84,9 @@ class ControlPixelsTest : public SheetPageTest {
 // The slider's two sign buttons carry their minus and plus, the thumb moves
 // with the value, and the track between differs from both.
 TEST_F(ControlPixelsTest, SliderPaintsButtonsTrackAndThumb) {
-  HWND page = Open(1038);
-  ASSERT_NE(page, nullptr);
-  DialogItem* item = Item(1038, 2264);
-  HWND slider = Control(page, 2264);
+  DialogItem* item = nullptr;
+  HWND slider = OpenSlider(&item);
   ASSERT_NE(slider, nullptr);
-  SendMessageW(slider, SBM_SETRANGE, static_cast<WPARAM>(-50), 50);
   const int arrow = GetSystemMetrics(SM_CXHSCROLL);
   auto paintAt = [&](int position) {
     SendMessageW(slider, SBM_SETPOS, static_cast<WPARAM>(position), FALSE);
@@ -105,13 +112,38 @@ TEST_F(ControlPixelsTest, SliderPaintsButtonsTrackAndThumb) {
   EXPECT_FALSE(minusUpright) << "the minus sign has none";
 
   // The thumb: at the track's start for the minimum, at its end for the
-  // maximum; the track's middle is neither.
-  const int middle = low.width / 2;
-  const uint32_t track = low.At(middle, low.height / 2);
-  EXPECT_EQ(high.At(middle, high.height / 2), track);
-  EXPECT_NE(low.At(arrow + arrow / 2, 1), track) << "the thumb's face beside the left button";
-  EXPECT_EQ(high.At(arrow + arrow / 2, 1), low.At(middle, 1)) << "no thumb there at the maximum";
-  EXPECT_NE(high.At(high.width - arrow - arrow / 2, 1), track) << "the thumb beside the right button";
+  // maximum; the track's middle is neither. (The track's picture lies along
+  // its top: the rows below it show the track itself.)
+  const int middle = low.width / 2, row = low.height / 2;
+  const uint32_t track = low.At(middle, row);
+  EXPECT_EQ(high.At(middle, row), track);
+  EXPECT_NE(low.At(arrow + arrow / 2, row), track) << "the thumb's face beside the left button";
+  EXPECT_EQ(high.At(arrow + arrow / 2, row), track) << "no thumb there at the maximum";
+  EXPECT_NE(high.At(high.width - arrow - arrow / 2, row), track) << "the thumb beside the right button";
+}
+
+// The brightness slider's track picture (6162, dark to light) lies along
+// the track from its start at its own size, drawn through the composition;
+// without it the track is one colour there.
+TEST_F(ControlPixelsTest, SliderTrackShowsItsPicture) {
+  DialogItem* item = nullptr;
+  HWND slider = OpenSlider(&item);
+  ASSERT_NE(slider, nullptr);
+  SendMessageW(slider, SBM_SETPOS, static_cast<WPARAM>(50), FALSE);
+  const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+  auto paint = [&] { return Draw(slider, [&] { CtlPaintSliderPlain(ctx_, Dialog(1038), item); }); };
+  const Picture with = paint();
+  const void* list = item->auxList;
+  static const AuxSliderSteps kNoPicture = {kAuxSliderSteps, 1, 10, 0};
+  item->auxList = &kNoPicture;
+  const Picture without = paint();
+  item->auxList = list;
+  const int near = arrow + 2, far = arrow + 40;
+  ASSERT_LT(far, with.width - 2 * arrow) << "the track is long enough to compare";
+  auto lightness = [](uint32_t c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF); };
+  EXPECT_LT(lightness(with.At(near, 1)), lightness(with.At(far, 1))) << "dark at the start, lighter on";
+  EXPECT_EQ(without.At(near, 1), without.At(far, 1)) << "a plain track";
+  EXPECT_EQ(with.At(near, with.height / 2), without.At(near, without.height / 2)) << "below the picture";
 }
 
 // Tray labels as the pages paint them: the button face over the whole label

@@ -30,7 +30,7 @@
 #include "common/units/length_units.h"
 #include "common/valuemap/option_choices.h"
 #include "common/valuemap/user_units.h"
-#include "tests/ui64/sheet_page_fixture.h"
+#include "tests/ui64/module_pages_fixture.h"
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/modules/module_dialogs.h"
 
@@ -41,61 +41,7 @@ using namespace opt;
 
 constexpr UINT64 kPortrait = 1, kLandscape = 2;  // dmOrientation
 
-class ModulePagesTest : public kelptest::SheetPageTest {
- protected:
-  // The dialog run modal over the host window (as a page opens it) with the
-  // user's steps; the closing command.
-  int Run(WORD dialog, const std::string& script) {
-    std::string error;
-    EXPECT_TRUE(ui::SetScriptText(script, &error)) << error;
-    const int command = UcfRunSubDialog(ctx_, dialog, host_);
-    EXPECT_FALSE(ui::ScriptRanDry()) << "every step found its control";
-    return command;
-  }
-  std::u16string Ini(const std::u16string& section, const std::u16string& key) {
-    WCHAR text[1025] = {};
-    SysIniReadString(reinterpret_cast<const WCHAR*>(section.c_str()),
-                     reinterpret_cast<const WCHAR*>(key.c_str()), TEXT(""), text, 1025,
-                     CtxGetModelIniPath(ctx_));
-    return std::u16string(reinterpret_cast<const char16_t*>(text));
-  }
-  std::u16string Section() { return reinterpret_cast<const char16_t*>(CtxGetPrinterSection(ctx_)); }
-  void SetIni(const std::u16string& section, const std::u16string& key, const std::u16string& value) {
-    SysIniWriteString(reinterpret_cast<const WCHAR*>(section.c_str()),
-                      reinterpret_cast<const WCHAR*>(key.c_str()),
-                      reinterpret_cast<const WCHAR*>(value.c_str()), CtxGetModelIniPath(ctx_));
-  }
-  // The texts of the message boxes shown since `from`.
-  std::vector<std::u16string> BoxesSince(size_t from) {
-    std::vector<std::u16string> texts;
-    const auto boxes = ui::MessageBoxes();
-    for (size_t i = from; i < boxes.size(); ++i) texts.push_back(boxes[i].text);
-    return texts;
-  }
-  // The text of a UI string of the sample's resource library.
-  std::u16string String(WORD id) {
-    WCHAR text[1025] = {};
-    UcfUiString(ctx_, id, text, 1025);
-    return reinterpret_cast<const char16_t*>(text);
-  }
-  static std::string Text(const std::u16string& s) { return std::string(s.begin(), s.end()); }
-  // A number put into a field at once (as pasted), then the focus moved on
-  // and the dialog confirmed.
-  int RunPasted(WORD dialog, const std::vector<std::pair<int, std::u16string>>& fields) {
-    std::vector<ui::Step> steps;
-    for (const auto& [id, text] : fields) {
-      steps.push_back([id = id, text = text] {
-        HWND field = ui::Control(id);
-        SetFocus(field);
-        SetWindowTextW(field, reinterpret_cast<LPCWSTR>(text.c_str()));
-      });
-      steps.push_back([] { ui::Key(VK_TAB); });
-    }
-    steps.push_back([] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDOK, 0); });
-    ui::SetScript(steps);
-    return UcfRunSubDialog(ctx_, dialog, host_);
-  }
-};
+using kelptest::ModulePagesTest;
 
 // ---- custom paper size
 
@@ -336,9 +282,12 @@ TEST_F(ModulePagesTest, PresetsLoadedFromSettingsFiles) {
     UcfRunSubDialog(ctx_, 1007, host_);
     ASSERT_EQ(ListGetPresetCount(ctx_), before + static_cast<int>(c.colours.size()));
     if (c.colours.empty()) {
+      // The refusal, then (a.kst was loaded twice) the repeated name told
+      // when the dialog would close.
       const auto texts = BoxesSince(boxes);
-      ASSERT_EQ(texts.size(), 1u);
+      ASSERT_GE(texts.size(), 1u);
       EXPECT_NE(texts[0].find(u"broken.kst"), std::u16string::npos);
+      for (size_t i = 1; i < texts.size(); ++i) EXPECT_EQ(texts[i], String(10052));
     }
     for (size_t i = 0; i < c.colours.size(); ++i) {
       const int slot = before + static_cast<int>(i);
@@ -649,8 +598,8 @@ TEST_F(ModulePagesTest, ColourProfileAddedAndANonProfileRefused) {
   EXPECT_EQ(texts[0], String(10077));
   EXPECT_EQ(UcfCmmGetCount(ctx_), count);
 
+  // The add dialog's OK adds the entry (its rule runs action 123).
   ASSERT_EQ(Run(4011, "type 2823 Vivid\ntype 2825 C:\\Profiles\\vivid.kcm\nok\n"), IDOK);
-  CtxUcfAction(ctx_, 111);  // the add dialog's confirmation adds the entry
   ASSERT_EQ(UcfCmmGetCount(ctx_), count + 1);
   UcfCmmLoadEntry(ctx_, count);
   WCHAR name[64] = {};
@@ -705,6 +654,15 @@ TEST_F(ModulePagesTest, PrinterDataSettingsRefusedToAUserWithoutRights) {
   }
   EXPECT_EQ(stored(u"DiskLimit"), -1);
   EXPECT_EQ(stored(u"KMFSave"), -1);
+  // Values that the printer already holds need no right: the user's OK of
+  // the hidden functions closes the dialog when they are left as they are.
+  OptSetRaw(ctx_, kdmHidden2Func3, 0);
+  {
+    const size_t before = ui::MessageBoxes().size();
+    EXPECT_EQ(Run(1065, "ok\n"), IDOK);
+    EXPECT_TRUE(BoxesSince(before).empty());
+  }
+  OptSetRaw(ctx_, kdmHidden2Func3, 1);
 
   HANDLE admin = OpenUse(u"P1", PRINTER_ALL_ACCESS);
   ASSERT_NE(admin, nullptr);

@@ -21,6 +21,7 @@
 #include "common/tables/option_ids.h"
 #include "common/valuemap/option_choices.h"
 #include "tests/ui64/sheet_page_fixture.h"
+#include "ui64/modules/module_dialogs.h"
 #include "ui64/sheets/sub_dialogs.h"
 #include "ui64/sheets/value_change.h"
 
@@ -124,10 +125,11 @@ TEST_F(SubDialogTest, EveryModalSubDialogKeepsOrDropsItsChange) {
   // settings files, the colour profiles) or the preset has no name; the user
   // code's OK depends on the code provider (its own tests hold it); the password
   // inputs end with No while the confirmation does not match; the printer-data
-  // settings (disk limit, kept job files) need a handle with the right to
-  // manage the printer, and the fixture's is a user's: their OK is refused
-  // with its message and the dialog stays open.
-  const std::vector<WORD> needsFile = {1023, 1037, 4011, 4012, 1032, 4029, 1065};
+  // settings (disk limit) need a handle with the right to manage the
+  // printer, and the fixture's is a user's: their OK is refused with its
+  // message and the dialog stays open. (The hidden functions' printer-data
+  // values are not changed here, so their OK needs no such right.)
+  const std::vector<WORD> needsFile = {1023, 1037, 4011, 4012, 1032, 4029};
   const WORD userCode = 1027;
   const std::vector<WORD> needsConfirmation = {4005, 4020, 4021};
   const DialogTable* table = ctx_->dialogs;
@@ -257,6 +259,40 @@ TEST_F(SubDialogTest, UnknownDialogAndTheOtherOpeners) {
   ASSERT_EQ(ui::MessageBoxes().size(), boxes + 1);
   EXPECT_NE(ui::MessageBoxes().back().text.find(u"installed options"), std::u16string::npos);
   EXPECT_EQ(ui::MessageBoxes().back().caption, u"P1");
+}
+
+// The modules hear of a closed sub-dialog (34 cancelled, 35 confirmed) with
+// the record of the page that opened it, from the sheets' launcher and from
+// a module's own opener alike.
+TEST_F(SubDialogTest, ModulesHearOfTheOpeningPage) {
+  HWND page = Open(4010);
+  ASSERT_NE(page, nullptr);
+  std::vector<std::pair<DWORD, WORD>> heard;
+  record_.onEvent = [&](DriverContext*, DWORD event, void* params) {
+    if ((event == kEventSubDialogCancelled || event == kEventSubDialogConfirmed) && params) {
+      const DialogDesc* parent = static_cast<UcfParentDialogEvent*>(params)->parent;
+      heard.emplace_back(event, parent ? parent->id : 0);
+    }
+    return 0;
+  };
+  for (bool launcher : {true, false}) {
+    SCOPED_TRACE(launcher);
+    if (!launcher) DlgPageJoinsInUse().openSubDialog = nullptr;
+    for (int command : {IDCANCEL, IDOK}) {
+      heard.clear();
+      HWND dialog = nullptr;
+      ui::SetScript({[&] { dialog = ui::ActiveWindow(); },
+                     [&] { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0); }});
+      if (launcher)
+        DlgOpenSubDialog(ctx_, kSubDialogMask, 1013, page);
+      else
+        UcfRunSubDialog(ctx_, 1013, page);
+      ui::SetScript({});
+      ASSERT_FALSE(heard.empty());
+      EXPECT_EQ(heard.front().first, command == IDOK ? kEventSubDialogConfirmed : kEventSubDialogCancelled);
+      for (const auto& [event, id] : heard) EXPECT_EQ(id, 4010) << event;
+    }
+  }
 }
 
 // A page of the custom-quality sheet opens the nested sheet of all its

@@ -22,6 +22,8 @@ std::string Narrow(const WCHAR* text);
 std::string Narrow(const std::u16string& text);
 
 int RunExports(const Options& opt);
+// The published functions of a deliverable ("kelpui" ...), none for another name.
+const std::vector<const char*>* PublishedNames(const std::string& library);
 int RunDescribe(const Options& opt);
 // sandbox, install, printers, show, get-data, set-data
 int RunPrinterCommand(const std::string& command, const Options& opt);
@@ -36,6 +38,9 @@ int RunScan(const Options& opt);
 int RunCaps(const Options& opt);
 // devmode NAME [--in FILE] [--out FILE]: DocumentPropertiesW's device mode
 int RunDevmode(const Options& opt);
+// companion preview|jobweaver on|off: the maker's companion tools registered
+// on the machine, or not
+int RunCompanion(const Options& opt);
 // sheet NAME [--printer] [--script FILE] [--png DIR] [--out FILE]: a property
 // sheet of the printer opened headless, its pages printed (and drawn), a
 // script run, the options it changed, the device mode it handed back

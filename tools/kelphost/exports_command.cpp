@@ -22,6 +22,12 @@ const std::vector<Published>& PublishedExports() {
 }
 }  // namespace
 
+const std::vector<const char*>* PublishedNames(const std::string& library) {
+  for (const auto& lib : PublishedExports())
+    if (library == lib.library) return &lib.names;
+  return nullptr;
+}
+
 int RunExports(const Options& opt) {
   int failures = 0;
   for (const auto& lib : PublishedExports()) {

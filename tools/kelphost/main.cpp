@@ -46,15 +46,18 @@ void Usage() {
       "             its DC_ name)\n"
       "  devmode    NAME [--in FILE] [--out FILE]  the device mode DocumentPropertiesW gives (--in:\n"
       "             a device-mode file merged; --out: the result written)\n"
+      "  companion  preview|jobweaver on|off  register the maker's preview or job-binding tool\n"
+      "             on the machine, or remove it (the driver reads them for its device modes)\n"
       "  sheet      NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE]\n"
-      "             [--code-page N] [--print SCRIPT --stream FILE]  open the document sheet (or\n"
-      "             the printer sheet) headless, as the administrator or an ordinary user,\n"
-      "             print its pages, run a script of user\n"
-      "             actions, then one line \"changed: SYMBOL OLD -> NEW\" per option it changed\n"
+      "             [--code-page N] [--print SCRIPT --stream FILE] [--item-fixture]  open the\n"
+      "             document sheet (or the printer sheet) headless, as the administrator or an\n"
+      "             ordinary user, print its pages, run a script of user actions, then one line\n"
+      "             \"changed: SYMBOL OLD -> NEW\" per option it changed\n"
       "             (--png: draw each page into DIR/page-N.png; --out: write the device mode the\n"
       "             sheet handed back; --code-page: the machine's ANSI code page, e.g. 932;\n"
       "             --print: then print the page script in the same process with that device\n"
-      "             mode, the stream into FILE)\n"
+      "             mode, the stream into FILE; --item-fixture: with the test module that adds the\n"
+      "             control kinds no page of the sample uses to its Other page)\n"
       "  exclusive  NAME [--base FILE] LINE...  apply PJL lines in a constraint session: the change\n"
       "             list, the words of each variable, and \"accepted\" or \"refused: REASON\"\n"
       "  query      NAME WHAT [--level N] [ARGS]  open a driver-query session (level 0-16) and ask:\n"
@@ -114,6 +117,7 @@ int Run(const std::string& command, kelphost::Options& opt) {
   if (command == "caps") return kelphost::RunCaps(opt);
   if (command == "devmode") return kelphost::RunDevmode(opt);
   if (command == "sheet") return kelphost::RunSheet(opt);
+  if (command == "companion") return kelphost::RunCompanion(opt);
   if (command == "print") return kelphost::RunPrint(opt);
   if (command == "decode") return kelphost::RunDecode(opt);
   if (command == "render") return kelphost::RunRender(opt);

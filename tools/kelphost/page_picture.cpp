@@ -189,6 +189,36 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
     } else {
       canvas.Text(x0, y0, x1, s.text, ink);
     }
+  } else if (cls == u"SysTabControl32") {
+    // The tabs with their captions, the selected one raised over the others.
+    canvas.Frame(x0, y1 - kScale, x1, y1, kFrame);
+    for (size_t i = 0; i < s.items.size(); ++i) {
+      RECT t{};
+      SendMessageW(s.hwnd, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&t));
+      const bool selected = static_cast<int>(i) == s.selection;
+      const int l = x0 + static_cast<int>(t.left) * kScale,
+                r = std::min(x1, x0 + static_cast<int>(t.right) * kScale);
+      const int top = y0 + static_cast<int>(t.top) * kScale - (selected ? 2 * kScale : 0);
+      canvas.Fill(l, top, r, y1, selected ? kWhite : kFace);
+      canvas.Frame(l, top, r, y1 - (selected ? 0 : kScale), kFrame);
+      canvas.Text(l + 4 * kScale, top + 3 * kScale, r, s.items[i], ink);
+    }
+  } else if (cls == u"msctls_trackbar32") {
+    // The channel and the thumb at the position.
+    RECT c{};
+    SendMessageW(s.hwnd, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&c));
+    canvas.Fill(x0 + static_cast<int>(c.left) * kScale, y0 + static_cast<int>(c.top) * kScale,
+                x0 + static_cast<int>(c.right) * kScale, y0 + static_cast<int>(c.bottom) * kScale, kWhite);
+    canvas.Frame(x0 + static_cast<int>(c.left) * kScale, y0 + static_cast<int>(c.top) * kScale,
+                 x0 + static_cast<int>(c.right) * kScale, y0 + static_cast<int>(c.bottom) * kScale, kFrame);
+    const int span = s.maximum - s.minimum;
+    const int at =
+        static_cast<int>(c.left) +
+        (span > 0 ? static_cast<int>((c.right - c.left) * static_cast<LONG>(s.position - s.minimum) / span)
+                  : 0);
+    canvas.Fill(x0 + (at - 4) * kScale, y0 + 2 * kScale, x0 + (at + 4) * kScale, y1 - 2 * kScale,
+                s.enabled ? kButton : kFace);
+    canvas.Frame(x0 + (at - 4) * kScale, y0 + 2 * kScale, x0 + (at + 4) * kScale, y1 - 2 * kScale, kFrame);
   } else {
     // Common controls: their box, their class and what they hold.
     canvas.Fill(x0, y0, x1, y1, kWhite);

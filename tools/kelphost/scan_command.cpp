@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sandbox.h"
@@ -249,11 +250,19 @@ int RunScan(const Options& opt) {
     const auto* p = static_cast<const BYTE*>(GlobalLock(image));
     Picture pic;
     const std::string png = fs::path(out).replace_extension(".png").string();
+    // The bitmap file is written while the picture is compressed: both only
+    // read the DIB.
+    bool bitmap = false;
+    std::thread writer;
+    if (p) writer = std::thread([&] { bitmap = WriteBitmap(out, p, bytes); });
+    const bool picture = p && WriteDibPng(p, bytes, png, &pic);
+    if (writer.joinable()) writer.join();
+    if (p && !bitmap && picture) fs::remove(png, ec);  // no picture without its bitmap
     if (!p) {
       std::fputs("kelphost: scan: the scanner library delivered no image\n", stderr);
-    } else if (!WriteBitmap(out, p, bytes)) {
+    } else if (!bitmap) {
       std::fprintf(stderr, "kelphost: scan: cannot write %s\n", out.c_str());
-    } else if (!WriteDibPng(p, bytes, png, &pic)) {
+    } else if (!picture) {
       std::fprintf(stderr, "kelphost: scan: the image is no DIB this reads, or %s cannot be written\n",
                    png.c_str());
     } else {

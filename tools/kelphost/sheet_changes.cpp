@@ -16,6 +16,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/font_list_table.h"
 #include "common/sys/locks.h"
+#include "common/tables/dialog_aux_lists.h"
 #include "common/tables/symbol_tables.h"
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
@@ -30,6 +31,7 @@ constexpr WORD kFirstPublicOption = 7;  // dmOrientation
 constexpr WORD kFirstHeaderField = 697;
 constexpr WORD kLastDevmodeField = 722;
 constexpr UINT kTextChars = 1025;
+constexpr WORD kCheckListKind = 49;
 
 std::string SymbolicName(DriverContext* ctx, const OptionKey& key) {
   const auto id = static_cast<WORD>(key.id);
@@ -80,13 +82,23 @@ bool ListOfKey(const OptionKey& key, FontList* list) {
   return false;
 }
 
-// The keys a control of the sheets shows.
+// The keys a control of the sheets shows: its own, and the row options of an
+// option check list (its list names one option a row, 0 ends it).
 std::set<WORD> ShownKeys(DriverContext* ctx) {
   std::set<WORD> shown;
   for (WORD d = 0; ctx->dialogs && d < ctx->dialogs->count; ++d) {
     const DialogDesc& dialog = ctx->dialogs->records[d];
-    for (SHORT i = 0; dialog.items && i < dialog.itemCount; ++i)
-      if (const OptionKey* key = OptItemKey(ctx, &dialog.items[i])) shown.insert(static_cast<WORD>(key->id));
+    for (SHORT i = 0; dialog.items && i < dialog.itemCount; ++i) {
+      const DialogItem& item = dialog.items[i];
+      if (const OptionKey* key = OptItemKey(ctx, &item)) shown.insert(static_cast<WORD>(key->id));
+      if (item.kind == kCheckListKind && item.auxList) {
+        const auto* rows = static_cast<const AuxCheckRows*>(item.auxList);
+        for (WORD option : rows->options) {
+          if (option == 0) break;
+          shown.insert(option);
+        }
+      }
+    }
   }
   return shown;
 }

@@ -13,6 +13,11 @@
 // that user (with the right to change it, or only to use it). The machine has
 // the TrueType families a fresh system lists.
 // --code-page sets the machine's ANSI code page (932 for a Japanese Windows).
+// --item-fixture shows the sheet with the user-interface library built with
+// the test fixture that adds the control kinds no page of the sample model
+// uses (tests/fixtures/sheet_items) to its Other page.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +44,8 @@ constexpr int kTabControl = 0x3020;
 constexpr uint64_t kLargestScript = 0x10000;
 constexpr char kSheetUsage[] =
     "NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE] [--code-page N] "
-    "[--print SCRIPT --stream FILE]";
+    "[--print SCRIPT --stream FILE] [--item-fixture]";
+constexpr char kItemFixture[] = "kelpui_item_fixture.so";
 constexpr WCHAR kFontsKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 // The machine's TrueType families: value name and file, as a fresh system
 // lists them.
@@ -173,6 +179,32 @@ void RunPieces(std::shared_ptr<std::vector<ScriptPiece>> pieces, size_t at, std:
   });
 }
 
+// --item-fixture: the library built with the item fixture stands in for the
+// installed user-interface library in this process (an in-process module
+// under the installed library's file name), its entry attaching the library
+// and then adding the fixture to its feature modules.
+bool UseItemFixture(const std::string& binDir, std::string* error) {
+  const std::string path = binDir + "/" + kItemFixture;
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = dlerror();
+    *error = "cannot load " + path + (why ? std::string(" (") + why + ")" : std::string());
+    return false;
+  }
+  kelp::sandbox::ProcTable procs;
+  if (const std::vector<const char*>* names = PublishedNames("kelpui"))
+    for (const char* name : *names)
+      if (void* fn = dlsym(library, name)) procs[name] = fn;
+  void* entry = dlsym(library, "ItemFixtureDllMain");
+  if (!entry || procs.empty()) {
+    *error = path + " is not the library with the item fixture";
+    return false;
+  }
+  procs["DllMain"] = entry;
+  kelp::sandbox::RegisterModule(u"kelpui.dll", procs);
+  return true;
+}
+
 // The library's PrinterProperties, as the printing system calls it.
 BOOL PrinterSheet(HANDLE printer) {
   DWORD needed = 0;
@@ -195,7 +227,7 @@ int RunSheet(const Options& opt) {
   Arguments a;
   if (!ParseArguments("sheet", opt.args,
                       {{"--script", "--png", "--out", "--user", "--code-page", "--print", "--stream"},
-                       {"--printer"},
+                       {"--printer", "--item-fixture"},
                        1,
                        1,
                        kSheetUsage},
@@ -237,6 +269,10 @@ int RunSheet(const Options& opt) {
     if (!digits || !kelp::sandbox::SetAnsiCodePage(static_cast<UINT>(std::stoul(cp))))
       return BadArgument("sheet: --code-page takes a code page the machine knows, such as 1252 or 932; " +
                          cp + " is none");
+  }
+  if (a.Has("--item-fixture")) {
+    std::string why;
+    if (!UseItemFixture(opt.bin_dir, &why)) return Failure("sheet: --item-fixture: " + why);
   }
   std::u16string n = Wide(name);
   HANDLE h = nullptr;
@@ -334,6 +370,12 @@ int RunSheet(const Options& opt) {
       std::printf(" control %lu help id %lu", static_cast<unsigned long>(help.ids[i]),
                   static_cast<unsigned long>(help.ids[i + 1]));
     std::printf("\n");
+  }
+  for (const ui::PopupMenuRecord& menu : ui::PopupMenus()) {
+    std::printf("popup menu:");
+    for (const ui::MenuEntryRecord& e : menu.entries)
+      std::printf(" \"%s\" %u%s;", Narrow(e.text).c_str(), e.id, e.grayed ? " greyed" : "");
+    std::printf(" chosen %u\n", menu.chosen);
   }
   if (ui::ScriptRanDry()) std::printf("the script ended with the sheet open: it was cancelled\n");
   ui::SetShowHook(nullptr);

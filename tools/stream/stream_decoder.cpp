@@ -616,24 +616,41 @@ Stream DecodeStream(const uint8_t* data, size_t size) {
 
 Stream DecodeStream(const std::vector<uint8_t>& bytes) { return DecodeStream(bytes.data(), bytes.size()); }
 
-bool ReadStreamFile(const std::string& path, size_t keepPages, Stream& s, std::string* error) {
-  s = Stream();
-  std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(path, ec);
-  const uintmax_t size =
-      ec || !std::filesystem::is_regular_file(st) ? 0 : std::filesystem::file_size(path, ec);
-  std::ifstream f(path, std::ios::binary);
-  if (ec || !std::filesystem::is_regular_file(st) || !f) {
-    if (error) *error = "cannot read " + path;
-    return false;
+namespace {
+
+// A stream file opened for reading at any offset: `ok` false (and the error
+// set) when it is not a regular file that can be read.
+struct StreamFile {
+  std::ifstream f;
+  uintmax_t size = 0;
+  bool ok = false;
+  bool failed = false;  // a read came short
+
+  StreamFile(const std::string& path, std::string* error) {
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::is_regular_file(st)) size = std::filesystem::file_size(path, ec);
+    f.open(path, std::ios::binary);
+    ok = !ec && std::filesystem::is_regular_file(st) && f;
+    if (!ok && error) *error = "cannot read " + path;
   }
-  bool failed = false;
-  const auto read = [&](size_t at, size_t n, uint8_t* to) {
+  bool Read(size_t at, size_t n, uint8_t* to) {
     f.seekg(static_cast<std::streamoff>(at));
     f.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n));
     failed = static_cast<size_t>(f.gcount()) != n;
     return !failed;
-  };
+  }
+};
+
+}  // namespace
+
+bool ReadStreamFile(const std::string& path, size_t keepPages, Stream& s, std::string* error) {
+  s = Stream();
+  StreamFile file(path, error);
+  if (!file.ok) return false;
+  const uintmax_t size = file.size;
+  bool& failed = file.failed;
+  const auto read = [&](size_t at, size_t n, uint8_t* to) { return file.Read(at, n, to); };
   const auto list = [&](Page& page, const uint8_t* bytes, size_t n) {
     if (s.pages.size() <= keepPages) page.displayList.insert(page.displayList.end(), bytes, bytes + n);
   };
@@ -643,15 +660,9 @@ bool ReadStreamFile(const std::string& path, size_t keepPages, Stream& s, std::s
 }
 
 bool SummariseStreamFile(FILE* out, const std::string& path, std::string* error) {
-  std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(path, ec);
-  const uintmax_t size =
-      ec || !std::filesystem::is_regular_file(st) ? 0 : std::filesystem::file_size(path, ec);
-  std::ifstream f(path, std::ios::binary);
-  if (ec || !std::filesystem::is_regular_file(st) || !f) {
-    if (error) *error = "cannot read " + path;
-    return false;
-  }
+  StreamFile file(path, error);
+  if (!file.ok) return false;
+  const uintmax_t size = file.size;
   std::fprintf(out, "stream %s: %ju bytes\n", path.c_str(), size);
   Stream s;
   Summary sum;
@@ -664,13 +675,8 @@ bool SummariseStreamFile(FILE* out, const std::string& path, std::string* error)
     pages.back().problems = !problems.empty();
     walker.reset();
   };
-  bool failed = false;
-  const auto read = [&](size_t at, size_t n, uint8_t* to) {
-    f.seekg(static_cast<std::streamoff>(at));
-    f.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n));
-    failed = static_cast<size_t>(f.gcount()) != n;
-    return !failed;
-  };
+  bool& failed = file.failed;
+  const auto read = [&](size_t at, size_t n, uint8_t* to) { return file.Read(at, n, to); };
   const auto list = [&](Page&, const uint8_t* bytes, size_t n) {
     // Lists are only ever added to the last page: a new page ends the one before.
     while (pages.size() < s.pages.size()) {

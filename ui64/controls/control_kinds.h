@@ -39,6 +39,7 @@ struct ControlKind {
 // Control kinds the framework names.
 inline constexpr WORD kKindStatic = 1;
 inline constexpr WORD kKindPicture = 2;
+inline constexpr WORD kKindIcon = 3;
 inline constexpr WORD kKindGroupBox = 4;
 inline constexpr WORD kKindButton = 21;
 inline constexpr WORD kKindCheckBox = 22;
@@ -76,6 +77,7 @@ inline constexpr DWORD kItemFlagShortText = 0x400000;
 inline constexpr DWORD kItemFlagKeepBlanks = 0x800000;
 inline constexpr DWORD kItemFlagNoReinit = 0x4000000;
 inline constexpr DWORD kItemFlagValuePictures = 0x8000000;
+inline constexpr DWORD kItemFlagHiddenTrigger = 0x20000000;  // Ctrl+Shift right double click: event 14
 inline constexpr DWORD kItemFlagDisplayUnit = 0x80000000;
 
 // Message the combo kinds post to themselves when their list drops down with

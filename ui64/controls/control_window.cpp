@@ -5,6 +5,7 @@
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/lookup/hit_areas.h"
+#include "common/lookup/picture_parts.h"
 #include "common/modules/custom_size_range.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/dialog_aux_lists.h"
@@ -84,14 +85,29 @@ struct TrayHit {
   RECT rect{};
 };
 
+// The hot areas are in the pixels of the machine picture, which the control
+// shows stretched to its own size: a point of the control in those pixels,
+// and an area back in the control's.
+LONG Scale(LONG v, LONG to, LONG from) {
+  return from > 0 ? static_cast<LONG>(static_cast<LONGLONG>(v) * to / from) : v;
+}
+SIZE MachinePicture() {
+  const PicturePart* row = TblFindPicturePart(kHitAreaPicture);
+  return row && row->width && row->height ? SIZE{row->width, row->height} : SIZE{0, 0};
+}
+
 // The input trays while the page's paper-source combo is enabled, else the
 // output trays while its output-tray combo is. The point (screen) is taken
 // relative to the picture's top and to its left edge, or to its right edge
-// for the extensions picture.
+// for the extensions picture; the area found comes back in the control's
+// pixels, relative to the same edges.
 bool HitTray(const Call& c, POINT screen, TrayHit* hit) {
   RECT w{};
   if (!GetWindowRect(c.window, &w)) return false;
+  const LONG width = w.right - w.left, height = w.bottom - w.top;
+  const SIZE picture = MachinePicture();
   const POINT at{screen.x - (c.item->controlId == kExtensionPicture ? w.right : w.left), screen.y - w.top};
+  const POINT inPicture{Scale(at.x, picture.cx, width), Scale(at.y, picture.cy, height)};
   const struct {
     const HotArea* areas;
     WORD combo;
@@ -100,7 +116,10 @@ bool HitTray(const Call& c, POINT screen, TrayHit* hit) {
     const DialogItem* box = TblFindDialogItem(c.ctx, c.dialog, set.combo);
     if (!box || !box->window || !IsWindowEnabled(box->window)) continue;
     RECT r{};
-    if (const HotArea* area = DlgHitTestHotArea(c.ctx, &r, at, set.areas)) {
+    if (const HotArea* area = DlgHitTestHotArea(c.ctx, &r, picture.cx ? inPicture : at, set.areas)) {
+      if (picture.cx)
+        r = RECT{Scale(r.left, width, picture.cx), Scale(r.top, height, picture.cy),
+                 Scale(r.right, width, picture.cx), Scale(r.bottom, height, picture.cy)};
       *hit = TrayHit{area, set.combo, r};
       return true;
     }
@@ -119,8 +138,26 @@ bool TrayLockedAway(const Call& c, WORD tray) {
   return OptMapValueToChoice(c.ctx, source, locked) != tray;
 }
 
-// Whether the pointer over a picture, icon or list may click it.
-bool Clickable(const Call& c) {
+bool IsPictureKind(const DialogItem* item) { return item->kind == kKindPicture || item->kind == kKindIcon; }
+
+// A picture or icon that a click steps through its linked control.
+bool IsLinkedPicture(const DialogItem* item) {
+  return IsPictureKind(item) && item->linkedControl && item->controlId != kPreviewPicture &&
+         item->controlId != 0;
+}
+
+// Whether the point (client) lies in a hot area of a linked picture. A
+// picture whose values have no areas in the picture table is hot all over.
+bool InHotArea(const Call& c, POINT at) {
+  RECT client{};
+  GetClientRect(c.window, &client);
+  bool hasAreas = false;
+  const int area = CtlPictureAreaAt(c.ctx, c.item, at, SIZE{client.right, client.bottom}, &hasAreas);
+  return !hasAreas || area > 0;
+}
+
+// Whether the pointer (screen) over a picture, icon or list may click it.
+bool Clickable(const Call& c, POINT screen) {
   const DialogItem* item = c.item;
   if (CtlIsHidden(item) || CtlIsGreyed(item) || IsTrayPicture(item)) return false;
   switch (item->kind) {
@@ -129,8 +166,11 @@ bool Clickable(const Call& c) {
     case kKindPresetList:
       return true;
     case kKindPicture:
-    case 3: {
-      if (!item->linkedControl || item->controlId == kPreviewPicture || item->controlId == 0) return false;
+    case kKindIcon: {
+      if (!IsLinkedPicture(item)) return false;
+      POINT at = screen;
+      ScreenToClient(c.window, &at);
+      if (!InHotArea(c, at)) return false;
       const DialogItem* linked = TblFindDialogItem(c.ctx, nullptr, item->linkedControl);
       if (!linked) linked = TblFindDialogItemByNumber(c.ctx, nullptr, item->linkedControl);
       return linked && !CtlIsHidden(linked) && !CtlIsGreyed(linked);
@@ -140,8 +180,25 @@ bool Clickable(const Call& c) {
   }
 }
 
+// A window over the control that is none of the page's items (a notice
+// icon, a window a module put there) takes the pointer. A frame that holds
+// the control whole, such as a group box, lies under it, not over it.
+bool UnderOtherWindow(const Call& c, POINT at) {
+  RECT mine{};
+  GetWindowRect(c.window, &mine);
+  for (HWND child = GetWindow(c.page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{}, both{};
+    if (child == c.window || !IsWindowVisible(child) || !GetWindowRect(child, &r)) continue;
+    if (at.x < r.left || at.x >= r.right || at.y < r.top || at.y >= r.bottom) continue;
+    if (IntersectRect(&both, &r, &mine) && EqualRect(&both, &mine)) continue;
+    if (!TblFindDialogItemByHwnd(c.ctx, c.dialog, child)) return true;
+  }
+  return false;
+}
+
 LRESULT HitTest(const Call& c, WPARAM wp, LPARAM lp) {
   const POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+  if (UnderOtherWindow(c, at)) return c.Pass(WM_NCHITTEST, wp, lp);
   // A later item over this one takes the pointer.
   bool after = false;
   for (SHORT i = 0; c.dialog->items && i < c.dialog->itemCount; ++i) {
@@ -174,7 +231,7 @@ LRESULT HitTest(const Call& c, WPARAM wp, LPARAM lp) {
       tip.y = hit.rect.top + w.top;
     }
   } else {
-    clickable = Clickable(c);
+    clickable = Clickable(c, at);
   }
   if (c.item->kind == kKindPresetList) tip = at;
   CtlShowInfoTip(c.ctx, c.item, c.page, tip.x, tip.y, -1);
@@ -190,7 +247,7 @@ LRESULT HitTest(const Call& c, WPARAM wp, LPARAM lp) {
   switch (c.item->kind) {
     case kKindStatic:
     case kKindPicture:
-    case 3:
+    case kKindIcon:
     case kKindGroupBox:
       return HTCLIENT;
     case kKindSlider: {
@@ -247,16 +304,19 @@ DialogItem* LinkTarget(const Call& c, DialogDesc** where) {
   return nullptr;
 }
 
+// The release of a press: the left button's, or the space bar's on an
+// auto-repeat button (whose release point is none: it acts on no picture).
 LRESULT Release(const Call& c, UINT msg, WPARAM wp, LPARAM lp) {
   PostMessageW(c.window, kMsgRepeat, 0, 0);
   if (PressedUp(c.ctx)) SetCursor(Cursors(c.ctx).noticeCursor);
   if (c.item->kind == kKindCheckList) CtlMessage(c.ctx, c.dialog, c.item, msg, wp, lp);
   if (c.item->kind == kKindSlider && (CtlIsHidden(c.item) || CtlIsGreyed(c.item))) return 0;
-  const bool picture = c.item->kind == kKindPicture || c.item->kind == 3;
-  if ((picture || HoverUp(c.ctx)) && msg == WM_LBUTTONUP) {
+  if ((IsPictureKind(c.item) || HoverUp(c.ctx)) && msg == WM_LBUTTONUP) {
     RECT client{};
     GetClientRect(c.window, &client);
     const POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+    // A linked picture acts on a release inside one of its hot areas only.
+    if (Contains(client, at) && IsLinkedPicture(c.item) && !InHotArea(c, at)) return c.Pass(msg, wp, lp);
     if (Contains(client, at) && IsTrayPicture(c.item)) {
       POINT screen = at;
       ClientToScreen(c.window, &screen);
@@ -542,9 +602,16 @@ LRESULT CALLBACK CtlWindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
         return ArrowStep(c, wp, lp);
       return c.Pass(msg, wp, lp);
     case WM_KEYUP:
-      if (wp == VK_SPACE && IsRepeatButton(item)) {
-        PostMessageW(window, kMsgRepeat, 0, 0);
-        return c.Pass(msg, wp, lp);
+      if (wp == VK_SPACE && IsRepeatButton(item)) return Release(c, msg, wp, lp);
+      return c.Pass(msg, wp, lp);
+    case WM_RBUTTONDBLCLK:
+      // The hidden-function trigger is the page's: a label takes the mouse
+      // itself (it answers HTCLIENT), so its double click goes on to the page.
+      if ((wp & MK_CONTROL) && (wp & MK_SHIFT) && (item->flags & kItemFlagHiddenTrigger)) {
+        POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+        MapWindowPoints(window, page, &at, 1);
+        SendMessageW(page, msg, wp, MAKELPARAM(at.x, at.y));
+        return 0;
       }
       return c.Pass(msg, wp, lp);
     case WM_CHAR:

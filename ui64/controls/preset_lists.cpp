@@ -155,6 +155,8 @@ int CtlPresetListMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
     OptSetRaw(ctx, opt::kdmOutputTrayID, tray);
     OptSetRaw(ctx, opt::dmColor, colour);
   }
+  // The picture shows the preset as the rules bring it into line.
+  CtlRunItemAction(ctx, dialog, item->node, item->actionKind);
   if (d->itemData != 0) {
     HDC dc = d->hDC;
     const bool greyed = CtlIsGreyed(item);

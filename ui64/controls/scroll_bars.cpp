@@ -3,12 +3,16 @@
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/lookup/picture_parts.h"
 #include "common/tables/dialog_aux_lists.h"
 #include "common/valuemap/item_values.h"
 #include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/edit_fields.h"
+#include "ui64/resources/paint_dc.h"
+#include "ui64/resources/pictures.h"
+#include "ui64/resources/preview.h"
 #include "ui64/resources/ui_resources.h"
 
 namespace {
@@ -177,12 +181,19 @@ void CtlPaintSlider(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, bo
   const LONG trackLength = trackEnd - trackStart;
   RECT track{trackStart, client.top, trackEnd, client.bottom};
   FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
+  // The track picture at its own size from the track's start, as the base
+  // of a composition (tinted by the preview's colour adjustment); a palette
+  // display keeps the plain track.
   const AuxSliderSteps* steps = StepsOf(item);
-  if (steps && steps->trackPicture) {
+  if (steps && steps->trackPicture && !UiResIsPaletteDisplay()) {
     SIZE size{};
     if (CtlPictureSize(ctx, steps->trackPicture, &size)) {
       RECT picture{trackStart, client.top, trackStart + size.cx, client.top + size.cy};
-      CtlDrawPicture(ctx, dc, picture, steps->trackPicture, 0);
+      const HDC slot = DlgSetPaintDC(dc);
+      UiResBeginPreview(ctx);
+      UiResDrawPreview(ctx, dialog, item, nullptr, &picture, steps->trackPicture, kPictureBase);
+      UiResEndPreview(ctx, nullptr, &picture);
+      DlgSetPaintDC(slot);
     }
   }
   const COLORREF ink = GetSysColor(CtlIsGreyed(item) ? COLOR_GRAYTEXT : COLOR_MENUTEXT);

@@ -325,6 +325,62 @@ void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, H
   DlgSetPaintDC(saved);
 }
 
+namespace {
+
+// Where the picture table puts a row's picture on an area of `area` size:
+// the row's anchor moved by its placement flags, then the picture's
+// nominal size around it.
+RECT PlacedArea(const PicturePart& row, SIZE area) {
+  LONG x = row.x, y = row.y;
+  if (row.flags & kPictureRightX) x += area.cx - row.width;
+  if (row.flags & kPictureCentreX) x += area.cx / 2 - row.width / 2;
+  if (row.flags & kPictureCentreY) y += area.cy / 2 - row.height / 2;
+  if (row.flags & kPictureBottomY) y += area.cy - row.height;
+  return RECT{x, y, x + row.width, y + row.height};
+}
+
+}  // namespace
+
+int CtlPictureAreaAt(DriverContext* ctx, const DialogItem* item, POINT at, SIZE client, bool* hasAreas) {
+  if (hasAreas) *hasAreas = false;
+  if (!item || !item->node || client.cx <= 0 || client.cy <= 0) return 0;
+  const DescValueEntry* first = CtlFirstValueEntry(item->node);
+  // A base picture among the values fixes the pixels the areas are in; the
+  // control shows it stretched.
+  SIZE area = client;
+  POINT p = at;
+  for (const DescValueEntry* e = first; e; e = OptNextValueEntry(item->node, e)) {
+    const WORD id = OptGetEntryValueId(item->node, e, nullptr);
+    if (id == 0) break;
+    const PicturePart* row = TblFindPicturePart(id);
+    if (row && (row->flags & kPictureBase) && row->width > 0 && row->height > 0) {
+      area = SIZE{row->width, row->height};
+      p = POINT{static_cast<LONG>(static_cast<LONGLONG>(at.x) * area.cx / client.cx),
+                static_cast<LONG>(static_cast<LONGLONG>(at.y) * area.cy / client.cy)};
+      break;
+    }
+  }
+  const PicturePart* table = TblGetPictureTable();
+  int hit = 0;
+  for (const DescValueEntry* e = first; e; e = OptNextValueEntry(item->node, e)) {
+    const WORD id = OptGetEntryValueId(item->node, e, nullptr);
+    if (id == 0) break;
+    bool usable = true, asked = false;
+    for (int i = 0; table[i].pictureId != 0; ++i) {
+      if (table[i].pictureId != id || (table[i].flags & kPictureBase)) continue;
+      if (hasAreas) *hasAreas = true;
+      if (!asked) {
+        asked = true;
+        usable =
+            !RuleIsValueDisabled(item->node, id, ctx) && RuleGetValueDisplayState(item->node, id, ctx) == 0;
+      }
+      const RECT r = PlacedArea(table[i], area);
+      if (usable && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) hit = i;
+    }
+  }
+  return hit;
+}
+
 int CtlOverlayList(WORD pictureId) {
   static constexpr WORD kListA[] = {6001, 6004, 6005, 6008, 6009, 6011, 6013, 6016, 6017, 6019, 6021,
                                     6023, 6025, 6027, 6029, 6031, 6033, 6037, 6040, 6043, 6046, 7414};

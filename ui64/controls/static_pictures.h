@@ -27,6 +27,16 @@ void CtlPaintPicture(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, H
 // draws a page picture of the overlay lists, and event 29
 // (UcfPictureOverlayEvent) when its control id is 0.
 
+// The hot areas of a picture or icon: each value the item shows that the
+// rules neither disable nor lock has its area where the picture table
+// places that value's picture (on the base picture of the composition,
+// scaled to the control, when one of the values is a base picture). The
+// index in the picture table of the area under `at` (client coordinates of
+// a control of `client` size); the last value's area wins. 0 when none is
+// hit (the table's row 0 counts as no area). `hasAreas` (may be null) tells
+// whether the item's values have any area at all.
+int CtlPictureAreaAt(DriverContext* ctx, const DialogItem* item, POINT at, SIZE client, bool* hasAreas);
+
 // Which overlay list a picture is on: 1 (a portrait page, overlay centred
 // at 50 % x 69 %), 2 (a landscape page, 68 % x 50 %) or 0.
 int CtlOverlayList(WORD pictureId);

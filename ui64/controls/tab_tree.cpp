@@ -95,6 +95,27 @@ void CtlTabShowPage(DriverContext*, DialogDesc* dialog, DialogItem* item, int pa
   ShowControls(window, pages->pages[page], SW_SHOW);
 }
 
+bool CtlTabHidesItem(const DialogDesc* dialog, const DialogItem* item) {
+  const DialogItem* tab = nullptr;
+  for (SHORT i = 0; dialog && dialog->items && i < dialog->itemCount && !tab; ++i)
+    if (dialog->items[i].kind == kKindTab) tab = &dialog->items[i];
+  const CtlTabPages* pages = tab ? PagesOf(tab) : nullptr;
+  if (!pages || !pages->pages || !item || item == tab) return false;
+  const LRESULT selected = tab->window ? SendMessageW(tab->window, TCM_GETCURSEL, 0, 0) : 0;
+  auto onPage = [&](const CtlTabPage& p) {
+    for (WORD i = 0; p.controls && i < p.count; ++i)
+      if (p.controls[i] == item->controlId) return true;
+    return false;
+  };
+  bool elsewhere = false;
+  for (WORD i = 0; i < pages->count; ++i) {
+    if (!onPage(pages->pages[i])) continue;
+    if (i == selected) return false;
+    elsewhere = true;
+  }
+  return elsewhere;
+}
+
 int CtlTreeInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   HWND tree = CtlWindowOf(dialog, item);
   if (!tree || !ctx->dialogs || !ctx->dialogs->records) return 0;

@@ -31,6 +31,10 @@ int CtlTabMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT
 // Hides the controls of every other page, then shows those of `page`;
 // nothing without a page list or for a page outside it.
 void CtlTabShowPage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, int page);
+// Whether the dialog's tab control (its first kind-104 item with a page
+// list) keeps the item hidden: the item is on a page of the list but not on
+// the selected one.
+bool CtlTabHidesItem(const DialogDesc* dialog, const DialogItem* item);
 
 int CtlTreeInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 int CtlTreeMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp, LPARAM lp);

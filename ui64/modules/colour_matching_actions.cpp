@@ -8,18 +8,22 @@
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/context/work_area.h"
 #include "common/lists/quality_list.h"
 #include "common/modules/colour_matching.h"
 #include "common/modules/colour_matching_module.h"
 #include "common/modules/judge_hooks.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_nodes.h"
+#include "common/tables/dialog_aux_lists.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
 #include "common/validators/value_helpers.h"
 #include "common/valuemap/option_choices.h"
+#include "ui64/controls/control_kinds.h"
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/modules/ui_module_handlers.h"
+#include "ui64/sheets/page_refresh.h"
 
 namespace {
 
@@ -46,6 +50,21 @@ constexpr Rebinding kRebindings[] = {
 // Columns of the table.
 enum Column { kAll = 0, kText = 1, kLine = 2, kImage = 3 };
 
+// The colour sample of the balance page (2249) draws with the six adjustment
+// options of the column in force: its auxiliary list's words 3-8 (the words
+// before them as the table's list has them).
+constexpr WORD kSampleItem = 2249;
+constexpr WORD kBalanceDialog = 1038;  // KPD_IDD_DIALOG_USER_BALANCE
+constexpr WORD kSampleWord0 = tbl_aux::kColourSample.words[0];
+constexpr WORD kSampleWord1 = tbl_aux::kColourSample.words[1];
+constexpr WORD kSampleWord2 = tbl_aux::kColourSample.words[2];
+constexpr AuxColourSample kSampleLists[4] = {
+    {{kSampleWord0, kSampleWord1, kSampleWord2, 138, 139, 140, 141, 142, 143}},
+    {{kSampleWord0, kSampleWord1, kSampleWord2, 970, 973, 976, 979, 982, 985}},
+    {{kSampleWord0, kSampleWord1, kSampleWord2, 971, 974, 977, 980, 983, 986}},
+    {{kSampleWord0, kSampleWord1, kSampleWord2, 972, 975, 978, 981, 984, 987}},
+};
+
 constexpr WORD kQualityModeItem = 2632;  // KPD_IDC_USER_QUALITY_CHOICE_MODE
 constexpr WORD kDensityTypeItem = 3029;  // KPD_IDC_DENSITY_CHOICE_TYPE_DENSITY
 constexpr WORD kIntentItem = 2574;       // KPD_IDC_ICM_CHOICE_INTENT
@@ -55,6 +74,7 @@ constexpr WORD kQualityPage = 1006;      // KPD_IDD_PRINTQUALITY
 constexpr WORD kQualityListItem = 2134;  // KPD_IDC_PRINTQUALITY_CHOICE_USER_TYPE
 constexpr WORD kStringListFull = 10079;
 constexpr DWORD kMacroFirst = 32, kMacroLast = 39;
+constexpr WORD kCmmActionEditOk = 122;  // the modify dialog's OK: the selected entry stored
 
 DWORD Raw(DriverContext* ctx, WORD id) { return static_cast<DWORD>(OptGetRaw(ctx, id)); }
 
@@ -73,6 +93,18 @@ void BindColumn(DriverContext* ctx, Column column) {
         if (DialogItem* item = control ? TblFindDialogItem(ctx, dialog, control) : nullptr)
           Bind(ctx, item, r.options[column]);
     }
+  if (DialogItem* sample = TblFindDialogItem(ctx, TblFindDialog(ctx, kBalanceDialog), kSampleItem))
+    if (CtlAuxList(sample, kAuxColourSliders)) sample->auxList = &kSampleLists[column];
+}
+
+// The page the user is on shown anew (the profile list filled again where
+// it shows: an entry came or went).
+void RefreshCurrentPage(DriverContext* ctx) {
+  DialogDesc* profiles = TblFindDialog(ctx, kProfileDialog);
+  if (DialogItem* list = TblFindDialogItem(ctx, profiles, kProfileListItem))
+    if (list->window) CtlInit(ctx, profiles, list);
+  DialogDesc* page = TblFindDialog(ctx, static_cast<WORD>(ctx->dialogId));
+  if (page && page->window) PageRefresh(ctx, page, TRUE);
 }
 
 // The item's option to no choice, and its combo without a selection.
@@ -155,7 +187,7 @@ int UiCmmActionHandler(DriverContext* ctx, WORD action, void* privateBlock) {
       return 1;
     case kCmmActionAdd:
       if (UcfCmmGetCount(ctx) >= UcfCmmGetMax(ctx)) {
-        DlgShowMessage(ctx, nullptr, kStringListFull);
+        DlgShowMessage(ctx, GetActiveWindow(), kStringListFull);
         return 1;
       }
       return UcfCmmActionHandler(ctx, action, privateBlock);
@@ -166,22 +198,32 @@ int UiCmmActionHandler(DriverContext* ctx, WORD action, void* privateBlock) {
       if (last) SelectProfile(ctx, -1);
       UcfCmmCaptureMode(ctx);
       CtxSendEvent<kEventQualityEntryChanged>(ctx);
+      RefreshCurrentPage(ctx);
       return 1;
     }
+    case kCmmActionEditOk:
+      CtxUcfAction(ctx, kCmmActionStoreSelected);
+      RefreshCurrentPage(ctx);
+      return 1;
     case kCmmActionAddAndSelect:
       CtxUcfAction(ctx, kCmmActionAdd);
       SelectProfile(ctx, UcfCmmGetCount(ctx) - 1);
+      RefreshCurrentPage(ctx);
       return 1;
     case 308:
       NoChoice(ctx, kDensityTypeItem);
       return 1;
     case 310: {
+      DialogDesc* page = TblFindDialog(ctx, kQualityPage);
       const DWORD macro = UserMacro(ctx);
-      if (!MacroInRange(macro)) return 1;
-      DialogItem* list = TblFindDialogItem(ctx, TblFindDialog(ctx, kQualityPage), kQualityListItem);
-      if (list && list->window) SendMessageW(list->window, LB_SETCURSEL, macro - kMacroFirst, 0);
-      if (OptGetRaw(ctx, opt::kdmUseUserMacro) == 1)
-        ListLoadQualitySlot(ctx, static_cast<int>(macro - kMacroFirst));
+      if (!page || !page->window) return 1;
+      if (MacroInRange(macro)) {
+        DialogItem* list = TblFindDialogItem(ctx, page, kQualityListItem);
+        if (list && list->window) SendMessageW(list->window, LB_SETCURSEL, macro - kMacroFirst, 0);
+        if (OptGetRaw(ctx, opt::kdmUseUserMacro) == 1)
+          ListLoadQualitySlot(ctx, static_cast<int>(macro - kMacroFirst));
+      }
+      PageRefresh(ctx, page, FALSE);
       return 1;
     }
     case 311: {
@@ -190,7 +232,10 @@ int UiCmmActionHandler(DriverContext* ctx, WORD action, void* privateBlock) {
       return 1;
     }
     case 325:
-      if (OptGetRaw(ctx, opt::kdmUseUserMacro) == 1 && MacroInRange(UserMacro(ctx)))
+      // An entry without a settings file of its own gets one first (the
+      // package fills only some of the eight).
+      if (OptGetRaw(ctx, opt::kdmUseUserMacro) == 1 && MacroInRange(UserMacro(ctx)) &&
+          ListEnsureQualityEntry(ctx, static_cast<int>(UserMacro(ctx) - kMacroFirst)))
         ListSaveQualitySlot(ctx, static_cast<int>(UserMacro(ctx) - kMacroFirst));
       return 1;
     default:

@@ -28,11 +28,6 @@ constexpr size_t kLineChars = 128;
 constexpr size_t kNameChars = 32;  // each name of a stored pair, terminator included
 constexpr wchar_t kVerticalMark = L'@';
 
-struct EnumBlock {
-  DriverContext* ctx;
-  HWND list;
-};
-
 // A line: the face padded to 31 characters, " > ", the printer font.
 void MakeLine(const WCHAR* face, const WCHAR* font, WCHAR* line) {
   size_t n = 0;
@@ -60,15 +55,6 @@ void LineText(HWND list, LRESULT index, WCHAR* line) {
   line[0] = 0;
   if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) < static_cast<LRESULT>(kLineChars))
     SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line));
-}
-
-int CALLBACK EnumFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) {
-  auto* b = reinterpret_cast<EnumBlock*>(data);
-  if (!(type & TRUETYPE_FONTTYPE) || font->lfFaceName[0] == kVerticalMark) return 1;
-  WCHAR line[kLineChars];
-  MakeLine(font->lfFaceName, CtxFontSubstitute(b->ctx, font->lfFaceName), line);
-  SendMessageW(b->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
-  return 1;
 }
 
 void ShowFace(const DialogDesc* dialog, HWND list) {
@@ -109,11 +95,7 @@ void SelectSubstitute(const DialogDesc* dialog, HWND list) {
 void FillSubstitutions(DriverContext* ctx, const DialogDesc* dialog, HWND list) {
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  HWND desktop = GetDesktopWindow();
-  HDC dc = GetDC(desktop);
-  EnumBlock block{ctx, list};
-  if (dc) EnumFontFamiliesW(dc, nullptr, EnumFace, reinterpret_cast<LPARAM>(&block));
-  if (dc) ReleaseDC(desktop, dc);
+  UcfEnumTrueTypeFaces(ctx, TblFindDialogItem(ctx, dialog, kSubstitutions), list);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   SendMessageW(list, LB_SETCURSEL, 0, 0);
   ShowFace(dialog, list);
@@ -220,6 +202,31 @@ int FontPageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
 }
 
 }  // namespace
+
+int CALLBACK UcfFontEnumProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) {
+  auto* b = reinterpret_cast<UcfFontEnumBlock*>(data);
+  if (!b || !font || !b->window) return 1;
+  if (!(type & TRUETYPE_FONTTYPE) || font->lfFaceName[0] == kVerticalMark) return 1;
+  if (b->item && b->item->controlId == kSubstitutions) {
+    MakeLine(font->lfFaceName, CtxFontSubstitute(b->ctx, font->lfFaceName), b->text);
+    SendMessageW(b->window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(b->text));
+    return 1;
+  }
+  const LRESULT at = SendMessageW(b->window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(font->lfFaceName));
+  if (at >= 0) SendMessageW(b->window, CB_SETITEMDATA, static_cast<WPARAM>(at), at);
+  return 1;
+}
+
+void UcfEnumTrueTypeFaces(DriverContext* ctx, DialogItem* item, HWND window) {
+  if (!window) return;
+  WCHAR text[kLineChars];
+  UcfFontEnumBlock block{ctx, item, window, text};
+  HWND desktop = GetDesktopWindow();
+  HDC dc = GetDC(desktop);
+  if (!dc) return;
+  EnumFontFamiliesW(dc, nullptr, UcfFontEnumProc, reinterpret_cast<LPARAM>(&block));
+  ReleaseDC(desktop, dc);
+}
 
 void UcfFontStoreSubstTable(DriverContext* ctx, HWND list) {
   if (!ctx || !list) return;

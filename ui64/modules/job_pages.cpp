@@ -854,8 +854,13 @@ int VersionMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWO
 
 // A printer-data value written, or removed when it is 0 (a value that is not
 // there is removed already); false when the printer refused it, as it does
-// for a user who may not change its settings.
+// for a user who may not change its settings. A value that already holds
+// what is asked is left alone, so that such a user can still close the
+// dialog when the printer's values are not changed.
 bool WriteDwordOrDelete(DriverContext* ctx, const WCHAR* name, DWORD value) {
+  DWORD stored = 0, got = 0;
+  const bool present = PathReadPrinterDataSized(ctx->printer, &stored, sizeof stored, name, &got) != FALSE;
+  if (present ? (got == sizeof stored && stored == value) : value == 0) return true;
   if (value) return StoreWritePrinterDataTyped(ctx->printer, &value, sizeof value, REG_DWORD, name) != FALSE;
   const DWORD result = DeletePrinterDataW(ctx->printer, const_cast<LPWSTR>(name));
   return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;

@@ -12,8 +12,14 @@
 #include "ui64/sheets/page_refresh.h"
 
 int UcfRunSubDialog(DriverContext* ctx, WORD dialogId, HWND parent) {
+  return UcfOpenSubDialog(ctx, kSubDialogMask, dialogId, parent);
+}
+
+int UcfOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent) {
   if (!ctx || !ctx->work) return -1;
-  if (const auto open = DlgPageJoinsInUse().openSubDialog) return open(ctx, kSubDialogMask, dialogId, parent);
+  if (const auto open = DlgPageJoinsInUse().openSubDialog) return open(ctx, mask, dialogId, parent);
+  // Without the sheets there is no nested sheet.
+  if (mask & 0xF0) return -1;
   HMODULE library = UiResLoad(ctx);
   if (!library) return -1;
   const DWORD previous = ctx->dialogId;

@@ -15,6 +15,9 @@ struct DialogItem;
 // OK or Yes (event 35, the parent page refreshed) and restored otherwise
 // (event 34). The closing command; -1 when it could not be shown.
 int UcfRunSubDialog(DriverContext* ctx, WORD dialogId, HWND parent);
+// The same with the sheets' mask: 0x10 opens the nested sheet of the
+// preset-editing pages (-1 while the sheets have no sub-dialog join).
+int UcfOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent);
 // 1 when the command closes a dialog as confirmed.
 inline bool UcfConfirmed(int command) { return command == IDOK || command == IDYES; }
 

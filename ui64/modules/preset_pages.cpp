@@ -3,7 +3,10 @@
 // maintenance dialog (1007), and the preset commands of the sheets (11111
 // saves the settings as a new preset, 22222 overwrites the selected one; both
 // then press the sheet's OK).
+#include <cstring>
+
 #include "common/context/context_fields.h"
+#include "common/context/context_seams.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
@@ -12,9 +15,12 @@
 #include "common/lists/list_keys.h"
 #include "common/lists/preset_snapshots.h"
 #include "common/lists/presets.h"
+#include "common/lists/stamps.h"
 #include "common/modules/preset_list_keys.h"
 #include "common/names/driver_files.h"
+#include "common/names/print_notification.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/settings_block.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/paths/ini_profile.h"
 #include "common/settingsfiles/item_filters.h"
@@ -22,18 +28,21 @@
 #include "common/settingsfiles/user_settings_files.h"
 #include "common/sys/memory.h"
 #include "common/tables/option_ids.h"
+#include "common/tables/settings_layout.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/devquery/device_query.h"
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/modules/module_dialogs.h"
 #include "ui64/modules/ui_module_handlers.h"
+#include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/file_dialogs.h"
 #include "ui64/sheets/page_help.h"
 #include "ui64/sheets/page_refresh.h"
 #include "ui64/sheets/page_refreshers.h"
 #include "ui64/sheets/page_reinit.h"
+#include "ui64/sheets/preset_names.h"
 #include "ui64/sheets/value_change.h"
 
 namespace {
@@ -45,6 +54,12 @@ constexpr WORD kEditPage = 1003;           // KPD_IDD_EDIT
 constexpr WORD kPresetList = 2001;         // KPD_IDC_PRESET_ICONLIST
 constexpr WORD kPresetDefault = 2034;      // KPD_IDC_PRESET_BUTTON_DEFAULT
 constexpr WORD kPresetChange = 2003;       // KPD_IDC_PRESET_BUTTON_CHANGE
+constexpr WORD kPresetUtility = 3010;      // KPD_IDC_PRESET_BUTTON_UTILITY
+constexpr WORD kListMenu = 20001;          // the preset list's shortcut menu
+constexpr WORD kMenuChange = 20002;        // its command: the change button
+constexpr WORD kMenuMaintenance = 20003;   // its command: the maintenance button
+constexpr WORD kFeatureNotification = 1;   // the utility button's probe
+constexpr DWORD kProbeSupportOnly = 1;
 constexpr WORD kEditPageName = 2389;
 constexpr WORD kSaveName = 2452;
 constexpr WORD kMaintList = 2139;  // KPD_IDC_MAINTENANCE_ICONLIST
@@ -83,6 +98,7 @@ constexpr PagePresetItems kPages[] = {
     {1042, 2713, 2733, 2714}, {4016, 2921, 2924, 2922}, {4030, 3112, 3113, 3114},
 };
 constexpr WORD kPresetPageMaintenance = 2002;
+constexpr WORD kPresetSheetMask = 0x10;  // the pages of the preset-editing sheet
 
 const PagePresetItems* PageRow(WORD page) {
   for (const PagePresetItems& row : kPages)
@@ -260,6 +276,95 @@ void OpenMaintenance(DriverContext* ctx, DialogDesc* dialog, DialogItem* button,
   SelectSlot(ctx, dialog, chosen);
 }
 
+// ---- the preset page's change and utility buttons and the list's menu
+
+// After the preset-editing sheet was cancelled its settings are back, but a
+// stamp made or deleted in it stays in the stamp list: the stamp in force is
+// loaded again while it exists, else the watermark goes off.
+void RecheckWatermark(DriverContext* ctx) {
+  const UINT64 id = OptGetRaw(ctx, opt::kdmWmID);
+  const int stamps = ListGetStampCount(ctx);
+  if (OptGetRaw(ctx, opt::kdmFuncSelectWaterMark) != 0 && stamps > 0 && id < static_cast<UINT64>(stamps)) {
+    const UINT64 kind = OptGetRaw(ctx, opt::kdmWmKind);
+    if (kind >= 1 && kind <= 3) {
+      ListLoadStamp(ctx, static_cast<int>(id));
+      OptSet(ctx, opt::kdmWmID, id);
+    }
+    return;
+  }
+  // Written only where it differs: a store marks the key changed, and the
+  // preset in force would give way to "no preset".
+  if (OptGetRaw(ctx, opt::kdmFuncSelectWaterMark) != 0) OptSetRaw(ctx, opt::kdmFuncSelectWaterMark, 0);
+  if (OptGetRaw(ctx, opt::kdmWmID) != 0) OptSet(ctx, opt::kdmWmID, 0);
+}
+
+// The change button: the detail pages as a sheet of their own, starting on
+// the layout page, whose OK saves the settings as a new preset, overwrites
+// the one in force, or offers both; a preset it added is put in force.
+void ChangePreset(DriverContext* ctx, DialogDesc* page) {
+  const int count = ListGetPresetCount(ctx);
+  const int slot = CurrentSlot(ctx);
+  DWORD offer = kChangePresetSaveAsNew;
+  if (slot >= 0 && ListIsPresetWritable(ctx, slot))
+    offer = count < kSlots ? kChangePresetSaveAsNew | kChangePresetOverwrite : kChangePresetOverwrite;
+  OptRaiseChangeFlags(ctx, offer);
+  if (OptGet(ctx, opt::kdmPresetNo) == kNoPreset)
+    if (DialogItem* list = PresetListItem(ctx)) DlgRunItemAction(ctx, page, list->node, list->actionKind);
+  UcfOpenSubDialog(ctx, kPresetSheetMask, kEditPage, page->window);
+  // The sheet's first page takes the offer; a sheet that never opened leaves it.
+  OptClearChangeFlags(ctx, kChangePresetSaveAsNew | kChangePresetOverwrite);
+  if (!ctx->work->sheet.applied) {
+    // The settings are those from before the sheet; when the stamp loaded
+    // again holds what they held, nothing changed for the preset in force.
+    BYTE* before = static_cast<BYTE*>(SysAllocZero(kSettingsBlockSize));
+    if (before && ctx->settings) std::memcpy(before, ctx->settings, kSettingsBlockSize);
+    RecheckWatermark(ctx);
+    if (before && ctx->settings && std::memcmp(before, ctx->settings, kSettingsBlockSize) == 0)
+      OptClearChangeMarks(ctx);
+    SysFreeWiped(before);
+  }
+  if (ListGetPresetCount(ctx) == count + 1) {
+    ListLoadPresetSlot(ctx, count);
+    OptSet(ctx, opt::kdmPresetNo, kFirstPreset + static_cast<UINT64>(count));
+    PresetValueChange(ctx);
+    PageRefreshPresetControls(ctx);
+  }
+  if (HWND list = UcfItemWindow(page, kPresetList, ctx)) InvalidateRect(list, nullptr, TRUE);
+}
+
+// A right click on the preset list: the entry under the mouse is selected as
+// a click selects it, and the list's menu offers the maintenance and change
+// buttons (an entry greyed while its button is).
+void ShowListMenu(DriverContext* ctx, DialogDesc* page, DialogItem* list, LPARAM lp) {
+  HWND window = list->window;
+  if (!window || !IsWindowEnabled(window)) return;
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, lp);
+  SendMessageW(window, WM_LBUTTONUP, 0, lp);
+  HMODULE library = UiResLoad(ctx);
+  HMENU menu = library ? LoadMenuW(library, MAKEINTRESOURCEW(kListMenu)) : nullptr;
+  if (!menu) return;
+  if (HMENU popup = GetSubMenu(menu, 0)) {
+    int position = 0;
+    for (WORD button : {kPresetPageMaintenance, kPresetChange}) {
+      HWND b = UcfItemWindow(page, button, ctx);
+      EnableMenuItem(popup, static_cast<UINT>(position++),
+                     MF_BYPOSITION | (b && IsWindowEnabled(b) ? MF_ENABLED : MF_GRAYED));
+    }
+    POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+    ClientToScreen(window, &at);
+    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, page->window, nullptr);
+  }
+  DestroyMenu(menu);
+}
+
+// A command of the list's menu: a click of its button.
+int MenuCommand(DriverContext* ctx, DialogDesc* page, WPARAM wp) {
+  const WORD button = LOWORD(wp) == kMenuChange ? kPresetChange : kPresetPageMaintenance;
+  if (HWND b = UcfItemWindow(page, button, ctx))
+    PostMessageW(page->window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(b));
+  return 1;
+}
+
 int PageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
                 LPARAM lp) {
   const PagePresetItems* row = PageRow(dialog->id);
@@ -268,6 +373,9 @@ int PageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD 
       if (HWND name = UcfItemWindow(dialog, row->name, ctx)) SetFocus(name);
       return 1;
     }
+    if (dialog->id == kPresetPage && message == WM_COMMAND && HIWORD(wp) == 0 &&
+        (LOWORD(wp) == kMenuChange || LOWORD(wp) == kMenuMaintenance))
+      return MenuCommand(ctx, dialog, wp);
     return 0;
   }
   const WORD id = item->controlId;
@@ -307,6 +415,19 @@ int PageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD 
       SelectSlot(ctx, dialog, 0);
       return 1;
     }
+    if (id == kPresetChange) {
+      ChangePreset(ctx, dialog);
+      return 1;
+    }
+    if (id == kPresetUtility && UcfFeatureEnabled(ctx, kFeatureNotification, 0)) {
+      OptProbePrintNotification(ctx, kProbeSupportOnly);
+      CtlCommand(ctx, dialog, item, wp, lp);
+      return 1;
+    }
+  }
+  if (dialog->id == kPresetPage && id == kPresetList && message == WM_RBUTTONDOWN) {
+    ShowListMenu(ctx, dialog, item, lp);
+    return 0;
   }
   if (dialog->id == kPresetPage && id == kPresetList && message == WM_LBUTTONDBLCLK) {
     HWND change = UcfItemWindow(dialog, kPresetChange, ctx);
@@ -357,7 +478,9 @@ int SaveDialogOk(DriverContext* ctx, HWND window) {
     UcfWarn(ctx, window, kStrListFull, kSaveName);
     return 0;
   }
-  if (found == 0 || (found > 0 && !ListIsPresetWritable(ctx, found))) {
+  // The preset found is overwritten: refused when its file is read-only (the
+  // installed first preset is), the first preset included.
+  if (found >= 0 && !ListIsPresetWritable(ctx, found)) {
     UcfWarn(ctx, window, kStrReadOnly, kSaveName);
     return 0;
   }
@@ -512,34 +635,6 @@ void MaintFieldLeft(DriverContext* ctx, DialogDesc* dialog) {
   ListSavePresetSlot(ctx, s);
   PageRefreshPresetControls(ctx);
 }
-
-// The first later preset with the name of the entry in `slot` (slot -1: the
-// first pair of equal names in the list, the later one reported).
-int FindDuplicate(DriverContext* ctx, const DialogDesc* dialog, int slot) {
-  const int count = ListGetPresetCount(ctx);
-  if (slot < 0) {
-    for (int i = 0; i < count; ++i) {
-      WCHAR a[kTextChars];
-      ReadListText(ctx, i, kListKeyName, a);
-      for (int j = i + 1; j < count; ++j) {
-        WCHAR b[kTextChars];
-        ReadListText(ctx, j, kListKeyName, b);
-        if (lstrcmpW(a, b) == 0) return j;
-      }
-    }
-    return -1;
-  }
-  WCHAR name[kTextChars] = {};
-  if (HWND field = UcfItemWindow(dialog, kMaintName, ctx)) GetWindowTextW(field, name, kTextChars);
-  for (int i = 0; i < count; ++i) {
-    if (i == slot) continue;
-    WCHAR other[kTextChars];
-    ReadListText(ctx, i, kListKeyName, other);
-    if (lstrcmpW(other, name) == 0) return slot > 0 ? slot : i;
-  }
-  return -1;
-}
-
 // The preset's name and comment as the settings file itself gives them (the
 // printer's section); an empty name becomes the file's name without folder
 // and last extension.
@@ -558,6 +653,15 @@ void NameOfFile(DriverContext* ctx, const WCHAR* path, WCHAR* name, WCHAR* comme
   if (dot && dot != name) *dot = 0;
 }
 
+// Preset n's settings file is there.
+bool PresetFileMade(DriverContext* ctx, int n) {
+  WCHAR key[kListKeyChars];
+  WCHAR path[kTextChars];
+  ListMakePresetKey(key, n, kListKeyPath);
+  ListReadPath(ctx, key, path, kTextChars);
+  return path[0] && DlgFileExists(path);
+}
+
 // One chosen file appended as a preset and selected. The preset list names
 // only files of the driver's data folders, so the preset gets a settings
 // file of its own there with the chosen file's settings; the chosen file
@@ -571,19 +675,21 @@ void AppendFile(DriverContext* ctx, DialogDesc* dialog, const WCHAR* path) {
   const bool loaded =
       SetFileLoad(path, kSfPreset | kSfPresetFilterOnWrite, ctx) != 0 && CtxGetLastError(ctx) == kSfOk;
   int last = -1;
+  bool unmade = false;
   if (loaded) {
     UcfPresetAppend(ctx, TEXT(""), name, comment);
     last = ListGetPresetCount(ctx) - 1;
     // Without a settings file of its own the entry would stand for the
-    // first preset's: it goes again.
-    if (ListEnsurePresetFileName(ctx, last)) {
-      ListSavePresetFile(ctx, last);
-    } else {
+    // first preset's: it goes again, and the user is told.
+    if (ListEnsurePresetFileName(ctx, last)) ListSavePresetFile(ctx, last);
+    if (!PresetFileMade(ctx, last)) {
       DropLastEntry(ctx, last + 1);
       last = -1;
+      unmade = true;
     }
   }
   CtxSnapshotPop(ctx, TRUE);
+  if (unmade) DlgShowSystemError(ctx, ERROR_CANNOT_MAKE, dialog->window);
   if (last < 0) return;
   FillMaintList(ctx, dialog);
   MaintChoose(ctx, dialog, last);
@@ -645,7 +751,7 @@ void MaintRefresh(DriverContext* ctx, DialogDesc* dialog) {
   CollectPending(ctx);
   InstRefreshPresets(ctx, TRUE);
   FillMaintList(ctx, dialog);
-  const int duplicate = FindDuplicate(ctx, dialog, -1);
+  const int duplicate = UcfPresetWarnDuplicateName(ctx, dialog->window, -1);
   const int n = duplicate < 0 ? 0 : duplicate;
   if (HWND name = UcfItemWindow(dialog, kMaintName, ctx)) {
     SetFocus(name);
@@ -659,18 +765,17 @@ int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD
   if (!item) {
     if (message == WM_INITDIALOG) FreePending(ctx);
     if (message == kMsgPresetChanged) {
-      const int n = static_cast<int>(wp);
+      // A duplicate name the search found: the user is told and the entry
+      // that repeats it selected.
+      if (wp >= static_cast<WPARAM>(ListGetPresetCount(ctx))) return 1;
       UcfWarn(ctx, dialog->window, kStrDuplicate, kMaintName);
-      MaintSelect(ctx, dialog, n);
+      MaintSelect(ctx, dialog, static_cast<int>(wp));
       return 1;
     }
     if (message == WM_COMMAND && LOWORD(wp) == IDOK) {
-      // A duplicate name keeps the dialog open on the entry that repeats it.
-      const int n = FindDuplicate(ctx, dialog, -1);
-      if (n < 0) return 0;
-      UcfWarn(ctx, dialog->window, kStrDuplicate, kMaintName);
-      MaintSelect(ctx, dialog, n);
-      return 1;
+      // A duplicate name keeps the dialog open (the search's message selects
+      // the entry that repeats it).
+      return UcfPresetWarnDuplicateName(ctx, dialog->window, -1) < 0 ? 0 : 1;
     }
     return 0;
   }

@@ -102,6 +102,19 @@ int UcfFontUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, D
                      LPARAM lp, void* privateBlock);
 // Rebuilds the substitution table from the lines of the substitution list.
 void UcfFontStoreSubstTable(DriverContext* ctx, HWND list);
+// The font enumeration of the font lists: every TrueType family of the
+// screen but the vertical ones (a face starting with "@"); into the
+// substitution list 2385 as a line with its printer font, into any other
+// list (a combo box) as its face with the entry's index as item data.
+struct UcfFontEnumBlock {
+  DriverContext* ctx;
+  DialogItem* item;  // the list filled (its control id chooses the form)
+  HWND window;       // its window
+  WCHAR* text;       // scratch for one line (128 characters)
+};
+int CALLBACK UcfFontEnumProc(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, LPARAM block);
+// Enumerates the desktop's font families into the list `window` of `item`.
+void UcfEnumTrueTypeFaces(DriverContext* ctx, DialogItem* item, HWND window);
 
 // Module 7: the settings summary of the status dialog (dialog 1020), and the
 // text itself, which the other modules' dialogs show too.

@@ -18,6 +18,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/rules/control_state.h"
+#include "common/tables/capability_set.h"
 #include "common/tables/option_ids.h"
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
@@ -190,17 +191,6 @@ void DeleteStamp(DriverContext* ctx, DialogDesc* page) {
 
 // ---- font lists
 
-int CALLBACK AddFontFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM combo) {
-  if (!font || font->lfFaceName[0] == L'@') return 1;
-  const auto window = reinterpret_cast<HWND>(combo);
-  if (SendMessageW(window, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                   reinterpret_cast<LPARAM>(font->lfFaceName)) >= 0)
-    return 1;
-  const LRESULT at = SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(font->lfFaceName));
-  SendMessageW(window, CB_SETITEMDATA, static_cast<WPARAM>(at), at);
-  return 1;
-}
-
 // The entry named `face` (else the default face, else entry 0) selected and
 // stored into the option.
 void SelectFace(DriverContext* ctx, HWND combo, WORD option, const WCHAR* face) {
@@ -224,12 +214,7 @@ void FillFonts(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WORD op
   HWND combo = item->window;
   if (!combo) return;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  HWND desktop = GetDesktopWindow();
-  HDC dc = GetDC(desktop);
-  if (dc) {
-    EnumFontFamiliesW(dc, nullptr, AddFontFamily, reinterpret_cast<LPARAM>(combo));
-    ReleaseDC(desktop, dc);
-  }
+  UcfEnumTrueTypeFaces(ctx, item, combo);
   WCHAR face[LF_FACESIZE] = {};
   OptGetString(ctx, OptFindKey(ctx, option), face, LF_FACESIZE);
   SelectFace(ctx, combo, option, face);
@@ -279,6 +264,68 @@ int FontMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD 
       DefaultFont(ctx, dialog, list);
       return 1;
     }
+  }
+  return 0;
+}
+
+// ---- the header/footer and margin dialog
+
+constexpr WORD kMarginEdits[] = {2352, 2355, 2396, 2605};  // front, back, margin, top-bottom shift
+// The edge-corner and creep groups, which the build's capabilities may leave
+// out.
+constexpr WORD kEdgeAndCreep[] = {3181, 3182, 3183, 3184, 3185, 3186, 3187, 3188, 3189,
+                                  3190, 3191, 3192, 3193, 3194, 3195, 3198, 3209};
+constexpr WORD kMarginMark = 3199;                            // where the left-out groups begin
+constexpr WORD kMarginDefault = 2357;                         // KPD_IDC_MARGIN_BUTTON_DEFAULT
+constexpr WORD kMarginUnit = 2505;                            // KPD_IDC_MARGIN_BUTTON_UNIT
+constexpr WORD kTextFormLabel = 2664;                         // KPD_IDC_HF_STATIC_STR_FORM
+constexpr UINT kCapabilityEdgeAndCreep = kCapExtraFixedText;  // the edge-corner and creep functions
+
+// A control's rectangle in the dialog's client coordinates; false without it.
+bool ClientRect(HWND dialog, WORD id, RECT* r) {
+  HWND c = GetDlgItem(dialog, id);
+  if (!c || !GetWindowRect(c, r)) return false;
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(r), 2);
+  return true;
+}
+
+void MoveTop(HWND dialog, WORD id, LONG top) {
+  RECT r{};
+  if (!ClientRect(dialog, id, &r)) return;
+  MoveWindow(GetDlgItem(dialog, id), r.left, top, r.right - r.left, r.bottom - r.top, FALSE);
+}
+
+// Without the edge-corner and creep functions their groups shrink to a point
+// where they began, the closing and Default buttons move up there, the unit
+// button beside the header and footer texts, and the dialog loses the height
+// the groups took.
+void CollapseEdgeAndCreep(HWND dialog) {
+  RECT mark{}, ok{};
+  if (!dialog || !ClientRect(dialog, kMarginMark, &mark)) return;
+  for (WORD id : kEdgeAndCreep)
+    if (HWND c = GetDlgItem(dialog, id)) MoveWindow(c, mark.left, mark.top, 1, 1, FALSE);
+  const LONG saved = ClientRect(dialog, IDOK, &ok) && ok.top > mark.top ? ok.top - mark.top : 0;
+  for (WORD id : {WORD{IDOK}, WORD{IDCANCEL}, WORD{kCmdHelp}, kMarginDefault}) MoveTop(dialog, id, mark.top);
+  RECT label{};
+  if (ClientRect(dialog, kTextFormLabel, &label)) MoveTop(dialog, kMarginUnit, label.top);
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  MoveWindow(dialog, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top - saved, TRUE);
+}
+
+int MarginMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
+                  LPARAM lp) {
+  if (!item) {
+    if (message == WM_INITDIALOG && !CtxHasCapability(kCapabilityEdgeAndCreep))
+      CollapseEdgeAndCreep(dialog->window);
+    return 0;
+  }
+  for (WORD id : kMarginEdits) {
+    if (item->controlId != id || message != WM_COMMAND || LOWORD(wp) != id) continue;
+    if (HIWORD(wp) != EN_KILLFOCUS && HIWORD(wp) != EN_CHANGE) return 0;
+    CtlCommand(ctx, dialog, item, wp, lp);
+    PageRefresh(ctx, dialog, FALSE);
+    return 1;
   }
   return 0;
 }
@@ -373,6 +420,7 @@ int UcfWatermarkUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* it
                           LPARAM lp, void*) {
   if (!ctx || !ctx->work || !dialog) return 0;
   const WORD d = dialog->id;
+  if (d == kMarginDialog && MarginMessage(ctx, dialog, item, message, wp, lp)) return 1;
   if (!item) {
     if (message == WM_INITDIALOG && (d == kTextStamp || d == kImageStamp || d == kOverlay))
       EditDialogInit(ctx, dialog);

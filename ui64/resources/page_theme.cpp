@@ -61,10 +61,21 @@ bool UiResThemedBackgroundUsable(HWND page, BOOL noTheme, COLORREF background) {
   return true;
 }
 
+namespace {
+// How deep the thread is in drawing a page's background behind a control.
+thread_local int t_backdropDepth = 0;
+}  // namespace
+
+bool UiResDrawingPageBackground() { return t_backdropDepth > 0; }
+
 bool UiResDrawPageBackground(HWND window, HDC dc, POINT origin, const RECT& area) {
   ThemeLibrary library;
   const auto draw = library.Get<DrawThemeParentBackgroundFn>("DrawThemeParentBackground");
   if (!draw || !window || !dc) return false;
+  struct Depth {
+    Depth() { ++t_backdropDepth; }
+    ~Depth() { --t_backdropDepth; }
+  } depth;
   POINT viewport{};
   GetViewportOrgEx(dc, &viewport);
   SetViewportOrgEx(dc, viewport.x - origin.x, viewport.y - origin.y, nullptr);

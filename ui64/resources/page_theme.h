@@ -21,3 +21,7 @@ bool UiResThemedBackgroundUsable(HWND page, BOOL noTheme, COLORREF background);
 // point (0, 0) is `origin` of the window's client area, over the rectangle
 // `area` of `dc`. False when the theme library or its function is missing.
 bool UiResDrawPageBackground(HWND window, HDC dc, POINT origin, const RECT& area);
+// True while a control has the page draw its background into the control's
+// DC: the page's erase is then only paint, not the page's refresh (which
+// would ask the control to paint again).
+bool UiResDrawingPageBackground();

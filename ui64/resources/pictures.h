@@ -10,6 +10,7 @@
 
 #include "platform/win32.h"
 #include "ui64/resources/dib_view.h"
+#include "ui64/resources/shared_palette.h"
 
 struct DriverContext;
 

@@ -243,34 +243,6 @@ void DrawOverlayText(DriverContext* ctx, HDC dc, HWND page, const SIZE& overlay,
   DeleteObject(font);
 }
 
-// The image stamp: the bitmap file in its size on paper (the scale in
-// percent at the printer's resolution) turned into preview pixels of a page
-// whose shorter side is `shorter` dots, tiled from the top left or placed
-// once by the position code, stretched.
-void DrawOverlayImage(HDC dc, const SIZE& overlay, const WCHAR* path, LONG scale, LONG resolution,
-                      LONG shorter, bool tile, LONG position) {
-  std::vector<BYTE> bytes;
-  UiDib b;
-  if (!UiResReadBmpFileBytes(path, &bytes, &b) || shorter <= 0 || scale <= 0 || resolution <= 0) return;
-  auto preview = [&](LONG pixels) {
-    const INT64 dots = static_cast<INT64>(pixels) * scale / 100 * (resolution / 100);
-    const INT64 n = dots * 50 / shorter;
-    return static_cast<LONG>(n < 1 ? 1 : n > 4096 ? 4096 : n);
-  };
-  const SIZE size{preview(b.width), preview(b.height)};
-  auto drawAt = [&](LONG x, LONG y) {
-    StretchDIBits(dc, x, y, size.cx, size.cy, 0, 0, b.width, b.height, b.bits, b.Info(), DIB_RGB_COLORS,
-                  SRCCOPY);
-  };
-  if (tile) {
-    for (LONG y = 0; y < overlay.cy; y += size.cy)
-      for (LONG x = 0; x < overlay.cx; x += size.cx) drawAt(x, y);
-  } else {
-    const POINT at = PlaceOnce(position, overlay, size);
-    drawAt(at.x, at.y);
-  }
-}
-
 // An overlay bitmap of (width - 2) x (height - 2) at `origin` of the back
 // buffer, started from a copy of that area or from white.
 struct Overlay {
@@ -318,6 +290,30 @@ constexpr WORD kPrintedPreview = 2931;
 constexpr WORD kCopiedPreview = 2943;
 
 }  // namespace
+
+void UiResDrawStampImage(HDC dc, const SIZE& overlay, const WCHAR* path, LONG scale, LONG resolution,
+                         LONG shorter, bool tile, LONG position) {
+  std::vector<BYTE> bytes;
+  UiDib b;
+  if (!UiResReadBmpFileBytes(path, &bytes, &b) || shorter <= 0 || scale <= 0 || resolution <= 0) return;
+  auto preview = [&](LONG pixels) {
+    const INT64 dots = static_cast<INT64>(pixels) * scale / 100 * (resolution / 100);
+    const INT64 n = dots * 50 / shorter;
+    return static_cast<LONG>(n < 1 ? 1 : n > 4096 ? 4096 : n);
+  };
+  const SIZE size{preview(b.width), preview(b.height)};
+  auto drawAt = [&](LONG x, LONG y) {
+    StretchDIBits(dc, x, y, size.cx, size.cy, 0, 0, b.width, b.height, b.bits, b.Info(), DIB_RGB_COLORS,
+                  SRCCOPY);
+  };
+  if (tile) {
+    for (LONG y = 0; y < overlay.cy; y += size.cy)
+      for (LONG x = 0; x < overlay.cx; x += size.cx) drawAt(x, y);
+  } else {
+    const POINT at = PlaceOnce(position, overlay, size);
+    drawAt(at.x, at.y);
+  }
+}
 
 void UiResSetPreviewAdjust(const ColourAdjust& adjust) { UiResPreviewState().adjust = adjust; }
 void UiResSetPreviewBackground(COLORREF colour) { UiResPreviewState().background = colour; }
@@ -376,7 +372,9 @@ bool UiResDrawPreview(DriverContext* ctx, DialogDesc* page, DialogItem* item, HW
   RECT area{};
   if (rect) {
     area = *rect;
-    flags |= kPictureCentred;
+    // A picture drawn into a caller's rectangle stands in its middle; a base
+    // picture fills its own area from the corner instead.
+    if ((flags & kPictureBase) == 0) flags |= kPictureCentred;
   } else if (window) {
     GetClientRect(window, &area);
   } else {
@@ -450,8 +448,8 @@ void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, L
     WCHAR path[MAX_PATH + 1];
     Text(ctx, words[9], path, MAX_PATH + 1);
     const LONG wide = Raw(ctx, opt::kdmDstPaperWidthDot), longer = Raw(ctx, opt::kdmDstPaperLengthDot);
-    DrawOverlayImage(o.dc, o.size, path, Raw(ctx, words[10]), Raw(ctx, opt::kdmDstResolutionW),
-                     wide < longer ? wide : longer, Raw(ctx, words[12]) == 1, Raw(ctx, words[11]));
+    UiResDrawStampImage(o.dc, o.size, path, Raw(ctx, words[10]), Raw(ctx, opt::kdmDstResolutionW),
+                        wide < longer ? wide : longer, Raw(ctx, words[12]) == 1, Raw(ctx, words[11]));
   }
   EndOverlay(&o, opaque ? SRCCOPY : SRCAND);
 }

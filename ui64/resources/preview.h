@@ -41,5 +41,12 @@ HDC UiResPreviewBuffer(SIZE* size);
 // picture's rectangle).
 void CtlDrawWatermarkPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height,
                              const RECT* pageRect);
+// The image stamp: the bitmap file `path` in its size on paper (the scale in
+// percent at the printer's resolution) turned into preview pixels of a page
+// whose shorter side is `shorter` dots, drawn into the overlay `dc` of
+// `overlay` pixels, tiled from the top left or placed once by the position
+// code, stretched. A file that cannot be read or is damaged draws nothing.
+void UiResDrawStampImage(HDC dc, const SIZE& overlay, const WCHAR* path, LONG scale, LONG resolution,
+                         LONG shorter, bool tile, LONG position);
 void CtlDrawCopyGuardPreview(DriverContext* ctx, DialogItem* item, LONG width, LONG height,
                              const RECT* pageRect);

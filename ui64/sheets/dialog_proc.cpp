@@ -24,6 +24,7 @@
 #include "common/tables/settings_layout.h"
 #include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/resources/page_theme.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/item_binding.h"
 #include "ui64/sheets/page_help.h"
@@ -41,8 +42,6 @@ constexpr DWORD kItemPresetButton = 0x2000000;
 constexpr DWORD kItemSecretOnDoubleClick = 0x20000000;
 constexpr UINT kStringSaveAsNew = 372;
 constexpr UINT kStringOverwrite = 373;
-constexpr DWORD kChangeBitSaveAsNew = 0x80000000u;
-constexpr DWORD kChangeBitOverwrite = 0x40000000u;
 
 DlgPageJoins g_joins = DlgDefaultPageJoins();
 // The control kinds reach the pipeline, the refresh and the tips through
@@ -347,7 +346,7 @@ INT_PTR OnMouse(DriverContext* ctx, DialogDesc* dialog, HWND window, UINT msg, W
 // OK becomes "save as new" or "overwrite", or a second button joins it.
 void AdaptPresetButtons(DriverContext* ctx, HWND page) {
   DWORD& change = ctx->work->changeWord;
-  if (!(change & (kChangeBitSaveAsNew | kChangeBitOverwrite))) return;
+  if (!(change & (kChangePresetSaveAsNew | kChangePresetOverwrite))) return;
   HWND sheet = GetParent(page);
   HWND ok = GetDlgItem(sheet, IDOK);
   if (!ok) return;
@@ -358,7 +357,7 @@ void AdaptPresetButtons(DriverContext* ctx, HWND page) {
   const int height = okRect.bottom - okRect.top;
   MoveWindow(ok, okRect.right - width, okRect.top, width, height, TRUE);
   WCHAR caption[128];
-  if ((change & kChangeBitSaveAsNew) && (change & kChangeBitOverwrite)) {
+  if ((change & kChangePresetSaveAsNew) && (change & kChangePresetOverwrite)) {
     HWND cancel = GetDlgItem(sheet, IDCANCEL);
     if (cancel) {
       GetWindowRect(cancel, &cancelRect);
@@ -378,18 +377,18 @@ void AdaptPresetButtons(DriverContext* ctx, HWND page) {
       SetWindowLongPtrW(extra, GWLP_USERDATA, GetWindowLongPtrW(ok, GWLP_USERDATA));
       SendMessageW(extra, WM_SETFONT, SendMessageW(ok, WM_GETFONT, 0, 0), FALSE);
     }
-    change &= ~kChangeBitSaveAsNew;
+    change &= ~kChangePresetSaveAsNew;
   }
-  if (change & kChangeBitSaveAsNew) {
+  if (change & kChangePresetSaveAsNew) {
     UiResLoadLibraryString(ctx, kStringSaveAsNew, caption, 128, FALSE);
     SetWindowTextW(ok, caption);
     SetWindowLongPtrW(ok, GWLP_ID, kCmdSaveNewPreset);
-    change &= ~kChangeBitSaveAsNew;
-  } else if (change & kChangeBitOverwrite) {
+    change &= ~kChangePresetSaveAsNew;
+  } else if (change & kChangePresetOverwrite) {
     UiResLoadLibraryString(ctx, kStringOverwrite, caption, 128, FALSE);
     SetWindowTextW(ok, caption);
     SetWindowLongPtrW(ok, GWLP_ID, kCmdOverwritePreset);
-    change &= ~kChangeBitOverwrite;
+    change &= ~kChangePresetOverwrite;
   }
   change |= kChangePresetSavePending;
   CtxResetHostWndProcs(ctx, sheet);
@@ -544,6 +543,7 @@ INT_PTR CALLBACK DlgProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_ERASEBKGND:
+      if (UiResDrawingPageBackground()) return 0;
       CancelTip(ctx);
       if (dialog && dialog->window) Refresh(ctx, dialog, FALSE);
       return 0;

@@ -32,6 +32,10 @@ inline constexpr WORD kCmdSaveNewPreset = 11111;
 inline constexpr WORD kCmdOverwritePreset = 22222;
 // Change flags of the context's change word.
 inline constexpr DWORD kChangePresetSavePending = 0x800000;
+// What the OK of a sheet the presets feature opens offers: saving as a new
+// preset, overwriting the one in force, or (both raised) a button for each.
+inline constexpr DWORD kChangePresetSaveAsNew = 0x80000000u;
+inline constexpr DWORD kChangePresetOverwrite = 0x40000000u;
 inline constexpr DWORD kChangePresetStore = 0x10000000;
 // The action the dialog procedures raise when the document sheet is applied
 // (their events are the feature modules' declarations: 14, 25, 28, 59-62).

@@ -17,6 +17,7 @@
 #include "common/optionkeys/settings_block.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/settingsfiles/user_settings_files.h"
+#include "common/sys/memory.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/symbol_tables.h"
 #include "common/valuemap/option_choices.h"
@@ -369,4 +370,31 @@ void DlgBindItems(DriverContext* ctx, DialogDesc* dialog) {
   ctx->work->sheet.refreshAll = 0;
   OptClearChangeMarks(ctx);
   CtxSnapshotPush(ctx);
+}
+
+BOOL DlgAddItems(DriverContext* ctx, WORD dialogId, const DialogItem* items, SHORT count) {
+  DialogDesc* dialog = ctx && ctx->dialogs ? TblFindDialog(ctx, dialogId) : nullptr;
+  if (!dialog || !items || count <= 0 || dialog->itemCount > 0x7FFF - count) return FALSE;
+  // The controls of an initialised dialog hold their items' addresses.
+  for (SHORT i = 0; dialog->items && i < dialog->itemCount; ++i)
+    if (dialog->items[i].savedWindowProc) return FALSE;
+  const SHORT had = dialog->items ? dialog->itemCount : 0;
+  auto* all = static_cast<DialogItem*>(SysAllocZero(sizeof(DialogItem) * static_cast<SIZE_T>(had + count)));
+  if (!all) return FALSE;
+  if (had) std::memcpy(all, dialog->items, sizeof(DialogItem) * static_cast<SIZE_T>(had));
+  std::memcpy(all + had, items, sizeof(DialogItem) * static_cast<SIZE_T>(count));
+  const bool bound = Bound(ctx, &ctx->dialogs->records[0]);
+  for (SHORT i = had; i < had + count; ++i) {
+    DialogItem& item = all[i];
+    item.savedWindowProc = nullptr;
+    item.window = nullptr;
+    if (!bound) continue;
+    item.key = OptFindKeyBySymbol(ctx, item.uiId);
+    item.node = ctx->description ? OptGetDescNode(ctx, item.uiId) : nullptr;
+    if (item.secondId == 0) item.secondId = item.controlId;
+  }
+  SysFree(dialog->items);
+  dialog->items = all;
+  dialog->itemCount = static_cast<SHORT>(had + count);
+  return TRUE;
 }

@@ -11,12 +11,23 @@
 
 struct DriverContext;
 struct DialogDesc;
+struct DialogItem;
 
 // Binds every item of the context; `dialog` (none: the first dialog of the
 // table) is the one whose items show whether the context is bound already.
 // Without a compiled description no item gets a node and the binding runs
 // again at the next call.
 void DlgBindItems(DriverContext* ctx, DialogDesc* dialog);
+// Items that a feature module or plug-in adds to a dialog of the context,
+// appended to the dialog's items: the framework binds, initialises,
+// refreshes and dispatches them as the table's own (a context bound already
+// binds them at once: key and rule node by UI id, second id). A module adds
+// them before the dialog's controls are initialised, at event 12 or at the
+// dialog's WM_INITDIALOG, and creates their windows with the control ids
+// then. FALSE (nothing added) for an unknown dialog, no items, a dialog
+// whose controls are initialised (each holds its item), or without memory.
+BOOL DlgAddItems(DriverContext* ctx, WORD dialogId, const DialogItem* items, SHORT count);
+
 // The attribute step of the binding: the keys' user-interface flags, the
 // items' flags, the shared value maps, UI ids, storage and auxiliary lists.
 void DlgSetAttributeFlags(DriverContext* ctx);

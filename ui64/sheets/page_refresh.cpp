@@ -14,6 +14,7 @@
 #include "common/tables/option_ids.h"
 #include "common/valuemap/option_choices.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/controls/tab_tree.h"
 #include "ui64/sheets/page_reinit.h"
 
 namespace {
@@ -126,6 +127,9 @@ void UpdateItem(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HWND w
   item->noticeFlags &= ~kNoticeKeepList;
   WORD hidden = 0;
   if (item->node) hidden = static_cast<WORD>(OptIsValueDisabled(ctx, item->node, ItemValueId(item)) & 3);
+  // A shown item on a page of the dialog's tab control other than the
+  // selected one stays hidden.
+  if (!hidden && CtlTabHidesItem(dialog, item)) hidden = 1;
   if (CtxHasCapability(kCapItemRefreshEvent) && UcfFeatureEnabled(ctx, kSwitchItemRefreshEvent, 0)) {
     UcfDialogItemEvent e{dialog, item};
     CtxSendEvent<kEventItemRefreshed>(ctx, &e);

@@ -1,6 +1,8 @@
 #include "ui64/sheets/sub_dialogs.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "common/context/context_seams.h"
 #include "common/context/dialog_lookups.h"
@@ -36,6 +38,7 @@
 #include "ui64/sheets/page_refresh.h"
 #include "ui64/sheets/page_refreshers.h"
 #include "ui64/sheets/page_reinit.h"
+#include "ui64/sheets/preset_names.h"
 #include "ui64/sheets/value_change.h"
 
 namespace {
@@ -102,10 +105,19 @@ INT_PTR RunNestedSheet(DriverContext* ctx, const DialogDesc& dialog, WORD mask, 
   if (!pages) return -1;
   UINT used = 0;
   UINT start = 0;
+  // The pages of the nested sheet may be pages of the sheet that opened it
+  // too (the preset-editing pages are): their windows there are put back
+  // when the nested sheet ends, so those pages go on working.
+  std::vector<std::pair<DialogDesc*, std::vector<HWND>>> outer;
   for (WORD i = 0; i < count; ++i) {
     DialogDesc& d = table->records[i];
     if (!(d.flags & pageMask)) continue;
     if ((d.flags & kDialogQualitySheetPage) && d.ruleNode && OptIsOptionDisabled(ctx, d.ruleNode)) continue;
+    if (d.window) {
+      std::vector<HWND> windows{d.window};
+      for (SHORT k = 0; d.items && k < d.itemCount; ++k) windows.push_back(d.items[k].window);
+      outer.emplace_back(&d, std::move(windows));
+    }
     d.window = nullptr;
     for (SHORT k = 0; d.items && k < d.itemCount; ++k) d.items[k].window = nullptr;
     if (d.id == dialog.id) start = used;
@@ -135,6 +147,12 @@ INT_PTR RunNestedSheet(DriverContext* ctx, const DialogDesc& dialog, WORD mask, 
   header.ppsp = reinterpret_cast<LPCPROPSHEETPAGEW>(pages);
   const INT_PTR result = used ? PropertySheetW(&header) : -1;
   SysFree(pages);
+  for (auto& [d, windows] : outer) {
+    if (!IsWindow(windows[0])) continue;
+    d->window = windows[0];
+    for (SHORT k = 0; d->items && k < d->itemCount && static_cast<size_t>(k) + 1 < windows.size(); ++k)
+      d->items[k].window = windows[static_cast<size_t>(k) + 1];
+  }
   return result;
 }
 
@@ -210,26 +228,6 @@ int CurrentPreset(DriverContext* ctx) {
   return static_cast<int>(static_cast<WORD>(OptGet(ctx, kdmPresetNo) - kPresetChoiceBase));
 }
 
-// The maintenance dialog's duplicate-name check over the stored names: of
-// the first two presets with one name, the later one; -1 when every name is
-// its own.
-int DuplicatePresetName(DriverContext* ctx) {
-  const int count = ListGetPresetCount(ctx);
-  WCHAR key[kListKeyChars];
-  WCHAR first[kTextChars];
-  WCHAR later[kTextChars];
-  for (int i = 0; i < count; ++i) {
-    ListMakePresetKey(key, i, kListKeyName);
-    ListReadValue(ctx, key, first, kTextChars);
-    for (int j = i + 1; j < count; ++j) {
-      ListMakePresetKey(key, j, kListKeyName);
-      ListReadValue(ctx, key, later, kTextChars);
-      if (lstrcmpW(first, later) == 0) return j;
-    }
-  }
-  return -1;
-}
-
 void TellRefused(DriverContext* ctx, DialogDesc* dialog, WORD command) {
   DialogItem* item = dialog ? TblFindDialogItem(ctx, dialog, command) : nullptr;
   CtxUcfUiMessage(ctx, dialog, item, kMsgAlertRefused, 0, 0);
@@ -270,14 +268,16 @@ int DlgOpenSubDialog(DriverContext* ctx, WORD mask, WORD dialogId, HWND parent) 
   } else {
     result = RunModal(ctx, *dialog, parent, library);
   }
-  DialogDesc* sub = TblFindDialog(ctx, static_cast<WORD>(ctx->dialogId));
   ctx->dialogId = saved;
-  UcfParentDialogEvent event{sub};
+  // The modules hear of the close with the page that opened the dialog: the
+  // job module gives back or drops its captured colour modes when that page
+  // is one of the custom-quality sheet.
+  DialogDesc* page = TblFindDialog(ctx, saved);
+  UcfParentDialogEvent event{page};
   if (s.applied) {
     CtxSnapshotPop(ctx, FALSE);
     CtxSendEvent<kEventSubDialogConfirmed>(ctx, &event);
     if (parent) {
-      DialogDesc* page = TblFindDialog(ctx, saved);
       if (TblDialogNotifiesParent(dialogId) && page && page->window)
         SendMessageW(GetParent(page->window), PSM_CHANGED, reinterpret_cast<WPARAM>(page->window), 0);
       PageRefresh(ctx, page, TRUE);
@@ -318,7 +318,9 @@ int DlgSubDialogClosing(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
           return 0;
         }
       }
-      const int n = DuplicatePresetName(ctx);
+      // A repeated name keeps the dialog open; the search's message tells the
+      // user.
+      const int n = UcfPresetWarnDuplicateName(ctx, window, -1);
       if (n < 0) return 1;
       if (window) {
         SendDlgItemMessageW(window, kMaintenanceList, LB_SETCURSEL, static_cast<WPARAM>(n), 0);
@@ -431,7 +433,7 @@ INT_PTR DlgPresetCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
     ListEnsurePresetFileName(ctx, CurrentPreset(ctx));
     const int n = CurrentPreset(ctx);
     SetLastError(ERROR_SUCCESS);
-    if (n > 0 && n < kPresetSlots && !ListSavePresetSlot(ctx, n))
+    if (n >= 0 && n < kPresetSlots && !ListSavePresetSlot(ctx, n))
       return failed(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
   }
   const int n = CurrentPreset(ctx);

@@ -14,7 +14,8 @@ struct DialogItem;
 // Runs dialog `dialogId` with the settings saved in a snapshot: a file
 // dialog (its flags), a nested sheet (a mask with a bit of 0xF0, or a page of
 // the custom-quality sheet) or a modal dialog box over `parent`. Accepted:
-// the changes stay, event 35 goes to the modules and the parent page is
+// the changes stay, event 35 goes to the modules (with the record of the
+// page that opened the dialog, as event 34 does) and the parent page is
 // refreshed (and, but after the status and version dialogs, told that the
 // sheet changed). Not accepted: the settings go back to the snapshot and
 // event 34 goes to the modules. The result: -1 without the resource library

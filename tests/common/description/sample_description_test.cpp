@@ -46,7 +46,7 @@ TEST(SampleDescription, EveryStatementIsTaken) {
       refused += std::string(st.keyword.bytes) + " " + st.option.bytes + " " + st.qualifier.bytes + "\n";
   }
   EXPECT_EQ(refused, "");
-  EXPECT_EQ(statements, 706);
+  EXPECT_EQ(statements, 790);
   DescFreeParseState(state);
   DescStatementFree(&st);
 }
@@ -64,20 +64,20 @@ TEST_F(Sample, HeaderAndCounts) {
   DescHeader* h = s->header;
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->version)), u"7.62");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->uiResDllName)), u"KC52R1US.DLL");
-  EXPECT_EQ(sample_->NodeCount(), 106);
+  EXPECT_EQ(sample_->NodeCount(), 123);
   auto count = [](auto* list) {
     int n = 0;
     for (; list; list = list->next) ++n;
     return n;
   };
   EXPECT_EQ(count(s->commandStrings), 11);
-  EXPECT_EQ(count(s->judges), 59);
+  EXPECT_EQ(count(s->judges), 61);
   EXPECT_EQ(count(s->definitions[kRuleItem]), 9);
-  EXPECT_EQ(count(s->definitions[kRuleAction]), 25);
-  EXPECT_EQ(count(s->definitions[kRuleTransact]), 22);
+  EXPECT_EQ(count(s->definitions[kRuleAction]), 38);
+  EXPECT_EQ(count(s->definitions[kRuleTransact]), 35);
   EXPECT_EQ(count(s->definitions[kRuleAlertAction]), 3);
   EXPECT_EQ(count(s->definitions[kRuleAlert]), 6);
-  EXPECT_EQ(count(s->ruleSets), 39);
+  EXPECT_EQ(count(s->ruleSets), 54);
   EXPECT_EQ(h->deviceFontCount, 10u);
   EXPECT_EQ(h->fontCartridgeCount, 3u);
 }

@@ -306,9 +306,13 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
       {57, "KPD_kdmSourceOptionTypeDuplex=0", 0},
       {58, "KPD_kdmOutputOptionTypeFin1000=0 KPD_kdmOutputOptionTypeFin2000=1", 1},
       {58, "KPD_kdmOutputOptionTypeFin1000=0 KPD_kdmOutputOptionTypeFin2000=0", 0},
+      {59, "KPD_kdmUseUserMacro=1", 1},
+      {59, "KPD_kdmUseUserMacro=0", 0},
       {142, "KPD_kdmFuncSelectDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_261", 1},
       {142, "KPD_kdmFuncSelectDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_PLAIN", 0},
       {142, "KPD_kdmFuncSelectDuplex=0 KPD_kdmMediaType=KDMMEDIATYPE_261", 0},
+      {143, "KPD_kdmFuncSelectTonerSave=1", 1},
+      {143, "KPD_kdmFuncSelectTonerSave=0", 0},
   };
   // Judge numbers need not be dense: every judge the description has needs a row.
   std::vector<int> numbers;
