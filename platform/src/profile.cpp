@@ -165,7 +165,9 @@ std::shared_ptr<const Doc> Load(const std::string& host) {
 Doc ParseRead(const std::string& host, const std::string& bytes, bool* taken) {
   *taken = false;
   {
-    std::shared_lock<std::shared_mutex> lock(g_cache_mutex);
+    // Alone: the parse may be taken out of the cache, and whether another
+    // reader holds it is only stable while no reader can look it up.
+    std::lock_guard<std::shared_mutex> lock(g_cache_mutex);
     auto it = g_cache.find(host);
     if (it != g_cache.end() && it->second.bytes && *it->second.bytes == bytes) {
       if (it->second.doc.use_count() > 1) return *it->second.doc;
