@@ -25,8 +25,16 @@ namespace {
 
 using Session = kelpbench::SamplePrinterSession;
 
+// One machine for every benchmark of the program: a session sets the
+// sandbox's root, so a second one would pull the machine from under the
+// first (the runs interleave at random).
+Session& SharedSession() {
+  static Session s(true);
+  return s;
+}
+
 void ColdBuild(benchmark::State& state) {
-  Session s;
+  Session& s = SharedSession();
   // The first build compiles or loads the description, which later builds share.
   CtxReleaseAs(CtxBuild(s.printer, s.printer, 0, kCtxKindUi, 0, s.info), kCtxReleaseDestroy);
   for (auto _ : state) {
@@ -39,13 +47,15 @@ void ColdBuild(benchmark::State& state) {
 BENCHMARK(ColdBuild);
 
 void CacheHit(benchmark::State& state) {
-  Session s;
+  Session& s = SharedSession();
   for (auto _ : state) {
     DriverContext* ctx = CtxBuild(s.printer, s.printer, 0, kCtxKindUi, 0, s.info);
     if (!ctx) state.SkipWithError("no context");
     benchmark::DoNotOptimize(ctx);
     CtxRelease(ctx);
   }
+  // The other benchmarks build anew: nothing of this one stays in the cache.
+  CtxCacheExpire(TRUE);
 }
 BENCHMARK(CacheHit);
 
@@ -89,19 +99,16 @@ BENCHMARK(PlainContextCopies);
 // each thread its own printer handle, each build a new context that is
 // destroyed again. Wall-clock time per build over all threads, so the ratio
 // of one thread to eight is how far the builds run side by side.
-Session& SharedSession() {
-  static Session s;
-  return s;
-}
 
-void ParallelBuilds(benchmark::State& state) {
+template <WORD kFlags>
+void Builds(benchmark::State& state) {
   Session& s = SharedSession();
   HANDLE printer = nullptr;
   OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench printer")), &printer, nullptr);
   if (state.thread_index() == 0)
-    CtxReleaseAs(CtxBuild(printer, printer, 0, kCtxKindUi, 0, s.info), kCtxReleaseDestroy);
+    CtxReleaseAs(CtxBuild(printer, printer, kFlags, kCtxKindUi, 0, s.info), kCtxReleaseDestroy);
   for (auto _ : state) {
-    DriverContext* ctx = CtxBuild(printer, printer, 0, kCtxKindUi, 0, s.info);
+    DriverContext* ctx = CtxBuild(printer, printer, kFlags, kCtxKindUi, 0, s.info);
     if (!ctx) state.SkipWithError("no context");
     benchmark::DoNotOptimize(ctx);
     CtxReleaseAs(ctx, kCtxReleaseDestroy);
@@ -109,10 +116,19 @@ void ParallelBuilds(benchmark::State& state) {
   ClosePrinter(printer);
   state.SetItemsProcessed(state.iterations());
 }
+void ParallelBuilds(benchmark::State& state) { Builds<0>(state); }
 BENCHMARK(ParallelBuilds)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+// The same builds with contexts that take no global mutex at all (creation
+// flag 0x100, as the install's contexts are made): how far builds scale on
+// this machine at its present load when nothing of the mutex is in the way.
+void ParallelBuildsWithoutMutex(benchmark::State& state) { Builds<0x100>(state); }
+BENCHMARK(ParallelBuildsWithoutMutex)->Threads(1)->Threads(8)->UseRealTime();
 
 KELP_BENCH_SCALING(kParallel, "context builds, 8 threads / 1 thread", "ParallelBuilds/real_time/threads:8",
                    "ParallelBuilds/real_time/threads:1", 5);
+KELP_BENCH_SCALING(kParallelFree, "context builds without the mutex, 8 threads / 1 thread",
+                   "ParallelBuildsWithoutMutex/real_time/threads:8",
+                   "ParallelBuildsWithoutMutex/real_time/threads:1", 0);
 
 KELP_BENCH_RATIO(kHit, "context cache hit", "CacheHit", "PlainBlockCopy", 0);
 KELP_BENCH_RATIO(kBuild, "context build", "ColdBuild", "PlainContextCopies", 10);

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "common/assembly/context_cache.h"
+#include "common/assembly/context_factory.h"
+#include "common/paths/data_folder.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/spooler_info.h"
@@ -21,7 +23,10 @@ struct SamplePrinterSession {
   HANDLE printer = nullptr;
   PRINTER_INFO_2W* info = nullptr;
 
-  SamplePrinterSession() {
+  // `installed`: the printer as an install leaves it, with the data folder
+  // and the values a build stores for it (else every build finds them
+  // missing, rebuilds them and fails to write them back).
+  explicit SamplePrinterSession(bool installed = false) {
     // The folder comes from the environment (TMPDIR), as in the other benchmarks.
     std::string tmpl = (std::filesystem::temp_directory_path() / "kelp-bench-XXXXXX").string();
     root = mkdtemp(tmpl.data());
@@ -42,6 +47,17 @@ struct SamplePrinterSession {
     SysInitLocks();
     kelp::sandbox::SetTickCount(1000);
     info = reinterpret_cast<PRINTER_INFO_2W*>(SysGetPrinterInfo(printer, 2));
+    if (installed) Install();
+  }
+
+  void Install() {
+    WCHAR folder[MAX_PATH] = {};
+    if (SysGetDefaultDataFolder(folder, MAX_PATH)) CreateDirectoryW(folder, nullptr);
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE admin = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench printer")), &admin, &all)) return;
+    CtxReleaseAs(CtxBuild(admin, admin, 0, kCtxKindUi, 0, info), kCtxReleaseDestroy);
+    ClosePrinter(admin);
   }
   ~SamplePrinterSession() {
     CtxCacheExpire(TRUE);

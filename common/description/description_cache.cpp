@@ -249,15 +249,16 @@ void DescDeleteCacheFile(LPCWSTR dataFile) {
 
 const CompiledDescription* DescCacheFind(LPCWSTR dataFile) {
   if (!dataFile) return nullptr;
+  // The data file as it is now: a block of another time or size is stale (a
+  // driver update replaced the file). A file that cannot be asked keeps the
+  // block it has. Asked before the list is locked: lookups of other threads
+  // do not wait for the file system.
+  const DataStamp now = StampOf(dataFile);
   ListLock lock;
   if (!lock.held()) return nullptr;
   DescCacheEntry* current = nullptr;
   for (DescCacheEntry* e = g_list.first; e && !current; e = e->next)
     if (e->inUse == 1 && SamePath(e->path, dataFile)) current = e;
-  // The data file as it is now: a block of another time or size is stale (a
-  // driver update replaced the file). A file that cannot be asked keeps the
-  // block it has.
-  const DataStamp now = StampOf(dataFile);
   if (current && (!now.known || SameStamp(current->stamp, now))) return current->description;
   if (current) current->inUse = 0;
   g_pendingStamp = now;

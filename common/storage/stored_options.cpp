@@ -587,7 +587,9 @@ int StoreLoadPackedKeys(HANDLE printer, DriverContext* ctx, OptionKey* first, in
     }
   }
   if (read) return 1;
-  // Rebuilt from its members, each under its own name, and written back.
+  // Rebuilt from its members, each under its own name, and written back. Loads
+  // that share the mutex may rebuild it at once: each writes the same value,
+  // and the printer's data takes each write whole.
   for (WORD id = firstId; id <= lastId; ++id) {
     OptionKey* member = OptFindKey(ctx, id);
     if (!member || !member->valueName) continue;
@@ -604,7 +606,11 @@ int StoreLoadPackedKeys(HANDLE printer, DriverContext* ctx, OptionKey* first, in
 
 int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode, void* server) {
   if (!ctx || !ctx->keys || !ctx->settings) return 0;
-  SysGlobalMutexScope lock(ctx);
+  // A plain load reads printer data and the model INI and writes back only
+  // values it rebuilt from what it read: the loads of this process share one
+  // hold of the mutex. Loads by key name or through the server
+  // connection (which also stores what it reads) hold it alone.
+  SysGlobalMutexScope lock(ctx, mode == kStoreModeNormal && !server);
   if (!lock.held()) return 0;
   const ContextWorkArea& w = *ctx->work;
   const bool iniAllowed = (w.settingsMode & 0xFF) != 1 && (w.kind & 0x3010000) == 0;
@@ -666,7 +672,8 @@ int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode,
       StoreReadKeyFromIni(ctx, actionKey, ini);
     } else {
       // An older printer keeps one INI key per action: read them and write
-      // the packed value, which the next load finds.
+      // the packed value, which the next load finds (under the lock of the
+      // INI writers; loads that do it at once write the same value).
       for (WORD id = kActionFirst; id <= kActionLast; ++id) {
         OptionKey* member = OptFindKey(ctx, id);
         if (member && member->storageKind == kStorageModelIni) StoreReadKeyFromIni(ctx, member, ini);

@@ -49,14 +49,39 @@ BOOL SysGlobalMutexUsable(const DriverContext* ctx);
 // user interface waits for no user while it does).
 BOOL SysHoldsGlobalMutex();
 
-// Holds the global mutex for a scope as SysLockGlobalMutex takes it; held()
-// tells whether the work may run.
+// The mutex for work that only reads what it guards (a load of stored
+// settings): against other processes and against SysLockGlobalMutex it is the
+// mutex itself, but the readers of this process share one hold of it. The
+// first reader waits for the mutex and opens a round; readers that come while
+// it reads or in the round's first two milliseconds join without waiting,
+// later ones wait for the next round; the first reader, once done, waits for
+// the others to leave and
+// releases the mutex (which only the thread that took it may release), so the
+// other processes wait no longer than a round. A thread of this process waiting
+// for SysLockGlobalMutex keeps new rounds from opening and new readers from
+// joining, so writers are not starved. SysLockGlobalMutex inside a shared hold
+// (a load that writes back a value it rebuilt) waits for no mutex: the round
+// holds it for the process; such nested writers of this process run one at a
+// time. A thread that already holds the mutex takes it again, as
+// SysLockGlobalMutex would. Same conditions and results as SysLockGlobalMutex.
+BOOL SysLockGlobalMutexShared(const DriverContext* ctx);
+void SysUnlockGlobalMutexShared(const DriverContext* ctx);
+
+// Holds the global mutex for a scope as SysLockGlobalMutex takes it, or with
+// `shared` as SysLockGlobalMutexShared does; held() tells whether the work
+// may run.
 class SysGlobalMutexScope {
  public:
-  explicit SysGlobalMutexScope(const DriverContext* ctx)
-      : ctx_(ctx), held_(SysLockGlobalMutex(ctx) != FALSE) {}
+  explicit SysGlobalMutexScope(const DriverContext* ctx, bool shared = false)
+      : ctx_(ctx),
+        shared_(shared),
+        held_((shared ? SysLockGlobalMutexShared(ctx) : SysLockGlobalMutex(ctx)) != FALSE) {}
   ~SysGlobalMutexScope() {
-    if (held_) SysUnlockGlobalMutex(ctx_);
+    if (!held_) return;
+    if (shared_)
+      SysUnlockGlobalMutexShared(ctx_);
+    else
+      SysUnlockGlobalMutex(ctx_);
   }
   SysGlobalMutexScope(const SysGlobalMutexScope&) = delete;
   SysGlobalMutexScope& operator=(const SysGlobalMutexScope&) = delete;
@@ -64,5 +89,6 @@ class SysGlobalMutexScope {
 
  private:
   const DriverContext* ctx_;
+  bool shared_;
   bool held_;
 };

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -198,7 +199,7 @@ class StoreFileCache {
   // Drops what is kept of `host` (after writing it).
   void Forget(const std::string& host) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<std::shared_mutex> lock(mutex_);
       entries_.erase(host);
     }
     NoteStoreChange();
@@ -211,7 +212,7 @@ class StoreFileCache {
     // past what the entry keeps.
     const StoreGeneration gen = StoreGenerationNow();
     if (gen.epoch != 0) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::shared_lock<std::shared_mutex> lock(mutex_);
       auto it = entries_.find(host);
       if (it != entries_.end() && it->second.gen == gen)
         return existing && it->second.stamp.size < 0 ? nullptr : it->second.value;
@@ -219,7 +220,7 @@ class StoreFileCache {
     const FileStamp stamp = StampOf(host);
     if (existing && stamp.size < 0) return nullptr;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<std::shared_mutex> lock(mutex_);
       auto it = entries_.find(host);
       if (it != entries_.end() && it->second.settled && it->second.stamp == stamp) {
         it->second.gen = gen;
@@ -230,7 +231,7 @@ class StoreFileCache {
     if (stamp.size >= 0) ReadWholeFile(host, text);
     auto value = std::make_shared<const T>(parse(text));
     const bool settled = StampSettled(stamp);
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     if (entries_.size() >= 256) entries_.clear();
     // A reading of a file changed just now is kept only while the count
     // stays: its stamp might not show a change made within the same tick.
@@ -247,7 +248,7 @@ class StoreFileCache {
     StoreGeneration gen;
     std::shared_ptr<const T> value;
   };
-  std::mutex mutex_;
+  std::shared_mutex mutex_;  // shared while a kept reading is only looked up
   std::unordered_map<std::string, Entry> entries_;
 };
 

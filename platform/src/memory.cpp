@@ -33,9 +33,31 @@ struct Block {
   void* handle = nullptr;  // the table entry of a movable block
 };
 
+// Fixed blocks by their pointer, spread over tables of their own locks so
+// that threads allocating at once seldom wait for each other.
+struct FixedShard {
+  std::mutex m;
+  std::unordered_map<void*, Block> blocks;
+};
+constexpr size_t kFixedShards = 64;
+FixedShard g_fixed[kFixedShards];
+FixedShard& ShardOf(const void* p) {
+  const auto v = reinterpret_cast<uintptr_t>(p);
+  return g_fixed[((v >> 4) ^ (v >> 12)) % kFixedShards];
+}
+// The size of a live fixed block; false when p is none.
+bool FixedSize(const void* p, SIZE_T* size = nullptr) {
+  FixedShard& s = ShardOf(p);
+  std::lock_guard<std::mutex> lock(s.m);
+  auto it = s.blocks.find(const_cast<void*>(p));
+  if (it == s.blocks.end()) return false;
+  if (size) *size = it->second.size;
+  return true;
+}
+
+// Movable blocks by their handle (a fixed block's lock, when one is taken
+// with it, comes first).
 std::mutex g_mutex;
-// Fixed blocks by their pointer; movable blocks by their handle.
-std::unordered_map<void*, Block> g_fixed;
 std::unordered_map<void*, Block*> g_movable;
 std::unordered_map<void*, void*> g_handle_of;  // data of a movable block -> its handle
 
@@ -45,6 +67,14 @@ constexpr uintptr_t kFirstHandle = 0x10004, kHandleStep = 8, kHandleLimit = 0xFF
 uintptr_t g_next_handle = kFirstHandle;
 std::atomic<size_t> g_unknown_frees{0};
 std::function<void(const void*, size_t)> g_watch_frees;  // under g_mutex
+std::atomic<bool> g_watching{false};                     // whether g_watch_frees is set
+
+// Shows a block about to be freed to the watch, if one is set.
+void ShowFreed(const void* data, size_t size) {
+  if (!g_watching.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_watch_frees) g_watch_frees(data, size);
+}
 
 // The next free handle number (g_mutex held).
 void* NewHandle() {
@@ -108,14 +138,20 @@ void FailAllocations(int after, int count) {
 }
 void StopFailingAllocations() { g_fail_after = -1; }
 size_t LiveGlobalBlocks() {
+  size_t n = 0;
+  for (FixedShard& s : g_fixed) {
+    std::lock_guard<std::mutex> lock(s.m);
+    n += s.blocks.size();
+  }
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_fixed.size() + g_movable.size();
+  return n + g_movable.size();
 }
 
 size_t UnknownGlobalFrees() { return g_unknown_frees.load(); }
 
 void WatchFreedBlocks(std::function<void(const void* data, size_t size)> watch) {
   std::lock_guard<std::mutex> lock(g_mutex);
+  g_watching = static_cast<bool>(watch);
   g_watch_frees = std::move(watch);
 }
 }  // namespace kelp::sandbox
@@ -130,8 +166,14 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  if (!(flags & GMEM_MOVEABLE)) {
+    FixedShard& s = ShardOf(data);
+    std::lock_guard<std::mutex> lock(s.m);
+    s.blocks[data] = Block{data, bytes, false, 0};
+    return data;
+  }
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (flags & GMEM_MOVEABLE) {
+  {
     auto* b = new Block{data, bytes, true, 0, (flags & GMEM_DISCARDABLE) != 0, NewHandle()};
     if (!bytes) {
       std::free(data);
@@ -142,19 +184,27 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     g_movable[b->handle] = b;
     return b->handle;
   }
-  g_fixed[data] = Block{data, bytes, false, 0};
-  return data;
 }
 
 HGLOBAL WINAPI GlobalFree(HGLOBAL h) {
   if (!h) return nullptr;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (auto it = g_fixed.find(h); it != g_fixed.end()) {
-    if (g_watch_frees) g_watch_frees(it->second.data, it->second.size);
-    std::free(it->second.data);
-    g_fixed.erase(it);
+  SIZE_T size = 0;
+  bool fixed = false;
+  {
+    FixedShard& s = ShardOf(h);
+    std::lock_guard<std::mutex> lock(s.m);
+    if (auto it = s.blocks.find(h); it != s.blocks.end()) {
+      size = it->second.size;
+      s.blocks.erase(it);
+      fixed = true;
+    }
+  }
+  if (fixed) {
+    ShowFreed(h, size);
+    std::free(h);
     return nullptr;
   }
+  std::lock_guard<std::mutex> lock(g_mutex);
   if (auto it = g_movable.find(h); it != g_movable.end()) {
     Block* b = it->second;
     if (g_watch_frees && b->data) g_watch_frees(b->data, b->size);
@@ -170,8 +220,8 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL h) {
 }
 
 LPVOID WINAPI GlobalLock(HGLOBAL h) {
+  if (FixedSize(h)) return h;
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_fixed.count(h)) return h;
   if (auto it = g_movable.find(h); it != g_movable.end()) {
     if (!it->second->data) {
       SetLastError(ERROR_DISCARDED);
@@ -187,8 +237,8 @@ LPVOID WINAPI GlobalLock(HGLOBAL h) {
 // Nonzero while the block stays locked; zero with ERROR_SUCCESS when the last
 // lock went, or with ERROR_NOT_LOCKED when it was not locked.
 BOOL WINAPI GlobalUnlock(HGLOBAL h) {
+  if (FixedSize(h)) return TRUE;
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_fixed.count(h)) return TRUE;
   if (auto it = g_movable.find(h); it != g_movable.end()) {
     Block* b = it->second;
     if (b->locks == 0) {
@@ -204,17 +254,17 @@ BOOL WINAPI GlobalUnlock(HGLOBAL h) {
 }
 
 SIZE_T WINAPI GlobalSize(HGLOBAL h) {
+  if (SIZE_T size = 0; FixedSize(h, &size)) return size;
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (auto it = g_fixed.find(h); it != g_fixed.end()) return it->second.size;
   if (auto it = g_movable.find(h); it != g_movable.end()) return it->second->size;
   SetLastError(ERROR_INVALID_HANDLE);
   return 0;
 }
 
 HGLOBAL WINAPI GlobalHandle(LPCVOID p) {
-  std::lock_guard<std::mutex> lock(g_mutex);
   void* key = const_cast<void*>(p);
-  if (g_fixed.count(key)) return key;
+  if (FixedSize(key)) return key;
+  std::lock_guard<std::mutex> lock(g_mutex);
   if (auto it = g_handle_of.find(key); it != g_handle_of.end()) return it->second;
   SetLastError(ERROR_INVALID_HANDLE);
   return nullptr;
@@ -227,19 +277,24 @@ HGLOBAL WINAPI GlobalHandle(LPCVOID p) {
 // movable (a new handle to the same memory).
 HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
   if (flags & GMEM_MODIFY) {
+    {
+      FixedShard& s = ShardOf(h);
+      std::unique_lock<std::mutex> fixedLock(s.m);
+      if (auto it = s.blocks.find(h); it != s.blocks.end()) {
+        if (!(flags & GMEM_MOVEABLE)) return h;
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto* b = new Block{it->second.data, it->second.size, true, 0, (flags & GMEM_DISCARDABLE) != 0,
+                            NewHandle()};
+        s.blocks.erase(it);
+        g_movable[b->handle] = b;
+        g_handle_of[b->data] = b->handle;
+        return b->handle;
+      }
+    }
     std::lock_guard<std::mutex> lock(g_mutex);
     if (auto it = g_movable.find(h); it != g_movable.end()) {
       it->second->discardable = (flags & GMEM_DISCARDABLE) != 0;
       return h;
-    }
-    if (auto it = g_fixed.find(h); it != g_fixed.end()) {
-      if (!(flags & GMEM_MOVEABLE)) return h;
-      auto* b =
-          new Block{it->second.data, it->second.size, true, 0, (flags & GMEM_DISCARDABLE) != 0, NewHandle()};
-      g_fixed.erase(it);
-      g_movable[b->handle] = b;
-      g_handle_of[b->data] = b->handle;
-      return b->handle;
     }
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -248,19 +303,42 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  {
+    FixedShard& s = ShardOf(h);
+    std::unique_lock<std::mutex> fixedLock(s.m);
+    if (auto it = s.blocks.find(h); it != s.blocks.end()) {
+      const SIZE_T size = it->second.size;
+      if (bytes <= size) {
+        it->second.size = bytes;
+        return h;
+      }
+      if (!(flags & GMEM_MOVEABLE)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
+      void* data = std::realloc(h, bytes);
+      if (!data) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
+      if (flags & GMEM_ZEROINIT) std::memset(static_cast<char*>(data) + size, 0, bytes - size);
+      s.blocks.erase(it);
+      fixedLock.unlock();
+      FixedShard& to = ShardOf(data);
+      std::lock_guard<std::mutex> lock(to.m);
+      to.blocks[data] = Block{data, bytes, false, 0};
+      return data;
+    }
+  }
   std::lock_guard<std::mutex> lock(g_mutex);
   Block* b = nullptr;
-  bool fixed = false;
-  if (auto it = g_fixed.find(h); it != g_fixed.end()) {
-    b = &it->second;
-    fixed = true;
-  } else if (auto it2 = g_movable.find(h); it2 != g_movable.end()) {
+  if (auto it2 = g_movable.find(h); it2 != g_movable.end()) {
     b = it2->second;
   } else {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  if (!fixed && bytes == 0) {
+  if (bytes == 0) {
     // Only an unlocked block asked to move may be discarded.
     if (b->locks || !(flags & GMEM_MOVEABLE)) return nullptr;
     if (b->data) g_handle_of.erase(b->data);
@@ -269,7 +347,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
     b->size = 0;
     return h;
   }
-  if (!fixed && !b->data) {
+  if (!b->data) {
     void* data = RawAlloc(bytes, flags & GMEM_ZEROINIT);
     if (!data) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -284,7 +362,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
     b->size = bytes;
     return h;
   }
-  if ((fixed && !(flags & GMEM_MOVEABLE)) || (!fixed && b->locks)) {
+  if (b->locks) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -295,12 +373,6 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T bytes, UINT flags) {
   }
   AdviseHugePages(data, bytes);
   if (flags & GMEM_ZEROINIT) std::memset(static_cast<char*>(data) + b->size, 0, bytes - b->size);
-  if (fixed) {
-    Block nb{data, bytes, false, 0};
-    g_fixed.erase(h);
-    g_fixed[data] = nb;
-    return data;
-  }
   g_handle_of.erase(b->data);
   b->data = data;
   b->size = bytes;
@@ -319,8 +391,8 @@ LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb) { return GlobalAlloc(GMEM_FIXED, cb); }
 void WINAPI CoTaskMemFree(LPVOID pv) { GlobalFree(pv); }
 
 UINT WINAPI GlobalFlags(HGLOBAL h) {
+  if (FixedSize(h)) return 0;
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_fixed.count(h)) return 0;
   if (auto it = g_movable.find(h); it != g_movable.end()) {
     const Block* b = it->second;
     return (b->locks & GMEM_LOCKCOUNT) | (b->discardable ? GMEM_DISCARDABLE : 0) |

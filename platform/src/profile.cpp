@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 #include "platform/src/internal.h"
 
@@ -128,12 +129,12 @@ struct CacheEntry {
   std::shared_ptr<Doc> doc;
   std::shared_ptr<const std::string> bytes;
 };
-std::mutex g_cache_mutex;
+std::shared_mutex g_cache_mutex;  // shared while entries are only looked up
 std::map<std::string, CacheEntry> g_cache;
 
 void Keep(const std::string& host, const struct stat& st, std::shared_ptr<Doc> doc,
           std::shared_ptr<const std::string> bytes) {
-  std::lock_guard<std::mutex> lock(g_cache_mutex);
+  std::lock_guard<std::shared_mutex> lock(g_cache_mutex);
   if (g_cache.size() > 64) g_cache.clear();
   g_cache[host] = CacheEntry{st.st_ino, st.st_mtim, st.st_size, std::move(doc), std::move(bytes)};
 }
@@ -143,7 +144,7 @@ std::shared_ptr<const Doc> Load(const std::string& host) {
   struct stat st;
   if (StatStoreFile(host, &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
   {
-    std::lock_guard<std::mutex> lock(g_cache_mutex);
+    std::shared_lock<std::shared_mutex> lock(g_cache_mutex);
     auto it = g_cache.find(host);
     if (it != g_cache.end() && it->second.ino == st.st_ino && it->second.size == st.st_size &&
         it->second.mtime.tv_sec == st.st_mtim.tv_sec && it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
@@ -164,7 +165,9 @@ std::shared_ptr<const Doc> Load(const std::string& host) {
 Doc ParseRead(const std::string& host, const std::string& bytes, bool* taken) {
   *taken = false;
   {
-    std::lock_guard<std::mutex> lock(g_cache_mutex);
+    // Alone: the parse may be taken out of the cache, and whether another
+    // reader holds it is only stable while no reader can look it up.
+    std::lock_guard<std::shared_mutex> lock(g_cache_mutex);
     auto it = g_cache.find(host);
     if (it != g_cache.end() && it->second.bytes && *it->second.bytes == bytes) {
       if (it->second.doc.use_count() > 1) return *it->second.doc;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 #include "platform/src/internal.h"
 
@@ -111,7 +112,7 @@ struct Cached {
   StoreGeneration gen;  // the stores' change count when the file was last looked at
   std::shared_ptr<RegKey> root;
 };
-std::mutex g_cache_mutex;
+std::shared_mutex g_cache_mutex;  // shared while a kept tree is only looked up
 std::map<std::string, Cached> g_cache;
 
 std::string HiveFile(const std::string& hive) {
@@ -125,13 +126,13 @@ std::shared_ptr<RegKey> Read(const std::string& hive) {
   // count: while it stays, the tree is the file's without a look at it.
   const StoreGeneration gen = StoreGenerationNow();
   if (gen.epoch != 0) {
-    std::lock_guard<std::mutex> lock(g_cache_mutex);
-    Cached& c = g_cache[hive];
-    if (c.root && c.gen == gen) return c.root;
+    std::shared_lock<std::shared_mutex> lock(g_cache_mutex);
+    auto it = g_cache.find(hive);
+    if (it != g_cache.end() && it->second.root && it->second.gen == gen) return it->second.root;
   }
   struct stat st {};
   bool exists = !file.empty() && StatStoreFile(file, &st) == 0;
-  std::lock_guard<std::mutex> lock(g_cache_mutex);
+  std::lock_guard<std::shared_mutex> lock(g_cache_mutex);
   Cached& c = g_cache[hive];
   if (c.root && exists && c.ino == st.st_ino && c.size == st.st_size && c.mtime.tv_sec == st.st_mtim.tv_sec &&
       c.mtime.tv_nsec == st.st_mtim.tv_nsec) {

@@ -33,6 +33,7 @@ namespace {
 std::mutex g_state;
 std::string g_root;
 bool g_root_read_env = false;
+std::atomic<uint64_t> g_root_version{0};  // raised under g_state when g_root changes
 MachineFacts g_facts;
 Identity g_process{u"KelpUser", true};
 std::optional<Identity> g_printer_client;
@@ -49,6 +50,12 @@ struct Failure {
 std::mutex g_fail_mutex;
 std::map<std::string, Failure> g_failures;
 std::map<std::string, std::function<bool()>> g_call_hooks;
+// Whether either table above holds anything: most calls find none and take
+// no lock (written under g_fail_mutex).
+std::atomic<bool> g_injecting{false};
+void NoteInjections() {
+  g_injecting.store(!g_failures.empty() || !g_call_hooks.empty(), std::memory_order_release);
+}
 
 bool MakeDirs(const std::string& path) {
   std::string cur;
@@ -132,28 +139,34 @@ bool FindEntry(const std::string& dir, const std::u16string& name, std::string& 
 }  // namespace
 
 std::string RootDir() {
+  // Each thread keeps the root it last read while the root stays.
+  thread_local uint64_t seen = ~uint64_t{0};
+  thread_local std::string kept;
+  if (g_root_version.load(std::memory_order_acquire) == seen) return kept;
   std::lock_guard<std::mutex> lock(g_state);
   if (g_root.empty() && !g_root_read_env) {
     g_root_read_env = true;
     if (const char* env = std::getenv("KELP_SANDBOX_ROOT")) g_root = env;
     if (const char* cwd = std::getenv("KELP_WIN_CWD")) g_cwd = FromUtf8(cwd);
   }
-  return g_root;
+  kept = g_root;
+  seen = g_root_version.load(std::memory_order_relaxed);
+  return kept;
 }
 
 namespace {
 // The state folders made so far (full host paths); cleared with the root.
-std::mutex g_made_mutex;
+std::shared_mutex g_made_mutex;
 std::set<std::string> g_made;
 
 // Makes a folder once: a path made before is taken as it is.
 void MakeOnce(const std::string& path) {
   {
-    std::lock_guard<std::mutex> lock(g_made_mutex);
+    std::shared_lock<std::shared_mutex> lock(g_made_mutex);
     if (g_made.count(path)) return;
   }
   if (!MakeDirs(path)) return;
-  std::lock_guard<std::mutex> lock(g_made_mutex);
+  std::lock_guard<std::shared_mutex> lock(g_made_mutex);
   g_made.insert(path);
 }
 }  // namespace
@@ -213,7 +226,7 @@ void NoteStoreChange() {
 
 void ForgetStateFolders() {
   {
-    std::lock_guard<std::mutex> lock(g_made_mutex);
+    std::lock_guard<std::shared_mutex> lock(g_made_mutex);
     g_made.clear();
   }
   std::lock_guard<std::mutex> lock(g_generation_mutex);
@@ -329,6 +342,7 @@ void AdvanceFrozenTicks(DWORD ms) {
 }
 
 bool Injected(const char* function) {
+  if (!g_injecting.load(std::memory_order_acquire)) return false;
   std::function<bool()> hook;
   {
     std::lock_guard<std::mutex> lock(g_fail_mutex);
@@ -338,6 +352,7 @@ bool Injected(const char* function) {
   if (hook && hook()) {
     std::lock_guard<std::mutex> lock(g_fail_mutex);
     g_call_hooks.erase(function);
+    NoteInjections();
   }
   std::lock_guard<std::mutex> lock(g_fail_mutex);
   auto it = g_failures.find(function);
@@ -349,6 +364,7 @@ bool Injected(const char* function) {
   }
   if (f.count == 0) {
     g_failures.erase(it);
+    NoteInjections();
     return false;
   }
   if (f.count > 0) --f.count;
@@ -971,32 +987,42 @@ void MoveAttributes(const std::string& from, const std::string& to) {
 // ---- handles
 
 namespace {
-std::mutex g_handles_mutex;
-std::unordered_map<uintptr_t, std::shared_ptr<KObject>> g_handles;
-uintptr_t g_next_handle = 0x100;
+// The handle table, spread over tables of their own locks by handle number:
+// threads that open, use and close handles at once seldom wait for each
+// other.
+struct HandleShard {
+  std::mutex m;
+  std::unordered_map<uintptr_t, std::shared_ptr<KObject>> objects;
+};
+constexpr size_t kHandleShards = 64;
+HandleShard g_handles[kHandleShards];
+std::atomic<uintptr_t> g_next_handle{0x100};
+HandleShard& ShardOf(uintptr_t h) { return g_handles[(h >> 2) % kHandleShards]; }
 }  // namespace
 
 HANDLE AddHandle(std::shared_ptr<KObject> obj) {
-  std::lock_guard<std::mutex> lock(g_handles_mutex);
-  uintptr_t h = g_next_handle;
-  g_next_handle += 4;
-  g_handles[h] = std::move(obj);
+  const uintptr_t h = g_next_handle.fetch_add(4, std::memory_order_relaxed);
+  HandleShard& shard = ShardOf(h);
+  std::lock_guard<std::mutex> lock(shard.m);
+  shard.objects[h] = std::move(obj);
   return reinterpret_cast<HANDLE>(h);
 }
 
 std::shared_ptr<KObject> HandleObject(HANDLE h) {
-  std::lock_guard<std::mutex> lock(g_handles_mutex);
-  auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
-  return it == g_handles.end() ? nullptr : it->second;
+  HandleShard& shard = ShardOf(reinterpret_cast<uintptr_t>(h));
+  std::lock_guard<std::mutex> lock(shard.m);
+  auto it = shard.objects.find(reinterpret_cast<uintptr_t>(h));
+  return it == shard.objects.end() ? nullptr : it->second;
 }
 
 bool RemoveHandle(HANDLE h) {
-  std::shared_ptr<KObject> keep;
-  std::lock_guard<std::mutex> lock(g_handles_mutex);
-  auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
-  if (it == g_handles.end()) return false;
+  std::shared_ptr<KObject> keep;  // released after the lock
+  HandleShard& shard = ShardOf(reinterpret_cast<uintptr_t>(h));
+  std::lock_guard<std::mutex> lock(shard.m);
+  auto it = shard.objects.find(reinterpret_cast<uintptr_t>(h));
+  if (it == shard.objects.end()) return false;
   keep = std::move(it->second);
-  g_handles.erase(it);
+  shard.objects.erase(it);
   return true;
 }
 
@@ -1083,6 +1109,7 @@ bool SetRoot(const std::string& host_folder) {
     std::lock_guard<std::mutex> lock(g_state);
     g_root = root;
     g_root_read_env = true;
+    g_root_version.fetch_add(1, std::memory_order_release);
     g_cwd = u"C:\\";
   }
   ::setenv("KELP_SANDBOX_ROOT", root.c_str(), 1);
@@ -1184,11 +1211,13 @@ void SetProcessImagePath(const std::u16string& windows_path) {
 void FailCall(const std::string& function, DWORD error, int after, int count) {
   std::lock_guard<std::mutex> lock(g_fail_mutex);
   g_failures[function] = Failure{error, after, count};
+  NoteInjections();
 }
 void ClearCallFailures() {
   std::lock_guard<std::mutex> lock(g_fail_mutex);
   g_failures.clear();
   g_call_hooks.clear();
+  NoteInjections();
 }
 void BeforeCall(const std::string& function, std::function<bool()> hook) {
   std::lock_guard<std::mutex> lock(g_fail_mutex);
@@ -1196,6 +1225,7 @@ void BeforeCall(const std::string& function, std::function<bool()> hook) {
     g_call_hooks[function] = std::move(hook);
   else
     g_call_hooks.erase(function);
+  NoteInjections();
 }
 
 }  // namespace kelp::sandbox

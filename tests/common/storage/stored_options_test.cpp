@@ -3,10 +3,12 @@
 // only save, the packed values, the older one-key-per-action INI, and damaged
 // printer data.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/assembly/context_cache.h"
@@ -383,6 +385,57 @@ TEST_F(StorageTest, ByNameModesMoveOnlyTheChapterKeysAndNeverASecret) {
     ctx->work->modules = own;
     CtxReleaseAs(ctx, kCtxReleaseDestroy);
   }
+}
+
+// Loads on several threads while another thread saves two values together
+// (the memory size 1-12, and the duplex unit as its lowest bit): the loads
+// share the mutex among themselves but never with a save, so every load
+// after the first save sees both values of one save (the defaults before it,
+// memory 0 with the duplex unit on, do not follow the pair), every load
+// succeeds, and a load after the last save sees it. The printer starts
+// without its packed values: the first loads rebuild and write them, several
+// at once.
+TEST_F(StorageTest, LoadsOnManyThreadsSeeWholeSaves) {
+  ClearPrinterData();
+  constexpr int kLoaders = 6;
+  constexpr int kSaves = 12;
+  std::atomic<bool> saving{true};
+  std::atomic<int> torn{0}, loads{0}, failed{0};
+  auto loader = [&] {
+    DriverContext* ctx = Build();
+    if (!ctx) {
+      ++failed;
+      return;
+    }
+    do {
+      if (!StoreLoadKeys(printer_, ctx, kSectionPrinter, kStoreModeNormal)) ++failed;
+      const UINT64 memory = OptGetRaw(ctx, opt::kdmPrinterMemory);
+      if (memory != 0 && (memory & 1) != OptGetRaw(ctx, opt::kdmSourceOptionTypeDuplex)) ++torn;
+      ++loads;
+    } while (saving.load());
+    CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kLoaders; ++t) threads.emplace_back(loader);
+  DriverContext* saver = Build();
+  ASSERT_NE(saver, nullptr);
+  for (UINT i = 1; i <= kSaves; ++i) {
+    OptSetRaw(saver, opt::kdmPrinterMemory, i);
+    OptSetRaw(saver, opt::kdmSourceOptionTypeDuplex, i & 1);
+    StoreSaveKeys(printer_, saver, kSectionPrinter, kStoreAllKeys);
+  }
+  saving = false;
+  for (std::thread& t : threads) t.join();
+  CtxReleaseAs(saver, kCtxReleaseDestroy);
+  EXPECT_EQ(failed, 0) << "of " << loads << " loads";
+  EXPECT_EQ(torn, 0) << "of " << loads << " loads";
+  for (const char16_t* packed : {u"kdmLockInfo", u"kdmLock000InfoBit", u"kdmLock001InfoBit"})
+    EXPECT_TRUE(HasPrinterValue(packed));
+  DriverContext* after = Build();
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(OptGetRaw(after, opt::kdmPrinterMemory), static_cast<UINT>(kSaves));
+  EXPECT_EQ(OptGetRaw(after, opt::kdmSourceOptionTypeDuplex), static_cast<UINT>(kSaves & 1));
+  CtxReleaseAs(after, kCtxReleaseDestroy);
 }
 
 }  // namespace

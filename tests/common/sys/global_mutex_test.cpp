@@ -84,6 +84,52 @@ TEST_F(GlobalMutexTest, NoMutexMeansTheWorkMustNotRun) {
   SysUnlockGlobalMutex(nullptr);
 }
 
+// Readers of one process share the mutex: a second reader joins the first's
+// hold, and a writer inside a shared hold goes on (one at a time). A writer
+// waits for the readers to leave, and while it waits no new reader joins.
+TEST_F(GlobalMutexTest, ReadersShareTheMutexAndAWaitingWriterGoesFirst) {
+  ASSERT_TRUE(SysLockGlobalMutexShared(nullptr));
+  EXPECT_TRUE(SysHoldsGlobalMutex());
+  EXPECT_TRUE(FinishesOnAnotherThread([] {
+    EXPECT_TRUE(SysLockGlobalMutexShared(nullptr));
+    EXPECT_TRUE(SysLockGlobalMutexShared(nullptr)) << "nested";
+    EXPECT_TRUE(SysLockGlobalMutex(nullptr)) << "a writer inside a shared hold";
+    EXPECT_TRUE(SysHoldsGlobalMutex());
+    SysUnlockGlobalMutex(nullptr);
+    SysUnlockGlobalMutexShared(nullptr);
+    SysUnlockGlobalMutexShared(nullptr);
+    EXPECT_FALSE(SysHoldsGlobalMutex());
+  })) << "a second reader joins the first";
+
+  std::atomic<bool> readerDone{false}, writerDone{false};
+  auto writer = std::async(std::launch::async, [&] {
+    EXPECT_TRUE(SysLockGlobalMutex(nullptr));
+    EXPECT_TRUE(readerDone.load()) << "the writer waited for the reader";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    writerDone = true;
+    SysUnlockGlobalMutex(nullptr);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the writer now waits
+  auto lateReader = std::async(std::launch::async, [&] {
+    EXPECT_TRUE(SysLockGlobalMutexShared(nullptr));
+    EXPECT_TRUE(writerDone.load()) << "no reader joined while the writer waited";
+    SysUnlockGlobalMutexShared(nullptr);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  readerDone = true;
+  SysUnlockGlobalMutexShared(nullptr);
+  EXPECT_EQ(writer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(lateReader.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+
+  // A thread that holds the mutex takes it shared as one more hold of its own.
+  ASSERT_TRUE(SysLockGlobalMutex(nullptr));
+  ASSERT_TRUE(SysLockGlobalMutexShared(nullptr));
+  SysUnlockGlobalMutex(nullptr);
+  EXPECT_TRUE(SysHoldsGlobalMutex());
+  SysUnlockGlobalMutexShared(nullptr);
+  EXPECT_FALSE(SysHoldsGlobalMutex());
+}
+
 // The second process of the tests below: it runs this test program again with
 // a filter and the job in the environment.
 constexpr char kJobVariable[] = "KELP_MUTEX_JOB";
@@ -173,6 +219,45 @@ int WaitFor(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// While readers of this process hold the mutex, another process's writer
+// changes nothing; it gets the mutex once the last reader left.
+TEST_F(GlobalMutexTest, AnotherProcessWaitsForEveryReaderOfThisOne) {
+  std::string counter = root_ + "/counter.txt";
+  auto count = [&] {
+    long n = -1;
+    if (FILE* f = std::fopen(counter.c_str(), "r")) {
+      if (std::fscanf(f, "%ld", &n) != 1) n = -1;
+      std::fclose(f);
+    }
+    return n;
+  };
+  ASSERT_TRUE(SysLockGlobalMutexShared(nullptr));
+  pid_t other = StartSecondProcess("count:" + counter);
+  ASSERT_GT(other, 0);
+  std::atomic<bool> joined{false}, leave{false};
+  auto reader = std::async(std::launch::async, [&] {
+    EXPECT_TRUE(SysLockGlobalMutexShared(nullptr));
+    joined = true;
+    while (!leave) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(count(), -1) << "nothing written while this reader held it";
+    SysUnlockGlobalMutexShared(nullptr);
+  });
+  while (!joined) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(count(), -1) << "nothing written while the readers held it";
+  auto later = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    leave = true;
+  });
+  // The first reader is done and waits for the second, which still reads.
+  SysUnlockGlobalMutexShared(nullptr);
+  EXPECT_TRUE(leave.load());
+  later.wait();
+  EXPECT_EQ(reader.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(WaitFor(other), 0);
+  EXPECT_EQ(count(), kRounds);
 }
 
 TEST_F(GlobalMutexTest, TwoProcessesLoseNoUpdate) {
