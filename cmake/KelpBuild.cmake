@@ -161,16 +161,6 @@ function(kelp_test_code_options target)
   endif()
 endfunction()
 
-# kelp_precompile_test_header(TARGET): the test program reads GoogleTest and
-# the headers most test files include once, from a precompiled header: they
-# are most of each test file's compile.
-function(kelp_precompile_test_header target)
-  if(KELP_PRECOMPILE_TESTS)
-    target_precompile_headers(${target} PRIVATE
-                              "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/tests/support/precompiled.h>")
-  endif()
-endfunction()
-
 # kelp_precompile_win32_header(DIR): gives every C++ target defined under DIR
 # (recursively) platform/win32.h as its precompiled header.
 function(kelp_precompile_win32_header dir)
@@ -208,7 +198,6 @@ function(kelp_add_test_suite name)
   target_link_libraries(${name} PRIVATE ${K_LINK} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   kelp_test_code_options(${name})
-  kelp_precompile_test_header(${name})
   target_compile_definitions(${name} PRIVATE
     KELP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELP_BINARY_DIR="${PROJECT_BINARY_DIR}")
