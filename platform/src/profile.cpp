@@ -157,25 +157,16 @@ std::shared_ptr<const Doc> Load(const std::string& host) {
   return doc;
 }
 
-// The parse of `bytes` just read from `host`: the kept one when it was made
-// of the very same bytes (a write that changes anything changes the bytes,
-// whatever the file's times say), else a new parse. A kept parse that no
-// reader holds is taken out of the cache rather than copied (`*taken` says
-// so): the writer keeps it again whatever it does with the file.
-Doc ParseRead(const std::string& host, const std::string& bytes, bool* taken) {
-  *taken = false;
+// The parse of `bytes` just read from `host`: a copy of the kept one when it
+// was made of the very same bytes (a write that changes anything changes the
+// bytes, whatever the file's times say), else a new parse. The kept parse is
+// copied, never taken: a reader that looked it up may still be reading it,
+// and nothing orders its reads before a writer's look at the owner count.
+Doc ParseRead(const std::string& host, const std::string& bytes) {
   {
-    // Alone: the parse may be taken out of the cache, and whether another
-    // reader holds it is only stable while no reader can look it up.
-    std::lock_guard<std::shared_mutex> lock(g_cache_mutex);
+    std::shared_lock<std::shared_mutex> lock(g_cache_mutex);
     auto it = g_cache.find(host);
-    if (it != g_cache.end() && it->second.bytes && *it->second.bytes == bytes) {
-      if (it->second.doc.use_count() > 1) return *it->second.doc;
-      Doc doc = std::move(*it->second.doc);
-      g_cache.erase(it);
-      *taken = true;
-      return doc;
-    }
+    if (it != g_cache.end() && it->second.bytes && *it->second.bytes == bytes) return *it->second.doc;
   }
   return Parse(bytes);
 }
@@ -296,26 +287,17 @@ bool Edit(LPCWSTR file, bool (*edit)(Doc&, const void*), const void* arg) {
   }
   Doc doc;
   std::string before;
-  bool taken = false;
   if (r.exists) {
     if (!ReadWholeFile(r.host, before)) {
       SetLastError(ErrorFromErrno(errno));
       return false;
     }
-    doc = ParseRead(r.host, before, &taken);
+    doc = ParseRead(r.host, before);
   }
-  // The file stays as it was: its parse goes back to the cache if this took it.
-  auto unchanged = [&] {
-    struct stat st;
-    if (taken && StatStoreFile(r.host, &st) == 0)
-      Keep(r.host, st, std::make_shared<Doc>(std::move(doc)),
-           std::make_shared<const std::string>(std::move(before)));
-    return true;
-  };
-  if (!edit(doc, arg)) return unchanged();
+  if (!edit(doc, arg)) return true;
   auto bytes = std::make_shared<const std::string>(Serialize(doc));
   // A write that leaves the file's bytes as they are writes nothing.
-  if (r.exists && *bytes == before) return unchanged();
+  if (r.exists && *bytes == before) return true;
   struct stat written;
   if (!WriteStoreFile(r.host, *bytes, &written)) {
     SetLastError(ERROR_WRITE_FAULT);
