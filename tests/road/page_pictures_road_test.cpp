@@ -3,36 +3,19 @@
 // parts, and the page's background drawn by the theme (a texture whose rows
 // change from the top of the page to its bottom), not a flat face colour.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/host_tool.h"
+#include "tests/support/rgb_picture.h"
 #include "tests/support/sandbox_test.h"
 
 namespace {
 
-struct Png {
-  unsigned width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  unsigned At(unsigned x, unsigned y) const {
-    const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * width + x)];
-    return (static_cast<unsigned>(p[0]) << 16) | (static_cast<unsigned>(p[1]) << 8) | p[2];
-  }
-};
-
-bool ReadPng(const std::string& path, Png* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  out->width = image.width;
-  out->height = image.height;
-  return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-}
+using Png = testpics::RgbPicture;
+using testpics::ReadPng;
 
 constexpr unsigned kKeyColour = 0xCC0033;  // red 0xCC, green 0x00, blue 0x33
 constexpr unsigned kFlatFace = 0xF0F0F0;

@@ -2,7 +2,6 @@
 // picture of the same pixels (compressed for speed, so its bytes are not
 // compared: its decoded pixels are, against the bitmap's).
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,16 +11,15 @@
 #include <vector>
 
 #include "tests/support/host_tool.h"
+#include "tests/support/rgb_picture.h"
 #include "tests/support/sandbox_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-  unsigned width = 0, height = 0;
-  std::vector<unsigned char> rgb;  // rows from the top, red first
-};
+using Rgb = testpics::RgbPicture;
+using testpics::ReadPng;
 
 uint32_t U32(const std::vector<unsigned char>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
@@ -55,17 +53,6 @@ bool ReadBitmap(const std::string& path, Rgb* out) {
     }
   }
   return true;
-}
-
-bool ReadPng(const std::string& path, Rgb* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  out->width = image.width;
-  out->height = image.height;
-  return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
 }
 
 class ScanHost : public ::testing::Test {
