@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/devmode/devmode_layout.h"
+#include "fuzz/field_reader.h"
 #include "fuzz/fuzz_sandbox.h"
 #include "fuzz/machine_checkpoint.h"
 #include "fuzz/observe.h"
@@ -69,12 +70,9 @@ struct Machine {
 };
 
 // The input read field by field; zeros once it runs out.
-class Reader {
+class Reader : public kelpfuzz::FieldReader {
  public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t U8() { return at_ < size_ ? data_[at_++] : 0; }
-  uint16_t U16() { return static_cast<uint16_t>(U8() | (U8() << 8)); }
-  uint32_t U32() { return static_cast<uint32_t>(U16()) | (static_cast<uint32_t>(U16()) << 16); }
+  using FieldReader::FieldReader;
   // A coordinate: mostly on the page, sometimes anywhere the graphics engine
   // hands a driver (device coordinates it keeps within 28.4 fixed point).
   LONG Coord() {
@@ -91,16 +89,6 @@ class Reader {
   }
   RECTL Rect() { return RECTL{Coord(), Coord(), Coord(), Coord()}; }
   POINTL Point() { return POINTL{Coord(), Coord()}; }
-  std::vector<BYTE> Bytes(size_t n) {
-    std::vector<BYTE> b(n, 0);
-    for (size_t i = 0; i < n && at_ < size_; ++i) b[i] = data_[at_++];
-    return b;
-  }
-  bool Left() const { return at_ < size_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_, at_ = 0;
 };
 
 // The engine objects of one input, freed after it.

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/field_reader.h"
 #include "fuzz/observe.h"
 #include "statusdata/pjl_reply.h"
 #include "statusdata/pminfo.h"
@@ -43,24 +44,16 @@ using namespace quodat;
 namespace {
 
 // The input read field by field; zeros once it runs out.
-class Reader {
+class Reader : public kelpfuzz::FieldReader {
  public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t U8() { return at_ < size_ ? data_[at_++] : 0; }
-  uint16_t U16() { return static_cast<uint16_t>(U8() | (U8() << 8)); }
-  uint32_t U32() { return static_cast<uint32_t>(U16()) | (static_cast<uint32_t>(U16()) << 16); }
+  using FieldReader::FieldReader;
   // A text of the input's next length byte, terminated as the contract asks.
   const char* Text(std::deque<std::string>& keep) {
-    const size_t n = U8();
-    std::string s;
-    for (size_t i = 0; i < n && at_ < size_; ++i) s.push_back(static_cast<char>(data_[at_++]));
+    const std::vector<uint8_t> b = Bytes(U8());
+    std::string s(b.begin(), b.end());
     keep.push_back(s);
     return keep.back().c_str();
   }
-
- private:
-  const uint8_t* data_;
-  size_t size_, at_ = 0;
 };
 
 // Everything the caller's records point to, freed with the input.
