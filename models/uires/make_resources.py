@@ -328,6 +328,18 @@ STRINGS.update({
     13445: ("Tray 1", "トレイ1"), 3: ("Tray 2", "トレイ2"), 5: ("Tray 3", "トレイ3"), 6: ("Tray 4", "トレイ4"),
     7: ("Large capacity tray", "大容量トレイ"), 4: ("Bypass tray", "手差しトレイ"),
 })
+# The device query's progress text and its failure (the Settings page's
+# "Options..."), and the questions before a preset, a stamp or a form overlay
+# is deleted.
+STRINGS.update({
+    7001: ("Reading the installed options from the printer...", "プリンターから装着オプションを読み込んでいます..."),
+    7002: ("The installed options could not be read from the printer. Check that the printer is on and "
+           "connected, then try again.",
+           "プリンターから装着オプションを読み込めませんでした。プリンターの電源と接続を確認してから、もう一度実行してください。"),
+    10016: ("Delete the selected preset?", "選択したお気に入りを削除しますか？"),
+    10029: ("Delete the selected stamp?", "選択したスタンプを削除しますか？"),
+    10063: ("Delete the selected form overlay?", "選択したフォームオーバーレイを削除しますか？"),
+})
 # The message of a preset that could not be added (the list could not be
 # written): the dialog procedure's preset command.
 STRINGS.update({

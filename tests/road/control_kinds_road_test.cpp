@@ -436,4 +436,71 @@ TEST_F(ControlKindsRoad, OptionCheckListToggled) {
   EXPECT_EQ(without.find("#2817"), std::string::npos) << without;
 }
 
+// The buttons that hand over or open a dialog do so where a person sees it:
+// "Utility..." opens the utility dialog, the Settings page's "User Code..."
+// hands over to the job-control library, whose window shows (in the script's
+// output and its picture), "Options..." reads the printer and says why when
+// it cannot, and the printer sheet's "Change..." takes a user code typed and
+// confirmed into the page. No message box is ever empty.
+TEST_F(ControlKindsRoad, ButtonsOpenWhatTheyStandFor) {
+  const std::string pictures = root_ + "/buttons";
+  std::filesystem::create_directories(pictures);
+  const struct {
+    const char* script;
+    const char* extra;
+    std::vector<std::string> shows;
+  } cases[] = {
+      {"page 0\nclick 3010\nshow\ncancel\nok\n",
+       "",
+       {"#32770 \"Utility\"", "Button #3011 \"Notify Printout\""}},
+      {"page 7\nclick 2570\nshow\nok\nok\n",
+       " --png ",
+       {"#32770 \"User Code\"", "Static #100 \"User code of the jobs:\""}},
+      {"page 7\nclick 2160\nok\nok\n", "", {}},
+      {"page 2\nclick 2371\nshow\ntype 2375 1234\nok\nclick 6\nshow\nok\n",
+       " --printer",
+       {"Static #2374 \"User code:\"", "Edit #2370 \"1234\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string file = root_ + "/buttons.txt";
+    std::ofstream(file) << c.script;
+    const std::string extra = std::string(c.extra) == " --png " ? " --png " + pictures : c.extra;
+    int status = -1;
+    const std::string text =
+        kelptest::RunHost(root_, "sheet \"KELP Sample\" --script " + file + extra, &status);
+    EXPECT_EQ(status, 0) << text;
+    for (const std::string& shown : c.shows)
+      EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    EXPECT_EQ(text.find("\": \"\", answered"), std::string::npos) << "an empty message box\n" << text;
+  }
+  bool pictured = false;
+  for (const auto& e : std::filesystem::directory_iterator(pictures))
+    pictured = pictured || e.path().filename().string().rfind("shown-", 0) == 0;
+  EXPECT_TRUE(pictured) << "the library's window is pictured";
+}
+
+// The hidden functions' printer values by the road they have: the preview
+// tool registered, the document sheet's About, the secret double click, the
+// KMFSave row (35) switched on and OK. The administrator's value is stored
+// (the sheet's own handle may only print); an ordinary user is told that the
+// printer's values are an administrator's and nothing is stored.
+TEST_F(ControlKindsRoad, HiddenFunctionValuesStoredFromTheDocumentSheet) {
+  int status = -1;
+  ASSERT_EQ((kelptest::RunHost(root_, "companion preview on", &status), status), 0);
+  const std::string file = root_ + "/hidden.txt";
+  std::ofstream(file) << "page 1\nclick 3017\nrdblclick 2361 ctrl shift\npick 2817 35\nok\nok\nok\n";
+  const std::string read = "get-data \"KELP Sample\" KMFSave";
+  const std::string user =
+      kelptest::RunHost(root_, "sheet \"KELP Sample\" --user Robin --script " + file, &status);
+  EXPECT_NE(user.find("only a user who may manage this printer"), std::string::npos) << user;
+  EXPECT_NE((kelptest::RunHost(root_, read, &status), status), 0) << "nothing stored for the user";
+  const std::string admin = kelptest::RunHost(root_, "sheet \"KELP Sample\" --script " + file, &status);
+  kelptest::RunHost(root_, "companion preview off", &status);
+  EXPECT_EQ(admin.find("message box"), std::string::npos) << admin;
+  const std::string value = kelptest::RunHost(root_, read, &status);
+  EXPECT_EQ(status, 0) << value;
+  EXPECT_NE(value.find("REG_DWORD 1"), std::string::npos) << value;
+}
+
 }  // namespace
