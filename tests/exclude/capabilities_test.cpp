@@ -171,7 +171,8 @@ TEST_F(CapabilitiesTest, AnswersOfTheSampleModel) {
   EXPECT_EQ(Values(Query(h, 125)), (std::vector<DWORD>{900, 1480}));
   EXPECT_EQ(Query(h, 17).result, 999);
   EXPECT_EQ(Query(h, 26).result, 500);  // kdmMarginOdd up to 500 (0.1 mm)
-  EXPECT_EQ(Query(h, 35).result, -1);   // no numeric range: -1
+  EXPECT_EQ(Query(h, 35).result, 500);  // kdmShiftMarginX up to 500 (0.1 mm)
+  EXPECT_EQ(Query(h, 113).result, -1);  // no numeric range of the creep margin: -1
   EXPECT_EQ(Values(Query(h, 54)), (std::vector<DWORD>{600, 1200}));
   // Presets by number and their names from the model INI.
   const std::u16string ini = U16(CtxGetModelIniPath(Ctx(h)));
@@ -203,7 +204,7 @@ TEST_F(CapabilitiesTest, GatesOfLevelOptionSessionAndDriverFlags) {
   EXPECT_EQ(KELPDrvGetCaps(h + 1000, 1, nullptr), -1);
   // A failing answer leaves 100 (a numeric option without a range), the
   // emulations of the sample driver's machine variant 3.
-  EXPECT_EQ(KELPDrvGetCaps(h, 35, nullptr), -1);
+  EXPECT_EQ(KELPDrvGetCaps(h, 113, nullptr), -1);
   EXPECT_EQ(KELPDrvGetLastError(h), 100);
   EXPECT_EQ(KELPDrvGetCaps(h, 45, nullptr), -1);
   EXPECT_EQ(KELPDrvGetLastError(h), 3);
