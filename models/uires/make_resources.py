@@ -345,6 +345,11 @@ STRINGS.update({
 STRINGS.update({
     10080: ("The preset could not be saved.", "お気に入りを保存できませんでした。"),
 })
+# The message of a system error the system has no text for: the error's
+# number in the library's words.
+STRINGS.update({
+    10081: ("The operation could not be completed (error %u).", "操作を完了できませんでした（エラー %u）。"),
+})
 # The rows of the hidden-functions dialog's check list, one per on/off
 # function (kdmHiddenFunc0-31, kdmHidden2Func0-31; their resource symbols in
 # common/tables/resource_symbols.def say what each does).

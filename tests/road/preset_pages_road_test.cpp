@@ -184,4 +184,49 @@ TEST_F(PresetRoad, ChangedThroughTheChangeButtonAndSelected) {
   EXPECT_EQ(Ini("Count"), "4");
 }
 
+// The preset page's buttons that only show something (the version dialog,
+// with the stand-in version the driver INI may name, the utility dialog, the
+// job type's details, the preset editor, the change sheet cancelled), and
+// "Restore Defaults" with the first preset in force: each closed, then the
+// sheet's OK changes no setting and keeps the preset in force. Picking a
+// preset in the list puts it in force; a setting changed on the page gives
+// way to "no preset".
+TEST_F(PresetRoad, ButtonsThatOnlyShowKeepThePresetInForce) {
+  ASSERT_TRUE(kelp::sandbox::SetRoot(root_));
+  ASSERT_TRUE(
+      WritePrivateProfileStringW(TEXT("common"), TEXT("DummyVersion"), TEXT("9.99"),
+                                 TEXT("C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC52M312.ini")));
+  const struct {
+    const char* what;
+    const char* script;
+    std::vector<std::string> changed;
+    const char* shown = "";  // a control the script's `show` printed
+  } cases[] = {
+      {"About, OK", "click 3016\nshow\nok\nok\n", {}, "Edit #2815 \"9.99\""},
+      {"Utility, OK", "click 3010\nok\nok\n", {}},
+      {"Utility, Cancel", "click 3010\ncancel\nok\n", {}},
+      {"job type details, OK", "click 2033\nok\nok\n", {}},
+      {"job type details, Cancel", "click 2033\ncancel\nok\n", {}},
+      {"preset editor, Close", "click 2002\nclick 8\nok\n", {}},
+      {"change sheet, Cancel", "click 2003\ncancel\nok\n", {}},
+      {"Restore Defaults", "click 2034\nok\n", {}},
+      {"a preset picked, then About",
+       "pick 2001 1\nclick 3016\nok\nok\n",
+       {"changed: KPD_kdmPresetNo KDMPRESETNO_0 -> KDMPRESETNO_1",
+        "changed: KPD_kdmFuncSelectDuplex 0 -> 1"}},
+      {"media type changed",
+       "pick 2009 1\nok\n",
+       {"changed: KPD_kdmPresetNo KDMPRESETNO_0 -> KDMPRESETNO_NONE",
+        "changed: KPD_kdmMediaType KDMMEDIATYPE_PLAIN -> KDMMEDIATYPE_RECYCLED"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = Sheet(c.script);
+    EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+    EXPECT_EQ(LinesWith(text, "changed:"), c.changed) << text;
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    EXPECT_EQ(Ini("Count"), "3");
+  }
+}
+
 }  // namespace

@@ -808,7 +808,16 @@ int TrayNameMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
 
 // The version dialogs show a stand-in version while the driver INI names one
 // ("DummyVersion" of its section "common"): the driver version in force is
-// kept aside when the dialog starts and put back when it closes.
+// kept aside when the dialog starts and put back when it closes. The version
+// is only shown, never a setting: both stores leave the key's change mark as
+// it was, or the preset in force would take them for a change of the settings
+// and give way to "no preset" when the dialog closes.
+void SetShownVersion(DriverContext* ctx, OptionKey* key, const WCHAR* text) {
+  const UINT64 mark = key->state & kStateChangeMask;
+  OptSetString(ctx, key, text);
+  key->state = (key->state & ~UINT64{kStateChangeMask}) | mark;
+}
+
 void ShowStandInVersion(DriverContext* ctx) {
   UcfModuleWork& w = ctx->work->moduleWork;
   char* saved = w.versionSave;
@@ -827,7 +836,7 @@ void ShowStandInVersion(DriverContext* ctx) {
   for (int i = 0; i < kVersionChars; ++i) saved[i] = static_cast<char>(field[i]);
   saved[kVersionChars] = 0;
   w.versionSaved = 1;
-  OptSetString(ctx, key, standIn);
+  SetShownVersion(ctx, key, standIn);
 }
 
 void RestoreVersion(DriverContext* ctx) {
@@ -836,7 +845,7 @@ void RestoreVersion(DriverContext* ctx) {
   WCHAR text[kVersionChars + 1] = {};
   MultiByteToWideChar(CP_ACP, 0, w.versionSave, -1, text, kVersionChars + 1);
   text[kVersionChars] = 0;
-  if (OptionKey* key = OptFindKey(ctx, wdmDriverVersion)) OptSetString(ctx, key, text);
+  if (OptionKey* key = OptFindKey(ctx, wdmDriverVersion)) SetShownVersion(ctx, key, text);
   for (char& c : w.versionSave) c = 0;
   w.versionSaved = 0;
 }
