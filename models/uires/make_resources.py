@@ -343,7 +343,7 @@ STRINGS.update({
 # The message of a preset that could not be added (the list could not be
 # written): the dialog procedure's preset command.
 STRINGS.update({
-    10080: ("The preset could not be saved.", "お気に入りを保存できませんでした。"),
+    10082: ("The preset could not be saved.", "お気に入りを保存できませんでした。"),
 })
 # The message of a system error the system has no text for: the error's
 # number in the library's words.

@@ -180,7 +180,7 @@ TEST_F(UiResourceLibraries, EveryMessageTheDriverShowsHasItsText) {
   ASSERT_TRUE(us && jp);
   for (UINT id : {7001u,  7002u,  10016u, 10023u, 10024u, 10029u, 10031u, 10032u, 10034u, 10041u,
                   10043u, 10049u, 10050u, 10051u, 10052u, 10056u, 10063u, 10064u, 10065u, 10066u,
-                  10068u, 10073u, 10074u, 10077u, 10079u, 10080u, 10081u, 12001u, 12013u, 12014u,
+                  10068u, 10073u, 10074u, 10077u, 10079u, 10081u, 10082u, 12001u, 12013u, 12014u,
                   12034u, 12041u, 12045u, 12046u, 12047u, 12060u, 12065u})
     for (HMODULE m : {us, jp})
       EXPECT_FALSE(String(m, id).empty()) << id << (m == us ? " English" : " Japanese");

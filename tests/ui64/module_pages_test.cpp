@@ -212,7 +212,7 @@ TEST_F(ModulePagesTest, PresetThatCannotBeAddedOverwritesNone) {
     WORD message;
   };
   for (const Case& c :
-       {Case{"list full", 16, false, 10049}, Case{"model INI not writable", 3, true, 10080}}) {
+       {Case{"list full", 16, false, 10049}, Case{"model INI not writable", 3, true, 10082}}) {
     SCOPED_TRACE(c.what);
     UcfPresetClearAll(ctx_);
     for (int i = 0; i < c.presets; ++i) {

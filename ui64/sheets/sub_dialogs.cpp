@@ -55,7 +55,7 @@ constexpr WORD kMessageNoPresetName = 10031;
 constexpr WORD kMessageDuplicatePreset = 10032;
 constexpr WORD kMessageNotAFile = 10043;
 constexpr WORD kMessagePresetListFull = 10049;
-constexpr WORD kMessagePresetNotSaved = 10080;
+constexpr WORD kMessagePresetNotSaved = 10082;  // 10080 is the duplex message of the message table
 constexpr DWORD kTextChars = 1025;
 
 // Dialogs and controls with work of their own.
