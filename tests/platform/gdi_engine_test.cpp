@@ -174,6 +174,45 @@ TEST(GdiEngineTest, FillsAndCopiesUnderRasterOperationsAndClips) {
   kelp::gdi::DeleteBrush(red);
 }
 
+TEST(GdiEngineTest, ACopyChangesOnlyWhatItsSourceCovers) {
+  // A 4 x 4 green source copied into targets larger than it, from points
+  // anywhere, a mask point anywhere: the pixels the source covers change,
+  // the others stay white, and no offset wraps round into the bitmaps.
+  Bitmap green(4, 4, BMF_24BPP);
+  RECTL four{0, 0, 4, 4};
+  ASSERT_TRUE(EngEraseSurface(green.so, &four, 0x00FF00));
+  Bitmap mask(4, 4, BMF_1BPP);
+  std::memset(mask.so->pvScan0, 0xFF, 4 * 4);
+  struct Case {
+    const char* name;
+    RECTL target;
+    POINTL from;
+    POINTL maskFrom;
+    size_t green;
+    LONG x, y;  // a pixel that turns green, or -1
+  };
+  const Case cases[] = {
+      {"a target larger than the source", {10, 10, 100, 100}, {0, 0}, {0, 0}, 16, 13, 13},
+      {"from inside the source", {10, 10, 100, 100}, {2, 1}, {0, 0}, 6, 11, 12},
+      {"from before the source", {10, 10, 100, 100}, {-3, -2}, {0, 0}, 16, 13, 12},
+      {"from the end of the numbers", {0, 0, 40, 40}, {0x7FFFFFFD, 0x7FFFFFFF}, {0, 0}, 0, -1, -1},
+      {"from the start of the numbers", {30, 30, 40, 40}, {-0x7FFFFFFF - 1, 0}, {0, 0}, 0, -1, -1},
+      {"a mask point at the end of the numbers", {0, 0, 40, 40}, {0, 0}, {0x7FFFFFFF, 0x7FFFFFFE}, 16, 3, 3},
+  };
+  for (const Case& c : cases) {
+    Bitmap b(40, 40, BMF_24BPP);
+    RECTL all{0, 0, 40, 40}, target = c.target;
+    POINTL from = c.from, maskFrom = c.maskFrom;
+    ASSERT_TRUE(EngEraseSurface(b.so, &all, 0xFFFFFF));
+    ASSERT_TRUE(EngBitBlt(b.so, green.so, mask.so, nullptr, nullptr, &target, &from, &maskFrom, nullptr,
+                          nullptr, 0xAACC))
+        << c.name;
+    EXPECT_EQ(b.Count24(0x00FF00), c.green) << c.name;
+    EXPECT_EQ(b.Count24(0xFFFFFF), 1600 - c.green) << c.name;
+    if (c.x >= 0) EXPECT_EQ(b.Pixel24(c.x, c.y), 0x00FF00u) << c.name;
+  }
+}
+
 TEST(GdiEngineTest, PathsAreFilledByTheirRuleAndStrokedWithTheirWidth) {
   Bitmap b(100, 100, BMF_24BPP);
   RECTL all{0, 0, 100, 100};
