@@ -273,6 +273,9 @@ BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
         if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, &pv) == 1)
           gb = static_cast<GLYPHDATA*>(pv)->gdf.pgb;
       }
+      // A glyph too large for a bitmap is filled from its outline, through
+      // the clip: only the part of it on the surface costs anything.
+      if (!gb && pfo) FillGlyphOutline(t, pfo, gp[i].hg, gp[i].ptl, fore, rop);
       if (!gb) continue;
       LONG rowBytes = (gb->sizlBitmap.cx + 7) / 8;
       LONG ox = gp[i].ptl.x + gb->ptlOrigin.x, oy = gp[i].ptl.y + gb->ptlOrigin.y;

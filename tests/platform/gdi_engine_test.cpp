@@ -209,7 +209,9 @@ TEST(GdiEngineTest, ACopyChangesOnlyWhatItsSourceCovers) {
         << c.name;
     EXPECT_EQ(b.Count24(0x00FF00), c.green) << c.name;
     EXPECT_EQ(b.Count24(0xFFFFFF), 1600 - c.green) << c.name;
-    if (c.x >= 0) EXPECT_EQ(b.Pixel24(c.x, c.y), 0x00FF00u) << c.name;
+    if (c.x >= 0) {
+      EXPECT_EQ(b.Pixel24(c.x, c.y), 0x00FF00u) << c.name;
+    }
   }
 }
 
@@ -293,6 +295,44 @@ TEST(GdiEngineTest, TextDrawsTheGlyphsOfTheStrokeFont) {
   kelp::gdi::DeleteBrush(black);
   kelp::gdi::DeleteString(str);
   kelp::gdi::DeleteFont(pfo);
+}
+
+TEST(GdiEngineTest, AGlyphTooLargeForABitmapIsFilledFromItsOutlineThroughTheClip) {
+  // A glyph taller than a page has no bitmap (a driver that asks gets none),
+  // and the engine's own text fills its outline: what it costs follows the
+  // part of the glyph on the surface, not the glyph's size.
+  kelp::gdi::FontSpec spec;
+  spec.height = 30000;
+  FONTOBJ* huge = kelp::gdi::CreateFont(spec);
+  spec.height = 3000;
+  FONTOBJ* large = kelp::gdi::CreateFont(spec);
+  HGLYPH hg = 'A';
+  PVOID pv = nullptr;
+  EXPECT_EQ(FONTOBJ_cGetGlyphs(huge, FO_GLYPHBITS, 1, &hg, &pv), 0u);
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(huge, FO_PATHOBJ, 1, &hg, &pv), 1u) << "its outline is there";
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(large, FO_GLYPHBITS, 1, &hg, &pv), 1u);
+  EXPECT_GT(static_cast<GLYPHDATA*>(pv)->gdf.pgb->sizlBitmap.cy, 1000);
+
+  // Drawn into a 300 x 100 bitmap that a corner of the glyph covers, through
+  // a clip of its left half.
+  Bitmap b(300, 100, BMF_1BPP);
+  RECTL all{0, 0, 300, 100};
+  EngEraseSurface(b.so, &all, 1);
+  BRUSHOBJ* black = kelp::gdi::CreateSolidBrush(nullptr, b.so, 0);
+  CLIPOBJ* left = kelp::gdi::CreateClip(all, {{0, 0, 150, 100}});
+  STROBJ* str = kelp::gdi::CreateString(huge, u"A", {{-3000, 2000}}, all, SO_HORIZONTAL);
+  ASSERT_TRUE(EngTextOut(b.so, str, huge, left, nullptr, nullptr, black, nullptr, nullptr, 0x0B0D));
+  size_t inked = 0;
+  for (LONG y = 0; y < 100; ++y)
+    for (LONG x = 0; x < 300; ++x) inked += b.Bit(x, y) == 0;
+  EXPECT_GT(inked, 0u) << "the glyph's part on the surface is drawn";
+  for (LONG y = 0; y < 100; ++y)
+    for (LONG x = 150; x < 300; ++x) ASSERT_EQ(b.Bit(x, y), 1) << "nothing outside the clip";
+  kelp::gdi::DeleteString(str);
+  kelp::gdi::DeleteClip(left);
+  kelp::gdi::DeleteBrush(black);
+  kelp::gdi::DeleteFont(huge);
+  kelp::gdi::DeleteFont(large);
 }
 
 TEST(GdiEngineTest, StretchingMirrorsAndHalftonesToOneBit) {
