@@ -69,7 +69,8 @@ void Prepare() {
   fs::create_directories(module.parent_path(), ec);
   fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / "QMBIDISS.so", module,
                 fs::copy_options::overwrite_existing, ec);
-  if (ec || !LoadLibraryW(kModule)) kelpfuzz::SetupFailed("the server-connection module's stand-in did not load");
+  if (ec || !LoadLibraryW(kModule))
+    kelpfuzz::SetupFailed("the server-connection module's stand-in did not load");
   Put(kServerIni, "[Server]\r\nType=18\r\nName=Office Printer\r\n");
   Put(std::u16string(kServerData) + u"\\KC10T731.ini", "[Office Printer]\r\nBidiFlag=1\r\nBidiFunc=3\r\n");
   Put(std::u16string(kServerData) + u"\\P1.ksd", "[Office Printer]\r\n");
@@ -90,7 +91,8 @@ struct Machine {
     Put(serverModelIni,
         "[Office Printer]\r\nCount=1\r\nPresetList0=%SystemDrive%\\_kelp\\P1.ksd\r\nPresetList0Name=Draft\r\n"
         "QualityCount=0\r\n");
-    if (SyncServerState(c) != 2) kelpfuzz::SetupFailed("the printer does not take its settings from a server");
+    if (SyncServerState(c) != 2)
+      kelpfuzz::SetupFailed("the printer does not take its settings from a server");
   }
 };
 
@@ -102,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t choice = data[0] % 4;
   const bool basic = (data[0] >> 2) & 1;
   ++data, --size;
-  const std::u16string files[] = {kServerIni, m.serverModelIni, std::u16string(kServerData) + u"\\KC10T731.ini",
-                                  kServerDevmode};
+  const std::u16string files[] = {kServerIni, m.serverModelIni,
+                                  std::u16string(kServerData) + u"\\KC10T731.ini", kServerDevmode};
   kelpfuzz::PutFile(files[choice], data, size);
   DriverContext* ctx = m.sample.ctx();
   ObserveValue(basic ? SyncFetchServerSettings(ctx) : SyncFetchServerSettingsEx(ctx));
