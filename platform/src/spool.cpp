@@ -805,7 +805,10 @@ BOOL WINAPI GetJobW(HANDLE h, DWORD id, DWORD level, LPBYTE out, DWORD size, LPD
 
 namespace {
 
-using DocumentPropertySheetsFn = LONG(WINAPI*)(void* info, LPARAM param);
+// Each entry point is called through the type it is declared with: a call
+// through another function type is undefined, and a checking build stops at
+// it.
+using DocumentPropertySheetsFn = PFNPROPSHEETUI;
 using DeviceCapabilitiesFn = DWORD(WINAPI*)(HANDLE printer, LPWSTR device, WORD cap, void* output,
                                             DEVMODEW* devmode);
 

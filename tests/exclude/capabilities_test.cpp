@@ -426,6 +426,30 @@ namespace {
 
 // A resolution the model's rules disable stays in the query library's
 // resolution list: its job module answers event 30.
+TEST_F(CapabilitiesTest, TheAllCapabilitiesRecordReadsTheDriverIniFlagsOnce) {
+  // The record is one query: the driver INI's KELPAPIFunc1 (4: capability
+  // 57, 512: capability 118) is read at its start. Flags written while it is
+  // built, after its first few questions, show in the next query only.
+  const int h = Enable(16);
+  ASSERT_NE(h, 0);
+  int reads = 0;
+  kelp::sandbox::BeforeCall("GetPrivateProfileStringW", [&reads] {
+    if (++reads < 10) return false;
+    SetApi(u"16", u"516");
+    return true;
+  });
+  const int value = KELPDrvGetCaps(h, static_cast<int>(kAllCapsBuild), nullptr);
+  kelp::sandbox::BeforeCall("GetPrivateProfileStringW", nullptr);
+  EXPECT_GE(reads, 10) << "the flags were written while the record was built";
+  ASSERT_GT(value, 0);
+  auto* r = reinterpret_cast<AllCapsRecord*>(static_cast<uintptr_t>(static_cast<unsigned>(value)));
+  EXPECT_EQ(r->cap57, 0);
+  EXPECT_EQ(r->cap118, 0);
+  EXPECT_EQ(KELPDrvGetCaps(h, static_cast<int>(kAllCapsFree), r), 1);
+  EXPECT_EQ(KELPDrvGetCaps(h, 57, nullptr), 1) << "the next query reads them";
+  EXPECT_EQ(KELPDrvGetCaps(h, 118, nullptr), 1);
+}
+
 TEST_F(CapabilitiesTest, ResolutionsTheRulesDisableStayListed) {
   ASSERT_TRUE(CopySampleFamily());
   ASSERT_TRUE(InstallVariantSampleDriver(u"KELP Rules", u"KC52RULE.KDS", ResolutionNeedsHardDiskEdits()));
