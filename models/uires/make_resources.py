@@ -1042,8 +1042,9 @@ USER_ENTRY_COLOURS = (BLUE, GREEN, RED, YELLOW, PURPLE, TEAL, ORANGE, DARK)
 def user_entry(n, greyed):
     """The picture of user quality entry n (0-7): a page with a band of the
     entry's colour and its number; greyed in greys."""
-    # On white: the lists draw the picture as it is, without a key colour.
-    px = canvas(24, 24, WHITE)
+    # Its page on the key colour: the lists' rows show through around it
+    # (white, the highlight or, greyed, the face colour).
+    px = canvas(24, 24)
     rect(px, 4, 1, 20, 23, GREY if greyed else BLACK, LIGHT if greyed else WHITE)
     band = SILVER if greyed else USER_ENTRY_COLOURS[n]
     for y in range(3, 8):

@@ -74,5 +74,31 @@ TEST_F(DefaultPaperTest, EveryPaperFieldNamesTheLocalesPaper) {
   }
 }
 
+// The trays the description loads with A4 hold the locale's paper on a new
+// printer (the settings the printer sheet shows); a tray loaded with another
+// paper keeps it.
+TEST_F(DefaultPaperTest, TheTraysLoadedWithTheStandardPaperHoldTheLocales) {
+  constexpr WORD kLetter = 1, kA3 = 8, kA4 = 9;
+  const struct {
+    const char* locale;
+    LCID lcid;
+    WORD paper;
+  } cases[] = {{"en-US", 0x0409, kLetter}, {"en-GB", 0x0809, kA4}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    kelp::sandbox::SetUserLocale(c.lcid);
+    const std::u16string name = u"T" + std::u16string(1, static_cast<char16_t>(u'0' + n++));
+    HANDLE h = Add(name);
+    ASSERT_NE(h, nullptr);
+    DriverContext* ctx = Build(h);
+    ASSERT_NE(ctx, nullptr);
+    for (WORD tray : {opt::kdmTray1Paper, opt::kdmTray2Paper, opt::kdmTray4Paper, opt::kdmTray26PaperLCT1,
+                      opt::kdmTray28PaperManual})
+      EXPECT_EQ(OptGetRaw(ctx, tray), c.paper) << "tray key " << tray;
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmTray3Paper), kA3) << "the large tray keeps its A3";
+  }
+}
+
 }  // namespace
 }  // namespace kelptest

@@ -14,7 +14,11 @@
 // counts of the driver's INI files), so that the two sides' installs can
 // be compared call by call.
 //
-// sheet_shot.exe FOLDER OUT.bmp
+// sheet_shot.exe FOLDER OUT.bmp [HELP]
+//
+// HELP names the driver's help file as a driver package names it; its
+// language letters are the package's language (KC52H1JP.HLP: a Japanese
+// package, whose printers show the Japanese resource library).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -306,8 +310,8 @@ void TellState(const char* after, std::wstring name, HMODULE library) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 3) {
-    std::printf("usage: sheet_shot FOLDER OUT.bmp\n");
+  if (argc < 3 || argc > 4) {
+    std::printf("usage: sheet_shot FOLDER OUT.bmp [HELP]\n");
     return 2;
   }
   const std::wstring folder = argv[1];
@@ -340,7 +344,8 @@ int wmain(int argc, wchar_t** argv) {
   FindClose(find);
   dependents += L'\0';
   std::wstring driverName = L"KELP 4520", env = L"Windows x64";
-  std::wstring gr = L"kelpgr.dll", ui = L"kelpui.dll", data = L"KC52M311.KDS";
+  std::wstring gr = L"kelpgr.dll", ui = L"kelpui.dll", data = L"KC52M311.KDS",
+               help = argc > 3 ? argv[3] : L"";
   DRIVER_INFO_3W di{};
   di.cVersion = 3;
   di.pName = driverName.data();
@@ -349,6 +354,7 @@ int wmain(int argc, wchar_t** argv) {
   di.pDataFile = data.data();
   di.pConfigFile = ui.data();
   di.pDependentFiles = dependents.data();
+  di.pHelpFile = help.empty() ? nullptr : help.data();
   const BOOL driver = AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&di), APD_COPY_NEW_FILES);
   std::printf("AddPrinterDriverExW: %s (error %lu)\n", driver ? "added" : "failed",
               driver ? 0 : GetLastError());

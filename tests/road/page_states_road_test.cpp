@@ -1,6 +1,6 @@
-// The controls that belong to a switch of the sample printer's pages follow
-// it, through the host tool as a user walks the sheets: greyed while the
-// switch is off, usable once it is on.
+// What the sample printer's pages show as a user walks them through the host
+// tool: the controls of a switch follow it, the printer's lists name what the
+// machine has, the font substitution shows its pairs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +15,21 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The entries of a list or combo as the `show` number `n` printed them
+// (`items=[a|b|c]`).
+std::string ShownItems(const std::string& text, int n, int id) {
+  std::istringstream in(text);
+  int shows = -1;
+  const std::string mark = " #" + std::to_string(id) + " ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("#32770 ", 0) == 0) ++shows;
+    if (shows != n || line.find(mark) == std::string::npos) continue;
+    const size_t from = line.find("items=[");
+    return from == std::string::npos ? std::string() : line.substr(from + 7, line.rfind(']') - from - 7);
+  }
+  return "(not shown)";
+}
 
 // How a control stood in the `show` number `n` (from 0) of a script's run:
 // "enabled", "disabled" or "hidden" on the page in front, "missing" when that
@@ -43,10 +58,10 @@ std::string ShownState(const std::string& text, int n, int id) {
   return "missing";
 }
 
-class PageSwitchesRoad : public ::testing::Test {
+class PageStatesRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    work_ = kelptest::MakeTempDir("kelp-switches-road");
+    work_ = kelptest::MakeTempDir("kelp-page-states-road");
     ASSERT_FALSE(work_.empty());
     root_ = work_ + "/sandbox";
     fs::create_directories(root_);
@@ -70,7 +85,7 @@ class PageSwitchesRoad : public ::testing::Test {
 
 // Each switch is off on a new printer: the controls that only mean something
 // while it is on are greyed, and come to life when the user turns it on.
-TEST_F(PageSwitchesRoad, TheControlsOfASwitchAreGreyedWhileItIsOff) {
+TEST_F(PageStatesRoad, TheControlsOfASwitchAreGreyedWhileItIsOff) {
   const struct {
     bool printerSheet;
     int page;
@@ -94,6 +109,18 @@ TEST_F(PageSwitchesRoad, TheControlsOfASwitchAreGreyedWhileItIsOff) {
       EXPECT_EQ(ShownState(text, 1, id), "enabled") << "control " << id << " once the switch is on";
     }
   }
+}
+
+// The printer sheet's tray list names the trays installed, as the document
+// sheet's paper sources do, and a tray turned on in the options list joins
+// it; the first tray holds the locale's paper (Letter here).
+TEST_F(PageStatesRoad, TheTrayListNamesTheInstalledTrays) {
+  // The third line of the options list, "Large capacity tray", clicked.
+  const std::string text = Sheet("page 0\nshow\nclickat 2164 40 35\nshow\ncancel\n", " --printer");
+  EXPECT_EQ(ShownItems(text, 0, 2166), "Tray 1|Tray 2|Bypass tray") << text;
+  EXPECT_EQ(ShownItems(text, 1, 2166), "Tray 1|Tray 2|Large capacity tray|Bypass tray") << text;
+  EXPECT_NE(text.find("ComboBox        2168 selection 3 (9 entries) shows \"Letter\""), std::string::npos)
+      << text;
 }
 
 }  // namespace
