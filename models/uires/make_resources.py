@@ -889,6 +889,10 @@ def misfits(dialog, lang, li, choice_names):
         room = text_room(cls, style, w, lang)
         if need > room:
             found.append(f"dialog {dialog['id']} control {it[0]} ({lang}): \"{text}\" needs {need}, has {room}")
+    for texts, x, y, w, h in page_layouts.LABELS.get(dialog["id"], ()):
+        need = text_metrics.width(texts[li], lang)
+        if need > w:
+            found.append(f"dialog {dialog['id']} label \"{texts[li]}\" ({lang}): needs {need}, has {w}")
     return found
 
 
@@ -957,6 +961,8 @@ def write_dialogs(lang, dialogs, choice_names):
             if kind in (43, 48):
                 h = h + 84
             out.append(f'    CONTROL "{rc_text(text)}", {cid}, "{cls}", {style} | WS_VISIBLE, {x}, {y}, {w}, {h}  // {symbol}')
+        for texts, x, y, w, h in page_layouts.LABELS.get(d["id"], ()):
+            out.append(f'    CONTROL "{rc_text(texts[li])}", -1, "Static", SS_LEFT | WS_VISIBLE, {x}, {y}, {w}, {h}')
         out.append("END")
         out.append("")
     return "\n".join(out)

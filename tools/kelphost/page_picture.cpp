@@ -397,10 +397,14 @@ void DrawDialog(Canvas& canvas, HWND dialog, const RECT& frame) {
     const bool drew = ShowsItsDrawing(child, s);
     DrawControl(canvas, s, frame, drew);
     if (!drew) continue;
+    // What it drew stays in its client area, inside its border.
     POINT origin{0, 0};
     ClientToScreen(child, &origin);
+    RECT client{};
+    GetClientRect(child, &client);
     ReplayDrawing(canvas, child, (origin.x - frame.left) * kScale, (origin.y - frame.top) * kScale,
-                  (s.rect.right - frame.left) * kScale, (s.rect.bottom - frame.top) * kScale);
+                  (origin.x + client.right - frame.left) * kScale,
+                  (origin.y + client.bottom - frame.top) * kScale);
   }
 }
 
