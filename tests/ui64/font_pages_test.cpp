@@ -42,9 +42,10 @@ class FontPagesTest : public SheetPageTest {
     SheetPageTest::SetUp();
     // The machine's TrueType families, as a fresh system lists them.
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"),
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"),
+                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     for (const char16_t* face : {u"Arial (TrueType)", u"Courier New (TrueType)"}) {
       const std::u16string file = u"font.ttf";
       RegSetValueExW(key, Wide(face), 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
@@ -88,7 +89,8 @@ TEST_F(FontPagesTest, TheFieldShowsTheSubstituteOfTheChosenFace) {
 // font some face is printed with has a mark before its name, the others none.
 TEST_F(FontPagesTest, ThePrinterFontsInUseAreMarked) {
   std::vector<std::u16string> used;
-  for (LRESULT i = 0, n = SendMessageW(faces_, LB_GETCOUNT, 0, 0); i < n; ++i) used.push_back(SubstituteOf(i));
+  for (LRESULT i = 0, n = SendMessageW(faces_, LB_GETCOUNT, 0, 0); i < n; ++i)
+    used.push_back(SubstituteOf(i));
   const LRESULT lines = SendMessageW(fonts_, LB_GETCOUNT, 0, 0);
   ASSERT_GT(lines, static_cast<LRESULT>(used.size()));
   SendMessageW(fonts_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -102,8 +104,15 @@ TEST_F(FontPagesTest, ThePrinterFontsInUseAreMarked) {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, height);
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    DRAWITEMSTRUCT d{ODT_LISTBOX, static_cast<UINT>(kPrinterFonts), static_cast<UINT>(i), ODA_DRAWENTIRE, 0,
-                     fonts_, dc, RECT{0, 0, 200, height}, 0};
+    DRAWITEMSTRUCT d{ODT_LISTBOX,
+                     static_cast<UINT>(kPrinterFonts),
+                     static_cast<UINT>(i),
+                     ODA_DRAWENTIRE,
+                     0,
+                     fonts_,
+                     dc,
+                     RECT{0, 0, 200, height},
+                     0};
     SendMessageW(page_, WM_DRAWITEM, kPrinterFonts, reinterpret_cast<LPARAM>(&d));
     SelectObject(dc, old);
     int w = 0, h = 0;
@@ -113,7 +122,8 @@ TEST_F(FontPagesTest, ThePrinterFontsInUseAreMarked) {
     // The mark's room: a square of the line's height before the name.
     bool dark = false;
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < height && x < w; ++x) dark = dark || (px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) < 0x404040;
+      for (int x = 0; x < height && x < w; ++x)
+        dark = dark || (px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) < 0x404040;
     const bool inUse = std::find(used.begin(), used.end(), name) != used.end();
     EXPECT_EQ(dark, inUse) << std::string(name.begin(), name.end());
     marked += dark ? 1 : 0;
