@@ -906,6 +906,10 @@ def misfits(dialog, lang, li, choice_names):
         room = text_room(cls, style, w, lang)
         if need > room:
             found.append(f"dialog {dialog['id']} control {it[0]} ({lang}): \"{text}\" needs {need}, has {room}")
+    for texts, x, y, w, h in page_layouts.LABELS.get(dialog["id"], ()):
+        need = text_metrics.width(texts[li], lang)
+        if need > w:
+            found.append(f"dialog {dialog['id']} label \"{texts[li]}\" ({lang}): needs {need}, has {w}")
     return found
 
 
@@ -974,6 +978,8 @@ def write_dialogs(lang, dialogs, choice_names):
             if kind in (43, 48):
                 h = h + 84
             out.append(f'    CONTROL "{rc_text(text)}", {cid}, "{cls}", {style} | WS_VISIBLE, {x}, {y}, {w}, {h}  // {symbol}')
+        for texts, x, y, w, h in page_layouts.LABELS.get(d["id"], ()):
+            out.append(f'    CONTROL "{rc_text(texts[li])}", -1, "Static", SS_LEFT | WS_VISIBLE, {x}, {y}, {w}, {h}')
         out.append("END")
         out.append("")
     return "\n".join(out)
@@ -1059,8 +1065,9 @@ USER_ENTRY_COLOURS = (BLUE, GREEN, RED, YELLOW, PURPLE, TEAL, ORANGE, DARK)
 def user_entry(n, greyed):
     """The picture of user quality entry n (0-7): a page with a band of the
     entry's colour and its number; greyed in greys."""
-    # On white: the lists draw the picture as it is, without a key colour.
-    px = canvas(24, 24, WHITE)
+    # Its page on the key colour: the lists' rows show through around it
+    # (white, the highlight or, greyed, the face colour).
+    px = canvas(24, 24)
     rect(px, 4, 1, 20, 23, GREY if greyed else BLACK, LIGHT if greyed else WHITE)
     band = SILVER if greyed else USER_ENTRY_COLOURS[n]
     for y in range(3, 8):

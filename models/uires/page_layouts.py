@@ -124,6 +124,11 @@ OWNER_DRAWN_BUTTONS = {2002, 2037, 2038, 2079, 2080, 2096, 2097, 2114, 2115, 271
 # Static texts drawn as etched lines between the sections of a page.
 SEPARATORS = {2522, 2523, 2524, 2525, 2896, 2881, 3018}
 
+# Labels of a page's own that no control of the driver's tables is: a field
+# the tables give no label gets one here. Dialog id -> rows of ((English,
+# Japanese), x, y, width, height).
+LABELS = {}
+
 LAYOUTS = {}
 
 
@@ -353,18 +358,19 @@ page(1006, PAGE_W, PAGE_H, [
 # The device settings: the printable area and the sheet style on the left,
 # the dialogs of the printer's settings as a column of buttons in the middle,
 # the installed options (machine picture and tray labels) on the right. The
-# dialog is also a sub-dialog: its closing buttons stand at the bottom right
-# and stay hidden on a page.
+# dialog is also a sub-dialog: its closing buttons stand at the bottom right,
+# in the row of the page's own buttons, and stay hidden on a page; the page is
+# as tall as the others, so that its buttons stand where theirs do.
 _BUTTONS = [2570, 2156, 2158, 2160, 2886]
 _LACKED = [3009, 2153, 2154, 2155, 2835, 2915, 2157]
-page(1010, PAGE_W, PAGE_H + 20, [
+page(1010, PAGE_W, PAGE_H, [
     (2151, 7, 9, 60, 10), (2152, 69, 7, 90, 12),
     (2877, 7, 25, 140, 10), (3019, 148, 24, 11, 10),
     (3211, 7, 40, 152, 10),
     (2517, 7, 56, 152, 64),
     (2512, 14, 69, 16, 15), (2514, 34, 72, 120, 10),
     (2513, 14, 93, 16, 15), (2515, 34, 96, 120, 10),
-    (2240, 7, 130, 50, 10), (2241, 59, 128, 100, 12), (2409, 59, 144, 100, 12),
+    (2240, 7, 130, 70, 10), (2241, 79, 128, 80, 12), (2409, 79, 144, 80, 12),
     *[(cid, 163, 7 + 17 * i, 84, 14) for i, cid in enumerate(_BUTTONS)],
     *[(cid, 163, 7 + 17 * len(_BUTTONS), 84, 14) for cid in _LACKED],
     (3204, 163, 211, 84, 14), (3205, 163, 211, 11, 10),
@@ -377,8 +383,10 @@ page(1010, PAGE_W, PAGE_H + 20, [
     (2616, 256, 146, 72, 9),
     (3018, 7, 230, 326, 2),
     (2161, 7, 235, 90, 14), (2112, 101, 235, 78, 14),
-    (1, 175, 258, 50, 14), (2, 229, 258, 50, 14), (9, 283, 258, 50, 14),
+    (1, 183, 235, 46, 14), (2, 233, 235, 46, 14), (9, 283, 235, 50, 14),
 ])
+# The second user-id field is the one a sample print sends.
+LABELS[1010] = [(("Sample print ID:", "試し印刷のID："), 7, 146, 70, 10)]
 
 # ---------------------------------------------------------------- Options (printer sheet)
 # The installed options as a check list beside the machine picture; the

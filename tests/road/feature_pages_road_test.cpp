@@ -128,7 +128,7 @@ TEST_F(FeaturePagesRoad, TrayPaperAndNameOnlyForAnAdministrator) {
   ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
   const std::vector<std::string> changed = LinesWith(text, "changed:");
-  EXPECT_TRUE(Has(changed, "changed: KPD_kdmTray1Paper KDMTRAY1PAPER_A4 -> KDMTRAY1PAPER_A5")) << text;
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmTray1Paper KDMTRAY1PAPER_LETTER -> KDMTRAY1PAPER_A5")) << text;
   EXPECT_TRUE(Has(changed, "changed: KPD_wdmPrintPostTray1Name \"\" -> \"Letterhead\"")) << text;
   EXPECT_EQ(text.find("message box"), std::string::npos) << text;
 

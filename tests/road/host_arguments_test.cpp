@@ -189,6 +189,8 @@ TEST_F(HostArguments, EachProblemIsOneLineThatNamesIt) {
       {"sheet P --print " + sample + " --stream x.stream", 2, "--print SCRIPT goes with"},
       {"sheet P --printer --print " + sample + " --out x --stream x.stream", 2, "--print SCRIPT goes with"},
       {"sheet P --stream x.stream", 2, "--stream FILE goes with --print"},
+      {"sheet P --display-language 99", 2, "--display-language takes a language index"},
+      {"sheet P --display-language jp", 2, "--display-language takes a language index"},
       // Values out of range.
       {"render " + empty + " --png x.png --dpi 0", 2, "--dpi takes a resolution"},
       {"render " + empty + " --png x.png --dpi -5", 2, "--dpi takes a resolution"},

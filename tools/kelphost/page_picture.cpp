@@ -158,7 +158,9 @@ void Canvas::Text(int x, int y, int right, const std::u16string& text, DWORD c) 
   }
 }
 
-void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
+// A control's plain box by its class; one that draws its own face (an
+// owner-drawn list) gets its box alone, what it drew going over it.
+void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, bool ownFace) {
   if (!s.visible) return;
   const int x0 = (s.rect.left - page.left) * kScale, y0 = (s.rect.top - page.top) * kScale;
   const int x1 = (s.rect.right - page.left) * kScale, y1 = (s.rect.bottom - page.top) * kScale;
@@ -196,14 +198,14 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
     std::u16string shown = s.text;
     if (cls == u"ComboBox" && s.selection >= 0 && static_cast<size_t>(s.selection) < s.items.size())
       shown = s.items[static_cast<size_t>(s.selection)];
-    if (cls == u"ListBox") {
+    if (cls == u"ListBox" && !ownFace) {
       int line = y0 + kScale;
       for (size_t i = 0; i < s.items.size() && line + 12 * kScale < y1; ++i, line += 12 * kScale) {
         if (static_cast<int>(i) == s.selection)
           canvas.Fill(x0 + kScale, line, x1 - kScale, line + 12 * kScale, kAccent);
         canvas.Text(x0 + 3 * kScale, line, x1, s.items[i], static_cast<int>(i) == s.selection ? kWhite : ink);
       }
-    } else {
+    } else if (!ownFace) {
       canvas.Text(x0 + 3 * kScale, y0 + kScale, x1 - 14 * kScale, shown, ink);
     }
     if (cls == u"ComboBox") canvas.Fill(x1 - 12 * kScale, y0 + kScale, x1 - kScale, bottom - kScale, kButton);
@@ -239,8 +241,15 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
       canvas.Text(x0 + 3 * kScale, line, x1, s.items[i], static_cast<int>(i) == s.selection ? kWhite : ink);
     }
   } else if (cls == u"SysTabControl32") {
-    // The tabs with their captions, the selected one raised over the others.
-    canvas.Frame(x0, y1 - kScale, x1, y1, kFrame);
+    // The tabs in a row with their captions, the selected one raised over
+    // the others and open to the frame of the pages below the row.
+    int row = y0;
+    for (size_t i = 0; i < s.items.size(); ++i) {
+      RECT t{};
+      SendMessageW(s.hwnd, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&t));
+      row = std::max(row, std::min(y1, y0 + static_cast<int>(t.bottom) * kScale));
+    }
+    canvas.Frame(x0, row - kScale, x1, y1, kFrame);
     for (size_t i = 0; i < s.items.size(); ++i) {
       RECT t{};
       SendMessageW(s.hwnd, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&t));
@@ -248,8 +257,9 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
       const int l = x0 + static_cast<int>(t.left) * kScale,
                 r = std::min(x1, x0 + static_cast<int>(t.right) * kScale);
       const int top = y0 + static_cast<int>(t.top) * kScale - (selected ? 2 * kScale : 0);
-      canvas.Fill(l, top, r, y1, selected ? kWhite : kFace);
-      canvas.Frame(l, top, r, y1 - (selected ? 0 : kScale), kFrame);
+      canvas.Fill(l, top, r, row, selected ? kWhite : kFace);
+      canvas.Frame(l, top, r, row + (selected ? 0 : kScale), kFrame);
+      if (selected) canvas.Fill(l + kScale, row - kScale, r - kScale, row, kWhite);
       canvas.Text(l + 4 * kScale, top + 3 * kScale, r, s.items[i], ink);
     }
   } else if (cls == u"msctls_trackbar32") {
@@ -365,6 +375,39 @@ void ReplayDrawing(Canvas& canvas, HWND control, int ox, int oy, int clipRight, 
   }
 }
 
+// A dialog and its controls into the canvas, whose origin is `frame`'s top
+// left: the dialog's own background (its colour, or a theme's texture) as its
+// pixels hold it, then each control; a dialog among them (a sheet's page)
+// the same way.
+void DrawDialog(Canvas& canvas, HWND dialog, const RECT& frame) {
+  const ui::WindowState d = ui::Describe(dialog);
+  const int left = (d.rect.left - frame.left) * kScale, top = (d.rect.top - frame.top) * kScale;
+  int pw = 0, ph = 0;
+  const std::vector<uint32_t> own = ui::WindowPixels(dialog, &pw, &ph);
+  for (int y = 0; y < ph * kScale; ++y)
+    for (int x = 0; x < pw * kScale; ++x)
+      canvas.Fill(left + x, top + y, left + x + 1, top + y + 1,
+                  own[static_cast<size_t>(y / kScale) * pw + x / kScale]);
+  for (HWND child : ui::Children(dialog)) {
+    const ui::WindowState s = ui::Describe(child);
+    if (s.class_name == u"#32770") {
+      if (s.visible) DrawDialog(canvas, child, frame);
+      continue;
+    }
+    const bool drew = ShowsItsDrawing(child, s);
+    DrawControl(canvas, s, frame, drew);
+    if (!drew) continue;
+    // What it drew stays in its client area, inside its border.
+    POINT origin{0, 0};
+    ClientToScreen(child, &origin);
+    RECT client{};
+    GetClientRect(child, &client);
+    ReplayDrawing(canvas, child, (origin.x - frame.left) * kScale, (origin.y - frame.top) * kScale,
+                  (origin.x + client.right - frame.left) * kScale,
+                  (origin.y + client.bottom - frame.top) * kScale);
+  }
+}
+
 }  // namespace
 
 bool DrawPagePicture(HWND page, const std::string& file) {
@@ -373,23 +416,7 @@ bool DrawPagePicture(HWND page, const std::string& file) {
   const int h = std::max<int>(1, p.rect.bottom - p.rect.top) * kScale;
   if (w > 8000 || h > 8000) return false;
   Canvas canvas(w, h);
-  // The page's own background (its dialog colour, or a theme's texture), as
-  // its pixels hold it.
-  int pw = 0, ph = 0;
-  const std::vector<uint32_t> own = ui::WindowPixels(page, &pw, &ph);
-  if (!own.empty())
-    for (int y = 0; y < std::min(h, ph * kScale); ++y)
-      for (int x = 0; x < std::min(w, pw * kScale); ++x)
-        canvas.Fill(x, y, x + 1, y + 1, own[static_cast<size_t>(y / kScale) * pw + x / kScale]);
-  for (HWND child : ui::Children(page)) {
-    const ui::WindowState s = ui::Describe(child);
-    DrawControl(canvas, s, p.rect);
-    if (!ShowsItsDrawing(child, s)) continue;
-    POINT origin{0, 0};
-    ClientToScreen(child, &origin);
-    ReplayDrawing(canvas, child, (origin.x - p.rect.left) * kScale, (origin.y - p.rect.top) * kScale,
-                  (s.rect.right - p.rect.left) * kScale, (s.rect.bottom - p.rect.top) * kScale);
-  }
+  DrawDialog(canvas, page, p.rect);
   return WritePng(file, canvas.ToPicture());
 }
 

@@ -137,9 +137,12 @@ void DrawEntry(DriverContext* ctx, DialogDesc* page, DialogItem* item, const DRA
   FillRect(d->hDC, &row, GetSysColorBrush(back));
   RECT square = row;
   square.right = square.left + (row.bottom - row.top) + 10;
+  // The picture's transparent parts show the row's own colour, not the page's.
   const HDC outer = DlgSetPaintDC(d->hDC);
+  UiResSetPreviewBackground(GetSysColor(back));
   UiResDrawPreview(ctx, page, item, d->hwndItem, &square,
-                   (disabled ? kEntryPictureGrey : kEntryPicture) + static_cast<LONG>(d->itemID), 0);
+                   (disabled ? kEntryPictureGrey : kEntryPicture) + static_cast<LONG>(d->itemID), 0, TRUE);
+  UiResSetPreviewBackground(GetSysColor(COLOR_BTNFACE));
   DlgSetPaintDC(outer);
   WCHAR name[kNameChars];
   if (n >= 0)
