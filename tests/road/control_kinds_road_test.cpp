@@ -440,8 +440,8 @@ TEST_F(ControlKindsRoad, OptionCheckListToggled) {
 // "Utility..." opens the utility dialog, the Settings page's "User Code..."
 // hands over to the job-control library, whose window shows (in the script's
 // output and its picture), "Options..." reads the printer and says why when
-// it cannot, and the printer sheet's "Change..." takes a user code typed and
-// confirmed into the page. No message box is ever empty.
+// it cannot, and the printer sheet's "Change..." (live once "Send a user
+// code" is on) takes a user code typed and confirmed into the page. No message box is ever empty.
 TEST_F(ControlKindsRoad, ButtonsOpenWhatTheyStandFor) {
   const std::string pictures = root_ + "/buttons";
   std::filesystem::create_directories(pictures);
@@ -457,7 +457,7 @@ TEST_F(ControlKindsRoad, ButtonsOpenWhatTheyStandFor) {
        " --png ",
        {"#32770 \"User Code\"", "Static #100 \"User code of the jobs:\""}},
       {"page 7\nclick 2160\nok\nok\n", "", {}},
-      {"page 2\nclick 2371\nshow\ntype 2375 1234\nok\nclick 6\nshow\nok\n",
+      {"page 2\nclick 2368\nclick 2371\nshow\ntype 2375 1234\nok\nclick 6\nshow\nok\n",
        " --printer",
        {"Static #2374 \"User code:\"", "Edit #2370 \"1234\""}},
   };
