@@ -413,8 +413,9 @@ for i in range(16):
 
 # ---------------------------------------------------------------- value names
 
-def value_names():
-    """The name of every choice the driver shows, by string id."""
+def value_names(made_up_ids=None):
+    """The name of every choice the driver shows, by string id; the ids of the
+    names made up from their symbols go into `made_up_ids`."""
     pairs = re.findall(r"^PAIR\((\w+), (\d+), (\d+), (\w+)\)",
                        open(os.path.join(ROOT, "common/tables/value_maps.def")).read(), re.M)
     remap = {int(a): int(b) for a, b in re.findall(r"\{(\d+), (\d+)\}",
@@ -429,6 +430,8 @@ def value_names():
         if sid in names or sid in STRINGS:
             continue
         names[sid] = phrase(symbol.split("_")[1:], key)
+        if made_up_ids is not None and made_up(symbol.split("_")[1:], key):
+            made_up_ids.add(sid)
     return names
 
 
@@ -437,13 +440,27 @@ def family(key):
     return re.sub(r"(?<=[a-z])(?=[A-Z0-9])", " ", words).strip()
 
 
+KEPT_WORD = r"[A-Z]\d+|\d+[A-Z]*|[A-Z]\d[A-Z]*"  # sizes and numbers, kept as they stand
+
+
+def made_up(words, key=""):
+    """Whether phrase() makes its text up from the symbol rather than from
+    words it knows: a word it has no text for (capitalised, or kept as it
+    stands though it is more than a size or a number), or numbers alone
+    named after the key."""
+    if words and all(re.fullmatch(r"\d+", w) for w in words) and key:
+        return True
+    return any(w not in WORDS and not (re.fullmatch(KEPT_WORD, w) and sum(c.isalpha() for c in w) <= 3)
+               for w in words)
+
+
 def phrase(words, key=""):
     """Text of symbol words in both languages; numbers alone get the key's name."""
     en, ja = [], []
     for w in words:
         if w in WORDS:
             e, j = WORDS[w]
-        elif re.fullmatch(r"[A-Z]\d+|\d+[A-Z]*|[A-Z]\d[A-Z]*", w):
+        elif re.fullmatch(KEPT_WORD, w):
             e = j = w
         else:
             e = w.capitalize()
@@ -500,7 +517,7 @@ def control_text(dialog, item, choice_names, labelled):
         return CLOSING[cid]
     if kind == 41 and cid in choice_names:
         return choice_names[cid]
-    if kind in INPUT_KINDS | SPIN_KINDS | {2, 50, 82, 84, 85, 104, 105}:
+    if kind in UNCAPTIONED_KINDS:
         return ("", "")
     words = symbol_words(symbol)
     if "BORDER" in symbol or any(w.startswith("BORDER") for w in words):
@@ -830,21 +847,28 @@ def rc_text(s):
 
 
 def hand_layout(dialog):
-    """The placed controls of a page laid out by hand (page_layouts.py)."""
+    """The placed controls of a page or sub-dialog laid out by hand
+    (page_layouts.py and its sub-dialog modules)."""
     width, height, rows = page_layouts.LAYOUTS[dialog["id"]]
+    source = page_layouts.SUB_DIALOGS.get(dialog["id"], "page_layouts") + ".py"
     where = {}
     for cid, x, y, w, h in rows:
         if cid in where:
-            raise SystemExit(f"dialog {dialog['id']}: control {cid} has two places in page_layouts.py")
+            raise SystemExit(f"dialog {dialog['id']}: control {cid} has two places in {source}")
         where[cid] = (x, y, w, h)
     placed = []
     for it in dialog["items"]:
         if it[0] not in where:
-            raise SystemExit(f"dialog {dialog['id']}: control {it[0]} ({it[1]}) has no place in page_layouts.py")
+            raise SystemExit(f"dialog {dialog['id']}: control {it[0]} ({it[1]}) has no place in {source}")
         placed.append((it, *where.pop(it[0])))
     if where:
-        raise SystemExit(f"dialog {dialog['id']}: page_layouts.py places controls it lacks: {sorted(where)}")
+        raise SystemExit(f"dialog {dialog['id']}: {source} places controls it lacks: {sorted(where)}")
     return placed, width, height
+
+
+# Kinds of control that show no caption of their own: fields, lists, pictures,
+# spins and bars.
+UNCAPTIONED_KINDS = INPUT_KINDS | SPIN_KINDS | {2, 50, 82, 84, 85, 104, 105}
 
 
 def page_text(dialog, item, choice_names, labelled, li):
@@ -852,6 +876,10 @@ def page_text(dialog, item, choice_names, labelled, li):
     for key in ((dialog["id"], cid), cid):
         if key in page_layouts.TEXTS:
             return page_layouts.TEXTS[key][li]
+    sub = page_layouts.SUB_DIALOGS.get(dialog["id"])
+    if sub and item[2] not in UNCAPTIONED_KINDS and not (item[2] in (21, 24) and cid in CLOSING) \
+            and not (dialog["flags"] & 0xBF00 and cid in FILE_DIALOG_TEXTS):
+        raise SystemExit(f"dialog {dialog['id']}: control {cid} ({item[1]}) has no caption in {sub}.py")
     return control_text(dialog, item, choice_names, labelled)[li]
 
 
@@ -880,10 +908,10 @@ def misfits(dialog, lang, li, choice_names):
         nxt = ids[n + 1] if n + 1 < len(ids) else None
         labelled = nxt is not None and nxt[2] in INPUT_KINDS | SPIN_KINDS
         text = page_text(dialog, it, choice_names, labelled, li)
-        if not text or it[0] in page_layouts.SEPARATORS:
+        if not text or page_layouts.marked(page_layouts.SEPARATORS, dialog["id"], it[0]):
             continue
         cls, style = control_style(dialog, it)
-        if cls not in ("Button", "Static") or it[0] in page_layouts.OWNER_DRAWN_BUTTONS:
+        if cls not in ("Button", "Static") or page_layouts.marked(page_layouts.OWNER_DRAWN_BUTTONS, dialog["id"], it[0]):
             continue
         need = text_metrics.width(text, lang)
         room = text_room(cls, style, w, lang)
@@ -947,9 +975,9 @@ def write_dialogs(lang, dialogs, choice_names):
             else:
                 text = control_text(d, it, choice_names, labelled)[li]
             cls, style = control_style(d, it)
-            if by_hand and cid in page_layouts.OWNER_DRAWN_BUTTONS:
+            if by_hand and page_layouts.marked(page_layouts.OWNER_DRAWN_BUTTONS, d["id"], cid):
                 style = "BS_OWNERDRAW | WS_TABSTOP"
-            if by_hand and cid in page_layouts.SEPARATORS:
+            if by_hand and page_layouts.marked(page_layouts.SEPARATORS, d["id"], cid):
                 cls, style, text = "Static", "SS_ETCHEDHORZ", ""
             if kind == 41 and symbol not in radio_groups:
                 radio_groups.add(symbol)
@@ -1274,9 +1302,30 @@ END
 """
 
 
+def placeholders(dialogs, names, made_up_ids, choice_names):
+    """The texts the generator makes up where no one gave it a text: every
+    caption it would make from a control's symbol that is not a caption,
+    string or value name given anywhere, and every value name made up from
+    its value's symbol; in both languages, without a closing colon. The look
+    test holds that no sheet shows one."""
+    given = set()
+    for table in (page_layouts.TEXTS, CLOSING, FILE_DIALOG_TEXTS, CAPTIONS, STRINGS, names):
+        for pair in table.values():
+            given.update(t.rstrip(":：") for t in pair)
+    out = {t.rstrip(":：") for sid in made_up_ids for t in names[sid]}
+    for d in dialogs:
+        for it in d["items"]:
+            for labelled in (False, True):
+                out.update(t.rstrip(":：") for t in control_text(d, it, choice_names, labelled))
+    made = {t for t in out if t not in given} | {t.rstrip(":：") for sid in made_up_ids for t in names[sid]}
+    # A number alone is no made-up caption (a list of counts shows numbers).
+    return sorted(t for t in made if t.strip() and not t.strip().isdigit())
+
+
 def main():
     dialogs = read_dialogs()
-    names = value_names()
+    made_up_ids = set()
+    names = value_names(made_up_ids)
     # Radio buttons show the name of the value they stand for.
     remap = {int(a): int(b) for a, b in re.findall(r"\{(\d+), (\d+)\}",
              open(os.path.join(ROOT, "common/lookup/choice_text.cpp")).read()) if int(a)}
@@ -1287,6 +1336,10 @@ def main():
             if kind == 41 and sid in names:
                 choice_names[cid] = names[sid]
     ui, neutral = write_pictures()
+    with open(os.path.join(HERE, "placeholders.txt"), "w", encoding="utf-8") as f:
+        f.write("# Texts make_resources.py makes up from symbols (made by make_resources.py):\n"
+                "# no control of a sheet or of a dialog a sheet opens shows one.\n")
+        f.write("".join(t + "\n" for t in placeholders(dialogs, names, made_up_ids, choice_names)))
     problems = []
     for d in dialogs:
         if d["id"] in page_layouts.LAYOUTS:

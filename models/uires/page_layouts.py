@@ -426,3 +426,53 @@ page(1015, PAGE_W, PAGE_H, [
     (2210, 7, 235, 90, 14),
     (1, 175, 235, 50, 14), (2, 229, 235, 50, 14), (9, 283, 235, 50, 14),
 ])
+
+# ---------------------------------------------------------------- Sub-dialogs
+# The dialogs the pages' buttons open (and the dialogs those open) are laid
+# out by hand as well, in modules of their own: one import line a module
+# below. A module holds LAYOUTS ({dialog: (width, height, rows)}, rows as
+# above) and TEXTS, whose keys are (dialog, control id) or a control id, which
+# then captions that control in each of the module's own dialogs (never on a
+# page); SEPARATORS and OWNER_DRAWN_BUTTONS of its own hold (dialog, control
+# id) pairs. Every control of such a dialog that shows a caption must have
+# one here (make_resources.py stops when one has none): no caption is made
+# from a control's symbol.
+import sub_dialogs_settings_quality_stamps  # noqa: E402
+
+SUB_DIALOG_MODULES = (sub_dialogs_settings_quality_stamps,)
+SUB_DIALOGS = {}  # dialog id -> the module that lays it out
+
+
+def _take_sub_dialogs(module):
+    name = module.__name__
+    for dialog, layout in module.LAYOUTS.items():
+        if dialog in LAYOUTS:
+            raise SystemExit(f"dialog {dialog} is laid out twice ({name})")
+        LAYOUTS[dialog] = layout
+        SUB_DIALOGS[dialog] = name
+    for key, text in module.TEXTS.items():
+        if isinstance(key, tuple):
+            keys = [key]
+        else:
+            keys = [(d, key) for d, (_, _, rows) in module.LAYOUTS.items() if any(r[0] == key for r in rows)]
+        if not keys or any(k[0] not in module.LAYOUTS for k in keys):
+            raise SystemExit(f"{name}: a caption for control {key}, which none of its dialogs places")
+        for k in keys:
+            if k in TEXTS:
+                raise SystemExit(f"{name}: dialog {k[0]} control {k[1]} has two captions")
+            TEXTS[k] = text
+    for table, extra in ((SEPARATORS, "SEPARATORS"), (OWNER_DRAWN_BUTTONS, "OWNER_DRAWN_BUTTONS")):
+        for pair in getattr(module, extra, ()):
+            if pair[0] not in module.LAYOUTS:
+                raise SystemExit(f"{name}: {extra} names dialog {pair[0]}, which it does not lay out")
+            table.add(pair)
+
+
+for _module in SUB_DIALOG_MODULES:
+    _take_sub_dialogs(_module)
+
+
+def marked(table, dialog, cid):
+    """Whether a control of a dialog is in SEPARATORS or OWNER_DRAWN_BUTTONS:
+    a page's by its id, a sub-dialog's by (dialog, control id)."""
+    return (dialog, cid) in table if dialog in SUB_DIALOGS else cid in table
