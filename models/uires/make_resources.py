@@ -1308,16 +1308,19 @@ def placeholders(dialogs, names, made_up_ids, choice_names):
     string or value name given anywhere, and every value name made up from
     its value's symbol; in both languages, without a closing colon. The look
     test holds that no sheet shows one."""
+    def bare(text):  # as the control shows it, without a closing colon
+        return text_metrics.shown(text).rstrip(":：")
+
     given = set()
     for table in (page_layouts.TEXTS, CLOSING, FILE_DIALOG_TEXTS, CAPTIONS, STRINGS, names):
         for pair in table.values():
-            given.update(t.rstrip(":：") for t in pair)
-    out = {t.rstrip(":：") for sid in made_up_ids for t in names[sid]}
+            given.update(bare(t) for t in pair)
+    out = set()
     for d in dialogs:
         for it in d["items"]:
             for labelled in (False, True):
-                out.update(t.rstrip(":：") for t in control_text(d, it, choice_names, labelled))
-    made = {t for t in out if t not in given} | {t.rstrip(":：") for sid in made_up_ids for t in names[sid]}
+                out.update(bare(t) for t in control_text(d, it, choice_names, labelled))
+    made = {t for t in out if t not in given} | {bare(t) for sid in made_up_ids for t in names[sid]}
     # A number alone is no made-up caption (a list of counts shows numbers).
     return sorted(t for t in made if t.strip() and not t.strip().isdigit())
 
