@@ -328,6 +328,12 @@ STRINGS.update({
     13445: ("Tray 1", "トレイ1"), 3: ("Tray 2", "トレイ2"), 5: ("Tray 3", "トレイ3"), 6: ("Tray 4", "トレイ4"),
     7: ("Large capacity tray", "大容量トレイ"), 4: ("Bypass tray", "手差しトレイ"),
 })
+# The copy guard's text positions and styles.
+STRINGS.update({
+    14260: ("Centre", "中央"), 14261: ("Top left", "左上"), 14262: ("Top", "上"), 14263: ("Top right", "右上"),
+    14264: ("Bottom left", "左下"), 14265: ("Bottom", "下"), 14266: ("Bottom right", "右下"),
+    14275: ("Regular", "標準"), 14276: ("Bold", "太字"), 14277: ("Italic", "斜体"), 14278: ("Bold italic", "太字斜体"),
+})
 # The message of a preset that could not be added (the list could not be
 # written): the dialog procedure's preset command.
 STRINGS.update({

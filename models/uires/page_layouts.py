@@ -438,8 +438,9 @@ page(1015, PAGE_W, PAGE_H, [
 # one here (make_resources.py stops when one has none): no caption is made
 # from a control's symbol.
 import sub_dialogs_settings_quality_stamps  # noqa: E402
+import sub_dialogs_covers_files_printer  # noqa: E402
 
-SUB_DIALOG_MODULES = (sub_dialogs_settings_quality_stamps,)
+SUB_DIALOG_MODULES = (sub_dialogs_settings_quality_stamps, sub_dialogs_covers_files_printer)
 SUB_DIALOGS = {}  # dialog id -> the module that lays it out
 
 

@@ -345,7 +345,8 @@ TEST_F(ControlKindsRoad, FixtureListIconAndTwoLineButton) {
 }
 
 // The scroll bars of the copy-guard dialog (behind the Layout page's "Copy
-// guard" button) and of the toner-save densities (opened by switching toner
+// guard" button; the pattern's density, which this family keeps fixed, is
+// not shown) and of the toner-save densities (opened by switching toner
 // saving on): each steps by its arrows and stores its option.
 TEST_F(ControlKindsRoad, ScrollBarsOfTheCopyGuardAndDensityDialogs) {
   const struct {
@@ -353,7 +354,6 @@ TEST_F(ControlKindsRoad, ScrollBarsOfTheCopyGuardAndDensityDialogs) {
     int bar;
     const char* option;
   } cases[] = {
-      {"page 2\nclick 2929\n", 2934, "KPD_kdmCopyProtectDensity"},
       {"page 2\nclick 2929\n", 2952, "KPD_kdmCopyProtectFontPoint"},
       {"page 2\nclick 2929\n", 2955, "KPD_kdmCopyProtectAngle"},
       {"page 2\nclick 2929\n", 2964, "KPD_kdmCopyProtectLinePitch"},

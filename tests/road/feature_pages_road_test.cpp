@@ -243,7 +243,7 @@ TEST_F(FeaturePagesRoad, ASettingLockShowsOnTheDocumentSheet) {
       "page 0\nclick 3206\nclick 3140\nclick 3153\nanswer ok\nclick 1\n"
       // The advanced settings have no buttons of their own: Enter
       // on a check box (clicked twice, so unchanged) closes them.
-      "click 3023\nclick 3023\nkey enter\nok\n",
+      "click 3210\nclick 3210\nkey enter\nok\n",
       " --printer", &status);
   ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
