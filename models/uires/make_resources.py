@@ -306,7 +306,7 @@ STRINGS.update({
 # The captions of the buttons the driver's caption table names, and value
 # names the pages show that the value symbols do not spell well.
 STRINGS.update({
-    13187: ("Change...", "変更..."), 13191: ("Delete", "削除"), 13189: ("<", "<"), 13190: (">", ">"),
+    13187: ("Change...", "変更..."), 13191: ("Delete", "削除"), 13189: ("Move Up", "上へ"), 13190: ("Move Down", "下へ"),
     13192: ("<", "<"), 13193: (">", ">"), 13194: ("Add", "追加"), 13195: ("Delete", "削除"),
     13196: ("Delete All", "すべて削除"),
     6701: ("2 pages", "2ページ"), 6702: ("4 pages", "4ページ"), 6703: ("9 pages", "9ページ"),
@@ -328,10 +328,20 @@ STRINGS.update({
     13445: ("Tray 1", "トレイ1"), 3: ("Tray 2", "トレイ2"), 5: ("Tray 3", "トレイ3"), 6: ("Tray 4", "トレイ4"),
     7: ("Large capacity tray", "大容量トレイ"), 4: ("Bypass tray", "手差しトレイ"),
 })
+# The stamps' choices: where a stamp stands, its font style, frame and colour.
+STRINGS.update({
+    14160: ("Centre", "中央"), 14161: ("Top left", "左上"), 14162: ("Top centre", "上中央"),
+    14163: ("Top right", "右上"), 14164: ("Bottom left", "左下"), 14165: ("Bottom centre", "下中央"),
+    14166: ("Bottom right", "右下"),
+    14190: ("Regular", "標準"), 14191: ("Bold", "太字"), 14192: ("Italic", "斜体"), 14193: ("Bold italic", "太字斜体"),
+    14150: ("None", "なし"), 14151: ("Box", "四角で囲む"), 14152: ("Circle", "丸で囲む"), 14153: ("Outline", "袋文字"),
+    14180: ("Grey", "グレー"), 14181: ("Red", "赤"), 14182: ("Green", "緑"), 14183: ("Blue", "青"),
+    14184: ("Cyan", "シアン"), 14185: ("Magenta", "マゼンタ"), 14186: ("Yellow", "黄"),
+})
 # The copy guard's text positions and styles.
 STRINGS.update({
-    14260: ("Centre", "中央"), 14261: ("Top left", "左上"), 14262: ("Top", "上"), 14263: ("Top right", "右上"),
-    14264: ("Bottom left", "左下"), 14265: ("Bottom", "下"), 14266: ("Bottom right", "右下"),
+    14260: ("Centre", "中央"), 14261: ("Top left", "左上"), 14262: ("Top centre", "上中央"), 14263: ("Top right", "右上"),
+    14264: ("Bottom left", "左下"), 14265: ("Bottom centre", "下中央"), 14266: ("Bottom right", "右下"),
     14275: ("Regular", "標準"), 14276: ("Bold", "太字"), 14277: ("Italic", "斜体"), 14278: ("Bold italic", "太字斜体"),
 })
 # The message of a preset that could not be added (the list could not be
@@ -981,6 +991,8 @@ def write_dialogs(lang, dialogs, choice_names):
             else:
                 text = control_text(d, it, choice_names, labelled)[li]
             cls, style = control_style(d, it)
+            if (d["id"], cid) in page_layouts.STYLES:
+                style = page_layouts.STYLES[(d["id"], cid)]
             if by_hand and page_layouts.marked(page_layouts.OWNER_DRAWN_BUTTONS, d["id"], cid):
                 style = "BS_OWNERDRAW | WS_TABSTOP"
             if by_hand and page_layouts.marked(page_layouts.SEPARATORS, d["id"], cid):

@@ -434,7 +434,8 @@ page(1015, PAGE_W, PAGE_H, [
 # above) and TEXTS, whose keys are (dialog, control id) or a control id, which
 # then captions that control in each of the module's own dialogs (never on a
 # page); SEPARATORS and OWNER_DRAWN_BUTTONS of its own hold (dialog, control
-# id) pairs. Every control of such a dialog that shows a caption must have
+# id) pairs, STYLES ({(dialog, control id): style}) the window style of a
+# control where its kind's does not suit (a multi-line text). Every control of such a dialog that shows a caption must have
 # one here (make_resources.py stops when one has none): no caption is made
 # from a control's symbol.
 import sub_dialogs_settings_quality_stamps  # noqa: E402
@@ -442,6 +443,7 @@ import sub_dialogs_covers_files_printer  # noqa: E402
 
 SUB_DIALOG_MODULES = (sub_dialogs_settings_quality_stamps, sub_dialogs_covers_files_printer)
 SUB_DIALOGS = {}  # dialog id -> the module that lays it out
+STYLES = {}  # (dialog, control id) -> window style, from the modules
 
 
 def _take_sub_dialogs(module):
@@ -462,6 +464,10 @@ def _take_sub_dialogs(module):
             if k in TEXTS:
                 raise SystemExit(f"{name}: dialog {k[0]} control {k[1]} has two captions")
             TEXTS[k] = text
+    for key, style in getattr(module, "STYLES", {}).items():
+        if key[0] not in module.LAYOUTS:
+            raise SystemExit(f"{name}: STYLES names dialog {key[0]}, which it does not lay out")
+        STYLES[key] = style
     for table, extra in ((SEPARATORS, "SEPARATORS"), (OWNER_DRAWN_BUTTONS, "OWNER_DRAWN_BUTTONS")):
         for pair in getattr(module, extra, ()):
             if pair[0] not in module.LAYOUTS:

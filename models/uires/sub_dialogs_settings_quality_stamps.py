@@ -4,7 +4,288 @@ out by hand: the preset editor, the dialogs of the Settings page's buttons
 scale, job type and About dialogs, the quality summary, the custom-quality
 sheet with its dialogs, the text and image stamps and the margins.
 page_layouts.py takes LAYOUTS and TEXTS from here (see there).
+
+Each dialog's captions come first, then its rows; the label columns are as
+wide as the widest of their labels in either library (text_metrics.py), so
+that both languages keep room.
 """
+import text_metrics
+from dialog_frame import BUTTON_H, BUTTON_W, FIELD_H, MARGIN, closing_row
 
 LAYOUTS = {}
 TEXTS = {}
+STYLES = {}  # (dialog, control id) -> the control's style instead of its kind's
+
+
+def texts(dialog, captions):
+    """The captions of a dialog's controls: {control id: (English, Japanese)}."""
+    for cid, pair in captions.items():
+        TEXTS[(dialog, cid)] = pair
+
+
+def room(dialog, *cids, extra=0):
+    """The width the widest caption of these controls needs in either
+    library, plus `extra` (the box of a check box, a button's edges)."""
+    need = 0
+    for cid in cids:
+        for lang, text in zip(("us", "jp"), TEXTS[(dialog, cid)]):
+            need = max(need, text_metrics.width(text, lang))
+    return need + extra
+
+
+CHECK = 12  # the box of a check box or radio button and the gap after it
+PUSH = 6  # the edges of a push button
+
+
+def dialog(did, width, height, rows):
+    LAYOUTS[did] = (width, height, rows)
+
+
+def label_rows(did, x, y, pairs, label_w=None, field_w=120, step=16, field_h=FIELD_H):
+    """Labels beside their fields, a row each from y down: pairs of (label,
+    field) or (label, field, [(id, width) right of the field]). The label
+    column is as wide as its widest label."""
+    label_w = label_w or room(did, *[p[0] for p in pairs]) + 2
+    rows = []
+    for n, pair in enumerate(pairs):
+        label, field = pair[0], pair[1]
+        yy = y + n * step
+        rows.append((label, x, yy + 2, label_w, 9))
+        rows.append((field, x + label_w + 2, yy, field_w, field_h))
+        ax = x + label_w + 2 + field_w
+        for cid, w in (pair[2] if len(pair) > 2 else ()):
+            rows.append((cid, ax, yy, w, field_h))
+            ax += w
+    return rows
+
+
+# ---------------------------------------------------------------- Unit (1013)
+# The display unit of lengths, from the custom paper sizes' "Unit...".
+texts(1013, {
+    2560: ("Show lengths in", "長さの単位"),
+    2182: ("Millimetres (mm)", "ミリメートル (mm)"),
+    2183: ("Inches (in)", "インチ (in)"),
+})
+dialog(1013, 180, 75, [
+    (2560, MARGIN, 7, 166, 40),
+    (2182, 15, 20, 150, 10),
+    (2183, 15, 32, 150, 10),
+    *closing_row(180, 54),
+])
+
+# A read-only text of several lines (the settings summaries).
+SUMMARY_STYLE = "ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP"
+
+# ---------------------------------------------------------------- Edit Presets (1007)
+# The preset list on the left with the buttons that move an entry; the
+# chosen preset's name and comment, its settings and the buttons that act
+# on it on the right.
+texts(1007, {
+    2147: ("Preset:", "お気に入り："),
+    2149: ("Its settings:", "設定内容："),
+    2705: ("Save Name", "名前を保存"),
+    2143: ("Move Up", "上へ"),
+    2144: ("Move Down", "下へ"),
+    2140: ("Delete", "削除"),
+    2141: ("Refresh", "更新"),
+    2142: ("Import...", "取り込み..."),
+})
+_W = 316
+_L = room(1007, 2147) + 2
+dialog(1007, _W, 206, [
+    (2139, MARGIN, 7, 100, 150),
+    (2143, MARGIN, 161, 48, BUTTON_H), (2144, 59, 161, 48, BUTTON_H),
+    # the name and the comment of the preset, the label beside both
+    (2147, 114, 9, _L, 24), (2145, 116 + _L, 7, _W - MARGIN - 116 - _L, FIELD_H),
+    (2146, 116 + _L, 22, _W - MARGIN - 116 - _L, FIELD_H),
+    (2705, _W - MARGIN - 60, 37, 60, BUTTON_H),
+    (2149, 114, 56, 120, 9),
+    (2148, 114, 66, _W - MARGIN - 114, 91),
+    (2140, 114, 161, 60, BUTTON_H), (2141, 177, 161, 60, BUTTON_H), (2142, 240, 161, _W - MARGIN - 240, BUTTON_H),
+    *closing_row(_W, 185, ids=(8, 9)),
+])
+STYLES[(1007, 2148)] = SUMMARY_STYLE
+
+# ---------------------------------------------------------------- Job type details (1019)
+# The names the job carries, then the user id and the fields of the job type
+# in force (a locked print's password; a held print's password, name and
+# sharing), each with the hint of what it takes. The fields of the save and
+# print-and-save job types, which the sample family lacks, stand in the
+# places of the held print's.
+texts(1019, {
+    2535: ("Document name:", "文書名："),
+    2422: ("Owner:", "所有者："),
+    2536: ("Job-merge file:", "ジョブ結合ファイル："),
+    2534: ("Names cannot contain double quotes.", "名前に「\"」は使えません。"),
+    3067: ("", ""),
+    2611: ("User ID:", "ユーザーID："),
+    2612: ("Up to 8 letters and digits.", "半角英数字8文字まで"),
+    2244: ("Password:", "パスワード："),
+    2537: ("Hold password:", "保留パスワード："),
+    2242: ("Hold name:", "保留文書名："),
+    3041: ("Share the held job with other users", "保留文書を他のユーザーと共有する"),
+    3015: ("A new password is asked for twice.", "新しいパスワードは2回入力します。"),
+    2246: ("Restore Defaults", "標準に戻す"),
+})
+_W = 290
+_L = room(1019, 2611, 2244, 2537, 2242, 2535, 2422, 2536) + 2
+_X = MARGIN + _L + 2  # the fields' column
+_F = _W - MARGIN - _X
+dialog(1019, _W, 218, [
+    *label_rows(1019, MARGIN, 7, [(2535, 2532), (2422, 2423), (2536, 2243)], label_w=_L, field_w=_F),
+    (2534, _X, 55, _F, 9),
+    (3067, MARGIN, 70, _W - 2 * MARGIN, 2),
+    *label_rows(1019, MARGIN, 77, [(2611, 2241, ())], label_w=_L, field_w=70),
+    (2612, _X + 74, 79, _W - MARGIN - _X - 74, 9),
+    *label_rows(1019, MARGIN, 93, [(2244, 2245), (2537, 2533), (2242, 3058)], label_w=_L, field_w=_F),
+    (3060, _X, 109, _F, FIELD_H), (3108, _X, 109, _F, FIELD_H),
+    (3059, _X, 125, _F, FIELD_H), (3107, _X, 125, _F, FIELD_H),
+    (3041, _X, 141, _F, 10),
+    (3015, _X, 155, _F, 9),
+    *closing_row(_W, 197, left=((2246, 70),)),
+])
+SEPARATORS = {(1019, 3067)}
+
+# ---------------------------------------------------------------- Quality summary (1020)
+texts(1020, {2247: ("Settings of the print quality:", "印刷品質の設定内容：")})
+dialog(1020, 240, 242, [
+    (2247, MARGIN, 7, 226, 9),
+    (2248, MARGIN, 18, 226, 196),
+    *closing_row(240, 221, ids=(1,)),
+])
+STYLES[(1020, 2248)] = SUMMARY_STYLE
+
+# ---------------------------------------------------------------- About (1025)
+# The driver's name, version and copyright; the user code sent with jobs and
+# the versions the printer reports.
+texts(1025, {
+    2360: ("KELP Printer Driver", "KELP プリンタードライバー"),
+    2361: ("Version:", "バージョン："),
+    2882: ("Copyright (C) Orlix Corporation. All rights reserved.", "Copyright (C) Orlix Corporation. All rights reserved."),
+    2362: ("This driver is licensed for use with the printers of the family.",
+           "このドライバーは本ファミリーのプリンター用に使用が許諾されています。"),
+    2363: ("KELP is a trademark of Orlix Corporation.", "KELP は Orlix Corporation の商標です。"),
+    2552: ("User code:", "ユーザーコード："),
+    2554: ("Printer system:", "プリンターシステム："),
+    2556: ("KELP version:", "KELP バージョン："),
+})
+_W = 300
+_L = room(1025, 2361, 2552, 2554, 2556) + 2
+dialog(1025, _W, 174, [
+    (2360, MARGIN, 7, _W - 2 * MARGIN, 9),
+    *label_rows(1025, MARGIN, 19, [(2361, 2815)], label_w=_L, field_w=80),
+    (2882, MARGIN, 39, _W - 2 * MARGIN, 9),
+    (2362, MARGIN, 51, _W - 2 * MARGIN, 18),
+    (2363, MARGIN, 72, _W - 2 * MARGIN, 9),
+    *label_rows(1025, MARGIN, 92, [(2552, 2553), (2554, 2555), (2556, 2557)], label_w=_L, field_w=120),
+    *closing_row(_W, 153, ids=(1,)),
+])
+for _cid in (2815, 2553, 2555, 2557):
+    STYLES[(1025, _cid)] = "ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP"
+
+# ---------------------------------------------------------------- Text stamp (1022) and image stamp (1023)
+# The page with the stamp on the left, where it stands and how below it; the
+# stamp's name and what it prints on the right, each slider with its value
+# and unit. The original-page and two-plane switches, which belong to the
+# printer stamp the sample family lacks, stand in the row of the last switch.
+_STAMP_SWITCHES = {
+    "tiling": ("Repeat over the page", "ページ全体に並べる"),
+    "opaque": ("Opaque background", "背景を塗りつぶす"),
+    "page": ("First page only", "先頭ページのみ"),
+    "original": ("Original page numbers", "元のページ番号"),
+    "planes": ("Print in two planes", "2プレーンで印刷"),
+}
+
+
+def stamp_dialog(did, w, h, position, switches, fields, sliders, buttons):
+    """A stamp dialog: `position` (label, combo), `switches` the five check
+    boxes in the order of _STAMP_SWITCHES, `fields` the label and field rows
+    of the right column, `sliders` rows of (label, slider, number field),
+    `buttons` controls in the row of the fields' last (the file's Browse)."""
+    texts(did, {cid: _STAMP_SWITCHES[k] for cid, k in zip(switches, _STAMP_SWITCHES)})
+    right = 136
+    lw = room(did, *[f[0] for f in fields], *[s[0] for s in sliders]) + 2
+    fw = w - MARGIN - (right + lw + 2)
+    rows = [
+        (2039, MARGIN, 7, 122, 96),
+        *label_rows(did, MARGIN, 108, [position], label_w=room(did, position[0]) + 2,
+                    field_w=122 - room(did, position[0]) - 4),
+        (switches[0], MARGIN, 126, 122, 10), (switches[1], MARGIN, 140, 122, 10),
+        (switches[2], MARGIN, 154, 122, 10), (switches[3], MARGIN, 154, 122, 10),
+        (switches[4], MARGIN, 154, 122, 10),
+        *label_rows(did, right, 7, fields, label_w=lw, field_w=fw),
+    ]
+    y = 7 + 16 * len(fields)
+    for cid, x, bw in buttons:
+        rows.append((cid, x, y, bw, BUTTON_H))
+        y += 18
+    for label, slider, number in sliders:
+        rows += [(label, right, y + 2, lw, 9), (slider, right + lw + 2, y, fw - 32, 12),
+                 (number, w - MARGIN - 28, y, 28, FIELD_H)]
+        y += 16
+    rows += closing_row(w, h - MARGIN - BUTTON_H, left=((buttons_default[did], 70),))
+    dialog(did, w, h, rows)
+
+
+buttons_default = {1022: 2330, 1023: 2347}
+texts(1022, {
+    2304: ("Position:", "位置："),
+    2309: ("Name:", "名前："), 2311: ("Text:", "文字："), 2313: ("Font:", "フォント："),
+    2315: ("Style:", "スタイル："), 2317: ("Frame:", "枠："), 2319: ("Colour:", "色："),
+    2321: ("Density (%):", "濃度 (%)："), 2324: ("Size (pt):", "サイズ (pt)："), 2327: ("Angle (°):", "角度 (°)："),
+    2330: ("Restore Defaults", "標準に戻す"),
+})
+stamp_dialog(1022, 340, 198, (2304, 2305), (2306, 2307, 2308, 2891, 2878),
+             [(2309, 2310), (2311, 2312), (2313, 2314), (2315, 2316), (2317, 2318), (2319, 2320)],
+             [(2321, 2323, 2322), (2324, 2326, 2325), (2327, 2329, 2328)], [])
+texts(1023, {
+    2333: ("Position:", "位置："),
+    2338: ("Name:", "名前："), 2340: ("Bitmap file:", "画像ファイル："), 2342: ("Browse...", "参照..."),
+    2343: ("Size (%):", "サイズ (%)："),
+    2347: ("Restore Defaults", "標準に戻す"),
+})
+stamp_dialog(1023, 340, 198, (2333, 2334), (2335, 2336, 2337, 2892, 2879),
+             [(2338, 2339), (2340, 2341)], [(2343, 2345, 2344)], [(2342, 340 - MARGIN - 60, 60)])
+
+# ---------------------------------------------------------------- Custom paper sizes (1017)
+# The ten stored sizes on the left; the size in edit on the right: its name,
+# tray, orientation (each button with its picture) and width and length with
+# their unit. The inch and roll-paper layouts' fields are the same options as
+# the first layout's and lie on them; the roll layouts' buttons and pictures,
+# which the sample family lacks, lie on the first layout's.
+texts(1017, {
+    2228: ("Stored sizes:", "登録サイズ："),
+    2229: ("Name:", "名前："), 2216: ("Paper source:", "給紙方法："),
+    2676: ("Orientation", "用紙の向き"),
+    2679: ("Portrait", "縦"), 2680: ("Landscape", "横"),
+    3069: ("Portrait", "縦"), 3070: ("Landscape", "横"), 3071: ("Portrait", "縦"), 3072: ("Landscape", "横"),
+    2223: ("Width:", "幅："), 2219: ("Length:", "長さ："),
+    2222: ("", ""), 2226: ("", ""),
+    2366: ("Unit...", "単位..."),
+    2227: ("Restore Defaults", "標準に戻す"),
+})
+_W = 360
+_X = 174  # the right column
+_L = room(1017, 2229, 2216, 2223, 2219) + 2
+_F = _W - MARGIN - (_X + _L + 2)
+_N = 40  # a number field
+dialog(1017, _W, 182, [
+    (2228, MARGIN, 7, 160, 9),
+    (2364, MARGIN, 18, 160, 118),
+    (2366, MARGIN, 140, 60, BUTTON_H),
+    *label_rows(1017, _X, 18, [(2229, 2365), (2216, 2217)], label_w=_L, field_w=_F),
+    (2676, _X, 50, _W - MARGIN - _X, 36),
+    (2677, _X + 6, 62, 16, 18), (2679, _X + 26, 66, 60, 10),
+    (2678, _X + 94, 62, 16, 18), (2680, _X + 114, 66, 60, 10),
+    (3077, _X + 6, 62, 16, 18), (3069, _X + 26, 66, 60, 10),
+    (3078, _X + 94, 62, 16, 18), (3070, _X + 114, 66, 60, 10),
+    (3079, _X + 6, 62, 16, 18), (3071, _X + 26, 66, 60, 10),
+    (3080, _X + 94, 62, 16, 18), (3072, _X + 114, 66, 60, 10),
+    *label_rows(1017, _X, 92, [(2223, 2224, ((2225, 10), (2226, 40))), (2219, 2220, ((2221, 10), (2222, 40)))],
+                label_w=_L, field_w=_N),
+    (2394, _X + _L + 2, 92, _N, FIELD_H), (2395, _X + _L + 2 + _N, 92, 10, FIELD_H),
+    (2398, _X + _L + 2, 92, _N, FIELD_H), (2399, _X + _L + 2 + _N, 92, 10, FIELD_H),
+    (2392, _X + _L + 2, 108, _N, FIELD_H), (2393, _X + _L + 2 + _N, 108, 10, FIELD_H),
+    (2400, _X + _L + 2, 108, _N, FIELD_H), (2401, _X + _L + 2 + _N, 108, 10, FIELD_H),
+    *closing_row(_W, 161, left=((2227, 70),)),
+])

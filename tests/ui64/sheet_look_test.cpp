@@ -38,6 +38,7 @@
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/resources/pictures.h"
+#include "ui64/resources/ui_resources.h"
 
 namespace kelptest {
 namespace {
@@ -243,7 +244,18 @@ class PageLook {
       const LONG room = width - GetSystemMetrics(SM_CXVSCROLL) - 4;
       for (const std::u16string& entry : Entries(c, false)) TooWide(c, entry, TextWidth(c, entry), room);
     } else if (s.class_name == u"Edit") {
-      if (!text.empty() && !(s.style & ES_AUTOHSCROLL)) TooWide(c, text, TextWidth(c, text) + 4, width);
+      // A text of several lines shows each line from the left edge.
+      if (s.style & ES_MULTILINE) {
+        size_t from = 0;
+        for (size_t at; from <= text.size(); from = at + 1) {
+          at = std::min(text.find(u'\n', from), text.size());
+          std::u16string line = text.substr(from, at - from);
+          if (!line.empty() && line.back() == u'\r') line.pop_back();
+          if (!line.empty()) TooWide(c, line, TextWidth(c, line) + 4 + GetSystemMetrics(SM_CXVSCROLL), width);
+        }
+      } else if (!text.empty() && !(s.style & ES_AUTOHSCROLL)) {
+        TooWide(c, text, TextWidth(c, text) + 4, width);
+      }
     }
   }
 
@@ -392,6 +404,10 @@ class PageLook {
         RECT both{};
         if (!IntersectRect(&both, &a, &b)) continue;
         if (Inside(shown_[i], a, b) || Inside(shown_[j], b, a)) continue;
+        // Two controls of one option in one place show as one (the layouts of
+        // a dialog the family does not tell apart).
+        const DialogItem *p = ItemOf(shown_[i]), *q = ItemOf(shown_[j]);
+        if (p && q && p->key && p->key == q->key && EqualRect(&a, &b)) continue;
         Fault(shown_[i], "lies over #" + std::to_string(GetDlgCtrlID(shown_[j])));
       }
   }
@@ -476,6 +492,8 @@ class SheetLookTest : public UiInstallTest {
     UiInstallTest::SetUp();
     ui::Reset();
     kelp::sandbox::SetTickCount(100000);
+    // The strings of the resource library, as the library's attach puts them in.
+    UiResInstallSeams(CtxSeams());
     std::filesystem::copy_file(KELP_BINARY_DIR "/standins/compstui.so",
                                kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/compstui.dll",
                                std::filesystem::copy_options::overwrite_existing);
