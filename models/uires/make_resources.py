@@ -147,7 +147,7 @@ CAPTIONS = {
     4022: ("Authentication", "認証"), 4023: ("Utility", "ユーティリティー"), 4024: ("Density", "濃度"),
     4025: ("Image Overlay", "画像オーバーレイ"), 4026: ("Rotation", "回転"), 4027: ("About", "バージョン情報"),
     4028: ("Rotation", "回転"), 4029: ("Disk Limit", "ディスク上限"), 4030: ("Master Printing", "マスター印刷"),
-    4031: ("Limits", "制限"), 4032: ("Limits", "制限"), 4033: ("Extensions", "拡張機能"), 4034: ("Folding", "折り"),
+    4031: ("Setting Locks", "設定の制限"), 4032: ("Locked Settings", "制限した設定"), 4033: ("Extensions", "拡張機能"), 4034: ("Folding", "折り"),
     1065: ("Hidden Functions", "隠し機能"), 1032: ("Save Preset", "お気に入りの登録"), 1033: ("Save Custom Quality", "品質設定の保存"),
     1025: ("About", "バージョン情報"), 1026: ("Change User Code", "ユーザーコードの変更"), 1027: ("User Code", "ユーザーコード"),
     1028: ("User Code", "ユーザーコード"), 4005: ("Password", "パスワード"), 4006: ("", ""), 4001: ("Import Settings Files", "設定ファイルの取り込み"),
@@ -859,7 +859,8 @@ def place_row(placed, row, x, y, width, height, label_w=48):
 
 
 def rc_text(s):
-    return s.replace('"', '""')
+    """A text as a resource script quotes it: a backslash stands for itself."""
+    return s.replace("\\", "\\\\").replace('"', '""')
 
 
 def hand_layout(dialog):

@@ -116,7 +116,7 @@ text(1032, 2451, "Comment:", "コメント：")
 dialog(1033, [
     *label_field(7, 7, 2454, 2455, 52, 160),
     (2456, 7, 26, 214, 9),
-    (2457, 7, 37, 214, 112),
+    (2457, 7, 37, 100, 112),
     (2511, 7, 153, 214, 9),
     *closing_row(228, 176),
 ])
@@ -129,7 +129,7 @@ text(1033, 2511, "The settings go into the entry chosen.", "設定は選んだ�
 # and media beside it; under them the labels of the cover's tray and of the
 # document's tray, each with its picture (each label in two forms, of which
 # a family shows one); what is printed on the cover in a group below, each
-# choice with its picture.
+# choice with its picture at the right.
 COVER_W = 276
 dialog(1030, [
     (2430, 7, 7, 72, 56),
@@ -137,11 +137,11 @@ dialog(1030, [
     *label_field(86, 25, 2860, 2861, 62, 121),
     (2528, 86, 42, 16, 15), (2458, 104, 45, 165, 9), (2459, 104, 45, 165, 9),
     (2529, 86, 60, 16, 15), (2439, 104, 63, 70, 9), (2462, 176, 63, 93, 9), (2463, 176, 63, 93, 9),
-    (2562, 7, 80, COVER_W - 14, 65),
-    (2432, 14, 93, 16, 15), (2431, 34, 96, 200, 10),
-    (2433, 14, 110, 16, 15), (2435, 34, 113, 200, 10),
-    (2434, 14, 127, 16, 15), (2436, 34, 130, 200, 10),
-    *closing_row(COVER_W, 152, left=((2437, 90),)),
+    (2562, 7, 70, COVER_W - 14, 56),
+    (2431, 14, 83, 200, 10), (2432, COVER_W - 30, 80, 16, 15),
+    (2435, 14, 98, 200, 10), (2433, COVER_W - 30, 95, 16, 15),
+    (2436, 14, 113, 200, 10), (2434, COVER_W - 30, 110, 16, 15),
+    *closing_row(COVER_W, 133, left=((2437, 90),)),
 ], width=COVER_W)
 text(1030, 2438, "Cover tray:", "表紙トレイ：")
 text(1030, 2860, "Media type:", "用紙種類：")
@@ -345,9 +345,10 @@ text(4024, 3040, *DEFAULTS)
 
 # ---------------------------------------------------------------- the printer's own settings
 # Advanced (the printer sheet's Extensions...): the user authentication with
-# the network key and its rule; the fonts and output trays (pages of this
-# family's sheet), the status change and the font reduction; the setting
-# locks.
+# the network key and its rule; the font reduction and the status change;
+# the setting locks with the fonts and output trays (pages of this family's
+# sheet) beside them. The dialog closes with Enter or Escape: it has no
+# closing buttons of its own.
 ADV_W = 280
 dialog(4019, [
     (2990, 7, 7, ADV_W - 14, 74),
@@ -355,11 +356,10 @@ dialog(4019, [
     (2986, 14, 34, ADV_W - 28, 10),
     *label_field(24, 50, 2987, 2988, 70, 120),
     (2989, 106, 65, ADV_W - 120, 9),
-    (3023, 7, 88, ADV_W - 14, 10),
-    (3210, 7, 102, ADV_W - 14, 10),
-    (2991, 7, 118, 100, BUTTON_H), (2992, 111, 118, 100, BUTTON_H),
-    (3140, 7, 118, 100, BUTTON_H),
-    *closing_row(ADV_W, 140, ids=(), left=((2993, 90),)),
+    (3210, 7, 88, ADV_W - 14, 10),
+    (3023, 7, 102, ADV_W - 14, 10),
+    (3140, 7, 104, 86, BUTTON_H), (2991, 97, 104, 86, BUTTON_H), (2992, 187, 104, 86, BUTTON_H),
+    *closing_row(ADV_W, 126, ids=(), left=((2993, 90),)),
 ], width=ADV_W)
 text(4019, 2990, "User authentication", "ユーザー認証")
 text(4019, 2985, "Authenticate users", "ユーザー認証を使う")
@@ -374,7 +374,8 @@ text(4019, 3140, "Setting &Locks...", "設定の制限(&L)...")
 text(4019, 2993, *DEFAULTS)
 
 # Setting locks: each setting that can be locked with the value it is locked
-# to beside it; the pages-per-sheet lock of every layout; the lock of the
+# to beside it; the pages-per-sheet lock of every layout; duplex (with the
+# resolution, which this family does not lock, in its row); the lock of the
 # document defaults in a group; the summary of the locks.
 LOCK_W = 300
 LOCK_BOX = 100
@@ -388,15 +389,15 @@ dialog(4031, [
     *lock_row(7, 3141, 3142),
     *lock_row(23, 3143, 3144),
     *lock_row(39, 3145, 3146),
-    *lock_row(55, 3147, 3148),
-    *lock_row(71, 3153, 3154),
-    *lock_row(87, 3149, 3150),
-    (3151, 17, 103, LOCK_W - 24, 10),
-    (3152, 7, 117, LOCK_BOX, 10),
-    (3155, 7, 133, LOCK_W - 14, 26),
-    (3156, 14, 145, LOCK_W - 28, 10),
-    (3157, 7, 165, 90, BUTTON_H),
-    *closing_row(LOCK_W, 187, left=((3158, 90),)),
+    *lock_row(55, 3153, 3154),
+    *lock_row(71, 3149, 3150),
+    (3151, 17, 87, LOCK_W - 24, 10),
+    (3152, 7, 102, LOCK_BOX, 10),
+    *lock_row(101, 3147, 3148),
+    (3155, 7, 119, LOCK_W - 14, 26),
+    (3156, 14, 131, LOCK_W - 28, 10),
+    (3157, 7, 151, 90, BUTTON_H),
+    *closing_row(LOCK_W, 173, left=((3158, 90),)),
 ], width=LOCK_W)
 text(4031, 3141, "Paper source", "給紙方法")
 text(4031, 3143, "Job type", "印刷方法")
@@ -411,21 +412,79 @@ text(4031, 3156, "Lock the document defaults", "文書の標準設定を制限�
 text(4031, 3157, "&Summary...", "設定一覧(&S)...")
 text(4031, 3158, *DEFAULTS)
 
-# The summary of the locks: a list tall enough to read.
+# What the locks do, in a text of several lines tall enough to read (the
+# text has no summary of its own: it shows its own lines).
+READ_ONLY_TEXT = "ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP"
+STYLES = {(4032, 3164): READ_ONLY_TEXT, (4027, 3086): READ_ONLY_TEXT}
 dialog(4032, [
     (3163, 7, 7, 280, 9),
-    (3164, 7, 18, 280, 170),
-    *closing_row(294, 194, ids=(1,)),
+    (3164, 7, 18, 280, 80),
+    *closing_row(294, 104, ids=(1,)),
 ])
-text(4032, 3163, "Locked settings:", "制限した設定：")
+text(4032, 3163, "The locked settings:", "制限した設定：")
+text(4032, 3164,
+     "A locked setting keeps the value chosen here\\nin every user's documents and presets.\\n"
+     "On the document sheet its control is greyed\\nand shows the lock notice.\\n"
+     "Locking the document defaults also keeps\\nevery user's stamps as they are now.",
+     "制限した設定は、すべてのユーザーの文書と\\nお気に入りでここで選んだ値になります。\\n"
+     "文書のプロパティでは、その設定は灰色になり、\\n制限の印が表示されます。\\n"
+     "文書の標準設定を制限すると、すべての\\nユーザーのスタンプも今のまま保たれます。")
 
-# About (printer sheet): the maker's picture over the driver's name,
-# version and copyright lines and the settings summary.
+# About (printer sheet): the maker's picture beside the driver's name,
+# version and copyright, a text of several lines.
 dialog(4027, [
     (3085, 7, 7, 72, 40),
-    (3086, 86, 7, 230, 170),
-    *closing_row(323, 183, ids=(1,)),
+    (3086, 86, 7, 200, 60),
+    *closing_row(293, 73, ids=(1,)),
 ])
+text(4027, 3086,
+     "KELP printer driver\\nVersion 7.62\\nCopyright (C) the makers of the KELP printers.\\nAll rights reserved.",
+     "KELP プリンタードライバー\\nバージョン 7.62\\nCopyright (C) the makers of the KELP printers.\\n"
+     "All rights reserved.")
+
+# Utility (the Presets page's Utility...): the job notifications, the image
+# overlay with its button, the preview; the printer information.
+UTIL_W = 260
+dialog(4023, [
+    (3014, 7, 7, UTIL_W - 14, 40),
+    (3011, 14, 20, UTIL_W - 28, 10),
+    (3012, 14, 33, UTIL_W - 28, 10),
+    (3044, 7, 54, 150, 10), (3045, 161, 52, 92, BUTTON_H),
+    (3068, 7, 70, UTIL_W - 14, 10),
+    (3013, 7, 86, 130, BUTTON_H),
+    *closing_row(UTIL_W, 108, left=((3020, 70),)),
+], width=UTIL_W)
+text(4023, 3014, "Notifications", "通知")
+text(4023, 3011, "Tell me when a job has printed", "印刷が終わったら知らせる")
+text(4023, 3012, "Tell me when a job meets an error", "エラーが起きたら知らせる")
+text(4023, 3044, "Register an image overlay", "画像オーバーレイを登録する")
+text(4023, 3045, "Image Overlay...", "画像オーバーレイ...")
+text(4023, 3068, "Preview before printing", "印刷前にプレビューする")
+text(4023, 3013, "Update Printer Information", "プリンター情報の更新")
+text(4023, 3020, *DEFAULTS)
+
+# Image overlay: the entry's number and name, each with its rule beside it;
+# the direction of the image with its pictures.
+IMG_W = 280
+dialog(4025, [
+    *label_field(7, 7, 3046, 3047, 60, 30),
+    (3048, 101, 9, 172, 9), (3232, 101, 20, 172, 9),
+    *label_field(7, 33, 3049, 3050, 60, 120),
+    (3051, 191, 35, 82, 9),
+    (3052, 7, 52, IMG_W - 14, 44),
+    (3053, 14, 65, 120, 10), (3054, 140, 62, 16, 15), (3161, 158, 62, 16, 15),
+    (3055, 14, 81, 120, 10), (3056, 140, 78, 16, 15), (3162, 158, 78, 16, 15),
+    *closing_row(IMG_W, 102, left=((3057, 70),)),
+], width=IMG_W)
+text(4025, 3046, "Entry number:", "登録番号：")
+text(4025, 3048, "The number the printer keeps the image under", "プリンターが画像を保存する番号")
+text(4025, 3232, "", "")
+text(4025, 3049, "Name:", "名前：")
+text(4025, 3051, "Up to 64 characters", "半角64文字まで")
+text(4025, 3052, "Direction of the image", "画像の向き")
+text(4025, 3053, "As the page", "ページと同じ")
+text(4025, 3055, "Turned", "回転する")
+text(4025, 3057, *DEFAULTS)
 
 # The hidden functions: the list of functions, tall enough to read.
 dialog(1065, [

@@ -31,7 +31,9 @@
 #include "common/description/desc_records.h"
 #include "common/install/install_locale.h"
 #include "common/lookup/picture_parts.h"
+#include "common/names/driver_files.h"
 #include "common/rules/rule_eval.h"
+#include "common/tables/dialog_table.h"
 #include "common/valuemap/item_values.h"
 #include "platform/sandbox_ui.h"
 #include "tests/support/wide_text.h"
@@ -45,6 +47,7 @@ namespace {
 
 namespace ui = kelp::sandbox::ui;
 constexpr int kTabControl = 0x3020;
+constexpr int kFileList = 1120;  // the files of a file dialog's folder
 
 std::string Utf8(const std::u16string& s) {
   std::string out;
@@ -283,6 +286,9 @@ class PageLook {
     const bool combo = cls == u"ComboBox";
     if ((!combo && cls != u"ListBox") || !IsWindowEnabled(c)) return;
     const LRESULT count = SendMessageW(c, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    // A file dialog's list of files holds what its folder holds, which may
+    // be nothing.
+    if (count <= 0 && TblIsFileDialog(*dialog_) && GetDlgCtrlID(c) == kFileList) return;
     if (count <= 0) {
       Fault(c, std::string(combo ? "a combo" : "a list") + " with no entries, enabled");
       return;
@@ -348,7 +354,8 @@ class PageLook {
   // above it over its width (at most a line's height away), or the caption
   // of the group box round it that holds no other field.
   void HasALabel(HWND c) {
-    if (!IsField(c)) return;
+    // A read-only text (the About's lines) is read, not filled in.
+    if (!IsField(c) || (ui::Describe(c).style & ES_READONLY)) return;
     const RECT f = ClientRectOnPage(c, page_);
     const LONG line = f.bottom - f.top;
     for (HWND other : shown_) {
@@ -477,14 +484,13 @@ const std::vector<Way> kDocumentSheetDialogs = {
 const std::vector<Way> kPrinterSheetDialogs = {
     // Options: About, the advanced settings and their locks
     {Page(0), Open(2706, 4027), Close()},
-    {Open(3206, 4019), Open(3140, 4031), Close(), Close()},
+    {Open(3206, 4019), Open(3140, 4031), Open(3157, 4032), Close(), Close(), Close()},
 };
 
 // The dialogs of the second half of the sub-dialogs, laid out on the branch
 // that lays them out: their faults are not counted here until it is merged.
 // Remove this list at that merge.
-const std::set<WORD> kLaidOutOnTheOtherBranch = {1030, 1032, 1033, 1037, 1044, 4001, 4002,
-                                                 4003, 4015, 4017, 4019, 4024, 4027, 4031};
+const std::set<WORD> kLaidOutOnTheOtherBranch = {};
 
 class SheetLookTest : public UiInstallTest {
  protected:
@@ -703,6 +709,11 @@ TEST_F(SheetLookTest, EveryDialogTheSheetsOpenInBothLanguages) {
     SCOPED_TRACE(std::string(c.language ? "English" : "Japanese"));
     HANDLE printer = PrinterIn(c.printer, c.language);
     std::u16string name = c.printer;
+    // A machine with chapter separator trays, as its setup leaves their limits
+    // in the printer's section of the model INI: the chapter list has rows.
+    const std::u16string ini = reinterpret_cast<const char16_t*>(CtxGetModelIniPath(Build(printer)));
+    WritePrivateProfileStringW(Wide(name.c_str()), Wide(u"wdmChapterMax"), Wide(u"10"), Wide(ini.c_str()));
+    WritePrivateProfileStringW(Wide(name.c_str()), Wide(u"wdmChapterTrayMax"), Wide(u"3"), Wide(ini.c_str()));
 
     std::vector<std::string> faults;
     LookAtDialogs(kDocumentSheetDialogs, &faults);
