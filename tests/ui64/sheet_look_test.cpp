@@ -487,11 +487,6 @@ const std::vector<Way> kPrinterSheetDialogs = {
     {Open(3206, 4019), Open(3140, 4031), Open(3157, 4032), Close(), Close(), Close()},
 };
 
-// The dialogs of the second half of the sub-dialogs, laid out on the branch
-// that lays them out: their faults are not counted here until it is merged.
-// Remove this list at that merge.
-const std::set<WORD> kLaidOutOnTheOtherBranch = {};
-
 class SheetLookTest : public UiInstallTest {
  protected:
   void SetUp() override {
@@ -624,8 +619,7 @@ class SheetLookTest : public UiInstallTest {
               if (dialog) found = PageLook(*context, shown, where, dialog).Faults(true);
             }
             if (id != m.dialog) faults->push_back(where + ": opens dialog " + std::to_string(id));
-            if (!kLaidOutOnTheOtherBranch.count(m.dialog))
-              faults->insert(faults->end(), found.begin(), found.end());
+            faults->insert(faults->end(), found.begin(), found.end());
           });
           break;
         case Move::kClose:
