@@ -316,24 +316,25 @@ text(4017, 2960, "White back", "白抜き")
 text(4017, 2973, *DEFAULTS)
 
 # ---------------------------------------------------------------- toner-save densities
-# The kind of density, then the density of text, line art and photos, each
-# with its slider from lighter to darker; the sample of the densities on
-# the right.
-DENS_W = 250
+# The density of text, line art and photos, each a slider from lighter to
+# darker with its number beside it; the kind of density and the sample of
+# the densities, which this family does not show, stand in the first row.
+DENS_W = 252
+DENS_BAR_X, DENS_BAR_W = 59, 150
 
 
 def density_row(y, label, field, bar):
-    return [*label_field(7, y, label, field, 70, 36), (bar, 7, y + 15, 150, 11)]
+    return [(label, 7, y + 2, 50, 9), (bar, DENS_BAR_X, y, DENS_BAR_W, 12),
+            (field, DENS_BAR_X + DENS_BAR_W + 4, y, 32, 12)]
 
 
 dialog(4024, [
-    *label_field(7, 7, 3028, 3029, 70, 80),
-    (3160, 7, 26, 60, 9), (3159, 117, 26, 40, 9),
-    *density_row(38, 3030, 3031, 3032),
-    *density_row(68, 3033, 3034, 3035),
-    *density_row(98, 3036, 3037, 3038),
-    (3039, 170, 7, 73, 110),
-    *closing_row(DENS_W, 134, left=((3040, 70),)),
+    (3160, DENS_BAR_X, 7, 60, 9), (3159, DENS_BAR_X + DENS_BAR_W - 60, 7, 60, 9),
+    *label_field(7, 20, 3028, 3029, 50, 150), (3039, DENS_BAR_X + DENS_BAR_W + 4, 7, 32, 45),
+    *density_row(20, 3030, 3031, 3032),
+    *density_row(36, 3033, 3034, 3035),
+    *density_row(52, 3036, 3037, 3038),
+    *closing_row(DENS_W, 74, left=((3040, 70),)),
 ], width=DENS_W)
 text(4024, 3028, "Adjust:", "調整：")
 text(4024, 3160, "Lighter", "薄く")
@@ -416,6 +417,12 @@ text(4031, 3158, *DEFAULTS)
 # text has no summary of its own: it shows its own lines).
 READ_ONLY_TEXT = "ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP"
 STYLES = {(4032, 3164): READ_ONLY_TEXT, (4027, 3086): READ_ONLY_TEXT}
+# The numbers the sliders set, shown beside them; "Darker" at the right end
+# of the sliders.
+NUMBER_BESIDE = "ES_RIGHT | ES_READONLY | WS_BORDER"
+STYLES.update({(4017, cid): NUMBER_BESIDE for cid in (2935, 2953, 2956, 2965)})
+STYLES.update({(4024, cid): NUMBER_BESIDE for cid in (3031, 3034, 3037)})
+STYLES[(4024, 3159)] = "SS_RIGHT"
 dialog(4032, [
     (3163, 7, 7, 280, 9),
     (3164, 7, 18, 280, 80),
