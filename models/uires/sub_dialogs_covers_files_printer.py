@@ -41,7 +41,7 @@ def text(did, cid, en, ja):
 # folders in the middle, the type of file and the drive under each; the
 # dialog's own buttons (save, load, delete a settings file) in a column on
 # the right, the network button under them, OK and Cancel in the bottom row.
-FILE_COL = 130
+FILE_COL = 140
 
 
 def file_dialog(did, actions=(), caption_actions=()):

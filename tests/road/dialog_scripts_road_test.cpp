@@ -81,9 +81,9 @@ TEST_F(DialogScriptsRoad, EveryDialogShowsItsOwnWords) {
   } cases[] = {
       {"document_dialogs_covers_files.txt",
        "",
-       {"Save Preset", "Front Cover", "Import Settings Files", "Password", "Form Overlay", "Copy Guard",
-        "Chapter Pages", "Settings Files", "Save Custom Quality", "Density", "Select a Colour Profile",
-        "Spool Folder", "Hidden Functions", "Disk Limit"}},
+       {"Save Preset", "Front Cover", "Import Settings Files", "Password", "Form Overlay",
+        "Select Form Overlay", "Copy Guard", "Chapter Pages", "Settings Files", "Save Custom Quality",
+        "Density", "Select a Colour Profile", "Spool Folder", "Hidden Functions", "Disk Limit"}},
       {"printer_dialogs.txt", " --printer", {"About", "Advanced", "Setting Locks", "Locked Settings"}},
   };
   const std::set<std::string> madeUp = MadeUpTexts();

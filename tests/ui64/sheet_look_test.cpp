@@ -462,7 +462,7 @@ const std::vector<Way> kDocumentSheetDialogs = {
     // overlay, the copy guard, the margins
     {Page(2), Open(2091, 1022), Close()},
     {Open(2092, 1023), Open(2342, 4003), Close(), Close()},
-    {Open(2407, 1037), Close()},
+    {Open(2407, 1037), Open(2582, 4008), Close(), Close()},
     {Open(2929, 4017), Close()},
     {Click(2103), Open(2104, 1024), Close()},
     // Covers and Inserts: the chapter pages; Other: the settings files
