@@ -289,3 +289,90 @@ dialog(1017, _W, 182, [
     (2400, _X + _L + 2, 108, _N, FIELD_H), (2401, _X + _L + 2 + _N, 108, 10, FIELD_H),
     *closing_row(_W, 161, left=((2227, 70),)),
 ])
+
+# ---------------------------------------------------------------- Header, footer and margins (1024)
+# The header and footer on the left with the page they go on; the binding
+# margins and the shift on the right, each length with its unit. The date,
+# text and page-position controls the sample family lacks stand in the rows
+# of the page number's. Below the marker 3199 lies the band of the edge and
+# corner marks and the creep, which a build without them takes away: the
+# closing buttons then move up to the marker and the unit button up to the
+# row of the text form's label (2664), which stands for that below the
+# header and footer.
+texts(1024, {
+    2645: ("Header and footer", "ヘッダーとフッター"),
+    2646: ("Font:", "フォント："), 2648: ("Size (pt):", "サイズ (pt)："),
+    2656: ("Print page numbers", "ページ番号を印刷する"), 2659: ("Form:", "書式："),
+    2893: ("Original page numbers", "元のページ番号"),
+    2651: ("Print the date", "日付を印刷する"), 2652: ("Position:", "位置："), 2654: ("Form:", "書式："),
+    2657: ("Position:", "位置："),
+    2661: ("Print a text", "文字列を印刷する"), 2662: ("Position:", "位置："), 2664: ("Form:", "書式："),
+    2510: ("Binding margin", "とじしろ"),
+    2351: ("Front pages:", "表面："), 2354: ("Back pages:", "裏面："),
+    2603: ("Shift", "ずらし"),
+    2348: ("Binding edges:", "とじ位置："), 2358: ("Sideways:", "左右："), 2604: ("Up or down:", "上下："),
+    2506: ("", ""), 2607: ("", ""), 2508: ("", ""), 2509: ("", ""),
+    3199: ("", ""),
+    3181: ("Edge and corner marks", "端と角のマーク"), 3209: ("Edge marks", "端のマーク"),
+    3183: ("Corner marks", "角のマーク"), 3194: ("Crop marks", "トンボ"),
+    3195: ("Crop marks on the first page only", "先頭ページだけトンボ"),
+    3185: ("Creep", "ずれ補正"), 3186: ("Inside pages:", "内側のページ："), 3189: ("", ""),
+    3190: ("Outside pages:", "外側のページ："), 3193: ("", ""),
+    2505: ("Unit...", "単位..."),
+    2357: ("Restore Defaults", "標準に戻す"),
+})
+_W = 340
+_C = 160  # a column
+_X = MARGIN + _C + 6  # the right column
+_LL = room(1024, 2646, 2648, 2659, 2652, 2654, 2657, 2662, 2664) + 2
+_LR = room(1024, 2351, 2354, 2348, 2358, 2604) + 2
+_FL = _C - 12 - _LL  # a field of the left column
+_U = 26  # a unit beside a length
+_N = _C - 12 - _LR - 10 - _U  # a length field of the right column
+
+
+def _length_row(label, field, spin, unit, y):
+    return [(label, _X + 6, y + 2, _LR, 9), (field, _X + 8 + _LR, y, _N - 2, FIELD_H),
+            (spin, _X + 6 + _LR + _N, y, 10, FIELD_H), (unit, _X + 8 + _LR + _N + 10, y + 2, _U - 2, 9)]
+
+
+_BAND = 196  # the marker: where the band begins
+dialog(1024, _W, 286, [
+    (2645, MARGIN, 7, _C, 84),
+    *label_rows(1024, MARGIN + 6, 20, [(2646, 2647)], label_w=_LL, field_w=_FL),
+    (2648, MARGIN + 6, 38, _LL, 9), (2650, MARGIN + 8 + _LL, 36, _FL - 32, 12),
+    (2649, MARGIN + _C - 34, 36, 28, FIELD_H),
+    (2656, MARGIN + 6, 54, _C - 12, 10), (2893, MARGIN + 6, 54, _C - 12, 10),
+    (2651, MARGIN + 6, 54, _C - 12, 10), (2661, MARGIN + 6, 54, _C - 12, 10),
+    *label_rows(1024, MARGIN + 6, 70, [(2659, 2660)], label_w=_LL, field_w=_FL),
+    (2657, MARGIN + 6, 72, _LL, 9), (2658, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
+    (2652, MARGIN + 6, 72, _LL, 9), (2653, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
+    (2654, MARGIN + 6, 72, _LL, 9), (2655, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
+    (2662, MARGIN + 6, 72, _LL, 9), (2663, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
+    (2665, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
+    (2664, MARGIN, 97, _LL, 9),
+    (2039, MARGIN, 116, _C, 72),
+    (2510, _X, 7, _C, 50),
+    (2507, _X + 6, 18, 16, 18),
+    *_length_row(2351, 2352, 2353, 2508, 20),
+    *_length_row(2354, 2355, 2356, 2509, 36),
+    (2603, _X, 62, _C, 66),
+    (2504, _X + 6, 73, 16, 18),
+    (2348, _X + 6, 77, _LR, 9), (2349, _X + 8 + _LR, 75, _C - 14 - _LR, FIELD_H),
+    *_length_row(2358, 2396, 2397, 2506, 91),
+    *_length_row(2604, 2605, 2606, 2607, 107),
+    # the band of the edge and corner marks and the creep
+    (3199, MARGIN, _BAND, _W - 2 * MARGIN, 2),
+    (3181, MARGIN, _BAND + 4, _C, 62),
+    (3209, MARGIN + 6, _BAND + 16, _C - 12, 10), (3182, MARGIN + 6, _BAND + 28, 16, 18),
+    (3183, MARGIN + 26, _BAND + 30, _C - 32, 10), (3184, MARGIN + 26, _BAND + 42, _C - 32, FIELD_H),
+    (3194, MARGIN + 6, _BAND + 16, _C - 12, 10), (3195, MARGIN + 6, _BAND + 28, _C - 12, 10),
+    (3185, _X, _BAND + 4, _C, 62),
+    (3198, _X + 6, _BAND + 16, 16, 18),
+    (3186, _X + 26, _BAND + 18, 60, 9), (3187, _X + 88, _BAND + 16, 30, FIELD_H),
+    (3188, _X + 118, _BAND + 16, 10, FIELD_H), (3189, _X + 130, _BAND + 18, 24, 9),
+    (3190, _X + 26, _BAND + 34, 60, 9), (3191, _X + 88, _BAND + 32, 30, FIELD_H),
+    (3192, _X + 118, _BAND + 32, 10, FIELD_H), (3193, _X + 130, _BAND + 34, 24, 9),
+    (2505, MARGIN, _BAND + 48, 60, BUTTON_H),
+    *closing_row(_W, 265, left=((2357, 70),)),
+])
