@@ -346,6 +346,17 @@ STRINGS.update({
     731: ("Page 1", "1ページ"), 732: ("1", "1"), 733: ("Page 1 of 5", "1/5ページ"), 734: ("1/5", "1/5"),
     735: ("Sheet 1", "1枚目"),
 })
+# The custom quality's choices: colour matching, colour management, toner
+# saving and the output resolutions; the ways TrueType fonts are printed.
+STRINGS.update({
+    16700: ("Off", "しない"), 16701: ("Photo", "写真"), 16702: ("Presentation", "プレゼンテーション"),
+    16910: ("By the computer", "コンピューターで"), 16911: ("By the printer", "プリンターで"), 16912: ("None", "しない"),
+    14120: ("Standard saving", "標準"), 14121: ("More saving", "多め"), 14122: ("Most saving", "最大"),
+    600: ("600 dpi", "600 dpi"), 1200: ("1200 dpi", "1200 dpi"),
+    261: ("Substitute printer fonts", "プリンターフォントに置き換える"),
+    262: ("Download as outlines", "アウトラインでダウンロードする"),
+    263: ("Print as images", "イメージで印刷する"),
+})
 # The message of a preset that could not be added (the list could not be
 # written): the dialog procedure's preset command.
 STRINGS.update({
