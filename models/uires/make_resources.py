@@ -338,6 +338,25 @@ STRINGS.update({
     14180: ("Grey", "グレー"), 14181: ("Red", "赤"), 14182: ("Green", "緑"), 14183: ("Blue", "青"),
     14184: ("Cyan", "シアン"), 14185: ("Magenta", "マゼンタ"), 14186: ("Yellow", "黄"),
 })
+# The header/footer and margin dialog's choices: the binding edges of the
+# shift and the forms of the page number.
+STRINGS.update({
+    14001: ("Left and top", "左と上"), 14002: ("Right and top", "右と上"),
+    14003: ("Left and bottom", "左と下"), 14004: ("Right and bottom", "右と下"),
+    731: ("Page 1", "1ページ"), 732: ("1", "1"), 733: ("Page 1 of 5", "1/5ページ"), 734: ("1/5", "1/5"),
+    735: ("Sheet 1", "1枚目"),
+})
+# The custom quality's choices: colour matching, colour management, toner
+# saving and the output resolutions; the ways TrueType fonts are printed.
+STRINGS.update({
+    16700: ("Off", "しない"), 16701: ("Photo", "写真"), 16702: ("Presentation", "プレゼンテーション"),
+    16910: ("By the computer", "コンピューターで"), 16911: ("By the printer", "プリンターで"), 16912: ("None", "しない"),
+    14120: ("Standard saving", "標準"), 14121: ("More saving", "多め"), 14122: ("Most saving", "最大"),
+    600: ("600 dpi", "600 dpi"), 1200: ("1200 dpi", "1200 dpi"),
+    261: ("Substitute printer fonts", "プリンターフォントに置き換える"),
+    262: ("Download as outlines", "アウトラインでダウンロードする"),
+    263: ("Print as images", "イメージで印刷する"),
+})
 # The copy guard's text positions and styles.
 STRINGS.update({
     14260: ("Centre", "中央"), 14261: ("Top left", "左上"), 14262: ("Top centre", "上中央"), 14263: ("Top right", "右上"),
@@ -537,8 +556,6 @@ def control_text(dialog, item, choice_names, labelled):
         return ("", "")
     words = symbol_words(symbol)
     if "BORDER" in symbol or any(w.startswith("BORDER") for w in words):
-        return ("", "")
-    if cid in MARGIN_MARKS:
         return ("", "")
     en, ja = phrase([re.sub(r"\d+$", "", w) or w for w in words])
     if kind in LABEL_KINDS and labelled and en:
@@ -746,89 +763,6 @@ def layout(dialog, need=lambda it: 0):
     return placed, width, height
 
 
-# ---- the header/footer and margin dialog (1024): its own layout
-# The header and footer settings and the margins stand in three columns; the
-# edge-corner and creep groups, which only some builds offer, lie in a band
-# below them that begins at the marker 3199, with the unit button beside
-# them; the closing buttons and Default are below the band. A build without
-# those functions gathers the band's groups at the marker and moves the
-# buttons up to it (the unit button up beside the "Text Form" row, where its
-# column is free), so the dialog ends where the band began.
-MARGIN_COLUMNS = (
-    [2348, (2645, [2039, 2646, 2647, 2648, 2649, 2650, 2893]), 2651, 2652, 2653, 2654, 2655],
-    [(2603, [2504, 2349, 2358, 2396, 2397, 2506, 2604, 2605, 2606, 2607]),
-     (2510, [2507, 2351, 2352, 2353, 2508, 2354, 2355, 2356, 2509])],
-    [2656, 2657, 2658, 2659, 2660, None, 2661, 2662, 2663, 2664, 2665],
-)
-MARGIN_MARKS = {3199}  # the marker of the band: a line without text
-MARGIN_BAND = ([(3181, [3209, 3182, 3183, 3184, 3194, 3195])], [2505],
-               [(3185, [3198, 3186, 3187, 3188, 3189, 3190, 3191, 3192, 3193])])
-
-
-def margin_layout(dialog):
-    by_id = {it[0]: it for it in dialog["items"]}
-    placed = []
-
-    def group(head, members, x, y):
-        """A group box with its members' rows; the y below it."""
-        rows = rows_of([by_id[m] for m in members])
-        h = sum(row_height(r) + GAP for r in rows) + 12
-        placed.append((by_id[head], x, y, COL, h))
-        yy = y + 10
-        for row in rows:
-            place_row(placed, row, x + 5, yy, COL - 10, row_height(row))
-            yy += row_height(row) + GAP
-        return y + h + 2
-
-    def column(entries, x, y):
-        """A column's groups and rows (labels paired with their fields as
-        rows_of pairs them) from y down; the y below them."""
-        out_y = y
-        plain = []
-
-        def flush(yy):
-            for row in rows_of(plain):
-                place_row(placed, row, x, yy, COL, row_height(row))
-                yy += row_height(row) + GAP
-            plain.clear()
-            return yy
-
-        for entry in entries:
-            if isinstance(entry, tuple):
-                out_y = group(entry[0], entry[1], x, flush(out_y))
-            else:
-                plain.append(by_id[entry])
-        return flush(out_y)
-
-    def height_of_rows(ids):
-        return sum(row_height(r) + GAP for r in rows_of([by_id[i] for i in ids]))
-
-    x = [MARGIN + n * (COL + MARGIN) for n in range(3)]
-    bottoms = [column(MARGIN_COLUMNS[0], x[0], MARGIN), column(MARGIN_COLUMNS[1], x[1], MARGIN)]
-    # The third column: its first rows at the top, the rows after the gap
-    # ending where the tallest other column ends.
-    third = MARGIN_COLUMNS[2]
-    gap = third.index(None)
-    column(third[:gap], x[2], MARGIN)
-    # ... so that the unit button, moved up beside the last of them, has its
-    # column free.
-    tail = third[gap + 1:]
-    tail_top = max(max(bottoms) + GAP - height_of_rows(tail[:-2]), MARGIN)
-    top_of_band = column(third[gap + 1:], x[2], tail_top) + 4
-    placed.append((by_id[3199], x[0], top_of_band, 3 * COL + 2 * MARGIN, 2))
-    band_bottom = top_of_band + 4
-    for n, entries in enumerate(MARGIN_BAND):
-        band_bottom = max(band_bottom, column(entries, x[n], top_of_band + 4))
-    width = MARGIN + 3 * (COL + MARGIN)
-    by = band_bottom + 2
-    placed.append((by_id[2357], MARGIN, by, 70, 14))
-    bx = width - MARGIN - 3 * 54 + 4
-    for cid in (1, 2, 9):
-        placed.append((by_id[cid], bx, by, 50, 14))
-        bx += 54
-    return placed, width, by + 14 + MARGIN
-
-
 def place_row(placed, row, x, y, width, height, label_w=48):
     kinds = [it[2] for it in row]
     if kinds[0] in LABEL_KINDS and len(row) >= 2:
@@ -962,8 +896,6 @@ def write_dialogs(lang, dialogs, choice_names):
         by_hand = d["id"] in page_layouts.LAYOUTS
         if by_hand:
             placed, width, height = hand_layout(d)
-        elif d["id"] == 1024:
-            placed, width, height = margin_layout(d)
         else:
             placed, width, height = layout(d, caption_need(d, choice_names))
         page = d["flags"] & 0x33

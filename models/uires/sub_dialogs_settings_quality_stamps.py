@@ -289,3 +289,242 @@ dialog(1017, _W, 182, [
     (2400, _X + _L + 2, 108, _N, FIELD_H), (2401, _X + _L + 2 + _N, 108, 10, FIELD_H),
     *closing_row(_W, 161, left=((2227, 70),)),
 ])
+
+# ---------------------------------------------------------------- Header, footer and margins (1024)
+# The header and footer on the left with the page they go on; the binding
+# margins and the shift on the right, each length with its unit. The date,
+# text and page-position controls the sample family lacks stand in the rows
+# of the page number's. Below the marker 3199 lies the band of the edge and
+# corner marks and the creep, which a build without them takes away: the
+# closing buttons then move up to the marker and the unit button up to the
+# row of the text form's label (2664), which stands for that below the
+# header and footer.
+texts(1024, {
+    2645: ("Header and footer", "ヘッダーとフッター"),
+    2646: ("Font:", "フォント："), 2648: ("Size (pt):", "サイズ (pt)："),
+    2656: ("Print page numbers", "ページ番号を印刷する"), 2659: ("Form:", "書式："),
+    2893: ("Original page numbers", "元のページ番号"),
+    2651: ("Print the date", "日付を印刷する"), 2652: ("Position:", "位置："), 2654: ("Form:", "書式："),
+    2657: ("Position:", "位置："),
+    2661: ("Print a text", "文字列を印刷する"), 2662: ("Position:", "位置："), 2664: ("Form:", "書式："),
+    2510: ("Binding margin", "とじしろ"),
+    2351: ("Front pages:", "表面："), 2354: ("Back pages:", "裏面："),
+    2603: ("Shift", "ずらし"),
+    2348: ("Binding edges:", "とじ位置："), 2358: ("Sideways:", "左右："), 2604: ("Up or down:", "上下："),
+    2506: ("", ""), 2607: ("", ""), 2508: ("", ""), 2509: ("", ""),
+    3199: ("", ""),
+    3181: ("Edge and corner marks", "端と角のマーク"), 3209: ("Edge marks", "端のマーク"),
+    3183: ("Corner marks", "角のマーク"), 3194: ("Crop marks", "トンボ"),
+    3195: ("Crop marks on the first page only", "先頭ページだけトンボ"),
+    3185: ("Creep", "ずれ補正"), 3186: ("Inside pages:", "内側のページ："), 3189: ("", ""),
+    3190: ("Outside pages:", "外側のページ："), 3193: ("", ""),
+    2505: ("Unit...", "単位..."),
+    2357: ("Restore Defaults", "標準に戻す"),
+})
+_W = 340
+_C = 160  # a column
+_X = MARGIN + _C + 6  # the right column
+_LL = room(1024, 2646, 2648, 2659, 2652, 2654, 2657, 2662, 2664) + 2
+_LR = room(1024, 2351, 2354, 2348, 2358, 2604) + 2
+_FL = _C - 12 - _LL  # a field of the left column
+_U = 26  # a unit beside a length
+_N = _C - 12 - _LR - 10 - _U  # a length field of the right column
+
+
+def _length_row(label, field, spin, unit, y):
+    return [(label, _X + 6, y + 2, _LR, 9), (field, _X + 8 + _LR, y, _N - 2, FIELD_H),
+            (spin, _X + 6 + _LR + _N, y, 10, FIELD_H), (unit, _X + 8 + _LR + _N + 10, y + 2, _U - 2, 9)]
+
+
+_BAND = 196  # the marker: where the band begins
+dialog(1024, _W, 286, [
+    (2645, MARGIN, 7, _C, 84),
+    *label_rows(1024, MARGIN + 6, 20, [(2646, 2647)], label_w=_LL, field_w=_FL),
+    (2648, MARGIN + 6, 38, _LL, 9), (2650, MARGIN + 8 + _LL, 36, _FL - 32, 12),
+    (2649, MARGIN + _C - 34, 36, 28, FIELD_H),
+    (2656, MARGIN + 6, 54, _C - 12, 10), (2893, MARGIN + 6, 54, _C - 12, 10),
+    (2651, MARGIN + 6, 54, _C - 12, 10), (2661, MARGIN + 6, 54, _C - 12, 10),
+    *label_rows(1024, MARGIN + 6, 70, [(2659, 2660)], label_w=_LL, field_w=_FL),
+    (2657, MARGIN + 6, 72, _LL, 9), (2658, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
+    (2652, MARGIN + 6, 72, _LL, 9), (2653, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
+    (2654, MARGIN + 6, 72, _LL, 9), (2655, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
+    (2662, MARGIN + 6, 72, _LL, 9), (2663, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
+    (2665, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
+    (2664, MARGIN, 97, _LL, 9),
+    (2039, MARGIN, 116, _C, 72),
+    (2510, _X, 7, _C, 50),
+    (2507, _X + 6, 18, 16, 18),
+    *_length_row(2351, 2352, 2353, 2508, 20),
+    *_length_row(2354, 2355, 2356, 2509, 36),
+    (2603, _X, 62, _C, 66),
+    (2504, _X + 6, 73, 16, 18),
+    (2348, _X + 6, 77, _LR, 9), (2349, _X + 8 + _LR, 75, _C - 14 - _LR, FIELD_H),
+    *_length_row(2358, 2396, 2397, 2506, 91),
+    *_length_row(2604, 2605, 2606, 2607, 107),
+    # the band of the edge and corner marks and the creep
+    (3199, MARGIN, _BAND, _W - 2 * MARGIN, 2),
+    (3181, MARGIN, _BAND + 4, _C, 62),
+    (3209, MARGIN + 6, _BAND + 16, _C - 12, 10), (3182, MARGIN + 6, _BAND + 28, 16, 18),
+    (3183, MARGIN + 26, _BAND + 30, _C - 32, 10), (3184, MARGIN + 26, _BAND + 42, _C - 32, FIELD_H),
+    (3194, MARGIN + 6, _BAND + 16, _C - 12, 10), (3195, MARGIN + 6, _BAND + 28, _C - 12, 10),
+    (3185, _X, _BAND + 4, _C, 62),
+    (3198, _X + 6, _BAND + 16, 16, 18),
+    (3186, _X + 26, _BAND + 18, 60, 9), (3187, _X + 88, _BAND + 16, 30, FIELD_H),
+    (3188, _X + 118, _BAND + 16, 10, FIELD_H), (3189, _X + 130, _BAND + 18, 24, 9),
+    (3190, _X + 26, _BAND + 34, 60, 9), (3191, _X + 88, _BAND + 32, 30, FIELD_H),
+    (3192, _X + 118, _BAND + 32, 10, FIELD_H), (3193, _X + 130, _BAND + 34, 24, 9),
+    (2505, MARGIN, _BAND + 48, 60, BUTTON_H),
+    *closing_row(_W, 265, left=((2357, 70),)),
+])
+
+# ---------------------------------------------------------------- The custom-quality sheet (1021, 1038, 4010, 1029)
+# Pages of their own sheet: the quality's name and colour settings, the
+# colour balance with its sample, the colour matching with its profiles,
+# the other settings. The controls of the settings the sample family keeps
+# at their defaults (the quality mode, colour mode, dither, smoothing,
+# intent, resolution code and image printing, the adjustment per object)
+# stand in the rows of the shown ones.
+QUALITY_W, QUALITY_H = 300, 200
+_OBJECT_BUTTONS = {
+    2633: ("All objects alike", "すべてのオブジェクト"), 2634: ("Each kind of object", "オブジェクトごと"),
+    2635: ("Text", "文字"), 2636: ("Line art", "線画"), 2637: ("Images", "イメージ"),
+}
+texts(1021, {
+    2261: ("This quality's settings", "この品質の設定"),
+    2280: ("Name:", "名前："), 2631: ("Mode", "モード"), 3173: ("Mode:", "モード："),
+    **_OBJECT_BUTTONS,
+    2255: ("Colour matching:", "カラーマッチング："), 2259: ("Colour mode:", "カラーモード："),
+    2820: ("Correct colours", "色を補正する"), 2283: ("Match colours", "カラーマッチングを行う"),
+    2571: ("Colour management:", "カラー管理："), 2573: ("Intent:", "目的："),
+    2282: ("Print black text in pure black", "黒の文字を黒だけで印刷する"),
+    2875: ("Emphasise thin lines", "細線を強調する"), 2975: ("Thicker lines", "線を太くする"),
+    2638: ("Correct photos automatically", "写真を自動補正する"),
+    2250: ("Resolution:", "解像度："), 3200: ("", ""), 3180: ("", ""),
+    2252: ("Image printing:", "イメージ印刷："), 2257: ("Dithering:", "ディザ："),
+    2254: ("Restore Defaults", "標準に戻す"),
+})
+_L = room(1021, 2280, 2255, 2571, 3173, 2259, 2573, 2250, 2252, 2257) + 2
+_X = 15 + _L + 2
+_F = QUALITY_W - MARGIN - 8 - _X
+_rows = [(2261, MARGIN, 4, QUALITY_W - 2 * MARGIN, 170)]
+for _n, (_label, _field) in enumerate([(2280, 2281), (2255, 2256), (2571, 2572)]):
+    _rows += [(_label, 15, 19 + 16 * _n, _L, 9), (_field, _X, 17 + 16 * _n, _F, FIELD_H)]
+# the quality mode, colour mode and resolution on the name's row and those after it
+_rows += [(2631, 15, 19, _L, 9), (3173, 15, 19, _L, 9), (2632, _X, 17, _F, FIELD_H),
+          (2259, 15, 35, _L, 9), (2260, _X, 33, _F, FIELD_H), (2709, _X, 33, _F, FIELD_H),
+          (2573, 15, 51, _L, 9), (2574, _X, 49, _F, FIELD_H),
+          (2250, 15, 35, _L, 9), (2251, _X, 33, _F, FIELD_H), (3200, 15, 51, _L, 9), (3180, 15, 51, _L, 9),
+          (2252, 15, 35, _L, 9), (2253, _X, 33, _F, FIELD_H), (2257, 15, 51, _L, 9), (2258, _X, 49, _F, FIELD_H),
+          (2278, _X, 49, _F, FIELD_H)]
+for _n, _cid in enumerate([2820, 2283, 2282, 2875, 2638]):
+    _rows.append((_cid, 15, 71 + 14 * _n, QUALITY_W - 30, 10))
+_rows += [(2975, 15, 113, QUALITY_W - 30, 10),
+          (2633, 15, 71, 130, 10), (2634, 150, 71, 130, 10),
+          (2635, 15, 85, 80, 10), (2636, 100, 85, 80, 10), (2637, 185, 85, 80, 10),
+          (2254, MARGIN, QUALITY_H - MARGIN - BUTTON_H, 70, BUTTON_H)]
+dialog(1021, QUALITY_W, QUALITY_H, _rows)
+
+# The balance: each slider with its value; red, green and blue in one row
+# under their label, their sliders below, the step buttons beside them.
+texts(1038, {
+    **_OBJECT_BUTTONS,
+    2262: ("Brightness:", "明るさ："), 2265: ("Contrast:", "コントラスト："), 2268: ("Saturation:", "彩度："),
+    2271: ("Red, green, blue:", "赤、緑、青："),
+    2502: ("<", "<"), 2503: (">", ">"),
+    2644: ("Restore Defaults", "標準に戻す"),
+})
+_L = room(1038, 2262, 2265, 2268, 2271) + 2
+_X = MARGIN + _L + 2
+_S = QUALITY_W - MARGIN - 70 - 6 - _X - 30  # a slider
+_rows = [(2249, QUALITY_W - MARGIN - 70, 7, 70, 50)]
+for _n, (_label, _edit, _bar) in enumerate([(2262, 2263, 2264), (2265, 2266, 2267), (2268, 2269, 2270)]):
+    _y = 9 + 18 * _n
+    _rows += [(_label, MARGIN, _y + 2, _L, 9), (_bar, _X, _y, _S, 12), (_edit, _X + _S + 2, _y, 28, FIELD_H)]
+_rows += [(2271, MARGIN, 66, _L, 9),
+          (2272, _X, 64, 28, FIELD_H), (2274, _X + 32, 64, 28, FIELD_H), (2276, _X + 64, 64, 28, FIELD_H),
+          (2502, _X + 100, 63, 20, BUTTON_H), (2503, _X + 122, 63, 20, BUTTON_H),
+          (2273, _X, 82, _S + 30, 12), (2275, _X, 98, _S + 30, 12), (2277, _X, 114, _S + 30, 12),
+          (2633, MARGIN, 134, 130, 10), (2634, 150, 134, 130, 10),
+          (2635, MARGIN, 148, 80, 10), (2636, 92, 148, 80, 10), (2637, 177, 148, 80, 10),
+          (2644, MARGIN, QUALITY_H - MARGIN - BUTTON_H, 70, BUTTON_H)]
+dialog(1038, QUALITY_W, QUALITY_H, _rows)
+
+# The colour matching: the matching (the printer's tables and the user's
+# profiles) with the buttons that edit the profiles, where it is done.
+texts(4010, {
+    **_OBJECT_BUTTONS,
+    2832: ("Colour matching:", "カラーマッチング："),
+    2827: ("Add...", "追加..."), 2828: ("Delete", "削除"), 2829: ("Change...", "変更..."),
+    2830: ("Match colours in the printer", "プリンターでカラーマッチングを行う"),
+    2283: ("Match colours", "カラーマッチングを行う"),
+    2833: ("Colour management:", "カラー管理："), 2834: ("Intent:", "目的："),
+    2831: ("Restore Defaults", "標準に戻す"),
+})
+_L = room(4010, 2832, 2833, 2834) + 2
+_X = MARGIN + _L + 2
+_F = QUALITY_W - MARGIN - _X
+dialog(4010, QUALITY_W, QUALITY_H, [
+    (2832, MARGIN, 9, _L, 9), (2256, _X, 7, _F, FIELD_H),
+    (2827, _X, 23, 60, BUTTON_H), (2828, _X + 64, 23, 60, BUTTON_H), (2829, _X + 128, 23, 60, BUTTON_H),
+    (2283, MARGIN, 45, QUALITY_W - 2 * MARGIN, 10),
+    (2830, MARGIN, 59, QUALITY_W - 2 * MARGIN, 10),
+    (2833, MARGIN, 77, _L, 9), (2572, _X, 75, _F, FIELD_H),
+    (2834, MARGIN, 93, _L, 9), (2574, _X, 91, _F, FIELD_H),
+    (2633, MARGIN, 113, 130, 10), (2634, 150, 113, 130, 10),
+    (2635, MARGIN, 127, 80, 10), (2636, 92, 127, 80, 10), (2637, 177, 127, 80, 10),
+    (2831, MARGIN, QUALITY_H - MARGIN - BUTTON_H, 70, BUTTON_H),
+])
+
+# The other settings: the colour planes printed, toner saving, the fine
+# screen, the output resolution, the TrueType fonts.
+texts(1029, {
+    2295: ("Colour planes printed", "印刷する色版"),
+    2296: ("Cyan", "シアン"), 2297: ("Yellow", "イエロー"), 2298: ("Magenta", "マゼンタ"), 2299: ("Black", "ブラック"),
+    2302: ("Save toner:", "トナー節約："),
+    2300: ("Fine screen (168 lines)", "高精細スクリーン (168線)"),
+    2884: ("Output resolution:", "出力解像度："),
+    2889: ("TrueType fonts", "TrueTypeフォント"), 2821: ("TrueType Fonts...", "TrueTypeフォント..."),
+    2293: ("Images", "イメージ"), 2294: ("Application", "アプリケーション"),
+    2301: ("Restore Defaults", "標準に戻す"),
+})
+_L = room(1029, 2302, 2884, extra=CHECK) + 2
+dialog(1029, QUALITY_W, QUALITY_H, [
+    (2295, MARGIN, 4, 120, 74),
+    (2296, 15, 18, 100, 10), (2297, 15, 32, 100, 10), (2298, 15, 46, 100, 10), (2299, 15, 60, 100, 10),
+    (2293, 15, 18, 100, 10), (2294, 15, 32, 100, 10),
+    (2302, MARGIN, 86, _L, 10), (2303, MARGIN + _L + 2, 85, QUALITY_W - 2 * MARGIN - _L - 2, FIELD_H),
+    (2884, MARGIN, 102, _L, 10), (2885, MARGIN + _L + 2, 101, 80, FIELD_H),
+    (2300, MARGIN, 118, QUALITY_W - 2 * MARGIN, 10),
+    (2889, MARGIN, 136, 100, 10), (2821, MARGIN, 134, 90, BUTTON_H),
+    (2301, MARGIN, QUALITY_H - MARGIN - BUTTON_H, 70, BUTTON_H),
+])
+
+# ---------------------------------------------------------------- The quality's TrueType fonts (4004)
+texts(4004, {
+    2284: ("Substitute printer fonts", "プリンターフォントに置き換える"),
+    2285: ("Download as outlines", "アウトラインでダウンロードする"),
+    2286: ("Print as images", "イメージで印刷する"),
+    2289: ("Substitutions:", "置き換え："), 2288: ("TrueType font:", "TrueTypeフォント："),
+    2290: ("Printer font:", "プリンターフォント："),
+    2287: ("Restore Defaults", "標準に戻す"),
+})
+_W = 300
+_L = room(4004, 2288) + 2
+dialog(4004, _W, 214, [
+    (2284, MARGIN, 7, _W - 2 * MARGIN, 10), (2285, MARGIN, 20, _W - 2 * MARGIN, 10),
+    (2286, MARGIN, 33, _W - 2 * MARGIN, 10),
+    (2289, MARGIN, 50, 174, 9), (2385, MARGIN, 60, 174, 104),
+    (2290, 185, 50, _W - MARGIN - 185, 9), (2384, 185, 60, _W - MARGIN - 185, 104),
+    (2288, MARGIN, 170, _L, 9), (2291, MARGIN + _L + 2, 168, _W - 2 * MARGIN - _L - 2, FIELD_H),
+    *closing_row(_W, 193, left=((2287, 70),)),
+])
+
+# ---------------------------------------------------------------- A colour profile added or changed (4011, 4012)
+for _d in (4011, 4012):
+    texts(_d, {2822: ("Name:", "名前："), 2824: ("Profile file:", "プロファイル："), 2826: ("Browse...", "参照...")})
+    _L = room(_d, 2822, 2824) + 2
+    dialog(_d, 260, 78, [
+        *label_rows(_d, MARGIN, 7, [(2822, 2823), (2824, 2825)], label_w=_L, field_w=260 - 2 * MARGIN - _L - 2),
+        (2826, 260 - MARGIN - 60, 39, 60, BUTTON_H),
+        *closing_row(260, 57),
+    ])

@@ -474,7 +474,7 @@ const std::vector<Way> kDocumentSheetDialogs = {
     {Open(2137, 1020), Close()},
     {Open(2405, 4024), Close()},
     {Open(2133, 1021), Page(2), Open(2827, 4011), Close()},
-    {Page(3), Click(2889), Open(2821, 4004), Close(), Close()},
+    {Page(3), Open(2821, 4004), Close(), Close()},
     // Settings: the custom paper sizes and their unit, the spool folder, the
     // output trays
     {Page(7), Open(2158, 1017), Open(2366, 1013), Close(), Close()},
