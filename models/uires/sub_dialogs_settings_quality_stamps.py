@@ -532,3 +532,30 @@ for _d in (4011, 4012):
         (2826, 260 - MARGIN - 60, 39, 60, BUTTON_H),
         *closing_row(260, 57),
     ])
+
+# ---------------------------------------------------------------- User codes (1026, 1027, 1028)
+# The question before a change, the code typed, and the code confirmed.
+texts(1026, {2372: ("Change the user code sent with each job?", "ジョブと一緒に送るユーザーコードを変更しますか？")})
+dialog(1026, 240, 50, [(2372, MARGIN, 9, 226, 9), *closing_row(240, 29, ids=(6, 7))])
+texts(1027, {
+    2373: ("Enter the user code sent with each job.", "ジョブと一緒に送るユーザーコードを入力してください。"),
+    2374: ("User code:", "ユーザーコード："), 2376: ("Up to 8 digits.", "8桁までの数字"),
+})
+_L = room(1027, 2374) + 2
+dialog(1027, 240, 78, [
+    (2373, MARGIN, 7, 226, 9),
+    *label_rows(1027, MARGIN, 21, [(2374, 2375)], label_w=_L, field_w=70),
+    (2376, MARGIN + _L + 76, 23, 226 - _L - 76, 9),
+    *closing_row(240, 57, ids=(1, 2)),
+])
+texts(1028, {
+    2377: ("User code:", "ユーザーコード："),
+    2379: ("Send this user code with every job?", "このユーザーコードを送りますか？"),
+})
+_L = room(1028, 2377) + 2
+dialog(1028, 240, 64, [
+    *label_rows(1028, MARGIN, 7, [(2377, 2378)], label_w=_L, field_w=70),
+    (2379, MARGIN, 25, 226, 9),
+    *closing_row(240, 43, ids=(6, 7)),
+])
+STYLES[(1028, 2378)] = "ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP"
