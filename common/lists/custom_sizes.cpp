@@ -107,7 +107,9 @@ void ListLoadCustomSize(DriverContext* ctx, int n) {
   ListMakeCustomSizeKey(section, n, ctx);
   WCHAR ini[kPathChars];
   lstrcpynW(ini, CtxGetModelIniPath(ctx), kPathChars);
-  if (SysIniReadInt(section, ItemName(ctx, 3), -1, ini) == -1) {
+  WCHAR keys[64] = {};  // the names of the section's keys: any at all
+  const bool held = SysIniReadString(section, nullptr, TEXT(""), keys, 64, ini) > 0;
+  if (!held) {
     // An entry the model INI does not hold (the list of a language it was
     // never stored in) is the factory entry, not one of no size and no tray.
     WCHAR name[kNameChars] = {};

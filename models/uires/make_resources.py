@@ -261,7 +261,7 @@ STRINGS.update({
     1103: ("Colour matching: ", "カラーマッチング: "), 1104: ("  Intent: ", "  目的: "),
     1105: ("Image printing: ", "イメージ印刷: "), 1106: ("Colour processing: ", "カラー処理: "),
     1149: ("Toner save: ", "トナー節約: "), 1202: ("Colour settings", "カラー設定"),
-    1112: ("All objects", "すべてのオブジェクト"), 243: ("  Colour mode: ", "  カラーモード: "),
+    1112: ("All objects", "すべてのオブジェクト"), 243: ("  Colour matching: ", "  カラーマッチング: "),
     1113: ("  Profile: ", "  プロファイル: "), 1125: ("  Intent: ", "  目的: "), 244: ("  Dither: ", "  ディザ: "),
     245: ("  Colour: ", "  カラー: "), 1137: ("  Colour correction: ", "  色補正: "),
     1114: ("  Brightness: ", "  明るさ: "), 1115: ("  Contrast: ", "  コントラスト: "),

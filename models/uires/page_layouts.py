@@ -132,14 +132,16 @@ def page(dialog, width, height, rows):
 
 
 def preset_frame(label, combo, name, maintenance, save, preview=2039, top=7):
-    """The preset chooser, its name field and buttons, and the page preview."""
+    """The preset chooser and its name field beside their label, the preset
+    buttons below them, and the page preview."""
+    lw = 48  # the label: the Japanese caption's width
     return [
-        (label, 7, top, 120, 10),
-        (combo, 7, top + 11, 120, 12),
-        (name, 7, top + 26, 88, 12),
-        (maintenance, 97, top + 25, 14, 14),
-        (save, 113, top + 25, 14, 14),
-        (preview, 7, top + 44, 120, 80),
+        (label, 7, top + 2, lw, 24),
+        (combo, 9 + lw, top, 118 - lw, 12),
+        (name, 9 + lw, top + 15, 118 - lw, 12),
+        (maintenance, 97, top + 30, 14, 14),
+        (save, 113, top + 30, 14, 14),
+        (preview, 7, top + 48, 120, 76),
     ]
 
 

@@ -375,8 +375,8 @@ text(4019, 3140, "Setting &Locks...", "設定の制限(&L)...")
 text(4019, 2993, *DEFAULTS)
 
 # Setting locks: each setting that can be locked with the value it is locked
-# to beside it; the pages-per-sheet lock of every layout; duplex (with the
-# resolution, which this family does not lock, in its row); the lock of the
+# to beside it (the resolution's, which this family does not name, stays out
+# of sight); the pages-per-sheet lock of every layout; duplex; the lock of the
 # document defaults in a group; the summary of the locks.
 LOCK_W = 300
 LOCK_BOX = 100
@@ -390,15 +390,15 @@ dialog(4031, [
     *lock_row(7, 3141, 3142),
     *lock_row(23, 3143, 3144),
     *lock_row(39, 3145, 3146),
-    *lock_row(55, 3153, 3154),
-    *lock_row(71, 3149, 3150),
-    (3151, 17, 87, LOCK_W - 24, 10),
-    (3152, 7, 102, LOCK_BOX, 10),
-    *lock_row(101, 3147, 3148),
-    (3155, 7, 119, LOCK_W - 14, 26),
-    (3156, 14, 131, LOCK_W - 28, 10),
-    (3157, 7, 151, 90, BUTTON_H),
-    *closing_row(LOCK_W, 173, left=((3158, 90),)),
+    *lock_row(55, 3147, 3148),
+    *lock_row(71, 3153, 3154),
+    *lock_row(87, 3149, 3150),
+    (3151, 17, 103, LOCK_W - 24, 10),
+    (3152, 7, 118, LOCK_BOX, 10),
+    (3155, 7, 135, LOCK_W - 14, 26),
+    (3156, 14, 147, LOCK_W - 28, 10),
+    (3157, 7, 167, 90, BUTTON_H),
+    *closing_row(LOCK_W, 189, left=((3158, 90),)),
 ], width=LOCK_W)
 text(4031, 3141, "Paper source", "給紙方法")
 text(4031, 3143, "Job type", "印刷方法")

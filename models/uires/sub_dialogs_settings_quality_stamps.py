@@ -54,6 +54,7 @@ def label_rows(did, x, y, pairs, label_w=None, field_w=120, step=16, field_h=FIE
         rows.append((field, x + label_w + 2, yy, field_w, field_h))
         ax = x + label_w + 2 + field_w
         for cid, w in (pair[2] if len(pair) > 2 else ()):
+            ax += 1  # apart: dialog units round to pixels each on its own
             rows.append((cid, ax, yy, w, field_h))
             ax += w
     return rows
@@ -283,10 +284,10 @@ dialog(1017, _W, 182, [
     (3080, _X + 94, 62, 16, 18), (3072, _X + 114, 66, 60, 10),
     *label_rows(1017, _X, 92, [(2223, 2224, ((2225, 10), (2226, 40))), (2219, 2220, ((2221, 10), (2222, 40)))],
                 label_w=_L, field_w=_N),
-    (2394, _X + _L + 2, 92, _N, FIELD_H), (2395, _X + _L + 2 + _N, 92, 10, FIELD_H),
-    (2398, _X + _L + 2, 92, _N, FIELD_H), (2399, _X + _L + 2 + _N, 92, 10, FIELD_H),
-    (2392, _X + _L + 2, 108, _N, FIELD_H), (2393, _X + _L + 2 + _N, 108, 10, FIELD_H),
-    (2400, _X + _L + 2, 108, _N, FIELD_H), (2401, _X + _L + 2 + _N, 108, 10, FIELD_H),
+    (2394, _X + _L + 2, 92, _N, FIELD_H), (2395, _X + _L + 3 + _N, 92, 10, FIELD_H),
+    (2398, _X + _L + 2, 92, _N, FIELD_H), (2399, _X + _L + 3 + _N, 92, 10, FIELD_H),
+    (2392, _X + _L + 2, 108, _N, FIELD_H), (2393, _X + _L + 3 + _N, 108, 10, FIELD_H),
+    (2400, _X + _L + 2, 108, _N, FIELD_H), (2401, _X + _L + 3 + _N, 108, 10, FIELD_H),
     *closing_row(_W, 161, left=((2227, 70),)),
 ])
 
@@ -332,7 +333,7 @@ _N = _C - 12 - _LR - 10 - _U  # a length field of the right column
 
 
 def _length_row(label, field, spin, unit, y):
-    return [(label, _X + 6, y + 2, _LR, 9), (field, _X + 8 + _LR, y, _N - 2, FIELD_H),
+    return [(label, _X + 6, y + 2, _LR, 9), (field, _X + 8 + _LR, y, _N - 3, FIELD_H),
             (spin, _X + 6 + _LR + _N, y, 10, FIELD_H), (unit, _X + 8 + _LR + _N + 10, y + 2, _U - 2, 9)]
 
 
@@ -382,8 +383,8 @@ dialog(1024, _W, 286, [
 # colour balance with its sample, the colour matching with its profiles,
 # the other settings. The controls of the settings the sample family keeps
 # at their defaults (the quality mode, colour mode, dither, smoothing,
-# intent, resolution code and image printing, the adjustment per object)
-# stand in the rows of the shown ones.
+# intent, resolution code and image printing) stand in the rows of the shown
+# ones.
 QUALITY_W, QUALITY_H = 300, 200
 _OBJECT_BUTTONS = {
     2633: ("All objects alike", "すべてのオブジェクト"), 2634: ("Each kind of object", "オブジェクトごと"),
@@ -406,21 +407,24 @@ texts(1021, {
 _L = room(1021, 2280, 2255, 2571, 3173, 2259, 2573, 2250, 2252, 2257) + 2
 _X = 15 + _L + 2
 _F = QUALITY_W - MARGIN - 8 - _X
-_rows = [(2261, MARGIN, 4, QUALITY_W - 2 * MARGIN, 170)]
-for _n, (_label, _field) in enumerate([(2280, 2281), (2255, 2256), (2571, 2572)]):
-    _rows += [(_label, 15, 19 + 16 * _n, _L, 9), (_field, _X, 17 + 16 * _n, _F, FIELD_H)]
-# the quality mode, colour mode and resolution on the name's row and those after it
+_rows = [(2261, MARGIN, 4, QUALITY_W - 2 * MARGIN, 170),
+         (2280, 15, 19, _L, 9), (2281, _X, 17, _F, FIELD_H),
+         # what the colour settings below apply to: all objects, or the kind chosen
+         (2633, 15, 35, 130, 10), (2634, 150, 35, 130, 10),
+         (2635, 25, 49, 75, 10), (2636, 105, 49, 75, 10), (2637, 185, 49, 75, 10)]
+for _n, (_label, _field) in enumerate([(2255, 2256), (2571, 2572)]):
+    _rows += [(_label, 15, 67 + 16 * _n, _L, 9), (_field, _X, 65 + 16 * _n, _F, FIELD_H)]
+# the quality mode on the name's row; the colour mode, smoothing, intent,
+# resolution, image printing and dither on the colour rows
 _rows += [(2631, 15, 19, _L, 9), (3173, 15, 19, _L, 9), (2632, _X, 17, _F, FIELD_H),
-          (2259, 15, 35, _L, 9), (2260, _X, 33, _F, FIELD_H), (2709, _X, 33, _F, FIELD_H),
-          (2573, 15, 51, _L, 9), (2574, _X, 49, _F, FIELD_H),
-          (2250, 15, 35, _L, 9), (2251, _X, 33, _F, FIELD_H), (3200, 15, 51, _L, 9), (3180, 15, 51, _L, 9),
-          (2252, 15, 35, _L, 9), (2253, _X, 33, _F, FIELD_H), (2257, 15, 51, _L, 9), (2258, _X, 49, _F, FIELD_H),
-          (2278, _X, 49, _F, FIELD_H)]
+          (2259, 15, 67, _L, 9), (2260, _X, 65, _F, FIELD_H), (2709, _X, 65, _F, FIELD_H),
+          (2250, 15, 67, _L, 9), (2251, _X, 65, _F, FIELD_H), (3200, 15, 67, _L, 9), (3180, 15, 67, _L, 9),
+          (2573, 15, 83, _L, 9), (2574, _X, 81, _F, FIELD_H),
+          (2252, 15, 83, _L, 9), (2253, _X, 81, _F, FIELD_H), (2257, 15, 83, _L, 9), (2258, _X, 81, _F, FIELD_H),
+          (2278, _X, 81, _F, FIELD_H)]
 for _n, _cid in enumerate([2820, 2283, 2282, 2875, 2638]):
-    _rows.append((_cid, 15, 71 + 14 * _n, QUALITY_W - 30, 10))
-_rows += [(2975, 15, 113, QUALITY_W - 30, 10),
-          (2633, 15, 71, 130, 10), (2634, 150, 71, 130, 10),
-          (2635, 15, 85, 80, 10), (2636, 100, 85, 80, 10), (2637, 185, 85, 80, 10),
+    _rows.append((_cid, 15, 101 + 14 * _n, QUALITY_W - 30, 10))
+_rows += [(2975, 15, 143, QUALITY_W - 30, 10),
           (2254, MARGIN, QUALITY_H - MARGIN - BUTTON_H, 70, BUTTON_H)]
 dialog(1021, QUALITY_W, QUALITY_H, _rows)
 
@@ -528,3 +532,30 @@ for _d in (4011, 4012):
         (2826, 260 - MARGIN - 60, 39, 60, BUTTON_H),
         *closing_row(260, 57),
     ])
+
+# ---------------------------------------------------------------- User codes (1026, 1027, 1028)
+# The question before a change, the code typed, and the code confirmed.
+texts(1026, {2372: ("Change the user code sent with each job?", "ジョブと一緒に送るユーザーコードを変更しますか？")})
+dialog(1026, 240, 50, [(2372, MARGIN, 9, 226, 9), *closing_row(240, 29, ids=(6, 7))])
+texts(1027, {
+    2373: ("Enter the user code sent with each job.", "ジョブと一緒に送るユーザーコードを入力してください。"),
+    2374: ("User code:", "ユーザーコード："), 2376: ("Up to 8 digits.", "8桁までの数字"),
+})
+_L = room(1027, 2374) + 2
+dialog(1027, 240, 78, [
+    (2373, MARGIN, 7, 226, 9),
+    *label_rows(1027, MARGIN, 21, [(2374, 2375)], label_w=_L, field_w=70),
+    (2376, MARGIN + _L + 76, 23, 226 - _L - 76, 9),
+    *closing_row(240, 57, ids=(1, 2)),
+])
+texts(1028, {
+    2377: ("User code:", "ユーザーコード："),
+    2379: ("Send this user code with every job?", "このユーザーコードを送りますか？"),
+})
+_L = room(1028, 2377) + 2
+dialog(1028, 240, 64, [
+    *label_rows(1028, MARGIN, 7, [(2377, 2378)], label_w=_L, field_w=70),
+    (2379, MARGIN, 25, 226, 9),
+    *closing_row(240, 43, ids=(6, 7)),
+])
+STYLES[(1028, 2378)] = "ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP"
