@@ -556,6 +556,33 @@ def punch(where, holes):
 
 # ---------------------------------------------------------------- the whole set
 
+def colour_sample():
+    """The colour sample of the custom quality's colour balance: a sky over
+    green land with a red roof and a yellow sun, and a strip of the inks and
+    greys below, which the balance's sliders tint as they will print."""
+    w, h = 60, 42
+    px = canvas(w, h, SKY)
+    for y in range(h):
+        for x in range(w):
+            if y >= 34:
+                px[y][x] = (CYAN, MAGENTA, LEMON, BLACK, DARK, GREY, SILVER, WHITE)[x * 8 // w]
+            elif y >= 22 + (x // 6) % 3:
+                px[y][x] = GREEN
+            elif (x - 46) ** 2 + (y - 8) ** 2 <= 20:
+                px[y][x] = YELLOW
+    for y in range(14, 24):
+        for x in range(10, 26):
+            if y >= 19:
+                px[y][x] = WHITE if not (15 <= x <= 18 and y >= 20) else BROWN
+            elif abs(x - 18) <= y - 14:
+                px[y][x] = RED
+    for x in range(w):
+        px[0][x] = px[h - 1][x] = DARK
+    for y in range(h):
+        px[y][0] = px[y][w - 1] = DARK
+    return px
+
+
 def all_pictures():
     """Every picture this module draws: id -> (file name, pixels)."""
     pics = {
@@ -575,6 +602,7 @@ def all_pictures():
         6633: ("feed_long_edge", feed(True)),
         6634: ("preset_edit", preset_button(False)),
         6635: ("preset_save", preset_button(True)),
+        6636: ("colour_sample", colour_sample()),
         8024: ("paper_same_as_page", same_as_paper()),
         9401: ("colour_monochrome", colour_mode(False)),
         9402: ("colour_colour", colour_mode(True)),

@@ -345,21 +345,22 @@ TEST_F(ControlKindsRoad, FixtureListIconAndTwoLineButton) {
 }
 
 // The scroll bars of the copy-guard dialog (behind the Layout page's "Copy
-// guard" button) and of the toner-save densities (opened by switching toner
-// saving on): each steps by its arrows and stores its option.
+// guard" button; the pattern's density, which this family keeps fixed, is
+// not shown) and of the toner-save densities (opened by switching toner
+// saving on): each steps by its arrows and stores its option, and the field
+// beside it shows its number.
 TEST_F(ControlKindsRoad, ScrollBarsOfTheCopyGuardAndDensityDialogs) {
   const struct {
     const char* open;  // the steps that open the dialog
-    int bar;
+    int bar, field;
     const char* option;
   } cases[] = {
-      {"page 2\nclick 2929\n", 2934, "KPD_kdmCopyProtectDensity"},
-      {"page 2\nclick 2929\n", 2952, "KPD_kdmCopyProtectFontPoint"},
-      {"page 2\nclick 2929\n", 2955, "KPD_kdmCopyProtectAngle"},
-      {"page 2\nclick 2929\n", 2964, "KPD_kdmCopyProtectLinePitch"},
-      {"page 6\nclick 2405\n", 3032, "KPD_kdmTonerSaveDensityText"},
-      {"page 6\nclick 2405\n", 3035, "KPD_kdmTonerSaveDensityLine"},
-      {"page 6\nclick 2405\n", 3038, "KPD_kdmTonerSaveDensityImage"},
+      {"page 2\nclick 2929\n", 2952, 2953, "KPD_kdmCopyProtectFontPoint"},
+      {"page 2\nclick 2929\n", 2955, 2956, "KPD_kdmCopyProtectAngle"},
+      {"page 2\nclick 2929\n", 2964, 2965, "KPD_kdmCopyProtectLinePitch"},
+      {"page 6\nclick 2405\n", 3032, 3031, "KPD_kdmTonerSaveDensityText"},
+      {"page 6\nclick 2405\n", 3035, 3034, "KPD_kdmTonerSaveDensityLine"},
+      {"page 6\nclick 2405\n", 3038, 3037, "KPD_kdmTonerSaveDensityImage"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
@@ -367,7 +368,14 @@ TEST_F(ControlKindsRoad, ScrollBarsOfTheCopyGuardAndDensityDialogs) {
     const std::string text =
         Sheet(std::string(c.open) + "clickat " + bar + " -3 3\nclickat " + bar + " -3 3\nshow\nok\nok\n");
     EXPECT_NE(Line(Changed(text), c.option), "") << text;
-    EXPECT_NE(Shown(text, "#" + bar), "") << "the dialog was open\n" << text;
+    const std::string shown = Shown(text, "#" + bar);
+    ASSERT_NE(shown, "") << "the dialog was open\n" << text;
+    const size_t at = shown.find("pos=");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const std::string position = shown.substr(at + 4, shown.find(' ', at) - at - 4);
+    EXPECT_NE(Shown(text, "#" + std::to_string(c.field)).find("\"" + position + "\""), std::string::npos)
+        << "the field beside the bar shows its number " << position << "\n"
+        << text;
   }
 }
 
@@ -452,7 +460,7 @@ TEST_F(ControlKindsRoad, ButtonsOpenWhatTheyStandFor) {
   } cases[] = {
       {"page 0\nclick 3010\nshow\ncancel\nok\n",
        "",
-       {"#32770 \"Utility\"", "Button #3011 \"Notify Printout\""}},
+       {"#32770 \"Utility\"", "Button #3011 \"Tell me when a job has printed\""}},
       {"page 7\nclick 2570\nshow\nok\nok\n",
        " --png ",
        {"#32770 \"User Code\"", "Static #100 \"User code of the jobs:\""}},

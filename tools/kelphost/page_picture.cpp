@@ -205,6 +205,17 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
           canvas.Fill(x0 + kScale, line, x1 - kScale, line + 12 * kScale, kAccent);
         canvas.Text(x0 + 3 * kScale, line, x1, s.items[i], static_cast<int>(i) == s.selection ? kWhite : ink);
       }
+    } else if (cls == u"Edit" && (s.style & ES_MULTILINE) != 0) {
+      // A text of several lines: each line of it (CR LF between them) that
+      // the field has room for.
+      int line = y0 + kScale;
+      for (size_t from = 0; from <= shown.size() && line + 12 * kScale < y1; line += 12 * kScale) {
+        const size_t at = std::min(shown.find(u'\n', from), shown.size());
+        std::u16string text = shown.substr(from, at - from);
+        if (!text.empty() && text.back() == u'\r') text.pop_back();
+        canvas.Text(x0 + 3 * kScale, line, x1 - 2 * kScale, text, ink);
+        from = at + 1;
+      }
     } else if (!ownFace) {
       canvas.Text(x0 + 3 * kScale, y0 + kScale, x1 - 14 * kScale, shown, ink);
     }
@@ -230,6 +241,18 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
         canvas.Fill(cx - i, row, cx + i + 1, row + 1, ink);
       }
     }
+  } else if (cls == u"ScrollBar") {
+    // A slider: its track, arrow buttons at the ends and the thumb at the
+    // position (a slider that paints itself draws over it).
+    const int side = std::min(y1 - y0, 16 * kScale);
+    canvas.Fill(x0, y0, x1, y1, kFace);
+    canvas.Frame(x0, y0, x1, y1, kFrame);
+    canvas.Frame(x0, y0, x0 + side, y1, kFrame);
+    canvas.Frame(x1 - side, y0, x1, y1, kFrame);
+    const int span = s.maximum - s.minimum, track = std::max(0, x1 - x0 - 3 * side);
+    const int at = x0 + side + (span > 0 ? track * (s.position - s.minimum) / span : 0);
+    canvas.Fill(at, y0 + kScale, at + side, y1 - kScale, s.enabled ? kButton : kFace);
+    canvas.Frame(at, y0 + kScale, at + side, y1 - kScale, kFrame);
   } else if (cls == u"SysTreeView32") {
     // A tree: its entries one a line.
     canvas.Fill(x0, y0, x1, y1, s.enabled ? kWhite : kFace);
@@ -363,11 +386,13 @@ void ReplayDrawing(Canvas& canvas, HWND control, int ox, int oy, int clipRight, 
         const size_t end = std::min(r.text.find(u'\n', start), r.text.size());
         const std::u16string line = r.text.substr(start, end - start);
         const LONG top = r.rect.top + static_cast<LONG>(n) * lineHeight;
+        start = end + 1;
+        // A line below the control's window is not seen.
+        if (y(top + lineHeight) > clipBottom) continue;
         if (!r.transparent)
           canvas.Fill(x(r.rect.left), y(top), std::min(x(r.rect.right), clipRight),
                       std::min(y(top + lineHeight), clipBottom), Rgb(r.back_color));
         canvas.Text(x(r.rect.left), y(top) - kScale, clipRight, line, Rgb(r.text_color));
-        start = end + 1;
       }
     } else if (r.op == "DrawIcon") {
       canvas.Frame(x(r.rect.left), y(r.rect.top), x(r.rect.right), y(r.rect.bottom), kFrame);
