@@ -20,8 +20,8 @@
 namespace {
 
 struct RoadScript {
-  const char* file;    // in tests/road/scripts/
-  const char* sheet;   // "" for the document sheet, "--printer" for the printer sheet
+  const char* file;                  // in tests/road/scripts/
+  const char* sheet;                 // "" for the document sheet, "--printer" for the printer sheet
   std::vector<std::string> dialogs;  // the captions of the dialogs shown, in order
 };
 
@@ -72,10 +72,11 @@ TEST_F(DialogTextsRoad, EveryDialogOpensAndShowsNoMadeUpText) {
   for (const RoadScript& road : kScripts) {
     SCOPED_TRACE(road.file);
     int status = -1;
-    const std::string text = kelptest::RunHost(root_, std::string("sheet \"KELP Sample\" ") + road.sheet +
-                                                          " --script " + KELP_SOURCE_DIR "/tests/road/scripts/" +
-                                                          road.file,
-                                               &status);
+    const std::string text =
+        kelptest::RunHost(root_,
+                          std::string("sheet \"KELP Sample\" ") + road.sheet + " --script " +
+                              KELP_SOURCE_DIR "/tests/road/scripts/" + road.file,
+                          &status);
     ASSERT_EQ(status, 0) << text;
     std::vector<std::string> dialogs;
     std::istringstream in(text);

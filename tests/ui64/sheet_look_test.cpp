@@ -658,6 +658,13 @@ class SheetLookTest : public UiInstallTest {
     return out;
   }
 
+  // The document sheet shown as an application shows it; how it closed.
+  static LONG ShowDocumentSheet(HANDLE printer, std::u16string name) {
+    Devmode out(DocumentPropertiesW(nullptr, printer, Wide(name.data()), nullptr, nullptr, 0), 0);
+    return DocumentPropertiesW(nullptr, printer, Wide(name.data()), Dm(out), nullptr,
+                               DM_IN_PROMPT | DM_OUT_BUFFER);
+  }
+
   // A printer of the sample whose sheets show the language (0 Japanese, 1
   // English), opened with every right.
   HANDLE PrinterIn(const std::u16string& name, int language) {
@@ -691,10 +698,7 @@ TEST_F(SheetLookTest, EveryPageOfBothSheetsInBothLanguages) {
     std::vector<std::string> faults;
     std::vector<std::u16string> tabs;
     LookAtPages(&faults, &tabs);
-    Devmode out(DocumentPropertiesW(nullptr, printer, Wide(name.data()), nullptr, nullptr, 0), 0);
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, Wide(name.data()), Dm(out), nullptr,
-                                  DM_IN_PROMPT | DM_OUT_BUFFER),
-              IDCANCEL);
+    EXPECT_EQ(ShowDocumentSheet(printer, name), IDCANCEL);
     ASSERT_EQ(tabs.size(), 8u) << "the document sheet's pages";
     EXPECT_EQ(tabs[0], c.firstTab);
     EXPECT_TRUE(faults.empty()) << "document sheet:\n" << Lines(faults);
@@ -718,10 +722,7 @@ TEST_F(SheetLookTest, EveryDialogTheSheetsOpenInBothLanguages) {
 
     std::vector<std::string> faults;
     LookAtDialogs(kDocumentSheetDialogs, &faults);
-    Devmode out(DocumentPropertiesW(nullptr, printer, Wide(name.data()), nullptr, nullptr, 0), 0);
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, Wide(name.data()), Dm(out), nullptr,
-                                  DM_IN_PROMPT | DM_OUT_BUFFER),
-              IDCANCEL);
+    EXPECT_EQ(ShowDocumentSheet(printer, name), IDCANCEL);
     EXPECT_FALSE(ui::ScriptRanDry());
     EXPECT_TRUE(faults.empty()) << "document sheet's dialogs:\n" << Lines(faults);
 
