@@ -6,7 +6,9 @@
 #include "common/install/install_files.h"
 #include "common/install/install_markers.h"
 #include "common/install/install_seams.h"
+#include "common/install/printer_info.h"
 #include "common/lists/list_keys.h"
+#include "common/lists/preset_snapshots.h"
 #include "common/lists/quality_list.h"
 #include "common/lookup/key_controls.h"
 #include "common/names/driver_files.h"
@@ -28,6 +30,7 @@
 #include "common/sys/os_version.h"
 #include "common/sys/path_join.h"
 #include "common/tables/capability_set.h"
+#include "common/text/ui_language.h"
 
 namespace {
 
@@ -336,5 +339,112 @@ int InstApplyPackInstall(DriverContext* ctx, int kind) {
   SysIniWriteString(CtxGetPrinterSection(ctx), kInstPresetRefresh, TEXT("1"), CtxGetModelIniPath(ctx));
   const DWORD one = 1;
   StoreWritePrinterDataBinary(ctx->printer, &one, sizeof(one), kInstPresetRefresh);
+  return 1;
+}
+
+namespace {
+
+// A list of entries a package's defaults fill, as a language change sees it.
+struct FollowedList {
+  const Kind& listed;
+  int (*count)(DriverContext*);
+  void (*makeKey)(WCHAR*, int, int);
+  const WCHAR* nameKey;     // the entry's name in a default's language section
+  const WCHAR* commentKey;  // and its comment (none for quality entries)
+};
+
+void MakeQualityKey(WCHAR* buffer, int n, int kind) { ListMakeQualityKeyEx(buffer, n, kind); }
+
+const FollowedList kFollowedPresets = {kPresets, ListGetPresetCount, ListMakePresetKey, kSetName,
+                                       kSetComment};
+const FollowedList kFollowedQuality = {kQuality, ListGetQualityCount, MakeQualityKey, kListQualityNameKey,
+                                       nullptr};
+
+// The default of `listedKeys` whose data-folder copy is `file`; FALSE when
+// the file is none of them.
+bool DefaultOfCopy(const SysIniSection& listedKeys, UINT n, const Kind& kind, const WCHAR* file,
+                   DriverContext* ctx, WCHAR (&listed)[kPathBuffer]) {
+  for (UINT i = 1; i <= n; ++i) {
+    WCHAR copy[kPathBuffer];
+    if (ListedFile(listedKeys, kind, i, ctx, listed) && InstDefaultCopyPath(ctx, listed, copy) &&
+        lstrcmpiW(copy, file) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The entry's text of `kind` becomes the default's text of `language` where
+// it is still the default's text of `was`.
+bool FollowText(DriverContext* ctx, const WCHAR* key, const WCHAR* listed, const WCHAR* textKey,
+                const WCHAR* was, const WCHAR* language) {
+  WCHAR entry[kNameChars] = {}, before[kNameChars] = {}, now[kNameChars] = {};
+  ListReadValue(ctx, key, entry, kNameChars);
+  InstIniReadText(was, textKey, before, kNameChars, listed);
+  InstIniReadText(language, textKey, now, kNameChars, listed);
+  if (!now[0] || lstrcmpW(entry, before) != 0 || lstrcmpW(entry, now) == 0) return false;
+  return ListWriteValue(ctx, key, now) != FALSE;
+}
+
+// Each entry of the list that is the copy of a listed default made for
+// another language: converted again and its texts followed. Whether any
+// entry changed.
+bool FollowList(DriverContext* ctx, const WCHAR* package, const FollowedList& list) {
+  const WCHAR* language = ListGetLanguageSection(ctx);
+  UINT n = SysIniReadInt(language, list.listed.count, kMissing, package);
+  if (n == kMissing || n == 0) return false;
+  if (n > kMaxEntries) n = kMaxEntries;
+  SysIniSection listedKeys;
+  WCHAR section[MAX_PATH + 1];
+  if (!listedKeys.Read(language, package) || !SetFileChooseSection(kSfWrite | kSfConvert, ctx, section))
+    return false;
+  const auto current = static_cast<UINT>(OptGetRaw(ctx, opt::kdmLanguageID));
+  bool changed = false;
+  const int count = list.count(ctx);
+  for (int e = 0; e < count; ++e) {
+    WCHAR key[kListKeyChars], file[kPathBuffer] = {}, listed[kPathBuffer];
+    list.makeKey(key, e, kListKeyPath);
+    ListReadPath(ctx, key, file, kPathBuffer);
+    if (!file[0]) continue;
+    const UINT made = SysIniReadInt(section, kSfKeyLanguage, kMissing, file);
+    if (made == kMissing || made == current || !StrIsKnownLangIndex(made) ||
+        !DefaultOfCopy(listedKeys, n, list.listed, file, ctx, listed))
+      continue;
+    SetFileCopySections(file, listed, list.listed.copyKind, ctx);
+    const WCHAR* was = StrGetLangCode(made);
+    list.makeKey(key, e, kListKeyName);
+    FollowText(ctx, key, listed, list.nameKey, was, language);
+    if (list.commentKey) {
+      list.makeKey(key, e, kListKeyComment);
+      FollowText(ctx, key, listed, list.commentKey, was, language);
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
+int InstFollowDisplayLanguage(DriverContext* ctx) {
+  if (!Usable(ctx)) return 0;
+  const WCHAR* language = ListGetLanguageSection(ctx);
+  WCHAR model[kPathBuffer], driver[kPathBuffer];
+  SysCopyWhole(model, kPathBuffer, CtxGetModelIniPath(ctx));
+  SysCopyWhole(driver, kPathBuffer, CtxGetDriverIniPath(ctx));
+  // The custom sizes and stamps of the language, when the driver INI has
+  // them and the model INI none yet (as an install in that language copies
+  // them).
+  int noVersion = 0;
+  if (language && language[0] && SysHasDrive(model) && SysHasDrive(driver) &&
+      SysIniReadInt(language, kInstKstVersion, kMissing, driver) != kMissing &&
+      InstIsListVersionOutdated(model, driver, &noVersion, ctx) && noVersion) {
+    InstCopyListDefaults(model, driver, ctx);
+    InstRepairLists(ctx);
+  }
+  WCHAR package[kPathBuffer] = {};
+  ListReadValue(ctx, kInstDefaultKst, package, kPathBuffer);
+  if (!package[0] || !SysHasDrive(package) || !SysFileExists(package)) return 1;
+  const bool presets = FollowList(ctx, package, kFollowedPresets);
+  FollowList(ctx, package, kFollowedQuality);
+  if (presets) ListFreePresetSnapshots(ctx);
   return 1;
 }
