@@ -385,10 +385,10 @@ bool FollowText(DriverContext* ctx, const WCHAR* key, const WCHAR* listed, const
   return ListWriteValue(ctx, key, now) != FALSE;
 }
 
-// Each entry of the list that is the copy of a listed default made for
-// another language: converted again and its texts followed. Whether any
-// entry changed.
-bool FollowList(DriverContext* ctx, const WCHAR* package, const FollowedList& list) {
+// The entries of the list whose files are copies of a listed default made
+// for another language; with `apply` each is converted again and its texts
+// followed. Whether there is any.
+bool FollowList(DriverContext* ctx, const WCHAR* package, const FollowedList& list, bool apply) {
   const WCHAR* language = ListGetLanguageSection(ctx);
   UINT n = SysIniReadInt(language, list.listed.count, kMissing, package);
   if (n == kMissing || n == 0) return false;
@@ -398,7 +398,7 @@ bool FollowList(DriverContext* ctx, const WCHAR* package, const FollowedList& li
   if (!listedKeys.Read(language, package) || !SetFileChooseSection(kSfWrite | kSfConvert, ctx, section))
     return false;
   const auto current = static_cast<UINT>(OptGetRaw(ctx, opt::kdmLanguageID));
-  bool changed = false;
+  bool found = false;
   const int count = list.count(ctx);
   for (int e = 0; e < count; ++e) {
     WCHAR key[kListKeyChars], file[kPathBuffer] = {}, listed[kPathBuffer];
@@ -409,6 +409,8 @@ bool FollowList(DriverContext* ctx, const WCHAR* package, const FollowedList& li
     if (made == kMissing || made == current || !StrIsKnownLangIndex(made) ||
         !DefaultOfCopy(listedKeys, n, list.listed, file, ctx, listed))
       continue;
+    found = true;
+    if (!apply) break;
     SetFileCopySections(file, listed, list.listed.copyKind, ctx);
     const WCHAR* was = StrGetLangCode(made);
     list.makeKey(key, e, kListKeyName);
@@ -417,34 +419,56 @@ bool FollowList(DriverContext* ctx, const WCHAR* package, const FollowedList& li
       list.makeKey(key, e, kListKeyComment);
       FollowText(ctx, key, listed, list.commentKey, was, language);
     }
-    changed = true;
   }
-  return changed;
+  return found;
+}
+
+// The model INI has no custom sizes and stamps of the context's language,
+// and the driver INI has them.
+bool LanguageListsMissing(DriverContext* ctx, const WCHAR* model, const WCHAR* driver) {
+  const WCHAR* language = ListGetLanguageSection(ctx);
+  int noVersion = 0;
+  return language && language[0] && SysHasDrive(model) && SysHasDrive(driver) &&
+         SysIniReadInt(language, kInstKstVersion, kMissing, driver) != kMissing &&
+         InstIsListVersionOutdated(model, driver, &noVersion, ctx) && noVersion;
+}
+
+// What the context's language asks of the printer's lists, done (with
+// `apply`) or only found.
+bool FollowLanguage(DriverContext* ctx, bool apply) {
+  WCHAR model[kPathBuffer], driver[kPathBuffer], package[kPathBuffer] = {};
+  SysCopyWhole(model, kPathBuffer, CtxGetModelIniPath(ctx));
+  SysCopyWhole(driver, kPathBuffer, CtxGetDriverIniPath(ctx));
+  bool found = LanguageListsMissing(ctx, model, driver);
+  if (found && apply) {
+    InstCopyListDefaults(model, driver, ctx);
+    InstRepairLists(ctx);
+  }
+  ListReadValue(ctx, kInstDefaultKst, package, kPathBuffer);
+  if (!package[0] || !SysHasDrive(package) || !SysFileExists(package)) return found;
+  for (const FollowedList* list : {&kFollowedPresets, &kFollowedQuality}) {
+    if (found && !apply) break;
+    found = FollowList(ctx, package, *list, apply) || found;
+  }
+  return found;
 }
 
 }  // namespace
 
 int InstFollowDisplayLanguage(DriverContext* ctx) {
   if (!Usable(ctx)) return 0;
-  const WCHAR* language = ListGetLanguageSection(ctx);
-  WCHAR model[kPathBuffer], driver[kPathBuffer];
-  SysCopyWhole(model, kPathBuffer, CtxGetModelIniPath(ctx));
-  SysCopyWhole(driver, kPathBuffer, CtxGetDriverIniPath(ctx));
-  // The custom sizes and stamps of the language, when the driver INI has
-  // them and the model INI none yet (as an install in that language copies
-  // them).
-  int noVersion = 0;
-  if (language && language[0] && SysHasDrive(model) && SysHasDrive(driver) &&
-      SysIniReadInt(language, kInstKstVersion, kMissing, driver) != kMissing &&
-      InstIsListVersionOutdated(model, driver, &noVersion, ctx) && noVersion) {
-    InstCopyListDefaults(model, driver, ctx);
-    InstRepairLists(ctx);
+  if (!FollowLanguage(ctx, false)) return 1;
+  // The work runs on a context of its own, as an install's does: the
+  // conversions load and save settings files, which the feature modules of
+  // the caller's context would follow.
+  DriverContext* work = InstCreateContext(ctx->printer, kCtxNoAdminTest, kCtxKindUi);
+  if (!Usable(work)) {
+    InstReleaseContext(work);
+    return 0;
   }
-  WCHAR package[kPathBuffer] = {};
-  ListReadValue(ctx, kInstDefaultKst, package, kPathBuffer);
-  if (!package[0] || !SysHasDrive(package) || !SysFileExists(package)) return 1;
-  const bool presets = FollowList(ctx, package, kFollowedPresets);
-  FollowList(ctx, package, kFollowedQuality);
-  if (presets) ListFreePresetSnapshots(ctx);
+  OptSetRaw(work, opt::kdmLanguageID, OptGetRaw(ctx, opt::kdmLanguageID));
+  FollowLanguage(work, true);
+  InstReleaseContext(work);
+  ListFreePresetSnapshots(ctx);
   return 1;
 }

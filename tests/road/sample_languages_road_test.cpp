@@ -93,14 +93,16 @@ TEST_F(SampleLanguagesRoad, PresetsStampsAndSizesFollowTheDisplayLanguage) {
     const char* size;     // the first custom size's name
   } english = {"English", "", "items=[Standard|Double-sided|Handout]", "items=[Confidential|Draft|Copy]",
                "\"Index card 5 x 8 in\""},
-    japanese = {"Japanese", " --display-language 0 --code-page 932",
-                "items=[\xE6\xA8\x99\xE6\xBA\x96|\xE4\xB8\xA1\xE9\x9D\xA2\xE5\x8D\xB0\xE5\x88\xB7|"
-                "\xE9\x85\x8D\xE5\xB8\x83\xE8\xB3\x87\xE6\x96\x99]",  // 標準|両面印刷|配布資料
-                "items=[\xE7\xA4\xBE\xE5\xA4\x96\xE7\xA7\x98|\xE4\xB8\x8B\xE6\x9B\xB8\xE3\x81\x8D|"
-                "\xE3\x82\xB3\xE3\x83\x94\xE3\x83\xBC]",  // 社外秘|下書き|コピー
-                "\"\xE3\x82\xAB\xE3\x83\xBC\xE3\x83\x89 5x8\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x81\""},  // カード 5x8インチ
-    englishAgain = {"English again", " --display-language 1 --code-page 932", english.presets, english.stamps,
-                    english.size};
+    japanese =
+        {"Japanese", " --display-language 0 --code-page 932",
+         "items=[\xE6\xA8\x99\xE6\xBA\x96|\xE4\xB8\xA1\xE9\x9D\xA2\xE5\x8D\xB0\xE5\x88\xB7|"
+         "\xE9\x85\x8D\xE5\xB8\x83\xE8\xB3\x87\xE6\x96\x99]",  // 標準|両面印刷|配布資料
+         "items=[\xE7\xA4\xBE\xE5\xA4\x96\xE7\xA7\x98|\xE4\xB8\x8B\xE6\x9B\xB8\xE3\x81\x8D|"
+         "\xE3\x82\xB3\xE3\x83\x94\xE3\x83\xBC]",  // 社外秘|下書き|コピー
+         "\"\xE3\x82\xAB\xE3\x83\xBC\xE3\x83\x89 5x8\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x81\""},  // カード
+                                                                                               // 5x8インチ
+      englishAgain = {"English again", " --display-language 1 --code-page 932", english.presets,
+                      english.stamps, english.size};
   for (const auto& c : {english, japanese, englishAgain}) {
     SCOPED_TRACE(c.language);
     const std::string text = Sheet(c.args);
@@ -137,7 +139,8 @@ TEST_F(SampleLanguagesRoad, ANameTheUserGaveStays) {
 // A new image stamp and the header and footer start at sizes inside their
 // ranges (the sample describes both sizes), not at 0.
 TEST_F(SampleLanguagesRoad, NewStampAndHeaderSizesStartInsideTheirRanges) {
-  std::ofstream(work_ + "/sizes.txt") << "page 2\nclick 2092\nshow\ncancel\nclick 2103\nclick 2104\nshow\ncancel\ncancel\n";
+  std::ofstream(work_ + "/sizes.txt")
+      << "page 2\nclick 2092\nshow\ncancel\nclick 2103\nclick 2104\nshow\ncancel\ncancel\n";
   const std::string text = Sheet("", "sizes.txt");
   EXPECT_NE(Shown(text, 2344).find("\"100\""), std::string::npos) << Shown(text, 2344);  // percent
   EXPECT_NE(Shown(text, 2345).find("pos=100 range=10..400"), std::string::npos) << Shown(text, 2345);
