@@ -1,5 +1,9 @@
 #include "common/install/default_lists.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "common/context/context_fields.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
@@ -360,21 +364,29 @@ const FollowedList kFollowedPresets = {kPresets, ListGetPresetCount, ListMakePre
 const FollowedList kFollowedQuality = {kQuality, ListGetQualityCount, MakeQualityKey, kListQualityNameKey,
                                        nullptr};
 
-// The default of `listedKeys` whose data-folder copy is `file`; FALSE when
-// the file is none of them.
-bool DefaultOfCopy(const SysIniSection& listedKeys, UINT n, const Kind& kind, const WCHAR* file,
-                   DriverContext* ctx, WCHAR (&listed)[kPathBuffer]) {
-  for (UINT i = 1; i <= n; ++i) {
-    WCHAR copy[kPathBuffer];
-    if (ListedFile(listedKeys, kind, i, ctx, listed) && InstDefaultCopyPath(ctx, listed, copy) &&
-        lstrcmpiW(copy, file) == 0)
-      return true;
-  }
-  return false;
-}
+// The defaults a package lists of one kind, each that expands, with its
+// data-folder copy; read once for all entries of a list.
+struct ListedDefaults {
+  using Text = std::basic_string<WCHAR>;
+  std::vector<std::pair<Text, Text>> files;  // listed file, its copy
 
-// The entry's text of `kind` becomes the default's text of `language` where
-// it is still the default's text of `was`.
+  void Read(const SysIniSection& listedKeys, UINT n, const Kind& kind, DriverContext* ctx) {
+    for (UINT i = 1; i <= n; ++i) {
+      WCHAR listed[kPathBuffer], copy[kPathBuffer];
+      if (ListedFile(listedKeys, kind, i, ctx, listed) && InstDefaultCopyPath(ctx, listed, copy))
+        files.emplace_back(listed, copy);
+    }
+  }
+  // The default whose copy is `file`, or none.
+  const WCHAR* OfCopy(const WCHAR* file) const {
+    for (const auto& f : files)
+      if (lstrcmpiW(f.second.c_str(), file) == 0) return f.first.c_str();
+    return nullptr;
+  }
+};
+
+// The entry's text under `key` becomes the default's `textKey` of `language`
+// where it is still the default's text of `was`.
 bool FollowText(DriverContext* ctx, const WCHAR* key, const WCHAR* listed, const WCHAR* textKey,
                 const WCHAR* was, const WCHAR* language) {
   WCHAR entry[kNameChars] = {}, before[kNameChars] = {}, now[kNameChars] = {};
@@ -398,17 +410,20 @@ bool FollowList(DriverContext* ctx, const WCHAR* package, const FollowedList& li
   if (!listedKeys.Read(language, package) || !SetFileChooseSection(kSfWrite | kSfConvert, ctx, section))
     return false;
   const auto current = static_cast<UINT>(OptGetRaw(ctx, opt::kdmLanguageID));
-  bool found = false;
+  bool found = false, read = false;
+  ListedDefaults defaults;
   const int count = list.count(ctx);
   for (int e = 0; e < count; ++e) {
-    WCHAR key[kListKeyChars], file[kPathBuffer] = {}, listed[kPathBuffer];
+    WCHAR key[kListKeyChars], file[kPathBuffer] = {};
     list.makeKey(key, e, kListKeyPath);
     ListReadPath(ctx, key, file, kPathBuffer);
     if (!file[0]) continue;
     const UINT made = SysIniReadInt(section, kSfKeyLanguage, kMissing, file);
-    if (made == kMissing || made == current || !StrIsKnownLangIndex(made) ||
-        !DefaultOfCopy(listedKeys, n, list.listed, file, ctx, listed))
-      continue;
+    if (made == kMissing || made == current || !StrIsKnownLangIndex(made)) continue;
+    if (!read) defaults.Read(listedKeys, n, list.listed, ctx);
+    read = true;
+    const WCHAR* listed = defaults.OfCopy(file);
+    if (!listed) continue;
     found = true;
     if (!apply) break;
     SetFileCopySections(file, listed, list.listed.copyKind, ctx);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -72,6 +73,13 @@ class SampleLanguagesRoad : public ::testing::Test {
     return text;
   }
 
+  // The model INI's bytes.
+  std::string IniBytes() {
+    EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
+    std::ifstream in(kelp::sandbox::HostPath(std::u16string(ini_.begin(), ini_.end())), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
   std::string work_, root_, ini_;
 };
 
@@ -85,27 +93,37 @@ std::string Shown(const std::string& text, int id) {
 }
 
 TEST_F(SampleLanguagesRoad, PresetsStampsAndSizesFollowTheDisplayLanguage) {
+  // 標準|両面印刷|配布資料, 社外秘|下書き|コピー, カード 5x8インチ
+  constexpr char kPresetsJp[] =
+      "items=[\xE6\xA8\x99\xE6\xBA\x96|\xE4\xB8\xA1\xE9\x9D\xA2\xE5\x8D\xB0\xE5\x88\xB7|"
+      "\xE9\x85\x8D\xE5\xB8\x83\xE8\xB3\x87\xE6\x96\x99]";
+  constexpr char kStampsJp[] =
+      "items=[\xE7\xA4\xBE\xE5\xA4\x96\xE7\xA7\x98|\xE4\xB8\x8B\xE6\x9B\xB8\xE3\x81\x8D|"
+      "\xE3\x82\xB3\xE3\x83\x94\xE3\x83\xBC]";
+  constexpr char kSizeJp[] =
+      "\"\xE3\x82\xAB\xE3\x83\xBC\xE3\x83\x89 5x8\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x81\"";
+  constexpr char kPresetsEn[] = "items=[Standard|Double-sided|Handout]";
+  constexpr char kStampsEn[] = "items=[Confidential|Draft|Copy]";
+  constexpr char kSizeEn[] = "\"Index card 5 x 8 in\"";
   const struct {
     const char* language;
     const char* args;
     const char* presets;  // the Layout page's preset chooser
     const char* stamps;   // its stamp list
     const char* size;     // the first custom size's name
-  } english = {"English", "", "items=[Standard|Double-sided|Handout]", "items=[Confidential|Draft|Copy]",
-               "\"Index card 5 x 8 in\""},
-    japanese =
-        {"Japanese", " --display-language 0 --code-page 932",
-         "items=[\xE6\xA8\x99\xE6\xBA\x96|\xE4\xB8\xA1\xE9\x9D\xA2\xE5\x8D\xB0\xE5\x88\xB7|"
-         "\xE9\x85\x8D\xE5\xB8\x83\xE8\xB3\x87\xE6\x96\x99]",  // 標準|両面印刷|配布資料
-         "items=[\xE7\xA4\xBE\xE5\xA4\x96\xE7\xA7\x98|\xE4\xB8\x8B\xE6\x9B\xB8\xE3\x81\x8D|"
-         "\xE3\x82\xB3\xE3\x83\x94\xE3\x83\xBC]",  // 社外秘|下書き|コピー
-         "\"\xE3\x82\xAB\xE3\x83\xBC\xE3\x83\x89 5x8\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x81\""},  // カード
-                                                                                               // 5x8インチ
-      englishAgain = {"English again", " --display-language 1 --code-page 932", english.presets,
-                      english.stamps, english.size};
-  for (const auto& c : {english, japanese, englishAgain}) {
+    bool installs;        // the language of the install: the model INI stays as it is
+  } cases[] = {
+      {"English", "", kPresetsEn, kStampsEn, kSizeEn, true},
+      {"Japanese", " --display-language 0 --code-page 932", kPresetsJp, kStampsJp, kSizeJp, false},
+      {"English again", " --display-language 1 --code-page 932", kPresetsEn, kStampsEn, kSizeEn, false},
+  };
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
+    const std::string before = IniBytes();
     const std::string text = Sheet(c.args);
+    if (c.installs) {
+      EXPECT_EQ(IniBytes(), before);
+    }
     EXPECT_EQ(text.find("message box"), std::string::npos) << text;
     EXPECT_NE(text.find("(IDCANCEL)"), std::string::npos) << text;
     EXPECT_NE(Shown(text, 2078).find(c.presets), std::string::npos) << Shown(text, 2078);
