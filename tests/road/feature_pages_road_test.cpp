@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,8 +39,7 @@ bool FileHolds(const fs::path& file, const std::string& needle) {
     wide.push_back(c);
     wide.push_back('\0');
   }
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = kelptest::FileBytes(file);
   return bytes.find(needle) != std::string::npos || bytes.find(wide) != std::string::npos;
 }
 
