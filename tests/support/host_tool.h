@@ -32,17 +32,17 @@ inline std::string RunHostTool(const std::string& root, const std::string& args,
   return text;
 }
 
-// The bytes of a file, read in one piece ("" when it cannot be read).
-inline std::string FileBytes(const std::filesystem::path& file) {
+namespace main_job {
+
+namespace fs = std::filesystem;
+
+// The bytes of a file ("" when it cannot be read).
+inline std::string FileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
-
-namespace main_job {
-
-namespace fs = std::filesystem;
 
 // What the main job's machine is made of: the host tool with the libraries
 // and stand-ins it installs, the sample model's files, and the locale. A line
