@@ -81,9 +81,10 @@ inline bool CopyTree(const fs::path& from, const fs::path& to) {
     if (fs::is_symlink(st)) {
       fs::copy_symlink(e.path(), target, ec);
     } else if (fs::is_directory(st)) {
-      if (!fs::create_directory(target, e.path(), ec) || !CopyTree(e.path(), target)) return false;
+      fs::create_directory(target, e.path(), ec);
+      if (ec || !CopyTree(e.path(), target)) return false;
     } else {
-      fs::copy_file(e.path(), target, ec);
+      fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing, ec);
     }
     if (ec) return false;
     if (!fs::is_symlink(st)) fs::last_write_time(target, fs::last_write_time(e.path(), ec), ec);
