@@ -44,6 +44,14 @@ void Prepare() {
     fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / "ORXJC64.so", dir / "ORXJC64.DLL",
                   fs::copy_options::overwrite_existing, ec);
   if (ec) kelpfuzz::SetupFailed("the outside modules' stand-ins were not copied");
+  // Each loaded once for the whole run and kept: the driver's own loads and
+  // frees then only count references, so a stand-in stays at one address.
+  // Loaded and unloaded with every input, it came back at a new address
+  // each time, and the sanitizer kept the stack traces of every address it
+  // had been at until the run ran out of memory.
+  for (const char16_t* name : {u"\\kc4man64.dll", u"\\ORXJC64.DLL"})
+    if (!LoadLibraryW((kelp::sandbox::DriverDirectory() + name).c_str()))
+      kelpfuzz::SetupFailed("an outside module's stand-in did not load");
   // The models the driver's query accepts as its own.
   const std::u16string driverIni = kelp::sandbox::DriverDirectory() + u"\\KC52M312.ini";
   if (!WritePrivateProfileStringW(u"KELP 4520", u"Models1", u"KELP 4520", driverIni.c_str()))

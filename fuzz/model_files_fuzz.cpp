@@ -2,7 +2,8 @@
 // its lists, whatever their counts say: each read stays bounded and within
 // its buffers. Byte 0 of the input says which file the rest is:
 //   0 the driver INI of the model (stamp and custom-size counts and
-//     sections, the files to install, the default package it names),
+//     sections, the factory sizes the custom-size page imports, the files to
+//     install, the default package it names),
 //   1 the machine's model INI (the counts and entries of the stamps, the
 //     custom sizes, the presets and the quality list),
 //   2 the default settings package the driver INI names (its preset and
@@ -38,21 +39,9 @@ namespace fs = std::filesystem;
 constexpr char16_t kUserFile[] = u"C:\\Users\\fuzz\\settings.kst";
 constexpr char16_t kListFile[] = u"C:\\Users\\fuzz\\settings.lst";
 
-// The family's files as the installer leaves them beside the driver: the
-// default package, its presets and quality files.
-void CopyFamilyFiles() {
-  const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(fs::path(KELP_SOURCE_DIR) / "models", ec))
-    if (e.is_regular_file() && e.path().filename() != "KELP.ini")
-      fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing, ec);
-  fs::create_directories(kelp::sandbox::HostPath(u"C:\\Users\\fuzz"), ec);
-  if (ec) kelpfuzz::SetupFailed("the family's files were not copied");
-}
-
 struct Machine {
   // The machine's model INI as the driver's first context leaves it.
-  kelpfuzz::SampleContext sample{"kelp-model-files-fuzz", &CopyFamilyFiles,
+  kelpfuzz::SampleContext sample{"kelp-model-files-fuzz", &kelpfuzz::CopyFamilyFiles,
                                  [](DriverContext* c) { ListGetStampCount(c); }};
   std::u16string driverIni = CtxGetDriverIniPath(sample.ctx());
   std::u16string modelIni = CtxGetModelIniPath(sample.ctx());
@@ -91,6 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int sizes = ListGetDriverCustomSizeCount(ctx);
       kelpfuzz::ObserveValue(sizes);
       for (int n = 1; n <= sizes; ++n) ListLoadDriverCustomSize(ctx, n);
+      // The custom-size page's import of the factory sizes.
+      ListImportCustomSizes(ctx);
+      for (const CustomPaperSlot& slot : ctx->work->customSizes) {
+        kelpfuzz::ObserveValue(slot.width);
+        kelpfuzz::ObserveValue(slot.length);
+        kelpfuzz::ObserveValue(slot.tray);
+        kelpfuzz::ObserveValue(slot.orientation);
+      }
       kelpfuzz::ObserveValue(InstInstallListedFiles(ctx, 0x1000));
       break;
     }

@@ -48,6 +48,9 @@ struct Machine {
   kelpfuzz::Sandbox box{"kelp-render-entry-fuzz"};
   HANDLE printer = nullptr;
   HDEV hdev = nullptr;
+  // The job every input prints as, added once: adding one rewrites the
+  // printer's record, which the next input's reads would take in again.
+  DWORD job = 0;
   kelpfuzz::MachineCheckpoint files;
   Machine() {
     kelpfuzz::InstallSamplePrinter(box, u"Office");
@@ -65,6 +68,8 @@ struct Machine {
     DRVENABLEDATA ded{};
     if (!PdevFillEnableData(0x30101, sizeof ded, &ded)) kelpfuzz::SetupFailed("the driver did not enable");
     hdev = kelp::gdi::CreateDevice(ded);
+    job = kelp::sandbox::AddPrintJob(u"Office", u"Fuzz", u"KelpUser", 1);
+    if (!job) kelpfuzz::SetupFailed("no print job of the sample printer");
     files.Take(box.root);
   }
 };
@@ -348,8 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (HSURF hsurf = DrvEnableSurface(dh)) {
       const bool banding = kelp::gdi::DescribeSurface(hsurf).banding;
       if (SURFOBJ* pso = EngLockSurface(hsurf)) {
-        const DWORD job = kelp::sandbox::AddPrintJob(u"Office", u"Fuzz", u"KelpUser", 1);
-        if (DrvStartDoc(pso, const_cast<LPWSTR>(u"Fuzz"), job) && DrvStartPage(pso)) {
+        if (DrvStartDoc(pso, const_cast<LPWSTR>(u"Fuzz"), m.job) && DrvStartPage(pso)) {
           if (!banding) {
             Calls(in, m.hdev, pso, false);
             ObserveValue(DrvSendPage(pso));

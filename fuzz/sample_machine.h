@@ -51,4 +51,19 @@ inline void InstallSamplePrinter(const Sandbox& box, const std::u16string& print
     SetupFailed("the sample driver or its printer was not installed");
 }
 
+// The family's other files as its installer leaves them beside the driver
+// (the default package, its presets and quality files, the batch settings
+// file, the installer INI), and a user's folder for the files a harness
+// puts there. The family INI is the administrator's, not the installer's.
+inline void CopyFamilyFiles() {
+  namespace fs = std::filesystem;
+  const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(KELP_SOURCE_DIR) / "models", ec))
+    if (e.is_regular_file() && e.path().filename() != "KELP.ini")
+      fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+  fs::create_directories(kelp::sandbox::HostPath(u"C:\\Users\\fuzz"), ec);
+  if (ec) SetupFailed("the family's files were not copied");
+}
+
 }  // namespace kelpfuzz

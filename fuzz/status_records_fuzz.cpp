@@ -6,12 +6,15 @@
 //   even: a device-management record of the kind of byte 1 (printer,
 //         peripherals, machine) converted into a printer-information record,
 //         twice, then that record into the fixed record, a query and the
-//         help-file name, the status text and the device names;
+//         help-file name, the status text, the status picture (each of its
+//         bitmaps loaded), the device names, the kind's profile and the
+//         palette;
 //   odd:  a printer-information record the caller filled itself (texts and
 //         every item list) converted into the fixed record, a query, the
-//         help-file name, the status text (the record in an information
-//         container as the caller builds it) and the device names its texts
-//         and codes ask for.
+//         help-file name, the status text and picture (the record in an
+//         information container as the caller builds it), the device names
+//         its texts and codes ask for, the profile and the palette, and the
+//         bitmap its model name or number names.
 // The rest of the input is read as the record's fields in turn; where it
 // ends, zeros follow.
 #include <cstdint>
@@ -28,6 +31,7 @@
 #include "statusdata/prninfo_convert.h"
 #include "statusdata/query_node.h"
 #include "statusdata/status_errors.h"
+#include "statusdata/status_pictures.h"
 
 KELP_API BOOL WINAPI PatPMInfoToPrnInfoEx(DWORD kind, LPVOID pminfo, CHAR letter, DWORD flags,
                                           LPVOID prninfoex);
@@ -38,6 +42,12 @@ KELP_API BOOL WINAPI PatGetStatusHelpFileName(DWORD kind, LPVOID prninfoex, DWOR
 KELP_API BOOL WINAPI PatGetStatusString(DWORD kind, LPVOID container, BYTE version, BYTE form, LPSTR buffer,
                                         LPDWORD size);
 KELP_API BOOL WINAPI PatGetDeviceName(DWORD type, LPCVOID key, BYTE form, LPSTR buffer, LPDWORD size);
+KELP_API LPVOID WINAPI PatCreateBitmapInfo(DWORD kind, LPVOID container, BYTE version);
+KELP_API BOOL WINAPI PatDisposeBitmapInfo(LPVOID info);
+KELP_API HBITMAP WINAPI PatLoadBitmap(LPCSTR name);
+KELP_API LPVOID WINAPI PatLoadDIBitmap(LPCSTR name);
+KELP_API BOOL WINAPI PatGetPalette(LPVOID palette, LPDWORD size);
+KELP_API BOOL WINAPI PatGetPeripheralProfile(DWORD kind, LPVOID record, LPDWORD size);
 
 using namespace quodat;
 
@@ -233,6 +243,54 @@ void CallerRecord(Reader& in, Arena& a, PrnInfoEx& info) {
   info.pCounterInfo = CallerList(in, a, sizeof(CounterItem), &info.counter_count);
 }
 
+// A bitmap resource of the library by name, as the status monitor loads each
+// picture of a placement: the bitmap and its device-independent bits.
+void LoadPicture(const char* name) {
+  if (HBITMAP bitmap = PatLoadBitmap(name)) {
+    BITMAP info{};
+    kelpfuzz::ObserveValue(GetObjectW(bitmap, sizeof info, &info));
+    kelpfuzz::ObserveValue(info.bmWidth);
+    kelpfuzz::ObserveValue(info.bmHeight);
+    DeleteObject(bitmap);
+  }
+  if (const auto* dib = static_cast<const BITMAPINFOHEADER*>(PatLoadDIBitmap(name)))
+    kelpfuzz::Observe(dib, sizeof *dib);
+}
+
+// The picture of the record's state through the same container: the
+// placements of the list the library makes, each picture loaded, and the
+// list handed back.
+void Picture(PatQueryNode* container, uint32_t kind) {
+  auto* list = static_cast<PatBitmapInfo*>(PatCreateBitmapInfo(kind, container, 3));
+  kelpfuzz::ObserveValue(list != nullptr);
+  if (!list) return;
+  const auto* single = static_cast<const PatBitmapInfo*>(list->elements);
+  for (uint32_t i = 0; single && i < list->count; ++i) {
+    const auto* placements = static_cast<const Placement*>(single[i].elements);
+    for (uint32_t k = 0; placements && k < single[i].count; ++k) {
+      kelpfuzz::Observe(&placements[k], sizeof placements[k]);
+      LoadPicture(placements[k].name);
+    }
+  }
+  kelpfuzz::ObserveValue(PatDisposeBitmapInfo(list));
+}
+
+// The kind's profile and the palette into buffers of exactly the size the
+// caller says (bits 18-23 and 24-31 of the flags, in words), and a picture a
+// caller names (the record's model name, or a resource number).
+void Profile(const PrnInfoEx& info, uint32_t flags, uint32_t kind) {
+  std::vector<DWORD> profile((flags >> 18) & 0x3F), palette(flags >> 24);
+  DWORD size = static_cast<DWORD>(profile.size() * sizeof(DWORD));
+  kelpfuzz::ObserveValue(PatGetPeripheralProfile(kind, profile.empty() ? nullptr : profile.data(), &size));
+  kelpfuzz::ObserveValue(size);
+  kelpfuzz::Observe(profile.data(), profile.size() * sizeof(DWORD));
+  size = static_cast<DWORD>(palette.size() * sizeof(DWORD));
+  kelpfuzz::ObserveValue(PatGetPalette(palette.empty() ? nullptr : palette.data(), &size));
+  kelpfuzz::ObserveValue(size);
+  if (info.pModelName) LoadPicture(info.pModelName);
+  LoadPicture(MAKEINTRESOURCEA(info.model_number));
+}
+
 // The status text of the record as a caller asks for it: an information
 // container whose child of the kind and machine child both name the record,
 // in both forms, into a buffer of exactly the size the caller says (a size
@@ -252,6 +310,7 @@ void StatusText(PrnInfoEx& info, uint32_t flags, uint32_t kind) {
     kelpfuzz::ObserveValue(size);
     kelpfuzz::Observe(text.data(), text.size());
   }
+  Picture(container, kind);
   NodeFreeTree(container);
 }
 
@@ -284,6 +343,7 @@ void Read(PrnInfoEx& info, uint32_t flags, uint32_t kind) {
   kelpfuzz::ObserveValue(PatGetStatusHelpFileName(kind, &info, 0, name, &size));
   StatusText(info, flags, kind);
   DeviceNames(info, flags);
+  Profile(info, flags, kind);
 }
 
 }  // namespace

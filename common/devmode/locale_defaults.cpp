@@ -1,18 +1,43 @@
 #include "common/devmode/locale_defaults.h"
 
 #include "common/context/driver_context.h"
+#include "common/description/desc_lookups.h"
 #include "common/devmode/devmode_seams.h"
 #include "common/devmode/paper_sync.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/option_ids.h"
 #include "common/text/ui_language.h"
+#include "common/valuemap/option_choices.h"
 
 namespace {
 
 constexpr WORD kPaperLetter = 1;
 constexpr WORD kPaperA4 = 9;
 constexpr WORD kLanguageJapanese = 0;
+constexpr WORD kTraySlots = 32;  // the paper keys kdmTray1Paper and on, one a tray slot
+
+bool Offers(const DescOptionNode* node, DWORD valueId) {
+  for (auto* e = static_cast<const DescValueEntry*>(DescNodeData(node)); e; e = DescEntryNext(e))
+    if (DescEntryValueId(e) == valueId) return true;
+  return false;
+}
+
+// A tray the description loads with the other standard paper (A4 where the
+// locale's is Letter, Letter where it is A4) and that still holds it is
+// loaded with the locale's paper, when the tray takes that paper.
+void ApplyLocaleTrayPapers(DriverContext* ctx, WORD paper) {
+  const WORD other = paper == kPaperLetter ? kPaperA4 : kPaperLetter;
+  for (WORD slot = 0; slot < kTraySlots; ++slot) {
+    const auto id = static_cast<WORD>(opt::kdmTray1Paper + slot);
+    const DescOptionNode* node = DescFindOptionNode(id, ctx);
+    OptionKey* key = node && DescIsPickKind(DescNodeFlags(node)) ? OptFindKey(ctx, id) : nullptr;
+    if (!key) continue;
+    const DWORD held = OptMapValueToChoice(ctx, key, other), wanted = OptMapValueToChoice(ctx, key, paper);
+    if (static_cast<DWORD>(DescNodeDefaultValue(node)) != held || OptGetValue(ctx, key) != held) continue;
+    if (Offers(node, wanted)) OptSetByKey(ctx, key, wanted);
+  }
+}
 
 WORD HelpLanguage(DriverContext* ctx) {
   const DevmodeSeams& seams = DmSeams();
@@ -69,9 +94,11 @@ void DmApplyLocaleChoice(DriverContext* ctx, const DmLocaleChoice& choice) {
   OptSetRaw(ctx, opt::kdmDspLanguageID, choice.language);
   OptSetRaw(ctx, opt::kdmLocaleID, choice.localeCode);
   OptSetRaw(ctx, opt::kdmDspUnit, choice.unit);
-  // The default paper is the locale's: its extents and form name with it.
+  // The default paper is the locale's: its extents and form name with it,
+  // and the paper of the trays loaded by default with the other region's.
   OptSetRaw(ctx, opt::dmPaperSize, choice.paper);
   DmApplyPaperSize(choice.paper, opt::dmPaperSize, ctx, nullptr);
+  ApplyLocaleTrayPapers(ctx, choice.paper);
 }
 
 void DmApplyLocaleDefaults(DriverContext* ctx) {

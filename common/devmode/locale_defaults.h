@@ -34,7 +34,9 @@ DmLocaleChoice DmLocaleDefaultChoice(DriverContext* ctx);
 enum : UINT { kDmLocaleLanguage = 1, kDmLocalePaper = 2, kDmLocaleUnit = 4 };
 UINT DmSettleLocaleChoice(DriverContext* ctx, DmLocaleChoice* choice);
 // The choice into the context's settings: both language keys, the locale
-// code, the display unit, and the paper with its extents and form name.
+// code, the display unit, the paper with its extents and form name, and the
+// paper of each tray whose description loads it with the other region's
+// standard paper (A4 or Letter) while it still holds that paper.
 void DmApplyLocaleChoice(DriverContext* ctx, const DmLocaleChoice& choice);
 // The default choice, settled, into the context's settings.
 void DmApplyLocaleDefaults(DriverContext* ctx);

@@ -105,7 +105,23 @@ void ListLoadCustomSize(DriverContext* ctx, int n) {
   Clear(ctx, kItems, 5);
   WCHAR section[kListSectionChars];
   ListMakeCustomSizeKey(section, n, ctx);
-  ListLoadSection(ctx, CtxGetModelIniPath(ctx), section, kSfCustomSize);
+  WCHAR ini[kPathChars];
+  lstrcpynW(ini, CtxGetModelIniPath(ctx), kPathChars);
+  WCHAR keys[64] = {};  // the names of the section's keys: any at all
+  const bool held = SysIniReadString(section, nullptr, TEXT(""), keys, 64, ini) > 0;
+  if (!held) {
+    // An entry the model INI does not hold (the list of a language it was
+    // never stored in) is the factory entry, not one of no size and no tray.
+    WCHAR name[kNameChars] = {};
+    UiResLoadString(ctx, kListCustomSizeCaption + static_cast<UINT>(n), name, kNameChars, FALSE);
+    OptSetString(ctx, OptFindKey(ctx, kItems[0]), name);
+    OptSet(ctx, kItems[1], static_cast<DWORD>(kListFactoryWidth));
+    OptSet(ctx, kItems[2], static_cast<DWORD>(kListFactoryLength));
+    OptSetRaw(ctx, kItems[3], static_cast<WORD>(kListFactoryTray));
+    OptSetRaw(ctx, kItems[4], static_cast<WORD>(kListFactoryOrient));
+  } else {
+    ListLoadSection(ctx, ini, section, kSfCustomSize);
+  }
   CopyItemsToSlotOptions(ctx, n);
 }
 

@@ -12,6 +12,20 @@ constexpr PicturePart kPictureParts[] = {
     {6003, 0, 0, 0, kPictureCentred, 68, 50, 0, 0},  // page, landscape
     {6007, 0, 0, 0, kPictureCentred, 68, 50, 0, 0},  // preview page, landscape
     {6008, 0, 0, 0, kPictureCentred, 50, 69, 0, 0},  // preview page, portrait
+    // The previews of sheets printed with several pages, and the binding
+    // edge of a sheet printed on both sides over the preview of its sheet.
+    {6010, 0, 0, 0, kPictureCentred, 68, 50, 0, 0},  // 2 portrait pages on a landscape sheet
+    {6009, 0, 0, 0, kPictureCentred, 50, 69, 0, 0},  // 4 portrait pages
+    {6011, 0, 0, 0, kPictureCentred, 50, 69, 0, 0},  // 9
+    {6013, 0, 0, 0, kPictureCentred, 50, 69, 0, 0},  // 16
+    {6016, 0, 0, 0, kPictureCentred, 50, 69, 0, 0},  // 2 landscape pages on a portrait sheet
+    {6012, 0, 0, 0, kPictureCentred, 68, 50, 0, 0},  // 4 landscape pages
+    {6014, 0, 0, 0, kPictureCentred, 68, 50, 0, 0},  // 9
+    {6015, 0, 0, 0, kPictureCentred, 68, 50, 0, 0},  // 16
+    {6047, 0, 0, 0, kPictureCentred, 50, 69, 0, 0},  // binding at the left of a portrait sheet
+    {6048, 0, 0, 0, kPictureCentred, 50, 69, 0, 0},  // at its top
+    {6049, 0, 0, 0, kPictureCentred, 68, 50, 0, 0},  // at the left of a landscape sheet
+    {6050, 0, 0, 0, kPictureCentred, 68, 50, 0, 0},  // at its top
     {6004, 0, 18, 40, 0, 24, 10, 0, 0},              // tray 1 on the machine
     {6005, 0, 18, 49, 0, 24, 10, 0, 0},              // tray 2
     {6229, 0, 84, 14, 0, 24, 10, 0, 0},              // finisher beside the output tray

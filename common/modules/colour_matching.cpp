@@ -54,16 +54,6 @@ void UcfCmmLoadEntry(DriverContext* ctx, int n) {
   SetText(ctx, kCmmPathOption, path);
 }
 
-int UcfCmmEntryName(DriverContext* ctx, int n, WCHAR* name, DWORD chars) {
-  if (!ctx || !name || chars == 0 || n < 0 || n >= UcfCmmGetCount(ctx)) return 0;
-  const WCHAR* ini = CtxGetModelIniPath(ctx);
-  if (!ini || !*ini) return 0;
-  WCHAR section[64];
-  EntrySection(ctx, n, section, 64);
-  SysIniReadString(section, TEXT("kdmColorMatchingMode"), TEXT(""), name, chars, ini);
-  return 1;
-}
-
 void UcfCmmStoreEntry(DriverContext* ctx, int n) {
   if (n < 0 || n >= UcfCmmGetCount(ctx)) return;
   const WCHAR* ini = CtxGetModelIniPath(ctx);

@@ -22,9 +22,6 @@ void UcfCmmSetCount(DriverContext* ctx, int count);
 // as 0; a negative n clears both options.
 void UcfCmmLoadEntry(DriverContext* ctx, int n);
 // Stores the transfer options as entry n; nothing for n outside 0..count-1.
-// The stored name of entry n (0..count-1) into `name`, without loading the
-// entry into the work options: 1, or 0 when there is no such entry.
-int UcfCmmEntryName(DriverContext* ctx, int n, WCHAR* name, DWORD chars);
 void UcfCmmStoreEntry(DriverContext* ctx, int n);
 // Removes entry n (0 <= n < count): every later entry moves one place down
 // and the count decreases by one. The transfer options then hold the last

@@ -5,6 +5,7 @@
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/optionkeys/option_field.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/sys/memory.h"
 #include "common/tables/size_constants.h"
@@ -84,4 +85,51 @@ void CtxRestoreKeyTable(DriverContext* ctx, KeyTableCopy* copy) {
     std::memcpy(OptKeyRecords(ctx), copy->records, OptKeyRecordSize() * copy->count);
   SysFree(copy->records);
   SysFree(copy);
+}
+
+namespace {
+
+// Whether `key` holds in the settings what it held in `before`: a number or
+// bit by its value, any other field by its bytes.
+bool SameValue(DriverContext* ctx, const BYTE* before, const OptionKey& key) {
+  const BYTE* was = OptFieldAddress(const_cast<BYTE*>(before), &key);
+  const BYTE* now = OptFieldAddress(ctx->settings, &key);
+  if (!was || !now) return true;
+  const UINT vt = TblValueType(key.typeCode);
+  if ((vt >= kVtS8 && vt <= kVtU32) || TblIsBitType(vt))
+    return OptLoadField(was, key.typeCode) == OptLoadField(now, key.typeCode);
+  return std::memcmp(was, now, TblTypeSize(key.typeCode)) == 0;
+}
+
+}  // namespace
+
+KeptMarks CtxKeepMarks(DriverContext* ctx) {
+  KeptMarks kept{};
+  const WORD count = OptKeyCount(ctx);
+  if (!ctx->settings || count == 0) return kept;
+  kept.settings = static_cast<BYTE*>(SysAllocZero(kSettingsBlockSize));
+  kept.marks = static_cast<BYTE*>(SysAllocZero(count));
+  if (!kept.settings || !kept.marks) {
+    SysFreeWiped(kept.settings);
+    SysFree(kept.marks);
+    return KeptMarks{};
+  }
+  std::memcpy(kept.settings, ctx->settings, kSettingsBlockSize);
+  const OptionKey* keys = OptKeyRecords(ctx);
+  for (WORD i = 0; i < count; ++i) kept.marks[i] = static_cast<BYTE>(keys[i].state & kStateChangeMask);
+  kept.count = count;
+  return kept;
+}
+
+void CtxPutBackMarks(DriverContext* ctx, KeptMarks* kept) {
+  if (!kept) return;
+  OptionKey* keys = OptKeyRecords(ctx);
+  if (kept->settings && kept->marks && ctx->settings && kept->count == OptKeyCount(ctx)) {
+    for (WORD i = 0; i < kept->count; ++i)
+      if (SameValue(ctx, kept->settings, keys[i]))
+        keys[i].state = (keys[i].state & ~UINT64{kStateChangeMask}) | kept->marks[i];
+  }
+  SysFreeWiped(kept->settings);
+  SysFree(kept->marks);
+  *kept = KeptMarks{};
 }

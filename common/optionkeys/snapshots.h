@@ -28,3 +28,17 @@ struct KeyTableCopy {
 KeyTableCopy* CtxCopyKeyTable(DriverContext* ctx);
 // Copies the records back into the context and frees the copy.
 void CtxRestoreKeyTable(DriverContext* ctx, KeyTableCopy* copy);
+
+// The settings and the keys' change marks as they stood before a step that
+// may store values the keys already hold (a preset loaded again).
+struct KeptMarks {
+  BYTE* settings;
+  BYTE* marks;  // one a key, in key-table order
+  WORD count;
+};
+// Both copies null when there is no room; putting back then changes nothing.
+KeptMarks CtxKeepMarks(DriverContext* ctx);
+// After that step: every key whose value is still the kept one gets its kept
+// change mark back, so only the keys the step really changed carry its marks.
+// Frees the copies.
+void CtxPutBackMarks(DriverContext* ctx, KeptMarks* kept);

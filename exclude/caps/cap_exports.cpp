@@ -26,26 +26,39 @@ LONG StatusBitmap(void* buffer) {
   return size;
 }
 
-// One capability of a live session, with the session's last error.
-LONG Capability(int handle, DriverContext* ctx, DWORD id, void* buffer, DWORD room) {
+// One capability of a live session, with the session's last error. `known`:
+// the driver INI's flags a query of many capabilities read with its first
+// one (null: read for this one).
+LONG Capability(int handle, DriverContext* ctx, DWORD id, void* buffer, DWORD room,
+                CapQuery* known = nullptr) {
   if (!QryIsSupported(kQryCapabilities, id)) return 0;
   CapQuery q;
   q.ctx = ctx;
   q.room = room;
   q.level = QryCurrentLevel();
+  if (known) {
+    q.funcFlags = known->funcFlags;
+    q.funcFlagsRead = known->funcFlagsRead;
+  }
   const LONG r = QryGetCapabilityAt(q, id, buffer);
+  if (known && q.funcFlagsRead) {
+    known->funcFlags = q.funcFlags;
+    known->funcFlagsRead = true;
+  }
   if (r == -1) QrySetLastError(handle, q.error);
   return r;
 }
 
+// The all-capabilities record's questions: one query of every capability.
 struct AskSession {
   int handle;
   DriverContext* ctx;
+  CapQuery flags;
 };
 
 LONG Ask(void* self, DWORD id, void* buffer, DWORD room) {
   auto* s = static_cast<AskSession*>(self);
-  return id == 0 ? StatusBitmap(buffer) : Capability(s->handle, s->ctx, id, buffer, room);
+  return id == 0 ? StatusBitmap(buffer) : Capability(s->handle, s->ctx, id, buffer, room, &s->flags);
 }
 
 }  // namespace
@@ -62,7 +75,7 @@ KELP_API int WINAPI KELPDrvGetCaps(int handle, int id, void* buffer) {
   const auto which = static_cast<DWORD>(id);
   if (which == 0) return StatusBitmap(buffer);
   if (which == kAllCapsBuild) {
-    AskSession session{handle, ctx};
+    AskSession session{handle, ctx, {}};
     AllCapsRecord* record = QryBuildAllCaps(QryCurrentLevel(), Ask, &session);
     if (!record) {
       QrySetLastError(handle, kQryErrGeneral);

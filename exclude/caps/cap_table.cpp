@@ -852,7 +852,10 @@ LONG QryGetCapabilityAt(CapQuery& q, DWORD id, void* buffer) {
     q.error = kCapFailure;
     return -1;
   }
-  q.funcFlags = static_cast<DWORD>(QryReadApiFuncFlags(printer.printer(), kQryApiSection, kQryApiFuncKey));
+  if (!q.funcFlagsRead) {
+    q.funcFlags = static_cast<DWORD>(QryReadApiFuncFlags(printer.printer(), kQryApiSection, kQryApiFuncKey));
+    q.funcFlagsRead = true;
+  }
   q.error = kCapFailure;
   const LONG r = RunRow(q, *row, id, buffer);
   if (r != -1) q.error = 0;

@@ -23,6 +23,9 @@ struct CapQuery {
   LONG level = 3;
   LONG error = 100;
   DWORD funcFlags = 0;  // [KELPAPI] KELPAPIFunc1, read when the query starts
+  // The flags above were read already: a query of many capabilities (the
+  // all-capabilities record) reads them once, not once per capability.
+  bool funcFlagsRead = false;
   // Elements the caller's buffer holds: known when the library asks itself
   // (the all-capabilities record), unbounded for an outside caller, whose
   // room the count of its first call gave. An answer that does not fit is -1

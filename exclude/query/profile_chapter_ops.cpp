@@ -10,13 +10,16 @@
 #include "common/modules/judge_hooks.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
+#include "common/valuemap/item_values.h"
 #include "exclude/query/query_session.h"
 #include "exclude/query/query_support.h"
 
 namespace {
 
-constexpr DWORD kEntryHead = 6;        // page, tray, kind, print
-constexpr WORD kChapterDialog = 1044;  // KPD_IDD_DIALOG_CHAPTER
+constexpr DWORD kEntryHead = 6;          // page, tray, kind, print
+constexpr WORD kChapterDialog = 1044;    // KPD_IDD_DIALOG_CHAPTER
+constexpr WORD kProfileDialog = 4011;    // KPD_IDD_CMMADDPROFILE
+constexpr WORD kProfileNameItem = 2823;  // KPD_IDC_CMM_EDIT_NAME: the entry's name
 
 // The first `count` entries of two lists differ in page, tray, kind or print.
 bool ListsDiffer(const BYTE* a, const BYTE* b, DWORD count) {
@@ -35,10 +38,19 @@ int QryProfileChapterOp(DriverContext* ctx, int operation, QryProfileChapterBloc
     case 0:
       block->b[0] = UcfCmmGetCount(ctx);
       return 1;
-    case 1:
-      // An entry's name, read as stored (the module's page loads the whole
-      // entry into its work options; a query leaves those alone).
-      return UcfCmmEntryName(ctx, static_cast<int>(block->b[0]), block->text, block->textChars);
+    case 1: {
+      // An entry's name: the entry loaded into the profile dialog's options,
+      // then the text of its name item. An entry the list does not hold has
+      // no name (loading it would load entry 0).
+      const int n = static_cast<int>(block->b[0]);
+      if (n < 0 || n >= UcfCmmGetCount(ctx) || !block->text || block->textChars == 0) return 0;
+      UcfCmmLoadEntry(ctx, n);
+      const DialogItem* item = TblFindDialogItem(ctx, TblFindDialog(ctx, kProfileDialog), kProfileNameItem);
+      const OptionKey* key = item ? OptItemKey(ctx, item) : nullptr;
+      if (!key) return 0;
+      OptGetString(ctx, key, block->text, block->textChars);
+      return 1;
+    }
     case 2: {
       // The range as the page shows it, added when the chapter dialog exists.
       if (!TblFindDialog(ctx, kChapterDialog)) return 0;

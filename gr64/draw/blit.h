@@ -13,8 +13,12 @@ ULONG SurfStride(ULONG format, LONG width);
 SURFOBJ* SurfTempBitmap(PdevRecord* pdev, HSURF* handle, LONG width, LONG height, ULONG format);
 void SurfTempRelease(SURFOBJ* so, HSURF handle);
 
-BOOL DrawBltImage(PdevRecord* pdev, XLATEOBJ* pxlo, SURFOBJ* src, POINTL* brushOrg, RECTL* target,
-                  POINTL* srcPoint, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4);
+// A transfer of a source bitmap into `target` of the surface `dst`, clipped
+// by `pco`: a bitmap of another size or format goes through a temporary
+// bitmap of the part of the target the surface and the clip show.
+BOOL DrawBltImage(PdevRecord* pdev, SURFOBJ* dst, CLIPOBJ* pco, XLATEOBJ* pxlo, SURFOBJ* src,
+                  POINTL* brushOrg, RECTL* target, POINTL* srcPoint, SURFOBJ* mask, POINTL* maskPoint,
+                  ROP4 rop4);
 BOOL DrawStretchImage(PdevRecord* pdev, XLATEOBJ* pxlo, SURFOBJ* src, COLORADJUSTMENT* pca, POINTL* htOrg,
                       RECTL* dest, RECTL* srcRect, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4);
 BOOL DrawCopyImage(PdevRecord* pdev, XLATEOBJ* pxlo, SURFOBJ* src, POINTL* srcPoint, RECTL* dest);

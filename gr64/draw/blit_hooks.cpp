@@ -4,6 +4,7 @@
 // bitmaps, stretched, mirrored or masked transfers) are first drawn by the
 // engine into a temporary bitmap of the driver.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -137,6 +138,29 @@ BOOL PutMask(PdevRecord* p, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4, LONG x,
 
 bool Masked(SURFOBJ* mask, ROP4 rop4) { return mask && (rop4 == 0xAACC || rop4 == 0xCCAA); }
 
+// The part of a transfer's target that the surface and the clip let
+// through, false when none is. A target the wrong way round (the engine
+// hands none) is taken as the area it spans.
+bool VisiblePart(const SURFOBJ* dst, const CLIPOBJ* pco, const RECTL& target, RECTL& out) {
+  out = RECTL{std::max<LONG>(std::min(target.left, target.right), 0),
+              std::max<LONG>(std::min(target.top, target.bottom), 0),
+              std::min<LONG>(std::max(target.left, target.right), dst->sizlBitmap.cx),
+              std::min<LONG>(std::max(target.top, target.bottom), dst->sizlBitmap.cy)};
+  if (pco && pco->iDComplexity != DC_TRIVIAL) {
+    out.left = std::max(out.left, pco->rclBounds.left);
+    out.top = std::max(out.top, pco->rclBounds.top);
+    out.right = std::min(out.right, pco->rclBounds.right);
+    out.bottom = std::min(out.bottom, pco->rclBounds.bottom);
+  }
+  return out.left < out.right && out.top < out.bottom;
+}
+
+// A source point moved by a shift of the target; one that leaves the range
+// of numbers stays beyond the source's far edge, where it reads nothing.
+LONG Moved(LONG at, LONGLONG shift) {
+  return static_cast<LONG>(std::clamp<LONGLONG>(LONGLONG{at} + shift, LONG_MIN, LONG_MAX));
+}
+
 // The temporary bitmap's format for a source: its own when the printer takes
 // it, else 24 bits.
 ULONG TargetFormat(ULONG format) { return CodeOf(format) >= 0 ? format : BMF_24BPP; }
@@ -232,9 +256,9 @@ void SurfTempRelease(SURFOBJ* so, HSURF handle) {
   if (handle) EngDeleteSurface(handle);
 }
 
-BOOL DrawBltImage(PdevRecord* p, XLATEOBJ* pxlo, SURFOBJ* src, POINTL*, RECTL* target, POINTL* srcPoint,
-                  SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4) {
-  if (!src || !srcPoint || !target || !Readable(src)) return FALSE;
+BOOL DrawBltImage(PdevRecord* p, SURFOBJ* dst, CLIPOBJ* pco, XLATEOBJ* pxlo, SURFOBJ* src, POINTL*,
+                  RECTL* target, POINTL* srcPoint, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4) {
+  if (!dst || !src || !srcPoint || !target || !Readable(src)) return FALSE;
   const LONG x = target->left, y = target->top;
   const LONG w = target->right - target->left, h = target->bottom - target->top;
   if (w == 0 || h == 0) return TRUE;
@@ -242,23 +266,34 @@ BOOL DrawBltImage(PdevRecord* p, XLATEOBJ* pxlo, SURFOBJ* src, POINTL*, RECTL* t
   const bool temp =
       CodeOf(src->iBitmapFormat) < 0 || w != src->sizlBitmap.cx || h != src->sizlBitmap.cy || masked;
   if (!temp) return PutBitmap(p, src, pxlo, x, y, w, h, srcPoint->x, srcPoint->y, kDlImageBlt);
-  const LONG tw = Abs(w), th = Abs(h);
-  if (masked && (!mask->pvScan0 || !PutMask(p, mask, maskPoint, rop4, x, y, w, h, tw, th))) return FALSE;
+  // The temporary bitmap holds only what the surface and the clip let
+  // through, so what a transfer costs follows what it can draw, not how far
+  // its target reaches past the page.
+  RECTL v;
+  if (!VisiblePart(dst, pco, *target, v)) return TRUE;
+  const LONG vw = v.right - v.left, vh = v.bottom - v.top;
+  const LONGLONG shiftX = LONGLONG{v.left} - std::min(target->left, target->right),
+                 shiftY = LONGLONG{v.top} - std::min(target->top, target->bottom);
+  POINTL from{Moved(srcPoint->x, shiftX), Moved(srcPoint->y, shiftY)};
+  const POINTL maskAt = maskPoint ? *maskPoint : POINTL{0, 0};
+  POINTL maskFrom{Moved(maskAt.x, shiftX), Moved(maskAt.y, shiftY)};
+  if (masked && (!mask->pvScan0 || !PutMask(p, mask, &maskFrom, rop4, v.left, v.top, vw, vh, vw, vh)))
+    return FALSE;
   const ULONG tf = TargetFormat(src->iBitmapFormat);
   HSURF handle = nullptr;
-  SURFOBJ* t = SurfTempBitmap(p, &handle, tw, th, tf);
+  SURFOBJ* t = SurfTempBitmap(p, &handle, vw, vh, tf);
   if (!t) return FALSE;
-  RECTL all{0, 0, tw, th};
+  RECTL all{0, 0, vw, vh};
   XLATEOBJ* copyXlate = tf == src->iBitmapFormat ? nullptr : pxlo;
   BOOL ok;
   if (masked) {
     ok = EngEraseSurface(t, &all, 0xFFFFFF) &&
-         EngBitBlt(t, src, mask, nullptr, copyXlate, &all, srcPoint, maskPoint, nullptr, nullptr, rop4);
+         EngBitBlt(t, src, mask, nullptr, copyXlate, &all, &from, &maskFrom, nullptr, nullptr, rop4);
   } else {
-    ok = EngBitBlt(t, src, nullptr, nullptr, copyXlate, &all, srcPoint, nullptr, nullptr, nullptr, 0xCCCC);
+    ok = EngBitBlt(t, src, nullptr, nullptr, copyXlate, &all, &from, nullptr, nullptr, nullptr, 0xCCCC);
   }
   // A translated copy holds device colours: no palette follows.
-  if (ok) ok = PutBitmap(p, t, copyXlate ? nullptr : pxlo, x, y, w, h, 0, 0, kDlImageBlt);
+  if (ok) ok = PutBitmap(p, t, copyXlate ? nullptr : pxlo, v.left, v.top, vw, vh, 0, 0, kDlImageBlt);
   SurfTempRelease(t, handle);
   return ok;
 }
@@ -446,7 +481,7 @@ BOOL APIENTRY DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
   if (!DrawBackModeState(p, a.backMode) || !DrawRopState(p, rop) || !DrawColorState(p, &a) ||
       DrawClipState(p, pco) == -1)
     return FALSE;
-  return DrawBltImage(p, pxlo, psoSrc, pptlBrush, prclTrg, pptlSrc, psoMask, pptlMask, rop4);
+  return DrawBltImage(p, psoTrg, pco, pxlo, psoSrc, pptlBrush, prclTrg, pptlSrc, psoMask, pptlMask, rop4);
 }
 
 BOOL APIENTRY DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,

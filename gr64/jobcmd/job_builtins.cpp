@@ -67,13 +67,11 @@ void AppendAnsi(const DescOptionNode* node, const WCHAR* text, size_t max, size_
 
 // value x multiplier x output resolution / (divisor x 1200), negated on request.
 void ScaledNumber(DriverContext* ctx, UINT64 value, const DescOptionNode* node, bool negate, JobCmdOut& out) {
-  const void* data = DescNodeData(node);
-  if (!data) return;
-  UINT64 mul = DescField<uint16_t>(data, offsetof(DescNumericData, lead));
-  UINT64 div = DescField<uint16_t>(data, offsetof(DescNumericData, first));
+  UINT64 mul = 1, div = 1;
+  if (!JobCmdScalePair(node, &mul, &div)) return;
   UINT64 res = static_cast<WORD>(OptGetRaw(ctx, opt::kdmDstResolutionW));
-  // A divisor or resolution of 0 writes nothing.
-  if (div == 0 || res == 0) return;
+  // A resolution of 0 writes nothing.
+  if (res == 0) return;
   UINT64 v = static_cast<UINT64>(static_cast<DWORD>(value)) * mul * res / (div * 1200);
   LONG n = static_cast<LONG>(static_cast<DWORD>(v));
   if (negate) n = -n;

@@ -97,13 +97,24 @@ int FmtBool(UINT64 value, const DescOptionNode* node, JobCmdOut& out) {
   return 0;
 }
 
+}  // namespace
+
+BOOL JobCmdScalePair(const DescOptionNode* node, UINT64* multiplier, UINT64* divisor) {
+  const void* data = node ? DescNodeData(node) : nullptr;
+  if (!data || DescLayoutKind(DescNodeFlags(node)) != kDescNumeric) return FALSE;
+  const UINT64 mul = DescField<uint16_t>(data, offsetof(DescNumericData, seventh));
+  const UINT64 div = DescField<uint16_t>(data, offsetof(DescNumericData, eighth));
+  const bool paired = mul != 0 && div != 0;
+  *multiplier = paired ? mul : 1;
+  *divisor = paired ? div : 1;
+  return TRUE;
+}
+
+namespace {
+
 int FmtNumber(UINT64 value, const DescOptionNode* node, JobCmdOut& out) {
-  const void* data = DescNodeData(node);
-  if (!data) return 0;
-  UINT64 mul = DescField<uint16_t>(data, offsetof(DescNumericData, lead));
-  UINT64 div = DescField<uint16_t>(data, offsetof(DescNumericData, first));
-  // A divisor of 0 writes nothing.
-  if (div == 0) return 0;
+  UINT64 mul = 1, div = 1;
+  if (!JobCmdScalePair(node, &mul, &div)) return 0;
   UINT64 v = static_cast<UINT64>(static_cast<DWORD>(value)) * mul / div;
   char text[16];
   int n =

@@ -59,6 +59,11 @@ void JobCmdAppend(const DescOptionNode* node, const char* text, size_t n, JobCmd
 const char* JobCmdPairText(const DescOptionNode* node, size_t which);
 // "@PJL SET " + name + " = " + value + " \r\n"; nothing without a name or a value.
 void JobCmdSetLine(const char* name, const char* value, JobCmdOut& out);
+// The scale pair of a numeric node's line (its last two numbers): the printer
+// gets value x multiplier / divisor. A line without the pair (either number
+// 0) sends the value as it stands, as the query library reads it. FALSE when
+// the node holds no numeric data.
+BOOL JobCmdScalePair(const DescOptionNode* node, UINT64* multiplier, UINT64* divisor);
 // The command text of a stored value of an option (PickOne and Boolean), or null.
 const char* JobCmdValueText(DriverContext* ctx, WORD optionId, DWORD storedValue);
 // The description's node for an option command: the first node with the key

@@ -147,7 +147,7 @@ CAPTIONS = {
     4022: ("Authentication", "認証"), 4023: ("Utility", "ユーティリティー"), 4024: ("Density", "濃度"),
     4025: ("Image Overlay", "画像オーバーレイ"), 4026: ("Rotation", "回転"), 4027: ("About", "バージョン情報"),
     4028: ("Rotation", "回転"), 4029: ("Disk Limit", "ディスク上限"), 4030: ("Master Printing", "マスター印刷"),
-    4031: ("Limits", "制限"), 4032: ("Limits", "制限"), 4033: ("Extensions", "拡張機能"), 4034: ("Folding", "折り"),
+    4031: ("Setting Locks", "設定の制限"), 4032: ("Locked Settings", "制限した設定"), 4033: ("Extensions", "拡張機能"), 4034: ("Folding", "折り"),
     1065: ("Hidden Functions", "隠し機能"), 1032: ("Save Preset", "お気に入りの登録"), 1033: ("Save Custom Quality", "品質設定の保存"),
     1025: ("About", "バージョン情報"), 1026: ("Change User Code", "ユーザーコードの変更"), 1027: ("User Code", "ユーザーコード"),
     1028: ("User Code", "ユーザーコード"), 4005: ("Password", "パスワード"), 4006: ("", ""), 4001: ("Import Settings Files", "設定ファイルの取り込み"),
@@ -261,7 +261,7 @@ STRINGS.update({
     1103: ("Colour matching: ", "カラーマッチング: "), 1104: ("  Intent: ", "  目的: "),
     1105: ("Image printing: ", "イメージ印刷: "), 1106: ("Colour processing: ", "カラー処理: "),
     1149: ("Toner save: ", "トナー節約: "), 1202: ("Colour settings", "カラー設定"),
-    1112: ("All objects", "すべてのオブジェクト"), 243: ("  Colour mode: ", "  カラーモード: "),
+    1112: ("All objects", "すべてのオブジェクト"), 243: ("  Colour matching: ", "  カラーマッチング: "),
     1113: ("  Profile: ", "  プロファイル: "), 1125: ("  Intent: ", "  目的: "), 244: ("  Dither: ", "  ディザ: "),
     245: ("  Colour: ", "  カラー: "), 1137: ("  Colour correction: ", "  色補正: "),
     1114: ("  Brightness: ", "  明るさ: "), 1115: ("  Contrast: ", "  コントラスト: "),
@@ -306,7 +306,7 @@ STRINGS.update({
 # The captions of the buttons the driver's caption table names, and value
 # names the pages show that the value symbols do not spell well.
 STRINGS.update({
-    13187: ("Change...", "変更..."), 13191: ("Delete", "削除"), 13189: ("<", "<"), 13190: (">", ">"),
+    13187: ("Change...", "変更..."), 13191: ("Delete", "削除"), 13189: ("Move Up", "上へ"), 13190: ("Move Down", "下へ"),
     13192: ("<", "<"), 13193: (">", ">"), 13194: ("Add", "追加"), 13195: ("Delete", "削除"),
     13196: ("Delete All", "すべて削除"),
     6701: ("2 pages", "2ページ"), 6702: ("4 pages", "4ページ"), 6703: ("9 pages", "9ページ"),
@@ -328,10 +328,62 @@ STRINGS.update({
     13445: ("Tray 1", "トレイ1"), 3: ("Tray 2", "トレイ2"), 5: ("Tray 3", "トレイ3"), 6: ("Tray 4", "トレイ4"),
     7: ("Large capacity tray", "大容量トレイ"), 4: ("Bypass tray", "手差しトレイ"),
 })
+# The device query's progress text and its failure (the Settings page's
+# "Options..."), and the questions before a preset, a stamp or a form overlay
+# is deleted.
+STRINGS.update({
+    7001: ("Reading the installed options from the printer...", "プリンターから装着オプションを読み込んでいます..."),
+    7002: ("The installed options could not be read from the printer. Check that the printer is on and "
+           "connected, then try again.",
+           "プリンターから装着オプションを読み込めませんでした。プリンターの電源と接続を確認してから、もう一度実行してください。"),
+    10016: ("Delete the selected preset?", "選択したお気に入りを削除しますか？"),
+    10029: ("Delete the selected stamp?", "選択したスタンプを削除しますか？"),
+    10063: ("Delete the selected form overlay?", "選択したフォームオーバーレイを削除しますか？"),
+})
+# The stamps' choices: where a stamp stands, its font style, frame and colour.
+STRINGS.update({
+    14160: ("Centre", "中央"), 14161: ("Top left", "左上"), 14162: ("Top centre", "上中央"),
+    14163: ("Top right", "右上"), 14164: ("Bottom left", "左下"), 14165: ("Bottom centre", "下中央"),
+    14166: ("Bottom right", "右下"),
+    14190: ("Regular", "標準"), 14191: ("Bold", "太字"), 14192: ("Italic", "斜体"), 14193: ("Bold italic", "太字斜体"),
+    14150: ("None", "なし"), 14151: ("Box", "四角で囲む"), 14152: ("Circle", "丸で囲む"), 14153: ("Outline", "袋文字"),
+    14180: ("Grey", "グレー"), 14181: ("Red", "赤"), 14182: ("Green", "緑"), 14183: ("Blue", "青"),
+    14184: ("Cyan", "シアン"), 14185: ("Magenta", "マゼンタ"), 14186: ("Yellow", "黄"),
+})
+# The header/footer and margin dialog's choices: the binding edges of the
+# shift and the forms of the page number.
+STRINGS.update({
+    14001: ("Left and top", "左と上"), 14002: ("Right and top", "右と上"),
+    14003: ("Left and bottom", "左と下"), 14004: ("Right and bottom", "右と下"),
+    731: ("Page 1", "1ページ"), 732: ("1", "1"), 733: ("Page 1 of 5", "1/5ページ"), 734: ("1/5", "1/5"),
+    735: ("Sheet 1", "1枚目"),
+})
+# The custom quality's choices: colour matching, colour management, toner
+# saving and the output resolutions; the ways TrueType fonts are printed.
+STRINGS.update({
+    16700: ("Off", "しない"), 16701: ("Photo", "写真"), 16702: ("Presentation", "プレゼンテーション"),
+    16910: ("By the computer", "コンピューターで"), 16911: ("By the printer", "プリンターで"), 16912: ("None", "しない"),
+    14120: ("Standard saving", "標準"), 14121: ("More saving", "多め"), 14122: ("Most saving", "最大"),
+    600: ("600 dpi", "600 dpi"), 1200: ("1200 dpi", "1200 dpi"),
+    261: ("Substitute printer fonts", "プリンターフォントに置き換える"),
+    262: ("Download as outlines", "アウトラインでダウンロードする"),
+    263: ("Print as images", "イメージで印刷する"),
+})
+# The copy guard's text positions and styles.
+STRINGS.update({
+    14260: ("Centre", "中央"), 14261: ("Top left", "左上"), 14262: ("Top centre", "上中央"), 14263: ("Top right", "右上"),
+    14264: ("Bottom left", "左下"), 14265: ("Bottom centre", "下中央"), 14266: ("Bottom right", "右下"),
+    14275: ("Regular", "標準"), 14276: ("Bold", "太字"), 14277: ("Italic", "斜体"), 14278: ("Bold italic", "太字斜体"),
+})
 # The message of a preset that could not be added (the list could not be
 # written): the dialog procedure's preset command.
 STRINGS.update({
-    10080: ("The preset could not be saved.", "お気に入りを保存できませんでした。"),
+    10082: ("The preset could not be saved.", "お気に入りを保存できませんでした。"),
+})
+# The message of a system error the system has no text for: the error's
+# number in the library's words.
+STRINGS.update({
+    10081: ("The operation could not be completed (error %u).", "操作を完了できませんでした（エラー %u）。"),
 })
 # The rows of the hidden-functions dialog's check list, one per on/off
 # function (kdmHiddenFunc0-31, kdmHidden2Func0-31; their resource symbols in
@@ -413,8 +465,9 @@ for i in range(16):
 
 # ---------------------------------------------------------------- value names
 
-def value_names():
-    """The name of every choice the driver shows, by string id."""
+def value_names(made_up_ids=None):
+    """The name of every choice the driver shows, by string id; the ids of the
+    names made up from their symbols go into `made_up_ids`."""
     pairs = re.findall(r"^PAIR\((\w+), (\d+), (\d+), (\w+)\)",
                        open(os.path.join(ROOT, "common/tables/value_maps.def")).read(), re.M)
     remap = {int(a): int(b) for a, b in re.findall(r"\{(\d+), (\d+)\}",
@@ -429,6 +482,8 @@ def value_names():
         if sid in names or sid in STRINGS:
             continue
         names[sid] = phrase(symbol.split("_")[1:], key)
+        if made_up_ids is not None and made_up(symbol.split("_")[1:], key):
+            made_up_ids.add(sid)
     return names
 
 
@@ -437,13 +492,27 @@ def family(key):
     return re.sub(r"(?<=[a-z])(?=[A-Z0-9])", " ", words).strip()
 
 
+KEPT_WORD = r"[A-Z]\d+|\d+[A-Z]*|[A-Z]\d[A-Z]*"  # sizes and numbers, kept as they stand
+
+
+def made_up(words, key=""):
+    """Whether phrase() makes its text up from the symbol rather than from
+    words it knows: a word it has no text for (capitalised, or kept as it
+    stands though it is more than a size or a number), or numbers alone
+    named after the key."""
+    if words and all(re.fullmatch(r"\d+", w) for w in words) and key:
+        return True
+    return any(w not in WORDS and not (re.fullmatch(KEPT_WORD, w) and sum(c.isalpha() for c in w) <= 3)
+               for w in words)
+
+
 def phrase(words, key=""):
     """Text of symbol words in both languages; numbers alone get the key's name."""
     en, ja = [], []
     for w in words:
         if w in WORDS:
             e, j = WORDS[w]
-        elif re.fullmatch(r"[A-Z]\d+|\d+[A-Z]*|[A-Z]\d[A-Z]*", w):
+        elif re.fullmatch(KEPT_WORD, w):
             e = j = w
         else:
             e = w.capitalize()
@@ -500,12 +569,10 @@ def control_text(dialog, item, choice_names, labelled):
         return CLOSING[cid]
     if kind == 41 and cid in choice_names:
         return choice_names[cid]
-    if kind in INPUT_KINDS | SPIN_KINDS | {2, 50, 82, 84, 85, 104, 105}:
+    if kind in UNCAPTIONED_KINDS:
         return ("", "")
     words = symbol_words(symbol)
     if "BORDER" in symbol or any(w.startswith("BORDER") for w in words):
-        return ("", "")
-    if cid in MARGIN_MARKS:
         return ("", "")
     en, ja = phrase([re.sub(r"\d+$", "", w) or w for w in words])
     if kind in LABEL_KINDS and labelled and en:
@@ -713,89 +780,6 @@ def layout(dialog, need=lambda it: 0):
     return placed, width, height
 
 
-# ---- the header/footer and margin dialog (1024): its own layout
-# The header and footer settings and the margins stand in three columns; the
-# edge-corner and creep groups, which only some builds offer, lie in a band
-# below them that begins at the marker 3199, with the unit button beside
-# them; the closing buttons and Default are below the band. A build without
-# those functions gathers the band's groups at the marker and moves the
-# buttons up to it (the unit button up beside the "Text Form" row, where its
-# column is free), so the dialog ends where the band began.
-MARGIN_COLUMNS = (
-    [2348, (2645, [2039, 2646, 2647, 2648, 2649, 2650, 2893]), 2651, 2652, 2653, 2654, 2655],
-    [(2603, [2504, 2349, 2358, 2396, 2397, 2506, 2604, 2605, 2606, 2607]),
-     (2510, [2507, 2351, 2352, 2353, 2508, 2354, 2355, 2356, 2509])],
-    [2656, 2657, 2658, 2659, 2660, None, 2661, 2662, 2663, 2664, 2665],
-)
-MARGIN_MARKS = {3199}  # the marker of the band: a line without text
-MARGIN_BAND = ([(3181, [3209, 3182, 3183, 3184, 3194, 3195])], [2505],
-               [(3185, [3198, 3186, 3187, 3188, 3189, 3190, 3191, 3192, 3193])])
-
-
-def margin_layout(dialog):
-    by_id = {it[0]: it for it in dialog["items"]}
-    placed = []
-
-    def group(head, members, x, y):
-        """A group box with its members' rows; the y below it."""
-        rows = rows_of([by_id[m] for m in members])
-        h = sum(row_height(r) + GAP for r in rows) + 12
-        placed.append((by_id[head], x, y, COL, h))
-        yy = y + 10
-        for row in rows:
-            place_row(placed, row, x + 5, yy, COL - 10, row_height(row))
-            yy += row_height(row) + GAP
-        return y + h + 2
-
-    def column(entries, x, y):
-        """A column's groups and rows (labels paired with their fields as
-        rows_of pairs them) from y down; the y below them."""
-        out_y = y
-        plain = []
-
-        def flush(yy):
-            for row in rows_of(plain):
-                place_row(placed, row, x, yy, COL, row_height(row))
-                yy += row_height(row) + GAP
-            plain.clear()
-            return yy
-
-        for entry in entries:
-            if isinstance(entry, tuple):
-                out_y = group(entry[0], entry[1], x, flush(out_y))
-            else:
-                plain.append(by_id[entry])
-        return flush(out_y)
-
-    def height_of_rows(ids):
-        return sum(row_height(r) + GAP for r in rows_of([by_id[i] for i in ids]))
-
-    x = [MARGIN + n * (COL + MARGIN) for n in range(3)]
-    bottoms = [column(MARGIN_COLUMNS[0], x[0], MARGIN), column(MARGIN_COLUMNS[1], x[1], MARGIN)]
-    # The third column: its first rows at the top, the rows after the gap
-    # ending where the tallest other column ends.
-    third = MARGIN_COLUMNS[2]
-    gap = third.index(None)
-    column(third[:gap], x[2], MARGIN)
-    # ... so that the unit button, moved up beside the last of them, has its
-    # column free.
-    tail = third[gap + 1:]
-    tail_top = max(max(bottoms) + GAP - height_of_rows(tail[:-2]), MARGIN)
-    top_of_band = column(third[gap + 1:], x[2], tail_top) + 4
-    placed.append((by_id[3199], x[0], top_of_band, 3 * COL + 2 * MARGIN, 2))
-    band_bottom = top_of_band + 4
-    for n, entries in enumerate(MARGIN_BAND):
-        band_bottom = max(band_bottom, column(entries, x[n], top_of_band + 4))
-    width = MARGIN + 3 * (COL + MARGIN)
-    by = band_bottom + 2
-    placed.append((by_id[2357], MARGIN, by, 70, 14))
-    bx = width - MARGIN - 3 * 54 + 4
-    for cid in (1, 2, 9):
-        placed.append((by_id[cid], bx, by, 50, 14))
-        bx += 54
-    return placed, width, by + 14 + MARGIN
-
-
 def place_row(placed, row, x, y, width, height, label_w=48):
     kinds = [it[2] for it in row]
     if kinds[0] in LABEL_KINDS and len(row) >= 2:
@@ -826,25 +810,33 @@ def place_row(placed, row, x, y, width, height, label_w=48):
 
 
 def rc_text(s):
-    return s.replace('"', '""')
+    """A text as a resource script quotes it: a backslash stands for itself."""
+    return s.replace("\\", "\\\\").replace('"', '""')
 
 
 def hand_layout(dialog):
-    """The placed controls of a page laid out by hand (page_layouts.py)."""
+    """The placed controls of a page or sub-dialog laid out by hand
+    (page_layouts.py and its sub-dialog modules)."""
     width, height, rows = page_layouts.LAYOUTS[dialog["id"]]
+    source = page_layouts.SUB_DIALOGS.get(dialog["id"], "page_layouts") + ".py"
     where = {}
     for cid, x, y, w, h in rows:
         if cid in where:
-            raise SystemExit(f"dialog {dialog['id']}: control {cid} has two places in page_layouts.py")
+            raise SystemExit(f"dialog {dialog['id']}: control {cid} has two places in {source}")
         where[cid] = (x, y, w, h)
     placed = []
     for it in dialog["items"]:
         if it[0] not in where:
-            raise SystemExit(f"dialog {dialog['id']}: control {it[0]} ({it[1]}) has no place in page_layouts.py")
+            raise SystemExit(f"dialog {dialog['id']}: control {it[0]} ({it[1]}) has no place in {source}")
         placed.append((it, *where.pop(it[0])))
     if where:
-        raise SystemExit(f"dialog {dialog['id']}: page_layouts.py places controls it lacks: {sorted(where)}")
+        raise SystemExit(f"dialog {dialog['id']}: {source} places controls it lacks: {sorted(where)}")
     return placed, width, height
+
+
+# Kinds of control that show no caption of their own: fields, lists, pictures,
+# spins and bars.
+UNCAPTIONED_KINDS = INPUT_KINDS | SPIN_KINDS | {2, 50, 82, 84, 85, 104, 105}
 
 
 def page_text(dialog, item, choice_names, labelled, li):
@@ -852,6 +844,10 @@ def page_text(dialog, item, choice_names, labelled, li):
     for key in ((dialog["id"], cid), cid):
         if key in page_layouts.TEXTS:
             return page_layouts.TEXTS[key][li]
+    sub = page_layouts.SUB_DIALOGS.get(dialog["id"])
+    if sub and item[2] not in UNCAPTIONED_KINDS and not (item[2] in (21, 24) and cid in CLOSING) \
+            and not (dialog["flags"] & 0xBF00 and cid in FILE_DIALOG_TEXTS):
+        raise SystemExit(f"dialog {dialog['id']}: control {cid} ({item[1]}) has no caption in {sub}.py")
     return control_text(dialog, item, choice_names, labelled)[li]
 
 
@@ -880,15 +876,19 @@ def misfits(dialog, lang, li, choice_names):
         nxt = ids[n + 1] if n + 1 < len(ids) else None
         labelled = nxt is not None and nxt[2] in INPUT_KINDS | SPIN_KINDS
         text = page_text(dialog, it, choice_names, labelled, li)
-        if not text or it[0] in page_layouts.SEPARATORS:
+        if not text or page_layouts.marked(page_layouts.SEPARATORS, dialog["id"], it[0]):
             continue
         cls, style = control_style(dialog, it)
-        if cls not in ("Button", "Static") or it[0] in page_layouts.OWNER_DRAWN_BUTTONS:
+        if cls not in ("Button", "Static") or page_layouts.marked(page_layouts.OWNER_DRAWN_BUTTONS, dialog["id"], it[0]):
             continue
         need = text_metrics.width(text, lang)
         room = text_room(cls, style, w, lang)
         if need > room:
             found.append(f"dialog {dialog['id']} control {it[0]} ({lang}): \"{text}\" needs {need}, has {room}")
+    for texts, x, y, w, h in page_layouts.LABELS.get(dialog["id"], ()):
+        need = text_metrics.width(texts[li], lang)
+        if need > w:
+            found.append(f"dialog {dialog['id']} label \"{texts[li]}\" ({lang}): needs {need}, has {w}")
     return found
 
 
@@ -917,8 +917,6 @@ def write_dialogs(lang, dialogs, choice_names):
         by_hand = d["id"] in page_layouts.LAYOUTS
         if by_hand:
             placed, width, height = hand_layout(d)
-        elif d["id"] == 1024:
-            placed, width, height = margin_layout(d)
         else:
             placed, width, height = layout(d, caption_need(d, choice_names))
         page = d["flags"] & 0x33
@@ -947,9 +945,11 @@ def write_dialogs(lang, dialogs, choice_names):
             else:
                 text = control_text(d, it, choice_names, labelled)[li]
             cls, style = control_style(d, it)
-            if by_hand and cid in page_layouts.OWNER_DRAWN_BUTTONS:
+            if (d["id"], cid) in page_layouts.STYLES:
+                style = page_layouts.STYLES[(d["id"], cid)]
+            if by_hand and page_layouts.marked(page_layouts.OWNER_DRAWN_BUTTONS, d["id"], cid):
                 style = "BS_OWNERDRAW | WS_TABSTOP"
-            if by_hand and cid in page_layouts.SEPARATORS:
+            if by_hand and page_layouts.marked(page_layouts.SEPARATORS, d["id"], cid):
                 cls, style, text = "Static", "SS_ETCHEDHORZ", ""
             if kind == 41 and symbol not in radio_groups:
                 radio_groups.add(symbol)
@@ -957,6 +957,8 @@ def write_dialogs(lang, dialogs, choice_names):
             if kind in (43, 48):
                 h = h + 84
             out.append(f'    CONTROL "{rc_text(text)}", {cid}, "{cls}", {style} | WS_VISIBLE, {x}, {y}, {w}, {h}  // {symbol}')
+        for texts, x, y, w, h in page_layouts.LABELS.get(d["id"], ()):
+            out.append(f'    CONTROL "{rc_text(texts[li])}", -1, "Static", SS_LEFT | WS_VISIBLE, {x}, {y}, {w}, {h}')
         out.append("END")
         out.append("")
     return "\n".join(out)
@@ -1042,8 +1044,9 @@ USER_ENTRY_COLOURS = (BLUE, GREEN, RED, YELLOW, PURPLE, TEAL, ORANGE, DARK)
 def user_entry(n, greyed):
     """The picture of user quality entry n (0-7): a page with a band of the
     entry's colour and its number; greyed in greys."""
-    # On white: the lists draw the picture as it is, without a key colour.
-    px = canvas(24, 24, WHITE)
+    # Its page on the key colour: the lists' rows show through around it
+    # (white, the highlight or, greyed, the face colour).
+    px = canvas(24, 24)
     rect(px, 4, 1, 20, 23, GREY if greyed else BLACK, LIGHT if greyed else WHITE)
     band = SILVER if greyed else USER_ENTRY_COLOURS[n]
     for y in range(3, 8):
@@ -1274,9 +1277,33 @@ END
 """
 
 
+def placeholders(dialogs, names, made_up_ids, choice_names):
+    """The texts the generator makes up where no one gave it a text: every
+    caption it would make from a control's symbol that is not a caption,
+    string or value name given anywhere, and every value name made up from
+    its value's symbol; in both languages, without a closing colon. The look
+    test holds that no sheet shows one."""
+    def bare(text):  # as the control shows it, without a closing colon
+        return text_metrics.shown(text).rstrip(":：")
+
+    given = set()
+    for table in (page_layouts.TEXTS, CLOSING, FILE_DIALOG_TEXTS, CAPTIONS, STRINGS, names):
+        for pair in table.values():
+            given.update(bare(t) for t in pair)
+    out = set()
+    for d in dialogs:
+        for it in d["items"]:
+            for labelled in (False, True):
+                out.update(bare(t) for t in control_text(d, it, choice_names, labelled))
+    made = {t for t in out if t not in given} | {bare(t) for sid in made_up_ids for t in names[sid]}
+    # A number alone is no made-up caption (a list of counts shows numbers).
+    return sorted(t for t in made if t.strip() and not t.strip().isdigit())
+
+
 def main():
     dialogs = read_dialogs()
-    names = value_names()
+    made_up_ids = set()
+    names = value_names(made_up_ids)
     # Radio buttons show the name of the value they stand for.
     remap = {int(a): int(b) for a, b in re.findall(r"\{(\d+), (\d+)\}",
              open(os.path.join(ROOT, "common/lookup/choice_text.cpp")).read()) if int(a)}
@@ -1287,6 +1314,10 @@ def main():
             if kind == 41 and sid in names:
                 choice_names[cid] = names[sid]
     ui, neutral = write_pictures()
+    with open(os.path.join(HERE, "placeholders.txt"), "w", encoding="utf-8") as f:
+        f.write("# Texts make_resources.py makes up from symbols (made by make_resources.py):\n"
+                "# no control of a sheet or of a dialog a sheet opens shows one.\n")
+        f.write("".join(t + "\n" for t in placeholders(dialogs, names, made_up_ids, choice_names)))
     problems = []
     for d in dialogs:
         if d["id"] in page_layouts.LAYOUTS:

@@ -124,6 +124,11 @@ OWNER_DRAWN_BUTTONS = {2002, 2037, 2038, 2079, 2080, 2096, 2097, 2114, 2115, 271
 # Static texts drawn as etched lines between the sections of a page.
 SEPARATORS = {2522, 2523, 2524, 2525, 2896, 2881, 3018}
 
+# Labels of a page's own that no control of the driver's tables is: a field
+# the tables give no label gets one here. Dialog id -> rows of ((English,
+# Japanese), x, y, width, height).
+LABELS = {}
+
 LAYOUTS = {}
 
 
@@ -132,14 +137,16 @@ def page(dialog, width, height, rows):
 
 
 def preset_frame(label, combo, name, maintenance, save, preview=2039, top=7):
-    """The preset chooser, its name field and buttons, and the page preview."""
+    """The preset chooser and its name field beside their label, the preset
+    buttons below them, and the page preview."""
+    lw = 48  # the label: the Japanese caption's width
     return [
-        (label, 7, top, 120, 10),
-        (combo, 7, top + 11, 120, 12),
-        (name, 7, top + 26, 88, 12),
-        (maintenance, 97, top + 25, 14, 14),
-        (save, 113, top + 25, 14, 14),
-        (preview, 7, top + 44, 120, 80),
+        (label, 7, top + 2, lw, 24),
+        (combo, 9 + lw, top, 118 - lw, 12),
+        (name, 9 + lw, top + 15, 118 - lw, 12),
+        (maintenance, 97, top + 30, 14, 14),
+        (save, 113, top + 30, 14, 14),
+        (preview, 7, top + 48, 120, 76),
     ]
 
 
@@ -353,18 +360,19 @@ page(1006, PAGE_W, PAGE_H, [
 # The device settings: the printable area and the sheet style on the left,
 # the dialogs of the printer's settings as a column of buttons in the middle,
 # the installed options (machine picture and tray labels) on the right. The
-# dialog is also a sub-dialog: its closing buttons stand at the bottom right
-# and stay hidden on a page.
+# dialog is also a sub-dialog: its closing buttons stand at the bottom right,
+# in the row of the page's own buttons, and stay hidden on a page; the page is
+# as tall as the others, so that its buttons stand where theirs do.
 _BUTTONS = [2570, 2156, 2158, 2160, 2886]
 _LACKED = [3009, 2153, 2154, 2155, 2835, 2915, 2157]
-page(1010, PAGE_W, PAGE_H + 20, [
+page(1010, PAGE_W, PAGE_H, [
     (2151, 7, 9, 60, 10), (2152, 69, 7, 90, 12),
     (2877, 7, 25, 140, 10), (3019, 148, 24, 11, 10),
     (3211, 7, 40, 152, 10),
     (2517, 7, 56, 152, 64),
     (2512, 14, 69, 16, 15), (2514, 34, 72, 120, 10),
     (2513, 14, 93, 16, 15), (2515, 34, 96, 120, 10),
-    (2240, 7, 130, 50, 10), (2241, 59, 128, 100, 12), (2409, 59, 144, 100, 12),
+    (2240, 7, 130, 70, 10), (2241, 79, 128, 80, 12), (2409, 79, 144, 80, 12),
     *[(cid, 163, 7 + 17 * i, 84, 14) for i, cid in enumerate(_BUTTONS)],
     *[(cid, 163, 7 + 17 * len(_BUTTONS), 84, 14) for cid in _LACKED],
     (3204, 163, 211, 84, 14), (3205, 163, 211, 11, 10),
@@ -377,8 +385,10 @@ page(1010, PAGE_W, PAGE_H + 20, [
     (2616, 256, 146, 72, 9),
     (3018, 7, 230, 326, 2),
     (2161, 7, 235, 90, 14), (2112, 101, 235, 78, 14),
-    (1, 175, 258, 50, 14), (2, 229, 258, 50, 14), (9, 283, 258, 50, 14),
+    (1, 183, 235, 46, 14), (2, 233, 235, 46, 14), (9, 283, 235, 50, 14),
 ])
+# The second user-id field is the one a sample print sends.
+LABELS[1010] = [(("Sample print ID:", "試し印刷のID："), 7, 146, 70, 10)]
 
 # ---------------------------------------------------------------- Options (printer sheet)
 # The installed options as a check list beside the machine picture; the
@@ -426,3 +436,60 @@ page(1015, PAGE_W, PAGE_H, [
     (2210, 7, 235, 90, 14),
     (1, 175, 235, 50, 14), (2, 229, 235, 50, 14), (9, 283, 235, 50, 14),
 ])
+
+# ---------------------------------------------------------------- Sub-dialogs
+# The dialogs the pages' buttons open (and the dialogs those open) are laid
+# out by hand as well, in modules of their own: one import line a module
+# below. A module holds LAYOUTS ({dialog: (width, height, rows)}, rows as
+# above) and TEXTS, whose keys are (dialog, control id) or a control id, which
+# then captions that control in each of the module's own dialogs (never on a
+# page); SEPARATORS and OWNER_DRAWN_BUTTONS of its own hold (dialog, control
+# id) pairs, STYLES ({(dialog, control id): style}) the window style of a
+# control where its kind's does not suit (a multi-line text). Every control of such a dialog that shows a caption must have
+# one here (make_resources.py stops when one has none): no caption is made
+# from a control's symbol.
+import sub_dialogs_settings_quality_stamps  # noqa: E402
+import sub_dialogs_covers_files_printer  # noqa: E402
+
+SUB_DIALOG_MODULES = (sub_dialogs_settings_quality_stamps, sub_dialogs_covers_files_printer)
+SUB_DIALOGS = {}  # dialog id -> the module that lays it out
+STYLES = {}  # (dialog, control id) -> window style, from the modules
+
+
+def _take_sub_dialogs(module):
+    name = module.__name__
+    for dialog, layout in module.LAYOUTS.items():
+        if dialog in LAYOUTS:
+            raise SystemExit(f"dialog {dialog} is laid out twice ({name})")
+        LAYOUTS[dialog] = layout
+        SUB_DIALOGS[dialog] = name
+    for key, text in module.TEXTS.items():
+        if isinstance(key, tuple):
+            keys = [key]
+        else:
+            keys = [(d, key) for d, (_, _, rows) in module.LAYOUTS.items() if any(r[0] == key for r in rows)]
+        if not keys or any(k[0] not in module.LAYOUTS for k in keys):
+            raise SystemExit(f"{name}: a caption for control {key}, which none of its dialogs places")
+        for k in keys:
+            if k in TEXTS:
+                raise SystemExit(f"{name}: dialog {k[0]} control {k[1]} has two captions")
+            TEXTS[k] = text
+    for key, style in getattr(module, "STYLES", {}).items():
+        if key[0] not in module.LAYOUTS:
+            raise SystemExit(f"{name}: STYLES names dialog {key[0]}, which it does not lay out")
+        STYLES[key] = style
+    for table, extra in ((SEPARATORS, "SEPARATORS"), (OWNER_DRAWN_BUTTONS, "OWNER_DRAWN_BUTTONS")):
+        for pair in getattr(module, extra, ()):
+            if pair[0] not in module.LAYOUTS:
+                raise SystemExit(f"{name}: {extra} names dialog {pair[0]}, which it does not lay out")
+            table.add(pair)
+
+
+for _module in SUB_DIALOG_MODULES:
+    _take_sub_dialogs(_module)
+
+
+def marked(table, dialog, cid):
+    """Whether a control of a dialog is in SEPARATORS or OWNER_DRAWN_BUTTONS:
+    a page's by its id, a sub-dialog's by (dialog, control id)."""
+    return (dialog, cid) in table if dialog in SUB_DIALOGS else cid in table

@@ -436,6 +436,49 @@ def nup(count, order, landscape_cells=False):
     return px
 
 
+def sheet_of_pages(wide, cols, rows):
+    """The page preview of a sheet printed with cols x rows pages (1 x 1 for
+    one page a sheet): a portrait sheet of 50 x 69, or a landscape (wide) one
+    of 68 x 50, its pages framed and lined, as the single page picture is."""
+    w, h = (68, 50) if wide else (50, 69)
+    px = canvas(w, h)
+    rect(px, 0, 0, w, h, DARK, WHITE)
+    if cols == rows == 1:
+        for y in range(6, h - 6, 5):
+            for x in range(5, w - 5):
+                if (x // 3) % 4:
+                    px[y][x] = GREY
+        return px
+    cw, ch = (w - 4) // cols, (h - 4) // rows
+    x0, y0 = (w - cw * cols) // 2, (h - ch * rows) // 2
+    step = 3 if ch >= 12 else 2
+    for r in range(rows):
+        for c in range(cols):
+            left, top = x0 + c * cw, y0 + r * ch
+            rect(px, left + 1, top + 1, left + cw - 1, top + ch - 1, GREY, WHITE)
+            for y in range(top + 3, top + ch - 3, step):
+                for x in range(left + 3, left + cw - 3):
+                    if (x - left) % 4 != 3:
+                        px[y][x] = SILVER
+    return px
+
+
+def binding_mark(wide, left):
+    """Both sides printed: the binding edge of the sheet (its left or its top
+    edge) as a blue band, drawn over the page preview of the same sheet."""
+    w, h = (68, 50) if wide else (50, 69)
+    px = canvas(w, h)
+    if left:
+        fill(px, 1, 1, 4, h - 1, BLUE)
+        for y in range(4, h - 4, 6):
+            fill(px, 2, y, 3, y + 3, WHITE)
+    else:
+        fill(px, 1, 1, w - 1, 4, BLUE)
+        for x in range(4, w - 4, 6):
+            fill(px, x, 2, x + 3, 3, WHITE)
+    return px
+
+
 def duplex(kind):
     """Two sheets opened at their binding edge, 91 x 51: "long", "short",
     "booklet-left", "booklet-right"."""
@@ -513,6 +556,33 @@ def punch(where, holes):
 
 # ---------------------------------------------------------------- the whole set
 
+def colour_sample():
+    """The colour sample of the custom quality's colour balance: a sky over
+    green land with a red roof and a yellow sun, and a strip of the inks and
+    greys below, which the balance's sliders tint as they will print."""
+    w, h = 60, 42
+    px = canvas(w, h, SKY)
+    for y in range(h):
+        for x in range(w):
+            if y >= 34:
+                px[y][x] = (CYAN, MAGENTA, LEMON, BLACK, DARK, GREY, SILVER, WHITE)[x * 8 // w]
+            elif y >= 22 + (x // 6) % 3:
+                px[y][x] = GREEN
+            elif (x - 46) ** 2 + (y - 8) ** 2 <= 20:
+                px[y][x] = YELLOW
+    for y in range(14, 24):
+        for x in range(10, 26):
+            if y >= 19:
+                px[y][x] = WHITE if not (15 <= x <= 18 and y >= 20) else BROWN
+            elif abs(x - 18) <= y - 14:
+                px[y][x] = RED
+    for x in range(w):
+        px[0][x] = px[h - 1][x] = DARK
+    for y in range(h):
+        px[y][0] = px[y][w - 1] = DARK
+    return px
+
+
 def all_pictures():
     """Every picture this module draws: id -> (file name, pixels)."""
     pics = {
@@ -532,6 +602,7 @@ def all_pictures():
         6633: ("feed_long_edge", feed(True)),
         6634: ("preset_edit", preset_button(False)),
         6635: ("preset_save", preset_button(True)),
+        6636: ("colour_sample", colour_sample()),
         8024: ("paper_same_as_page", same_as_paper()),
         9401: ("colour_monochrome", colour_mode(False)),
         9402: ("colour_colour", colour_mode(True)),
@@ -556,6 +627,15 @@ def all_pictures():
             pics[base + i] = (f"nup_{count}_{order}", nup(count, order))
     pics[6201] = ("nup_2_lr", nup(2, "lr"))
     pics[6202] = ("nup_2_rl", nup(2, "rl"))
+    # The page previews with several pages a sheet: 2-up puts two pages on a
+    # sheet of the other orientation, 4, 9 and 16 on one of the pages' own.
+    for pid, wide, cols, rows in ((6010, True, 2, 1), (6009, False, 2, 2), (6011, False, 3, 3),
+                                  (6013, False, 4, 4), (6016, False, 1, 2), (6012, True, 2, 2),
+                                  (6014, True, 3, 3), (6015, True, 4, 4)):
+        pics[pid] = (f"page_{'wide' if wide else 'tall'}_{cols}x{rows}", sheet_of_pages(wide, cols, rows))
+    # The binding edge of a sheet printed on both sides, over its preview.
+    for pid, wide, left in ((6047, False, True), (6048, False, False), (6049, True, True), (6050, True, False)):
+        pics[pid] = (f"binding_{'wide' if wide else 'tall'}_{'left' if left else 'top'}", binding_mark(wide, left))
     # Both sides: long edge, short edge, booklets (kdmDuplexType 1, 2, 17, 18).
     for pid, kind in ((6329, "long"), (6330, "short"), (6332, "booklet-left"), (6333, "booklet-right")):
         pics[pid] = (f"duplex_{kind}", duplex(kind))

@@ -1,6 +1,7 @@
 // The classic open and save dialogs: the standard template (or the caller's,
 // which holds the same controls), the caller's hook procedure that sees
-// every message first, the folder and file lists of the sandbox, the checks
+// every message first, the folder and file lists of the sandbox (the folder
+// list and the drive box drawn by the dialog, as the system's), the checks
 // of the typed name and the result written into the caller's record with
 // the extended error of a failure. A scripted answer is typed into the name
 // field and confirmed as a user would.
@@ -111,6 +112,43 @@ void Fill(HWND dlg, FileDialog& fd) {
 }
 
 bool Wild(const std::u16string& s) { return s.find_first_of(u"*?") != std::u16string::npos; }
+
+// The folder list and the drive box of the standard template are owner
+// drawn, as the system's: each entry its text, a folder indented by its depth
+// below the drive (the folders after the current one one step deeper than
+// it), the chosen entry in the highlight colours.
+bool DrawEntry(const DRAWITEMSTRUCT* d) {
+  if (!d || (d->CtlID != kFolders && d->CtlID != kDrives)) return false;
+  const bool combo = d->CtlType == ODT_COMBOBOX;
+  HWND control = d->hwndItem;
+  HDC dc = d->hDC;
+  const bool selected = (d->itemState & ODS_SELECTED) != 0;
+  FillRect(dc, &d->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  if (d->itemID != static_cast<UINT>(-1)) {
+    const WPARAM i = d->itemID;
+    const LRESULT length = Send(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, i, 0);
+    WCHAR text[MAX_PATH] = {};
+    if (length > 0 && length < MAX_PATH)
+      Send(control, combo ? CB_GETLBTEXT : LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    int depth = 0;
+    if (!combo) {
+      const LRESULT current = Send(control, LB_GETCURSEL, 0, 0);
+      depth = current >= 0 && static_cast<LRESULT>(i) > current ? static_cast<int>(current) + 1
+                                                                : static_cast<int>(i);
+    }
+    const int disabled = (d->itemState & ODS_DISABLED) != 0;
+    SetTextColor(dc, GetSysColor(selected   ? COLOR_HIGHLIGHTTEXT
+                                 : disabled ? COLOR_GRAYTEXT
+                                            : COLOR_WINDOWTEXT));
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    RECT r = d->rcItem;
+    r.left += 2 + 8 * std::min(depth, 16);
+    DrawTextW(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    SetBkMode(dc, mode);
+  }
+  if (d->itemState & ODS_FOCUS) DrawFocusRect(dc, &d->rcItem);
+  return true;
+}
 
 UINT_PTR Hook(HWND dlg, FileDialog& fd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!(fd.ofn->Flags & OFN_ENABLEHOOK) || !fd.ofn->lpfnHook || (fd.ofn->Flags & OFN_EXPLORER)) return 0;
@@ -265,6 +303,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   auto* fd = reinterpret_cast<FileDialog*>(GetWindowLongPtrW(dlg, DWLP_USER));
   if (!fd) return FALSE;
   if (UINT_PTR r = Hook(dlg, *fd, msg, wp, lp)) return static_cast<INT_PTR>(r);
+  if (msg == WM_DRAWITEM) return DrawEntry(reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
   if (msg != WM_COMMAND) return FALSE;
   switch (LOWORD(wp)) {
     case IDOK:
@@ -383,14 +422,16 @@ BOOL Run(LPOPENFILENAMEW o, bool save) {
           kFiles, 0x83, u"", u"");
     w.Add(WS_CHILD | WS_VISIBLE | SS_LEFT, 110, 6, 92, 9, 0x0441, 0x82, u"", u"&Folders:");
     w.Add(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 110, 16, 92, 9, kFolderText, 0x82, u"", u"");
-    w.Add(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, 110, 32, 92, 68, kFolders,
-          0x83, u"", u"");
+    w.Add(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED |
+              LBS_HASSTRINGS,
+          110, 32, 92, 68, kFolders, 0x83, u"", u"");
     w.Add(WS_CHILD | WS_VISIBLE | SS_LEFT, 6, 104, 90, 9, 0x0443, 0x82, u"", u"Save file as &type:");
     w.Add(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 6, 114, 90, 96,
           kTypes, 0x85, u"", u"");
     w.Add(WS_CHILD | WS_VISIBLE | SS_LEFT, 110, 104, 92, 9, 0x0440 + 4, 0x82, u"", u"Dri&ves:");
-    w.Add(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 110, 114, 92, 68,
-          kDrives, 0x85, u"", u"");
+    w.Add(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST |
+              CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+          110, 114, 92, 68, kDrives, 0x85, u"", u"");
     w.Add(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 208, 6, 50, 14, IDOK, 0x80, u"", u"OK");
     w.Add(WS_CHILD | WS_VISIBLE | WS_TABSTOP, 208, 24, 50, 14, IDCANCEL, 0x80, u"", u"Cancel");
     w.Add(WS_CHILD | WS_VISIBLE | WS_TABSTOP, 208, 46, 50, 14, kHelp, 0x80, u"", u"&Help");

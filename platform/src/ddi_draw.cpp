@@ -21,9 +21,9 @@ bool Normalise(const RECTL& in, RECTL& out, bool& flipX, bool& flipY) {
   return out.right > out.left && out.bottom > out.top;
 }
 
-bool MaskBit(SURFOBJ* mask, LONG x, LONG y) {
+bool MaskBit(SURFOBJ* mask, LONGLONG x, LONGLONG y) {
   if (!mask || x < 0 || y < 0 || x >= mask->sizlBitmap.cx || y >= mask->sizlBitmap.cy) return true;
-  return GetPixel(mask, x, y) != 0;
+  return GetPixel(mask, static_cast<LONG>(x), static_cast<LONG>(y)) != 0;
 }
 
 // The RGB (0x00BBGGRR) of a source pixel, for halftoning.
@@ -160,22 +160,33 @@ BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
   }
   Xlate* xl = pxlo ? Xlates().Find(pxlo) : nullptr;
   PatternSource pat = PatternOf(pbo, psoTrg, pptlBrush);
-  for (const RECTL& c : t.clip)
+  // Offsets in 64 bits: a source or mask point near the end of the numbers
+  // plus a target offset does not wrap round into the bitmap.
+  const LONGLONG toSrcX = usesSource ? LONGLONG{pptlSrc->x} - prclTrg->left : 0,
+                 toSrcY = usesSource ? LONGLONG{pptlSrc->y} - prclTrg->top : 0;
+  const LONGLONG toMaskX = LONGLONG{pptlMask ? pptlMask->x : 0} - prclTrg->left,
+                 toMaskY = LONGLONG{pptlMask ? pptlMask->y : 0} - prclTrg->top;
+  for (RECTL c : t.clip) {
+    // A pixel whose source lies outside the source bitmap is left as it is:
+    // only the part of the target the source covers is visited.
+    if (usesSource) {
+      const LONGLONG left = std::max<LONGLONG>(c.left, -toSrcX), top = std::max<LONGLONG>(c.top, -toSrcY),
+                     right = std::min<LONGLONG>(c.right, psoSrc->sizlBitmap.cx - toSrcX),
+                     bottom = std::min<LONGLONG>(c.bottom, psoSrc->sizlBitmap.cy - toSrcY);
+      if (left >= right || top >= bottom) continue;
+      c = RECTL{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                static_cast<LONG>(bottom)};
+    }
     for (LONG y = c.top; y < c.bottom; ++y)
       for (LONG x = c.left; x < c.right; ++x) {
-        LONG dx = x - prclTrg->left, dy = y - prclTrg->top;
-        ULONG S = 0;
-        if (usesSource) {
-          LONG sx = pptlSrc->x + dx, sy = pptlSrc->y + dy;
-          if (sx < 0 || sy < 0 || sx >= psoSrc->sizlBitmap.cx || sy >= psoSrc->sizlBitmap.cy) continue;
-          S = SourceColor(psoSrc, sx, sy, xl, t.dev, psoTrg->iBitmapFormat);
-        }
-        bool m = psoMask
-                     ? MaskBit(psoMask, (pptlMask ? pptlMask->x : 0) + dx, (pptlMask ? pptlMask->y : 0) + dy)
-                     : true;
+        ULONG S = usesSource ? SourceColor(psoSrc, static_cast<LONG>(x + toSrcX),
+                                           static_cast<LONG>(y + toSrcY), xl, t.dev, psoTrg->iBitmapFormat)
+                             : 0;
+        bool m = !psoMask || MaskBit(psoMask, x + toMaskX, y + toMaskY);
         ULONG D = GetPixel(psoTrg, x, y);
         PutPixel(psoTrg, x, y, Rop3(m ? fore : back, pat.At(x, y), S, D));
       }
+  }
   return TRUE;
 }
 
@@ -262,6 +273,9 @@ BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
         if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, &pv) == 1)
           gb = static_cast<GLYPHDATA*>(pv)->gdf.pgb;
       }
+      // A glyph too large for a bitmap is filled from its outline, through
+      // the clip: only the part of it on the surface costs anything.
+      if (!gb && pfo) FillGlyphOutline(t, pfo, gp[i].hg, gp[i].ptl, fore, rop);
       if (!gb) continue;
       LONG rowBytes = (gb->sizlBitmap.cx + 7) / 8;
       LONG ox = gp[i].ptl.x + gb->ptlOrigin.x, oy = gp[i].ptl.y + gb->ptlOrigin.y;

@@ -26,6 +26,11 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kUnitsPerEm = 2048;
 constexpr double kNotionalPerUnit = kUnitsPerEm / kelp::gdi::kStrokeFontEm;
 constexpr double kItalicSlant = 0.2;
+// The largest glyph bitmap the engine makes (a glyph of 8,192 x 8,192
+// pixels, taller than a page at 600 dpi). A larger glyph has no bitmap:
+// the engine draws it from its outline, and a driver that asks for its
+// bitmap gets none, as for a glyph without one.
+constexpr size_t kMaxGlyphBitmapBytes = size_t{8} << 20;
 
 std::mutex g_font_mutex;
 ULONG g_font_uniq = 0;
@@ -58,7 +63,8 @@ std::vector<Contour> GlyphPolygons(const Font& f, char16_t c) {
   return StrokePolygons(GlyphLines(f, c), st);
 }
 
-// Builds the GLYPHBITS of a character: the inked box of its strokes.
+// Builds the GLYPHBITS of a character: the inked box of its strokes; empty
+// when that box is larger than the engine makes glyph bitmaps.
 std::vector<uint8_t> RenderBits(const Font& f, char16_t c) {
   std::vector<Contour> polys = GlyphPolygons(f, c);
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -72,6 +78,7 @@ std::vector<uint8_t> RenderBits(const Font& f, char16_t c) {
   LONG w = any ? std::max<LONG>(1, static_cast<LONG>(std::ceil(x1)) - left + 1) : 1;
   LONG h = any ? std::max<LONG>(1, static_cast<LONG>(std::ceil(y1)) - top + 1) : 1;
   ULONG rowBytes = static_cast<ULONG>((w + 7) / 8);
+  if (static_cast<double>(rowBytes) * h > static_cast<double>(kMaxGlyphBitmapBytes)) return {};
   std::vector<uint8_t> block(
       offsetof(GLYPHBITS, aj) + static_cast<size_t>(rowBytes) * static_cast<size_t>(h) + 4, 0);
   auto* gb = reinterpret_cast<GLYPHBITS*>(block.data());
@@ -108,6 +115,17 @@ void PutName(std::vector<uint8_t>& ifi, PTRDIFF& field, const std::u16string& na
 }
 
 }  // namespace
+
+bool FillGlyphOutline(Target& t, FONTOBJ* pfo, HGLYPH hg, const POINTL& at, const PatternSource& pat,
+                      BYTE rop3) {
+  Font* f = pfo ? Fonts().Find(pfo) : nullptr;
+  if (!f) return false;
+  std::vector<Contour> polys = GlyphPolygons(*f, static_cast<char16_t>(hg));
+  for (Contour& p : polys)
+    for (auto& pt : p.pts) pt.first += at.x, pt.second += at.y;
+  FillPolygons(t, polys, true, pat, rop3);
+  return true;
+}
 
 }  // namespace kelpgdi
 
@@ -256,6 +274,7 @@ ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYP
   if (iMode == FO_GLYPHBITS) {
     auto it = f->bits.find(hg);
     if (it == f->bits.end()) it = f->bits.emplace(hg, RenderBits(*f, c)).first;
+    if (it->second.empty()) return 0;
     auto* gb = reinterpret_cast<GLYPHBITS*>(it->second.data());
     gd.gdf.pgb = gb;
     gd.rclInk = RECTL{gb->ptlOrigin.x, gb->ptlOrigin.y, gb->ptlOrigin.x + gb->sizlBitmap.cx,

@@ -210,6 +210,10 @@ struct Contour {
 void FillPolygons(Target& t, const std::vector<Contour>& polys, bool winding, const PatternSource& pat,
                   BYTE rop3);
 void FillArea(Target& t, const RECTL& r, const PatternSource& pat, BYTE rop3);
+// Fills a glyph's outline at its position (the glyph origin in device
+// pixels); false when the font or the glyph is not the engine's.
+bool FillGlyphOutline(Target& t, FONTOBJ* pfo, HGLYPH hg, const POINTL& at, const PatternSource& pat,
+                      BYTE rop3);
 // Flattened subpaths of a path in device pixels.
 struct LineRun {
   std::vector<std::pair<double, double>> pts;

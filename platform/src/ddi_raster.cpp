@@ -12,10 +12,29 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// A run of one-bit pixels all set to one value, whole bytes at a time.
+void FillBits(SURFOBJ* so, LONG y, LONG a, LONG b, bool on) {
+  BYTE* row = static_cast<BYTE*>(so->pvScan0) + static_cast<LONG_PTR>(y) * so->lDelta;
+  auto put = [row, on](LONG x) {
+    const BYTE bit = static_cast<BYTE>(0x80 >> (x & 7));
+    row[x >> 3] = on ? static_cast<BYTE>(row[x >> 3] | bit) : static_cast<BYTE>(row[x >> 3] & ~bit);
+  };
+  for (; a < b && (a & 7); ++a) put(a);
+  for (; b - a >= 8; a += 8) row[a >> 3] = on ? 0xFF : 0x00;
+  for (; a < b; ++a) put(a);
+}
+
 void Span(Target& t, LONG y, LONG x0, LONG x1, const PatternSource& pat, BYTE rop3) {
+  // A plain colour copied onto a one-bit surface (glyph bitmaps, bands of
+  // a black-and-white page): the same pixels, set a byte at a time.
+  const bool plainBits = t.so->iBitmapFormat == BMF_1BPP && rop3 == 0xF0 && pat.tile.empty() && !pat.dither;
   for (const RECTL& c : t.clip) {
     if (y < c.top || y >= c.bottom) continue;
     LONG a = std::max(x0, c.left), b = std::min(x1, c.right);
+    if (plainBits) {
+      if (a < b) FillBits(t.so, y, a, b, (pat.solid & 1) != 0);
+      continue;
+    }
     for (LONG x = a; x < b; ++x) {
       ULONG d = GetPixel(t.so, x, y);
       ULONG p = pat.At(x, y);

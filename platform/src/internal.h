@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -90,9 +91,9 @@ DWORD NotFoundError(const Resolved& r);
 bool WildcardMatch(std::u16string_view pattern, std::u16string_view name);
 
 // ---- stores
-// An exclusive lock (flock) on <root>/.kelp/locks/<name>, held for the object's life.
-// Inside a store batch (below) a lock under which a store file was written is
-// kept until the batch ends, and taken again on the same thread as held.
+// An exclusive lock (flock) on <root>/.kelp/locks/<name>, held for the
+// object's life: the lock of every writer of one store file, taken and let go
+// within one call of the layer.
 class FileLock {
  public:
   explicit FileLock(const std::string& name);
@@ -101,40 +102,64 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
  private:
-  friend bool WriteStoreFile(const std::string&, const std::string&, struct stat*);
-  friend bool EndStoreBatch();
   int fd_ = -1;
   std::string name_;
-  bool keep_ = false;  // handed to the batch at the end of its scope
 };
-// A whole file; inside a store batch, a store file's pending bytes.
+// A whole file; a store file's gathered bytes on the thread that gathered
+// them (see store batches below).
 bool ReadWholeFile(const std::string& host, std::string& bytes);
 
-// A store batch gathers the writes of store files made on one thread (the
-// printer records, profile files and the security store) and writes each
-// file once, by rename, when the outermost batch ends. Every lock a gathered
-// write was made under stays held until then, so no other writer comes in
-// between. Reads on the batch's thread see the pending bytes; any other file
-// call that names a pending file (or a folder above it) writes it out first,
-// and so does a new process.
+// A store batch gathers, on the thread that runs a driver call of the
+// spooler, the changes of the spooler's records and of profile files, so that
+// a file changed many times in a row is written once. No lock is kept for
+// them: each change is made under its file's lock as ever, and the file is
+// written later under that lock again. The gathered files are written, in the
+// order they were first changed,
+// - before any thread of the process waits for or lets go of a mutex, waits
+//   for a process or starts one: what is written under the driver's
+//   machine-wide locks is in the files before another process can take them,
+//   and a thread that takes one reads the files as its last holder left them;
+// - before any other thread reads or writes one of them, and before a plain
+//   file call names one (or a folder above it);
+// - when the batch ends.
+// Meanwhile the batch's thread reads its gathered bytes; others read the file.
+// When another writer changed a file since its first gathered change (another
+// process, a writer that takes no lock), the gathered changes are made again
+// over what that writer left, one by one, so that no update is lost.
+// A file that does not exist yet is made at once. The security store, the
+// attributes and the registry hives are never gathered (each change is
+// written at once): who may open what, and what is read-only, holds from the
+// moment it is set.
 void BeginStoreBatch();
-// False when a pending file could not be written.
+// False when a gathered file of the batch could not be written, whenever that
+// was tried (the last error is not set).
 bool EndStoreBatch();
-// Writes every pending file now and lets the kept locks go; the batch goes on.
-bool SettleStoreBatch();
-// WriteFileAtomic, or inside a batch the pending bytes of `host`; `written`
-// then receives a stamp of its own for them.
-bool WriteStoreFile(const std::string& host, const std::string& bytes, struct stat* written = nullptr);
-// Forgets the pending bytes of a store file about to be removed; true when
-// there were any.
+// Writes every gathered file of the process now (the points above).
+void SettleStores();
+// One change of a store file, made again over the text another writer left
+// (`exists`: whether the file is there; a change that makes the file sets it).
+using StoreEdit = std::function<void(std::string& text, bool& exists)>;
+// Replaces store file `host`, whose lock `lock` the caller holds, with
+// `bytes`: at once, or inside a batch gathered together with `edit`, the
+// change that made `bytes` of the text the caller read (a null edit: written
+// at once). `written`, when given, receives the stamp of what was written, or
+// a stamp of its own for the gathered bytes.
+bool WriteStoreFile(const std::string& host, const std::string& lock, const std::string& bytes,
+                    const StoreEdit& edit, struct stat* written = nullptr);
+// Writes out the gathered changes of `host` now (the caller may hold its
+// lock): for a change that cannot be made again over another writer's, made
+// after reading the file written. False when it could not be written.
+bool WriteOutStoreFile(const std::string& host);
+// Forgets the gathered changes of a store file about to be removed (the
+// caller holds its lock); true when there were any.
 bool DropStoreFile(const std::string& host);
-// stat, or the stamp of a file's pending bytes.
+// stat, or the stamp of the thread's gathered bytes.
 int StatStoreFile(const std::string& host, struct stat* st);
-// A pending file, or one under a pending folder, named by a file call: written
-// out first. True when anything was written.
+// A gathered file, or one under a gathered folder, named by a file call:
+// written out first. True when anything was written.
 bool SettlePendingUnder(const std::string& host);
-// Marks the profile functions' own resolution of a store file: it leaves
-// the pending bytes where they are.
+// Marks the profile functions' own resolution of a store file: it leaves the
+// thread's gathered bytes where they are.
 class StoreFileAccess {
  public:
   StoreFileAccess();
@@ -142,6 +167,9 @@ class StoreFileAccess {
   StoreFileAccess(const StoreFileAccess&) = delete;
   StoreFileAccess& operator=(const StoreFileAccess&) = delete;
 };
+// The bytes the calling thread's batch gathered for `host`; false when it
+// gathered none (another thread's gathered bytes are written out first).
+bool GatheredBytes(const std::string& host, std::string& bytes);
 
 // What tells one version of a store file from another: the file itself, its
 // size and its times. A missing file has size -1.
@@ -208,6 +236,10 @@ class StoreFileCache {
  private:
   template <class Parse>
   std::shared_ptr<const T> Read(const std::string& host, Parse parse, bool existing) {
+    // What the thread's batch gathered is its own: never kept, never given
+    // to another thread.
+    if (std::string gathered; GatheredBytes(host, gathered))
+      return std::make_shared<const T>(parse(gathered));
     // The count is read before the file: a change after this point raises it
     // past what the entry keeps.
     const StoreGeneration gen = StoreGenerationNow();

@@ -107,8 +107,8 @@ BOOL WINAPI CreateProcessW(LPCWSTR app, LPWSTR cmdline, LPSECURITY_ATTRIBUTES ps
     return FALSE;
   }
   if (Injected("CreateProcessW")) return FALSE;
-  // A new process finds the stores written and their locks free.
-  SettleStoreBatch();
+  // A new process finds the stores written.
+  SettleStores();
   std::vector<std::u16string> args = SplitCommandLine(cmdline ? std::u16string(cmdline) : std::u16string());
   std::u16string program = app ? std::u16string(app) : (args.empty() ? u"" : args[0]);
   if (program.empty()) {

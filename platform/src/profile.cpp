@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 
 #include "platform/src/internal.h"
@@ -263,52 +264,6 @@ DWORD CopyValue(const std::u16string& v, LPWSTR out, DWORD size) {
   return size - 1;
 }
 
-// Reads the file fresh under its write lock, lets `edit` change the lines and
-// replaces the file in one rename when anything changed.
-bool Edit(LPCWSTR file, bool (*edit)(Doc&, const void*), const void* arg) {
-  if (file && !*file) {
-    SetLastError(ERROR_ACCESS_DENIED);  // no file name: nothing Windows may write
-    return false;
-  }
-  Resolved r;
-  if (!ResolveProfile(file, r)) return false;
-  if (r.is_dir) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  if (!r.parent_exists) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
-  FileLock lock("ini-" + HexKey(FromUtf8(r.rel)));
-  if (r.exists && (FileAttributesOf(r.rel, false) & FILE_ATTRIBUTE_READONLY)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  Doc doc;
-  std::string before;
-  if (r.exists) {
-    if (!ReadWholeFile(r.host, before)) {
-      SetLastError(ErrorFromErrno(errno));
-      return false;
-    }
-    doc = ParseRead(r.host, before);
-  }
-  if (!edit(doc, arg)) return true;
-  auto bytes = std::make_shared<const std::string>(Serialize(doc));
-  // A write that leaves the file's bytes as they are writes nothing.
-  if (r.exists && *bytes == before) return true;
-  struct stat written;
-  if (!WriteStoreFile(r.host, *bytes, &written)) {
-    SetLastError(ERROR_WRITE_FAULT);
-    return false;
-  }
-  // The next read or write of the file finds the new lines without a parse.
-  Keep(r.host, written, std::make_shared<Doc>(std::move(doc)), std::move(bytes));
-  if (r.exists) MarkArchive(r.rel);
-  return true;
-}
-
 struct WriteArgs {
   std::u16string section;
   const char16_t* key;
@@ -398,6 +353,80 @@ bool ApplySection(Doc& d, const void* p) {
   else
     d.lines.insert(at, std::make_move_iterator(body.begin() + static_cast<long>(common)),
                    std::make_move_iterator(body.end()));
+  return true;
+}
+
+// A change of a profile file, holding what it writes, so that a store batch
+// can make it again over another writer's text: a key written or removed
+// (without a key, a section removed), or the lines of a section replaced.
+struct IniChange {
+  bool lines = false;                   // a section's lines
+  std::u16string section;               // trimmed
+  std::optional<std::u16string> key;    // none: the section goes
+  std::optional<std::u16string> value;  // none: the key goes
+  std::optional<std::u16string> data;   // the zero-ended lines; none: the section goes
+  // Whether the lines changed.
+  bool ApplyTo(Doc& d) const {
+    if (lines) {
+      SectionArgs a{section, data ? data->c_str() : nullptr};
+      return ApplySection(d, &a);
+    }
+    WriteArgs a{section, key ? key->c_str() : nullptr, value ? value->c_str() : nullptr};
+    return ApplyWrite(d, &a);
+  }
+};
+
+// Reads the file fresh under its write lock, makes the change and replaces
+// the file in one rename when anything changed (inside a store batch, the
+// new bytes are gathered with the change).
+bool Edit(LPCWSTR file, const IniChange& change) {
+  if (file && !*file) {
+    SetLastError(ERROR_ACCESS_DENIED);  // no file name: nothing Windows may write
+    return false;
+  }
+  Resolved r;
+  if (!ResolveProfile(file, r)) return false;
+  if (r.is_dir) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (!r.parent_exists) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  const std::string lockName = "ini-" + HexKey(FromUtf8(r.rel));
+  FileLock lock(lockName);
+  if (r.exists && (FileAttributesOf(r.rel, false) & FILE_ATTRIBUTE_READONLY)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  Doc doc;
+  std::string before;
+  if (r.exists) {
+    if (!ReadWholeFile(r.host, before)) {
+      SetLastError(ErrorFromErrno(errno));
+      return false;
+    }
+    doc = ParseRead(r.host, before);
+  }
+  if (!change.ApplyTo(doc)) return true;
+  auto bytes = std::make_shared<const std::string>(Serialize(doc));
+  // A write that leaves the file's bytes as they are writes nothing.
+  if (r.exists && *bytes == before) return true;
+  auto again = [change](std::string& text, bool& exists) {
+    Doc d = Parse(text);
+    if (!change.ApplyTo(d)) return;
+    text = Serialize(d);
+    exists = true;
+  };
+  struct stat written;
+  if (!WriteStoreFile(r.host, lockName, *bytes, again, &written)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return false;
+  }
+  // The next read or write of the file finds the new lines without a parse.
+  Keep(r.host, written, std::make_shared<Doc>(std::move(doc)), std::move(bytes));
+  if (r.exists) MarkArchive(r.rel);
   return true;
 }
 
@@ -520,8 +549,11 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR val
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  WriteArgs args{Trim(section), key, value};
-  return Edit(file, ApplyWrite, &args) ? TRUE : FALSE;
+  IniChange change;
+  change.section = Trim(section);
+  if (key) change.key = key;
+  if (value) change.value = value;
+  return Edit(file, change) ? TRUE : FALSE;
 }
 
 BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR data, LPCWSTR file) {
@@ -529,8 +561,16 @@ BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR data, LPCWSTR f
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  SectionArgs args{Trim(section), data};
-  return Edit(file, ApplySection, &args) ? TRUE : FALSE;
+  IniChange change;
+  change.lines = true;
+  change.section = Trim(section);
+  if (data) {
+    // The lines up to the empty one that ends them (c_str() gives its zero).
+    size_t n = 0;
+    while (data[n]) n += std::char_traits<char16_t>::length(data + n) + 1;
+    change.data = std::u16string(data, n);
+  }
+  return Edit(file, change) ? TRUE : FALSE;
 }
 
 // ---- ANSI forms: sizes in bytes; a double-byte character is never split.

@@ -131,7 +131,7 @@ std::shared_ptr<RegKey> Read(const std::string& hive) {
     if (it != g_cache.end() && it->second.root && it->second.gen == gen) return it->second.root;
   }
   struct stat st {};
-  bool exists = !file.empty() && StatStoreFile(file, &st) == 0;
+  bool exists = !file.empty() && ::stat(file.c_str(), &st) == 0;
   std::lock_guard<std::shared_mutex> lock(g_cache_mutex);
   Cached& c = g_cache[hive];
   if (c.root && exists && c.ino == st.st_ino && c.size == st.st_size && c.mtime.tv_sec == st.st_mtim.tv_sec &&
@@ -160,7 +160,7 @@ LSTATUS Change(const std::string& hive, F f) {
   if (rc == ERROR_SUCCESS && changed) {
     std::string text;
     Serialize(*root, u"", text);
-    if (!WriteStoreFile(file, text)) return ERROR_CANTWRITE;
+    if (!WriteFileAtomic(file, text)) return ERROR_CANTWRITE;
   }
   return rc;
 }

@@ -644,121 +644,226 @@ bool WildcardMatch(std::u16string_view pattern, std::u16string_view name) {
 
 namespace {
 
-struct PendingFile {
-  std::string bytes;
-  struct stat st {};
-};
-
+// A thread's store batch: how deeply its calls nest, and whether a file it
+// gathered could not be written (set by whichever thread wrote it out).
 struct StoreBatch {
   int depth = 0;
-  std::map<std::string, PendingFile> pending;  // by host path
-  std::map<std::string, int> locks;            // kept lock files by name
-  std::vector<FileLock*> held;                 // the thread's locks, innermost last
-  int access = 0;                              // StoreFileAccess scopes open
+  std::atomic<bool> failed{false};
 };
-thread_local StoreBatch* t_batch = nullptr;
+thread_local std::shared_ptr<StoreBatch> t_batch;
+thread_local int t_access = 0;                  // StoreFileAccess scopes open
+thread_local std::vector<std::string> t_locks;  // the FileLocks the thread holds, by name
 
-const PendingFile* PendingOf(const std::string& host) {
-  if (!t_batch || t_batch->pending.empty()) return nullptr;
-  auto it = t_batch->pending.find(host);
-  return it == t_batch->pending.end() ? nullptr : &it->second;
+// A gathered file: its text when first changed in the batch, the changes
+// since, and the text they make of it.
+struct PendingFile {
+  std::string lock;              // the lock of its writers
+  std::string base;              // the file when first changed
+  std::string bytes;             // the file with every change
+  std::vector<StoreEdit> edits;  // the changes, in order
+  struct stat st {};             // a stamp of its own for `bytes`
+  std::shared_ptr<StoreBatch> owner;
+  uint64_t order = 0;  // of its first change
+};
+
+std::mutex g_pending_mutex;
+std::map<std::string, PendingFile> g_pending;  // by host path
+std::atomic<size_t> g_pending_count{0};        // its size, looked at without the lock
+uint64_t g_pending_order = 0;
+
+bool HeldHere(const std::string& lock) {
+  return std::find(t_locks.begin(), t_locks.end(), lock) != t_locks.end();
 }
 
+// A file's bytes as they are on disk; a missing file has none (`exists`
+// false). False when it is there but cannot be read.
+bool ReadDiskFile(const std::string& host, std::string& bytes, bool& exists) {
+  bytes.clear();
+  exists = false;
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  exists = true;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return n == 0;
+    }
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+}
+
+// Writes out a gathered file under its lock (taken unless the thread holds
+// it): its gathered bytes when the file is as its first change found it,
+// else the file as another writer left it with the changes made again. True
+// when nothing was gathered or the file was written; a file that could not be
+// written fails the batch that gathered it.
 bool WritePending(const std::string& host) {
-  auto it = t_batch->pending.find(host);
-  if (it == t_batch->pending.end()) return true;
-  const bool ok = WriteFileAtomic(host, it->second.bytes);
-  t_batch->pending.erase(it);
+  std::string lock;
+  {
+    std::lock_guard<std::mutex> guard(g_pending_mutex);
+    auto it = g_pending.find(host);
+    if (it == g_pending.end()) return true;
+    lock = it->second.lock;
+  }
+  std::optional<FileLock> held;
+  if (!HeldHere(lock)) held.emplace(lock);
+  std::string base, bytes;
+  std::vector<StoreEdit> edits;
+  std::shared_ptr<StoreBatch> owner;
+  {
+    // Until it is written, the batch's thread reads the entry as it is.
+    std::lock_guard<std::mutex> guard(g_pending_mutex);
+    auto it = g_pending.find(host);
+    if (it == g_pending.end()) return true;  // another thread wrote it out meanwhile
+    base = std::move(it->second.base);
+    bytes = it->second.bytes;
+    edits = std::move(it->second.edits);
+    owner = it->second.owner;
+  }
+  std::string now;
+  bool exists = false;
+  bool ok = ReadDiskFile(host, now, exists);
+  if (ok && (!exists || now != base)) {
+    bytes = std::move(now);
+    for (const StoreEdit& edit : edits) edit(bytes, exists);
+  }
+  // A file gone meanwhile that no change makes again stays gone.
+  ok = ok && (!exists || WriteFileAtomic(host, bytes));
+  if (!ok && owner) owner->failed.store(true);
+  std::lock_guard<std::mutex> guard(g_pending_mutex);
+  g_pending.erase(host);
+  g_pending_count.store(g_pending.size(), std::memory_order_release);
   return ok;
 }
 
-bool WriteAllPending() {
-  bool ok = true;
-  while (t_batch && !t_batch->pending.empty()) ok = WritePending(t_batch->pending.begin()->first) && ok;
-  return ok;
+// The calling thread's gathered bytes and stamp of `host` (either may be
+// null); false when it has none, after writing out another thread's.
+bool OwnGathered(const std::string& host, std::string* bytes, struct stat* st) {
+  if (g_pending_count.load(std::memory_order_acquire) == 0) return false;
+  {
+    std::lock_guard<std::mutex> guard(g_pending_mutex);
+    auto it = g_pending.find(host);
+    if (it == g_pending.end()) return false;
+    if (t_batch && it->second.owner == t_batch) {
+      if (bytes) *bytes = it->second.bytes;
+      if (st) *st = it->second.st;
+      return true;
+    }
+  }
+  WritePending(host);
+  return false;
 }
 
 }  // namespace
 
 void BeginStoreBatch() {
-  if (!t_batch) t_batch = new StoreBatch;
+  if (!t_batch) t_batch = std::make_shared<StoreBatch>();
   ++t_batch->depth;
-}
-
-bool SettleStoreBatch() {
-  if (!t_batch) return true;
-  const bool ok = WriteAllPending();
-  for (auto& [name, fd] : t_batch->locks) ::close(fd);
-  t_batch->locks.clear();
-  return ok;
 }
 
 bool EndStoreBatch() {
   if (!t_batch) return true;
   if (--t_batch->depth > 0) return true;
-  const bool ok = SettleStoreBatch();
-  // Locks still alive on this thread close their own files.
-  for (FileLock* lock : t_batch->held) lock->keep_ = false;
-  delete t_batch;
-  t_batch = nullptr;
+  SettleStores();
+  const bool ok = !t_batch->failed.load();
+  t_batch.reset();
   return ok;
 }
 
-bool WriteStoreFile(const std::string& host, const std::string& bytes, struct stat* written) {
-  if (!t_batch) return WriteFileAtomic(host, bytes, written);
+void SettleStores() {
+  if (g_pending_count.load(std::memory_order_acquire) == 0) return;
+  std::vector<std::pair<uint64_t, std::string>> files;
+  {
+    std::lock_guard<std::mutex> guard(g_pending_mutex);
+    for (const auto& [host, p] : g_pending) files.emplace_back(p.order, host);
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) WritePending(file.second);
+}
+
+bool WriteStoreFile(const std::string& host, const std::string& lock, const std::string& bytes,
+                    const StoreEdit& edit, struct stat* written) {
+  // Another thread's gathered changes of the file go first.
+  std::unique_lock<std::mutex> guard(g_pending_mutex);
+  auto it = g_pending.find(host);
+  if (it != g_pending.end() && (!t_batch || !edit || it->second.owner != t_batch)) {
+    guard.unlock();
+    WritePending(host);
+    guard.lock();
+    it = g_pending.end();
+  }
+  if (!t_batch || !edit) {
+    guard.unlock();
+    return WriteFileAtomic(host, bytes, written);
+  }
+  if (it == g_pending.end()) {
+    // The first change of the file in the batch: gathered from here on.
+    // Nobody else changes it meanwhile: the caller holds its lock.
+    guard.unlock();
+    PendingFile p;
+    bool exists = false;
+    if (!ReadDiskFile(host, p.base, exists) || !exists || ::stat(host.c_str(), &p.st) != 0)
+      return WriteFileAtomic(host, bytes, written);  // a new file is made at once
+    p.lock = lock;
+    p.owner = t_batch;
+    guard.lock();
+    p.order = ++g_pending_order;
+    it = g_pending.emplace(host, std::move(p)).first;
+    g_pending_count.store(g_pending.size(), std::memory_order_release);
+  }
   static std::atomic<long> counter{0};
-  PendingFile& p = t_batch->pending[host];
-  if (::stat(host.c_str(), &p.st) != 0) p.st = {};
+  PendingFile& p = it->second;
   p.bytes = bytes;
+  p.edits.push_back(edit);
   p.st.st_size = static_cast<off_t>(bytes.size());
   // Times of their own, far back (settled) and never a real file's.
   p.st.st_mtim = {1, ++counter % 1000000000};
   p.st.st_ctim = p.st.st_mtim;
   if (written) *written = p.st;
-  if (!t_batch->held.empty()) t_batch->held.back()->keep_ = true;
-  NoteStoreChange();
   return true;
 }
 
-bool DropStoreFile(const std::string& host) { return t_batch && t_batch->pending.erase(host) > 0; }
+bool WriteOutStoreFile(const std::string& host) {
+  if (g_pending_count.load(std::memory_order_acquire) == 0) return true;
+  return WritePending(host);
+}
+
+bool DropStoreFile(const std::string& host) {
+  if (g_pending_count.load(std::memory_order_acquire) == 0) return false;
+  std::lock_guard<std::mutex> guard(g_pending_mutex);
+  const bool dropped = g_pending.erase(host) > 0;
+  g_pending_count.store(g_pending.size(), std::memory_order_release);
+  return dropped;
+}
 
 int StatStoreFile(const std::string& host, struct stat* st) {
-  if (const PendingFile* p = PendingOf(host)) {
-    *st = p->st;
-    return 0;
-  }
+  if (OwnGathered(host, nullptr, st)) return 0;
   return ::stat(host.c_str(), st);
 }
 
+bool GatheredBytes(const std::string& host, std::string& bytes) { return OwnGathered(host, &bytes, nullptr); }
+
 bool SettlePendingUnder(const std::string& host) {
-  if (!t_batch || t_batch->pending.empty() || t_batch->access > 0) return false;
-  bool any = false;
+  if (g_pending_count.load(std::memory_order_acquire) == 0 || t_access > 0) return false;
+  std::vector<std::string> names;
   const std::string folder = host + "/";
-  for (auto it = t_batch->pending.begin(); it != t_batch->pending.end();) {
-    const std::string name = it->first;
-    ++it;
-    if (name == host || name.compare(0, folder.size(), folder) == 0) {
-      WritePending(name);
-      any = true;
-    }
+  {
+    std::lock_guard<std::mutex> guard(g_pending_mutex);
+    for (const auto& [name, p] : g_pending)
+      if (name == host || name.compare(0, folder.size(), folder) == 0) names.push_back(name);
   }
-  return any;
+  for (const std::string& name : names) WritePending(name);
+  return !names.empty();
 }
 
-StoreFileAccess::StoreFileAccess() {
-  if (t_batch) ++t_batch->access;
-}
-StoreFileAccess::~StoreFileAccess() {
-  if (t_batch && t_batch->access > 0) --t_batch->access;
-}
+StoreFileAccess::StoreFileAccess() { ++t_access; }
+StoreFileAccess::~StoreFileAccess() { --t_access; }
 
-FileLock::FileLock(const std::string& name) {
-  if (t_batch) {
-    t_batch->held.push_back(this);
-    name_ = name;
-    // A lock the batch keeps is held already.
-    if (t_batch->locks.count(name)) return;
-  }
+FileLock::FileLock(const std::string& name) : name_(name) {
+  t_locks.push_back(name_);
   std::string dir = StateDir();
   if (dir.empty()) return;
   fd_ = ::open((dir + "/locks/" + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -775,35 +880,15 @@ FileLock::FileLock(const std::string& name) {
 }
 
 FileLock::~FileLock() {
-  if (t_batch) {
-    auto& held = t_batch->held;
-    held.erase(std::remove(held.begin(), held.end(), this), held.end());
-    if (keep_ && fd_ >= 0) {
-      t_batch->locks[name_] = fd_;
-      return;
-    }
-  }
+  auto it = std::find(t_locks.rbegin(), t_locks.rend(), name_);
+  if (it != t_locks.rend()) t_locks.erase(std::next(it).base());
   if (fd_ >= 0) ::close(fd_);
 }
 
 bool ReadWholeFile(const std::string& host, std::string& bytes) {
-  if (const PendingFile* p = PendingOf(host)) {
-    bytes = p->bytes;
-    return true;
-  }
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bytes.clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return n == 0;
-    }
-    bytes.append(buf, static_cast<size_t>(n));
-  }
+  if (OwnGathered(host, &bytes, nullptr)) return true;
+  bool exists = false;
+  return ReadDiskFile(host, bytes, exists) && exists;
 }
 
 bool WriteFileAtomic(const std::string& host, const std::string& bytes, struct stat* written) {
@@ -899,7 +984,7 @@ void SaveAttributes(const std::string& file, const std::map<std::string, DWORD>&
     std::snprintf(buf, sizeof buf, "%08x ", v);
     text += buf + k + "\n";
   }
-  WriteStoreFile(file, text);
+  WriteFileAtomic(file, text);
   g_attributes.Forget(file);
 }
 

@@ -115,7 +115,7 @@ std::shared_ptr<const SecurityMap> LoadStore(const std::string& file) {
 void SaveStore(const std::string& file, const SecurityMap& m) {
   std::string text;
   for (const auto& [k, v] : m) text += k + "\t" + v[0] + "\t" + v[1] + "\t" + v[2] + "\n";
-  WriteStoreFile(file, text);
+  WriteFileAtomic(file, text);
   g_store.Forget(file);
 }
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/src/security_object.h"
 
@@ -106,12 +108,87 @@ std::string SpoolDir(const char* kind) {
   return StateSubdir(std::string("spool/") + kind);
 }
 
-// Writes a record by rename and forgets what was kept of the file.
-bool WriteRecord(const std::string& file, const Record& r) {
-  const bool written = WriteStoreFile(file, Serialize(r));
+// Writes a record by rename (inside a store batch, gathered with `change`)
+// and forgets what was kept of the file; the caller holds `lock`.
+bool WriteRecord(const std::string& file, const std::string& lock, const Record& r,
+                 const StoreEdit& change = nullptr) {
+  const bool written = WriteStoreFile(file, lock, Serialize(r), change);
   g_records.Forget(file);
   return written;
 }
+
+bool SameData(const DataValue& a, const DataValue& b) {
+  return EqualNoCase(a.key, b.key) && EqualNoCase(a.name, b.name);
+}
+bool SameJobs(const std::vector<Job>& a, const std::vector<Job>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Job& x, const Job& y) {
+    return x.id == y.id && x.document == y.document && x.user == y.user && x.pages == y.pages;
+  });
+}
+
+// What a change of a record set and removed: made again over another
+// writer's text of the record, it sets the fields, numbers and data values
+// the change set and removes those it removed, and sets the device mode, the
+// dependent files and the jobs where the change set them; whatever it left
+// alone stays as the other writer left it. A record gone meanwhile stays gone.
+struct RecordChange {
+  std::map<std::string, std::u16string> text;
+  std::vector<std::string> textGone;
+  std::map<std::string, DWORD> number;
+  std::vector<std::string> numberGone;
+  std::optional<std::string> devmode;
+  std::vector<DataValue> data, dataGone;
+  std::optional<std::vector<std::u16string>> list;
+  std::optional<std::vector<Job>> jobs;
+
+  RecordChange(const Record& before, const Record& after) {
+    Diff(before.text, after.text, text, textGone);
+    Diff(before.number, after.number, number, numberGone);
+    if (before.devmode != after.devmode) devmode = after.devmode;
+    for (const DataValue& v : after.data) {
+      auto it = std::find_if(before.data.begin(), before.data.end(),
+                             [&](const DataValue& b) { return SameData(b, v); });
+      if (it == before.data.end() || it->type != v.type || it->data != v.data) data.push_back(v);
+    }
+    for (const DataValue& v : before.data)
+      if (std::none_of(after.data.begin(), after.data.end(),
+                       [&](const DataValue& a) { return SameData(a, v); }))
+        dataGone.push_back(v);
+    if (before.list != after.list) list = after.list;
+    if (!SameJobs(before.jobs, after.jobs)) jobs = after.jobs;
+  }
+  template <class M, class K>
+  static void Diff(const M& before, const M& after, M& set, std::vector<K>& gone) {
+    for (const auto& [k, v] : after)
+      if (auto it = before.find(k); it == before.end() || it->second != v) set[k] = v;
+    for (const auto& [k, v] : before)
+      if (!after.count(k)) gone.push_back(k);
+  }
+  void MakeOn(std::string& text, bool exists) const {
+    if (!exists) return;
+    Record r = ParseText(text);
+    for (const auto& [k, v] : this->text) r.text[k] = v;
+    for (const auto& k : textGone) r.text.erase(k);
+    for (const auto& [k, v] : number) r.number[k] = v;
+    for (const auto& k : numberGone) r.number.erase(k);
+    if (devmode) r.devmode = *devmode;
+    for (const DataValue& v : data) {
+      auto it =
+          std::find_if(r.data.begin(), r.data.end(), [&](const DataValue& o) { return SameData(o, v); });
+      if (it == r.data.end())
+        r.data.push_back(v);
+      else
+        *it = DataValue{it->key, it->name, v.type, v.data};
+    }
+    for (const DataValue& v : dataGone)
+      r.data.erase(
+          std::remove_if(r.data.begin(), r.data.end(), [&](const DataValue& o) { return SameData(o, v); }),
+          r.data.end());
+    if (list) r.list = *list;
+    if (jobs) r.jobs = *jobs;
+    text = Serialize(r);
+  }
+};
 
 std::string PrinterFile(const std::u16string& name) {
   std::string dir = SpoolDir("printers");
@@ -137,15 +214,25 @@ bool Exists(const std::string& file) {
 }
 
 // Changes a printer's file under its lock; false when the printer is gone.
+// Inside a store batch the change is gathered, unless `gather` is false (a
+// change that cannot be made again over another writer's record).
 template <class F>
-DWORD ChangePrinter(const std::u16string& name, F f) {
+DWORD ChangePrinter(const std::u16string& name, F f, bool gather = true) {
   std::string file = PrinterFile(name);
-  FileLock lock("spool-" + HexKey(name));
+  const std::string lock = "spool-" + HexKey(name);
+  FileLock held(lock);
+  if (!gather && !WriteOutStoreFile(file)) return ERROR_CANTWRITE;
   if (!Exists(file)) return ERROR_INVALID_PRINTER_NAME;
-  Record r = Parse(file);
+  const Record before = Parse(file);
+  Record r = before;
   DWORD rc = f(r);
-  if (rc == ERROR_SUCCESS && !WriteRecord(file, r)) return ERROR_CANTWRITE;
-  return rc;
+  if (rc != ERROR_SUCCESS) return rc;
+  StoreEdit change;
+  if (gather) {
+    auto made = std::make_shared<const RecordChange>(before, r);
+    change = [made](std::string& text, bool& exists) { made->MakeOn(text, exists); };
+  }
+  return WriteRecord(file, lock, r, change) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 struct PrinterObject : KObject {
@@ -268,8 +355,9 @@ bool InstallDriver(const DriverSetup& d) {
   r.text["DefaultDataType"] = d.default_datatype;
   r.number["Version"] = d.version;
   r.list = d.dependent_files;
-  FileLock lock("spool-driver-" + HexKey(d.name));
-  return WriteRecord(file, r);
+  const std::string lock = "spool-driver-" + HexKey(d.name);
+  FileLock held(lock);
+  return WriteRecord(file, lock, r);
 }
 
 bool InstallPrinter(const PrinterSetup& p) {
@@ -297,13 +385,15 @@ bool InstallPrinter(const PrinterSetup& p) {
   r.number["Action"] = DSPRINT_UNPUBLISH;
   r.devmode = p.devmode;
   for (const auto& d : p.data) r.data.push_back(DataValue{d.key, d.name, d.type, d.bytes});
-  FileLock lock("spool-" + HexKey(full));
-  return WriteRecord(file, r);
+  const std::string lock = "spool-" + HexKey(full);
+  FileLock held(lock);
+  return WriteRecord(file, lock, r);
 }
 
 bool RemovePrinter(const std::u16string& name) {
   std::string file = PrinterFile(name);
   FileLock lock("spool-" + HexKey(name));
+  DropStoreFile(file);
   const bool removed = !file.empty() && ::unlink(file.c_str()) == 0;
   g_records.Forget(file);
   return removed;
@@ -328,12 +418,14 @@ std::vector<std::u16string> Printers() {
 DWORD AddPrintJob(const std::u16string& printer, const std::u16string& document, const std::u16string& user,
                   DWORD pages) {
   DWORD id = 0;
-  DWORD rc = ChangePrinter(printer, [&](Record& r) {
+  auto add = [&](Record& r) {
     id = 1;
     for (const auto& j : r.jobs) id = std::max(id, j.id + 1);
     r.jobs.push_back(Job{id, document, user, pages});
     return static_cast<DWORD>(ERROR_SUCCESS);
-  });
+  };
+  // Never gathered: the id given is the one written.
+  DWORD rc = ChangePrinter(printer, add, false);
   return rc == ERROR_SUCCESS ? id : 0;
 }
 
@@ -713,7 +805,10 @@ BOOL WINAPI GetJobW(HANDLE h, DWORD id, DWORD level, LPBYTE out, DWORD size, LPD
 
 namespace {
 
-using DocumentPropertySheetsFn = LONG(WINAPI*)(void* info, LPARAM param);
+// Each entry point is called through the type it is declared with: a call
+// through another function type is undefined, and a checking build stops at
+// it.
+using DocumentPropertySheetsFn = PFNPROPSHEETUI;
 using DeviceCapabilitiesFn = DWORD(WINAPI*)(HANDLE printer, LPWSTR device, WORD cap, void* output,
                                             DEVMODEW* devmode);
 
@@ -887,10 +982,12 @@ HMODULE LoadUiLibraryOf(const Record& driver) {
   return LoadLibraryW(path.c_str());
 }
 
-// The stores a driver's entry point writes while the spooler runs it (the
-// printer's record, its profile files, the security store) are written once
-// each when it returns: an install sets a hundred printer-data values and
-// rewrote the record for each. False when a store could not be written.
+// The records and profile files a driver's entry point changes while the
+// spooler runs it are gathered in a store batch (an install sets a hundred
+// printer-data values and rewrote the record for each): each is written once
+// for each stretch of the driver's work between its waits for and releases of
+// its locks, and at the latest when the call returns. End() is false when a
+// gathered file could not be written.
 class DriverCallBatch {
  public:
   DriverCallBatch() { BeginStoreBatch(); }
@@ -1045,11 +1142,12 @@ HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
     Fail(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  // The new record, its default device mode and what the driver's event
-  // writes reach the files together.
+  // Its default device mode and what the driver's event writes are
+  // gathered (the record itself is made at once).
   DriverCallBatch batch;
   {
-    FileLock lock("spool-" + HexKey(name));
+    const std::string lock = "spool-" + HexKey(name);
+    FileLock held(lock);
     if (Exists(file)) {
       Fail(ERROR_PRINTER_ALREADY_EXISTS);
       return nullptr;
@@ -1072,7 +1170,8 @@ HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
     if (const DEVMODEW* dm = i->pDevMode)
       r.devmode.assign(reinterpret_cast<const char*>(dm),
                        static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra);
-    if (!WriteStoreFile(file, Serialize(r))) {
+    // Made at once: the printer is there for every process from here on.
+    if (!WriteRecord(file, lock, r)) {
       Fail(ERROR_CANTWRITE);
       return nullptr;
     }
@@ -1226,6 +1325,7 @@ BOOL WINAPI AddPrinterDriverExW(LPWSTR server, DWORD level, LPBYTE info, DWORD f
   Record d;
   if (!LoadDriver(setup.name, d)) return FALSE;
   std::u16string oldDir = DriverDir();
+  bool stored = true;  // every upgrade's writes reached their files
   for (const auto& n : kelp::sandbox::Printers()) {
     Record r = Parse(PrinterFile(n));
     if (!EqualNoCase(r.Text("Driver"), setup.name)) continue;
@@ -1236,8 +1336,9 @@ BOOL WINAPI AddPrinterDriverExW(LPWSTR server, DWORD level, LPBYTE info, DWORD f
       DRIVER_UPGRADE_INFO_1 upgrade{printer.data(), oldDir.data()};
       DriverCallBatch batch;
       fn(1, reinterpret_cast<LPBYTE>(&upgrade));
+      stored = batch.End() && stored;
     }
     FreeLibrary(ui);
   }
-  return TRUE;
+  return stored ? TRUE : Fail(ERROR_CANTWRITE);
 }

@@ -106,6 +106,11 @@ DWORD AcquireMutex(MutexState& st, DWORD ms) {
     ++st.count;
     return WAIT_OBJECT_0;
   }
+  // The files that driver calls of this process gathered are written first:
+  // a thread that takes the mutex reads them as its last holder left them.
+  lk.unlock();
+  SettleStores();
+  lk.lock();
   auto free = [&] { return st.owner == 0 && !st.acquiring; };
   if (ms == INFINITE) {
     st.cv.wait(lk, free);
@@ -136,11 +141,19 @@ DWORD AcquireMutex(MutexState& st, DWORD ms) {
 }
 
 bool ReleaseMutexState(MutexState& st) {
-  std::lock_guard<std::mutex> lk(st.m);
-  if (st.owner != Me()) {
-    SetLastError(ERROR_NOT_OWNER);
-    return false;
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> lk(st.m);
+    if (st.owner != Me()) {
+      SetLastError(ERROR_NOT_OWNER);
+      return false;
+    }
+    last = st.count == 1;
   }
+  // What driver calls of this process gathered is in the files before the
+  // mutex's next holder, of this process or another, can read them.
+  if (last) SettleStores();
+  std::lock_guard<std::mutex> lk(st.m);
   if (--st.count == 0) {
     st.owner = 0;
     if (st.lock_fd >= 0) {
@@ -274,7 +287,10 @@ DWORD WINAPI WaitForSingleObject(HANDLE h, DWORD ms) {
     }
     return AcquireMutex(*m->state, ms);
   }
-  if (auto w = std::dynamic_pointer_cast<Waitable>(obj)) return w->Wait(ms);
+  if (auto w = std::dynamic_pointer_cast<Waitable>(obj)) {
+    SettleStores();  // a process waited for reads the files as they are
+    return w->Wait(ms);
+  }
   SetLastError(ERROR_INVALID_HANDLE);
   return WAIT_FAILED;
 }

@@ -246,6 +246,7 @@ HDC BeginControlPaint(HWND h, PAINTSTRUCT* ps, UINT ctlcolor) {
         Send(w->parent, ctlcolor, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
   if (!brush)
     brush = GetSysColorBrush(ctlcolor == WM_CTLCOLOREDIT || ctlcolor == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
+                             : ctlcolor == WM_CTLCOLORSCROLLBAR                            ? COLOR_SCROLLBAR
                                                                                            : COLOR_BTNFACE);
   RECT r;
   GetClientRect(h, &r);

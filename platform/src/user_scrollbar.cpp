@@ -150,6 +150,28 @@ void Track(HWND h, LPARAM lp) {
   Tell(h, SB_ENDSCROLL);
 }
 
+// An arrow button: raised, with its arrow pointing away from the track
+// (grey while the arrow is disabled).
+void PaintArrow(HDC dc, const RECT& box, bool vertical, bool first, bool enabled) {
+  RECT r = box;
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int size = std::max(1, std::min(w, h) / 4);
+  const int cx = r.left + w / 2, cy = r.top + h / 2;
+  HBRUSH ink = GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  for (int i = 0; i < size; ++i) {
+    // Row i of the triangle, from its point outwards.
+    const int along = (first ? -1 : 1) * (size / 2 - i);
+    RECT line = vertical ? RECT{cx - i, cy + along, cx + i + 1, cy + along + 1}
+                         : RECT{cx + along, cy - i, cx + along + 1, cy + i + 1};
+    FillRect(dc, &line, ink);
+  }
+}
+
+// The track in the brush the parent gives (WM_CTLCOLORSCROLLBAR; the
+// system's scroll-bar colour when it gives none), the two arrow buttons and
+// the thumb.
 void Paint(HWND h, ScrollState& s) {
   PAINTSTRUCT ps;
   HDC dc = BeginControlPaint(h, &ps, WM_CTLCOLORSCROLLBAR);
@@ -159,9 +181,10 @@ void Paint(HWND h, ScrollState& s) {
   bool v = Vertical(h);
   auto box = [&](int a, int b) { return v ? RECT{0, a, cs.cx, b} : RECT{a, 0, b, cs.cy}; };
   RECT up = box(0, arrow), down = box(length - arrow, length), th = box(at, at + thumb);
-  DrawEdge(dc, &up, EDGE_RAISED, BF_RECT);
-  DrawEdge(dc, &down, EDGE_RAISED, BF_RECT);
-  if ((s.arrows & ESB_DISABLE_BOTH) != ESB_DISABLE_BOTH && IsWindowEnabled(h) && thumb > 0) {
+  const bool enabled = IsWindowEnabled(h) != FALSE;
+  PaintArrow(dc, up, v, true, enabled && !(s.arrows & ESB_DISABLE_LTUP));
+  PaintArrow(dc, down, v, false, enabled && !(s.arrows & ESB_DISABLE_RTDN));
+  if ((s.arrows & ESB_DISABLE_BOTH) != ESB_DISABLE_BOTH && enabled && thumb > 0) {
     FillRect(dc, &th, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(dc, &th, EDGE_RAISED, BF_RECT);
   }

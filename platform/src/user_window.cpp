@@ -1063,7 +1063,11 @@ LRESULT WINAPI DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       bool window_colour = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
       SetTextColor(dc, SysColor(COLOR_WINDOWTEXT));
       SetBkColor(dc, SysColor(window_colour ? COLOR_WINDOW : COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(window_colour ? COLOR_WINDOW : COLOR_BTNFACE));
+      // A scroll bar's track takes the scroll-bar colour.
+      const int colour = window_colour                 ? COLOR_WINDOW
+                         : msg == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR
+                                                       : COLOR_BTNFACE;
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(colour));
     }
     case WM_RBUTTONUP: {
       POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};

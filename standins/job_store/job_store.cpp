@@ -8,6 +8,7 @@
 // ends.
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/win32.h"
 #include "standins/job_control_interface.h"
@@ -111,7 +112,88 @@ DWORD WINAPI Notify(void* handle, DWORD code) {
   return 0;
 }
 
-DWORD WINAPI SetInfo(void*, DWORD, const void*) { return 0; }
+// ---- the library's own window: the user code of the printer's jobs
+
+constexpr DWORD kInfoLanguage = 1;  // SetInfo: {size 8, primary and sub-language ids}
+constexpr WORD kLangJapanese = 0x11;
+constexpr WORD kLabel = 100, kCode = 101;
+
+// A dialog template built in memory: the header, then each control on a
+// DWORD boundary.
+class Template {
+ public:
+  Template(const WCHAR* caption, WORD controls, short cx, short cy) {
+    Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT);
+    Dword(0);
+    words_.push_back(controls);
+    Short(0), Short(0), Short(cx), Short(cy);
+    words_.push_back(0);  // no menu
+    words_.push_back(0);  // the dialog class
+    Text(caption);
+    words_.push_back(8);
+    Text(TEXT("MS Shell Dlg"));
+  }
+  void Add(WORD classAtom, const WCHAR* text, WORD id, DWORD style, short x, short y, short cx, short cy) {
+    if (words_.size() % 2) words_.push_back(0);
+    Dword(style | WS_CHILD | WS_VISIBLE);
+    Dword(0);
+    Short(x), Short(y), Short(cx), Short(cy);
+    words_.push_back(id);
+    words_.push_back(0xFFFF);
+    words_.push_back(classAtom);
+    Text(text);
+    words_.push_back(0);  // no creation data
+  }
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+ private:
+  void Dword(DWORD d) {
+    words_.push_back(static_cast<WORD>(d));
+    words_.push_back(static_cast<WORD>(d >> 16));
+  }
+  void Short(short v) { words_.push_back(static_cast<WORD>(v)); }
+  void Text(const WCHAR* t) {
+    for (; *t; ++t) words_.push_back(static_cast<WORD>(*t));
+    words_.push_back(0);
+  }
+  std::vector<WORD> words_;
+};
+
+INT_PTR CALLBACK CodeProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_INITDIALOG) {
+    SetDlgItemTextW(dialog, kCode, reinterpret_cast<const WCHAR*>(lp));
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wp));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The driver hands over the user's language when its user-code button is
+// pressed: the library shows its user-code window in that language, with
+// the code it keeps for the printer's jobs (the driver's sheets set it).
+DWORD WINAPI SetInfo(void* handle, DWORD code, const void* record) {
+  if (code != kInfoLanguage) return 0;
+  if (!handle || !record) return ERROR_INVALID_PARAMETER;
+  WORD language = 0;
+  std::memcpy(&language, static_cast<const BYTE*>(record) + 4, sizeof language);
+  const bool japanese = language == kLangJapanese;
+  WCHAR text[kItemChars] = {};
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (const WCHAR* stored = Item(handle, 1)) lstrcpynW(text, stored, kItemChars);
+  }
+  Template t(japanese ? TEXT("ユーザーコード") : TEXT("User Code"), 3, 180, 62);
+  t.Add(0x0082, japanese ? TEXT("ジョブのユーザーコード:") : TEXT("User code of the jobs:"), kLabel, SS_LEFT,
+        7, 9, 110, 9);
+  t.Add(0x0081, TEXT(""), kCode, WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 120, 7, 53, 12);
+  t.Add(0x0080, TEXT("OK"), IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 123, 41, 50, 14);
+  DialogBoxIndirectParamW(nullptr, t.Get(), GetActiveWindow(), CodeProc, reinterpret_cast<LPARAM>(text));
+  Wipe(text, sizeof text);
+  return 0;
+}
 DWORD WINAPI BeginEnd(void*, DWORD, DWORD) { return 0; }
 
 // No item asks for anything at print time.

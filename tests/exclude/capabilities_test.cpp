@@ -171,7 +171,8 @@ TEST_F(CapabilitiesTest, AnswersOfTheSampleModel) {
   EXPECT_EQ(Values(Query(h, 125)), (std::vector<DWORD>{900, 1480}));
   EXPECT_EQ(Query(h, 17).result, 999);
   EXPECT_EQ(Query(h, 26).result, 500);  // kdmMarginOdd up to 500 (0.1 mm)
-  EXPECT_EQ(Query(h, 35).result, -1);   // no numeric range: -1
+  EXPECT_EQ(Query(h, 35).result, 500);  // kdmShiftMarginX up to 500 (0.1 mm)
+  EXPECT_EQ(Query(h, 113).result, -1);  // no numeric range of the creep margin: -1
   EXPECT_EQ(Values(Query(h, 54)), (std::vector<DWORD>{600, 1200}));
   // Presets by number and their names from the model INI.
   const std::u16string ini = U16(CtxGetModelIniPath(Ctx(h)));
@@ -203,7 +204,7 @@ TEST_F(CapabilitiesTest, GatesOfLevelOptionSessionAndDriverFlags) {
   EXPECT_EQ(KELPDrvGetCaps(h + 1000, 1, nullptr), -1);
   // A failing answer leaves 100 (a numeric option without a range), the
   // emulations of the sample driver's machine variant 3.
-  EXPECT_EQ(KELPDrvGetCaps(h, 35, nullptr), -1);
+  EXPECT_EQ(KELPDrvGetCaps(h, 113, nullptr), -1);
   EXPECT_EQ(KELPDrvGetLastError(h), 100);
   EXPECT_EQ(KELPDrvGetCaps(h, 45, nullptr), -1);
   EXPECT_EQ(KELPDrvGetLastError(h), 3);
@@ -425,6 +426,30 @@ namespace {
 
 // A resolution the model's rules disable stays in the query library's
 // resolution list: its job module answers event 30.
+TEST_F(CapabilitiesTest, TheAllCapabilitiesRecordReadsTheDriverIniFlagsOnce) {
+  // The record is one query: the driver INI's KELPAPIFunc1 (4: capability
+  // 57, 512: capability 118) is read at its start. Flags written while it is
+  // built, after its first few questions, show in the next query only.
+  const int h = Enable(16);
+  ASSERT_NE(h, 0);
+  int reads = 0;
+  kelp::sandbox::BeforeCall("GetPrivateProfileStringW", [&reads] {
+    if (++reads < 10) return false;
+    SetApi(u"16", u"516");
+    return true;
+  });
+  const int value = KELPDrvGetCaps(h, static_cast<int>(kAllCapsBuild), nullptr);
+  kelp::sandbox::BeforeCall("GetPrivateProfileStringW", nullptr);
+  EXPECT_GE(reads, 10) << "the flags were written while the record was built";
+  ASSERT_GT(value, 0);
+  auto* r = reinterpret_cast<AllCapsRecord*>(static_cast<uintptr_t>(static_cast<unsigned>(value)));
+  EXPECT_EQ(r->cap57, 0);
+  EXPECT_EQ(r->cap118, 0);
+  EXPECT_EQ(KELPDrvGetCaps(h, static_cast<int>(kAllCapsFree), r), 1);
+  EXPECT_EQ(KELPDrvGetCaps(h, 57, nullptr), 1) << "the next query reads them";
+  EXPECT_EQ(KELPDrvGetCaps(h, 118, nullptr), 1);
+}
+
 TEST_F(CapabilitiesTest, ResolutionsTheRulesDisableStayListed) {
   ASSERT_TRUE(CopySampleFamily());
   ASSERT_TRUE(InstallVariantSampleDriver(u"KELP Rules", u"KC52RULE.KDS", ResolutionNeedsHardDiskEdits()));

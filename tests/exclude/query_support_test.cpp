@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "common/context/driver_context.h"
+#include "common/lists/list_keys.h"
+#include "common/modules/colour_matching.h"
+#include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
 #include "common/rules/rule_nodes.h"
 #include "common/tables/option_ids.h"
 #include "exclude/helpers/query_helpers.h"
@@ -391,6 +395,31 @@ TEST_F(QuerySessionTest, TextOptionsStayEmptyWithoutTheResourceLibrary) {
 
 namespace kelptest {
 namespace {
+
+// A profile's name as the profile dialog shows it: the entry is loaded into
+// the dialog's options and its name item read. An entry the list does not
+// hold has no name.
+TEST_F(QuerySessionTest, ProfileNamesAreTheEntriesLoaded) {
+  const int h = Enable(16);
+  ASSERT_NE(h, 0);
+  DriverContext* ctx = Ctx(h);
+  const WCHAR* ini = CtxGetModelIniPath(ctx);
+  const std::u16string lang = reinterpret_cast<const char16_t*>(ListGetLanguageSection(ctx));
+  auto set = [&](const std::u16string& section, const char16_t* key, const char16_t* value) {
+    SysIniWriteString(reinterpret_cast<const WCHAR*>(section.c_str()), reinterpret_cast<const WCHAR*>(key),
+                      reinterpret_cast<const WCHAR*>(value), ini);
+  };
+  set(lang, u"CmmCount", u"2");
+  set(u"ColorMatching0" + lang, u"kdmColorMatchingMode", u"Vivid");
+  set(u"ColorMatching1" + lang, u"kdmColorMatchingMode", u"Soft");
+  set(u"ColorMatching1" + lang, u"wdmColorProfilePath", u"C:\\Profiles\\soft.kcm");
+  EXPECT_EQ(QryProfileCount(ctx), 2);
+  WCHAR name[64] = {};
+  ASSERT_EQ(QryProfileName(ctx, 1, name, 64), 1);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name)), u"Soft");
+  EXPECT_EQ(Text(ctx, kCmmPathOption), "C:\\Profiles\\soft.kcm") << "the entry is loaded";
+  for (int entry : {2, -1}) EXPECT_EQ(QryProfileName(ctx, entry, name, 64), 0) << entry;
+}
 
 TEST_F(QuerySessionTest, ChapterListOperations) {
   const int h = Enable(16);

@@ -588,6 +588,105 @@ TEST_F(DrawRecordsTest, ImagesOfEveryFormat) {
   }
 }
 
+TEST_F(DrawRecordsTest, AnImageTransferHoldsOnlyWhatThePageAndTheClipShow) {
+  // A source of another size than its target goes through a temporary
+  // bitmap: it holds the part of the target the surface (4800 x 6600) and
+  // the clip show, so what a call allocates and visits follows that part,
+  // however far the target reaches. Pixel (x, y) of the source is 16y + x.
+  SURFOBJ* src = Bitmap(15, 16, BMF_8BPP, 0);
+  for (LONG y = 0; y < 16; ++y)
+    for (LONG x = 0; x < 15; ++x) static_cast<BYTE*>(src->pvScan0)[y * src->lDelta + x] = 16 * y + x;
+  SURFOBJ* mono = Bitmap(15, 16, BMF_1BPP, 0x5A);
+  SURFOBJ* mask = Bitmap(15, 16, BMF_1BPP, 0xF0);
+  std::vector<ULONG> colour;
+  for (ULONG i = 0; i < 256; ++i) colour.push_back(i | ((255 - i) << 16));
+  XLATEOBJ* x8 = Xlate(BMF_8BPP, colour);
+  XLATEOBJ* x1 = Xlate(BMF_1BPP, {0x0000FF, 0x00FF00});
+  struct Case {
+    const char* name;
+    SURFOBJ* source;
+    RECTL target;
+    CLIPOBJ* clip;
+    SURFOBJ* mask;
+    Lines_t images;
+    int firstPixel;  // of the last image, -1: not looked at
+  };
+  const Case cases[] = {
+      {"one bit into 256 x 33,000,000 at the page's origin",
+       mono,
+       {0, 0, 256, 33000000},
+       trivial_,
+       nullptr,
+       {"image f80 b1 00 b3 00 256x6600 pal2 at 0,0 256x6600 src 0,0"},
+       -1},
+      {"past the page's bottom",
+       src,
+       {0, 6000, 256, 7000},
+       trivial_,
+       nullptr,
+       {"image f82 b1 00 b3 00 256x600 pal256 at 0,6000 256x600 src 0,0"},
+       0},
+      {"past the page's top and left: the source read from there",
+       src,
+       {-5, -3, 250, 1000},
+       trivial_,
+       nullptr,
+       {"image f82 b1 00 b3 00 250x1000 pal256 at 0,0 250x1000 src 0,0"},
+       16 * 3 + 5},
+      {"the clip's bounds",
+       src,
+       {95, 90, 1000, 1000},
+       Clip({{100, 100, 200, 150}, {150, 150, 200, 200}}),
+       nullptr,
+       {"image f82 b1 00 b3 00 100x100 pal256 at 100,100 100x100 src 0,0"},
+       16 * 10 + 5},
+      {"a target the wrong way round is the area it spans",
+       src,
+       {256, 1000, 0, 0},
+       trivial_,
+       nullptr,
+       {"image f82 b1 00 b3 00 256x1000 pal256 at 0,0 256x1000 src 0,0"},
+       0},
+      {"a mask goes with the image",
+       src,
+       {-5, -3, 250, 1000},
+       trivial_,
+       mask,
+       {"image f20 b1 00 b3 00 250x1000 pal0 at 0,0 250x1000 src 0,0",
+        "image f82 b1 00 b3 00 250x1000 pal256 at 0,0 250x1000 src 0,0"},
+       -1},
+      {"wholly off the page: nothing", src, {4800, 0, 5000, 33000000}, trivial_, nullptr, {}, -1},
+      {"wholly outside the clip: nothing",
+       src,
+       {0, 0, 90, 90},
+       Clip({{100, 100, 200, 200}}),
+       nullptr,
+       {},
+       -1},
+  };
+  for (const Case& c : cases) {
+    RECTL target = c.target;
+    POINTL zero{0, 0};
+    XLATEOBJ* xlate = c.source == mono ? x1 : x8;
+    EXPECT_TRUE(DrvBitBlt(&surface_, c.source, c.mask, c.clip, xlate, &target, &zero, &zero, nullptr, nullptr,
+                          c.mask ? 0xCCAA : 0xCCCC))
+        << c.name;
+    Lines_t images;
+    const Record* last = nullptr;
+    std::vector<Record> records = Flushed();
+    for (const Record& r : records)
+      if (r.op == 0x20) {
+        images.push_back(Line(r));
+        last = &r;
+      }
+    EXPECT_EQ(images, c.images) << c.name;
+    if (c.firstPixel >= 0 && last) {
+      ASSERT_FALSE(last->pixels.empty()) << c.name;
+      EXPECT_EQ(last->pixels[0], c.firstPixel) << c.name;
+    }
+  }
+}
+
 TEST_F(DrawRecordsTest, ClipSpansOfAComplexClip) {
   struct Case {
     const char* name;

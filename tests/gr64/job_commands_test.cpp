@@ -122,6 +122,24 @@ TEST_F(JobCommandTest, DeviceFontLineStaysInsideItsList) {
   EXPECT_EQ(std::string(t2.data(), static_cast<size_t>(empty.position)), "@PJL SET DEVFONTID = \" \r\n");
 }
 
+// Numbers reach the printer scaled by the last two numbers of their
+// description line: copies and zoom as they stand, a binding margin in 1/1200
+// inch as dots of the output resolution; the zoom only while scaling is on.
+TEST_F(JobCommandTest, NumbersAsTheirLinesScaleThem) {
+  EXPECT_EQ(Expand(JobCmdJobStartText).find("PAPERSCALE"), std::string::npos);
+  OptSetRaw(ctx_, opt::dmCopies, 25);
+  OptSetRaw(ctx_, opt::kdmFuncSelectScale, 1);
+  OptSetRaw(ctx_, opt::kdmScaleH, 150);
+  OptSetRaw(ctx_, opt::kdmScaleV, 120);
+  OptSetRaw(ctx_, opt::kdmFuncSelectMargin, 1);
+  OptSetRaw(ctx_, opt::kdmMarginOdd, 1200);
+  OptSetRaw(ctx_, opt::kdmDstResolutionW, 600);
+  const std::string job = Expand(JobCmdJobStartText);
+  for (const char* line : {"@PJL SET QTY = 25 \r\n", "@PJL SET PAPERSCALEW = 150 \r\n",
+                           "@PJL SET PAPERSCALEH = 120 \r\n", "@PJL SET BINDINGMARGINODD = 600 \r\n"})
+    EXPECT_NE(job.find(line), std::string::npos) << line << job;
+}
+
 TEST_F(JobCommandTest, ValueTextsOfStoredValues) {
   EXPECT_STREQ(JobCmdValueText(ctx_, opt::kdmFuncSelectDuplex, 1), "@PJL SET DUPLEX = ON \r\n");
   EXPECT_STREQ(JobCmdValueText(ctx_, opt::kdmFuncSelectDuplex, 0), "@PJL SET DUPLEX = OFF \r\n");

@@ -179,6 +179,33 @@ TEST_F(ControlsTest, AScrollBarRepeatsWhileHeldAndEndsTheScroll) {
   EXPECT_TRUE(Scrolls(WM_VSCROLL).empty()) << "disabled arrows do nothing";
 }
 
+// A horizontal scroll bar looks like one: its track in the scroll-bar
+// colour, an arrow drawn on each of its buttons (grey while the arrow is
+// disabled), the thumb between them.
+TEST_F(ControlsTest, AScrollBarDrawsItsTrackAndArrows) {
+  HWND bar = Make(u"ScrollBar", SBS_HORZ, 41, 10, 10, 200, 17);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS, 0, 100, 0, 30, 0};
+  Send(bar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
+  Send(bar, SBM_ENABLE_ARROWS, ESB_DISABLE_LTUP, 0);
+  ui::Pump();
+  const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+  bool track = false;
+  std::vector<COLORREF> ink[2];  // the glyphs on the left and right buttons
+  for (const ui::GdiRecord& r : ui::Drawing(bar)) {
+    if (r.op != "FillRect") continue;
+    if (r.brush == GetSysColor(COLOR_SCROLLBAR) && r.rect.left <= arrow && r.rect.right >= 200 - arrow)
+      track = true;
+    if (r.brush != GetSysColor(COLOR_BTNTEXT) && r.brush != GetSysColor(COLOR_GRAYTEXT)) continue;
+    if (r.rect.right <= arrow) ink[0].push_back(r.brush);
+    if (r.rect.left >= 200 - arrow) ink[1].push_back(r.brush);
+  }
+  EXPECT_TRUE(track) << "the track in the scroll-bar colour";
+  ASSERT_FALSE(ink[0].empty());
+  ASSERT_FALSE(ink[1].empty());
+  EXPECT_EQ(ink[0].front(), GetSysColor(COLOR_GRAYTEXT)) << "the disabled left arrow";
+  EXPECT_EQ(ink[1].front(), GetSysColor(COLOR_BTNTEXT));
+}
+
 TEST_F(ControlsTest, TrackbarUpDownTabAndTreeView) {
   HWND track = Make(TRACKBAR_CLASSW, 0, 50, 10, 10, 200, 30);
   Send(track, TBM_SETRANGE, TRUE, MAKELPARAM(0, 200));

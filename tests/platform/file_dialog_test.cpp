@@ -94,6 +94,25 @@ TEST_F(FileDialogTest, TheHookAndTheOverwriteQuestionKeepTheDialogOpen) {
   EXPECT_TRUE(ui::ScriptRanDry());
 }
 
+// The folder list and the drive box are drawn by the dialog: each folder of
+// the path by its name, the drive by its letter; none is left blank.
+TEST_F(FileDialogTest, TheFolderListAndTheDrivesShowTheirEntries) {
+  std::vector<std::u16string> folders, drives;
+  auto texts = [](HWND control, std::vector<std::u16string>* out) {
+    for (const ui::GdiRecord& r : ui::Drawing(control))
+      if ((r.op == "DrawText" || r.op == "TextOut") && !r.text.empty()) out->push_back(r.text);
+  };
+  ui::SetScript({[&] {
+    ui::Pump();
+    texts(ui::Control(0x0461), &folders);
+    texts(ui::Control(0x0471), &drives);
+    ui::Click(ui::Control(IDCANCEL));
+  }});
+  EXPECT_FALSE(GetOpenFileNameW(&ofn_));
+  EXPECT_EQ(folders, (std::vector<std::u16string>{u"C:\\", u"Users", u"KelpUser", u"Documents"}));
+  EXPECT_EQ(drives, std::vector<std::u16string>{u"c:"});
+}
+
 TEST_F(FileDialogTest, BadRequestsGiveTheirExtendedError) {
   struct Case {
     const char* what;

@@ -174,6 +174,47 @@ TEST(GdiEngineTest, FillsAndCopiesUnderRasterOperationsAndClips) {
   kelp::gdi::DeleteBrush(red);
 }
 
+TEST(GdiEngineTest, ACopyChangesOnlyWhatItsSourceCovers) {
+  // A 4 x 4 green source copied into targets larger than it, from points
+  // anywhere, a mask point anywhere: the pixels the source covers change,
+  // the others stay white, and no offset wraps round into the bitmaps.
+  Bitmap green(4, 4, BMF_24BPP);
+  RECTL four{0, 0, 4, 4};
+  ASSERT_TRUE(EngEraseSurface(green.so, &four, 0x00FF00));
+  Bitmap mask(4, 4, BMF_1BPP);
+  std::memset(mask.so->pvScan0, 0xFF, 4 * 4);
+  struct Case {
+    const char* name;
+    RECTL target;
+    POINTL from;
+    POINTL maskFrom;
+    size_t green;
+    LONG x, y;  // a pixel that turns green, or -1
+  };
+  const Case cases[] = {
+      {"a target larger than the source", {10, 10, 100, 100}, {0, 0}, {0, 0}, 16, 13, 13},
+      {"from inside the source", {10, 10, 100, 100}, {2, 1}, {0, 0}, 6, 11, 12},
+      {"from before the source", {10, 10, 100, 100}, {-3, -2}, {0, 0}, 16, 13, 12},
+      {"from the end of the numbers", {0, 0, 40, 40}, {0x7FFFFFFD, 0x7FFFFFFF}, {0, 0}, 0, -1, -1},
+      {"from the start of the numbers", {30, 30, 40, 40}, {-0x7FFFFFFF - 1, 0}, {0, 0}, 0, -1, -1},
+      {"a mask point at the end of the numbers", {0, 0, 40, 40}, {0, 0}, {0x7FFFFFFF, 0x7FFFFFFE}, 16, 3, 3},
+  };
+  for (const Case& c : cases) {
+    Bitmap b(40, 40, BMF_24BPP);
+    RECTL all{0, 0, 40, 40}, target = c.target;
+    POINTL from = c.from, maskFrom = c.maskFrom;
+    ASSERT_TRUE(EngEraseSurface(b.so, &all, 0xFFFFFF));
+    ASSERT_TRUE(EngBitBlt(b.so, green.so, mask.so, nullptr, nullptr, &target, &from, &maskFrom, nullptr,
+                          nullptr, 0xAACC))
+        << c.name;
+    EXPECT_EQ(b.Count24(0x00FF00), c.green) << c.name;
+    EXPECT_EQ(b.Count24(0xFFFFFF), 1600 - c.green) << c.name;
+    if (c.x >= 0) {
+      EXPECT_EQ(b.Pixel24(c.x, c.y), 0x00FF00u) << c.name;
+    }
+  }
+}
+
 TEST(GdiEngineTest, PathsAreFilledByTheirRuleAndStrokedWithTheirWidth) {
   Bitmap b(100, 100, BMF_24BPP);
   RECTL all{0, 0, 100, 100};
@@ -254,6 +295,44 @@ TEST(GdiEngineTest, TextDrawsTheGlyphsOfTheStrokeFont) {
   kelp::gdi::DeleteBrush(black);
   kelp::gdi::DeleteString(str);
   kelp::gdi::DeleteFont(pfo);
+}
+
+TEST(GdiEngineTest, AGlyphTooLargeForABitmapIsFilledFromItsOutlineThroughTheClip) {
+  // A glyph taller than a page has no bitmap (a driver that asks gets none),
+  // and the engine's own text fills its outline: what it costs follows the
+  // part of the glyph on the surface, not the glyph's size.
+  kelp::gdi::FontSpec spec;
+  spec.height = 30000;
+  FONTOBJ* huge = kelp::gdi::CreateFont(spec);
+  spec.height = 3000;
+  FONTOBJ* large = kelp::gdi::CreateFont(spec);
+  HGLYPH hg = 'A';
+  PVOID pv = nullptr;
+  EXPECT_EQ(FONTOBJ_cGetGlyphs(huge, FO_GLYPHBITS, 1, &hg, &pv), 0u);
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(huge, FO_PATHOBJ, 1, &hg, &pv), 1u) << "its outline is there";
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(large, FO_GLYPHBITS, 1, &hg, &pv), 1u);
+  EXPECT_GT(static_cast<GLYPHDATA*>(pv)->gdf.pgb->sizlBitmap.cy, 1000);
+
+  // Drawn into a 300 x 100 bitmap that a corner of the glyph covers, through
+  // a clip of its left half.
+  Bitmap b(300, 100, BMF_1BPP);
+  RECTL all{0, 0, 300, 100};
+  EngEraseSurface(b.so, &all, 1);
+  BRUSHOBJ* black = kelp::gdi::CreateSolidBrush(nullptr, b.so, 0);
+  CLIPOBJ* left = kelp::gdi::CreateClip(all, {{0, 0, 150, 100}});
+  STROBJ* str = kelp::gdi::CreateString(huge, u"A", {{-3000, 2000}}, all, SO_HORIZONTAL);
+  ASSERT_TRUE(EngTextOut(b.so, str, huge, left, nullptr, nullptr, black, nullptr, nullptr, 0x0B0D));
+  size_t inked = 0;
+  for (LONG y = 0; y < 100; ++y)
+    for (LONG x = 0; x < 300; ++x) inked += b.Bit(x, y) == 0;
+  EXPECT_GT(inked, 0u) << "the glyph's part on the surface is drawn";
+  for (LONG y = 0; y < 100; ++y)
+    for (LONG x = 150; x < 300; ++x) ASSERT_EQ(b.Bit(x, y), 1) << "nothing outside the clip";
+  kelp::gdi::DeleteString(str);
+  kelp::gdi::DeleteClip(left);
+  kelp::gdi::DeleteBrush(black);
+  kelp::gdi::DeleteFont(huge);
+  kelp::gdi::DeleteFont(large);
 }
 
 TEST(GdiEngineTest, StretchingMirrorsAndHalftonesToOneBit) {

@@ -2,17 +2,22 @@
 // protocols and error codes, printer data shared between processes, and the
 // driver entry points reached through the spooler.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/support/bounded_child.h"
 #include "tests/support/sandbox_test.h"
 
 namespace {
@@ -511,10 +516,11 @@ class RenameCounter {
 };
 
 // A driver's printer-initialise event that sets twenty printer-data values
-// and ten profile keys, reading each back at once: what it writes reaches
-// the files when AddPrinterW returns, each file replaced once (and once more
-// for the profile file that a plain file call read in between), and the
-// event saw its own writes all along.
+// and ten profile keys, reading each back at once, and takes no lock: what
+// it writes reaches the files when AddPrinterW returns, each file replaced
+// once (once more for the profile file that a plain file call read in
+// between, and for the new record, made at once), and the event saw its own
+// writes all along.
 TEST_F(SpoolTest, DriverEventWritesEachStoreOnce) {
   kelp::sandbox::DriverSetup d;
   d.name = u"KELP Batch Driver";
@@ -550,8 +556,239 @@ TEST_F(SpoolTest, DriverEventWritesEachStoreOnce) {
   EXPECT_NE(ini.find("After=1"), std::string::npos) << ini;
   auto counts = renames.Counts();
   EXPECT_EQ(counts["probe.ini"], 2);
-  // The new record with its device mode and all the event set, in one.
-  EXPECT_EQ(counts["BATCH%0020KELP.printer"], 1);
+  // The new record, then all the event set in one.
+  EXPECT_EQ(counts["BATCH%0020KELP.printer"], 2);
+}
+
+// ---- what a driver call's gathered writes leave to other processes
+
+// The entry points of a user-interface library of this test: the device-mode
+// conversion and the upgrade run what the test gives them inside the
+// spooler's call.
+std::function<void()> g_inCall;
+BOOL WINAPI InCallConvertDevMode(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD) {
+  if (g_inCall) g_inCall();
+  return TRUE;
+}
+BOOL WINAPI InCallUpgradePrinter(DWORD, LPBYTE) {
+  if (g_inCall) g_inCall();
+  return TRUE;
+}
+
+constexpr WCHAR kInCallIni[] = TEXT("C:\\batch\\probe.ini");
+constexpr WCHAR kInCallMutex[] = TEXT("Global\\KelpTestInCall");
+
+// The printer "Peer KELP" of a driver whose library is the one above, a
+// profile file its calls write, and a second process, forked before the call
+// (it shares nothing of the call), that does its part when told.
+class DriverCallTest : public SpoolTest {
+ protected:
+  void SetUp() override {
+    SpoolTest::SetUp();
+    kelp::sandbox::RegisterModule(u"incall.dll",
+                                  {{"DrvConvertDevMode", reinterpret_cast<void*>(&InCallConvertDevMode)},
+                                   {"DrvUpgradePrinter", reinterpret_cast<void*>(&InCallUpgradePrinter)}});
+    driver_.name = u"KELP In-call Driver";
+    driver_.config_file = u"incall.dll";
+    ASSERT_TRUE(kelp::sandbox::InstallDriver(driver_));
+    kelp::sandbox::PrinterSetup p;
+    p.name = u"Peer KELP";
+    p.driver = driver_.name;
+    p.port = u"LPT1:";
+    ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+    ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\batch"), nullptr));
+    ASSERT_TRUE(WritePrivateProfileStringW(TEXT("Batch"), TEXT("Start"), TEXT("1"), kInCallIni));
+    ASSERT_EQ(pipe(go_), 0);
+    ASSERT_EQ(pipe(done_), 0);
+  }
+  void TearDown() override {
+    g_inCall = nullptr;
+    peer_.reset();
+    for (int fd : {go_[0], go_[1], done_[0], done_[1]})
+      if (fd >= 0) ::close(fd);
+    kelp::sandbox::UnregisterModule(u"incall.dll");
+    SpoolTest::TearDown();
+  }
+
+  // Starts the other process: it waits to be told, runs `part` and answers
+  // with what it returns.
+  void StartPeer(const std::function<char()>& part) {
+    peer_ = std::make_unique<kelptest::BoundedChild>([this, part] {
+      char c = 0;
+      if (read(go_[0], &c, 1) != 1) return 1;
+      const char answer = part();
+      return write(done_[1], &answer, 1) == 1 ? 0 : 1;
+    });
+    ASSERT_TRUE(peer_->started());
+  }
+  // Tells the other process to do its part and waits for its answer: 0 when
+  // none came within the bound (it waits for something the call holds).
+  char LetPeerRun() {
+    char c = 'g';
+    if (write(go_[1], &c, 1) != 1) return 0;
+    pollfd answer{done_[0], POLLIN, 0};
+    if (poll(&answer, 1, 30000) != 1) return 0;
+    return read(done_[0], &c, 1) == 1 ? c : 0;
+  }
+  bool PeerEnded() {
+    int code = -1;
+    return peer_ && peer_->EndsWithin(kelptest::kChildBound, &code) && code == 0;
+  }
+
+  static bool SetValue(const WCHAR* name, DWORD v) {
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    WCHAR printer[] = TEXT("Peer KELP");
+    if (!OpenPrinterW(printer, &h, &all)) return false;
+    const bool set = SetPrinterDataW(h, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<BYTE*>(&v),
+                                     sizeof v) == ERROR_SUCCESS;
+    ClosePrinter(h);
+    return set;
+  }
+  // A value of the printer's data (~0 when it has none).
+  static DWORD Value(const WCHAR* name) {
+    HANDLE h = nullptr;
+    WCHAR printer[] = TEXT("Peer KELP");
+    if (!OpenPrinterW(printer, &h, nullptr)) return ~0u;
+    DWORD v = ~0u, needed = 0;
+    if (GetPrinterDataW(h, const_cast<LPWSTR>(name), nullptr, reinterpret_cast<BYTE*>(&v), sizeof v,
+                        &needed) != ERROR_SUCCESS)
+      v = ~0u;
+    ClosePrinter(h);
+    return v;
+  }
+  static std::u16string IniValue(const WCHAR* section, const WCHAR* key) {
+    WCHAR value[32] = {};
+    GetPrivateProfileStringW(section, key, TEXT(""), value, 32, kInCallIni);
+    return value;
+  }
+  // The spooler's device-mode conversion for the printer: the driver call.
+  static BOOL Convert() {
+    LONG size = 0;
+    return kelp::sandbox::ConvertDevMode(u"Peer KELP", nullptr, nullptr, &size, CDM_DRIVER_DEFAULT);
+  }
+
+  kelp::sandbox::DriverSetup driver_;
+  int go_[2] = {-1, -1};
+  int done_[2] = {-1, -1};
+  std::unique_ptr<kelptest::BoundedChild> peer_;
+};
+
+// A call writes printer data and a profile key, and another process writes
+// its own meanwhile: the other process waits for nothing the call holds, and
+// neither's writes are lost when the call's reach the files.
+TEST_F(DriverCallTest, AnotherProcessWritingMeanwhileNeitherWaitsNorLosesItsWrites) {
+  StartPeer([] {
+    return SetValue(TEXT("Theirs"), 2) &&
+                   WritePrivateProfileStringW(TEXT("Batch"), TEXT("Theirs"), TEXT("2"), kInCallIni)
+               ? 'y'
+               : 'n';
+  });
+  char answer = 0;
+  g_inCall = [&] {
+    SetValue(TEXT("Mine"), 1);
+    WritePrivateProfileStringW(TEXT("Batch"), TEXT("Mine"), TEXT("1"), kInCallIni);
+    answer = LetPeerRun();
+  };
+  EXPECT_TRUE(Convert());
+  EXPECT_EQ(answer, 'y') << "the other process's writes waited for the call to end";
+  EXPECT_TRUE(PeerEnded());
+  EXPECT_EQ(Value(TEXT("Mine")), 1u);
+  EXPECT_EQ(Value(TEXT("Theirs")), 2u);
+  EXPECT_EQ(IniValue(TEXT("Batch"), TEXT("Start")), u"1");
+  EXPECT_EQ(IniValue(TEXT("Batch"), TEXT("Mine")), u"1");
+  EXPECT_EQ(IniValue(TEXT("Batch"), TEXT("Theirs")), u"2");
+}
+
+// A call writes printer data and reads it back; another thread of the
+// process then reads it too, and only once it is in the file: what that
+// thread saw, another process finds.
+TEST_F(DriverCallTest, AnotherThreadSeesACallsWriteOnlyOnceItIsInTheFile) {
+  StartPeer([] { return Value(TEXT("Mine")) == 1 ? 'y' : 'n'; });
+  DWORD own = 0, thread = 0;
+  char answer = 0;
+  g_inCall = [&] {
+    SetValue(TEXT("Mine"), 1);
+    own = Value(TEXT("Mine"));
+    std::thread([&] { thread = Value(TEXT("Mine")); }).join();
+    answer = LetPeerRun();
+  };
+  EXPECT_TRUE(Convert());
+  EXPECT_EQ(own, 1u);
+  EXPECT_EQ(thread, 1u);
+  EXPECT_EQ(answer, 'y') << "the other thread saw a value that was not in the file";
+  EXPECT_TRUE(PeerEnded());
+}
+
+// The whole profile file as plain file calls read it; empty when unreadable.
+std::string PlainText(const WCHAR* path) {
+  HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return "";
+  std::string text(65536, '\0');
+  DWORD read = 0;
+  if (!ReadFile(f, text.data(), static_cast<DWORD>(text.size()), &read, nullptr)) read = 0;
+  CloseHandle(f);
+  text.resize(read);
+  return text;
+}
+
+// A call writes under a named mutex and lets it go. Another process that
+// takes the mutex next finds what the call wrote, and its rewrite of the
+// whole profile file (read, added to and replaced under the mutex by plain
+// file calls) is kept.
+TEST_F(DriverCallTest, TheNextHolderOfAMutexFindsTheCallsWritesAndKeepsItsRewrite) {
+  StartPeer([] {
+    HANDLE m = CreateMutexW(nullptr, FALSE, kInCallMutex);
+    WaitForSingleObject(m, INFINITE);
+    const bool seen = Value(TEXT("Mine")) == 1;
+    const std::string text = PlainText(kInCallIni) + "[Theirs]\r\nKey=2\r\n";
+    HANDLE f = CreateFileW(kInCallIni, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    const bool rewritten = f != INVALID_HANDLE_VALUE &&
+                           WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                           written == text.size();
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    ReleaseMutex(m);
+    CloseHandle(m);
+    return !rewritten ? 'w' : seen ? 'y' : 'n';
+  });
+  char answer = 0;
+  g_inCall = [&] {
+    HANDLE m = CreateMutexW(nullptr, FALSE, kInCallMutex);
+    WaitForSingleObject(m, INFINITE);
+    SetValue(TEXT("Mine"), 1);
+    WritePrivateProfileStringW(TEXT("Batch"), TEXT("Mine"), TEXT("1"), kInCallIni);
+    ReleaseMutex(m);
+    CloseHandle(m);
+    answer = LetPeerRun();
+  };
+  EXPECT_TRUE(Convert());
+  EXPECT_EQ(answer, 'y') << "n: the value written under the mutex was not there for its next holder";
+  EXPECT_TRUE(PeerEnded());
+  EXPECT_EQ(Value(TEXT("Mine")), 1u);
+  EXPECT_EQ(IniValue(TEXT("Batch"), TEXT("Mine")), u"1");
+  EXPECT_EQ(IniValue(TEXT("Theirs"), TEXT("Key")), u"2") << "the other process's rewrite was lost";
+}
+
+// An upgrade whose writes cannot reach their file (replaced meanwhile by a
+// folder of its name) fails the replacement of the driver, which reports it.
+TEST_F(DriverCallTest, AnUpgradeWhoseWritesCannotBeMadeFailsTheDriversReplacement) {
+  const std::string host = Host(kInCallIni);
+  g_inCall = [&] {
+    WritePrivateProfileStringW(TEXT("Batch"), TEXT("Mine"), TEXT("1"), kInCallIni);
+    std::filesystem::remove(host);
+    std::filesystem::create_directory(host);
+  };
+  std::u16string gr = u"kelpgr.dll", ui = u"incall.dll", data = u"incall.kds";
+  DRIVER_INFO_3W info{};
+  info.cVersion = 3;
+  info.pName = driver_.name.data();
+  info.pDriverPath = gr.data();
+  info.pConfigFile = ui.data();
+  info.pDataFile = data.data();
+  SetLastError(0);
+  EXPECT_FALSE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANTWRITE));
 }
 
 TEST_F(SpoolTest, RevertToPrinterSelfAndBack) {

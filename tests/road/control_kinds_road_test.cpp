@@ -345,21 +345,22 @@ TEST_F(ControlKindsRoad, FixtureListIconAndTwoLineButton) {
 }
 
 // The scroll bars of the copy-guard dialog (behind the Layout page's "Copy
-// guard" button) and of the toner-save densities (opened by switching toner
-// saving on): each steps by its arrows and stores its option.
+// guard" button; the pattern's density, which this family keeps fixed, is
+// not shown) and of the toner-save densities (opened by switching toner
+// saving on): each steps by its arrows and stores its option, and the field
+// beside it shows its number.
 TEST_F(ControlKindsRoad, ScrollBarsOfTheCopyGuardAndDensityDialogs) {
   const struct {
     const char* open;  // the steps that open the dialog
-    int bar;
+    int bar, field;
     const char* option;
   } cases[] = {
-      {"page 2\nclick 2929\n", 2934, "KPD_kdmCopyProtectDensity"},
-      {"page 2\nclick 2929\n", 2952, "KPD_kdmCopyProtectFontPoint"},
-      {"page 2\nclick 2929\n", 2955, "KPD_kdmCopyProtectAngle"},
-      {"page 2\nclick 2929\n", 2964, "KPD_kdmCopyProtectLinePitch"},
-      {"page 6\nclick 2405\n", 3032, "KPD_kdmTonerSaveDensityText"},
-      {"page 6\nclick 2405\n", 3035, "KPD_kdmTonerSaveDensityLine"},
-      {"page 6\nclick 2405\n", 3038, "KPD_kdmTonerSaveDensityImage"},
+      {"page 2\nclick 2929\n", 2952, 2953, "KPD_kdmCopyProtectFontPoint"},
+      {"page 2\nclick 2929\n", 2955, 2956, "KPD_kdmCopyProtectAngle"},
+      {"page 2\nclick 2929\n", 2964, 2965, "KPD_kdmCopyProtectLinePitch"},
+      {"page 6\nclick 2405\n", 3032, 3031, "KPD_kdmTonerSaveDensityText"},
+      {"page 6\nclick 2405\n", 3035, 3034, "KPD_kdmTonerSaveDensityLine"},
+      {"page 6\nclick 2405\n", 3038, 3037, "KPD_kdmTonerSaveDensityImage"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
@@ -367,7 +368,14 @@ TEST_F(ControlKindsRoad, ScrollBarsOfTheCopyGuardAndDensityDialogs) {
     const std::string text =
         Sheet(std::string(c.open) + "clickat " + bar + " -3 3\nclickat " + bar + " -3 3\nshow\nok\nok\n");
     EXPECT_NE(Line(Changed(text), c.option), "") << text;
-    EXPECT_NE(Shown(text, "#" + bar), "") << "the dialog was open\n" << text;
+    const std::string shown = Shown(text, "#" + bar);
+    ASSERT_NE(shown, "") << "the dialog was open\n" << text;
+    const size_t at = shown.find("pos=");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const std::string position = shown.substr(at + 4, shown.find(' ', at) - at - 4);
+    EXPECT_NE(Shown(text, "#" + std::to_string(c.field)).find("\"" + position + "\""), std::string::npos)
+        << "the field beside the bar shows its number " << position << "\n"
+        << text;
   }
 }
 
@@ -434,6 +442,73 @@ TEST_F(ControlKindsRoad, OptionCheckListToggled) {
   EXPECT_EQ(Line(changed, "KPD_kdmHiddenFunc30"), "") << text;
   const std::string without = Sheet("page 1\nclick 3017\nrdblclick 2361 ctrl shift\nshow\nok\nok\n");
   EXPECT_EQ(without.find("#2817"), std::string::npos) << without;
+}
+
+// The buttons that hand over or open a dialog do so where a person sees it:
+// "Utility..." opens the utility dialog, the Settings page's "User Code..."
+// hands over to the job-control library, whose window shows (in the script's
+// output and its picture), "Options..." reads the printer and says why when
+// it cannot, and the printer sheet's "Change..." (live once "Send a user
+// code" is on) takes a user code typed and confirmed into the page. No message box is ever empty.
+TEST_F(ControlKindsRoad, ButtonsOpenWhatTheyStandFor) {
+  const std::string pictures = root_ + "/buttons";
+  std::filesystem::create_directories(pictures);
+  const struct {
+    const char* script;
+    const char* extra;
+    std::vector<std::string> shows;
+  } cases[] = {
+      {"page 0\nclick 3010\nshow\ncancel\nok\n",
+       "",
+       {"#32770 \"Utility\"", "Button #3011 \"Tell me when a job has printed\""}},
+      {"page 7\nclick 2570\nshow\nok\nok\n",
+       " --png ",
+       {"#32770 \"User Code\"", "Static #100 \"User code of the jobs:\""}},
+      {"page 7\nclick 2160\nok\nok\n", "", {}},
+      {"page 2\nclick 2368\nclick 2371\nshow\ntype 2375 1234\nok\nclick 6\nshow\nok\n",
+       " --printer",
+       {"Static #2374 \"User code:\"", "Edit #2370 \"1234\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string file = root_ + "/buttons.txt";
+    std::ofstream(file) << c.script;
+    const std::string extra = std::string(c.extra) == " --png " ? " --png " + pictures : c.extra;
+    int status = -1;
+    const std::string text =
+        kelptest::RunHost(root_, "sheet \"KELP Sample\" --script " + file + extra, &status);
+    EXPECT_EQ(status, 0) << text;
+    for (const std::string& shown : c.shows)
+      EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    EXPECT_EQ(text.find("\": \"\", answered"), std::string::npos) << "an empty message box\n" << text;
+  }
+  bool pictured = false;
+  for (const auto& e : std::filesystem::directory_iterator(pictures))
+    pictured = pictured || e.path().filename().string().rfind("shown-", 0) == 0;
+  EXPECT_TRUE(pictured) << "the library's window is pictured";
+}
+
+// The hidden functions' printer values by the road they have: the preview
+// tool registered, the document sheet's About, the secret double click, the
+// KMFSave row (35) switched on and OK. The administrator's value is stored
+// (the sheet's own handle may only print); an ordinary user is told that the
+// printer's values are an administrator's and nothing is stored.
+TEST_F(ControlKindsRoad, HiddenFunctionValuesStoredFromTheDocumentSheet) {
+  int status = -1;
+  ASSERT_EQ((kelptest::RunHost(root_, "companion preview on", &status), status), 0);
+  const std::string file = root_ + "/hidden.txt";
+  std::ofstream(file) << "page 1\nclick 3017\nrdblclick 2361 ctrl shift\npick 2817 35\nok\nok\nok\n";
+  const std::string read = "get-data \"KELP Sample\" KMFSave";
+  const std::string user =
+      kelptest::RunHost(root_, "sheet \"KELP Sample\" --user Robin --script " + file, &status);
+  EXPECT_NE(user.find("only a user who may manage this printer"), std::string::npos) << user;
+  EXPECT_NE((kelptest::RunHost(root_, read, &status), status), 0) << "nothing stored for the user";
+  const std::string admin = kelptest::RunHost(root_, "sheet \"KELP Sample\" --script " + file, &status);
+  kelptest::RunHost(root_, "companion preview off", &status);
+  EXPECT_EQ(admin.find("message box"), std::string::npos) << admin;
+  const std::string value = kelptest::RunHost(root_, read, &status);
+  EXPECT_EQ(status, 0) << value;
+  EXPECT_NE(value.find("REG_DWORD 1"), std::string::npos) << value;
 }
 
 }  // namespace

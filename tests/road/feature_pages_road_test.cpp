@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,7 +136,7 @@ TEST_F(FeaturePagesRoad, TrayPaperAndNameOnlyForAnAdministrator) {
   ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
   const std::vector<std::string> changed = LinesWith(text, "changed:");
-  EXPECT_TRUE(Has(changed, "changed: KPD_kdmTray1Paper KDMTRAY1PAPER_A4 -> KDMTRAY1PAPER_A5")) << text;
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmTray1Paper KDMTRAY1PAPER_LETTER -> KDMTRAY1PAPER_A5")) << text;
   EXPECT_TRUE(Has(changed, "changed: KPD_wdmPrintPostTray1Name \"\" -> \"Letterhead\"")) << text;
   EXPECT_EQ(text.find("message box"), std::string::npos) << text;
 
@@ -233,6 +234,27 @@ TEST_F(FeaturePagesRoad, SettingsSummariesListExactlyTheChanges) {
   EXPECT_EQ(NewLines(shown[1], shown[0]), std::vector<std::string>{"Toner save: Off"}) << text;
 }
 
+// The quality summary names every setting by its display text: a switch on
+// or off, a choice by its name; a bare number is a level or a balance only.
+TEST_F(FeaturePagesRoad, TheQualitySummaryShowsDisplayTextsNotStoredNumbers) {
+  int status = -1;
+  const std::string text = Sheet("page 6\nclick 2137\nshow\nclick 1\ncancel\n", "", &status);
+  ASSERT_EQ(status, 0) << text;
+  const std::vector<std::vector<std::string>> shown = ShownTexts(text, 2248);
+  ASSERT_EQ(shown.size(), 1u) << text;
+  EXPECT_GT(shown[0].size(), 5u) << text;
+  const std::regex number(R"(\s*([^:]+): -?[0-9]+)");
+  for (const std::string& line : shown[0]) {
+    std::smatch m;
+    if (!std::regex_match(line, m, number)) continue;
+    const std::string label = m[1];
+    EXPECT_TRUE(label == "Brightness" || label == "Contrast" || label == "Saturation" || label == "Red" ||
+                label == "Green" || label == "Blue")
+        << "\"" << line << "\" shows a stored number\n"
+        << text;
+  }
+}
+
 // An administrator locks the colour mode on the printer sheet: the options
 // page's "Extensions" opens the advanced settings, whose "Limits Setting"
 // opens the lock dialog with the values in force. The document sheet then
@@ -250,7 +272,7 @@ TEST_F(FeaturePagesRoad, ASettingLockShowsOnTheDocumentSheet) {
       "page 0\nclick 3206\nclick 3140\nclick 3153\nanswer ok\nclick 1\n"
       // The advanced settings have no buttons of their own: Enter
       // on a check box (clicked twice, so unchanged) closes them.
-      "click 3023\nclick 3023\nkey enter\nok\n",
+      "click 3210\nclick 3210\nkey enter\nok\n",
       " --printer", &status);
   ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;

@@ -156,6 +156,12 @@ TEST_F(HostArguments, EachProblemIsOneLineThatNamesIt) {
   ASSERT_TRUE(std::filesystem::create_directory(folder));
   const std::string sample = KELP_SOURCE_DIR "/models/SampleDocument.kps";
   const std::string noFile = root_ + "/no-such-file";
+  // The scan's bitmap by other spellings: a link to it (the bitmap not yet
+  // written) and a hard link to a file there already.
+  const std::string bitmap = root_ + "/page.bmp", link = root_ + "/link.png", made = root_ + "/made.bmp";
+  std::filesystem::create_symlink(bitmap, link);
+  ASSERT_TRUE(WriteText(made, ""));
+  std::filesystem::create_hard_link(made, root_ + "/hard.png");
   struct Case {
     std::string args;
     int code;          // 1 or 2
@@ -183,6 +189,8 @@ TEST_F(HostArguments, EachProblemIsOneLineThatNamesIt) {
       {"sheet P --print " + sample + " --stream x.stream", 2, "--print SCRIPT goes with"},
       {"sheet P --printer --print " + sample + " --out x --stream x.stream", 2, "--print SCRIPT goes with"},
       {"sheet P --stream x.stream", 2, "--stream FILE goes with --print"},
+      {"sheet P --display-language 99", 2, "--display-language takes a language index"},
+      {"sheet P --display-language jp", 2, "--display-language takes a language index"},
       // Values out of range.
       {"render " + empty + " --png x.png --dpi 0", 2, "--dpi takes a resolution"},
       {"render " + empty + " --png x.png --dpi -5", 2, "--dpi takes a resolution"},
@@ -206,6 +214,10 @@ TEST_F(HostArguments, EachProblemIsOneLineThatNamesIt) {
       {"scan --out " + folder, 2, "not the folder"},
       {"scan --out x.bmp --png " + folder, 2, "--png takes a file name"},
       {"scan --out x.bmp --png x.bmp", 2, "name the same file"},
+      {"scan --out x.bmp --png ./x.bmp", 2, "name the same file"},
+      {"scan --out " + bitmap + " --png " + root_ + "/folder/../page.bmp", 2, "name the same file"},
+      {"scan --out " + bitmap + " --png " + link, 2, "name the same file"},
+      {"scan --out " + made + " --png " + root_ + "/hard.png", 2, "name the same file"},
       // What the printer or the library refuses.
       {"caps \"No Such Printer\"", 1,
        "cannot open printer \"No Such Printer\" (error 1801: The printer name is invalid)"},

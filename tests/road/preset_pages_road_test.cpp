@@ -4,11 +4,14 @@
 // preset on the EDIT page, a third renames it in the maintenance dialog and a
 // fourth deletes it there. After each, the `changed:` lines and the model
 // INI's preset list; an empty name is refused with its message and nothing is
-// stored.
+// stored. A new user's first sheets, cancelled, keep every preset.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +36,78 @@ class PresetRoad : public kelptest::SheetRoad {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 };
+
+// A new user's first opens, each cancelled. The document sheet changes
+// nothing the driver keeps (the model INIs, the printer's record with its
+// device modes and printer data, the registry, the preset files); the
+// printer sheet reads the installed options once (its message) and checks
+// the presets against them, and all three of the family's presets stay.
+TEST_F(PresetRoad, FirstOpensCancelledChangeNoList) {
+  namespace fs = std::filesystem;
+  // Every file of the sandbox machine but the window layer's own lock files
+  // and counters and the property-sheet service's record of the sheets shown.
+  auto files = [&](bool withRegistry) {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(root_)) {
+      const std::string path = e.path().string();
+      const bool machine = path.rfind(root_ + "/C/", 0) == 0 || path.rfind(root_ + "/.kelp/", 0) == 0;
+      if (!machine || !e.is_regular_file() || path.find("/.kelp/locks/") != std::string::npos ||
+          path.find("/.kelp/generation") != std::string::npos ||
+          path.find("compstui.ini") != std::string::npos)
+        continue;
+      // The first sheet of a machine lists its TrueType families in the
+      // registry and compiles the description into its cache.
+      if (!withRegistry && (path.find("/.kelp/registry/") != std::string::npos ||
+                            path.compare(path.size() - 4, 4, ".BCS") == 0))
+        continue;
+      std::ifstream in(path, std::ios::binary);
+      all[path.substr(root_.size())] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return all;
+  };
+  auto differing = [](const std::map<std::string, std::string>& a,
+                      const std::map<std::string, std::string>& b) {
+    std::string names;
+    for (const auto& [path, bytes] : b) {
+      auto it = a.find(path);
+      if (it == a.end() || it->second != bytes) names += path + "\n";
+    }
+    for (const auto& [path, bytes] : a)
+      if (!b.count(path)) names += path + " (gone)\n";
+    return names;
+  };
+  auto presets = [&] {
+    std::string list = Ini("Count");
+    for (int i = 0; i < 3; ++i)
+      list +=
+          "|" + Ini("PresetList" + std::to_string(i)) + "=" + Ini("PresetList" + std::to_string(i) + "Name");
+    return list;
+  };
+  const std::string installed = presets();
+  ASSERT_EQ(Ini("Count"), "3");
+  ASSERT_EQ(Ini("PresetList2Name"), "Handout");
+
+  auto before = files(false);
+  std::string text = Sheet("cancel\n");
+  EXPECT_NE(text.find("(IDCANCEL)"), std::string::npos) << text;
+  EXPECT_NE(text.find("2001 selection 0 (3 entries)"), std::string::npos) << text;
+  EXPECT_EQ(differing(before, files(false)), "");
+
+  const std::string file = root_ + "/script.txt";
+  std::ofstream(file) << "cancel\n";
+  int status = -1;
+  text = kelptest::RunHost(root_, "sheet \"KELP Sample\" --printer --script " + file, &status);
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("PrinterProperties: FALSE"), std::string::npos) << text;
+  EXPECT_NE(text.find("The printer's installed options have been read."), std::string::npos) << text;
+  EXPECT_EQ(presets(), installed);
+
+  before = files(true);
+  text = Sheet("cancel\n");
+  EXPECT_NE(text.find("2001 selection 0 (3 entries)"), std::string::npos) << text;
+  EXPECT_EQ(differing(before, files(true)), "");
+  EXPECT_EQ(presets(), installed);
+}
 
 TEST_F(PresetRoad, SavedAppliedRenamedAndDeleted) {
   const std::string count = Ini("Count");
@@ -107,6 +182,51 @@ TEST_F(PresetRoad, ChangedThroughTheChangeButtonAndSelected) {
   EXPECT_NE(menus[0].find("chosen 20002"), std::string::npos) << menus[0];
   EXPECT_NE(text.find("#11111 "), std::string::npos) << text;
   EXPECT_EQ(Ini("Count"), "4");
+}
+
+// The preset page's buttons that only show something (the version dialog,
+// with the stand-in version the driver INI may name, the utility dialog, the
+// job type's details, the preset editor, the change sheet cancelled), and
+// "Restore Defaults" with the first preset in force: each closed, then the
+// sheet's OK changes no setting and keeps the preset in force. Picking a
+// preset in the list puts it in force; a setting changed on the page gives
+// way to "no preset".
+TEST_F(PresetRoad, ButtonsThatOnlyShowKeepThePresetInForce) {
+  ASSERT_TRUE(kelp::sandbox::SetRoot(root_));
+  ASSERT_TRUE(
+      WritePrivateProfileStringW(TEXT("common"), TEXT("DummyVersion"), TEXT("9.99"),
+                                 TEXT("C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC52M312.ini")));
+  const struct {
+    const char* what;
+    const char* script;
+    std::vector<std::string> changed;
+    const char* shown = "";  // a control the script's `show` printed
+  } cases[] = {
+      {"About, OK", "click 3016\nshow\nok\nok\n", {}, "Edit #2815 \"9.99\""},
+      {"Utility, OK", "click 3010\nok\nok\n", {}},
+      {"Utility, Cancel", "click 3010\ncancel\nok\n", {}},
+      {"job type details, OK", "click 2033\nok\nok\n", {}},
+      {"job type details, Cancel", "click 2033\ncancel\nok\n", {}},
+      {"preset editor, Close", "click 2002\nclick 8\nok\n", {}},
+      {"change sheet, Cancel", "click 2003\ncancel\nok\n", {}},
+      {"Restore Defaults", "click 2034\nok\n", {}},
+      {"a preset picked, then About",
+       "pick 2001 1\nclick 3016\nok\nok\n",
+       {"changed: KPD_kdmPresetNo KDMPRESETNO_0 -> KDMPRESETNO_1",
+        "changed: KPD_kdmFuncSelectDuplex 0 -> 1"}},
+      {"media type changed",
+       "pick 2009 1\nok\n",
+       {"changed: KPD_kdmPresetNo KDMPRESETNO_0 -> KDMPRESETNO_NONE",
+        "changed: KPD_kdmMediaType KDMMEDIATYPE_PLAIN -> KDMMEDIATYPE_RECYCLED"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = Sheet(c.script);
+    EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+    EXPECT_EQ(LinesWith(text, "changed:"), c.changed) << text;
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    EXPECT_EQ(Ini("Count"), "3");
+  }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // paper size, colour mode, copies and duplex and presses OK; the host tells
 // which options changed and writes the device mode the sheet handed back; a
 // page script printed with that device mode, and the decoded job text of the
-// stream carries the orientation, duplex and copies.
+// stream carries the orientation, duplex and copies; the docs' example
+// script prints 25 copies at a zoom of 150 %.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +99,22 @@ TEST(SheetHostRoad, SheetOutPrintDevmodeAndTheJobText) {
   EXPECT_EQ(status, 0) << text;
   EXPECT_NE(text.find("PrinterProperties: TRUE (accepted)"), std::string::npos) << text;
   EXPECT_TRUE(LinesWith(text, "changed:").empty()) << text;
+
+  // The example script of the docs, as a user runs it: 25 copies and a zoom
+  // of 150 % typed on the basic page, printed by the application after the
+  // sheet; the job text carries both numbers whole.
+  text = Host(root,
+              "sheet \"KELP Sample\" --script " KELP_SOURCE_DIR "/docs/examples/copies-and-zoom.txt --out " +
+                  devmode + " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
+              &status);
+  ASSERT_EQ(status, 0) << text;
+  for (const char* line : {"changed: KPD_dmCopies 1 -> 25", "changed: KPD_kdmScaleH 100 -> 150"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  text = Host(root, "decode " + stream + " --blocks", &status);
+  ASSERT_EQ(status, 0) << text;
+  for (const char* line :
+       {"@PJL SET QTY = 25 ", "@PJL SET PAPERSCALEW = 150 ", "@PJL SET PAPERSCALEH = 150 "})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text.substr(0, 4000);
   kelptest::RemoveTree(root);
 }
 

@@ -3,7 +3,7 @@
 // and confirmed with the sheet's OK; the `changed:` lines name the stamp in
 // force and the model INI holds it as the next entry of the list. A stamp
 // text typed past its length is kept to the field's length; a cancelled
-// stamp dialog adds nothing.
+// stamp dialog adds nothing; "Edit..." shows the stamp the list shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,3 +102,12 @@ TEST_F(StampRoad, ChoiceCombosShowAndStoreTheStampsValues) {
 }
 
 }  // namespace
+
+// "Edit..." with the watermark off: the dialog shows the name and text of the
+// stamp the list shows (the sample's first, "Confidential").
+TEST_F(StampRoad, EditShowsTheStampTheListShows) {
+  const std::string text = Sheet("page 2\nclick 2090\nshow\ncancel\ncancel\n");
+  EXPECT_NE(text.find("Edit #2310 \"Confidential\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Edit #2312 \"CONFIDENTIAL\""), std::string::npos) << text;
+  EXPECT_TRUE(LinesWith(text, "changed:").empty()) << "a cancelled edit changes nothing\n" << text;
+}

@@ -171,6 +171,23 @@ TEST_F(UiResourceLibraries, StringsPicturesCursorsAndVersionsOfEachLibrary) {
   FreeLibrary(neutral);
 }
 
+// Every message the driver shows by its string (the device query's progress
+// and failure, the questions before a delete, the refusals and warnings of
+// the pages and dialogs) has its text in both languages: no box is empty.
+TEST_F(UiResourceLibraries, EveryMessageTheDriverShowsHasItsText) {
+  HMODULE us = LoadData(u"KC52R1US.DLL");
+  HMODULE jp = LoadData(u"KC52R1JP.DLL");
+  ASSERT_TRUE(us && jp);
+  for (UINT id : {7001u,  7002u,  10016u, 10023u, 10024u, 10029u, 10031u, 10032u, 10034u, 10041u,
+                  10043u, 10049u, 10050u, 10051u, 10052u, 10056u, 10063u, 10064u, 10065u, 10066u,
+                  10068u, 10073u, 10074u, 10077u, 10079u, 10081u, 10082u, 12001u, 12013u, 12014u,
+                  12034u, 12041u, 12045u, 12046u, 12047u, 12060u, 12065u})
+    for (HMODULE m : {us, jp})
+      EXPECT_FALSE(String(m, id).empty()) << id << (m == us ? " English" : " Japanese");
+  FreeLibrary(us);
+  FreeLibrary(jp);
+}
+
 // The two language libraries loaded and freed in turn, as modules and as data
 // files: each load reads its own strings, never those of a library freed
 // before it (whose memory the next load often takes).

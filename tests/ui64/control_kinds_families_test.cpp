@@ -416,8 +416,9 @@ TEST_F(ControlFamiliesTest, SpinTakesTheRangeOfARangeTableRow) {
   EXPECT_EQ(range(page, 2225), (std::pair<INT, INT>(254, 2540)));
   EXPECT_NE(range(page, 2221), described) << "the row, not the description";
 
-  // A step at the top of the row's range stays there and stores 20 inches.
-  SendMessageW(Control(page, 2221), SBM_SETPOS, 5080, FALSE);
+  // A step up from the top of the row's range (the field shows 508.0 mm)
+  // stays there and stores 20 inches.
+  SetWindowTextW(Control(page, 2220), TEXT("508.0"));
   SendMessageW(page, WM_VSCROLL, SB_LINEUP, reinterpret_cast<LPARAM>(Control(page, 2221)));
   EXPECT_EQ(SendMessageW(Control(page, 2221), SBM_GETPOS, 0, 0), 5080);
   EXPECT_EQ(OptGetItemValue(ctx_, Item(1017, 2221)), 24000u);

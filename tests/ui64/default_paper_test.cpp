@@ -2,7 +2,8 @@
 // under a US locale, A4 under a British one), and every paper field of its
 // device modes names that one paper: the code, the length and width and the
 // form name, in the default the spooler keeps, in what DocumentPropertiesW
-// gives and after that device mode is merged back in.
+// gives and after that device mode is merged back in; so do the trays loaded
+// with the standard paper.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,6 +72,14 @@ TEST_F(DefaultPaperTest, EveryPaperFieldNamesTheLocalesPaper) {
     Devmode legal = Document(name, &document, &result);
     ASSERT_EQ(legal.size(), 1236u);
     EXPECT_EQ(Shown(PaperOf(*Dm(legal))), Shown(Paper{kLegal, 3556, 2159, u"Legal"}));
+    // The printer's trays the description loads with A4 hold the locale's
+    // paper too (the printer sheet shows them); the large tray keeps its A3.
+    DriverContext* ctx = Build(h);
+    ASSERT_NE(ctx, nullptr);
+    for (WORD tray : {opt::kdmTray1Paper, opt::kdmTray2Paper, opt::kdmTray4Paper, opt::kdmTray26PaperLCT1,
+                      opt::kdmTray28PaperManual})
+      EXPECT_EQ(OptGetRaw(ctx, tray), static_cast<UINT64>(c.paper.code)) << "tray key " << tray;
+    EXPECT_EQ(OptGetRaw(ctx, opt::kdmTray3Paper), 8u) << "the large tray keeps its A3";
   }
 }
 

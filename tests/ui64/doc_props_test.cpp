@@ -195,14 +195,14 @@ TEST_F(DocPropsTest, SheetsWithoutThePropertySheetService) {
   auto* someSheet = reinterpret_cast<_PROPSHEETUI_INFO*>(&out[0]);
   EXPECT_EQ(DrvDocumentPropertySheets(someSheet, 0), -1);
   // A sheet that ran: its result maps to IDOK / IDCANCEL.
-  UiJoinsInUse().sheets.runSheet = [](HWND, LONG(WINAPI*)(void*, LPARAM), LPARAM, DWORD* r) -> LONG {
+  UiJoinsInUse().sheets.runSheet = [](HWND, PFNPROPSHEETUI, LPARAM, DWORD* r) -> LONG {
     *r = 0;
     return 0;
   };
   EXPECT_EQ(
       DrvDocumentProperties(nullptr, printer_, name_.data(), Dm(out), nullptr, DM_PROMPT | DM_OUT_BUFFER),
       IDCANCEL);
-  UiJoinsInUse().sheets.runSheet = [](HWND, LONG(WINAPI*)(void*, LPARAM), LPARAM, DWORD* r) -> LONG {
+  UiJoinsInUse().sheets.runSheet = [](HWND, PFNPROPSHEETUI, LPARAM, DWORD* r) -> LONG {
     *r = 1;
     return 1;
   };

@@ -71,7 +71,7 @@ TEST_F(MarginDialogTest, MarginFieldsStoreAtEachChange) {
     SCOPED_TRACE(c.field);
     const UINT64 before = OptGetRaw(ctx_, c.option);
     UINT64 typed = before;
-    ui::SetScript({[&] { ui::TypeInto(ui::Control(c.field), u"7"); },
+    ui::SetScript({[&] { ui::TypeInto(ui::Control(c.field), u"1"); },
                    [&] { typed = OptGetRaw(ctx_, c.option); },
                    [] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
     UcfRunSubDialog(ctx_, 1024, host_);

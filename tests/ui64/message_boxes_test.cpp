@@ -31,8 +31,9 @@ const std::u16string kLong(2000, u'L');
 
 // Message texts of these tests, served through the sheet seam.
 const std::map<UINT, std::u16string> kStrings = {
-    {9001, u"%d, %d and %d"}, {9002, u"File %s cannot be read."}, {9003, u"Plain %d text"},
-    {9004, u"Caption text"},  {9005, u"%s %s %s %d %n"},          {9006, kLong},
+    {9001, u"%d, %d and %d"},          {9002, u"File %s cannot be read."}, {9003, u"Plain %d text"},
+    {9004, u"Caption text"},           {9005, u"%s %s %s %d %n"},          {9006, kLong},
+    {10081, u"It failed (error %u)."},
 };
 
 void TestString(DriverContext*, UINT id, WCHAR* buffer, DWORD capacity, BOOL) {
@@ -187,9 +188,12 @@ TEST_F(MessageBoxes, TheCommonFormsAndTheSystemsErrorTexts) {
   EXPECT_EQ(DlgShowMessageStyled(ctx_, nullptr, 9003, 0x40, 0), IDOK);
   EXPECT_EQ(DlgMessageBox(ctx_, nullptr, 9003, MB_YESNO), IDYES) << "the default button";
   EXPECT_EQ(DlgShowSystemError(ctx_, ERROR_ACCESS_DENIED, nullptr), 1);
-  EXPECT_EQ(DlgShowSystemError(ctx_, 0x2FFFFFFF, nullptr), 1) << "no system text: nothing shown";
+  EXPECT_EQ(DlgShowSystemError(ctx_, 0x2FFFFFFF, nullptr), 1);
+  // No text from the library either: the number alone.
+  CtxSeams().sheets.loadString = [](DriverContext*, UINT, WCHAR* buffer, DWORD, BOOL) { buffer[0] = 0; };
+  EXPECT_EQ(DlgShowSystemError(ctx_, 0x2FFFFFFF, nullptr), 1);
   auto boxes = ui::MessageBoxes();
-  ASSERT_EQ(boxes.size(), 6u);
+  ASSERT_EQ(boxes.size(), 8u);
   struct Seen {
     HWND owner;
     const char16_t* text;
@@ -201,8 +205,11 @@ TEST_F(MessageBoxes, TheCommonFormsAndTheSystemsErrorTexts) {
       {frame, u"Plain %d text", 0x40},
       {frame, u"Plain %d text", 48 | MB_YESNO},
       {frame, u"Access is denied.\r\n", 48},
+      // No system text for the code: the library's text with the number.
+      {frame, u"It failed (error 805306367).", 48},
+      {frame, u"805306367", 48},
   };
-  for (size_t i = 0; i < 6; ++i) {
+  for (size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(boxes[i].owner, seen[i].owner) << i;
     EXPECT_EQ(boxes[i].text, seen[i].text) << i;
     EXPECT_EQ(boxes[i].type, seen[i].type) << i;

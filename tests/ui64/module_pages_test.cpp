@@ -212,7 +212,7 @@ TEST_F(ModulePagesTest, PresetThatCannotBeAddedOverwritesNone) {
     WORD message;
   };
   for (const Case& c :
-       {Case{"list full", 16, false, 10049}, Case{"model INI not writable", 3, true, 10080}}) {
+       {Case{"list full", 16, false, 10049}, Case{"model INI not writable", 3, true, 10082}}) {
     SCOPED_TRACE(c.what);
     UcfPresetClearAll(ctx_);
     for (int i = 0; i < c.presets; ++i) {
@@ -635,49 +635,69 @@ TEST_F(ModulePagesTest, VersionDialogsShowTheStandInVersionWhileOpen) {
   }
 }
 
-// The printer-data settings of the hidden-function and disk-limit dialogs:
-// the printer refuses them to a user who may not manage it, who is told so
-// while the dialog stays open; an administrator's OK stores them.
-TEST_F(ModulePagesTest, PrinterDataSettingsRefusedToAUserWithoutRights) {
-  OptSetRaw(ctx_, kdmDiskSpace, 500);
-  OptSetRaw(ctx_, kdmHidden2Func3, 1);
-  OptSetRaw(ctx_, kdmHidden2Func5, 0);
+// The printer-data settings of the hidden-function and disk-limit dialogs,
+// from a sheet whose printer handle may only print (a document sheet's): an
+// administrator's OK stores them; a user who may not manage the printer is
+// told that, and a printer that fails for another reason is told as the
+// system words it, while the dialog stays open.
+TEST_F(ModulePagesTest, PrinterDataSettingsStoredByAnAdministratorFromEitherSheet) {
   auto stored = [&](const char16_t* name) {
     DWORD type = 0, value = 0, needed = 0;
     const DWORD result = GetPrinterDataW(printer_, const_cast<LPWSTR>(reinterpret_cast<const WCHAR*>(name)),
                                          &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed);
     return result == ERROR_SUCCESS ? static_cast<LONG>(value) : -1;
   };
-  for (WORD dialog : {4029, 1065}) {
-    SCOPED_TRACE(dialog);
-    const size_t before = ui::MessageBoxes().size();
-    EXPECT_EQ(Run(dialog, "ok\ncancel\n"), IDCANCEL) << "the refused OK keeps the dialog";
-    EXPECT_EQ(BoxesSince(before), std::vector<std::u16string>{String(12065)});
-  }
-  EXPECT_EQ(stored(u"DiskLimit"), -1);
-  EXPECT_EQ(stored(u"KMFSave"), -1);
-  // Values that the printer already holds need no right: the user's OK of
-  // the hidden functions closes the dialog when they are left as they are.
-  OptSetRaw(ctx_, kdmHidden2Func3, 0);
-  {
-    const size_t before = ui::MessageBoxes().size();
-    EXPECT_EQ(Run(1065, "ok\n"), IDOK);
-    EXPECT_TRUE(BoxesSince(before).empty());
-  }
+  auto systemText = [](DWORD code) {
+    WCHAR text[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512,
+                   nullptr);
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+  };
+  OptSetRaw(ctx_, kdmHidden2Func5, 0);
   OptSetRaw(ctx_, kdmHidden2Func3, 1);
-
+  OptSetRaw(ctx_, kdmHidden2Func4, 0);
   HANDLE admin = OpenUse(u"P1", PRINTER_ALL_ACCESS);
   ASSERT_NE(admin, nullptr);
-  HANDLE user = ctx_->printer;
-  ctx_->printer = admin;
+  const struct {
+    const char* who;
+    bool administrator;
+    DWORD failure;      // the printer's own failure of the write, or 0
+    const char* steps;  // the refused OK is followed by a cancel
+    std::u16string told;
+  } cases[] = {
+      {"a user", false, 0, "ok\ncancel\n", String(12065)},
+      {"an administrator, the printer failing", true, ERROR_DISK_FULL, "ok\ncancel\n",
+       systemText(ERROR_DISK_FULL)},
+      {"an administrator", true, 0, "ok\n", u""},
+  };
+  LONG limit = 500;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    DeletePrinterDataW(admin, const_cast<LPWSTR>(TEXT("KMFSave")));
+    if (!c.administrator) kelp::sandbox::ImpersonateOnThread(u"Robin", false);
+    if (c.failure) kelp::sandbox::FailCall("SetPrinterDataW", c.failure);
+    OptSetRaw(ctx_, kdmDiskSpace, static_cast<UINT64>(++limit));
+    const bool storedNow = c.told.empty();
+    for (WORD dialog : {4029, 1065}) {
+      SCOPED_TRACE(dialog);
+      const size_t before = ui::MessageBoxes().size();
+      EXPECT_EQ(Run(dialog, c.steps), storedNow ? IDOK : IDCANCEL);
+      EXPECT_EQ(BoxesSince(before),
+                storedNow ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.told});
+    }
+    kelp::sandbox::ClearCallFailures();
+    kelp::sandbox::StopImpersonationOnThread();
+    EXPECT_EQ(stored(u"DiskLimit") == limit, storedNow);
+    EXPECT_EQ(stored(u"KMFSave") == 1, storedNow);
+  }
+  ClosePrinter(admin);
+  // Values that the printer already holds need no right: the user's OK of
+  // the hidden functions closes the dialog when they are left as they are.
+  kelp::sandbox::ImpersonateOnThread(u"Robin", false);
   const size_t before = ui::MessageBoxes().size();
-  EXPECT_EQ(Run(4029, "ok\n"), IDOK);
   EXPECT_EQ(Run(1065, "ok\n"), IDOK);
   EXPECT_TRUE(BoxesSince(before).empty());
-  ctx_->printer = user;
-  ClosePrinter(admin);
-  EXPECT_EQ(stored(u"DiskLimit"), 500);
-  EXPECT_EQ(stored(u"KMFSave"), 1);
+  kelp::sandbox::StopImpersonationOnThread();
 }
 
 }  // namespace

@@ -168,6 +168,47 @@ TEST_F(PagePicturesTest, MarksAndArrowsLeaveNoKeyColour) {
   }
 }
 
+// The user quality entries of the Print Quality page's list, greyed while
+// the user settings are off: each row the face colour, its picture on it with
+// no white square behind; an entry of the list in use shows on the window's
+// white.
+TEST_F(PagePicturesTest, QualityEntriesShowTheirRowBehindTheirPictures) {
+  HWND page = Open(1006);
+  ASSERT_NE(page, nullptr);
+  HWND list = GetDlgItem(page, 2134);
+  ASSERT_NE(list, nullptr);
+  const COLORREF white = RGB(255, 255, 255), face = GetSysColor(COLOR_BTNFACE);
+  for (bool greyed : {true, false}) {
+    SCOPED_TRACE(greyed ? "greyed" : "in use");
+    DialogItem* item = Item(1006, 2134);
+    item->state = greyed ? (item->state | 0x4) : (item->state & ~0xCu);
+    EnableWindow(list, greyed ? FALSE : TRUE);
+    const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    ASSERT_GT(rows, 0);
+    for (LRESULT i = 0; i < rows; ++i) {
+      const int h = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+      Surface row(h + 10, h, RGB(1, 2, 3));  // the picture's square at the row's left
+      DRAWITEMSTRUCT d{ODT_LISTBOX,
+                       2134,
+                       static_cast<UINT>(i),
+                       ODA_DRAWENTIRE,
+                       0,
+                       list,
+                       row.dc(),
+                       RECT{0, 0, h + 10, h},
+                       static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, i, 0))};
+      SendMessageW(page, WM_DRAWITEM, 2134, reinterpret_cast<LPARAM>(&d));
+      EXPECT_EQ(row.Count(kPictureKeyColour), 0u);
+      if (greyed) {
+        EXPECT_EQ(row.Count(white), 0u) << "row " << i;
+        EXPECT_GT(row.Count(face), 0u) << "row " << i;
+      } else {
+        EXPECT_GT(row.Count(white), 0u) << "row " << i;
+      }
+    }
+  }
+}
+
 // A picture of the companion by name, a .bmp file as a base picture
 // (stretched over the area), and the overlay slot's bitmap centred in the
 // area once.

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "common/lists/presets.h"
 #include "common/lookup/picture_parts.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/snapshots.h"
 #include "common/tables/option_ids.h"
 #include "tests/ui64/sheet_page_fixture.h"
 #include "ui64/controls/control_paint.h"
@@ -284,6 +286,128 @@ TEST_F(PagePreviewTest, CopyGuardOverlayDensity) {
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
   }
+}
+
+// The preview shows the sheet as it is printed: its pages (two pages turn
+// the sheet, four, nine and sixteen keep its orientation) and, printed on both
+// sides, the binding edge over it (the long or the short edge of the sheet).
+TEST_F(PagePreviewTest, ThePreviewShowsThePagesOfASheetAndItsBindingEdge) {
+  ASSERT_NE(Open(kBasicPage), nullptr);
+  constexpr UINT64 kPortrait = 1, kLandscape = 2, kLongEdge = 1, kShortEdge = 2;
+  struct Case {
+    const char* what;
+    UINT64 orientation, pagesKind, duplexType;  // pagesKind 0: one page a sheet; duplexType 0: one side
+    std::vector<WORD> pictures;                 // drawn centred, each over the one before
+  } const cases[] = {
+      {"one portrait page", kPortrait, 0, 0, {6008}},
+      {"two portrait pages", kPortrait, 1, 0, {6010}},
+      {"four portrait pages", kPortrait, 2, 0, {6009}},
+      {"nine portrait pages", kPortrait, 3, 0, {6011}},
+      {"sixteen portrait pages", kPortrait, 4, 0, {6013}},
+      {"two landscape pages", kLandscape, 1, 0, {6016}},
+      {"four landscape pages", kLandscape, 2, 0, {6012}},
+      {"portrait, long edge", kPortrait, 0, kLongEdge, {6008, 6047}},
+      {"portrait, short edge", kPortrait, 0, kShortEdge, {6008, 6048}},
+      {"landscape, long edge", kLandscape, 0, kLongEdge, {6007, 6050}},
+      {"landscape, short edge", kLandscape, 0, kShortEdge, {6007, 6049}},
+      {"two portrait pages, long edge", kPortrait, 1, kLongEdge, {6010, 6050}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OptSetRaw(ctx_, opt::dmOrientation, c.orientation);
+    OptSetRaw(ctx_, opt::kdmFuncSelectNup, c.pagesKind ? 1 : 0);
+    OptSetRaw(ctx_, opt::kdmNUPPOSTKind, c.pagesKind ? c.pagesKind : 1);
+    OptSetRaw(ctx_, opt::kdmFuncSelectDuplex, c.duplexType ? 1 : 0);
+    OptSetRaw(ctx_, opt::kdmDuplexType, c.duplexType ? c.duplexType : kLongEdge);
+    std::vector<COLORREF> want(static_cast<size_t>(kW * kH), RGB(255, 255, 255));
+    for (WORD id : c.pictures) {
+      const Pixels picture = Picture(id);
+      ASSERT_GT(picture.w, 0) << id;
+      const LONG x0 = kW / 2 - picture.w / 2, y0 = kH / 2 - picture.h / 2;
+      for (LONG y = 0; y < picture.h; ++y)
+        for (LONG x = 0; x < picture.w; ++x)
+          if (picture.At(x, y) != kPictureKeyColour)
+            want[static_cast<size_t>((y0 + y) * kW + x0 + x)] = picture.At(x, y);
+    }
+    const Pixels shown = Paint();
+    int mismatches = 0;
+    for (size_t i = 0; i < want.size(); ++i) mismatches += shown.px[i] != want[i] ? 1 : 0;
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+// Each cell of the preset list pictures its preset: the binding edge of a
+// preset printed on both sides, the turned sheet of one with two pages a
+// sheet (the cell's page frame wider than tall).
+TEST_F(PagePreviewTest, EachPresetCellPicturesItsPreset) {
+  // A printer installed with the sample family's files: its presets.
+  ASSERT_TRUE(CopySampleFamily());
+  InstSeamsInUse() = InstDefaultSeams();
+  Add(u"P2");
+  HANDLE printer = OpenUse(u"P2");
+  ctx_ = Build(printer);
+  ASSERT_NE(ctx_, nullptr);
+  HWND page = Open(1001);
+  ASSERT_NE(page, nullptr);
+  HWND list = GetDlgItem(page, 2001);
+  const LRESULT cells = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  ASSERT_GE(cells, 2);
+  constexpr COLORREF kBinding = RGB(0, 102, 204), kFrame = RGB(64, 64, 64);
+  int bound = 0, turned = 0;
+  for (LRESULT i = 0; i < cells; ++i) {
+    const LRESULT choice = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+    // What the preset holds.
+    CtxSnapshotPush(ctx_);
+    ListLoadPresetSlot(ctx_, static_cast<int>(choice - 119));
+    const bool duplex = OptGetRaw(ctx_, opt::kdmFuncSelectDuplex) == 1;
+    const bool twoUp =
+        OptGetRaw(ctx_, opt::kdmFuncSelectNup) == 1 && OptGetRaw(ctx_, opt::kdmNUPPOSTKind) == 1;
+    const bool wide = twoUp != (OptGetRaw(ctx_, opt::dmOrientation) == 2);
+    CtxSnapshotPop(ctx_, TRUE);
+    // The cell as the list draws it.
+    const int h = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+    constexpr int kCellW = 160;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kCellW, h);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT d{ODT_LISTBOX,
+                     2001,
+                     static_cast<UINT>(i),
+                     ODA_DRAWENTIRE,
+                     0,
+                     list,
+                     dc,
+                     RECT{0, 0, kCellW, h},
+                     static_cast<ULONG_PTR>(choice)};
+    SendMessageW(page, WM_DRAWITEM, 2001, reinterpret_cast<LPARAM>(&d));
+    const Pixels cell = Read(dc, kCellW, h);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    LONG left = kCellW, right = -1, top = h, bottom = -1;
+    bool binding = false;
+    for (LONG y = 0; y < h; ++y)
+      for (LONG x = 0; x < kCellW; ++x) {
+        const COLORREF c = cell.At(x, y) & 0xFFFFFF;
+        binding = binding || c == kBinding;
+        if (c == kFrame) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      }
+    SCOPED_TRACE("preset cell " + std::to_string(i));
+    ASSERT_GE(right, left) << "no page frame";
+    EXPECT_EQ(binding, duplex) << "the binding edge of both sides";
+    EXPECT_EQ(right - left > bottom - top, wide) << "the sheet's orientation";
+    bound += binding ? 1 : 0;
+    turned += wide ? 1 : 0;
+  }
+  EXPECT_GT(bound, 0) << "the sample's presets print a preset on both sides";
+  EXPECT_GT(turned, 0) << "the sample's presets print a preset two pages a sheet";
+  DestroyWindow(page);
+  ClosePrinter(printer);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // transparent too; the pictures read from outside are checked before use.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/ui64/memory_surface.h"
@@ -131,6 +133,42 @@ TEST(PictureDrawerTest, OnlyTheClipIsTouchedAndAStretchedPictureKeepsItsKey) {
           x < 4 && y < 4 ? (PictureAt(x / 2, y / 2) == kKey ? kBackdrop : PictureAt(x / 2, y / 2)) : kBelow;
       EXPECT_EQ(s.At(x, y), want) << x << "," << y;
     }
+}
+
+// A kept picture is one bitmap for every sheet of the process: two sheets'
+// threads drawing it at once both draw it whole, each from its first
+// drawing, which makes the picture's mask (a fresh picture on each round).
+TEST(PictureDrawerTest, OnePictureDrawnOnTwoThreadsAtOnce) {
+  const std::vector<BYTE> bytes = Dib(8, kIndexes, kTable);
+  UiDib dib;
+  ASSERT_TRUE(UiResParseDib(bytes.data(), bytes.size(), &dib));
+  UiBackdrop colour;
+  colour.colour = kBackdrop;
+  constexpr int kRounds = 200, kDraws = 4;
+  std::atomic<int> failed{0}, wrong{0};
+  for (int round = 0; round < kRounds; ++round) {
+    UiPictureRef picture = UiResPictureFromDib(dib);
+    ASSERT_NE(picture, nullptr);
+    std::atomic<int> ready{0};
+    auto draw = [&] {
+      Surface s(kBelow);
+      ready.fetch_add(1);
+      while (ready.load() < 2) {
+      }
+      for (int i = 0; i < kDraws; ++i) {
+        if (!UiResComposePicture(s.dc(), RECT{2, 3, 6, 5}, RECT{0, 0, 8, 8}, *picture, nullptr, 0, colour))
+          failed.fetch_add(1);
+        else if (s.At(3, 3) != PictureAt(1, 0) || s.At(2, 3) != kBackdrop)
+          wrong.fetch_add(1);
+      }
+    };
+    std::thread a(draw), b(draw);
+    a.join();
+    b.join();
+    EXPECT_NE(picture->mask, nullptr);
+  }
+  EXPECT_EQ(failed.load(), 0) << "drawings that failed of " << 2 * kRounds * kDraws;
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(PictureDrawerTest, KeysOfFourBitAndDeepPictures) {

@@ -62,7 +62,13 @@ std::map<int, std::vector<int>> DesignedControls() {
 // controls the page holds, and as many as the page has.
 int DialogOfPage(HWND page) {
   static const std::map<int, std::vector<int>> designed = DesignedControls();
-  const size_t held = ui::Children(page).size();
+  // The page's controls (a label of the page's own, which no item of the
+  // tables is, has the template's id for such a static).
+  size_t held = 0;
+  for (HWND child : ui::Children(page)) {
+    const int id = GetDlgCtrlID(child);
+    held += id != -1 && id != 0xFFFF ? 1 : 0;
+  }
   for (const auto& [dialog, controls] : designed) {
     if (controls.size() != held) continue;
     bool all = true;

@@ -179,6 +179,31 @@ TEST_F(QualityPagesTest, ProfileListFollowsItsEntries) {
   EXPECT_EQ(OptGetRaw(ctx_, kdmColorMatchingMode), 202u) << "the new entry chosen";
 }
 
+// The custom-quality sheet's first page lists the profiles there are, as
+// the colour-matching page does: none past the list's count, no blank entry.
+TEST_F(QualityPagesTest, CustomQualityProfileListHoldsTheProfilesThereAre) {
+  const std::u16string lang = reinterpret_cast<const char16_t*>(ListGetLanguageSection(ctx_));
+  SetIni(lang, u"CmmMax", u"16");
+  SetIni(lang, u"CmmCount", u"2");
+  for (char16_t n : {u'0', u'1'})
+    SetIni(u"ColorMatching" + std::u16string(1, n) + lang, u"kdmColorMatchingMode",
+           u"Profile " + std::u16string(1, n));
+  for (WORD dialog : {1021, 4010}) {
+    SCOPED_TRACE(dialog);
+    HWND page = Open(dialog);
+    ASSERT_NE(page, nullptr);
+    HWND combo = Control(page, 2256);
+    ASSERT_NE(combo, nullptr);
+    const auto items = ui::Describe(combo).items;
+    EXPECT_NE(std::find(items.begin(), items.end(), u"Profile 1"), items.end());
+    EXPECT_EQ(std::find(items.begin(), items.end(), u""), items.end()) << "no blank entry";
+    for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; ++i) {
+      const LRESULT value = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+      EXPECT_FALSE(value >= 567 && value <= 580) << "no profile past the count: " << value;
+    }
+  }
+}
+
 // What the module sets up: the density dialog starts with no density type
 // chosen (action 308); the colour sample draws with the options of the
 // object the sheet adjusts (actions 101-103, 107); a full profile list's

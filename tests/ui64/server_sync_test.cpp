@@ -14,6 +14,8 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/devquery/device_query_state.h"
 #include "common/install/install.h"
+#include "common/lists/list_keys.h"
+#include "common/lists/stamps.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/data_folder.h"
@@ -30,6 +32,10 @@ namespace {
 constexpr char16_t kServerIni[] = u"C:\\PrintServer\\server.ini";
 constexpr char16_t kServerKelp[] = u"C:\\PrintServer\\root\\_kelp";
 constexpr char16_t kServerPrinter[] = u"Office Printer";
+
+// ASCII texts both ways.
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 class ServerSyncTest : public OutsideTestOf<UiInstallTest> {
  protected:
@@ -131,6 +137,59 @@ TEST_F(ServerSyncTest, APrinterTakesItsSettingsFromThePrintServerOnce) {
   EXPECT_EQ(IniText(local, CtxGetPrinterSection(c), u"PresetList0Name"), u"Draft");
   EXPECT_TRUE(Exists(DataFolder(h) + u"\\P1.ksd")) << "the preset saved as the printer's own";
   EXPECT_EQ(SyncApplyServerFiles(c), 0) << "applied once";
+}
+
+// A server whose lists run past what the printer's lists hold: every stamp
+// the stamp list holds is copied (70 here; the list holds 256), presets and
+// quality entries up to their lists' sizes (16 and 8); each count says what
+// was copied.
+TEST_F(ServerSyncTest, ListsAreCopiedAsFarAsTheyHoldWithCountsThatSaySo) {
+  DriverContext* c0 = Build(probe_);
+  ASSERT_NE(c0, nullptr);
+  const std::u16string language = reinterpret_cast<const char16_t*>(ListGetLanguageSection(c0));
+  const std::string charKey = Narrow(reinterpret_cast<const char16_t*>(OptGetKeyName(c0, opt::wdmWmChar)));
+  auto stampSection = [&](int n) {
+    WCHAR section[kListSectionChars];
+    ListMakeStampKey(section, n, c0);
+    return std::u16string(reinterpret_cast<const char16_t*>(section));
+  };
+  constexpr int kStamps = 70, kPresets = 20, kQuality = 12;
+  std::string text = "[Office Printer]\r\nCount=" + std::to_string(kPresets) +
+                     "\r\nQualityCount=" + std::to_string(kQuality) + "\r\n";
+  for (int n = 0; n < kPresets; ++n) {
+    const std::string file = "P" + std::to_string(n) + ".ksd";
+    text += "PresetList" + std::to_string(n) + "=%SystemDrive%\\_kelp\\" + file + "\r\n";
+    ServerFile(Wide(file), "[Office Printer]\r\n");
+  }
+  for (int n = 0; n < kQuality; ++n) {
+    const std::string file = "Q" + std::to_string(n) + ".ksq";
+    text += "QualityList" + std::to_string(n) + "=%SystemDrive%\\_kelp\\" + file + "\r\n";
+    ServerFile(Wide(file), "[Office Printer]\r\n");
+  }
+  text += "[" + Narrow(language) + "]\r\nStampCount=" + std::to_string(kStamps) + "\r\n";
+  for (int n = 0; n < kStamps; ++n)
+    text += "[" + Narrow(stampSection(n)) + "]\r\nkdmWmKind=1\r\n" + charKey + "=Stamp " + std::to_string(n) +
+            "\r\n";
+  ServerFile(ModelIniName(), text);
+
+  HANDLE h = SetUpPrinter(u"P4");
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(Data(h, u"MurvelIni"), 1u);
+  EXPECT_FALSE(Exists(DataFolder(h) + u"\\P4\\P16.ksd")) << "a preset the list cannot hold is not fetched";
+  Document(u"P4");
+  DriverContext* c = Build(h);
+  ASSERT_NE(c, nullptr);
+  const std::u16string local = reinterpret_cast<const char16_t*>(CtxGetModelIniPath(c));
+  const std::u16string section = reinterpret_cast<const char16_t*>(CtxGetPrinterSection(c));
+  EXPECT_EQ(IniText(local, language, u"StampCount"), u"70");
+  EXPECT_EQ(ListGetStampCount(c), kStamps);
+  const std::u16string key = Wide(charKey);
+  for (int n : {0, 63, 64, kStamps - 1})
+    EXPECT_EQ(IniText(local, stampSection(n), key), Wide("Stamp " + std::to_string(n))) << n;
+  EXPECT_EQ(IniText(local, section, u"Count"), u"16");
+  EXPECT_EQ(IniText(local, section, u"QualityCount"), u"8");
+  EXPECT_EQ(IniText(local, section, u"PresetList16"), u"");
+  EXPECT_EQ(IniText(local, section, u"QualityList8"), u"");
 }
 
 TEST_F(ServerSyncTest, ServerNamesThatWouldLeaveThePrintersFolderAreRefused) {

@@ -124,12 +124,11 @@ TEST_F(SubDialogTest, EveryModalSubDialogKeepsOrDropsItsChange) {
   // OK is refused while the file the dialog names cannot be used (the
   // settings files, the colour profiles) or the preset has no name; the user
   // code's OK depends on the code provider (its own tests hold it); the password
-  // inputs end with No while the confirmation does not match; the printer-data
-  // settings (disk limit) need a handle with the right to manage the
-  // printer, and the fixture's is a user's: their OK is refused with its
-  // message and the dialog stays open. (The hidden functions' printer-data
-  // values are not changed here, so their OK needs no such right.)
-  const std::vector<WORD> needsFile = {1023, 1037, 4011, 4012, 1032, 4029};
+  // inputs end with No while the confirmation does not match. (The
+  // printer-data settings of the disk limit are stored for the sandbox's
+  // administrator through a handle opened to manage the printer, though the
+  // fixture's handle may only print.)
+  const std::vector<WORD> needsFile = {1023, 1037, 4011, 4012, 1032};
   const WORD userCode = 1027;
   const std::vector<WORD> needsConfirmation = {4005, 4020, 4021};
   const DialogTable* table = ctx_->dialogs;

@@ -78,8 +78,8 @@ class UiTest : public SamplePrintersTest {
   }
 
   // A printer added through the spooler (default device mode from the driver,
-  // initialise event), opened with full access.
-  HANDLE Add(const std::u16string& name, const std::u16string& driver = u"KELP 4520") {
+  // initialise event), opened with full access; null on failure.
+  static HANDLE AddThroughSpooler(const std::u16string& name, const std::u16string& driver = u"KELP 4520") {
     std::u16string n = name, d = driver, port = u"LPT1:", proc = u"winprint";
     PRINTER_INFO_2W info{};
     info.pPrinterName = n.data();
@@ -87,7 +87,11 @@ class UiTest : public SamplePrintersTest {
     info.pPortName = port.data();
     info.pPrintProcessor = proc.data();
     info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  }
+  // The same, kept open for the test.
+  HANDLE Add(const std::u16string& name, const std::u16string& driver = u"KELP 4520") {
+    HANDLE h = AddThroughSpooler(name, driver);
     EXPECT_NE(h, nullptr) << "AddPrinterW error " << GetLastError();
     if (h) open_.push_back(h);
     return h;

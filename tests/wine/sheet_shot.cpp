@@ -14,7 +14,13 @@
 // counts of the driver's INI files), so that the two sides' installs can
 // be compared call by call.
 //
-// sheet_shot.exe FOLDER OUT.bmp
+// sheet_shot.exe FOLDER OUT.bmp [DISPLANG]
+//
+// With DISPLANG the printer gets that display language (0 Japanese, 1
+// English ...) as a language installer leaves it in the driver's user INI,
+// and the sheet starts from the printer's own settings (no device mode passed
+// in, as "kelphost sheet --display-language" shows it): the pages show the
+// resource library of that language.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -31,15 +37,16 @@ HWND g_sheet = nullptr;
 std::wstring g_out;
 bool g_shot = false;
 
-BOOL CALLBACK FindSheet(HWND w, LPARAM) {
+// The dialogs of this process on the screen: the sheet (it has a tab
+// control) and any message box the driver shows.
+BOOL CALLBACK FindDialogs(HWND w, LPARAM found) {
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
   if (pid != GetCurrentProcessId() || !IsWindowVisible(w)) return TRUE;
   wchar_t cls[64] = {};
   GetClassNameW(w, cls, 64);
-  if (std::wstring(cls) != L"#32770") return TRUE;
-  g_sheet = w;
-  return FALSE;
+  if (std::wstring(cls) == L"#32770") reinterpret_cast<std::vector<HWND>*>(found)->push_back(w);
+  return TRUE;
 }
 
 // UTF-8, as the host tool prints its texts.
@@ -161,9 +168,31 @@ bool SaveBitmap(HDC dc, HBITMAP bmp, int w, int h, const std::wstring& path) {
 // window's frame and background alone, not its child windows (the pages and
 // their controls).
 DWORD WINAPI Photographer(void*) {
-  for (int i = 0; i < 300 && !g_sheet; ++i) {
+  // The sheet, once it is up and no message box of the driver has come for
+  // a second; each message box (before the sheet or over it) is told and
+  // answered as the host tool answers them, with its first button.
+  int quiet = 0;
+  for (int i = 0; i < 300 && !(g_sheet && quiet >= 10); ++i) {
     Sleep(100);
-    EnumWindows(FindSheet, 0);
+    std::vector<HWND> dialogs;
+    EnumWindows(FindDialogs, reinterpret_cast<LPARAM>(&dialogs));
+    ++quiet;
+    for (HWND d : dialogs) {
+      if (SendMessageW(d, PSM_GETTABCONTROL, 0, 0)) {
+        g_sheet = d;
+        continue;
+      }
+      wchar_t caption[128] = {}, text[512] = {};
+      GetWindowTextW(d, caption, 128);
+      for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t cls[16] = {};
+        GetClassNameW(c, cls, 16);
+        if (!lstrcmpiW(cls, L"Static") && GetWindowTextLengthW(c) > 0) GetWindowTextW(c, text, 512);
+      }
+      std::printf("message box \"%s\": \"%s\", answered 1\n", Narrow(caption).c_str(), Narrow(text).c_str());
+      SendMessageW(d, WM_COMMAND, IDOK, 0);
+      quiet = 0;
+    }
   }
   if (!g_sheet) return 1;
   // The first page is created once the sheet is up; wait for it.
@@ -306,10 +335,11 @@ void TellState(const char* after, std::wstring name, HMODULE library) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 3) {
-    std::printf("usage: sheet_shot FOLDER OUT.bmp\n");
+  if (argc < 3 || argc > 4) {
+    std::printf("usage: sheet_shot FOLDER OUT.bmp [DISPLANG]\n");
     return 2;
   }
+  const bool ownLanguage = argc > 3;
   const std::wstring folder = argv[1];
   g_out = argv[2];
   // The machine's locale, which the run states (the driver's default paper
@@ -405,6 +435,17 @@ int wmain(int argc, wchar_t** argv) {
                 converted ? "TRUE" : "FALSE", static_cast<long>(size), converted ? 0 : GetLastError());
     TellState("the driver's default device mode", name, library);
   }
+  if (ownLanguage) {
+    // The printer's display language in the driver's user INI, in the
+    // machine's data folder of the driver (the system drive's "_kelp").
+    wchar_t root[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(root, MAX_PATH);
+    root[3] = 0;
+    const std::wstring ini = std::wstring(root) + L"_kelp\\KC10T730.ini";
+    const BOOL written = WritePrivateProfileStringW(name.c_str(), L"KelpInstDone", L"1", ini.c_str()) &&
+                         WritePrivateProfileStringW(name.c_str(), L"DispLang", argv[3], ini.c_str());
+    std::printf("display language %s: %s\n", Narrow(argv[3]).c_str(), written ? "written" : "not written");
+  }
   using DocProps = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
   auto props = Entry<DocProps>(library, "DrvDocumentProperties");
   // The printer's default device mode as the driver gives it, which the sheet
@@ -415,11 +456,13 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("DrvDocumentProperties (DM_OUT_BUFFER): %ld, paper %d, form \"%s\"\n", given,
               defaults->dmPaperSize, Narrow(defaults->dmFormName).c_str());
   HANDLE thread = CreateThread(nullptr, 0, Photographer, nullptr, 0, nullptr);
+  const DWORD mode = DM_IN_PROMPT | DM_OUT_BUFFER | (ownLanguage ? 0 : DM_IN_BUFFER);
   const LONG r = props && given == IDOK
-                     ? props(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), defaults,
-                             DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER)
+                     ? props(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                             ownLanguage ? nullptr : defaults, mode)
                      : -1;
-  std::printf("DrvDocumentProperties (DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER): %ld\n", r);
+  std::printf("DrvDocumentProperties (DM_IN_PROMPT | %sDM_OUT_BUFFER): %ld\n",
+              ownLanguage ? "" : "DM_IN_BUFFER | ", r);
   if (thread) {
     WaitForSingleObject(thread, 5000);
     CloseHandle(thread);

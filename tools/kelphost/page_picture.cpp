@@ -158,7 +158,9 @@ void Canvas::Text(int x, int y, int right, const std::u16string& text, DWORD c) 
   }
 }
 
-void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
+// A control's plain box by its class; one that draws its own face (an
+// owner-drawn list) gets its box alone, what it drew going over it.
+void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, bool ownFace) {
   if (!s.visible) return;
   const int x0 = (s.rect.left - page.left) * kScale, y0 = (s.rect.top - page.top) * kScale;
   const int x1 = (s.rect.right - page.left) * kScale, y1 = (s.rect.bottom - page.top) * kScale;
@@ -196,14 +198,25 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
     std::u16string shown = s.text;
     if (cls == u"ComboBox" && s.selection >= 0 && static_cast<size_t>(s.selection) < s.items.size())
       shown = s.items[static_cast<size_t>(s.selection)];
-    if (cls == u"ListBox") {
+    if (cls == u"ListBox" && !ownFace) {
       int line = y0 + kScale;
       for (size_t i = 0; i < s.items.size() && line + 12 * kScale < y1; ++i, line += 12 * kScale) {
         if (static_cast<int>(i) == s.selection)
           canvas.Fill(x0 + kScale, line, x1 - kScale, line + 12 * kScale, kAccent);
         canvas.Text(x0 + 3 * kScale, line, x1, s.items[i], static_cast<int>(i) == s.selection ? kWhite : ink);
       }
-    } else {
+    } else if (cls == u"Edit" && (s.style & ES_MULTILINE) != 0) {
+      // A text of several lines: each line of it (CR LF between them) that
+      // the field has room for.
+      int line = y0 + kScale;
+      for (size_t from = 0; from <= shown.size() && line + 12 * kScale < y1; line += 12 * kScale) {
+        const size_t at = std::min(shown.find(u'\n', from), shown.size());
+        std::u16string text = shown.substr(from, at - from);
+        if (!text.empty() && text.back() == u'\r') text.pop_back();
+        canvas.Text(x0 + 3 * kScale, line, x1 - 2 * kScale, text, ink);
+        from = at + 1;
+      }
+    } else if (!ownFace) {
       canvas.Text(x0 + 3 * kScale, y0 + kScale, x1 - 14 * kScale, shown, ink);
     }
     if (cls == u"ComboBox") canvas.Fill(x1 - 12 * kScale, y0 + kScale, x1 - kScale, bottom - kScale, kButton);
@@ -228,6 +241,18 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
         canvas.Fill(cx - i, row, cx + i + 1, row + 1, ink);
       }
     }
+  } else if (cls == u"ScrollBar") {
+    // A slider: its track, arrow buttons at the ends and the thumb at the
+    // position (a slider that paints itself draws over it).
+    const int side = std::min(y1 - y0, 16 * kScale);
+    canvas.Fill(x0, y0, x1, y1, kFace);
+    canvas.Frame(x0, y0, x1, y1, kFrame);
+    canvas.Frame(x0, y0, x0 + side, y1, kFrame);
+    canvas.Frame(x1 - side, y0, x1, y1, kFrame);
+    const int span = s.maximum - s.minimum, track = std::max(0, x1 - x0 - 3 * side);
+    const int at = x0 + side + (span > 0 ? track * (s.position - s.minimum) / span : 0);
+    canvas.Fill(at, y0 + kScale, at + side, y1 - kScale, s.enabled ? kButton : kFace);
+    canvas.Frame(at, y0 + kScale, at + side, y1 - kScale, kFrame);
   } else if (cls == u"SysTreeView32") {
     // A tree: its entries one a line.
     canvas.Fill(x0, y0, x1, y1, s.enabled ? kWhite : kFace);
@@ -239,8 +264,15 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
       canvas.Text(x0 + 3 * kScale, line, x1, s.items[i], static_cast<int>(i) == s.selection ? kWhite : ink);
     }
   } else if (cls == u"SysTabControl32") {
-    // The tabs with their captions, the selected one raised over the others.
-    canvas.Frame(x0, y1 - kScale, x1, y1, kFrame);
+    // The tabs in a row with their captions, the selected one raised over
+    // the others and open to the frame of the pages below the row.
+    int row = y0;
+    for (size_t i = 0; i < s.items.size(); ++i) {
+      RECT t{};
+      SendMessageW(s.hwnd, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&t));
+      row = std::max(row, std::min(y1, y0 + static_cast<int>(t.bottom) * kScale));
+    }
+    canvas.Frame(x0, row - kScale, x1, y1, kFrame);
     for (size_t i = 0; i < s.items.size(); ++i) {
       RECT t{};
       SendMessageW(s.hwnd, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&t));
@@ -248,8 +280,9 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page) {
       const int l = x0 + static_cast<int>(t.left) * kScale,
                 r = std::min(x1, x0 + static_cast<int>(t.right) * kScale);
       const int top = y0 + static_cast<int>(t.top) * kScale - (selected ? 2 * kScale : 0);
-      canvas.Fill(l, top, r, y1, selected ? kWhite : kFace);
-      canvas.Frame(l, top, r, y1 - (selected ? 0 : kScale), kFrame);
+      canvas.Fill(l, top, r, row, selected ? kWhite : kFace);
+      canvas.Frame(l, top, r, row + (selected ? 0 : kScale), kFrame);
+      if (selected) canvas.Fill(l + kScale, row - kScale, r - kScale, row, kWhite);
       canvas.Text(l + 4 * kScale, top + 3 * kScale, r, s.items[i], ink);
     }
   } else if (cls == u"msctls_trackbar32") {
@@ -353,15 +386,50 @@ void ReplayDrawing(Canvas& canvas, HWND control, int ox, int oy, int clipRight, 
         const size_t end = std::min(r.text.find(u'\n', start), r.text.size());
         const std::u16string line = r.text.substr(start, end - start);
         const LONG top = r.rect.top + static_cast<LONG>(n) * lineHeight;
+        start = end + 1;
+        // A line below the control's window is not seen.
+        if (y(top + lineHeight) > clipBottom) continue;
         if (!r.transparent)
           canvas.Fill(x(r.rect.left), y(top), std::min(x(r.rect.right), clipRight),
                       std::min(y(top + lineHeight), clipBottom), Rgb(r.back_color));
         canvas.Text(x(r.rect.left), y(top) - kScale, clipRight, line, Rgb(r.text_color));
-        start = end + 1;
       }
     } else if (r.op == "DrawIcon") {
       canvas.Frame(x(r.rect.left), y(r.rect.top), x(r.rect.right), y(r.rect.bottom), kFrame);
     }
+  }
+}
+
+// A dialog and its controls into the canvas, whose origin is `frame`'s top
+// left: the dialog's own background (its colour, or a theme's texture) as its
+// pixels hold it, then each control; a dialog among them (a sheet's page)
+// the same way.
+void DrawDialog(Canvas& canvas, HWND dialog, const RECT& frame) {
+  const ui::WindowState d = ui::Describe(dialog);
+  const int left = (d.rect.left - frame.left) * kScale, top = (d.rect.top - frame.top) * kScale;
+  int pw = 0, ph = 0;
+  const std::vector<uint32_t> own = ui::WindowPixels(dialog, &pw, &ph);
+  for (int y = 0; y < ph * kScale; ++y)
+    for (int x = 0; x < pw * kScale; ++x)
+      canvas.Fill(left + x, top + y, left + x + 1, top + y + 1,
+                  own[static_cast<size_t>(y / kScale) * pw + x / kScale]);
+  for (HWND child : ui::Children(dialog)) {
+    const ui::WindowState s = ui::Describe(child);
+    if (s.class_name == u"#32770") {
+      if (s.visible) DrawDialog(canvas, child, frame);
+      continue;
+    }
+    const bool drew = ShowsItsDrawing(child, s);
+    DrawControl(canvas, s, frame, drew);
+    if (!drew) continue;
+    // What it drew stays in its client area, inside its border.
+    POINT origin{0, 0};
+    ClientToScreen(child, &origin);
+    RECT client{};
+    GetClientRect(child, &client);
+    ReplayDrawing(canvas, child, (origin.x - frame.left) * kScale, (origin.y - frame.top) * kScale,
+                  (origin.x + client.right - frame.left) * kScale,
+                  (origin.y + client.bottom - frame.top) * kScale);
   }
 }
 
@@ -373,23 +441,7 @@ bool DrawPagePicture(HWND page, const std::string& file) {
   const int h = std::max<int>(1, p.rect.bottom - p.rect.top) * kScale;
   if (w > 8000 || h > 8000) return false;
   Canvas canvas(w, h);
-  // The page's own background (its dialog colour, or a theme's texture), as
-  // its pixels hold it.
-  int pw = 0, ph = 0;
-  const std::vector<uint32_t> own = ui::WindowPixels(page, &pw, &ph);
-  if (!own.empty())
-    for (int y = 0; y < std::min(h, ph * kScale); ++y)
-      for (int x = 0; x < std::min(w, pw * kScale); ++x)
-        canvas.Fill(x, y, x + 1, y + 1, own[static_cast<size_t>(y / kScale) * pw + x / kScale]);
-  for (HWND child : ui::Children(page)) {
-    const ui::WindowState s = ui::Describe(child);
-    DrawControl(canvas, s, p.rect);
-    if (!ShowsItsDrawing(child, s)) continue;
-    POINT origin{0, 0};
-    ClientToScreen(child, &origin);
-    ReplayDrawing(canvas, child, (origin.x - p.rect.left) * kScale, (origin.y - p.rect.top) * kScale,
-                  (s.rect.right - p.rect.left) * kScale, (s.rect.bottom - p.rect.top) * kScale);
-  }
+  DrawDialog(canvas, page, p.rect);
   return WritePng(file, canvas.ToPicture());
 }
 

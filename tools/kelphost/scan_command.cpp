@@ -44,6 +44,30 @@ constexpr NamedArea kAreas[] = {{"A4", {0, 0, 2100, 2970}},
                                 {"A3", {0, 0, 2970, 4200}},
                                 {"Letter", {0, 0, 2159, 2794}}};
 
+// The file a path names, as the system resolves it when the file is
+// written: links followed (a link to a file not yet there included), "." and
+// ".." taken out.
+fs::path Resolved(const fs::path& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  // A link that names no file yet still names where a write lands.
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+    const fs::path target = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  const fs::path canonical = fs::weakly_canonical(p, ec);
+  return ec ? p.lexically_normal() : canonical;
+}
+
+// Two spellings of one file: the same file already (a hard link too), or the
+// same once resolved.
+bool NameOneFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec) && !ec) return true;
+  return Resolved(a) == Resolved(b);
+}
+
 // The colour modes the profile module offers.
 constexpr const char* kModes[] = {"Text", "Halftone", "Gray", "EightColour", "Colour"};
 
@@ -244,7 +268,7 @@ int RunScan(const Options& opt) {
   if (fs::is_directory(out, ec)) return BadArgument("scan: --out takes a file name, not the folder " + out);
   if (args.Has("--png") && (png.empty() || fs::is_directory(png, ec)))
     return BadArgument("scan: --png takes a file name, not " + (png.empty() ? std::string("nothing") : png));
-  if (!png.empty() && fs::absolute(png, ec) == fs::absolute(out, ec))
+  if (!png.empty() && NameOneFile(png, out))
     return BadArgument("scan: --png and --out name the same file " + out);
   if (std::find(std::begin(kModes), std::end(kModes), mode) == std::end(kModes))
     return BadArgument("scan: no mode " + mode + " (Text, Halftone, Gray, EightColour or Colour)");

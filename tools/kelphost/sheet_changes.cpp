@@ -8,14 +8,17 @@
 #include "common/assembly/context_factory.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/context/work_area.h"
 #include "common/description/desc_lookups.h"
 #include "common/description/description_cache.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
+#include "common/install/install_locale.h"
 #include "common/modules/noninterface_table.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/font_list_table.h"
 #include "common/sys/locks.h"
+#include "common/sys/printer_facts.h"
 #include "common/tables/dialog_aux_lists.h"
 #include "common/tables/symbol_tables.h"
 #include "common/valuemap/item_values.h"
@@ -174,6 +177,20 @@ bool SheetSettingsReader::PrinterOptions(OptionTexts* out) {
   Collect(ctx, kSectionPrinter, out);
   CtxReleaseAs(ctx, kCtxReleaseDestroy);
   return true;
+}
+
+bool SheetSettingsReader::SetDisplayLanguage(int language) {
+  DriverContext* ctx = Build(printer_);
+  if (!ctx) return false;
+  WCHAR ini[kPathChars] = {};
+  const WCHAR* printer = CtxGetPrinterName(ctx);
+  const std::string digits = std::to_string(language);
+  const std::u16string value(digits.begin(), digits.end());
+  const bool written = InstUserIniPath(ctx, ini) && printer &&
+                       WritePrivateProfileStringW(printer, TEXT("KelpInstDone"), TEXT("1"), ini) &&
+                       WritePrivateProfileStringW(printer, TEXT("DispLang"), value.c_str(), ini);
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  return written;
 }
 
 void PrintChangedOptions(const OptionTexts& before, const OptionTexts& after) {

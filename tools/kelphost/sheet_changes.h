@@ -38,6 +38,10 @@ class SheetSettingsReader {
   bool DevmodeOptions(const std::vector<BYTE>& devmode, OptionTexts* out);
   // The options of the printer's stored printer settings.
   bool PrinterOptions(OptionTexts* out);
+  // The printer's display language as a language installer leaves it in the
+  // driver's user INI ("KelpInstDone" 1, "DispLang" the language index):
+  // the sheets show the resource library of that language.
+  bool SetDisplayLanguage(int language);
 
  private:
   HANDLE printer_;

@@ -13,6 +13,10 @@
 // that user (with the right to change it, or only to use it). The machine has
 // the TrueType families a fresh system lists.
 // --code-page sets the machine's ANSI code page (932 for a Japanese Windows).
+// --display-language N gives the printer the display language N (0 Japanese,
+// 1 English ...) as a language installer leaves it in the driver's user INI;
+// the document sheet then starts from the printer's own settings (no device
+// mode passed in: a device mode carries a language of its own).
 // --item-fixture shows the sheet with the user-interface library built with
 // the test fixture that adds the control kinds no page of the sample model
 // uses (tests/fixtures/sheet_items) to its Other page.
@@ -26,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/ui_language.h"
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
@@ -44,7 +49,7 @@ constexpr int kTabControl = 0x3020;
 constexpr uint64_t kLargestScript = 0x10000;
 constexpr char kSheetUsage[] =
     "NAME [--printer] [--user NAME] [--script FILE] [--png DIR] [--out FILE] [--code-page N] "
-    "[--print SCRIPT --stream FILE] [--item-fixture]";
+    "[--display-language N] [--print SCRIPT --stream FILE] [--item-fixture]";
 constexpr char kItemFixture[] = "kelpui_item_fixture.so";
 constexpr WCHAR kFontsKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 // The machine's TrueType families: value name and file, as a fresh system
@@ -226,7 +231,8 @@ BOOL PrinterSheet(HANDLE printer) {
 int RunSheet(const Options& opt) {
   Arguments a;
   if (!ParseArguments("sheet", opt.args,
-                      {{"--script", "--png", "--out", "--user", "--code-page", "--print", "--stream"},
+                      {{"--script", "--png", "--out", "--user", "--code-page", "--display-language",
+                        "--print", "--stream"},
                        {"--printer", "--item-fixture"},
                        1,
                        1,
@@ -240,6 +246,17 @@ int RunSheet(const Options& opt) {
   if (print && (a.Has("--printer") || !a.Has("--out") || !a.Has("--stream")))
     return BadArgument("sheet: --print SCRIPT goes with the document sheet, --out FILE and --stream FILE");
   if (!print && a.Has("--stream")) return BadArgument("sheet: --stream FILE goes with --print SCRIPT");
+  int language = -1;
+  if (a.Has("--display-language")) {
+    const std::string l = a.Flag("--display-language", "");
+    if (l.empty() || l.size() > 2 || l.find_first_not_of("0123456789") != std::string::npos ||
+        !StrIsKnownLangIndex(static_cast<uint32_t>(std::stoul(l))))
+      return BadArgument(
+          "sheet: --display-language takes a language index of the driver (0 Japanese, 1 "
+          "English ... 18); " +
+          l + " is none");
+    language = static_cast<int>(std::stoul(l));
+  }
   const std::string name = a.words[0];
   const bool printerSheet = a.Has("--printer");
   const std::string scriptFile = a.Flag("--script", "");
@@ -308,6 +325,10 @@ int RunSheet(const Options& opt) {
   });
   int rc = 0;
   SheetSettingsReader reader(h);
+  if (language >= 0 && !reader.SetDisplayLanguage(language)) {
+    ClosePrinter(h);
+    return Failure("sheet: cannot give the printer its display language");
+  }
   OptionTexts before, after;
   if (printerSheet) {
     reader.PrinterOptions(&before);
@@ -316,7 +337,8 @@ int RunSheet(const Options& opt) {
     if (ok && reader.PrinterOptions(&after)) PrintChangedOptions(before, after);
   } else {
     // The sheet starts from the printer's default device mode, as an
-    // application's print dialog passes it.
+    // application's print dialog passes it (with a display language of the
+    // printer's, from the printer's own settings).
     const LONG size = DocumentPropertiesW(nullptr, h, n.data(), nullptr, nullptr, 0);
     std::vector<BYTE> in(size > 0 ? static_cast<size_t>(size) : sizeof(DEVMODEW), 0);
     std::vector<BYTE> out(in.size(), 0);
@@ -324,12 +346,14 @@ int RunSheet(const Options& opt) {
         size > 0 && DocumentPropertiesW(nullptr, h, n.data(), reinterpret_cast<DEVMODEW*>(in.data()), nullptr,
                                         DM_OUT_BUFFER) == IDOK;
     reader.DevmodeOptions(in, &before);
+    const bool given = language < 0;
     const LONG r = started
                        ? DocumentPropertiesW(nullptr, h, n.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                             reinterpret_cast<DEVMODEW*>(in.data()),
-                                             DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER)
+                                             given ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
+                                             DM_IN_PROMPT | (given ? DM_IN_BUFFER : 0) | DM_OUT_BUFFER)
                        : -1;
-    std::printf("DocumentPropertiesW (DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER): %d%s\n", r,
+    std::printf("DocumentPropertiesW (DM_IN_PROMPT | %sDM_OUT_BUFFER): %d%s\n",
+                given ? "DM_IN_BUFFER | " : "", r,
                 r == IDOK       ? " (IDOK)"
                 : r == IDCANCEL ? " (IDCANCEL)"
                                 : "");

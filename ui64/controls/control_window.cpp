@@ -404,21 +404,28 @@ LRESULT ArrowStep(const Call& c, WPARAM vk, LPARAM lp) {
     return c.Pass(WM_KEYDOWN, vk, lp);
   LONG value = static_cast<LONG>(OptGetItemValue(c.ctx, item));
   LONG step = 1, minimum = range.minimum, maximum = range.maximum;
-  if (item->flags & kItemFlagDisplayUnit) {
+  const bool length = (item->flags & kItemFlagDisplayUnit) != 0;
+  if (length) {
     step = static_cast<LONG>(OptSetInUserUnit(c.ctx, 0, 1));
     LONG least = 0, greatest = 0;
     if (UcfCustomSizeItemRange(c.ctx, item, &least, &greatest)) minimum = least, maximum = greatest;
   }
+  // The step starts from the number the field shows (typed, perhaps, and not
+  // stored for lying outside the range) and never goes against the arrow.
+  LONG shown = 0;
+  if (CtlNumEditShownNumber(c.ctx, c.dialog, item, &shown))
+    value = length ? static_cast<LONG>(OptSetInUserUnit(c.ctx, 0, shown)) : shown;
   if (vk == VK_UP) {
-    if (value == maximum) return 0;
+    if (value >= maximum) return 0;
     value = value + step > maximum ? maximum : value + step;
   } else {
-    if (value == minimum) return 0;
+    if (value <= minimum) return 0;
     value = value - step < minimum ? minimum : value - step;
   }
   UcfItemDeviceEvent e{item, value};
   CtxSendEvent<kEventEditArrowStep>(c.ctx, &e);
   OptSetItemValue(c.ctx, item, static_cast<UINT64>(static_cast<DWORD>(value)));
+  CtlNumEditShow(c.ctx, c.dialog, item);
   PostMessageW(c.window, WM_PAINT, 0, 0);
   PostPagePaint(c);
   return 0;

@@ -170,6 +170,67 @@ void TellLeft(DriverContext* ctx, DialogItem* item, LONG value) {
   CtxSendEvent<kEventEditStoreDevice>(ctx, &e);
 }
 
+// The range a typed number must keep to, in the unit it is typed in: the
+// display unit for lengths (the item's limits there), else the option's own.
+bool TypedLimits(DriverContext* ctx, const DialogItem* item, const CtlRange& range, bool hasRange,
+                 LONG* least, LONG* greatest) {
+  if (!hasRange) return false;
+  if (InDisplayUnit(item)) return OptGetItemLimits(ctx, item, least, greatest) != FALSE;
+  *least = range.minimum;
+  *greatest = range.maximum;
+  return *least <= *greatest;
+}
+
+// Whether a field's text is a number outside the range it is typed in: one
+// being typed, which is not stored (the focus loss pulls it in).
+bool TypedOutside(DriverContext* ctx, const DialogItem* item, const CtlRange& range, bool hasRange,
+                  const WCHAR* text, LONG divisor) {
+  LONG least = 0, greatest = 0;
+  if (!TypedLimits(ctx, item, range, hasRange, &least, &greatest)) return false;
+  const LONG typed = CtlParseNumber(ctx, text, divisor);
+  return typed < least || typed > greatest;
+}
+
+// The value a field shows (step 3 of the refresh): what a module answers
+// for it, else the option's value, in the option's own unit.
+LONG CurrentValue(DriverContext* ctx, DialogItem* item) {
+  const LONG answer = AskModules<kEventEditShowValue>(ctx, item);
+  if (answer == 0) return static_cast<LONG>(OptGetItemValue(ctx, item));
+  return InDisplayUnit(item) ? static_cast<LONG>(OptSetInUserUnit(ctx, 0, answer)) : answer;
+}
+
+// Whether the field's text stands for `current`.
+bool TextMatches(DriverContext* ctx, DialogItem* item, const WCHAR* text, LONG divisor, LONG current) {
+  if (ParseField(ctx, item, text, divisor) == current) return true;
+  return InDisplayUnit(item) && !OptIsMetricUnit(ctx) && ComparesTwoDecimals(ctx, item) &&
+         CtlParseNumber(ctx, text, 100) == static_cast<LONG>(OptGetInUserUnit(ctx, 0, current));
+}
+
+// The field rewritten with `value` formatted (steps 5 and 6 of the refresh).
+void ShowValue(DriverContext* ctx, DialogItem* item, HWND field, const CtlRange& range, bool hasRange,
+               LONG divisor, LONG value, bool empty, const WCHAR* text) {
+  if (InDisplayUnit(item) && hasRange && empty) {
+    const LONG clamped = value > range.maximum   ? range.maximum
+                         : value < range.minimum ? range.minimum
+                                                 : value;
+    if (clamped != value && !IsHidden(item)) OptSetItemValue(ctx, item, static_cast<UINT64>(clamped));
+    value = clamped;
+  }
+  WCHAR shown[kTextChars] = {};
+  if (InDisplayUnit(item) && hasRange && value >= range.minimum && value <= range.maximum) {
+    LONG least = 0, greatest = 0;
+    LONG user = static_cast<LONG>(OptGetInUserUnit(ctx, 0, value));
+    if (OptGetItemLimits(ctx, item, &least, &greatest)) {
+      if (user < least) user = least;
+      if (user > greatest) user = greatest;
+    }
+    FormatShown(ctx, user, divisor, &range, hasRange, shown, kTextChars);
+  } else {
+    FormatValue(ctx, item, value, divisor, &range, hasRange, shown, kTextChars);
+  }
+  if (!Same(shown, text)) SetWindowTextW(field, shown);
+}
+
 }  // namespace
 
 LONG CtlParseNumber(DriverContext* ctx, const WCHAR* text, LONG divisor) {
@@ -299,41 +360,13 @@ void CtlNumEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item)
   GetWindowTextW(field, text, kTextChars);
   bool empty = text[0] == 0;
   if (InDisplayUnit(item) && KeyJustChanged(OptFindKey(ctx, opt::kdmDspUnit))) empty = true;
-  const LONG parsed = ParseField(ctx, item, text, divisor);
-  const LONG answer = AskModules<kEventEditShowValue>(ctx, item);
-  LONG current;
-  if (answer != 0)
-    current = InDisplayUnit(item) ? static_cast<LONG>(OptSetInUserUnit(ctx, 0, answer)) : answer;
-  else
-    current = static_cast<LONG>(OptGetItemValue(ctx, item));
-  bool matches = parsed == current;
-  if (!matches && InDisplayUnit(item) && !OptIsMetricUnit(ctx) && ComparesTwoDecimals(ctx, item))
-    matches = CtlParseNumber(ctx, text, 100) == static_cast<LONG>(OptGetInUserUnit(ctx, 0, current));
+  const LONG current = CurrentValue(ctx, item);
+  const bool matches = TextMatches(ctx, item, text, divisor, current);
   const bool focused = GetFocus() == field;
   if ((!empty || focused) && (!KeyJustChanged(item->key) || focused) && matches) return;
-  LONG value = current;
-  if (InDisplayUnit(item) && hasRange) {
-    if (empty) {
-      const LONG clamped = value > range.maximum   ? range.maximum
-                           : value < range.minimum ? range.minimum
-                                                   : value;
-      if (clamped != value && !IsHidden(item)) OptSetItemValue(ctx, item, static_cast<UINT64>(clamped));
-      value = clamped;
-    }
-  }
-  WCHAR shown[kTextChars] = {};
-  if (InDisplayUnit(item) && hasRange && value >= range.minimum && value <= range.maximum) {
-    LONG least = 0, greatest = 0;
-    LONG user = static_cast<LONG>(OptGetInUserUnit(ctx, 0, value));
-    if (OptGetItemLimits(ctx, item, &least, &greatest)) {
-      if (user < least) user = least;
-      if (user > greatest) user = greatest;
-    }
-    FormatShown(ctx, user, divisor, &range, hasRange, shown, kTextChars);
-  } else {
-    FormatValue(ctx, item, value, divisor, &range, hasRange, shown, kTextChars);
-  }
-  if (!Same(shown, text)) SetWindowTextW(field, shown);
+  // The number the user is typing stays until the field loses the focus.
+  if (focused && !empty && TypedOutside(ctx, item, range, hasRange, text, divisor)) return;
+  ShowValue(ctx, item, field, range, hasRange, divisor, current, empty, text);
 }
 
 int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM) {
@@ -350,6 +383,11 @@ int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
       const LONG divisor = DivisorOf(ctx, item, &range, hasRange);
       const LONG shown = CtlParseNumber(ctx, text, divisor);
       const LONG value = ParseField(ctx, item, text, divisor);
+      // A number outside the option's range is not stored while it is typed
+      // (it may be the start of one inside it, and is the user's until the
+      // focus loss pulls it into the range); only a number inside the range
+      // can be one that the option cannot hold.
+      if (TypedOutside(ctx, item, range, hasRange, text, divisor)) return 0;
       if (InDisplayUnit(item)) {
         const UINT type = TblValueType(item->key->typeCode);
         const LONG whole = divisor > 0 ? shown / divisor : shown;
@@ -384,6 +422,32 @@ int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
   }
 }
 
+void CtlNumEditShow(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+  HWND field = item ? CtlWindowOf(dialog, item) : nullptr;
+  if (!field || !item->key) return;
+  CtlRange range;
+  const bool hasRange = CtlGetRange(item->node, &range);
+  WCHAR text[kTextChars] = {};
+  GetWindowTextW(field, text, kTextChars);
+  ShowValue(ctx, item, field, range, hasRange, DivisorOf(ctx, item, &range, hasRange),
+            CurrentValue(ctx, item), false, text);
+}
+
+BOOL CtlNumEditShownNumber(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, LONG* number) {
+  HWND field = item ? CtlWindowOf(dialog, item) : nullptr;
+  if (!field || !number) return FALSE;
+  WCHAR text[kTextChars] = {};
+  GetWindowTextW(field, text, kTextChars);
+  bool digits = false;
+  for (const WCHAR* c = text; *c && !digits; ++c) digits = *c >= L'0' && *c <= L'9';
+  if (!digits) return FALSE;
+  CtlRange range;
+  const bool hasRange = CtlGetRange(item->node, &range);
+  const LONG divisor = DivisorOf(ctx, item, &range, hasRange);
+  *number = CtlParseNumber(ctx, text, divisor);
+  return TRUE;
+}
+
 int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM, LPARAM) {
   HWND field = CtlWindowOf(dialog, item);
   if (msg != WM_KILLFOCUS || !field || !item->key) return 0;
@@ -394,12 +458,23 @@ int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
   GetWindowTextW(field, text, kTextChars);
   const LONG option = static_cast<LONG>(OptGetItemValue(ctx, item));
   LONG parsed = option;
+  bool typed = true;
   if (InDisplayUnit(item) && hasRange) {
     WCHAR formatted[kFormatChars] = {};
     FormatValue(ctx, item, option, divisor, &range, hasRange, formatted, kFormatChars);
-    if (!Same(formatted, text)) parsed = ParseField(ctx, item, text, divisor);
-  } else {
-    parsed = ParseField(ctx, item, text, divisor);
+    typed = !Same(formatted, text);
+  }
+  if (typed) {
+    // What was typed, pulled into the option's range: a number outside it
+    // is never stored.
+    LONG least = 0, greatest = 0;
+    if (TypedLimits(ctx, item, range, hasRange, &least, &greatest)) {
+      const LONG shown = CtlParseNumber(ctx, text, divisor);
+      const LONG inside = shown < least ? least : shown > greatest ? greatest : shown;
+      parsed = InDisplayUnit(item) ? static_cast<LONG>(OptSetInUserUnit(ctx, 0, inside)) : inside;
+    } else {
+      parsed = ParseField(ctx, item, text, divisor);
+    }
   }
   const LONG answer = AskModules<kEventEditCompareValue>(ctx, item);
   const bool answered = answer != 0;
@@ -409,6 +484,9 @@ int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
   if (parsed != compare) {
     if (answered) TellLeft(ctx, item, parsed);
     OptSetItemValue(ctx, item, static_cast<UINT64>(static_cast<DWORD>(parsed)));
+    // The page follows a value stored here (one pulled into the range), as
+    // it follows one stored while typing.
+    if (dialog && dialog->window) PostMessageW(dialog->window, WM_PAINT, 0, 0);
   }
   CtlValueChanged(ctx, dialog, item, 0, FALSE);
   const bool customSize = dialog && (dialog->id == kCustomSizeDialog || dialog->id == kCustomSizeInputDialog);
@@ -425,6 +503,11 @@ int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
       }
     }
   }
+  // A field whose number was pulled into the range, or changed by the rules,
+  // shows what is stored at once.
+  const LONG current = CurrentValue(ctx, item);
+  if (!TextMatches(ctx, item, text, divisor, current))
+    ShowValue(ctx, item, field, range, hasRange, divisor, current, false, text);
   InvalidateRect(field, nullptr, TRUE);
   return 0;
 }

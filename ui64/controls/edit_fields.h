@@ -25,6 +25,15 @@ int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
 int CtlNumEditMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UINT msg, WPARAM wp,
                       LPARAM lp);
 
+// A numeric field rewritten with the value it stands for (a step of its spin
+// or arrow keys), also over a number being typed.
+void CtlNumEditShow(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
+
+// The number a numeric field's text shows, in the unit a spin beside it
+// counts: the display unit for lengths, else the option's own. FALSE when
+// the text holds no digit.
+BOOL CtlNumEditShownNumber(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, LONG* number);
+
 // A text as a scaled integer: `divisor` (1, 10, ..., 10000) gives the number
 // of decimals; the decimal separator is the comma for the user-interface
 // languages that write one, else the point. Characters before the first

@@ -1,5 +1,6 @@
 #include "ui64/controls/scroll_bars.h"
 
+#include "common/context/dialog_lookups.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
@@ -56,6 +57,29 @@ void DrawSign(HDC dc, const RECT& face, bool plus, COLORREF colour, int leftInse
   }
 }
 
+// The text fields beside the scroll bars that set a number (the copy guard's
+// text size, angle and line gap and its pattern's density; the toner-save
+// densities of text, line art and photos): each shows its bar's number.
+struct NumberBeside {
+  WORD bar, field;
+};
+constexpr NumberBeside kNumbersBeside[] = {
+    {2934, 2935}, {2952, 2953}, {2955, 2956}, {2964, 2965}, {3032, 3031}, {3035, 3034}, {3038, 3037},
+};
+
+void ShowNumberBeside(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
+  for (const NumberBeside& n : kNumbersBeside) {
+    if (n.bar != item->controlId) continue;
+    HWND field = CtlWindowOf(dialog, TblFindDialogItem(ctx, dialog, n.field));
+    if (!field) return;
+    WCHAR text[16] = {}, shown[16] = {};
+    wsprintfW(text, TEXT("%ld"), static_cast<LONG>(OptGetItemValue(ctx, item)));
+    GetWindowTextW(field, shown, 16);
+    if (lstrcmpW(text, shown) != 0) SetWindowTextW(field, text);
+    return;
+  }
+}
+
 }  // namespace
 
 bool CtlSliderReversed(DriverContext* ctx, DialogItem* item) {
@@ -97,6 +121,7 @@ void CtlScrollBarRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
   if (!bar || !OptItemKey(ctx, item)) return;
   SendMessageW(bar, SBM_SETPOS, static_cast<WPARAM>(OptGetItemValue(ctx, item)), TRUE);
   if (CtlIsGreyed(item) && IsWindowEnabled(bar)) EnableWindow(bar, FALSE);
+  ShowNumberBeside(ctx, dialog, item);
 }
 
 void CtlSliderRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {

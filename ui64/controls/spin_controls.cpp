@@ -90,20 +90,33 @@ int CtlSpinMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UIN
   if (msg != WM_VSCROLL || !spin || reinterpret_cast<HWND>(lp) != spin || IsGreyed(item) || !item->key)
     return 0;
   LONG position = static_cast<LONG>(SendMessageW(spin, SBM_GETPOS, 0, 0));
+  // The arrows step from the number the field beside the spin shows, which
+  // the user may have typed since the spin last moved.
+  DialogItem* field = item->linkedControl ? TblFindDialogItem(ctx, dialog, item->linkedControl) : nullptr;
+  LONG shown = 0;
+  if (field && field->kind == kKindNumber && InDisplayUnit(field) == InDisplayUnit(item) &&
+      CtlNumEditShownNumber(ctx, dialog, field, &shown))
+    position = shown;
+  const LONG from = position;
   const WORD* steps = CtlAuxList(item, kAuxSteps);
   const LONG page = steps && steps[3] ? steps[2] : 0;
+  int direction = 0;  // up 1, down -1; the thumb has none
   switch (LOWORD(wp)) {
     case SB_LINEUP:
       position += 1;
+      direction = 1;
       break;
     case SB_LINEDOWN:
       position -= 1;
+      direction = -1;
       break;
     case SB_PAGEUP:
       position += page;
+      direction = 1;
       break;
     case SB_PAGEDOWN:
       position -= page;
+      direction = -1;
       break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
@@ -116,6 +129,9 @@ int CtlSpinMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UIN
   SendMessageW(spin, SBM_GETRANGE, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
   if (position < low) position = low;
   if (position > high) position = high;
+  // A number beyond the range's far end is not stepped back across it by an
+  // arrow that points the other way.
+  if ((direction > 0 && position < from) || (direction < 0 && position > from)) return 1;
   LONG value = position;
   if (InDisplayUnit(item)) {
     UcfItemValueEvent e{item, position};
@@ -126,9 +142,11 @@ int CtlSpinMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, UIN
   // The arrows step from where the spin stands: it stands at the stored
   // value, and its field shows that value, before the next step.
   SendMessageW(spin, SBM_SETPOS, static_cast<WPARAM>(position), TRUE);
-  if (DialogItem* field =
-          item->linkedControl ? TblFindDialogItem(ctx, dialog, item->linkedControl) : nullptr) {
-    CtlRefresh(ctx, dialog, field);
+  if (field) {
+    if (field->kind == kKindNumber)
+      CtlNumEditShow(ctx, dialog, field);
+    else
+      CtlRefresh(ctx, dialog, field);
     if (field->window) PostMessageW(field->window, WM_PAINT, 0, 0);
   }
   if (dialog && dialog->window)

@@ -16,6 +16,14 @@ constexpr DWORD kCaptionChars = 261;  // at most 260 characters
 constexpr DWORD kTextChars = 1024;    // at most 1,023 characters
 constexpr DWORD kNumberBytes = 32;
 constexpr WCHAR kBreak[] = TEXT("\r\n");
+constexpr WORD kStringSystemErrorFallback = 10081;  // an error without the system's text, its number
+
+// Whether a text holds more than blanks and line breaks.
+bool HasWords(const WCHAR* text) {
+  for (const WCHAR* p = text; *p; ++p)
+    if (*p != TEXT(' ') && *p != TEXT('\t') && *p != TEXT('\r') && *p != TEXT('\n')) return true;
+  return false;
+}
 
 // Neither a box nor a window that waits for the user while this thread
 // keeps every other user of the driver waiting.
@@ -130,16 +138,26 @@ void DlgShowSettingsFileMessage(DriverContext* ctx, UINT stringId, const WCHAR* 
 void DlgInstallMessageSeams() { SetFileSeamsInUse().showMessage = DlgShowSettingsFileMessage; }
 
 int DlgShowSystemError(DriverContext* ctx, DWORD code, HWND owner) {
+  if (!MayShow()) return 1;
   // The system's texts may hold inserts of their own: they stay as they are.
   WCHAR* text = nullptr;
   DWORD n = FormatMessageW(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
       code, LANG_USER_DEFAULT, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  if (n && text && MayShow()) {
-    WCHAR caption[kCaptionChars];
-    Caption(ctx, 0, caption);
-    MessageBoxW(owner ? owner : GetActiveWindow(), text, caption, kMessageStyleWarning);
+  const WCHAR* shown = n && text && HasWords(text) ? text : nullptr;
+  WCHAR fallback[kTextChars] = {};
+  if (!shown) {
+    // The system has no text for the code: the library's own with the code's
+    // number, or the number alone, so that the box still tells what failed.
+    WCHAR format[kTextChars];
+    UiResLoadString(ctx, kStringSystemErrorFallback, format, kTextChars, FALSE);
+    const UiResInsert number{nullptr, code};
+    UiResFillInserts(HasWords(format) ? format : TEXT("%u"), &number, 1, fallback, kTextChars);
+    shown = fallback;
   }
+  WCHAR caption[kCaptionChars];
+  Caption(ctx, 0, caption);
+  MessageBoxW(owner ? owner : GetActiveWindow(), shown, caption, kMessageStyleWarning);
   if (text) LocalFree(text);
   return 1;
 }

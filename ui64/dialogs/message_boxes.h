@@ -59,8 +59,9 @@ void DlgShowSettingsFileMessage(DriverContext* ctx, UINT stringId, const WCHAR* 
 void DlgInstallMessageSeams();
 
 // The system's text for an error code (the user's default language) with the
-// printer's name as caption and style 48; nothing when the system has no
-// text. Always 1.
+// printer's name as caption and style 48; when the system has no text for
+// the code, the library's text of an error with the code's number (string
+// 10081), or the number alone. Always 1.
 int DlgShowSystemError(DriverContext* ctx, DWORD code, HWND owner);
 
 // The progress window: modeless, owned by the active window, the printer's

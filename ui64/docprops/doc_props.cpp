@@ -19,18 +19,17 @@ constexpr DWORD kAdvancedMode = DM_PROMPT | DM_COPY | kDmAdvanced;  // 0x16
 
 static_assert(sizeof(void*) != 8 || sizeof(DevicePropertyHeader) == 24, "DEVICEPROPERTYHEADER layout");
 
-using SheetCallback = LONG(WINAPI*)(void* info, LPARAM param);
-
-LONG WINAPI DocumentSheetCallback(void* info, LPARAM param) {
-  return UiDocumentPropertySheets(static_cast<_PROPSHEETUI_INFO*>(info), param);
+// The sheet callbacks have the type the sheet service calls them through.
+LONG CALLBACK DocumentSheetCallback(PPROPSHEETUI_INFO info, LPARAM param) {
+  return UiDocumentPropertySheets(info, param);
 }
-LONG WINAPI PrinterSheetCallback(void* info, LPARAM param) {
-  return UiDevicePropertySheets(static_cast<_PROPSHEETUI_INFO*>(info), param);
+LONG CALLBACK PrinterSheetCallback(PPROPSHEETUI_INFO info, LPARAM param) {
+  return UiDevicePropertySheets(info, param);
 }
 
 // The common property-sheet service runs a sheet: the service's answer (-1
 // when none can be shown), the sheet's result in *result.
-LONG RunSheet(HWND parent, SheetCallback callback, void* header, DWORD* result) {
+LONG RunSheet(HWND parent, PFNPROPSHEETUI callback, void* header, DWORD* result) {
   const auto run = UiJoinsInUse().sheets.runSheet;
   return run ? run(parent, callback, reinterpret_cast<LPARAM>(header), result) : -1;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
 #include "common/derived/auth_fields.h"
 #include "common/devmode/devmode_seams.h"
@@ -57,18 +58,23 @@ bool PrinterHeaderFits(const DevicePropertyHeader* h) {
 }
 
 // The per-printer language an installer left in the user INI: "KelpInstDone"
-// 1 takes "DispLang" as the language, 0 the user's locale defaults.
+// 1 takes "DispLang" as the language, 0 the user's locale defaults. The
+// context loaded its resource library while it was built, in the language of
+// the settings it was built from: a library of another language is let go,
+// so that the sheet's texts come from the library of the language it shows.
 void ApplyPrinterLanguage(DriverContext* ctx) {
   WCHAR ini[kPathChars] = {};
   if (!InstUserIniPath(ctx, ini) || GetFileAttributesW(ini) == INVALID_FILE_ATTRIBUTES) return;
   const WCHAR* printer = CtxGetPrinterName(ctx);
   if (!printer) return;
+  const UINT64 before = OptGetRaw(ctx, kdmLanguageID);
   const BYTE done = static_cast<BYTE>(GetPrivateProfileIntW(printer, TEXT("KelpInstDone"), -1, ini));
   if (done == 1)
     OptSetRaw(ctx, kdmLanguageID,
               static_cast<BYTE>(GetPrivateProfileIntW(printer, TEXT("DispLang"), 0, ini)));
   else if (done == 0)
     InstApplyLocaleDefaults(printer, ctx);
+  if (OptGetRaw(ctx, kdmLanguageID) != before) UiResFree(ctx);
 }
 
 void SetMachineFacts(DriverContext* ctx) {

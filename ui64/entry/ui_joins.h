@@ -32,8 +32,7 @@ struct UiSheetJoin {
   // service's answer (-1 when no sheet could be shown), the result the sheet
   // set in *result (left alone when none was shown). Null: no sheet can be
   // shown (-1).
-  LONG(*runSheet)
-  (HWND parent, LONG(WINAPI* callback)(void* info, LPARAM param), LPARAM header, DWORD* result);
+  LONG (*runSheet)(HWND parent, PFNPROPSHEETUI callback, LPARAM header, DWORD* result);
   // The job-text table of a starting document, sent to the rendering library
   // (UiResSendJobTexts). Null: nothing is sent.
   void (*sendJobTexts)(HANDLE printer, HDC dc);

@@ -1,8 +1,8 @@
 // The colour-matching module's pages: the profile list of the
-// colour-matching dialog (4010), the add and modify dialogs of a profile
-// entry (4011, 4012: a file that is not a usable profile is refused), the
-// custom-quality dialog's object binding when it opens (1021), and the focus
-// after a refused name (1021, 1033).
+// colour-matching dialog (4010) and of the custom-quality dialog (1021), the
+// add and modify dialogs of a profile entry (4011, 4012: a file that is not
+// a usable profile is refused), the custom-quality dialog's object binding
+// when it opens (1021), and the focus after a refused name (1021, 1033).
 #include "common/context/dialog_lookups.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
@@ -137,9 +137,12 @@ void DrawEntry(DriverContext* ctx, DialogDesc* page, DialogItem* item, const DRA
   FillRect(d->hDC, &row, GetSysColorBrush(back));
   RECT square = row;
   square.right = square.left + (row.bottom - row.top) + 10;
+  // The picture's transparent parts show the row's own colour, not the page's.
   const HDC outer = DlgSetPaintDC(d->hDC);
+  UiResSetPreviewBackground(GetSysColor(back));
   UiResDrawPreview(ctx, page, item, d->hwndItem, &square,
-                   (disabled ? kEntryPictureGrey : kEntryPicture) + static_cast<LONG>(d->itemID), 0);
+                   (disabled ? kEntryPictureGrey : kEntryPicture) + static_cast<LONG>(d->itemID), 0, TRUE);
+  UiResSetPreviewBackground(GetSysColor(COLOR_BTNFACE));
   DlgSetPaintDC(outer);
   WCHAR name[kNameChars];
   if (n >= 0)
@@ -283,11 +286,14 @@ int UcfCmmUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
     if (HWND edit = UcfItemWindow(dialog, d == kQualityDialog ? 2281 : 2455, ctx)) SetFocus(edit);
     return 1;
   }
+  // The profile list lists the profiles there are, on the colour-matching
+  // page and on the custom-quality sheet's first page alike.
+  if ((d == kIcmDialog || d == kQualityDialog) && item && item->controlId == kProfileList &&
+      message == WM_INITDIALOG) {
+    FillProfiles(ctx, dialog, item);
+    return 1;
+  }
   if (d == kIcmDialog && item && item->controlId == kProfileList) {
-    if (message == WM_INITDIALOG) {
-      FillProfiles(ctx, dialog, item);
-      return 1;
-    }
     if (message == WM_COMMAND && LOWORD(wp) == kProfileList && HIWORD(wp) == CBN_SELCHANGE) {
       CtlCommand(ctx, dialog, item, wp, lp);
       const int entry = UcfCmmSelectedEntry(ctx);

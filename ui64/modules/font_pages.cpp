@@ -57,13 +57,28 @@ void LineText(HWND list, LRESULT index, WCHAR* line) {
     SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line));
 }
 
+// The selected line's pair: the substitution field of the printer's page
+// shows the printer font that stands in for the face, the user dialog's field
+// the face.
 void ShowFace(const DialogDesc* dialog, HWND list) {
   const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
   WCHAR line[kLineChars] = {}, face[kNameChars + 1] = {};
   if (at >= 0) LineText(list, at, line);
   FaceOf(line, face);
-  for (WORD c : {kFaceText, kUserFaceText})
-    if (HWND text = UcfControlWindow(dialog, c)) SetWindowTextW(text, face);
+  if (HWND text = UcfControlWindow(dialog, kFaceText)) SetWindowTextW(text, SubstituteOf(line));
+  if (HWND text = UcfControlWindow(dialog, kUserFaceText)) SetWindowTextW(text, face);
+}
+
+// Whether a printer font stands in for a face of the substitution list.
+bool InUse(const DialogDesc* dialog, const WCHAR* font) {
+  HWND list = UcfControlWindow(dialog, kSubstitutions);
+  const LRESULT lines = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
+  WCHAR line[kLineChars];
+  for (LRESULT i = 0; i < lines; ++i) {
+    LineText(list, i, line);
+    if (lstrcmpW(SubstituteOf(line), font) == 0) return true;
+  }
+  return false;
 }
 
 void FillPrinterFonts(DriverContext* ctx, HWND list) {
@@ -92,6 +107,8 @@ void SelectSubstitute(const DialogDesc* dialog, HWND list) {
   if (!IsWindowEnabled(fonts)) SendMessageW(fonts, LB_SETTOPINDEX, static_cast<WPARAM>(found), 0);
 }
 
+// The faces with their substitutes, the first selected; the printer-font
+// list shows its substitute selected and marks every font in use.
 void FillSubstitutions(DriverContext* ctx, const DialogDesc* dialog, HWND list) {
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
@@ -102,6 +119,8 @@ void FillSubstitutions(DriverContext* ctx, const DialogDesc* dialog, HWND list) 
   if (HWND fonts = UcfControlWindow(dialog, kPrinterFonts)) {
     SendMessageW(fonts, LB_SETTOPINDEX, 0, 0);
     SendMessageW(fonts, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SelectSubstitute(dialog, list);
+    InvalidateRect(fonts, nullptr, TRUE);
   }
   InvalidateRect(list, nullptr, TRUE);
 }
@@ -123,11 +142,16 @@ void ChooseFont(DriverContext* ctx, const DialogDesc* dialog, HWND fonts) {
   SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(line));
   SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(at + 1), 0);
   SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  ShowFace(dialog, list);
+  InvalidateRect(fonts, nullptr, TRUE);
   UcfFontStoreSubstTable(ctx, list);
   UcfSheetChanged(dialog);
 }
 
-void DrawLine(DriverContext*, const DialogItem* item, const DRAWITEMSTRUCT* d, bool split) {
+// A line of either list: the substitution list's face and substitute in two
+// columns; the printer-font list's name, after a dot when a face is printed
+// with that font.
+void DrawLine(const DialogDesc* dialog, const DialogItem* item, const DRAWITEMSTRUCT* d, bool split) {
   if (d->itemID == static_cast<UINT>(-1)) return;
   const bool disabled = (item->state & kItemEnableStateMask) != 0;
   const bool selected = (d->itemState & ODS_SELECTED) != 0;
@@ -156,6 +180,19 @@ void DrawLine(DriverContext*, const DialogItem* item, const DRAWITEMSTRUCT* d, b
     LineTo(d->hDC, rc.right, rc.bottom - 1);
   } else {
     line[kNameChars] = 0;
+    const LONG mark = rc.bottom - rc.top;
+    if (InUse(dialog, line)) {
+      const LONG r = mark / 5 > 1 ? mark / 5 : 2, cx = rc.left + mark / 2, cy = (rc.top + rc.bottom) / 2;
+      HBRUSH dot = CreateSolidBrush(GetSysColor(fore));
+      HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(fore));
+      HGDIOBJ oldBrush = SelectObject(d->hDC, dot), oldPen = SelectObject(d->hDC, pen);
+      Ellipse(d->hDC, cx - r, cy - r, cx + r + 1, cy + r + 1);
+      SelectObject(d->hDC, oldBrush);
+      SelectObject(d->hDC, oldPen);
+      DeleteObject(dot);
+      DeleteObject(pen);
+    }
+    rc.left += mark;
     DrawTextW(d->hDC, line, -1, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   }
   SetTextColor(d->hDC, oldText);
@@ -170,14 +207,18 @@ int FontPageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
   if (c != kPrinterFonts && c != kSubstitutions && c != kDefaults) return 0;
   HWND window = item->window;
   if (message == WM_INITDIALOG && window) {
-    if (c == kPrinterFonts) FillPrinterFonts(ctx, window);
+    if (c == kPrinterFonts) {
+      FillPrinterFonts(ctx, window);
+      // (Whichever list comes first, the substitute of the face selected.)
+      if (HWND list = UcfControlWindow(dialog, kSubstitutions)) SelectSubstitute(dialog, list);
+    }
     if (c == kSubstitutions) FillSubstitutions(ctx, dialog, window);
     return c == kDefaults ? 0 : 1;
   }
   if (message == WM_DRAWITEM && lp && c != kDefaults) {
     const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!(d->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return 0;
-    DrawLine(ctx, item, d, c == kSubstitutions);
+    DrawLine(dialog, item, d, c == kSubstitutions);
     return 1;
   }
   if (!UcfIsOwnCommand(item, message, wp)) return 0;

@@ -28,6 +28,7 @@
 #include "common/valuemap/item_values.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/devquery/device_query.h"
+#include "ui64/dialogs/message_boxes.h"
 #include "ui64/jobctl/job_control.h"
 #include "ui64/modules/module_pages.h"
 #include "ui64/modules/ui_module_handlers.h"
@@ -807,7 +808,16 @@ int TrayNameMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
 
 // The version dialogs show a stand-in version while the driver INI names one
 // ("DummyVersion" of its section "common"): the driver version in force is
-// kept aside when the dialog starts and put back when it closes.
+// kept aside when the dialog starts and put back when it closes. The version
+// is only shown, never a setting: both stores leave the key's change mark as
+// it was, or the preset in force would take them for a change of the settings
+// and give way to "no preset" when the dialog closes.
+void SetShownVersion(DriverContext* ctx, OptionKey* key, const WCHAR* text) {
+  const UINT64 mark = key->state & kStateChangeMask;
+  OptSetString(ctx, key, text);
+  key->state = (key->state & ~UINT64{kStateChangeMask}) | mark;
+}
+
 void ShowStandInVersion(DriverContext* ctx) {
   UcfModuleWork& w = ctx->work->moduleWork;
   char* saved = w.versionSave;
@@ -826,7 +836,7 @@ void ShowStandInVersion(DriverContext* ctx) {
   for (int i = 0; i < kVersionChars; ++i) saved[i] = static_cast<char>(field[i]);
   saved[kVersionChars] = 0;
   w.versionSaved = 1;
-  OptSetString(ctx, key, standIn);
+  SetShownVersion(ctx, key, standIn);
 }
 
 void RestoreVersion(DriverContext* ctx) {
@@ -835,7 +845,7 @@ void RestoreVersion(DriverContext* ctx) {
   WCHAR text[kVersionChars + 1] = {};
   MultiByteToWideChar(CP_ACP, 0, w.versionSave, -1, text, kVersionChars + 1);
   text[kVersionChars] = 0;
-  if (OptionKey* key = OptFindKey(ctx, wdmDriverVersion)) OptSetString(ctx, key, text);
+  if (OptionKey* key = OptFindKey(ctx, wdmDriverVersion)) SetShownVersion(ctx, key, text);
   for (char& c : w.versionSave) c = 0;
   w.versionSaved = 0;
 }
@@ -852,35 +862,62 @@ int VersionMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWO
   return 0;
 }
 
-// A printer-data value written, or removed when it is 0 (a value that is not
-// there is removed already); false when the printer refused it, as it does
-// for a user who may not change its settings. A value that already holds
-// what is asked is left alone, so that such a user can still close the
-// dialog when the printer's values are not changed.
-bool WriteDwordOrDelete(DriverContext* ctx, const WCHAR* name, DWORD value) {
-  DWORD stored = 0, got = 0;
-  const bool present = PathReadPrinterDataSized(ctx->printer, &stored, sizeof stored, name, &got) != FALSE;
-  if (present ? (got == sizeof stored && stored == value) : value == 0) return true;
-  if (value) return StoreWritePrinterDataTyped(ctx->printer, &value, sizeof value, REG_DWORD, name) != FALSE;
-  const DWORD result = DeletePrinterDataW(ctx->printer, const_cast<LPWSTR>(name));
-  return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+// A printer-data value (a DWORD) set, or removed when `value` is null; the
+// system's answer. A document sheet's printer handle may only print, so
+// when it is refused the printer is opened again to manage it, as the system
+// grants to whoever may: an administrator's change is stored from either
+// sheet, anyone else's is refused for want of the right.
+DWORD ChangePrinterValue(DriverContext* ctx, const WCHAR* name, const DWORD* value) {
+  auto change = [&](HANDLE printer) -> DWORD {
+    if (value)
+      return SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_DWORD,
+                             reinterpret_cast<LPBYTE>(const_cast<DWORD*>(value)), sizeof *value);
+    const DWORD r = DeletePrinterDataW(printer, const_cast<LPWSTR>(name));
+    return r == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : r;
+  };
+  DWORD result = change(ctx->printer);
+  const WCHAR* printerName = CtxGetPrinterName(ctx);
+  if (result != ERROR_ACCESS_DENIED || !printerName || !printerName[0]) return result;
+  PRINTER_DEFAULTSW manage{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+  HANDLE managed = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &managed, &manage)) {
+    const DWORD e = GetLastError();
+    return e ? e : ERROR_ACCESS_DENIED;
+  }
+  result = change(managed);
+  ClosePrinter(managed);
+  return result;
 }
 
-// A printer-data write refused: the user is told and the dialog stays open
+// A value written, or removed when it is 0 (a value that is not there is
+// removed already); the system's answer. A value that already holds what is
+// asked is left alone, so that a user who may not change the printer's
+// values can still close the dialog when they are not changed.
+DWORD WriteDwordOrDelete(DriverContext* ctx, const WCHAR* name, DWORD value) {
+  DWORD stored = 0, got = 0;
+  const bool present = PathReadPrinterDataSized(ctx->printer, &stored, sizeof stored, name, &got) != FALSE;
+  if (present ? (got == sizeof stored && stored == value) : value == 0) return ERROR_SUCCESS;
+  return ChangePrinterValue(ctx, name, value ? &value : nullptr);
+}
+
+// A printer-data write refused: the user is told why (the missing right, or
+// the system's text of what else went wrong) and the dialog stays open
 // (consumed), so that nothing looks saved that was not.
-int PrinterDataRefused(DriverContext* ctx, const DialogDesc* dialog) {
-  UcfShowString(ctx, dialog->window, kStringPrinterDataRefused);
+int PrinterDataRefused(DriverContext* ctx, const DialogDesc* dialog, DWORD error) {
+  if (error == ERROR_ACCESS_DENIED)
+    UcfShowString(ctx, dialog->window, kStringPrinterDataRefused);
+  else
+    DlgShowSystemError(ctx, error, dialog->window);
   return 1;
 }
 
 int HiddenFunctionsMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message,
                            WPARAM wp) {
   if (item || message != WM_COMMAND || LOWORD(wp) != IDOK) return 0;
-  const bool kmf =
-      WriteDwordOrDelete(ctx, TEXT("KMFSave"), static_cast<DWORD>(OptGetRaw(ctx, kdmHidden2Func3)));
-  const bool kdf =
-      WriteDwordOrDelete(ctx, TEXT("KDFSave"), static_cast<DWORD>(OptGetRaw(ctx, kdmHidden2Func4)));
-  if (!kmf || !kdf) return PrinterDataRefused(ctx, dialog);
+  DWORD error = WriteDwordOrDelete(ctx, TEXT("KMFSave"), static_cast<DWORD>(OptGetRaw(ctx, kdmHidden2Func3)));
+  if (error == ERROR_SUCCESS)
+    error = WriteDwordOrDelete(ctx, TEXT("KDFSave"), static_cast<DWORD>(OptGetRaw(ctx, kdmHidden2Func4)));
+  if (error != ERROR_SUCCESS) return PrinterDataRefused(ctx, dialog, error);
   if (OptGetRaw(ctx, kdmHidden2Func5) && UcfRunSubDialog(ctx, kDiskLimit, dialog->window) == IDCANCEL) {
     PageRefresh(ctx, dialog, TRUE);
     return 1;
@@ -897,8 +934,8 @@ int DiskLimitMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, D
     return 1;
   }
   const DWORD value = static_cast<DWORD>(space);
-  if (!StoreWritePrinterDataTyped(ctx->printer, &value, sizeof value, REG_DWORD, TEXT("DiskLimit")))
-    return PrinterDataRefused(ctx, dialog);
+  const DWORD error = ChangePrinterValue(ctx, TEXT("DiskLimit"), &value);
+  if (error != ERROR_SUCCESS) return PrinterDataRefused(ctx, dialog, error);
   return 0;
 }
 

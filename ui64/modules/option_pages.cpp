@@ -224,12 +224,11 @@ void LoadDetails(DriverContext* ctx, DialogDesc* dialog) {
 
 HWND TreeOf(DialogDesc* dialog) { return UcfControlWindow(dialog, kTrayList); }
 
-HTREEITEM AddTray(DriverContext* ctx, HWND tree, DialogItem* item, WORD value, UINT captionId, bool byValue) {
+// A line of the tray list, named by its tray row's string (the settings
+// summary names the trays the same way).
+HTREEITEM AddTray(DriverContext* ctx, HWND tree, DialogItem* item, WORD value) {
   WCHAR caption[kTextChars] = {};
-  if (byValue)
-    UiResValueText(ctx, value, caption, kTextChars);
-  else
-    UiResLoadLibraryString(ctx, captionId, caption, kTextChars, TRUE);
+  UiResLoadLibraryString(ctx, UcfTrayRowOfValue(value)->nameString, caption, kTextChars, TRUE);
   TVINSERTSTRUCTW insert{};
   insert.hParent = TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;
@@ -257,7 +256,7 @@ void FillTraysOfSlots(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) 
       OptSetItemValue(ctx, item, row.valueId);
       first = false;
     }
-    AddTray(ctx, item->window, item, row.valueId, row.nameString, false);
+    AddTray(ctx, item->window, item, row.valueId);
   }
   LoadDetails(ctx, dialog);
 }
@@ -283,7 +282,7 @@ void FillTrayList(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
       OptSetItemValue(ctx, item, value);
       first = false;
     }
-    AddTray(ctx, tree, item, value, 0, true);
+    AddTray(ctx, tree, item, value);
     if (UcfTraySlotValue(ctx, s, kTraySlotPresence) == 0) UcfSetTraySlotValue(ctx, s, kTraySlotPresence, 1);
   }
   LoadDetails(ctx, dialog);

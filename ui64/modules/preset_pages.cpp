@@ -3,7 +3,6 @@
 // maintenance dialog (1007), and the preset commands of the sheets (11111
 // saves the settings as a new preset, 22222 overwrites the selected one; both
 // then press the sheet's OK).
-#include <cstring>
 
 #include "common/context/context_fields.h"
 #include "common/context/context_seams.h"
@@ -20,7 +19,6 @@
 #include "common/names/driver_files.h"
 #include "common/names/print_notification.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/optionkeys/settings_block.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/paths/ini_profile.h"
 #include "common/settingsfiles/item_filters.h"
@@ -314,14 +312,11 @@ void ChangePreset(DriverContext* ctx, DialogDesc* page) {
   // The sheet's first page takes the offer; a sheet that never opened leaves it.
   OptClearChangeFlags(ctx, kChangePresetSaveAsNew | kChangePresetOverwrite);
   if (!ctx->work->sheet.applied) {
-    // The settings are those from before the sheet; when the stamp loaded
-    // again holds what they held, nothing changed for the preset in force.
-    BYTE* before = static_cast<BYTE*>(SysAllocZero(kSettingsBlockSize));
-    if (before && ctx->settings) std::memcpy(before, ctx->settings, kSettingsBlockSize);
+    // The settings are those from before the sheet; what the stamp loaded
+    // again leaves as it was is no change for the preset in force.
+    KeptMarks marks = CtxKeepMarks(ctx);
     RecheckWatermark(ctx);
-    if (before && ctx->settings && std::memcmp(before, ctx->settings, kSettingsBlockSize) == 0)
-      OptClearChangeMarks(ctx);
-    SysFreeWiped(before);
+    CtxPutBackMarks(ctx, &marks);
   }
   if (ListGetPresetCount(ctx) == count + 1) {
     ListLoadPresetSlot(ctx, count);

@@ -50,8 +50,8 @@ constexpr WORD kLabelRegionLetter = 13628;
 constexpr WORD kStringTrayPaper = 13446;
 constexpr WORD kStringTrayMedia = 13447;
 constexpr WORD kStringTrayLock = 13448;
-constexpr WORD kStringLocked = 370;
-constexpr WORD kStringUnlocked = 371;
+constexpr WORD kStringOn = 370;   // a switch on, a tray locked
+constexpr WORD kStringOff = 371;  // a switch off, a tray not locked
 
 struct Condition {
   WORD option;
@@ -230,9 +230,21 @@ struct Counters {
   int counts[sizeof(kCountedLabels) / sizeof(kCountedLabels[0])] = {};
 };
 
+// An option the model description does not describe: the sheets offer no
+// values of it, so its stored value has no display text of the description.
+bool Undescribed(DriverContext* ctx, WORD symbol) { return OptGetDescNode(ctx, symbol) == nullptr; }
+
+// An undescribed option whose stored values stand for choices of a value map:
+// a line of it would show a bare choice number, and is left out.
+bool UndescribedChoice(DriverContext* ctx, WORD symbol) {
+  const OptionKey* key = symbol ? OptFindKeyBySymbol(ctx, symbol) : nullptr;
+  return key && key->info && key->info->valueMap && Undescribed(ctx, symbol);
+}
+
 // 1 when the entry passes checks 1-6 and 11-13.
 bool Passes(DriverContext* ctx, const AuxSummaryEntry& e, Counters* counters) {
   const WORD label = e.label;
+  if (UndescribedChoice(ctx, e.valueSymbol)) return false;
   for (const SingleRow& r : kSingle)
     if (label >= r.first && label <= r.last) {
       if (!Holds(ctx, r.c)) return false;
@@ -287,11 +299,15 @@ bool Passes(DriverContext* ctx, const AuxSummaryEntry& e, Counters* counters) {
   return true;
 }
 
-// The value text of an entry after its label.
+// The value text of an entry after its label. A switch the description does
+// not describe shows as on or off, not as its stored number.
 void AddValue(DriverContext* ctx, const AuxSummaryEntry& e, Text* t) {
   WCHAR value[kLineChars] = {};
   if ((e.switchSymbol == 0 || OptGetValueBySymbol(ctx, e.switchSymbol) == 1) && e.valueSymbol) {
     OptFormatValueText(ctx, e.valueSymbol, value, kLineChars);
+  } else if (e.switchSymbol && Undescribed(ctx, e.switchSymbol)) {
+    UiResLoadLibraryString(ctx, OptGetValueBySymbol(ctx, e.switchSymbol) ? kStringOn : kStringOff, value,
+                           kLineChars, FALSE);
   } else if (e.switchSymbol) {
     OptFormatValueText(ctx, e.switchSymbol, value, kLineChars);
   }
@@ -330,7 +346,7 @@ void AddTrayBlock(DriverContext* ctx, Text* t) {
     t->AddString(ctx, static_cast<UINT>(UcfTraySlotValue(ctx, row->slot, kTraySlotMedia)));
     t->Add(TEXT("\r\n"));
     t->AddString(ctx, kStringTrayLock);
-    t->AddString(ctx, UcfTraySlotValue(ctx, row->slot, kTraySlotLock) ? kStringLocked : kStringUnlocked);
+    t->AddString(ctx, UcfTraySlotValue(ctx, row->slot, kTraySlotLock) ? kStringOn : kStringOff);
     t->Add(TEXT("\r\n"));
   }
 }

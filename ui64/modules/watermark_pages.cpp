@@ -153,6 +153,13 @@ void EditStamp(DriverContext* ctx, DialogDesc* page) {
   HWND combo = Combo(ctx);
   if (!combo || SendMessageW(combo, CB_GETCOUNT, 0, 0) < 1) return;
   if (UcfFeatureEnabled(ctx, kFeatureDefaultStamp, 0)) OptSetRaw(ctx, opt::wdmWorkFuncValidDefaultStamp, 1);
+  // The dialog edits the entry the list shows, loaded first: while the
+  // watermark is off no entry is in force, and its kind, name and text would
+  // be those of none.
+  if (const LRESULT shown = SendMessageW(combo, CB_GETCURSEL, 0, 0); shown >= 0) {
+    ListLoadStamp(ctx, static_cast<int>(shown));
+    OptSet(ctx, opt::kdmWmID, static_cast<UINT64>(shown));
+  }
   const StampKind* row = KindRow(OptGetRaw(ctx, opt::kdmWmKind));
   if (!row) return;
   OptRaiseChangeFlags(ctx, kChangeTitle | row->title);

@@ -1,6 +1,7 @@
 #include "ui64/resources/picture_drawer.h"
 
 #include <memory>
+#include <mutex>
 
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
@@ -194,6 +195,8 @@ bool UiResComposePicture(HDC dest, const RECT& to, const RECT& clip, UiPicture& 
   if (w > kUiLargestPicture || h > kUiLargestPicture) return false;
   // The picture's place inside the work bitmap.
   const LONG ox = to.left - r.left, oy = to.top - r.top, tw = Width(to), th = Height(to);
+  // Another sheet's thread may be drawing the same kept picture.
+  std::lock_guard<std::recursive_mutex> held(picture.drawing);
   // The mask first: it reads the picture's bitmap, which no DC may hold then.
   Combine combine = CombineOf(picture, flags);
   HBITMAP mask = combine == Combine::Transparent ? UiResPictureMask(picture) : nullptr;

@@ -201,6 +201,7 @@ UiPictureRef UiResPictureFromBitmap(HBITMAP bitmap) {
 }
 
 HBITMAP UiResPictureMask(UiPicture& p) {
+  std::lock_guard<std::mutex> made(p.maskLock);
   if (p.mask) return p.mask;
   if (p.hasDib && p.dib.depth <= 8) {
     // The colour table: key entries black, all others white.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/win32.h"
@@ -43,6 +44,12 @@ struct UiPicture {
   std::vector<BYTE> bytes;  // a file's bytes
   HBITMAP mask = nullptr;   // black where the key colour is, white elsewhere; made on first use
   bool ownsBitmap = true;   // false: a bitmap its owner deletes (the overlay slot's)
+  // A kept picture is one bitmap for every sheet of the process, and a
+  // bitmap is held by one DC at a time: a drawing holds `drawing` while its
+  // DCs hold the bitmap and the mask (a drawing that a backdrop's painting
+  // starts on the same thread passes); `maskLock` guards the mask's making.
+  std::recursive_mutex drawing;
+  std::mutex maskLock;
   UiPicture() = default;
   UiPicture(const UiPicture&) = delete;
   UiPicture& operator=(const UiPicture&) = delete;

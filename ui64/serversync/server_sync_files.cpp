@@ -29,8 +29,6 @@ constexpr WCHAR kClientStateIni[] = TEXT("KC10T731.ini");
 constexpr WCHAR kMurvelSection[] = TEXT("murvel");
 constexpr WCHAR kMurvelFlag[] = TEXT("MurvelFlg");
 constexpr INT kMissingFlag = 7;
-// The most list entries a server's model INI is followed for.
-constexpr int kMaxListEntries = 64;
 constexpr DWORD kValueChars = 1024;
 
 // Keys of a stamp section and of a custom-size section that the apply copies.
@@ -139,12 +137,23 @@ bool ListEntryName(const WCHAR* value, const WCHAR** name) {
   return SyncIsPlainFileName(*name) != FALSE;
 }
 
-int ReadCount(const WCHAR* section, const WCHAR* key, const WCHAR* file) {
+// A count of the fetched copy, kept to what the list holds: the copy comes
+// from the server, and what the list cannot hold is neither fetched nor
+// copied.
+int ReadCount(const WCHAR* section, const WCHAR* key, const WCHAR* file, int most) {
   const INT n = static_cast<INT>(SysIniReadInt(section, key, 0, file));
-  return n < 0 ? 0 : (n > kMaxListEntries ? kMaxListEntries : n);
+  return n < 0 ? 0 : (n > most ? most : n);
+}
+
+void WriteCount(const WCHAR* section, const WCHAR* key, int count, const WCHAR* file) {
+  WCHAR number[16];
+  wsprintfW(number, TEXT("%d"), count);
+  SysIniWriteString(section, key, number, file);
 }
 
 enum class ListKind { kPresets, kQuality };
+
+int MostEntries(ListKind kind) { return kind == ListKind::kPresets ? kListPresetSlots : kListQualitySlots; }
 
 void EntryKey(ListKind kind, WCHAR (&key)[kListKeyChars], int n, int suffix) {
   if (kind == ListKind::kPresets)
@@ -157,8 +166,12 @@ const WCHAR* CountKey(ListKind kind) {
   return kind == ListKind::kPresets ? kListPresetCount : kListQualityCount;
 }
 
+int ReadCount(const SyncModule& m, ListKind kind, const WCHAR* copy) {
+  return ReadCount(m.serverName, CountKey(kind), copy, MostEntries(kind));
+}
+
 bool FetchList(SyncModule& m, ListKind kind, const WCHAR* copy, const WCHAR* folder) {
-  const int count = ReadCount(m.serverName, CountKey(kind), copy);
+  const int count = ReadCount(m, kind, copy);
   for (int n = 0; n < count; ++n) {
     WCHAR key[kListKeyChars], value[kValueChars];
     EntryKey(kind, key, n, kListKeyPath);
@@ -194,15 +207,14 @@ void CopyValue(const WCHAR* fromSection, const WCHAR* key, const WCHAR* from, co
   SysIniWriteString(toSection, key, value, to);
 }
 
-// Custom sizes or stamps: the count of the language section and each entry's section.
+// Custom sizes or stamps: each entry's section, as many as the list holds,
+// and a count of the language section that says as many.
 template <size_t N>
 void CopyEntries(DriverContext* ctx, const WCHAR* countKey, void (*makeSection)(WCHAR*, int, DriverContext*),
-                 const WORD (&keys)[N], int maximum, const WCHAR* copy, const WCHAR* local) {
+                 const WORD (&keys)[N], int most, const WCHAR* copy, const WCHAR* local) {
   const WCHAR* language = ListGetLanguageSection(ctx);
-  CopyValue(language, countKey, copy, language, local);
-  int count = static_cast<int>(SysIniReadInt(language, countKey, 0, copy));
-  if (count < 0) count = 0;
-  if (count > maximum) count = maximum;
+  const int count = ReadCount(language, countKey, copy, most);
+  WriteCount(language, countKey, count, local);
   for (int n = 0; n < count; ++n) {
     WCHAR section[kListSectionChars];
     makeSection(section, n, ctx);
@@ -212,7 +224,7 @@ void CopyEntries(DriverContext* ctx, const WCHAR* countKey, void (*makeSection)(
 }
 
 bool ListValid(const SyncModule& m, ListKind kind, const WCHAR* copy) {
-  const int count = ReadCount(m.serverName, CountKey(kind), copy);
+  const int count = ReadCount(m, kind, copy);
   for (int n = 0; n < count; ++n) {
     WCHAR key[kListKeyChars], value[kValueChars];
     EntryKey(kind, key, n, kListKeyPath);
@@ -228,10 +240,8 @@ bool ListValid(const SyncModule& m, ListKind kind, const WCHAR* copy) {
 void CopyList(DriverContext* ctx, const SyncModule& m, ListKind kind, const WCHAR* copy, const WCHAR* local,
               const WCHAR* dataFolder) {
   const WCHAR* section = CtxGetPrinterSection(ctx);
-  const int count = ReadCount(m.serverName, CountKey(kind), copy);
-  WCHAR number[16];
-  wsprintfW(number, TEXT("%d"), count);
-  SysIniWriteString(section, CountKey(kind), number, local);
+  const int count = ReadCount(m, kind, copy);
+  WriteCount(section, CountKey(kind), count, local);
   for (int n = 0; n < count; ++n) {
     WCHAR key[kListKeyChars], value[kValueChars], path[MAX_PATH + 1];
     EntryKey(kind, key, n, kListKeyPath);
@@ -252,7 +262,7 @@ void CopyList(DriverContext* ctx, const SyncModule& m, ListKind kind, const WCHA
 // saved as the printer's own entry.
 void ResaveFiles(DriverContext* ctx, const SyncModule& m, ListKind kind, const WCHAR* copy,
                  const WCHAR* folder) {
-  const int count = ReadCount(m.serverName, CountKey(kind), copy);
+  const int count = ReadCount(m, kind, copy);
   CtxSnapshotPush(ctx);
   for (int n = 0; n < count; ++n) {
     WCHAR key[kListKeyChars], value[kValueChars], file[MAX_PATH + 1];
@@ -282,7 +292,7 @@ bool ApplyModelIniCopy(DriverContext* ctx, const SyncModule& m, const WCHAR* cop
   // Every list entry must name a plain file before anything is written.
   if (!ListValid(m, ListKind::kPresets, copy) || !ListValid(m, ListKind::kQuality, copy)) return false;
   CopyEntries(ctx, kListFreeSizeCount, ListMakeCustomSizeKey, kCustomSizeKeys, kListCustomSizes, copy, local);
-  CopyEntries(ctx, kListStampCount, ListMakeStampKey, kStampKeys, kMaxListEntries, copy, local);
+  CopyEntries(ctx, kListStampCount, ListMakeStampKey, kStampKeys, kListScratchStamp, copy, local);
   CopyList(ctx, m, ListKind::kPresets, copy, local, dataFolder);
   CopyList(ctx, m, ListKind::kQuality, copy, local, dataFolder);
   ResaveFiles(ctx, m, ListKind::kPresets, copy, folder);

@@ -134,10 +134,20 @@ bool SheetButtonOfPage(const DialogDesc* dialog, const DialogItem* item) {
          (GetWindowLongW(dialog->window, GWL_STYLE) & WS_CHILD) != 0;
 }
 
+// A list or combo of an option the description offers no value for, which
+// no module filled either: it has nothing to choose from (the family keeps
+// that setting as it is) and stays out of sight.
+bool OffersNothing(const DialogItem* item, HWND window) {
+  if (item->node || !item->key || !CtlIsListKind(item->kind)) return false;
+  const bool combo = item->kind == kKindCombo || item->kind == kKindOwnerCombo;
+  return SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) == 0;
+}
+
 void UpdateItem(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HWND window) {
   item->noticeFlags &= ~kNoticeKeepList;
   WORD hidden = 0;
   if (item->node) hidden = static_cast<WORD>(OptIsValueDisabled(ctx, item->node, ItemValueId(item)) & 3);
+  if (!hidden && OffersNothing(item, window)) hidden = 1;
   // A shown item on a page of the dialog's tab control other than the
   // selected one stays hidden.
   if (!hidden && CtlTabHidesItem(dialog, item)) hidden = 1;

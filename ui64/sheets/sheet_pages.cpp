@@ -16,7 +16,7 @@ LONG DlgRunCommonPropertySheet(HWND owner, DlgSheetCallback callback, LPARAM par
   if (!service) return -1;
   auto run = GetProcAddressAs<CommonSheetFn>(service, "CommonPropertySheetUIW");
   LONG answer = -1;
-  if (run) answer = run(owner, reinterpret_cast<PFNPROPSHEETUI>(callback), param, result);
+  if (run) answer = run(owner, callback, param, result);
   FreeLibrary(service);
   return answer;
 }

@@ -11,7 +11,7 @@ struct DriverContext;
 inline constexpr WORD kSheetMaskDocument = 0x1;
 inline constexpr WORD kSheetMaskPrinter = 0x2;
 
-using DlgSheetCallback = LONG(WINAPI*)(void* info, LPARAM param);
+using DlgSheetCallback = PFNPROPSHEETUI;
 
 // Loads "compstui.dll", calls its CommonPropertySheetUIW with the four
 // arguments and frees the library; the service's answer, or -1 when the

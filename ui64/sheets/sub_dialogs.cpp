@@ -55,7 +55,7 @@ constexpr WORD kMessageNoPresetName = 10031;
 constexpr WORD kMessageDuplicatePreset = 10032;
 constexpr WORD kMessageNotAFile = 10043;
 constexpr WORD kMessagePresetListFull = 10049;
-constexpr WORD kMessagePresetNotSaved = 10080;
+constexpr WORD kMessagePresetNotSaved = 10082;  // 10080 is the duplex message of the message table
 constexpr DWORD kTextChars = 1025;
 
 // Dialogs and controls with work of their own.
@@ -455,9 +455,15 @@ void DlgReloadPresetPage(DriverContext* ctx, DialogDesc* dialog) {
   constexpr WORD kept[] = {dmDefaultSource, kdmMediaType, kdmOutputTrayID, dmColor};
   UINT64 values[4];
   for (int i = 0; i < 4; ++i) values[i] = OptGet(ctx, kept[i]);
+  // The preset in force loaded again stores what most keys hold already: only
+  // what it really changes is marked, or every command of the page (a dialog
+  // that only shows something, the preset list itself) would look like a
+  // change of the settings and put the preset out of force.
+  KeptMarks marks = CtxKeepMarks(ctx);
   ListLoadPresetSlot(ctx, slot);
   for (int i = 0; i < 4; ++i) OptSet(ctx, kept[i], values[i]);
   DlgRunItemAction(ctx, dialog, list->node, list->actionKind);
+  CtxPutBackMarks(ctx, &marks);
 }
 
 const ControlSizeRow* DlgFindControlSize(WORD controlId) { return TblFindControlSize(controlId); }

@@ -37,7 +37,8 @@ int DlgSubDialogClosing(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
 INT_PTR DlgPresetCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WORD command);
 // After a command of the preset page 1001: the selected preset reloaded with
 // the paper source, media type, output tray and colour the command left, and
-// the preset list's action run.
+// the preset list's action run; a key the reload leaves as it was keeps the
+// change mark it had.
 void DlgReloadPresetPage(DriverContext* ctx, DialogDesc* dialog);
 
 // The control-size table's row of a control id, or none.

@@ -1,7 +1,10 @@
 #include <string>
 #include <vector>
 
+#include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/settings_block.h"
 #include "common/optionkeys/snapshots.h"
+#include "common/tables/option_ids.h"
 #include "tests/common/assembly/context_fixture.h"
 
 namespace ctxtest {
@@ -153,6 +156,34 @@ TEST_F(ServicesTest, BaselineIsACopyOfItsOwn) {
   ctx->settings[kMark] = 4;
   EXPECT_EQ(ctx->work->baseline[kMark], 3);
   EXPECT_EQ(ctx->work->baseline[361 + 2], ctx->settings[361 + 2]) << "the whole block is copied";
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+
+// A step between keeping the marks and putting them back (a preset loaded
+// again) leaves marked only the keys whose value it changed; a key marked
+// before keeps its mark. Bits of one byte are told apart, texts by their bytes.
+TEST_F(ServicesTest, MarksPutBackOnKeysAStepLeftAsTheyWere) {
+  DriverContext* ctx = Build(a_);
+  auto marked = [&](WORD id) { return (OptFindKey(ctx, id)->state & kStateChangeMask) != 0; };
+  auto storeSame = [&](WORD id) { OptSetRaw(ctx, id, OptGetRaw(ctx, id)); };
+  OptSetRaw(ctx, opt::kdmFuncSelectNup, 0);
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetComment), TEXT("one side"));
+  OptClearChangeMarks(ctx);
+  OptSetRaw(ctx, opt::kdmMediaType, OptGetRaw(ctx, opt::kdmMediaType) + 1);  // marked before the step
+
+  KeptMarks kept = CtxKeepMarks(ctx);
+  ASSERT_NE(kept.settings, nullptr);
+  for (WORD id : {opt::dmOrientation, opt::kdmMediaType, opt::kdmFuncSelectScale}) storeSame(id);
+  OptSetRaw(ctx, opt::kdmFuncSelectNup, 1);  // the bit beside kdmFuncSelectScale
+  OptSetString(ctx, OptFindKey(ctx, opt::wdmPresetComment), TEXT("one side"));
+  OptSetRaw(ctx, opt::dmCopies, OptGetRaw(ctx, opt::dmCopies) + 1);
+  CtxPutBackMarks(ctx, &kept);
+
+  EXPECT_EQ(kept.settings, nullptr) << "the copies are freed";
+  for (WORD id : {opt::dmOrientation, opt::kdmFuncSelectScale, opt::wdmPresetComment})
+    EXPECT_FALSE(marked(id)) << "stored as it was: " << id;
+  for (WORD id : {opt::kdmMediaType, opt::kdmFuncSelectNup, opt::dmCopies})
+    EXPECT_TRUE(marked(id)) << "marked before, or changed: " << id;
   CtxReleaseAs(ctx, kCtxReleaseDestroy);
 }
 

@@ -279,9 +279,10 @@ TEST_F(InstallDataTest, ThePresetRefreshRunsOnceAndNotWhenTheUserCancels) {
   EXPECT_TRUE(StoreReadPrinterData(printer_, &refresh, sizeof(refresh), TEXT("PresetRefresh")));
   EXPECT_EQ(refresh, 1u);
   // Of the listed defaults after the first, those whose conditions hold are
-  // in the list: the handout needs a finisher, which is not installed.
-  EXPECT_EQ(ListGetPresetCount(ctx_), 1);
+  // in the list: both need the duplex unit, which is installed.
+  EXPECT_EQ(ListGetPresetCount(ctx_), 2);
   EXPECT_EQ(Ini(u"Office", u"PresetList0Name", kModelIni), "Double-sided");
+  EXPECT_EQ(Ini(u"Office", u"PresetList1Name", kModelIni), "Handout");
 }
 
 TEST_F(InstallDataTest, TheContainerOfSectionsIsSplitIntoTheListedDefaultFiles) {

@@ -129,6 +129,25 @@ TEST_F(StampsSizesTest, FactorySizesComeFromTheDriverIniOrTheirDefaults) {
   EXPECT_EQ(ListGetDriverCustomSizeCount(ctx_), 0);
 }
 
+// An entry the model INI does not hold (the sizes of a language the list was
+// never stored in) loads as the factory entry, not as one of no size and no
+// tray.
+TEST_F(StampsSizesTest, AnEntryTheModelIniLacksLoadsAsTheFactoryEntry) {
+  SysIniWriteString(TEXT("FreeSize7us"), nullptr, nullptr, W(kModelIni));
+  ListLoadCustomSize(ctx_, 7);
+  EXPECT_EQ(OptGetRaw(ctx_, opt::wdmFreeSizeWidth), static_cast<UINT64>(kListFactoryWidth));
+  EXPECT_EQ(OptGetRaw(ctx_, opt::wdmFreeSizeLength), static_cast<UINT64>(kListFactoryLength));
+  EXPECT_EQ(OptGetRaw(ctx_, opt::wdmFreeSizeTray), static_cast<UINT64>(kListFactoryTray));
+  EXPECT_EQ(OptGetRaw(ctx_, opt::wdmFreeSizeOrient), static_cast<UINT64>(kListFactoryOrient));
+  EXPECT_EQ(OptGetRaw(ctx_, opt::wdmFreeSize8Tray), static_cast<UINT64>(kListFactoryTray));
+  // A stored entry loads as stored.
+  OptSetRaw(ctx_, opt::wdmFreeSizeTray, 3);
+  ListSaveCustomSize(ctx_, 7);
+  OptSetRaw(ctx_, opt::wdmFreeSizeTray, 0);
+  ListLoadCustomSize(ctx_, 7);
+  EXPECT_EQ(OptGetRaw(ctx_, opt::wdmFreeSizeTray), 3u);
+}
+
 TEST_F(StampsSizesTest, ASettingsFileCarriesTheSizeAndStampItsSettingsSelect) {
   SetText(ctx_, opt::wdmFreeSizeName, u"Poster");
   OptSet(ctx_, opt::wdmFreeSizeWidth, 10000);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/names/companion_install.h"
 #include "common/names/driver_files.h"
 #include "common/names/print_notification.h"
 #include "common/optionkeys/option_keys.h"
@@ -19,6 +20,10 @@ using DriverFilesTest = StorageTest;
 #define W(x) reinterpret_cast<const WCHAR*>(u##x)
 
 std::u16string S(const WCHAR* text) { return std::u16string(reinterpret_cast<const char16_t*>(text)); }
+std::string Narrow(const WCHAR* text) {
+  const std::u16string s = S(text);
+  return std::string(s.begin(), s.end());
+}
 
 int WINAPI TerminalServerYes() { return 1; }
 
@@ -54,6 +59,34 @@ TEST_F(DriverFilesTest, TerminalServerPutsTheModelIniInTheUsersFolder) {
   EXPECT_EQ(S(CtxGetModelIniPath(ctx)), u"C:\\_kelp\\KC52M310.ini");
   kelp::sandbox::UnregisterModule(u"KC10T520.dll");
   SysResetCachedOsFacts();
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+
+// Companion files go from the driver directory into the system folder by
+// their bare names only: a name read from the driver's INI that names
+// another folder installs nothing, here or there.
+TEST_F(DriverFilesTest, CompanionFilesInstallByBareNamesOnly) {
+  DriverContext* ctx = Build();
+  ASSERT_NE(ctx, nullptr);
+  const std::u16string dir = S(CtxGetDriverDir(ctx));
+  WCHAR system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  PutFile(dir + u"tool.dll", "tool");
+  EXPECT_EQ(SysInstallToSystemDir(ctx, W("tool.dll"), nullptr, 1), 1);
+  EXPECT_TRUE(Exists(S(system) + u"\\tool.dll"));
+  const struct {
+    const WCHAR* name;
+    const WCHAR* source;
+  } refused[] = {
+      {W("..\\tool.dll"), nullptr},      {W("sub\\tool.dll"), nullptr},     {W("C:tool.dll"), nullptr},
+      {W("new.dll"), W("..\\tool.dll")}, {W("new.dll"), W("C:\\tool.dll")},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(SysInstallToSystemDir(ctx, r.name, r.source, 0), 0) << Narrow(r.name);
+    EXPECT_EQ(SysInstallFile(ctx, r.name, r.source, 0), 0) << Narrow(r.name);
+  }
+  EXPECT_FALSE(Exists(S(system) + u"\\new.dll"));
+  EXPECT_FALSE(Exists(u"C:\\Windows\\tool.dll"));
   CtxReleaseAs(ctx, kCtxReleaseDestroy);
 }
 

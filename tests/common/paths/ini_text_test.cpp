@@ -5,6 +5,7 @@
 #include <sys/time.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,6 +175,14 @@ TEST_F(IniTextTest, ReadWholeTakesDriveLetterPathsOnly) {
   EXPECT_FALSE(Exists(u"C:\\new.kst"));
   EXPECT_EQ(SetFileReadWhole(TEXT("C:\\nofolder\\new.kst")), nullptr);
   EXPECT_FALSE(Exists(u"C:\\nofolder"));
+  // A file past the limit is unreadable: what a read costs stays bounded.
+  PutFile(u"C:\\big.kst", "[P]\nk=v\n");
+  std::filesystem::resize_file(kelp::sandbox::HostPath(u"C:\\big.kst"), kIniTextMaxBytes + 1);
+  EXPECT_EQ(SetFileReadWhole(TEXT("C:\\big.kst")), nullptr);
+  std::filesystem::resize_file(kelp::sandbox::HostPath(u"C:\\big.kst"), kIniTextMaxBytes);
+  Text most(SetFileReadWhole(TEXT("C:\\big.kst")));
+  ASSERT_NE(most.text, nullptr);
+  EXPECT_STREQ(most.text, "[P]\nk=v\n");
 }
 
 TEST_F(IniTextTest, RewritingASectionPutsItFirstAndKeepsTheRest) {

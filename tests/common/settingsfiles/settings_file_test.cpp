@@ -292,14 +292,16 @@ TEST_F(SettingsFileTest, DamagedOrForeignFilesChangeNothing) {
       EXPECT_EQ(g_shown[0].path, "C:\\bad.kst");
     }
   }
-  // An older minor of the same major loads; a missing file is created empty
-  // and fails the header; paths without a drive are not touched.
+  // An older minor of the same major loads; a missing file reads as an
+  // empty one, fails the header and is not created; paths without a drive
+  // are not touched.
   PutFile(u"C:\\old.kst", with("KstVersion=322", "KstVersion=321"));
   EXPECT_EQ(SetFileLoad(TEXT("C:\\old.kst"), 0, b), 1);
   EXPECT_EQ(CtxGetLastError(b), kSfOk);
   EXPECT_EQ(OptGetRaw(b, opt::dmCopies), 5u);
   EXPECT_NE(SetFileLoad(TEXT("C:\\none.kst"), kSfQuiet, b), 0);
   EXPECT_EQ(CtxGetLastError(b), kSfHeaderMismatch);
+  EXPECT_EQ(GetFileAttributesW(TEXT("C:\\none.kst")), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(SetFileLoad(TEXT("\\\\srv\\share\\a.kst"), 0, b), 0);
   EXPECT_EQ(SetFileLoad(TEXT("a.kst"), 0, b), 0);
   EXPECT_EQ(SetFileSave(TEXT("a.kst"), 0, b), 0);

@@ -320,7 +320,7 @@ TEST(OptionKeyCatalogue, ValueMapsAndTheirSymbolsAgree) {
       }
     }
   }
-  EXPECT_EQ(mapped, 111u);
+  EXPECT_EQ(mapped, 113u);
 }
 
 TEST(OptionKeyCatalogue, SymbolRecordsNameExistingKeysOnce) {

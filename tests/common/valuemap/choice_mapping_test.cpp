@@ -39,7 +39,7 @@ TEST(ChoiceMapping, EveryMappedValueRoundTrips) {
       }
     }
   }
-  EXPECT_EQ(keys, 111);
+  EXPECT_EQ(keys, 113);
   EXPECT_GT(checked, 1500);
 }
 

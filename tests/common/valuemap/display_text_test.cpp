@@ -18,8 +18,8 @@ std::u16string Text(const WCHAR* s) { return std::u16string(reinterpret_cast<con
 
 // The user-interface strings of these tests, served through the sheet seam.
 const std::map<UINT, std::u16string> kStrings = {
-    {13479, u"Portrait"}, {7009, u"A4"}, {370, u"On"},   {371, u"Off"},         {96, u"None"},
-    {501, u" mm"},        {502, u" %"},  {1, u" pages"}, {13480, u"Landscape"},
+    {13479, u"Portrait"}, {7009, u"A4"}, {370, u"On"}, {371, u"Off"},
+    {96, u"None"},        {501, u" mm"}, {502, u" %"}, {13480, u"Landscape"},
 };
 
 class DisplayText : public ::testing::Test {
@@ -148,7 +148,7 @@ TEST_F(DisplayText, BySymbolOnTheSampleModel) {
   OptSetRaw(ctx, opt::dmOrientation, 2);
   EXPECT_EQ(format(opt::dmOrientation), u"Landscape");
   OptSetRaw(ctx, opt::dmCopies, 12);
-  EXPECT_EQ(format(opt::dmCopies), u"12 pages") << "Numeric, with the unit string of its data block";
+  EXPECT_EQ(format(opt::dmCopies), u"12") << "Numeric, without a unit string";
   OptSetRaw(ctx, opt::kdmSourceOptionTypeDuplex, 1);
   EXPECT_EQ(format(opt::kdmSourceOptionTypeDuplex), u"On") << "Boolean";
 

@@ -47,7 +47,7 @@ TEST(OptionChoices, StoredValueChoiceStoredValueForEveryMappedKey) {
     }
     OptSetRaw(ctx, opt::dmOrientation, 1);
   }
-  EXPECT_EQ(keys, 111);
+  EXPECT_EQ(keys, 113);
 }
 
 TEST(OptionChoices, FieldWidthsHoldEveryMappedValue) {
