@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -32,7 +34,7 @@ inline std::string RunHostTool(const std::string& root, const std::string& args,
   return text;
 }
 
-namespace main_job {
+namespace kept_machine {
 
 namespace fs = std::filesystem;
 
@@ -44,12 +46,13 @@ inline std::string FileBytes(const fs::path& file) {
   return s.str();
 }
 
-// What the main job's machine is made of: the host tool with the libraries
-// and stand-ins it installs, the sample model's files, and the locale. A line
-// per file (path, size, time written); any change makes the machine again.
-inline std::string Inputs() {
+// What a set-up command's machine is made of: the command, the host tool
+// with the libraries and stand-ins it installs, the sample model's files and
+// the locale. A line per file (path, size, time written); any change makes
+// the machine again.
+inline std::string Inputs(const std::string& args) {
   std::ostringstream out;
-  out << "locale " << kSandboxLocaleName << "\n";
+  out << "command " << args << "\nlocale " << kSandboxLocaleName << "\n";
   auto add = [&out](const fs::path& dir, bool sharedLibrariesOnly) {
     std::vector<std::string> lines;
     std::error_code ec;
@@ -111,13 +114,21 @@ class Lock {
   int fd_;
 };
 
-// The folder the main job's machine is kept in, in the build tree.
-inline fs::path Store() { return fs::path(KELP_BINARY_DIR) / "test-machines" / "main-job"; }
+// The folder a command's machine is kept in, in the build tree: named after
+// the command.
+inline fs::path Store(const std::string& args) {
+  std::string name;
+  for (char c : args) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  if (name.size() > 40) name.resize(40);
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "-%016zx", std::hash<std::string>{}(args));
+  return fs::path(KELP_BINARY_DIR) / "test-machines" / (name + hash);
+}
 
-// The kept machine copied into `root`, with the job's output as it read on
-// the folder it ran on; false when none is kept for these inputs.
-inline bool CopyKept(const std::string& inputs, const std::string& root, std::string* text) {
-  const fs::path store = Store();
+// The kept machine copied into `root`, with the command's output as it read
+// on the folder it ran on; false when none is kept for these inputs.
+inline bool CopyKept(const fs::path& store, const std::string& inputs, const std::string& root,
+                     std::string* text) {
   std::error_code ec;
   if (!fs::exists(store / "done", ec) || FileBytes(store / "inputs") != inputs) return false;
   if (!CopyTree(store / "machine", root)) return false;
@@ -128,38 +139,43 @@ inline bool CopyKept(const std::string& inputs, const std::string& root, std::st
   return true;
 }
 
-}  // namespace main_job
+}  // namespace kept_machine
 
-// The main job on the empty folder `root`. The job runs once for each state
-// of its inputs (main_job::Inputs): the machine it leaves is kept in the
-// build tree and each later caller gets a copy of it, with the output the job
-// printed, read as if it had run on `root`. A job that fails is not kept, so
-// each caller sees it fail.
-inline std::string RunMainJob(const std::string& root, int* status) {
+// The set-up commands whose machine is kept: the main job, and an install.
+inline bool IsSetUpCommand(const std::string& args) {
+  return args == "main" || args.rfind("install ", 0) == 0;
+}
+
+// A set-up command (the main job, an install) on the empty folder `root`. It
+// runs once for each state of its inputs (kept_machine::Inputs): the machine
+// it leaves is kept in the build tree and each later caller gets a copy of
+// it, with the output the command printed, read as if it had run on `root`.
+// A command that fails is not kept, so each caller sees it fail.
+inline std::string RunSetUpOnce(const std::string& root, const std::string& args, int* status) {
   namespace fs = std::filesystem;
-  const fs::path store = main_job::Store();
+  const fs::path store = kept_machine::Store(args);
   std::error_code ec;
   fs::create_directories(store.parent_path(), ec);
-  const fs::path lockFile = store.parent_path() / "main-job.lock";
-  const std::string inputs = main_job::Inputs();
+  const fs::path lockFile = store.string() + ".lock";
+  const std::string inputs = kept_machine::Inputs(args);
   std::string text;
   {
-    main_job::Lock shared(lockFile, LOCK_SH);
-    if (main_job::CopyKept(inputs, root, &text)) {
+    kept_machine::Lock shared(lockFile, LOCK_SH);
+    if (kept_machine::CopyKept(store, inputs, root, &text)) {
       *status = 0;
       return text;
     }
   }
-  main_job::Lock alone(lockFile, LOCK_EX);
+  kept_machine::Lock alone(lockFile, LOCK_EX);
   // Another test may have made it while this one waited.
-  if (main_job::CopyKept(inputs, root, &text)) {
+  if (kept_machine::CopyKept(store, inputs, root, &text)) {
     *status = 0;
     return text;
   }
   fs::remove_all(store, ec);
   fs::create_directories(store / "machine", ec);
   int made = -1;
-  const std::string output = RunHostTool((store / "machine").string(), "main", &made);
+  const std::string output = RunHostTool((store / "machine").string(), args, &made);
   if (made != 0) {
     fs::remove_all(store, ec);
     *status = made;
@@ -168,9 +184,9 @@ inline std::string RunMainJob(const std::string& root, int* status) {
   std::ofstream(store / "output", std::ios::binary) << output;
   std::ofstream(store / "inputs", std::ios::binary) << inputs;
   std::ofstream(store / "done") << "";
-  if (!main_job::CopyKept(inputs, root, &text)) {
+  if (!kept_machine::CopyKept(store, inputs, root, &text)) {
     *status = -1;
-    return "the main job's machine could not be copied into " + root + "\n" + output;
+    return "the kept machine could not be copied into " + root + "\n" + output;
   }
   *status = 0;
   return text;
@@ -178,11 +194,12 @@ inline std::string RunMainJob(const std::string& root, int* status) {
 
 // What `kelphost --sandbox ROOT --locale en-US ARGS` prints on its standard
 // output, and its exit status (the machine's locale as the tests state it,
-// tests/support/sandbox_test.h). The main job on an empty folder is the set-up
-// of most road tests: it comes from RunMainJob.
+// tests/support/sandbox_test.h). The main job or an install on an empty
+// folder, the set-up of the road tests, comes from RunSetUpOnce.
 inline std::string RunHost(const std::string& root, const std::string& args, int* status) {
   std::error_code ec;
-  if (args == "main" && std::filesystem::is_empty(root, ec) && !ec) return RunMainJob(root, status);
+  if (IsSetUpCommand(args) && std::filesystem::is_empty(root, ec) && !ec)
+    return RunSetUpOnce(root, args, status);
   return RunHostTool(root, args, status);
 }
 
