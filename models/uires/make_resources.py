@@ -353,7 +353,7 @@ STRINGS.update({
 # The header/footer and margin dialog's choices: the binding edges of the
 # shift and the forms of the page number.
 STRINGS.update({
-    14001: ("Left and top", "左と上"), 14002: ("Right and top", "右と上"),
+    14000: ("None", "なし"), 14001: ("Left and top", "左と上"), 14002: ("Right and top", "右と上"),
     14003: ("Left and bottom", "左と下"), 14004: ("Right and bottom", "右と下"),
     731: ("Page 1", "1ページ"), 732: ("1", "1"), 733: ("Page 1 of 5", "1/5ページ"), 734: ("1/5", "1/5"),
     735: ("Sheet 1", "1枚目"),

@@ -490,7 +490,7 @@ text(4025, 3049, "Name:", "名前：")
 text(4025, 3051, "Up to 64 characters", "半角64文字まで")
 text(4025, 3052, "Direction of the image", "画像の向き")
 text(4025, 3053, "As the page", "ページと同じ")
-text(4025, 3055, "Turned", "回転する")
+text(4025, 3055, "Rotated", "回転する")
 text(4025, 3057, *DEFAULTS)
 
 # The hidden functions: the list of functions, tall enough to read.

@@ -108,42 +108,37 @@ dialog(1007, _W, 206, [
 STYLES[(1007, 2148)] = SUMMARY_STYLE
 
 # ---------------------------------------------------------------- Job type details (1019)
-# The names the job carries, then the user id and the fields of the job type
-# in force (a locked print's password; a held print's password, name and
-# sharing), each with the hint of what it takes. The fields of the save and
-# print-and-save job types, which the sample family lacks, stand in the
-# places of the held print's.
+# The names the job carries, the user id and a locked print's password (shown
+# for the job types that take one); then the password and name of each kind
+# of stored job, a row each under their columns' heads, and the sharing of a
+# held job.
 texts(1019, {
     2535: ("Document name:", "文書名："),
     2422: ("Owner:", "所有者："),
     2536: ("Job-merge file:", "ジョブ結合ファイル："),
-    2534: ("Names cannot contain double quotes.", "名前に「\"」は使えません。"),
-    3067: ("", ""),
     2611: ("User ID:", "ユーザーID："),
-    2612: ("Up to 8 letters and digits.", "半角英数字8文字まで"),
     2244: ("Password:", "パスワード："),
-    2537: ("Hold password:", "保留パスワード："),
-    2242: ("Hold name:", "保留文書名："),
+    3067: ("", ""),
+    2612: ("Password", "パスワード"), 2534: ("Name", "名前"),
+    2537: ("Held job:", "保留印刷："), 2242: ("Saved job:", "保存印刷："),
+    3015: ("Printed and saved:", "印刷と保存："),
     3041: ("Share the held job with other users", "保留文書を他のユーザーと共有する"),
-    3015: ("A new password is asked for twice.", "新しいパスワードは2回入力します。"),
     2246: ("Restore Defaults", "標準に戻す"),
 })
-_W = 290
-_L = room(1019, 2611, 2244, 2537, 2242, 2535, 2422, 2536) + 2
+_W = 300
+_L = room(1019, 2611, 2244, 2535, 2422, 2536, 2537, 2242, 3015) + 2
 _X = MARGIN + _L + 2  # the fields' column
 _F = _W - MARGIN - _X
-dialog(1019, _W, 218, [
+_P = 60  # a password
+dialog(1019, _W, 197, [
     *label_rows(1019, MARGIN, 7, [(2535, 2532), (2422, 2423), (2536, 2243)], label_w=_L, field_w=_F),
-    (2534, _X, 55, _F, 9),
-    (3067, MARGIN, 70, _W - 2 * MARGIN, 2),
-    *label_rows(1019, MARGIN, 77, [(2611, 2241, ())], label_w=_L, field_w=70),
-    (2612, _X + 74, 79, _W - MARGIN - _X - 74, 9),
-    *label_rows(1019, MARGIN, 93, [(2244, 2245), (2537, 2533), (2242, 3058)], label_w=_L, field_w=_F),
-    (3060, _X, 109, _F, FIELD_H), (3108, _X, 109, _F, FIELD_H),
-    (3059, _X, 125, _F, FIELD_H), (3107, _X, 125, _F, FIELD_H),
-    (3041, _X, 141, _F, 10),
-    (3015, _X, 155, _F, 9),
-    *closing_row(_W, 197, left=((2246, 70),)),
+    *label_rows(1019, MARGIN, 55, [(2611, 2241), (2244, 2245)], label_w=_L, field_w=_P),
+    (3067, MARGIN, 89, _W - 2 * MARGIN, 2),
+    (2612, _X, 95, _P, 9), (2534, _X + _P + 1, 95, _F - _P - 1, 9),
+    *label_rows(1019, MARGIN, 106, [(2537, 2533, ((3058, _F - _P - 1),)), (2242, 3060, ((3059, _F - _P - 1),)),
+                                   (3015, 3108, ((3107, _F - _P - 1),))], label_w=_L, field_w=_P),
+    (3041, _X, 156, _F, 10),
+    *closing_row(_W, 176, left=((2246, 70),)),
 ])
 SEPARATORS = {(1019, 3067)}
 
@@ -294,8 +289,8 @@ dialog(1017, _W, 182, [
 # ---------------------------------------------------------------- Header, footer and margins (1024)
 # The header and footer on the left with the page they go on; the binding
 # margins and the shift on the right, each length with its unit. The date,
-# text and page-position controls the sample family lacks stand in the rows
-# of the page number's. Below the marker 3199 lies the band of the edge and
+# text and page-number positions and forms, which the sample family gives no
+# values, stand in the row of the page number's form. Below the marker 3199 lies the band of the edge and
 # corner marks and the creep, which a build without them takes away: the
 # closing buttons then move up to the marker and the unit button up to the
 # row of the text form's label (2664), which stands for that below the
@@ -337,22 +332,23 @@ def _length_row(label, field, spin, unit, y):
             (spin, _X + 6 + _LR + _N, y, 10, FIELD_H), (unit, _X + 8 + _LR + _N + 10, y + 2, _U - 2, 9)]
 
 
-_BAND = 196  # the marker: where the band begins
-dialog(1024, _W, 286, [
-    (2645, MARGIN, 7, _C, 84),
+_BAND = 216  # the marker: where the band begins
+dialog(1024, _W, 307, [
+    (2645, MARGIN, 7, _C, 112),
     *label_rows(1024, MARGIN + 6, 20, [(2646, 2647)], label_w=_LL, field_w=_FL),
     (2648, MARGIN + 6, 38, _LL, 9), (2650, MARGIN + 8 + _LL, 36, _FL - 32, 12),
     (2649, MARGIN + _C - 34, 36, 28, FIELD_H),
     (2656, MARGIN + 6, 54, _C - 12, 10), (2893, MARGIN + 6, 54, _C - 12, 10),
-    (2651, MARGIN + 6, 54, _C - 12, 10), (2661, MARGIN + 6, 54, _C - 12, 10),
-    *label_rows(1024, MARGIN + 6, 70, [(2659, 2660)], label_w=_LL, field_w=_FL),
-    (2657, MARGIN + 6, 72, _LL, 9), (2658, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
-    (2652, MARGIN + 6, 72, _LL, 9), (2653, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
-    (2654, MARGIN + 6, 72, _LL, 9), (2655, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
-    (2662, MARGIN + 6, 72, _LL, 9), (2663, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
-    (2665, MARGIN + 8 + _LL, 70, _FL, FIELD_H),
-    (2664, MARGIN, 97, _LL, 9),
-    (2039, MARGIN, 116, _C, 72),
+    *label_rows(1024, MARGIN + 6, 68, [(2659, 2660)], label_w=_LL, field_w=_FL),
+    (2651, MARGIN + 6, 86, _C - 12, 10), (2661, MARGIN + 6, 100, _C - 12, 10),
+    # the positions and forms the family gives no values, on the form's row
+    (2657, MARGIN + 6, 70, _LL, 9), (2658, MARGIN + 8 + _LL, 68, _FL, FIELD_H),
+    (2652, MARGIN + 6, 70, _LL, 9), (2653, MARGIN + 8 + _LL, 68, _FL, FIELD_H),
+    (2654, MARGIN + 6, 70, _LL, 9), (2655, MARGIN + 8 + _LL, 68, _FL, FIELD_H),
+    (2662, MARGIN + 6, 70, _LL, 9), (2663, MARGIN + 8 + _LL, 68, _FL, FIELD_H),
+    (2665, MARGIN + 8 + _LL, 68, _FL, FIELD_H),
+    (2664, MARGIN, 123, _LL, 9),
+    (2039, MARGIN, 141, _C, 70),
     (2510, _X, 7, _C, 50),
     (2507, _X + 6, 18, 16, 18),
     *_length_row(2351, 2352, 2353, 2508, 20),
@@ -375,7 +371,7 @@ dialog(1024, _W, 286, [
     (3190, _X + 26, _BAND + 34, 60, 9), (3191, _X + 88, _BAND + 32, 30, FIELD_H),
     (3192, _X + 118, _BAND + 32, 10, FIELD_H), (3193, _X + 130, _BAND + 34, 24, 9),
     (2505, MARGIN, _BAND + 48, 60, BUTTON_H),
-    *closing_row(_W, 265, left=((2357, 70),)),
+    *closing_row(_W, _BAND + 70, left=((2357, 70),)),
 ])
 
 # ---------------------------------------------------------------- The custom-quality sheet (1021, 1038, 4010, 1029)

@@ -453,11 +453,13 @@ Move Close() { return {Move::kClose}; }
 using Way = std::vector<Move>;
 const std::vector<Way> kDocumentSheetDialogs = {
     // Presets: Edit Presets and its Load..., the job type's details, About,
-    // the preset's own sheet
+    // the preset's own sheet, Utility
     {Page(0), Open(2002, 1007), Open(2142, 4001), Close(), Close()},
     {Open(2033, 1019), Close()},
     {Open(3016, 1025), Close()},
     {Open(2003, 1002), Close()},
+    // the utility dialog and its image overlay
+    {Open(3010, 4023), Click(3044), Open(3045, 4025), Close(), Close()},
     // Basic: Save Preset, the front cover
     {Page(1), Open(2038, 1032), Close()},
     {Open(2072, 1030), Close()},
@@ -488,13 +490,9 @@ const std::vector<Way> kPrinterSheetDialogs = {
     // Options: About, the advanced settings and their locks
     {Page(0), Open(2706, 4027), Close()},
     {Open(3206, 4019), Open(3140, 4031), Open(3157, 4032), Close(), Close(), Close()},
+    // User Code: the printer's user code typed, then confirmed
+    {Page(2), Click(2368), Open(2371, 1027), Open(1, 1028), Close(), Close()},
 };
-
-// The pages' faults the pages' own branch mends (the Settings page's second
-// user id field gets its label there): not counted here until it is merged.
-// Remove this list at that merge.
-const std::set<std::pair<std::string, int>> kMendedOnThePagesBranch = {{"Settings", 2409},
-                                                                       {"初期設定", 2409}};
 
 class SheetLookTest : public UiInstallTest {
  protected:
@@ -559,13 +557,7 @@ class SheetLookTest : public UiInstallTest {
         continue;
       }
       PageLook look(ctx, page, pageName);
-      for (const std::string& fault : look.Faults()) {
-        bool mendedElsewhere = false;
-        for (const auto& [tab, id] : kMendedOnThePagesBranch)
-          mendedElsewhere =
-              mendedElsewhere || fault.rfind("page \"" + tab + "\" #" + std::to_string(id) + ":", 0) == 0;
-        if (!mendedElsewhere) faults->push_back(fault);
-      }
+      for (const std::string& fault : look.Faults()) faults->push_back(fault);
       if (i == 0 && firstPage) {
         const DialogDesc* d = TblFindDialogByHwnd(ctx, page);
         *firstPage = d ? d->id : 0;
@@ -658,6 +650,13 @@ class SheetLookTest : public UiInstallTest {
     return out;
   }
 
+  // The document sheet shown as an application shows it; how it closed.
+  static LONG ShowDocumentSheet(HANDLE printer, std::u16string name) {
+    Devmode out(DocumentPropertiesW(nullptr, printer, Wide(name.data()), nullptr, nullptr, 0), 0);
+    return DocumentPropertiesW(nullptr, printer, Wide(name.data()), Dm(out), nullptr,
+                               DM_IN_PROMPT | DM_OUT_BUFFER);
+  }
+
   // A printer of the sample whose sheets show the language (0 Japanese, 1
   // English), opened with every right.
   HANDLE PrinterIn(const std::u16string& name, int language) {
@@ -691,10 +690,7 @@ TEST_F(SheetLookTest, EveryPageOfBothSheetsInBothLanguages) {
     std::vector<std::string> faults;
     std::vector<std::u16string> tabs;
     LookAtPages(&faults, &tabs);
-    Devmode out(DocumentPropertiesW(nullptr, printer, Wide(name.data()), nullptr, nullptr, 0), 0);
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, Wide(name.data()), Dm(out), nullptr,
-                                  DM_IN_PROMPT | DM_OUT_BUFFER),
-              IDCANCEL);
+    EXPECT_EQ(ShowDocumentSheet(printer, name), IDCANCEL);
     ASSERT_EQ(tabs.size(), 8u) << "the document sheet's pages";
     EXPECT_EQ(tabs[0], c.firstTab);
     EXPECT_TRUE(faults.empty()) << "document sheet:\n" << Lines(faults);
@@ -723,10 +719,7 @@ TEST_F(SheetLookTest, EveryDialogTheSheetsOpenInBothLanguages) {
 
     std::vector<std::string> faults;
     LookAtDialogs(kDocumentSheetDialogs, &faults);
-    Devmode out(DocumentPropertiesW(nullptr, printer, Wide(name.data()), nullptr, nullptr, 0), 0);
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, Wide(name.data()), Dm(out), nullptr,
-                                  DM_IN_PROMPT | DM_OUT_BUFFER),
-              IDCANCEL);
+    EXPECT_EQ(ShowDocumentSheet(printer, name), IDCANCEL);
     EXPECT_FALSE(ui::ScriptRanDry());
     EXPECT_TRUE(faults.empty()) << "document sheet's dialogs:\n" << Lines(faults);
 

@@ -323,8 +323,6 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
       {582, "KPD_kdmFuncSelectChapter=1", 0},
       {583, "KPD_kdmUseUserMacro=0", 1},
       {583, "KPD_kdmUseUserMacro=1", 0},
-      {641, "KPD_kdmPrnMethod=KDMPRNMETHOD_STORED", 0},
-      {641, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE", 1},
       {590, "KPD_dmPaperSize=DMPAPER_A3", 0},
       {590, "KPD_dmPaperSize=DMPAPER_A5", 1},
       {591, "KPD_dmPaperSize=DMPAPER_A4", 0},
