@@ -34,17 +34,19 @@ inline std::string RunHostTool(const std::string& root, const std::string& args,
   return text;
 }
 
-namespace kept_machine {
-
-namespace fs = std::filesystem;
-
-// The bytes of a file ("" when it cannot be read).
-inline std::string FileBytes(const fs::path& file) {
+// The bytes of a file, read in one piece ("" when it cannot be read): a
+// byte-wise read in the unoptimised test code takes seconds for a driver
+// library's copy.
+inline std::string FileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+namespace kept_machine {
+
+namespace fs = std::filesystem;
 
 // What a set-up command's machine is made of: the command, the host tool
 // with the libraries and stand-ins it installs, the sample model's files and
