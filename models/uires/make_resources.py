@@ -889,6 +889,10 @@ def misfits(dialog, lang, li, choice_names):
         need = text_metrics.width(texts[li], lang)
         if need > w:
             found.append(f"dialog {dialog['id']} label \"{texts[li]}\" ({lang}): needs {need}, has {w}")
+    for cid, texts, x, y, w, h in page_layouts.CLOSING_BUTTONS.get(dialog["id"], ()):
+        need = text_metrics.width(texts[li], lang)
+        if need > w:
+            found.append(f"dialog {dialog['id']} button {cid} \"{texts[li]}\" ({lang}): needs {need}, has {w}")
     return found
 
 
@@ -959,6 +963,9 @@ def write_dialogs(lang, dialogs, choice_names):
             out.append(f'    CONTROL "{rc_text(text)}", {cid}, "{cls}", {style} | WS_VISIBLE, {x}, {y}, {w}, {h}  // {symbol}')
         for texts, x, y, w, h in page_layouts.LABELS.get(d["id"], ()):
             out.append(f'    CONTROL "{rc_text(texts[li])}", -1, "Static", SS_LEFT | WS_VISIBLE, {x}, {y}, {w}, {h}')
+        for cid, texts, x, y, w, h in page_layouts.CLOSING_BUTTONS.get(d["id"], ()):
+            style = "BS_DEFPUSHBUTTON" if cid == 1 else "BS_PUSHBUTTON"
+            out.append(f'    CONTROL "{rc_text(texts[li])}", {cid}, "Button", {style} | WS_TABSTOP | WS_VISIBLE, {x}, {y}, {w}, {h}')
         out.append("END")
         out.append("")
     return "\n".join(out)

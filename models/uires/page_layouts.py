@@ -129,6 +129,13 @@ SEPARATORS = {2522, 2523, 2524, 2525, 2896, 2881, 3018}
 # Japanese), x, y, width, height).
 LABELS = {}
 
+# Closing buttons of a dialog's own that the driver's tables do not list (a
+# dialog whose item table has no OK or Cancel still closes by a button a
+# person sees; the dialog manager turns their clicks into IDOK and IDCANCEL
+# as it does Enter and Escape). Dialog id -> rows of (control id, (English,
+# Japanese), x, y, width, height).
+CLOSING_BUTTONS = {}
+
 LAYOUTS = {}
 
 
@@ -487,6 +494,8 @@ def _take_sub_dialogs(module):
 
 for _module in SUB_DIALOG_MODULES:
     _take_sub_dialogs(_module)
+    for _dialog, _rows in getattr(_module, "CLOSING_BUTTONS", {}).items():
+        CLOSING_BUTTONS[_dialog] = _rows
 
 
 def marked(table, dialog, cid):

@@ -19,6 +19,7 @@ from dialog_frame import MARGIN, closing_row, dialog_size, label_field
 
 LAYOUTS = {}
 TEXTS = {}
+CLOSING_BUTTONS = {}  # dialog id -> the template's own closing buttons (see page_layouts.py)
 SEPARATORS = set()
 
 ROW = 16  # from one row of label and field to the next
@@ -348,8 +349,8 @@ text(4024, 3040, *DEFAULTS)
 # Advanced (the printer sheet's Extensions...): the user authentication with
 # the network key and its rule; the font reduction and the status change;
 # the setting locks with the fonts and output trays (pages of this family's
-# sheet) beside them. The dialog closes with Enter or Escape: it has no
-# closing buttons of its own.
+# sheet) beside them. Its item table has no closing buttons: OK and Cancel
+# are the template's own.
 ADV_W = 280
 dialog(4019, [
     (2990, 7, 7, ADV_W - 14, 74),
@@ -362,6 +363,8 @@ dialog(4019, [
     (3140, 7, 104, 86, BUTTON_H), (2991, 97, 104, 86, BUTTON_H), (2992, 187, 104, 86, BUTTON_H),
     *closing_row(ADV_W, 126, ids=(), left=((2993, 90),)),
 ], width=ADV_W)
+CLOSING_BUTTONS[4019] = [(cid, texts, x, y, w, h) for (cid, x, y, w, h), texts in zip(
+    closing_row(ADV_W, 126, ids=(1, 2)), (("OK", "OK"), ("Cancel", "キャンセル")))]
 text(4019, 2990, "User authentication", "ユーザー認証")
 text(4019, 2985, "Authenticate users", "ユーザー認証を使う")
 text(4019, 2986, "Encrypt with a network key", "ネットワークキーで暗号化")

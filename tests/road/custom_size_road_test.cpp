@@ -79,15 +79,19 @@ TEST_F(CustomSizeRoad, ListConfirmedUnchangedChangesNoSetting) {
       << text;
 }
 
-// The spins beside the inch fields of the list's first entry (5 x 8 inches):
-// the length's up arrow makes 8.01, the width's down arrow 4.99; a length
-// typed beyond the 23.62 inches of the family steps down from what was typed
-// to the longest length, and an up arrow there keeps it. Each step is stored
-// in 1/1200 inch, and the list's OK writes the entry.
+// The spins beside the fields of the list's first entry (5 x 8 inches): the
+// length's up arrow makes 8.01, the width's down arrow 4.99; a length typed
+// beyond the 23.62 inches of the family steps down from what was typed to the
+// longest length, and an up arrow there keeps it. Each step is stored in
+// 1/1200 inch, and the list's OK writes the entry. The fields and spins a
+// person sees are the first layout's (2220, 2224); the inch layout's fields
+// of the same options lie under them and show the same numbers.
 TEST_F(CustomSizeRoad, SpinsStepFromTheFieldInTheirDirection) {
   ASSERT_EQ(Entry(0, "wdmFreeSizeWidth"), "6000");
   ASSERT_EQ(Entry(0, "wdmFreeSizeLength"), "9600");
-  std::string text = Sheet("page 7\nclick 2158\nclickat 2393 7 3\nclickat 2395 7 -3\nshow\nok\nok\n");
+  std::string text = Sheet("page 7\nclick 2158\nclickat 2221 7 3\nclickat 2225 7 -3\nshow\nok\nok\n");
+  EXPECT_NE(text.find("#2220 \"8.01\""), std::string::npos) << text;
+  EXPECT_NE(text.find("#2224 \"4.99\""), std::string::npos) << text;
   EXPECT_NE(text.find("#2392 \"8.01\""), std::string::npos) << text;
   EXPECT_NE(text.find("#2394 \"4.99\""), std::string::npos) << text;
   EXPECT_EQ(Entry(0, "wdmFreeSizeLength"), "9612");
@@ -95,12 +99,13 @@ TEST_F(CustomSizeRoad, SpinsStepFromTheFieldInTheirDirection) {
 
   // Down from 30 to the longest, then up twice: the longest stays.
   text = Sheet(
-      "page 7\nclick 2158\ntype 2392 30\nclickat 2393 7 -3\nshow\nclickat 2393 7 3\nclickat 2393 7 3\nshow\n"
+      "page 7\nclick 2158\ntype 2220 30\nclickat 2221 7 -3\nshow\nclickat 2221 7 3\nclickat 2221 7 3\nshow\n"
       "ok\nok\n");
-  const std::string longest = "#2392 \"23.62\"";
-  const size_t first = text.find(longest);
-  ASSERT_NE(first, std::string::npos) << text;
-  EXPECT_NE(text.find(longest, first + 1), std::string::npos) << text;
+  for (const std::string longest : {"#2220 \"23.62\"", "#2392 \"23.62\""}) {
+    const size_t first = text.find(longest);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(longest, first + 1), std::string::npos) << text;
+  }
   EXPECT_EQ(Entry(0, "wdmFreeSizeLength"), "28344");
 }
 

@@ -101,13 +101,18 @@ TEST_F(StampRoad, ChoiceCombosShowAndStoreTheStampsValues) {
   for (const auto& s : stored) EXPECT_EQ(Ini(Entry(count), s.key), s.stored) << s.key;
 }
 
-}  // namespace
-
-// "Edit..." with the watermark off: the dialog shows the name and text of the
-// stamp the list shows (the sample's first, "Confidential").
+// "Edit..." (greyed while no stamp is printed, so the stamp is switched on
+// first): the dialog shows the name and text of the stamp the list shows,
+// the sample's first, "Confidential", then the one picked, "Draft".
 TEST_F(StampRoad, EditShowsTheStampTheListShows) {
-  const std::string text = Sheet("page 2\nclick 2090\nshow\ncancel\ncancel\n");
+  const std::string text = Sheet(
+      "page 2\nclick 2088\nclick 2090\nshow\ncancel\n"
+      "pick 2089 1\nclick 2090\nshow\ncancel\ncancel\n");
   EXPECT_NE(text.find("Edit #2310 \"Confidential\""), std::string::npos) << text;
   EXPECT_NE(text.find("Edit #2312 \"CONFIDENTIAL\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Edit #2310 \"Draft\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Edit #2312 \"DRAFT\""), std::string::npos) << text;
   EXPECT_TRUE(LinesWith(text, "changed:").empty()) << "a cancelled edit changes nothing\n" << text;
 }
+
+}  // namespace

@@ -53,10 +53,12 @@ TEST_F(TypedNumbersTest, StoredInsideTheRangeAndShownAsStored) {
       {1024, 2396, kdmShiftMarginX, kInch, u"99999", 196, u"1.96"},
       {1024, 2605, kdmShiftMarginY, kMm, u"12.5", 125, u"12.5"},
       // Custom sizes of the list, 90 to 305 mm wide and 148 to 600 mm long.
+      // Its width and length fields show the display unit; the inch and
+      // roll-paper layouts' fields of the same options lie under them.
       {1017, 2224, wdmFreeSizeWidth, kMm, u"100", 1000, u"100"},
       {1017, 2220, wdmFreeSizeLength, kMm, u"1000", 6000, u"600.0"},
-      {1017, 2392, wdmFreeSizeLength, kInch, u"0.05", 583, u"5.83"},
-      {1017, 2394, wdmFreeSizeWidth, kInch, u"30", 1201, u"12.01"},
+      {1017, 2220, wdmFreeSizeLength, kInch, u"0.05", 583, u"5.83"},
+      {1017, 2224, wdmFreeSizeWidth, kInch, u"30", 1201, u"12.01"},
       // The custom paper of the document.
       {1041, 2689, kdmPaperFreeSizeWidth, kMm, u"50", 900, u"90.0"},
       {1041, 2682, kdmPaperFreeSizeLength, kMm, u"250", 2500, u"250"},
@@ -90,8 +92,9 @@ TEST_F(TypedNumbersTest, StoredInsideTheRangeAndShownAsStored) {
       look(field);
       DestroyWindow(page);
     } else {
-      ui::SetScript({[&] { ui::TypeInto(ui::Control(c.field), c.typed); }, [] { ui::Key(VK_TAB); },
-                     [&] { look(ui::Control(c.field)); },
+      ui::SetScript({[&] { ui::TypeInto(ui::Control(c.field), c.typed); },
+                     [&] { EXPECT_EQ(GetFocus(), ui::Control(c.field)) << "the click reaches the field"; },
+                     [] { ui::Key(VK_TAB); }, [&] { look(ui::Control(c.field)); },
                      [] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
       UcfRunSubDialog(ctx_, c.dialog, host_);
       EXPECT_FALSE(ui::ScriptRanDry());
