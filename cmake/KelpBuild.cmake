@@ -161,13 +161,48 @@ function(kelp_test_code_options target)
   endif()
 endfunction()
 
+# kelp_ccache_for_precompiled_headers(): a ccache launcher of the C and C++
+# compiles caches those that read a precompiled header only with the
+# sloppiness its manual asks for: pch_defines and time_macros (it cannot see
+# the macros or time stamps the header holds), include_file_mtime and
+# include_file_ctime (the header is made during the build, just before the
+# compiles that read it). The launcher gets them for this build's compiles
+# alone, added to what ccache is already set to.
+function(kelp_ccache_for_precompiled_headers)
+  foreach(_lang C CXX)
+    set(_launcher "${CMAKE_${_lang}_COMPILER_LAUNCHER}")
+    if(NOT _launcher)
+      continue()
+    endif()
+    list(GET _launcher -1 _ccache)
+    get_filename_component(_name "${_ccache}" NAME)
+    list(LENGTH _launcher _parts)
+    if(NOT _name STREQUAL "ccache" OR NOT _parts EQUAL 1)
+      continue()
+    endif()
+    execute_process(COMMAND ${_ccache} --get-config sloppiness OUTPUT_VARIABLE _have
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REPLACE "," ";" _have "${_have}")
+    list(APPEND _have pch_defines time_macros include_file_mtime include_file_ctime)
+    list(REMOVE_DUPLICATES _have)
+    list(REMOVE_ITEM _have "")
+    string(REPLACE ";" "," _sloppiness "${_have}")
+    set(CMAKE_${_lang}_COMPILER_LAUNCHER env "CCACHE_SLOPPINESS=${_sloppiness}" ${_ccache} PARENT_SCOPE)
+  endforeach()
+endfunction()
+
 # kelp_precompile_win32_header(DIR): gives every C++ target defined under DIR
-# (recursively) platform/win32.h as its precompiled header.
+# (recursively) platform/win32.h as its precompiled header, but for those
+# that build against the system's headers alone (DISABLE_PRECOMPILE_HEADERS).
 function(kelp_precompile_win32_header dir)
   get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(_t IN LISTS _targets)
     get_target_property(_type ${_t} TYPE)
     if(NOT _type MATCHES "^(OBJECT_LIBRARY|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(_own ${_t} DISABLE_PRECOMPILE_HEADERS)
+    if(_own)
       continue()
     endif()
     get_target_property(_sources ${_t} SOURCES)
@@ -198,6 +233,14 @@ function(kelp_add_test_suite name)
   target_link_libraries(${name} PRIVATE ${K_LINK} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   kelp_test_code_options(${name})
+  # CTest runs each test in a process of its own. Linked at a fixed address,
+  # a program starts without applying its relative relocations (over a
+  # million in a sanitized program: the sanitizers' descriptors of its types
+  # and globals), a quarter of what an empty test costs. ThreadSanitizer's
+  # programs stay position-independent.
+  if(NOT KELP_SANITIZE_THREAD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   target_compile_definitions(${name} PRIVATE
     KELP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELP_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -163,37 +163,97 @@ POINT Dev(const std::shared_ptr<Dc>& dc, int x, int y) {
   return POINT{x + dc->st.viewport.x, y + dc->st.viewport.y};
 }
 
+// The raster operation on one pixel: the two a page's paint uses most (the
+// source copied, the brush's pattern) without the table's walk.
+uint32_t ApplyRop(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
+  switch ((rop >> 16) & 0xFF) {
+    case 0xCC:  // SRCCOPY
+      return s & 0xFFFFFF;
+    case 0xF0:  // PATCOPY
+      return p & 0xFFFFFF;
+  }
+  return Rop3(rop, p, s, d);
+}
+
 // Copies pixels with a raster operation: the source (when the operation
 // uses one) is stretched to the destination, a monochrome source paints the
 // DC's text colour for black and its background colour for white, and a
 // colour source painted into a monochrome target is white where it has the
-// source DC's background colour.
+// source DC's background colour. Only the destination pixels the DC reaches
+// are visited.
 void Blit(const std::shared_ptr<Dc>& dc, int x, int y, int w, int h, const uint32_t* src, LONG pw, LONG ph,
           bool src_mono, COLORREF src_back, int sx, int sy, int sw, int sh, DWORD rop) {
   Raster ras(dc);
   if (!ras.ok || w == 0 || h == 0) return;
   bool hollow = false;
   uint32_t pat = Px(BrushColor(dc, dc->st.brush, &hollow));
-  int aw = std::abs(w), ah = std::abs(h);
-  for (int dy = 0; dy < ah; ++dy)
-    for (int dx = 0; dx < aw; ++dx) {
-      int tx = x + (w < 0 ? -1 - dx : dx), ty = y + (h < 0 ? -1 - dy : dy);
-      int vx = tx + dc->st.viewport.x, vy = ty + dc->st.viewport.y;
-      if (!ras.In(vx, vy)) continue;
+  const int aw = std::abs(w), ah = std::abs(h);
+  // The destination in device coordinates; a negative width or height
+  // mirrors, so that a destination column or row maps back to one of the
+  // source's.
+  const int left = (w < 0 ? x - aw : x) + dc->st.viewport.x, top = (h < 0 ? y - ah : y) + dc->st.viewport.y;
+  RECT span{left, top, left + aw, top + ah};
+  if (!IntersectRect(&span, &span, &ras.bound)) return;
+  bool excluded = false;
+  for (const RECT& e : dc->st.excluded) {
+    RECT hit;
+    excluded = excluded || IntersectRect(&hit, &e, &span);
+  }
+  std::vector<int> columns;
+  if (src) {
+    columns.resize(static_cast<size_t>(span.right - span.left));
+    for (int vx = span.left; vx < span.right; ++vx) {
+      const int dx = w < 0 ? left + aw - 1 - vx : vx - left;
+      columns[static_cast<size_t>(vx - span.left)] =
+          sx + static_cast<int>(static_cast<int64_t>(dx) * sw / aw);
+    }
+  }
+  // A colour source copied into a colour target, or the brush filled in,
+  // needs no operation per pixel; a source of one column (a fill's colour)
+  // gives each row one value.
+  const unsigned op = (rop >> 16) & 0xFF;
+  const bool plain = !excluded && !ras.b->mono && ((op == 0xCC && src && !src_mono) || (op == 0xF0 && !src));
+  const bool oneColumn =
+      plain && src && std::all_of(columns.begin(), columns.end(), [](int fx) { return fx == 0; });
+  const uint32_t back = Px(dc->st.back), text = Px(dc->st.text);
+  for (int vy = span.top; vy < span.bottom; ++vy) {
+    const int dy = h < 0 ? top + ah - 1 - vy : vy - top;
+    const uint32_t* from = nullptr;
+    if (src) {
+      const int fy = sy + static_cast<int>(static_cast<int64_t>(dy) * sh / ah);
+      if (fy < 0 || fy >= ph) continue;
+      from = src + static_cast<size_t>(fy) * pw;
+    }
+    uint32_t* row = ras.At(0, vy);
+    if (plain) {
+      if (!from) {
+        std::fill(row + span.left, row + span.right, pat & 0xFFFFFF);
+      } else if (oneColumn) {
+        if (pw > 0) std::fill(row + span.left, row + span.right, from[0] & 0xFFFFFF);
+      } else {
+        for (int vx = span.left; vx < span.right; ++vx) {
+          const int fx = columns[static_cast<size_t>(vx - span.left)];
+          if (fx >= 0 && fx < pw) row[vx] = from[fx] & 0xFFFFFF;
+        }
+      }
+      continue;
+    }
+    for (int vx = span.left; vx < span.right; ++vx) {
+      if (excluded && !ras.In(vx, vy)) continue;
       uint32_t s = 0;
-      if (src) {
-        int fx = sx + static_cast<int>(static_cast<int64_t>(dx) * sw / aw);
-        int fy = sy + static_cast<int>(static_cast<int64_t>(dy) * sh / ah);
-        if (fx < 0 || fy < 0 || fx >= pw || fy >= ph) continue;
-        s = src[static_cast<size_t>(fy) * pw + fx];
-        if (src_mono && !ras.b->mono) s = s ? Px(dc->st.back) : Px(dc->st.text);
+      if (from) {
+        const int fx = columns[static_cast<size_t>(vx - span.left)];
+        if (fx < 0 || fx >= pw) continue;
+        s = from[fx];
+        if (src_mono && !ras.b->mono) s = s ? back : text;
         if (!src_mono && ras.b->mono)
           s = src_back == CLR_INVALID ? Mono(s) : (s == Px(src_back) ? 0xFFFFFF : 0);
       }
-      uint32_t* d = ras.At(vx, vy);
-      uint32_t v = Rop3(rop, pat, s, *d);
+      uint32_t* d = row + vx;
+      uint32_t v = ApplyRop(rop, pat, s, *d);
       *d = ras.b->mono ? Mono(v) : v;
     }
+  }
 }
 
 }  // namespace
@@ -260,22 +320,39 @@ std::vector<uint32_t> Landing(const std::shared_ptr<Dc>& dc, POINT origin, int w
   // What the DC may draw on, in device coordinates.
   const RECT bound = Bounds(dc, nullptr);
   const int left = std::min(origin.x, origin.x + w), top = std::min(origin.y, origin.y + h);
-  for (int row = 0; row < ah; ++row)
-    for (int col = 0; col < aw; ++col) {
-      const int vx = left + col, vy = top + row;
-      if (vx < bound.left || vy < bound.top || vx >= bound.right || vy >= bound.bottom) continue;
-      bool excluded = false;
-      for (const RECT& e : dc->st.excluded)
-        excluded = excluded || (vx >= e.left && vx < e.right && vy >= e.top && vy < e.bottom);
-      if (excluded) continue;
-      const int dx = w < 0 ? aw - 1 - col : col, dy = h < 0 ? ah - 1 - row : row;
-      const int fx = sx + static_cast<int>(static_cast<int64_t>(dx) * sw / aw);
-      const int fy = sy + static_cast<int>(static_cast<int64_t>(dy) * sh / ah);
-      if (fx < 0 || fy < 0 || fx >= pw || fy >= ph) continue;
-      uint32_t s = src[static_cast<size_t>(fy) * pw + fx];
-      if (src_mono) s = s ? Px(dc->st.back) : Px(dc->st.text);
-      out[static_cast<size_t>(row) * aw + col] = s;
+  RECT span{left, top, left + aw, top + ah};
+  if (!IntersectRect(&span, &span, &bound)) return out;
+  bool excluded = false;
+  for (const RECT& e : dc->st.excluded) {
+    RECT hit;
+    excluded = excluded || IntersectRect(&hit, &e, &span);
+  }
+  std::vector<int> columns(static_cast<size_t>(span.right - span.left));
+  for (int vx = span.left; vx < span.right; ++vx) {
+    const int col = vx - left, dx = w < 0 ? aw - 1 - col : col;
+    columns[static_cast<size_t>(vx - span.left)] = sx + static_cast<int>(static_cast<int64_t>(dx) * sw / aw);
+  }
+  const uint32_t back = Px(dc->st.back), text = Px(dc->st.text);
+  for (int vy = span.top; vy < span.bottom; ++vy) {
+    const int row = vy - top, dy = h < 0 ? ah - 1 - row : row;
+    const int fy = sy + static_cast<int>(static_cast<int64_t>(dy) * sh / ah);
+    if (fy < 0 || fy >= ph) continue;
+    const uint32_t* from = src + static_cast<size_t>(fy) * pw;
+    uint32_t* to = out.data() + static_cast<size_t>(row) * aw;
+    for (int vx = span.left; vx < span.right; ++vx) {
+      if (excluded) {
+        bool hidden = false;
+        for (const RECT& e : dc->st.excluded)
+          hidden = hidden || (vx >= e.left && vx < e.right && vy >= e.top && vy < e.bottom);
+        if (hidden) continue;
+      }
+      const int fx = columns[static_cast<size_t>(vx - span.left)];
+      if (fx < 0 || fx >= pw) continue;
+      uint32_t s = from[fx];
+      if (src_mono) s = s ? back : text;
+      to[vx - left] = s;
     }
+  }
   return out;
 }
 
@@ -857,9 +934,11 @@ BOOL WINAPI StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int
   if (!uses_source) {
     Blit(d, x, y, w, h, nullptr, 0, 0, false, 0, 0, 0, 0, 0, rop);
   } else if (sb) {
-    std::vector<uint32_t> copy = sb->px;  // the source may be the destination
-    Blit(d, x, y, w, h, copy.data(), sb->width, sb->height, sb->mono, s->st.back, sx + s->st.viewport.x,
-         sy + s->st.viewport.y, sw, sh, rop);
+    // A source that is the destination is read from a copy.
+    std::vector<uint32_t> copy;
+    if (Target(d) == sb) copy = sb->px;
+    Blit(d, x, y, w, h, copy.empty() ? sb->px.data() : copy.data(), sb->width, sb->height, sb->mono,
+         s->st.back, sx + s->st.viewport.x, sy + s->st.viewport.y, sw, sh, rop);
   }
   return TRUE;
 }

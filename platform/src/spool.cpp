@@ -126,6 +126,36 @@ bool SameJobs(const std::vector<Job>& a, const std::vector<Job>& b) {
   });
 }
 
+// Orders data values by key, then name, by their upper case (as EqualNoCase
+// compares them): values that SameData takes for the same compare equal.
+int CompareUpcased(std::u16string_view a, std::u16string_view b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const char16_t x = Upcase(a[i]), y = Upcase(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+bool DataBefore(const DataValue& a, const DataValue& b) {
+  const int key = CompareUpcased(a.key, b.key);
+  return key != 0 ? key < 0 : CompareUpcased(a.name, b.name) < 0;
+}
+// The places of a record's data values in that order, the same values in
+// the order they stand.
+std::vector<size_t> OrderOfData(const std::vector<DataValue>& values) {
+  std::vector<size_t> order(values.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return DataBefore(values[a], values[b]); });
+  return order;
+}
+// The first of `values` that SameData takes for `v`, or null.
+const DataValue* FindData(const std::vector<DataValue>& values, const std::vector<size_t>& order,
+                          const DataValue& v) {
+  auto it = std::lower_bound(order.begin(), order.end(), v,
+                             [&](size_t at, const DataValue& x) { return DataBefore(values[at], x); });
+  return it != order.end() && !DataBefore(v, values[*it]) ? &values[*it] : nullptr;
+}
+
 // What a change of a record set and removed: made again over another
 // writer's text of the record, it sets the fields, numbers and data values
 // the change set and removes those it removed, and sets the device mode, the
@@ -145,15 +175,17 @@ struct RecordChange {
     Diff(before.text, after.text, text, textGone);
     Diff(before.number, after.number, number, numberGone);
     if (before.devmode != after.devmode) devmode = after.devmode;
+    // The data values looked up by key and name, in an order that keeps
+    // together the values SameData takes for the same, each value found at
+    // its first place: a record's hundreds of values are not each compared
+    // with every other.
+    const std::vector<size_t> was = OrderOfData(before.data), is = OrderOfData(after.data);
     for (const DataValue& v : after.data) {
-      auto it = std::find_if(before.data.begin(), before.data.end(),
-                             [&](const DataValue& b) { return SameData(b, v); });
-      if (it == before.data.end() || it->type != v.type || it->data != v.data) data.push_back(v);
+      const DataValue* b = FindData(before.data, was, v);
+      if (!b || b->type != v.type || b->data != v.data) data.push_back(v);
     }
     for (const DataValue& v : before.data)
-      if (std::none_of(after.data.begin(), after.data.end(),
-                       [&](const DataValue& a) { return SameData(a, v); }))
-        dataGone.push_back(v);
+      if (!FindData(after.data, is, v)) dataGone.push_back(v);
     if (before.list != after.list) list = after.list;
     if (!SameJobs(before.jobs, after.jobs)) jobs = after.jobs;
   }

@@ -110,6 +110,11 @@ HRESULT WINAPI DrawThemeBackground(HTHEME theme, HDC dc, int part, int, const RE
   if (cls != u"Tab" || (part != kTabPane && part != kTabBody)) return E_INVALIDARG;
   RECT r = *rect;
   if (clip && !IntersectRect(&r, &r, clip)) return S_OK;
+  // Only what the DC can reach is made: a control drawing its parent's
+  // background reaches its own place alone, not the whole page.
+  RECT reach{};
+  const int reachable = GetClipBox(dc, &reach);
+  if (reachable == NULLREGION || (reachable != ERROR && !IntersectRect(&r, &r, &reach))) return S_OK;
   const int w = r.right - r.left, h = r.bottom - r.top;
   const int height = rect->bottom - rect->top;
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return S_OK;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -41,9 +40,17 @@ bool FileHolds(const fs::path& file, const std::string& needle) {
     wide.push_back(c);
     wide.push_back('\0');
   }
+  // Read a mebibyte at a time; the bytes kept from the piece before let a
+  // text that spans two pieces be found.
   std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return bytes.find(needle) != std::string::npos || bytes.find(wide) != std::string::npos;
+  std::vector<char> piece(size_t{1} << 20);
+  std::string window;
+  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+    window.append(piece.data(), static_cast<size_t>(in.gcount()));
+    if (window.find(needle) != std::string::npos || window.find(wide) != std::string::npos) return true;
+    if (window.size() > wide.size()) window.erase(0, window.size() - wide.size());
+  }
+  return false;
 }
 
 // Every file under a folder whose bytes hold `needle`.

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -60,8 +59,7 @@ TEST_F(PresetRoad, FirstOpensCancelledChangeNoList) {
       if (!withRegistry && (path.find("/.kelp/registry/") != std::string::npos ||
                             path.compare(path.size() - 4, 4, ".BCS") == 0))
         continue;
-      std::ifstream in(path, std::ios::binary);
-      all[path.substr(root_.size())] = std::string(std::istreambuf_iterator<char>(in), {});
+      all[path.substr(root_.size())] = kelptest::FileBytes(path);
     }
     return all;
   };

@@ -72,9 +72,16 @@ class PrintTest : public SandboxTest {
 
   std::u16string DriverDir() const { return kelp::sandbox::DriverDirectory() + u"\\"; }
 
+  // The stream file's bytes, read straight into the vector (a raster page's
+  // stream runs to tens of megabytes).
   std::vector<uint8_t> StreamBytes() const {
-    std::string s = FileText(kStreamFile);
-    return std::vector<uint8_t>(s.begin(), s.end());
+    std::ifstream in(Host(kStreamFile), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(in ? bytes.size() : static_cast<size_t>(in.gcount()));
+    return bytes;
   }
   std::vector<std::string> Calls() const {
     std::vector<std::string> out;

@@ -1,5 +1,6 @@
 // A road suite's sandbox: the sample printer installed by the main job in a
-// folder of its own, its document sheet run by the host tool with a script,
+// folder of its own (a copy of the machine the job leaves, RunSetUpOnce in
+// tests/support/host_tool.h), its document sheet run by the host tool with a script,
 // and the model INI the main job reported read back through the profile
 // functions.
 #pragma once
