@@ -7,6 +7,7 @@
 // stays in both.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -30,6 +31,7 @@ class SampleLanguagesRoad : public ::testing::Test {
     work_ = kelptest::MakeTempDir("kelp-sample-languages-road");
     ASSERT_FALSE(work_.empty());
     root_ = work_ + "/sandbox";
+    std::filesystem::create_directories(root_);
     int status = -1;
     const std::string text = kelptest::RunHost(root_, "install \"KELP Sample\"", &status);
     ASSERT_EQ(status, 0) << text;
