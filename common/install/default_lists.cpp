@@ -1,12 +1,18 @@
 #include "common/install/default_lists.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "common/context/context_fields.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/install/install_files.h"
 #include "common/install/install_markers.h"
 #include "common/install/install_seams.h"
+#include "common/install/printer_info.h"
 #include "common/lists/list_keys.h"
+#include "common/lists/preset_snapshots.h"
 #include "common/lists/quality_list.h"
 #include "common/lookup/key_controls.h"
 #include "common/names/driver_files.h"
@@ -28,6 +34,7 @@
 #include "common/sys/os_version.h"
 #include "common/sys/path_join.h"
 #include "common/tables/capability_set.h"
+#include "common/text/ui_language.h"
 
 namespace {
 
@@ -336,5 +343,147 @@ int InstApplyPackInstall(DriverContext* ctx, int kind) {
   SysIniWriteString(CtxGetPrinterSection(ctx), kInstPresetRefresh, TEXT("1"), CtxGetModelIniPath(ctx));
   const DWORD one = 1;
   StoreWritePrinterDataBinary(ctx->printer, &one, sizeof(one), kInstPresetRefresh);
+  return 1;
+}
+
+namespace {
+
+// A list of entries a package's defaults fill, as a language change sees it.
+struct FollowedList {
+  const Kind& listed;
+  int (*count)(DriverContext*);
+  void (*makeKey)(WCHAR*, int, int);
+  const WCHAR* nameKey;     // the entry's name in a default's language section
+  const WCHAR* commentKey;  // and its comment (none for quality entries)
+};
+
+void MakeQualityKey(WCHAR* buffer, int n, int kind) { ListMakeQualityKeyEx(buffer, n, kind); }
+
+const FollowedList kFollowedPresets = {kPresets, ListGetPresetCount, ListMakePresetKey, kSetName,
+                                       kSetComment};
+const FollowedList kFollowedQuality = {kQuality, ListGetQualityCount, MakeQualityKey, kListQualityNameKey,
+                                       nullptr};
+
+// The defaults a package lists of one kind, each that expands, with its
+// data-folder copy; read once for all entries of a list.
+struct ListedDefaults {
+  using Text = std::basic_string<WCHAR>;
+  std::vector<std::pair<Text, Text>> files;  // listed file, its copy
+
+  void Read(const SysIniSection& listedKeys, UINT n, const Kind& kind, DriverContext* ctx) {
+    for (UINT i = 1; i <= n; ++i) {
+      WCHAR listed[kPathBuffer], copy[kPathBuffer];
+      if (ListedFile(listedKeys, kind, i, ctx, listed) && InstDefaultCopyPath(ctx, listed, copy))
+        files.emplace_back(listed, copy);
+    }
+  }
+  // The default whose copy is `file`, or none.
+  const WCHAR* OfCopy(const WCHAR* file) const {
+    for (const auto& f : files)
+      if (lstrcmpiW(f.second.c_str(), file) == 0) return f.first.c_str();
+    return nullptr;
+  }
+};
+
+// The entry's text under `key` becomes the default's `textKey` of `language`
+// where it is still the default's text of `was`.
+bool FollowText(DriverContext* ctx, const WCHAR* key, const WCHAR* listed, const WCHAR* textKey,
+                const WCHAR* was, const WCHAR* language) {
+  WCHAR entry[kNameChars] = {}, before[kNameChars] = {}, now[kNameChars] = {};
+  ListReadValue(ctx, key, entry, kNameChars);
+  InstIniReadText(was, textKey, before, kNameChars, listed);
+  InstIniReadText(language, textKey, now, kNameChars, listed);
+  if (!now[0] || lstrcmpW(entry, before) != 0 || lstrcmpW(entry, now) == 0) return false;
+  return ListWriteValue(ctx, key, now) != FALSE;
+}
+
+// The entries of the list whose files are copies of a listed default made
+// for another language; with `apply` each is converted again and its texts
+// followed. Whether there is any.
+bool FollowList(DriverContext* ctx, const WCHAR* package, const FollowedList& list, bool apply) {
+  const WCHAR* language = ListGetLanguageSection(ctx);
+  UINT n = SysIniReadInt(language, list.listed.count, kMissing, package);
+  if (n == kMissing || n == 0) return false;
+  if (n > kMaxEntries) n = kMaxEntries;
+  SysIniSection listedKeys;
+  WCHAR section[MAX_PATH + 1];
+  if (!listedKeys.Read(language, package) || !SetFileChooseSection(kSfWrite | kSfConvert, ctx, section))
+    return false;
+  const auto current = static_cast<UINT>(OptGetRaw(ctx, opt::kdmLanguageID));
+  bool found = false, read = false;
+  ListedDefaults defaults;
+  const int count = list.count(ctx);
+  for (int e = 0; e < count; ++e) {
+    WCHAR key[kListKeyChars], file[kPathBuffer] = {};
+    list.makeKey(key, e, kListKeyPath);
+    ListReadPath(ctx, key, file, kPathBuffer);
+    if (!file[0]) continue;
+    const UINT made = SysIniReadInt(section, kSfKeyLanguage, kMissing, file);
+    if (made == kMissing || made == current || !StrIsKnownLangIndex(made)) continue;
+    if (!read) defaults.Read(listedKeys, n, list.listed, ctx);
+    read = true;
+    const WCHAR* listed = defaults.OfCopy(file);
+    if (!listed) continue;
+    found = true;
+    if (!apply) break;
+    SetFileCopySections(file, listed, list.listed.copyKind, ctx);
+    const WCHAR* was = StrGetLangCode(made);
+    list.makeKey(key, e, kListKeyName);
+    FollowText(ctx, key, listed, list.nameKey, was, language);
+    if (list.commentKey) {
+      list.makeKey(key, e, kListKeyComment);
+      FollowText(ctx, key, listed, list.commentKey, was, language);
+    }
+  }
+  return found;
+}
+
+// The model INI has no custom sizes and stamps of the context's language,
+// and the driver INI has them.
+bool LanguageListsMissing(DriverContext* ctx, const WCHAR* model, const WCHAR* driver) {
+  const WCHAR* language = ListGetLanguageSection(ctx);
+  int noVersion = 0;
+  return language && language[0] && SysHasDrive(model) && SysHasDrive(driver) &&
+         SysIniReadInt(language, kInstKstVersion, kMissing, driver) != kMissing &&
+         InstIsListVersionOutdated(model, driver, &noVersion, ctx) && noVersion;
+}
+
+// What the context's language asks of the printer's lists, done (with
+// `apply`) or only found.
+bool FollowLanguage(DriverContext* ctx, bool apply) {
+  WCHAR model[kPathBuffer], driver[kPathBuffer], package[kPathBuffer] = {};
+  SysCopyWhole(model, kPathBuffer, CtxGetModelIniPath(ctx));
+  SysCopyWhole(driver, kPathBuffer, CtxGetDriverIniPath(ctx));
+  bool found = LanguageListsMissing(ctx, model, driver);
+  if (found && apply) {
+    InstCopyListDefaults(model, driver, ctx);
+    InstRepairLists(ctx);
+  }
+  ListReadValue(ctx, kInstDefaultKst, package, kPathBuffer);
+  if (!package[0] || !SysHasDrive(package) || !SysFileExists(package)) return found;
+  for (const FollowedList* list : {&kFollowedPresets, &kFollowedQuality}) {
+    if (found && !apply) break;
+    found = FollowList(ctx, package, *list, apply) || found;
+  }
+  return found;
+}
+
+}  // namespace
+
+int InstFollowDisplayLanguage(DriverContext* ctx) {
+  if (!Usable(ctx)) return 0;
+  if (!FollowLanguage(ctx, false)) return 1;
+  // The work runs on a context of its own, as an install's does: the
+  // conversions load and save settings files, which the feature modules of
+  // the caller's context would follow.
+  DriverContext* work = InstCreateContext(ctx->printer, kCtxNoAdminTest, kCtxKindUi);
+  if (!Usable(work)) {
+    InstReleaseContext(work);
+    return 0;
+  }
+  OptSetRaw(work, opt::kdmLanguageID, OptGetRaw(ctx, opt::kdmLanguageID));
+  FollowLanguage(work, true);
+  InstReleaseContext(work);
+  ListFreePresetSnapshots(ctx);
   return 1;
 }

@@ -55,3 +55,15 @@ enum InstPackInstallKind : int {
 int InstApplyPackInstall(DriverContext* ctx, int kind);
 // The data-folder copy of a listed file ("ksr" in the data folder).
 BOOL InstDefaultCopyPath(DriverContext* ctx, const WCHAR* listed, WCHAR* buffer);
+
+// A printer shown in another language than the one its lists were made in
+// (the language the user INI gives it when a sheet opens): the model INI gets
+// the custom sizes and stamps of the context's language from the driver INI
+// when it holds none of that language yet, and each preset and quality entry
+// whose file is the data-folder copy of a default the package lists, written
+// for another language, is converted again from the default's section of
+// this language; its name, and a preset's comment, follow where they are
+// still the default's own texts of the copy's language (a name the user gave
+// stays). Nothing is written for lists already in the context's language. 1;
+// 0 when the context is unusable.
+int InstFollowDisplayLanguage(DriverContext* ctx);

@@ -75,6 +75,9 @@ void ApplyPrinterLanguage(DriverContext* ctx) {
   else if (done == 0)
     InstApplyLocaleDefaults(printer, ctx);
   if (OptGetRaw(ctx, kdmLanguageID) != before) UiResFree(ctx);
+  // The printer's lists in the language it shows, also when its install made
+  // them in another one.
+  if (done == 0 || done == 1) InstFollowDisplayLanguage(ctx);
 }
 
 void SetMachineFacts(DriverContext* ctx) {

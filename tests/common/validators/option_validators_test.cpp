@@ -71,7 +71,7 @@ TEST(OptionValidators, ValidateRepairsWhatTheDescriptionRefuses) {
       {"punching on: a refused hole count goes", kdmPunchType, 19, 0, PunchOn, 1, 3, 0},
       {"punching on: kept by the merge", kdmPunchType, 19, kValMergeKeepRefused, PunchOn, 1, 19, 0},
       {"punching on: a possible hole count", kdmPunchType, 35, 0, PunchOn, 1, 35, 1},
-      {"no node: left alone", kdmHFFontPoint, 500, 0, nullptr, 3, 500, 3},
+      {"no node: left alone", kdmHFDatePosi, 50, 0, nullptr, 3, 50, 3},
       {"no description symbol: left to the reset table", kdmSkipCount, 9, 0, nullptr, 2, 9, 2},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,171 @@
+// The sample printer as a Japanese user meets it: installed as the host tool
+// installs it (English), then shown in Japanese on a Japanese Windows (the
+// display language an installer leaves in the user INI, code page 932). The
+// document sheet opens without a message, its presets, stamps and custom
+// sizes in Japanese; shown in English again, they are the English ones as
+// before, every list entry keeps its file, and a preset name the user gave
+// stays in both.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/sandbox.h"
+#include "platform/win32.h"
+#include "tests/support/host_tool.h"
+#include "tests/support/sandbox_test.h"
+
+namespace {
+
+// The script: the Layout page shown (its preset chooser and stamp list), the
+// custom sizes of the Settings page shown (the first entry's name), both
+// cancelled.
+constexpr char kScript[] = "page 2\nshow\npage 7\nclick 2158\nshow\ncancel\ncancel\n";
+
+class SampleLanguagesRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = kelptest::MakeTempDir("kelp-sample-languages-road");
+    ASSERT_FALSE(work_.empty());
+    root_ = work_ + "/sandbox";
+    std::filesystem::create_directories(root_);
+    int status = -1;
+    const std::string text = kelptest::RunHost(root_, "install \"KELP Sample\"", &status);
+    ASSERT_EQ(status, 0) << text;
+    // "  model INI <path> [<section>]"
+    const std::string mark = "  model INI ";
+    const size_t at = text.find(mark);
+    ASSERT_NE(at, std::string::npos) << text;
+    ini_ = text.substr(at + mark.size(), text.find(" [", at) - at - mark.size());
+    std::ofstream(work_ + "/script.txt") << kScript;
+  }
+  void TearDown() override { kelptest::RemoveTree(work_); }
+
+  std::string Sheet(const std::string& more, const char* script = "script.txt") {
+    int status = -1;
+    const std::string text =
+        kelptest::RunHost(root_, "sheet \"KELP Sample\" --script " + work_ + "/" + script + more, &status);
+    EXPECT_EQ(status, 0) << text;
+    return text;
+  }
+
+  // A key of the printer's section of the model INI, written as a user's
+  // rename in the preset dialog leaves it (ASCII).
+  void SetPrinterKey(const std::string& key, const std::string& value) {
+    ASSERT_TRUE(kelp::sandbox::SetRoot(root_));
+    const std::u16string file(ini_.begin(), ini_.end()), k(key.begin(), key.end()),
+        v(value.begin(), value.end());
+    ASSERT_TRUE(WritePrivateProfileStringW(TEXT("KELP Sample"), reinterpret_cast<LPCWSTR>(k.c_str()),
+                                           reinterpret_cast<LPCWSTR>(v.c_str()),
+                                           reinterpret_cast<LPCWSTR>(file.c_str())));
+  }
+
+  // A key of the printer's section of the model INI ("" when absent).
+  std::string PrinterKey(const std::string& key) {
+    EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
+    const std::u16string file(ini_.begin(), ini_.end()), k(key.begin(), key.end());
+    WCHAR out[1025] = {};
+    GetPrivateProfileStringW(TEXT("KELP Sample"), reinterpret_cast<LPCWSTR>(k.c_str()), TEXT(""), out, 1025,
+                             reinterpret_cast<LPCWSTR>(file.c_str()));
+    std::string text;
+    for (const WCHAR* p = out; *p; ++p) text += static_cast<char>(*p);
+    return text;
+  }
+
+  // The model INI's bytes.
+  std::string IniBytes() {
+    EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
+    std::ifstream in(kelp::sandbox::HostPath(std::u16string(ini_.begin(), ini_.end())), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::string work_, root_, ini_;
+};
+
+// The line of control `id` in the script's `show` output ("" when none).
+std::string Shown(const std::string& text, int id) {
+  std::istringstream in(text);
+  const std::string mark = " #" + std::to_string(id) + " ";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("  ", 0) == 0 && line.find(mark) != std::string::npos) return line;
+  return "";
+}
+
+TEST_F(SampleLanguagesRoad, PresetsStampsAndSizesFollowTheDisplayLanguage) {
+  // 標準|両面印刷|配布資料, 社外秘|下書き|コピー, カード 5x8インチ
+  constexpr char kPresetsJp[] =
+      "items=[\xE6\xA8\x99\xE6\xBA\x96|\xE4\xB8\xA1\xE9\x9D\xA2\xE5\x8D\xB0\xE5\x88\xB7|"
+      "\xE9\x85\x8D\xE5\xB8\x83\xE8\xB3\x87\xE6\x96\x99]";
+  constexpr char kStampsJp[] =
+      "items=[\xE7\xA4\xBE\xE5\xA4\x96\xE7\xA7\x98|\xE4\xB8\x8B\xE6\x9B\xB8\xE3\x81\x8D|"
+      "\xE3\x82\xB3\xE3\x83\x94\xE3\x83\xBC]";
+  constexpr char kSizeJp[] =
+      "\"\xE3\x82\xAB\xE3\x83\xBC\xE3\x83\x89 5x8\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x81\"";
+  constexpr char kPresetsEn[] = "items=[Standard|Double-sided|Handout]";
+  constexpr char kStampsEn[] = "items=[Confidential|Draft|Copy]";
+  constexpr char kSizeEn[] = "\"Index card 5 x 8 in\"";
+  const struct {
+    const char* language;
+    const char* args;
+    const char* presets;  // the Layout page's preset chooser
+    const char* stamps;   // its stamp list
+    const char* size;     // the first custom size's name
+    bool installs;        // the language of the install: the model INI stays as it is
+  } cases[] = {
+      {"English", "", kPresetsEn, kStampsEn, kSizeEn, true},
+      {"Japanese", " --display-language 0 --code-page 932", kPresetsJp, kStampsJp, kSizeJp, false},
+      {"English again", " --display-language 1 --code-page 932", kPresetsEn, kStampsEn, kSizeEn, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const std::string before = IniBytes();
+    const std::string text = Sheet(c.args);
+    if (c.installs) {
+      EXPECT_EQ(IniBytes(), before);
+    }
+    EXPECT_EQ(text.find("message box"), std::string::npos) << text;
+    EXPECT_NE(text.find("(IDCANCEL)"), std::string::npos) << text;
+    EXPECT_NE(Shown(text, 2078).find(c.presets), std::string::npos) << Shown(text, 2078);
+    EXPECT_NE(Shown(text, 2089).find(c.stamps), std::string::npos) << Shown(text, 2089);
+    EXPECT_NE(Shown(text, 2365).find(c.size), std::string::npos) << Shown(text, 2365);
+  }
+  // Every preset and quality entry still names its settings file.
+  for (const char* key : {"PresetList0", "PresetList1", "PresetList2", "QualityList0", "QualityList1"})
+    EXPECT_NE(PrinterKey(key), "") << key;
+}
+
+// A name the user gave a preset is the user's in every language; the other
+// presets follow the language.
+TEST_F(SampleLanguagesRoad, ANameTheUserGaveStays) {
+  SetPrinterKey("PresetList1Name", "Both sides for the board");
+  const struct {
+    const char* args;
+    const char* first;  // the first preset, which follows the language
+  } cases[] = {{" --display-language 0 --code-page 932", "items=[\xE6\xA8\x99\xE6\xBA\x96|"},  // 標準
+               {" --display-language 1", "items=[Standard|"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string text = Sheet(c.args);
+    EXPECT_EQ(text.find("message box"), std::string::npos) << text;
+    const std::string presets = Shown(text, 2078);
+    EXPECT_NE(presets.find(c.first), std::string::npos) << presets;
+    EXPECT_NE(presets.find("|Both sides for the board|"), std::string::npos) << presets;
+  }
+}
+
+// A new image stamp and the header and footer start at sizes inside their
+// ranges (the sample describes both sizes), not at 0.
+TEST_F(SampleLanguagesRoad, NewStampAndHeaderSizesStartInsideTheirRanges) {
+  std::ofstream(work_ + "/sizes.txt")
+      << "page 2\nclick 2092\nshow\ncancel\nclick 2103\nclick 2104\nshow\ncancel\ncancel\n";
+  const std::string text = Sheet("", "sizes.txt");
+  EXPECT_NE(Shown(text, 2344).find("\"100\""), std::string::npos) << Shown(text, 2344);  // percent
+  EXPECT_NE(Shown(text, 2345).find("pos=100 range=10..400"), std::string::npos) << Shown(text, 2345);
+  EXPECT_NE(Shown(text, 2649).find("\"10\""), std::string::npos) << Shown(text, 2649);  // points
+  EXPECT_NE(Shown(text, 2650).find("pos=10 range=6..100"), std::string::npos) << Shown(text, 2650);
+}
+
+}  // namespace
