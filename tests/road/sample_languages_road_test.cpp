@@ -156,6 +156,65 @@ TEST_F(SampleLanguagesRoad, ANameTheUserGaveStays) {
   }
 }
 
+// A preset and a quality entry the user saved in English are theirs in
+// every language: shown in Japanese, where their files cannot be read, the
+// sheet opens without a message and the choosers do not offer the preset;
+// cancelled, its entries still name their files, which are as they were; in
+// English again each applies its own settings.
+TEST_F(SampleLanguagesRoad, PresetAndQualityEntrySavedInOneLanguageStayInTheOther) {
+  std::ofstream(work_ + "/save-preset.txt")
+      << "page 2\nclick 2086\npage 1\nclick 2038\ntype 2452 Both sides\nok\n";
+  std::ofstream(work_ + "/save-quality.txt") << "page 6\nclick 2133\nchoose 2256 16702\nok\n"
+                                                "click 2136\ntype 2455 Brochure\nchoose 2457 6139\nok\nok\n";
+  std::ofstream(work_ + "/look.txt") << "show\npage 2\nshow\npage 6\nshow\ncancel\n";
+  std::ofstream(work_ + "/pick-preset.txt") << "page 2\npick 2078 3\nok\n";
+  std::ofstream(work_ + "/pick-quality.txt") << "page 6\nclick 2133\nok\npick 2134 2\nok\n";
+  Sheet("", "save-preset.txt");
+  Sheet("", "save-quality.txt");
+  const std::string preset = PrinterKey("PresetList3"), quality = PrinterKey("QualityList2");
+  ASSERT_EQ(PrinterKey("PresetList3Name"), "Both sides");
+  ASSERT_EQ(PrinterKey("QualityList2Name"), "Brochure");
+  ASSERT_NE(preset, "");
+  ASSERT_NE(quality, "");
+  auto bytes = [&](const std::string& file) {
+    EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
+    return kelptest::FileBytes(kelp::sandbox::HostPath(std::u16string(file.begin(), file.end())));
+  };
+  const std::string presetBytes = bytes(preset), qualityBytes = bytes(quality);
+  ASSERT_NE(presetBytes, "");
+
+  // Japanese: 標準|両面印刷|配布資料, and no fourth.
+  std::string text = Sheet(" --display-language 0 --code-page 932", "look.txt");
+  EXPECT_EQ(text.find("message box"), std::string::npos) << text;
+  EXPECT_NE(text.find("(IDCANCEL)"), std::string::npos) << text;
+  EXPECT_NE(Shown(text, 2078)
+                .find("items=[\xE6\xA8\x99\xE6\xBA\x96|\xE4\xB8\xA1\xE9\x9D\xA2\xE5\x8D\xB0\xE5"
+                      "\x88\xB7|\xE9\x85\x8D\xE5\xB8\x83\xE8\xB3\x87\xE6\x96\x99]"),
+            std::string::npos)
+      << Shown(text, 2078);
+  EXPECT_EQ(PrinterKey("PresetList3"), preset);
+  EXPECT_EQ(PrinterKey("QualityList2"), quality);
+  EXPECT_EQ(bytes(preset), presetBytes);
+  EXPECT_EQ(bytes(quality), qualityBytes);
+
+  // English again: the preset and the entry, each with its settings.
+  const struct {
+    const char* script;
+    const char* changed;
+  } picks[] = {{"pick-preset.txt", "changed: KPD_kdmFuncSelectDuplex 0 -> 1"},
+               {"pick-quality.txt",
+                "changed: KPD_kdmColorMatchingMode KDMCOLORMATCHINGMODE_1 -> KDMCOLORMATCHINGMODE_2"}};
+  for (const auto& p : picks) {
+    SCOPED_TRACE(p.script);
+    text = Sheet(" --display-language 1 --code-page 932", p.script);
+    EXPECT_EQ(text.find("message box"), std::string::npos) << text;
+    EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+    EXPECT_NE(text.find(p.changed), std::string::npos) << text;
+  }
+  EXPECT_EQ(PrinterKey("PresetList3"), preset);
+  EXPECT_EQ(PrinterKey("QualityList2"), quality);
+}
+
 // A new image stamp and the header and footer start at sizes inside their
 // ranges (the sample describes both sizes), not at 0.
 TEST_F(SampleLanguagesRoad, NewStampAndHeaderSizesStartInsideTheirRanges) {
