@@ -85,13 +85,18 @@ class SampleLanguagesRoad : public ::testing::Test {
   std::string work_, root_, ini_;
 };
 
-// The line of control `id` in the script's `show` output ("" when none).
-std::string Shown(const std::string& text, int id) {
+// The line of control `id` in the script's first `show` output, or with
+// `last` in its last ("" when none).
+std::string Shown(const std::string& text, int id, bool last = false) {
   std::istringstream in(text);
   const std::string mark = " #" + std::to_string(id) + " ";
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("  ", 0) == 0 && line.find(mark) != std::string::npos) return line;
-  return "";
+  std::string found;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("  ", 0) != 0 || line.find(mark) == std::string::npos) continue;
+    found = line;
+    if (!last) break;
+  }
+  return found;
 }
 
 TEST_F(SampleLanguagesRoad, PresetsStampsAndSizesFollowTheDisplayLanguage) {
@@ -157,31 +162,36 @@ TEST_F(SampleLanguagesRoad, ANameTheUserGaveStays) {
 }
 
 // A preset and a quality entry the user saved in English are theirs in
-// every language: shown in Japanese, where their files cannot be read, the
-// sheet opens without a message and the choosers do not offer the preset;
-// cancelled, its entries still name their files, which are as they were; in
-// English again each applies its own settings.
-TEST_F(SampleLanguagesRoad, PresetAndQualityEntrySavedInOneLanguageStayInTheOther) {
+// every language. Shown in Japanese, where their files cannot be read, the
+// sheet opens without a message, the choosers do not offer the preset, the
+// quality list does not take the entry, and the custom-quality sheet's OK
+// with such an entry in force writes nothing over it; cancelled, the entries
+// still name their files, which are as they were. In English again each
+// applies its own settings.
+TEST_F(SampleLanguagesRoad, PresetAndQualityEntriesSavedInOneLanguageStayInTheOther) {
+  // Both sides as preset 3; the custom-quality sheet's change stored in
+  // entry 0 ("Fine text", given a file of its own), then saved as entry 2.
   std::ofstream(work_ + "/save-preset.txt")
       << "page 2\nclick 2086\npage 1\nclick 2038\ntype 2452 Both sides\nok\n";
   std::ofstream(work_ + "/save-quality.txt") << "page 6\nclick 2133\nchoose 2256 16702\nok\n"
                                                 "click 2136\ntype 2455 Brochure\nchoose 2457 6139\nok\nok\n";
-  std::ofstream(work_ + "/look.txt") << "show\npage 2\nshow\npage 6\nshow\ncancel\n";
+  std::ofstream(work_ + "/look.txt")
+      << "show\npage 2\nshow\npage 6\nclick 2133\nok\npick 2134 2\nshow\ncancel\n";
   std::ofstream(work_ + "/pick-preset.txt") << "page 2\npick 2078 3\nok\n";
   std::ofstream(work_ + "/pick-quality.txt") << "page 6\nclick 2133\nok\npick 2134 2\nok\n";
   Sheet("", "save-preset.txt");
   Sheet("", "save-quality.txt");
-  const std::string preset = PrinterKey("PresetList3"), quality = PrinterKey("QualityList2");
+  const char* keys[] = {"PresetList3", "QualityList0", "QualityList2"};
+  std::string files[3], kept[3];
+  for (int i = 0; i < 3; ++i) {
+    files[i] = PrinterKey(keys[i]);
+    ASSERT_TRUE(kelp::sandbox::SetRoot(root_));
+    kept[i] = kelptest::FileBytes(kelp::sandbox::HostPath(std::u16string(files[i].begin(), files[i].end())));
+    ASSERT_NE(kept[i], "") << keys[i] << " " << files[i];
+  }
   ASSERT_EQ(PrinterKey("PresetList3Name"), "Both sides");
   ASSERT_EQ(PrinterKey("QualityList2Name"), "Brochure");
-  ASSERT_NE(preset, "");
-  ASSERT_NE(quality, "");
-  auto bytes = [&](const std::string& file) {
-    EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
-    return kelptest::FileBytes(kelp::sandbox::HostPath(std::u16string(file.begin(), file.end())));
-  };
-  const std::string presetBytes = bytes(preset), qualityBytes = bytes(quality);
-  ASSERT_NE(presetBytes, "");
+  ASSERT_NE(files[1].find("user"), std::string::npos) << "entry 0 has a file of the user's";
 
   // Japanese: 標準|両面印刷|配布資料, and no fourth.
   std::string text = Sheet(" --display-language 0 --code-page 932", "look.txt");
@@ -192,10 +202,16 @@ TEST_F(SampleLanguagesRoad, PresetAndQualityEntrySavedInOneLanguageStayInTheOthe
                       "\x88\xB7|\xE9\x85\x8D\xE5\xB8\x83\xE8\xB3\x87\xE6\x96\x99]"),
             std::string::npos)
       << Shown(text, 2078);
-  EXPECT_EQ(PrinterKey("PresetList3"), preset);
-  EXPECT_EQ(PrinterKey("QualityList2"), quality);
-  EXPECT_EQ(bytes(preset), presetBytes);
-  EXPECT_EQ(bytes(quality), qualityBytes);
+  EXPECT_NE(Shown(text, 2134, true).find(" sel=0 "), std::string::npos)
+      << "entry 2 not taken: " << Shown(text, 2134, true);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(keys[i]);
+    EXPECT_EQ(PrinterKey(keys[i]), files[i]);
+    ASSERT_TRUE(kelp::sandbox::SetRoot(root_));
+    EXPECT_TRUE(kelptest::FileBytes(
+                    kelp::sandbox::HostPath(std::u16string(files[i].begin(), files[i].end()))) == kept[i])
+        << "the file is as it was";
+  }
 
   // English again: the preset and the entry, each with its settings.
   const struct {
@@ -211,8 +227,7 @@ TEST_F(SampleLanguagesRoad, PresetAndQualityEntrySavedInOneLanguageStayInTheOthe
     EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
     EXPECT_NE(text.find(p.changed), std::string::npos) << text;
   }
-  EXPECT_EQ(PrinterKey("PresetList3"), preset);
-  EXPECT_EQ(PrinterKey("QualityList2"), quality);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(PrinterKey(keys[i]), files[i]) << keys[i];
 }
 
 // A new image stamp and the header and footer start at sizes inside their

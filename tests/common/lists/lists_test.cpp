@@ -455,6 +455,47 @@ TEST_F(ListsTest, QualityDefaultsComeFromTheDataFolder) {
   EXPECT_EQ(Value(TEXT("QualityList1Name")), "");
 }
 
+// A quality entry whose file was made for another language: this context
+// reads nothing of it, and the rebuild leaves it as it was unless a package
+// default rebuilds it (then it is this language's default).
+TEST_F(ListsTest, AQualityEntryMadeForAnotherLanguageStaysAsItWas) {
+  WCHAR folder[kPathBuffer];
+  ASSERT_GT(SysGetDataFolder(folder, kPathBuffer, ctx_), 0u);
+  const std::u16string dir(reinterpret_cast<const char16_t*>(folder));
+  OptSetRaw(ctx_, opt::kdmBrightness, 5);
+  ASSERT_EQ(SetFileSave(TEXT("C:\\tmp.ksq"), kSfQuality | kSfLanguageSection, ctx_), 1);
+  PutFile(dir + u"\\q1.ksq", FileText(u"C:\\tmp.ksq"));
+  const std::string language = "KstLanguage=" + std::to_string(Raw(opt::kdmLanguageID)) + "\r\n";
+  const std::string other = Raw(opt::kdmLanguageID) == 0 ? "KstLanguage=1\r\n" : "KstLanguage=0\r\n";
+  std::string made[2];
+  for (int n = 0; n < 2; ++n) {
+    const std::u16string file =
+        u"C:\\_kelp\\q" + std::u16string(1, static_cast<char16_t>(u'0' + n)) + u".kst";
+    ListAppendQuality(ctx_, W(file), TEXT("Vivid"));
+    OptSetRaw(ctx_, opt::kdmBrightness, 7);
+    SetText(opt::wdmUserSetName, u"Vivid");
+    ListSaveQualitySlot(ctx_, n);
+    made[n] = FileText(file);
+    const size_t at = made[n].find(language);
+    ASSERT_NE(at, std::string::npos) << made[n];
+    made[n].replace(at, language.size(), other);
+    PutFile(file, made[n]);
+    EXPECT_EQ(ListIsQualityMadeElsewhere(ctx_, n), TRUE);
+  }
+  OptSetRaw(ctx_, opt::kdmBrightness, 1);
+  ListLoadQualitySlot(ctx_, 0);
+  EXPECT_EQ(Raw(opt::kdmBrightness), 1u);
+  EXPECT_EQ(Value(TEXT("QualityList0")), "C:\\_kelp\\q0.kst");
+
+  ListRefreshQualityFromDefaults(ctx_);
+  EXPECT_EQ(Raw(opt::kdmBrightness), 1u);
+  EXPECT_TRUE(FileText(u"C:\\_kelp\\q0.kst") == made[0]) << "no default: left as it was";
+  EXPECT_EQ(ListIsQualityMadeElsewhere(ctx_, 0), TRUE);
+  EXPECT_NE(FileText(u"C:\\_kelp\\q1.kst").find("kdmBrightness=5"), std::string::npos) << "rebuilt";
+  EXPECT_EQ(ListIsQualityMadeElsewhere(ctx_, 1), FALSE);
+  EXPECT_EQ(Value(TEXT("QualityList0Name")), "Vivid");
+}
+
 TEST_F(ListsTest, SettingsFilesCarryTheSelectedQualityEntry) {
   ListAppendQuality(ctx_, TEXT("C:\\_kelp\\q0.kst"), TEXT("Macro"));
   OptSetRaw(ctx_, opt::kdmBrightness, 6);
