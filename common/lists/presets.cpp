@@ -92,10 +92,10 @@ ListLibraryForms& ListLibraryValues() {
   return forms;
 }
 
-void ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
-  if (!Usable(ctx) || !key) return;
+int ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
+  if (!Usable(ctx) || !key) return 0;
   const bool fileOnly = ListLibraryValues().presetFromFileOnly;
-  if (!fileOnly && ListPresetSnapshot(ctx, key, kListSnapshotRestore)) return;
+  if (!fileOnly && ListPresetSnapshot(ctx, key, kListSnapshotRestore)) return 1;
 
   WCHAR path[kListPathChars + 1];
   ListReadPath(ctx, key, path, kListPathChars + 1);
@@ -105,10 +105,13 @@ void ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
 
   const INT error = CtxGetLastError(ctx);
   bool warn = false;
-  // A foreign file (a missing one reads as an empty, foreign file) loses its
-  // place in the list; a file that could not be read this time, or that
-  // conflicts with the locks, keeps it.
-  if (error == kSfHeaderMismatch) ListWriteValue(ctx, key, TEXT(""));
+  // A missing file (it reads as an empty file without a header) or a damaged
+  // header loses its place in the list. A file made for another model,
+  // language or version keeps it, and stays as it is: shown where it was
+  // made, the preset is there again. So does a file that could not be read
+  // this time, or that conflicts with the locks.
+  if (error == kSfHeaderMismatch && !SetFileMadeElsewhere(path, kSfPreset, ctx))
+    ListWriteValue(ctx, key, TEXT(""));
   if (error != kSfOk && !fileOnly) {
     warn = true;
     CtxSetLastError(ctx, kSfOk);
@@ -123,6 +126,7 @@ void ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
     SetFileShowMessage(ctx, kListMessagePresetRefused, path);
   }
   CtxSendEvent<kEventSettingsLoaded>(ctx);
+  return error == kSfOk ? 1 : 0;
 }
 
 void ListLoadPresetSlot(DriverContext* ctx, int n) {
@@ -198,7 +202,16 @@ int ListIsPresetWritable(DriverContext* ctx, int n) {
   if (!Usable(ctx) || n < 0 || n >= kListPresetSlots) return 0;
   WCHAR path[kListPathChars + 1];
   PresetPath(ctx, n, path);
-  return CtxListFileWritable(ctx, path) ? 1 : 0;
+  // A save over a file this context cannot read would put other settings in
+  // the place of the ones it keeps for the context it was made for.
+  return CtxListFileWritable(ctx, path) && !SetFileMadeElsewhere(path, kSfPreset, ctx) ? 1 : 0;
+}
+
+BOOL ListIsPresetMadeElsewhere(DriverContext* ctx, int n) {
+  if (!Usable(ctx) || n < 0 || n >= kListPresetSlots) return FALSE;
+  WCHAR path[kListPathChars + 1];
+  PresetPath(ctx, n, path);
+  return path[0] && SetFileMadeElsewhere(path, kSfPreset, ctx);
 }
 
 BOOL ListEnsurePresetFileName(DriverContext* ctx, int n) {
@@ -226,7 +239,11 @@ void ListRefreshPresetsFromDefaults(DriverContext* ctx) {
     WCHAR key[kListKeyChars];
     ListMakePresetKey(key, n, kListKeyPath);
     ListLoadPresetDefault(ctx, n);
-    ListLoadPreset(ctx, key);
+    // A preset whose own settings could not be loaded (its file made for
+    // another model, language or version, unreadable, or in conflict with
+    // the locks) is left as it is: saving would write the first preset's
+    // settings over its own.
+    if (!ListLoadPreset(ctx, key)) continue;
     ListSavePresetSlot(ctx, n);
     if (readonly[0]) SysIniWriteString(CtxGetPrinterName(ctx), kListReadonlyKey, readonly, path);
   }

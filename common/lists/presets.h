@@ -22,14 +22,17 @@ BYTE* ListGetPresetCommentItem(DriverContext* ctx);
 
 // Applies the preset of `key`: its snapshot when there is one, else its file
 // (a file that cannot be applied falls back to preset 0's file and shows the
-// warning; a foreign or missing file also loses its place in the list). Then
-// name and comment, the stamp check, a snapshot and the settings-loaded event.
+// warning; a missing file or one with a damaged header also loses its place
+// in the list, while a file made for another model, language or version
+// keeps it). Then name and comment, the stamp check, a snapshot and the
+// settings-loaded event. 1 when the preset's own settings were applied, 0
+// after a fall-back (or with nothing applied).
 //
 // The library's own form (ListLibraryValues().presetFromFileOnly) always reads
 // the file, falls back to nothing and warns of nothing, and reads no name or
 // comment; a file that could not be applied leaves its error as the context's
 // last error.
-void ListLoadPreset(DriverContext* ctx, const WCHAR* key);
+int ListLoadPreset(DriverContext* ctx, const WCHAR* key);
 struct ListLibraryForms {
   bool presetFromFileOnly;  // false in the common build
   // The user quality macro loads its entry for macros 32-39 only, not for
@@ -60,12 +63,17 @@ int ListSavePresetSlot(DriverContext* ctx, int n);
 // Saves into preset n's file only (no name or comment); frees every snapshot.
 void ListSavePresetFile(DriverContext* ctx, int n);
 
-// 1 unless preset n's file is marked read-only; 0 outside 0-15.
+// 1 unless preset n's file is marked read-only or made for another model,
+// language or version (this context cannot read it); 0 outside 0-15.
 int ListIsPresetWritable(DriverContext* ctx, int n);
+// Preset n's file is kept for another model, language or version: this
+// context cannot read it, and the lists offer it greyed or not at all.
+BOOL ListIsPresetMadeElsewhere(DriverContext* ctx, int n);
 // Gives preset n a settings file of its own: a list entry without a file,
 // or one that names a per-user copy, gets the first free user settings file.
 // TRUE when the entry names a file of its own afterwards.
 BOOL ListEnsurePresetFileName(DriverContext* ctx, int n);
 // Rebuilds every preset file from the package defaults, keeping the
-// read-only marks; the settings are as before afterwards.
+// read-only marks; a preset whose own settings cannot be loaded is left as it
+// is. The settings are as before afterwards.
 void ListRefreshPresetsFromDefaults(DriverContext* ctx);

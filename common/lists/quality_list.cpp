@@ -12,6 +12,7 @@
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/user_settings_files.h"
+#include "common/sys/file_utils.h"
 #include "common/sys/path_join.h"
 #include "common/validators/value_helpers.h"
 
@@ -148,15 +149,29 @@ void ListClearQuality(DriverContext* ctx) {
   ListFreePresetSnapshots(ctx);
 }
 
+BOOL ListIsQualityMadeElsewhere(DriverContext* ctx, int n) {
+  if (!Usable(ctx) || n < 0) return FALSE;
+  WCHAR path[kListPathChars + 1];
+  EntryPath(ctx, n, path);
+  return path[0] && SetFileMadeElsewhere(path, kSfQuality, ctx);
+}
+
 void ListRefreshQualityFromDefaults(DriverContext* ctx) {
   if (!Usable(ctx)) return;
   CtxSnapshotPush(ctx);
   const int count = ListGetQualityCount(ctx);
   for (int n = 0; n < count; ++n) {
-    // An entry without a file has nothing to rebuild.
+    // An entry without a file has nothing to rebuild. One whose file is kept
+    // for another model, language or version and that has no default to be
+    // rebuilt from is left as it is: its own settings cannot be read here,
+    // and the save would write others over them.
     WCHAR path[kListPathChars + 1];
     EntryPath(ctx, n, path);
     if (!path[0]) continue;
+    WCHAR defaults[kPathBuffer];
+    if (SetFileMadeElsewhere(path, kSfQuality, ctx) &&
+        !(DefaultPath(ctx, n, defaults) && SysFileExists(defaults)))
+      continue;
     ListLoadQualityCopySlot(ctx, n);
     ListLoadQualitySlot(ctx, n);
     ListSaveQualitySlot(ctx, n);

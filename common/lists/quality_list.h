@@ -40,8 +40,13 @@ BOOL ListAppendQuality(DriverContext* ctx, const WCHAR* file, const WCHAR* name)
 void ListReadQualityDefaultName(const WCHAR* file, const WCHAR* section, WCHAR* buffer);
 // Empties the list.
 void ListClearQuality(DriverContext* ctx);
-// Rebuilds every entry's file from the package defaults; the settings are as
-// before afterwards.
+// Entry n's file is kept for another model, language or version: this
+// context cannot read it, the list offers it greyed and nothing saves over it
+// unasked.
+BOOL ListIsQualityMadeElsewhere(DriverContext* ctx, int n);
+// Rebuilds every entry's file from the package defaults (an entry whose file
+// is kept for another model, language or version and that has no default
+// stays as it is); the settings are as before afterwards.
 void ListRefreshQualityFromDefaults(DriverContext* ctx);
 
 // The settings-file hooks of the quality list: after a plain load the loaded

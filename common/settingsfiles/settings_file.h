@@ -65,6 +65,11 @@ int SetFileWriteHeader(const WCHAR* path, IniOutBuffer* out, DriverContext* ctx,
 // 10023 when `notify` and the mode allow) and the header write on write.
 int SetFileCheckHeader(const WCHAR* path, const WCHAR* section, DWORD mode, BOOL notify, DriverContext* ctx,
                        const char* sectionText, IniOutBuffer* out, BOOL majorOnly);
+// The section `mode` reads of the file holds a whole header (version,
+// machine and language) that names another model, language or major version
+// than this context's: a file a plain check refuses here that is neither
+// missing nor damaged, and that the context it was made for reads.
+BOOL SetFileMadeElsewhere(const WCHAR* path, DWORD mode, DriverContext* ctx);
 // The lock check of a plain load: every locked option must be in the file's
 // section with its current value. 1 passes; 0 shows message 12041.
 int SetFileCheckLocks(const WCHAR* path, const WCHAR* section, DriverContext* ctx);

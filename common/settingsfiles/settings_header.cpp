@@ -8,6 +8,7 @@
 #include "common/paths/ini_text.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
+#include "common/sys/path_join.h"
 #include "common/tables/driver_constants.h"
 
 namespace {
@@ -38,6 +39,16 @@ void MigrateOlderMinor(INT version, DriverContext* ctx) {
   if (version == kSfMissing || version <= 299 || current < 300) return;
   if (DmCompareVersions(static_cast<DWORD>(version), current) == kDmVersionMigrate)
     DmRunConvertSteps(static_cast<DWORD>(version), current, ctx);
+}
+
+// The three values of a whole header name this context's machine and
+// language and the driver's version (its major only, with `majorOnly`).
+bool MadeHere(INT version, INT machine, INT language, DriverContext* ctx, BOOL majorOnly) {
+  const DWORD current = SettingsFileVersion(ctx);
+  return machine == static_cast<INT>(TblGetConstantNumber(ctx, kDcMachineId)) &&
+         language == static_cast<INT>(static_cast<WORD>(OptGetRaw(ctx, opt::kdmLanguageID))) &&
+         (majorOnly ? SetFileSameMajor(static_cast<WORD>(version), static_cast<WORD>(current)) != 0
+                    : static_cast<DWORD>(version) == current);
 }
 
 }  // namespace
@@ -85,12 +96,8 @@ int SetFileCheckHeader(const WCHAR* path, const WCHAR* section, DWORD mode, BOOL
     const INT version = ReadHeaderValue(kSfKeyVersion, sectionText, path, section);
     const INT machine = ReadHeaderValue(kSfKeyMachine, sectionText, path, section);
     const INT language = ReadHeaderValue(kSfKeyLanguage, sectionText, path, section);
-    const DWORD current = SettingsFileVersion(ctx);
-    bool pass = version != kSfMissing && machine != kSfMissing && language != kSfMissing &&
-                machine == static_cast<INT>(TblGetConstantNumber(ctx, kDcMachineId)) &&
-                language == static_cast<INT>(static_cast<WORD>(OptGetRaw(ctx, opt::kdmLanguageID))) &&
-                (majorOnly ? SetFileSameMajor(static_cast<WORD>(version), static_cast<WORD>(current)) != 0
-                           : static_cast<DWORD>(version) == current);
+    const bool pass = version != kSfMissing && machine != kSfMissing && language != kSfMissing &&
+                      MadeHere(version, machine, language, ctx, majorOnly);
     if (pass) {
       MigrateOlderMinor(version, ctx);
       return 1;
@@ -100,4 +107,21 @@ int SetFileCheckHeader(const WCHAR* path, const WCHAR* section, DWORD mode, BOOL
   }
   if (write) return SetFileWriteHeader(path, out, ctx, section, FALSE);
   return 1;
+}
+
+BOOL SetFileMadeElsewhere(const WCHAR* path, DWORD mode, DriverContext* ctx) {
+  WCHAR section[MAX_PATH + 1];
+  if (!ctx || !SysHasDrive(path) || !SetFileChooseSection(mode | kSfRead, ctx, section)) return FALSE;
+  char* text = SetFileReadWhole(path);
+  const char* sectionText = text ? SetFileFindSection(section, text) : nullptr;
+  bool elsewhere = false;
+  if (sectionText) {
+    const INT version = ReadHeaderValue(kSfKeyVersion, sectionText, nullptr, nullptr);
+    const INT machine = ReadHeaderValue(kSfKeyMachine, sectionText, nullptr, nullptr);
+    const INT language = ReadHeaderValue(kSfKeyLanguage, sectionText, nullptr, nullptr);
+    elsewhere = version != kSfMissing && machine != kSfMissing && language != kSfMissing &&
+                !MadeHere(version, machine, language, ctx, TRUE);
+  }
+  SetFileFreeText(text);
+  return elsewhere ? TRUE : FALSE;
 }

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/win32.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
+#include "tests/support/sheet_road.h"
 
 namespace {
 
@@ -85,13 +87,18 @@ class SampleLanguagesRoad : public ::testing::Test {
   std::string work_, root_, ini_;
 };
 
-// The line of control `id` in the script's `show` output ("" when none).
-std::string Shown(const std::string& text, int id) {
+// The line of control `id` in the script's first `show` output, or with
+// `last` in its last ("" when none).
+std::string Shown(const std::string& text, int id, bool last = false) {
   std::istringstream in(text);
   const std::string mark = " #" + std::to_string(id) + " ";
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("  ", 0) == 0 && line.find(mark) != std::string::npos) return line;
-  return "";
+  std::string found;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("  ", 0) != 0 || line.find(mark) == std::string::npos) continue;
+    found = line;
+    if (!last) break;
+  }
+  return found;
 }
 
 TEST_F(SampleLanguagesRoad, PresetsStampsAndSizesFollowTheDisplayLanguage) {
@@ -154,6 +161,95 @@ TEST_F(SampleLanguagesRoad, ANameTheUserGaveStays) {
     EXPECT_NE(presets.find(c.first), std::string::npos) << presets;
     EXPECT_NE(presets.find("|Both sides for the board|"), std::string::npos) << presets;
   }
+}
+
+// A preset and a quality entry the user saved in English are theirs in
+// every language. Shown in Japanese, where their files cannot be read, the
+// sheet opens without a message, the choosers do not offer the preset, and
+// neither the preset list nor the quality list takes a greyed entry; the
+// custom-quality sheet's OK with such an entry in force writes nothing over
+// it, and a rename in the maintenance dialog is refused ("This name cannot
+// be used.", as for a read-only preset: the save would write the settings
+// in force over its own). The entries still name their files, which are as
+// they were, and in English again each applies its own settings.
+TEST_F(SampleLanguagesRoad, PresetAndQualityEntriesSavedInOneLanguageStayInTheOther) {
+  // Both sides as preset 3; the custom-quality sheet's change stored in
+  // entry 0 ("Fine text", given a file of its own), then saved as entry 2.
+  std::ofstream(work_ + "/save-preset.txt")
+      << "page 2\nclick 2086\npage 1\nclick 2038\ntype 2452 Both sides\nok\n";
+  std::ofstream(work_ + "/save-quality.txt") << "page 6\nclick 2133\nchoose 2256 16702\nok\n"
+                                                "click 2136\ntype 2455 Brochure\nchoose 2457 6139\nok\nok\n";
+  Sheet("", "save-preset.txt");
+  Sheet("", "save-quality.txt");
+  ASSERT_EQ(PrinterKey("PresetList3Name"), "Both sides");
+  ASSERT_EQ(PrinterKey("QualityList2Name"), "Brochure");
+  const char* keys[] = {"PresetList3", "QualityList0", "QualityList2"};
+  auto files = [&] {
+    std::string all;
+    for (const char* key : keys) {
+      const std::string file = PrinterKey(key);
+      EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
+      all += std::string(key) + "=" + file + " " +
+             std::to_string(std::hash<std::string>()(
+                 kelptest::FileBytes(kelp::sandbox::HostPath(std::u16string(file.begin(), file.end()))))) +
+             "\n";
+    }
+    return all;
+  };
+  const std::string saved = files();
+  std::string paths[3];
+  for (int i = 0; i < 3; ++i) paths[i] = PrinterKey(keys[i]);
+  ASSERT_NE(PrinterKey("QualityList0").find("user"), std::string::npos) << "entry 0 has a file of the user's";
+
+  // 標準|両面印刷|配布資料, and no fourth; "この名前は使用できません。"
+  constexpr char kPresetsJp[] =
+      "items=[\xE6\xA8\x99\xE6\xBA\x96|\xE4\xB8\xA1\xE9\x9D\xA2\xE5\x8D\xB0\xE5\x88\xB7|"
+      "\xE9\x85\x8D\xE5\xB8\x83\xE8\xB3\x87\xE6\x96\x99]";
+  constexpr char kNameRefused[] =
+      "message box \"KELP Sample\": "
+      "\"\xE3\x81\x93\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D\xE3\x81\xAF\xE4\xBD\xBF"
+      "\xE7\x94\xA8\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\xE3\x80\x82\", answered 1";
+  const struct {
+    const char* script;
+    const char* boxes;  // every message box shown
+  } japanese[] = {
+      {"show\npage 2\nshow\npage 6\nclick 2133\nok\npick 2134 2\nshow\ncancel\n", ""},
+      {"pick 2001 3\nok\n", ""},
+      {"page 1\nclick 2037\npick 2139 3\ntype 2145 Wide\nkey tab\nok\nok\n", kNameRefused},
+  };
+  for (const auto& j : japanese) {
+    SCOPED_TRACE(j.script);
+    std::ofstream(work_ + "/japanese.txt") << j.script;
+    const std::string text = Sheet(" --display-language 0 --code-page 932", "japanese.txt");
+    std::string boxes;
+    for (const std::string& line : kelptest::LinesWith(text, "message box")) boxes += line;
+    EXPECT_EQ(boxes, j.boxes) << text;
+    EXPECT_EQ(text.find("changed: KPD_kdmPresetNo"), std::string::npos) << text;
+    if (j.script[0] == 's') {
+      EXPECT_NE(Shown(text, 2078).find(kPresetsJp), std::string::npos) << Shown(text, 2078);
+      EXPECT_NE(Shown(text, 2134, true).find(" sel=0 "), std::string::npos)
+          << "entry 2 not taken: " << Shown(text, 2134, true);
+    }
+    EXPECT_EQ(files(), saved);
+    EXPECT_EQ(PrinterKey("PresetList3Name"), "Both sides");
+  }
+
+  // English again: the preset and the entry, each with its settings.
+  const struct {
+    const char* script;
+    const char* changed;
+  } picks[] = {{"page 2\npick 2078 3\nok\n", "changed: KPD_kdmFuncSelectDuplex 0 -> 1"},
+               {"page 6\nclick 2133\nok\npick 2134 2\nok\n",
+                "changed: KPD_kdmColorMatchingMode KDMCOLORMATCHINGMODE_1 -> KDMCOLORMATCHINGMODE_2"}};
+  for (const auto& p : picks) {
+    SCOPED_TRACE(p.script);
+    std::ofstream(work_ + "/english.txt") << p.script;
+    const std::string text = Sheet(" --display-language 1 --code-page 932", "english.txt");
+    EXPECT_EQ(text.find("message box"), std::string::npos) << text;
+    EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+    EXPECT_NE(text.find(p.changed), std::string::npos) << text;
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(PrinterKey(keys[i]), paths[i]) << keys[i];
 }
 
 // A new image stamp and the header and footer start at sizes inside their

@@ -109,6 +109,13 @@ int CtlPresetListCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
   const LRESULT choice = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
   const int slot = SlotOf(choice);
   if (slot < 0) return 0;
+  // A greyed preset (its file kept for another model, language or version)
+  // is not taken: the selection goes back to the preset in force.
+  if (ListIsPresetMadeElsewhere(ctx, slot)) {
+    MessageBeep(0xFFFFFFFF);
+    SelectChoice(list, static_cast<LRESULT>(OptGetItemValue(ctx, item)));
+    return 1;
+  }
   ListPresetSnapshot(ctx, nullptr, kListSnapshotFreeAll);
   CtxSnapshotPush(ctx);
   ListLoadPresetSlot(ctx, slot);
@@ -143,12 +150,18 @@ int CtlPresetListMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
   }
   const int slot = SlotOf(static_cast<LRESULT>(d->itemData));
   // The cell is drawn from the preset's own settings, between a push and a
-  // restore: drawing never changes the user's settings.
+  // restore: drawing never changes the user's settings. A preset whose file
+  // is kept for another model, language or version has none here: its cell
+  // is greyed, with its name and no picture.
   const UINT64 source = OptGetRaw(ctx, opt::dmDefaultSource), media = OptGetRaw(ctx, opt::kdmMediaType);
   const UINT64 tray = OptGetRaw(ctx, opt::kdmOutputTrayID), colour = OptGetRaw(ctx, opt::dmColor);
   CtxSnapshotPush(ctx);
-  if (slot >= 0 && !ListPresetSnapshotSlot(ctx, slot, kListSnapshotRestore)) ListLoadPresetSlot(ctx, slot);
-  const bool selected = (d->itemState & ODS_SELECTED) != 0;
+  bool elsewhere = false;
+  if (slot >= 0 && !ListPresetSnapshotSlot(ctx, slot, kListSnapshotRestore)) {
+    elsewhere = ListIsPresetMadeElsewhere(ctx, slot) != FALSE;
+    if (!elsewhere) ListLoadPresetSlot(ctx, slot);
+  }
+  const bool selected = (d->itemState & ODS_SELECTED) != 0 && !elsewhere;
   if (selected && !(d->itemAction & ODA_SELECT)) {
     OptSetRaw(ctx, opt::dmDefaultSource, source);
     OptSetRaw(ctx, opt::kdmMediaType, media);
@@ -156,10 +169,10 @@ int CtlPresetListMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
     OptSetRaw(ctx, opt::dmColor, colour);
   }
   // The picture shows the preset as the rules bring it into line.
-  CtlRunItemAction(ctx, dialog, item->node, item->actionKind);
+  if (!elsewhere) CtlRunItemAction(ctx, dialog, item->node, item->actionKind);
   if (d->itemData != 0) {
     HDC dc = d->hDC;
-    const bool greyed = CtlIsGreyed(item);
+    const bool greyed = CtlIsGreyed(item) || elsewhere;
     const int background = greyed ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
     const int ink = selected ? COLOR_HIGHLIGHTTEXT : greyed ? COLOR_GRAYTEXT : COLOR_MENUTEXT;
     WCHAR key[kListKeyChars] = {}, name[kTextChars] = {};
@@ -185,8 +198,9 @@ int CtlPresetListMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* ite
     if (oldFont) SelectObject(dc, oldFont);
     RECT rest = cell;
     rest.bottom = strip.top;
-    if (DialogItem* picture =
-            item->linkedControl ? TblFindDialogItem(ctx, nullptr, item->linkedControl) : nullptr)
+    if (DialogItem* picture = item->linkedControl && !elsewhere
+                                  ? TblFindDialogItem(ctx, nullptr, item->linkedControl)
+                                  : nullptr)
       CtlPaintPicture(ctx, dialog, picture, dc, &rest);
   }
   CtxSnapshotPop(ctx, TRUE);

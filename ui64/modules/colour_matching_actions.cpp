@@ -233,8 +233,11 @@ int UiCmmActionHandler(DriverContext* ctx, WORD action, void* privateBlock) {
     }
     case 325:
       // An entry without a settings file of its own gets one first (the
-      // package fills only some of the eight).
+      // package fills only some of the eight). An entry whose file is kept
+      // for another model, language or version was never loaded here: the
+      // settings in force are not its own, and its file stays as it is.
       if (OptGetRaw(ctx, opt::kdmUseUserMacro) == 1 && MacroInRange(UserMacro(ctx)) &&
+          !ListIsQualityMadeElsewhere(ctx, static_cast<int>(UserMacro(ctx) - kMacroFirst)) &&
           ListEnsureQualityEntry(ctx, static_cast<int>(UserMacro(ctx) - kMacroFirst)))
         ListSaveQualitySlot(ctx, static_cast<int>(UserMacro(ctx) - kMacroFirst));
       return 1;

@@ -129,7 +129,10 @@ void EntryName(DriverContext* ctx, int n, WCHAR* out) {
 // beside it.
 void DrawEntry(DriverContext* ctx, DialogDesc* page, DialogItem* item, const DRAWITEMSTRUCT* d) {
   const int n = EntryOfChoice(static_cast<LRESULT>(d->itemData));
-  const bool disabled = CtlIsGreyed(item) || !IsWindowEnabled(d->hwndItem);
+  // An entry whose file is kept for another model, language or version is
+  // greyed: this context cannot read it.
+  const bool disabled =
+      CtlIsGreyed(item) || !IsWindowEnabled(d->hwndItem) || (n >= 0 && ListIsQualityMadeElsewhere(ctx, n));
   const bool selected = (d->itemState & ODS_SELECTED) != 0;
   const int back = disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
   const int fore = disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
@@ -160,13 +163,23 @@ void DrawEntry(DriverContext* ctx, DialogDesc* page, DialogItem* item, const DRA
 }
 
 // An entry picked in the list: it is loaded and made the list's value, and
-// its rules run.
+// its rules run. A greyed entry is not taken: the selection goes back to the
+// list's value.
 void PickEntry(DriverContext* ctx, DialogDesc* page, DialogItem* item) {
   const LRESULT at = SendMessageW(item->window, LB_GETCURSEL, 0, 0);
   if (at < 0) return;
   const LRESULT data = SendMessageW(item->window, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
   const int n = EntryOfChoice(data);
   if (n < 0) return;
+  if (ListIsQualityMadeElsewhere(ctx, n)) {
+    MessageBeep(0xFFFFFFFF);
+    const auto value = static_cast<LRESULT>(OptGetItemValue(ctx, item));
+    const LRESULT count = SendMessageW(item->window, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+      if (SendMessageW(item->window, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value)
+        SendMessageW(item->window, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    return;
+  }
   ListLoadQualitySlot(ctx, n);
   OptSetItemValue(ctx, item, static_cast<UINT64>(data));
   DlgOnValueChange(ctx, page, item, 0, FALSE);

@@ -168,19 +168,34 @@ void AsItemText(DriverContext* ctx, WORD option, WCHAR* text, const WCHAR* curre
 
 // ---- the choosers and name fields of the main pages
 
+// The chooser shows the preset in force (none when it does not offer it).
+void ShowCurrent(DriverContext* ctx, HWND combo) {
+  const int slot = CurrentSlot(ctx);
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  LRESULT shown = -1;
+  for (LRESULT i = 0; slot >= 0 && i < count && shown < 0; ++i)
+    if (SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) ==
+        static_cast<LRESULT>(kFirstPreset + static_cast<UINT64>(slot)))
+      shown = i;
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(shown), 0);
+}
+
+// The presets by name, each with its slot as item data. A preset whose file
+// is kept for another model, language or version is not offered: this
+// context cannot read it.
 void FillChooser(DriverContext* ctx, DialogItem* item) {
   HWND combo = item->window;
   if (!combo) return;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   const int count = ListGetPresetCount(ctx);
   for (int i = 0; i < count && i < kSlots; ++i) {
+    if (ListIsPresetMadeElsewhere(ctx, i)) continue;
     WCHAR name[kTextChars];
     ReadListText(ctx, i, kListKeyName, name);
     const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(kFirstPreset + i));
   }
-  const int slot = CurrentSlot(ctx);
-  SendMessageW(combo, CB_SETCURSEL, slot >= 0 ? static_cast<WPARAM>(slot) : static_cast<WPARAM>(-1), 0);
+  ShowCurrent(ctx, combo);
 }
 
 // Any command of a chooser: the preset it shows put in force when it is not
@@ -191,9 +206,10 @@ bool ChooserChanged(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   if (chosen < 0 || chosen >= kSlots) return false;
   const auto data =
       static_cast<UINT64>(SendMessageW(item->window, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
-  if (data == OptGet(ctx, opt::kdmPresetNo)) return false;
+  if (data < kFirstPreset || data >= kFirstPreset + kSlots || data == OptGet(ctx, opt::kdmPresetNo))
+    return false;
   ListFreePresetSnapshots(ctx);
-  SelectSlot(ctx, dialog, static_cast<int>(chosen));
+  SelectSlot(ctx, dialog, static_cast<int>(data - kFirstPreset));
   if (dialog->window)
     SendMessageW(GetParent(dialog->window), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog->window), 0);
   return true;
@@ -255,7 +271,8 @@ void StorePending(DriverContext* ctx) {
 // The maintenance dialog opened from a page; afterwards its selection is
 // the preset in force.
 void OpenMaintenance(DriverContext* ctx, DialogDesc* dialog, DialogItem* button, WPARAM wp, LPARAM lp) {
-  const int slot = CurrentSlot(ctx);
+  int slot = CurrentSlot(ctx);
+  if (slot >= 0 && ListIsPresetMadeElsewhere(ctx, slot)) slot = -1;
   OptSet(ctx, kMaintListOption, kFirstPreset + static_cast<UINT64>(slot < 0 ? 0 : slot));
   ListLoadPresetSlot(ctx, slot < 0 ? 0 : slot);
   PresetValueChange(ctx);
@@ -270,7 +287,7 @@ void OpenMaintenance(DriverContext* ctx, DialogDesc* dialog, DialogItem* button,
   StorePending(ctx);
   int chosen =
       static_cast<int>(static_cast<LONG>(OptGet(ctx, kMaintListOption)) - static_cast<LONG>(kFirstPreset));
-  if (chosen < 0 || chosen >= ListGetPresetCount(ctx)) chosen = 0;
+  if (chosen < 0 || chosen >= ListGetPresetCount(ctx) || ListIsPresetMadeElsewhere(ctx, chosen)) chosen = 0;
   SelectSlot(ctx, dialog, chosen);
 }
 
@@ -387,10 +404,7 @@ int PageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD 
       return changed || HIWORD(wp) == CBN_SELCHANGE ? 1 : 0;
     }
     if (message == WM_PAINT) {
-      const int slot = CurrentSlot(ctx);
-      if (item->window)
-        SendMessageW(item->window, CB_SETCURSEL,
-                     slot >= 0 ? static_cast<WPARAM>(slot) : static_cast<WPARAM>(-1), 0);
+      if (item->window) ShowCurrent(ctx, item->window);
       return 1;
     }
     return 0;
@@ -526,11 +540,17 @@ void FillMaintList(DriverContext* ctx, const DialogDesc* dialog) {
   }
 }
 
-// Entry n selected in the list, loaded and made the list's choice.
+// Entry n selected in the list, loaded and made the list's choice. An entry
+// whose file is kept for another model, language or version (greyed) shows
+// its name and comment only: it can be moved or deleted here, and its file
+// is not read.
 void MaintChoose(DriverContext* ctx, DialogDesc* dialog, int n) {
   if (HWND list = UcfItemWindow(dialog, kMaintList, ctx))
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(n), 0);
-  ListLoadPresetSlot(ctx, n);
+  if (ListIsPresetMadeElsewhere(ctx, n))
+    ListReadPresetNameAndComment(ctx, n);
+  else
+    ListLoadPresetSlot(ctx, n);
   OptSet(ctx, kMaintListOption, kFirstPreset + static_cast<UINT64>(n));
   if (DialogItem* list = TblFindDialogItem(ctx, dialog, kMaintList))
     DlgOnValueChange(ctx, dialog, list, 0, FALSE);

@@ -451,7 +451,9 @@ void DlgReloadPresetPage(DriverContext* ctx, DialogDesc* dialog) {
   DialogItem* list = TblFindDialogItem(ctx, dialog, kPresetIconList);
   if (!list) return;
   const auto slot = static_cast<WORD>(OptGet(ctx, kdmPresetNo) - kPresetChoiceBase);
-  if (slot >= kPresetSlots) return;
+  // A preset in force whose file is kept for another model, language or
+  // version cannot be read here: the settings in force are its own already.
+  if (slot >= kPresetSlots || ListIsPresetMadeElsewhere(ctx, slot)) return;
   constexpr WORD kept[] = {dmDefaultSource, kdmMediaType, kdmOutputTrayID, dmColor};
   UINT64 values[4];
   for (int i = 0; i < 4; ++i) values[i] = OptGet(ctx, kept[i]);

@@ -198,28 +198,65 @@ TEST_F(ListsTest, ASnapshotRestoresABitKeyOnlyInItsOwnBit) {
   EXPECT_EQ(ctx_->work->presetSnapshots[3], nullptr);
 }
 
+// A preset whose file cannot be applied falls back to preset 0's settings
+// with one warning. A file that is gone, another printer's or whose header is
+// damaged loses its place in the list; a whole file made for another
+// language, model or version keeps it and is left as it was (not offered,
+// not written over, not rebuilt), so that a context it was made for reads it
+// again.
 TEST_F(ListsTest, APresetWhoseFileCannotBeAppliedFallsBackToPresetZero) {
   OptSetRaw(ctx_, opt::kdmDuplexType, 2);
-  Put(kListPresetCount, u"3");
+  Put(kListPresetCount, u"2");
   SavePreset(0, u"C:\\_kelp\\p0.kst", u"First", u"");
-  // Entry 1's file is gone, entry 2's file belongs to another printer.
-  Put(TEXT("PresetList1"), u"C:\\_kelp\\gone.kst");
-  Put(TEXT("PresetList1Name"), u"Gone");
-  PutFile(u"C:\\_kelp\\foreign.kst", "[Office Z]\r\nKstVersion=322\r\nKstMachine=149\r\nkdmDuplexType=3\r\n");
-  Put(TEXT("PresetList2"), u"C:\\_kelp\\foreign.kst");
-  for (int n : {1, 2}) {
+  OptSetRaw(ctx_, opt::kdmDuplexType, 3);
+  SavePreset(1, u"C:\\_kelp\\p1.kst", u"Second", u"");
+  const std::string saved = FileText(u"C:\\_kelp\\p1.kst");
+  const std::string language = "KstLanguage=" + std::to_string(Raw(opt::kdmLanguageID)) + "\r\n";
+  const std::string otherLanguage = Raw(opt::kdmLanguageID) == 0 ? "KstLanguage=1\r\n" : "KstLanguage=0\r\n";
+  const struct {
+    const char* what;
+    std::string from, to;  // "" from: the file is gone
+    bool kept;
+  } cases[] = {
+      {"gone", "", "", false},
+      {"another printer's", "[Office A]", "[Office Z]", false},
+      {"header damaged", "KstMachine=", "KstMachina=", false},
+      {"another language", language, otherLanguage, true},
+      {"another model", "KstMachine=149", "KstMachine=150", true},
+      {"another version", "KstVersion=322", "KstVersion=222", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = saved;
+    if (c.from.empty()) {
+      std::remove(Host(u"C:\\_kelp\\p1.kst").c_str());
+    } else {
+      const size_t at = file.find(c.from);
+      ASSERT_NE(at, std::string::npos) << file;
+      file.replace(at, c.from.size(), c.to);
+      PutFile(u"C:\\_kelp\\p1.kst", file);
+    }
+    Put(TEXT("PresetList1"), u"C:\\_kelp\\p1.kst");
+    ListFreePresetSnapshots(ctx_);
     g_shown.clear();
     OptSetRaw(ctx_, opt::kdmDuplexType, 1);
-    ListLoadPresetSlot(ctx_, n);
-    EXPECT_EQ(Raw(opt::kdmDuplexType), 2u) << n;
-    ASSERT_EQ(g_shown.size(), 1u) << n;
+    ListLoadPresetSlot(ctx_, 1);
+    EXPECT_EQ(Raw(opt::kdmDuplexType), 2u);
+    ASSERT_EQ(g_shown.size(), 1u);
     EXPECT_EQ(g_shown[0], kListMessagePresetRefused);
-    WCHAR key[kListKeyChars];
-    ListMakePresetKey(key, n, kListKeyPath);
-    EXPECT_EQ(Value(key), "") << "a foreign file loses its place";
+    EXPECT_EQ(Value(TEXT("PresetList1")), c.kept ? "C:\\_kelp\\p1.kst" : "");
+    EXPECT_EQ(ListIsPresetMadeElsewhere(ctx_, 1), c.kept ? TRUE : FALSE);
+    if (!c.kept) continue;
+    EXPECT_EQ(ListIsPresetWritable(ctx_, 1), 0) << "a save would put other settings in its place";
+    ListRefreshPresetsFromDefaults(ctx_);
+    EXPECT_TRUE(FileText(u"C:\\_kelp\\p1.kst") == file) << "the rebuild left the file as it was";
+    EXPECT_EQ(Value(TEXT("PresetList1")), "C:\\_kelp\\p1.kst");
+    EXPECT_EQ(Value(TEXT("PresetList1Name")), "Second");
   }
-  EXPECT_EQ(Text(opt::wdmPresetName), "");
+  EXPECT_EQ(ListIsPresetMadeElsewhere(ctx_, 0), FALSE);
+  EXPECT_EQ(Text(opt::wdmPresetName), "Second");
   // An entry without a path applies preset 0.
+  Put(TEXT("PresetList1"), u"");
   g_shown.clear();
   OptSetRaw(ctx_, opt::kdmDuplexType, 1);
   ListFreePresetSnapshots(ctx_);
@@ -416,6 +453,47 @@ TEST_F(ListsTest, QualityDefaultsComeFromTheDataFolder) {
   EXPECT_EQ(Raw(opt::kdmBrightness), 1u);
   EXPECT_NE(FileText(u"C:\\_kelp\\q0.kst").find("kdmBrightness=5"), std::string::npos);
   EXPECT_EQ(Value(TEXT("QualityList1Name")), "");
+}
+
+// A quality entry whose file was made for another language: this context
+// reads nothing of it, and the rebuild leaves it as it was unless a package
+// default rebuilds it (then it is this language's default).
+TEST_F(ListsTest, AQualityEntryMadeForAnotherLanguageStaysAsItWas) {
+  WCHAR folder[kPathBuffer];
+  ASSERT_GT(SysGetDataFolder(folder, kPathBuffer, ctx_), 0u);
+  const std::u16string dir(reinterpret_cast<const char16_t*>(folder));
+  OptSetRaw(ctx_, opt::kdmBrightness, 5);
+  ASSERT_EQ(SetFileSave(TEXT("C:\\tmp.ksq"), kSfQuality | kSfLanguageSection, ctx_), 1);
+  PutFile(dir + u"\\q1.ksq", FileText(u"C:\\tmp.ksq"));
+  const std::string language = "KstLanguage=" + std::to_string(Raw(opt::kdmLanguageID)) + "\r\n";
+  const std::string other = Raw(opt::kdmLanguageID) == 0 ? "KstLanguage=1\r\n" : "KstLanguage=0\r\n";
+  std::string made[2];
+  for (int n = 0; n < 2; ++n) {
+    const std::u16string file =
+        u"C:\\_kelp\\q" + std::u16string(1, static_cast<char16_t>(u'0' + n)) + u".kst";
+    ListAppendQuality(ctx_, W(file), TEXT("Vivid"));
+    OptSetRaw(ctx_, opt::kdmBrightness, 7);
+    SetText(opt::wdmUserSetName, u"Vivid");
+    ListSaveQualitySlot(ctx_, n);
+    made[n] = FileText(file);
+    const size_t at = made[n].find(language);
+    ASSERT_NE(at, std::string::npos) << made[n];
+    made[n].replace(at, language.size(), other);
+    PutFile(file, made[n]);
+    EXPECT_EQ(ListIsQualityMadeElsewhere(ctx_, n), TRUE);
+  }
+  OptSetRaw(ctx_, opt::kdmBrightness, 1);
+  ListLoadQualitySlot(ctx_, 0);
+  EXPECT_EQ(Raw(opt::kdmBrightness), 1u);
+  EXPECT_EQ(Value(TEXT("QualityList0")), "C:\\_kelp\\q0.kst");
+
+  ListRefreshQualityFromDefaults(ctx_);
+  EXPECT_EQ(Raw(opt::kdmBrightness), 1u);
+  EXPECT_TRUE(FileText(u"C:\\_kelp\\q0.kst") == made[0]) << "no default: left as it was";
+  EXPECT_EQ(ListIsQualityMadeElsewhere(ctx_, 0), TRUE);
+  EXPECT_NE(FileText(u"C:\\_kelp\\q1.kst").find("kdmBrightness=5"), std::string::npos) << "rebuilt";
+  EXPECT_EQ(ListIsQualityMadeElsewhere(ctx_, 1), FALSE);
+  EXPECT_EQ(Value(TEXT("QualityList0Name")), "Vivid");
 }
 
 TEST_F(ListsTest, SettingsFilesCarryTheSelectedQualityEntry) {
