@@ -38,6 +38,9 @@ void Usage() {
       "             then keeps it)\n"
       "  printers   list the printers\n"
       "  show       NAME  show a printer and its driver\n"
+      "  rename     NAME NEWNAME  rename a local printer through the spooler (SetPrinterW); the\n"
+      "             driver's next sheet carries the printer's presets, quality entries and\n"
+      "             settings files to the new name\n"
       "  get-data   NAME VALUE  read printer data\n"
       "  set-data   NAME VALUE sz|dword|binary DATA  write printer data (dword: decimal or 0x...;\n"
       "             binary: pairs of hexadecimal digits)\n"
@@ -112,7 +115,7 @@ int Run(const std::string& command, kelphost::Options& opt) {
     return rc;
   }
   if (command == "exports") return kelphost::RunExports(opt);
-  for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data"})
+  for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data", "rename"})
     if (command == c) return kelphost::RunPrinterCommand(command, opt);
   if (command == "describe") return kelphost::RunDescribe(opt);
   if (command == "settings") return kelphost::RunSettings(opt);
