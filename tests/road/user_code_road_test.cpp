@@ -5,6 +5,7 @@
 // holds it in the clear, as 8-bit text or as UTF-16.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,14 +18,17 @@ namespace {
 constexpr char kCode[] = "73915284";
 
 // The files under `dir` whose bytes hold `code` as 8-bit text or as UTF-16.
-std::string FilesHolding(const std::filesystem::path& dir, const std::string& code) {
+// Only a file written since `since` can hold it (the machine's set-up copies
+// keep their times), so the others are not read.
+std::string FilesHolding(const std::filesystem::path& dir, const std::string& code,
+                         std::filesystem::file_time_type since) {
   std::string wide;
   for (char c : code) wide.append({c, '\0'});
   std::string found;
   std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
+    if (!it->is_regular_file(ec) || it->last_write_time(ec) < since) continue;
     const std::string bytes = kelptest::FileBytes(it->path());
     if (bytes.find(code) != std::string::npos || bytes.find(wide) != std::string::npos)
       found += it->path().string() + "\n";
@@ -40,6 +44,8 @@ TEST(UserCodeRoad, ThePrintersCodeReachesTheNextSheetAndTheJobsAndNoFileInTheCle
   int status = -1;
   std::string text = kelptest::RunHost(root, "main", &status);
   ASSERT_EQ(status, 0) << text;
+  // A margin for file systems that keep coarse times.
+  const auto start = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
 
   const std::string script = out + "/set.txt";
   std::ofstream(script) << "page 2\nclick 2368\nclick 2371\ntype 2375 " << kCode << "\nok\nclick 6\nok\n";
@@ -64,7 +70,8 @@ TEST(UserCodeRoad, ThePrintersCodeReachesTheNextSheetAndTheJobsAndNoFileInTheCle
   EXPECT_NE(text.find(std::string("@PJL SET USERCODE = \"") + kCode + "\""), std::string::npos)
       << text.substr(0, 3000);
 
-  EXPECT_EQ(FilesHolding(root, kCode), "");
+  EXPECT_EQ(FilesHolding(root, kCode, start), "");
+  EXPECT_NE(FilesHolding(root, "UserCodeString={P}", start), "") << "kept in its protected form";
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
   std::filesystem::remove_all(out, ec);
