@@ -769,11 +769,13 @@ TEST_F(DrawRecordsTest, ASmallSourceInALargeTargetSendsOnlyWhatItCoversAndNothin
       for (size_t row = 0; row < r.rows; ++row)
         for (size_t bit = 0; bit < size_t{r.rowBytes} * 8; ++bit) {
           const BYTE byte = r.pixels[row * r.rowBytes + bit / 8];
-          if (bit % 8 == 0 && bit + 8 <= used)
+          if (bit % 8 == 0 && bit + 8 <= used) {
             EXPECT_NE(byte, kelp::gdi::kUnwrittenBitmapByte) << c.name << ": row " << row << " bit " << bit;
-          if (bit >= used)
+          }
+          if (bit >= used) {
             EXPECT_EQ((byte >> (7 - bit % 8)) & 1, 0)
                 << c.name << ": padding of row " << row << " bit " << bit;
+          }
         }
     }
     EXPECT_EQ(images, c.images) << c.name;
