@@ -271,8 +271,8 @@ class SettingsReachJob : public ::testing::Test {
   static std::map<std::string, std::string> KeepFiles() {
     std::map<std::string, std::string> kept;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(*root_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(*root_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (it->path().filename() == ".kelp") {
         it.disable_recursion_pending();
         continue;
@@ -314,8 +314,7 @@ std::vector<DialogDesc*> DocumentPages(DriverContext* ctx) {
   std::vector<DialogDesc*> pages;
   for (WORD id = 1001; id <= 1099; ++id) {
     DialogDesc* d = TblFindDialog(ctx, id);
-    if (d && (d->flags & kDocumentPage) && !OptIsOptionDisabled(ctx, d->ruleNode))
-      pages.push_back(d);
+    if (d && (d->flags & kDocumentPage) && !OptIsOptionDisabled(ctx, d->ruleNode)) pages.push_back(d);
   }
   std::stable_sort(pages.begin(), pages.end(), [ctx](DialogDesc* a, DialogDesc* b) {
     return a - TblFindDialog(ctx, 1001) < b - TblFindDialog(ctx, 1001);
@@ -438,7 +437,7 @@ TEST_F(SettingsReachJob, EverySettingOfTheDocumentSheetReachesTheJob) {
         item.key = OptFindKeyBySymbol(c.ctx, item.uiId);
         item.node = OptGetDescNode(c.ctx, item.uiId);
         if (!item.key || seen.count(static_cast<WORD>(item.key->id))) continue;
-        const WORD kinds[] = {kKindCheckBox, kKindRadio, kKindList,  kKindCombo,
+        const WORD kinds[] = {kKindCheckBox,   kKindRadio, kKindList,  kKindCombo,
                               kKindPresetList, kKindText,  kKindNumber};
         if (std::find(std::begin(kinds), std::end(kinds), item.kind) == std::end(kinds)) continue;
         Row row;
@@ -537,12 +536,12 @@ TEST_F(SettingsReachJob, TheHandoutPresetPrintsTwoUpBothSidesCollated) {
   }
   ASSERT_GE(handout, 0) << "the sample's presets";
   constexpr int kPresetList = 2001;
-  const std::vector<BYTE> devmode =
-      RunSheet(0, {[handout] { ui::Pick(ui::Control(kPresetList), handout); }});
+  const std::vector<BYTE> devmode = RunSheet(0, {[handout] { ui::Pick(ui::Control(kPresetList), handout); }});
   ASSERT_FALSE(devmode.empty());
   const Job job = Print(devmode);
   PutBack(machine);
   ASSERT_TRUE(job.printed) << job.why;
   for (const char* line : {"@PJL SET NUP = 2IN1P1 ", "@PJL SET DUPLEX = ON ", "@PJL SET COLLATE = SORT "})
-    EXPECT_NE(std::find(job.lines.begin(), job.lines.end(), line), job.lines.end()) << line << "\n" << job.text;
+    EXPECT_NE(std::find(job.lines.begin(), job.lines.end(), line), job.lines.end()) << line << "\n"
+                                                                                    << job.text;
 }
