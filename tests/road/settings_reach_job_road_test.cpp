@@ -94,14 +94,6 @@ std::vector<std::string> JobLines(const std::string& text) {
   return lines;
 }
 
-// The lines of `job` that `base` does not have, for the messages.
-std::string NewLines(const Job& job, const Job& base) {
-  std::string out;
-  for (const std::string& l : job.lines)
-    if (std::find(base.lines.begin(), base.lines.end(), l) == base.lines.end()) out += "  " + l + "\n";
-  return out;
-}
-
 // The symbols of docs/print-road.md's table "Settings no job carries": the
 // first column's `KPD_...` of each row, up to the next heading.
 std::set<std::string> NeverSent() {
@@ -175,9 +167,9 @@ class SettingsReachJob : public ::testing::Test {
     WritePrivateProfileStringW(u"Output", u"Calls", u"", ini.c_str());
   }
 
-  // The document sheet over the printer's default device mode: `steps` run
-  // on it (page `page` shown first), then OK on whatever dialog the change
-  // opened and on the sheet. The device mode handed back (empty when the
+  // The document sheet over the printer's default device mode: the user's
+  // `acts` on page `page`, each as a step of the window layer's script, then
+  // OK on whatever dialog the change opened and on the sheet. The device mode handed back (empty when the
   // sheet was not closed with OK).
   static std::vector<BYTE> RunSheet(int page, const std::vector<std::function<void()>>& acts) {
     ui::Reset();
@@ -253,7 +245,7 @@ class SettingsReachJob : public ::testing::Test {
       if (ctx) CtxReleaseAs(ctx, kCtxReleaseDestroy);
       if (printer) ClosePrinter(printer);
     }
-    // The option's stored value in a device mode of this driver.
+    // The option's value (its choice) in a device mode of this driver.
     UINT64 Choice(const std::vector<BYTE>& devmode, WORD option) {
       std::vector<BYTE> keep(ctx->settings, ctx->settings + devmode.size());
       std::memcpy(ctx->settings, devmode.data(), devmode.size());
@@ -466,10 +458,6 @@ TEST_F(SettingsReachJob, EverySettingOfTheDocumentSheetReachesTheJob) {
     ui::Reset();
   }
   ASSERT_GT(rows.size(), 20u) << "the document sheet's settings";
-  if (std::getenv("KELP_ROWS"))
-    for (const Row& r : rows)
-      std::printf("row %s page %d control %u kind %u %s\n", r.symbol.c_str(), r.page, r.control, r.kind,
-                  r.shows.c_str());
 
   const std::set<std::string> neverSent = NeverSent();
   ASSERT_FALSE(neverSent.empty()) << "docs/print-road.md lists the settings no job carries";
