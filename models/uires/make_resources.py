@@ -340,6 +340,8 @@ STRINGS.update({
     146: ("Duplex unit", "両面ユニット"), 365: ("Paper feed unit", "給紙ユニット"),
     274: ("Large capacity tray", "大容量トレイ"), 145: ("Hard disk", "ハードディスク"),
     364: ("Finisher", "フィニッシャー"), 412: ("Finisher without punch", "フィニッシャー（パンチなし）"),
+    389: ("Finisher, 2/3-hole punch", "フィニッシャー（2/3穴パンチ）"),
+    390: ("Finisher, 2/4-hole punch", "フィニッシャー（2/4穴パンチ）"),
     # the lines of the Options page's tray list, by the tray table's name strings
     # (slot 0 is tray 1, slots 1-3 trays 2-4, slot 25 the large tray, slot 27 the bypass tray)
     13445: ("Tray 1", "トレイ1"), 3: ("Tray 2", "トレイ2"), 5: ("Tray 3", "トレイ3"), 6: ("Tray 4", "トレイ4"),

@@ -87,7 +87,7 @@ TEST_F(DeviceCapsTest, EveryIndexOnTheSampleModel) {
       {DC_BINADJUST, -1},
       {DC_EMF_COMPLIANT, -1},
       {DC_DATATYPE_PRODUCED, -1},
-      {DC_COLLATE, 0},  // no hard disk: sorting cannot be chosen
+      {DC_COLLATE, 1},  // the family's standard hard disk: sorting can be chosen
       {DC_MANUFACTURER, -1},
       {DC_MODEL, -1},
       {DC_PERSONALITY, 1},
@@ -263,11 +263,11 @@ TEST_F(DeviceCapsTest, DescriptionVariants) {
   InstallVariantDriver(
       u"KELP Variant", u"KC52V311.KDS",
       {{"*% ----------------------------------------------------------------------\n*% Actions",
-        "*Item 10=PaperValues: {\n  DMPAPER_A6 DuplexOff NULL NULL\n}\n\n"
+        "*Item 12=PaperValues: {\n  DMPAPER_A6 DuplexOff NULL NULL\n}\n\n"
         "*% ----------------------------------------------------------------------\n*% Actions"},
        {"KPD_dmPaperSize NULL NULL NULL MediaAlert", "KPD_dmPaperSize NULL NULL PaperValues MediaAlert"},
        {"*OpenUI *KPD_kdmDstResolutionW: PickOne\n*DefaultKPD_kdmDstResolutionW: KDMDSTRES_600\n"
-        "*OptionCommand Resolution: { \"@PJL SET RESOLUTION = \" \" <0D0A>\" }\n"
+        "*OptionCommand Resolution: { \"@PJL SET DSTRESOLUTIONW = \" \" <0D0A>\" }\n"
         "*KPD_kdmDstResolutionW KDMDSTRES_600: \"600\"\n"
         "*KPD_kdmDstResolutionW KDMDSTRES_1200: \"1200\"\n*CloseUI: *KPD_kdmDstResolutionW",
         "*OpenUI *KPD_kdmDstResolutionW: Numeric\n*NumericValue Resolution: 1 \"1 600 300 1200 1 0\"\n"

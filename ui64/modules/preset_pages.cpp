@@ -629,7 +629,9 @@ void MaintDelete(DriverContext* ctx, DialogDesc* dialog, DialogItem* button) {
   // The button's alert asks; without one in the description the list's own
   // question (string 10016) does.
   const WORD answer = button->node ? DlgRunItemAlert(ctx, dialog, button->node) : 0;
-  if (answer == 0 ? DlgAskOkCancel(ctx, dialog->window, kStrAskDelete) != IDOK : answer != IDOK) return;
+  if (answer == 0 ? DlgAskOkCancel(ctx, dialog->window, kStrAskDelete) != IDOK
+                  : answer != IDOK && answer != IDYES)
+    return;
   for (int i = s; i + 1 < c; ++i) SwapEntries(ctx, i, i + 1);
   DropLastEntry(ctx, c);
   PageRefreshPresetControls(ctx);
