@@ -141,7 +141,9 @@ TEST_F(ValueChangeTest, YesOfAYesNoAlertTakesTheChangeAndNoKeepsThePreset) {
     EXPECT_EQ(OptGetRaw(ctx_, kdmOutputTrayID), c.tray);
     EXPECT_EQ(IsDlgButtonChecked(page, 2099), c.staple ? BST_CHECKED : BST_UNCHECKED);
     EXPECT_EQ(Sent(kEventAlertRefused), c.refused);
-    if (c.refused) EXPECT_EQ(OptGet(ctx_, kdmPresetNo), 119u) << "the preset in force stays";
+    if (c.refused) {
+      EXPECT_EQ(OptGet(ctx_, kdmPresetNo), 119u) << "the preset in force stays";
+    }
     DestroyWindow(page);
   }
 }
