@@ -457,8 +457,10 @@ page(1015, PAGE_W, PAGE_H, [
 # from a control's symbol.
 import sub_dialogs_settings_quality_stamps  # noqa: E402
 import sub_dialogs_covers_files_printer  # noqa: E402
+import sub_dialogs_other_families  # noqa: E402
 
-SUB_DIALOG_MODULES = (sub_dialogs_settings_quality_stamps, sub_dialogs_covers_files_printer)
+SUB_DIALOG_MODULES = (sub_dialogs_settings_quality_stamps, sub_dialogs_covers_files_printer,
+                      sub_dialogs_other_families)
 SUB_DIALOGS = {}  # dialog id -> the module that lays it out
 STYLES = {}  # (dialog, control id) -> window style, from the modules
 
