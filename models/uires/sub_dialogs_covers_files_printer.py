@@ -42,7 +42,7 @@ def text(did, cid, en, ja):
 # folders in the middle, the type of file and the drive under each; the
 # dialog's own buttons (save, load, delete a settings file) in a column on
 # the right, the network button under them, OK and Cancel in the bottom row.
-FILE_COL = 160
+FILE_COL = 166
 ACTION_W = 80  # the action and network buttons
 
 
