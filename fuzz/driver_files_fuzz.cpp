@@ -39,6 +39,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/paths/data_folder.h"
+#include "common/paths/user_code_ini.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_modes.h"
 #include "common/sys/printer_facts.h"
@@ -176,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ObserveValue(CtxGetLastError(ctx));
       break;
     case 3: {
-      kelpfuzz::PutFile(DataFile(ctx, reinterpret_cast<const char16_t*>(kInstUserIni)), data, size);
+      kelpfuzz::PutFile(DataFile(ctx, reinterpret_cast<const char16_t*>(kPathUserIni)), data, size);
       ObserveValue(UcodeLoadFromIni(ctx));
       ObserveValue(UcodeLoadServerPushed(ctx));
       ObserveValue(InstReadPendingUserIni(CtxGetPrinterName(ctx), ctx));

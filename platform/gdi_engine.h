@@ -34,6 +34,12 @@ struct SurfaceInfo {
   SIZEL size{};
 };
 KELP_GDI_API SurfaceInfo DescribeSurface(HSURF hsurf);
+// A bitmap made with BMF_NOZEROINIT holds this byte in every pixel until it
+// is drawn on: the system's engine leaves such memory as it found it, so a
+// driver that sends pixels it never wrote sends whatever was there; the
+// layer makes them show.
+inline constexpr BYTE kUnwrittenBitmapByte = 0xCD;
+
 // Surfaces and palettes that exist now (a test checks that a driver left none).
 KELP_GDI_API size_t LiveSurfaces();
 KELP_GDI_API size_t LivePalettes();

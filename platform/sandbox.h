@@ -65,6 +65,12 @@ KELP_SANDBOX_API void SetCommonControlsVersion(DWORD major, DWORD minor);
 // tool states it rather than taking the default.
 KELP_SANDBOX_API void SetUserLocale(LCID lcid);
 KELP_SANDBOX_API LCID UserLocale();
+// Windows' display language, apart from the locale (a language id such as
+// 0x0411 for Japanese; 0, the default, follows the locale): what
+// GetUserDefaultUILanguage reports, the language resources are found in
+// first and the one the system's own windows (the property sheets' buttons
+// and titles) speak.
+KELP_SANDBOX_API void SetUiLanguage(LANGID language);
 // A locale of the layer's table by its name ("en-US", "en-GB", "de-DE" ...);
 // 0 for a name the layer lacks. LocaleName gives the name of one ("" if none).
 KELP_SANDBOX_API LCID LocaleByName(const std::string& name);

@@ -48,26 +48,20 @@ bool MakeWorkArea(DriverContext* ctx, WORD flags, LONG kind, const PRINTER_INFO_
   return true;
 }
 
-// Steps 15 and 16: description, default settings, stored settings, install
-// markers and the baseline. False: the context must not be handed out.
-bool LoadModel(DriverContext* ctx, WORD flags) {
+// Step 16's default settings block for the settings mode; null without memory.
+BYTE* BuildDefaultSettings(DriverContext* ctx, WORD mode) {
+  ContextSeams& seams = CtxSeams();
+  auto buildDefault = seams.settings.buildDefault ? seams.settings.buildDefault : CtxBareSettingsBlock;
+  if (buildDefault == CtxBareSettingsBlock) ctx->work->missingSteps |= kCtxMissingDefaults;
+  return buildDefault(ctx, mode);
+}
+
+// The rest of step 16 over the default settings: the stored settings, the
+// install markers and the baseline.
+void LoadStoredSettings(DriverContext* ctx, WORD flags) {
   ContextSeams& seams = CtxSeams();
   ContextWorkArea& w = *ctx->work;
   WORD mode = flags & kCtxSettingsModeMask;
-
-  if (seams.description.load) {
-    ctx->description = seams.description.load(ctx);
-    if (!ctx->description) return false;
-    if (seams.description.initEvalStack && seams.description.initEvalStack(ctx) != 0) return false;
-  } else {
-    w.missingSteps |= kCtxMissingDescription;
-  }
-
-  auto buildDefault = seams.settings.buildDefault ? seams.settings.buildDefault : CtxBareSettingsBlock;
-  if (buildDefault == CtxBareSettingsBlock) w.missingSteps |= kCtxMissingDefaults;
-  ctx->settings = buildDefault(ctx, mode);
-  if (!ctx->settings) return false;
-
   if (mode == 0 || (flags & kCtxLoadStored)) {
     if (seams.settings.loadStored)
       seams.settings.loadStored(ctx);
@@ -81,6 +75,22 @@ bool LoadModel(DriverContext* ctx, WORD flags) {
       w.missingSteps |= kCtxMissingInstallMarkers;
   }
   CtxMakeBaseline(ctx);
+}
+
+// Steps 15 and 16: description, default settings, stored settings, install
+// markers and the baseline. False: the context must not be handed out.
+bool LoadModel(DriverContext* ctx, WORD flags) {
+  ContextSeams& seams = CtxSeams();
+  if (seams.description.load) {
+    ctx->description = seams.description.load(ctx);
+    if (!ctx->description) return false;
+    if (seams.description.initEvalStack && seams.description.initEvalStack(ctx) != 0) return false;
+  } else {
+    ctx->work->missingSteps |= kCtxMissingDescription;
+  }
+  ctx->settings = BuildDefaultSettings(ctx, flags & kCtxSettingsModeMask);
+  if (!ctx->settings) return false;
+  LoadStoredSettings(ctx, flags);
   return true;
 }
 
@@ -102,6 +112,7 @@ DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, 
   DriverContext* ctx = CtxCacheLookup(printer, printer2, flags, kind, subKind, info);
   if (ctx) {
     SysFree(fetched);
+    ctx->work->takenFromCache = 1;
     return ctx;
   }
 
@@ -142,6 +153,23 @@ DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, 
     return nullptr;
   }
   return ctx;
+}
+
+bool CtxRestartSettings(DriverContext* ctx) {
+  if (!ctx || !ctx->work || !ctx->settings) return false;
+  ContextWorkArea& w = *ctx->work;
+  if (!BuildsSettings(w.settingsMode)) return false;
+  BYTE* fresh = BuildDefaultSettings(ctx, w.settingsMode);
+  if (!fresh) return false;
+  // The old settings (a previous job's, perhaps another user's) and the font
+  // lists they refer to go; the baseline is taken anew below.
+  BYTE* old = ctx->settings;
+  ctx->settings = fresh;
+  CtxFreeBaselineLists(ctx);
+  if (const auto freeLists = CtxSeams().settings.freeFontLists) freeLists(ctx, old);
+  SysFreeWiped(old);
+  LoadStoredSettings(ctx, w.creationFlags);
+  return true;
 }
 
 DriverContext* CtxCreate(HANDLE printer, HANDLE printer2, LONG kind) {

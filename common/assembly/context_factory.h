@@ -6,6 +6,12 @@
 // The factory. The printer information, when given, stays the caller's.
 DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, LONG subKind,
                         const PRINTER_INFO_2W* info);
+// The settings of a context started anew, as a context built now would have
+// them: the default settings, the stored settings and a new baseline (for a
+// context the cache handed out again, whose settings are a previous caller's).
+// False, with the settings as they were, for a context without settings or
+// when memory runs out.
+bool CtxRestartSettings(DriverContext* ctx);
 DriverContext* CtxCreate(HANDLE printer, HANDLE printer2, LONG kind);
 DriverContext* CtxCreateEx(HANDLE printer, HANDLE printer2, WORD flags, LONG kind);
 DriverContext* CtxCreateWithInfo(HANDLE printer, HANDLE printer2, LONG kind, const PRINTER_INFO_2W* info);

@@ -231,7 +231,10 @@ struct ContextWorkArea {
   // whether it was an administrator (1) or not (0).
   BYTE callerSid[68];
   LONG callerAdmin;
-  BYTE callerReserve[442];
+  // 1 when the cache handed the context out again (its settings are then a
+  // previous user's of the context), 0 for a context built anew.
+  BYTE takenFromCache;
+  BYTE callerReserve[441];
   // The built-in conditions' option cache: key records of the context's own
   // key table, null until a condition first reads the option.
   OptionKey* condKeys[kCondKeySlots];

@@ -1,5 +1,6 @@
 #include "common/install/default_lists.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,8 @@
 #include "common/sys/os_version.h"
 #include "common/sys/path_join.h"
 #include "common/tables/capability_set.h"
+#include "common/tables/option_key.h"
+#include "common/tables/settings_layout.h"
 #include "common/text/ui_language.h"
 
 namespace {
@@ -397,9 +400,66 @@ bool FollowText(DriverContext* ctx, const WCHAR* key, const WCHAR* listed, const
   return ListWriteValue(ctx, key, now) != FALSE;
 }
 
+// The values a preset or quality entry applies (the keys of the group
+// `mask` marks) are the same in two settings blocks.
+bool SameGroupValues(DriverContext* ctx, BYTE* a, BYTE* b, UINT64 mask) {
+  const OptionKeyTable& table = *ctx->keys;
+  for (WORD i = 0; i < table.count; ++i) {
+    const OptionKey* key = &table.keys[i];
+    if (!(key->state & mask)) continue;
+    const BYTE* x = OptGetBlockValuePtr(a, key);
+    const BYTE* y = OptGetBlockValuePtr(b, key);
+    if (!x || !y) continue;
+    if (TblIsBitType(TblValueType(key->typeCode))) {
+      if (OptLoadBlockRaw(a, key) != OptLoadBlockRaw(b, key)) return false;
+    } else if (std::memcmp(x, y, TblTypeSize(key->typeCode)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A data-folder copy made in language `made` converted into the context's
+// language, keeping what a user saved into it ("Overwrite the selected
+// preset" saves into this very file). The copy is read in its own language;
+// only when every value the default gives in that language is still the
+// copy's are the default's values of the context's language put over the
+// copy's and the file written; the values the default does not give stay the
+// copy's. A copy a user saved other values into, or one that cannot be read,
+// stays as it is: it is shown again in its own language. True when converted.
+bool ConvertKeepingUserValues(DriverContext* ctx, const WCHAR* copy, const WCHAR* listed, UINT made,
+                              DWORD kind) {
+  auto* read = static_cast<BYTE*>(SysAllocZero(kSettingsBlockSize));
+  if (!read) return false;
+  const UINT64 language = OptGetRaw(ctx, opt::kdmLanguageID);
+  const UINT64 mask = kind == kSfQuality ? kStateQualityMask : kStateLayoutMask;
+  bool same = false;
+  CtxSnapshotPush(ctx);
+  OptSetRaw(ctx, opt::kdmLanguageID, made);
+  CtxSetLastError(ctx, kSfOk);
+  // A copy made for another model or version is not read (a quality file
+  // the load refuses would be rebuilt).
+  if (!SetFileMadeElsewhere(copy, kind, ctx) && SetFileLoad(copy, kind | kSfQuiet, ctx) &&
+      CtxGetLastError(ctx) == kSfOk) {
+    std::memcpy(read, ctx->settings, kSettingsBlockSize);
+    CtxSnapshotPush(ctx);
+    SetFileLoad(listed, kind | kSfConvert | kSfQuiet, ctx);
+    same = CtxGetLastError(ctx) == kSfOk && SameGroupValues(ctx, read, ctx->settings, mask);
+    CtxSnapshotPop(ctx, TRUE);
+  }
+  CtxSetLastError(ctx, kSfOk);
+  if (same) {
+    OptSetRaw(ctx, opt::kdmLanguageID, language);
+    SetFileCopySections(copy, listed, kind, ctx);
+  }
+  CtxSnapshotPop(ctx, TRUE);
+  SysFree(read);
+  return same;
+}
+
 // The entries of the list whose files are copies of a listed default made
-// for another language; with `apply` each is converted again and its texts
-// followed. Whether there is any.
+// for another language; with `apply` each is converted again (unless a user
+// saved into it) and its texts followed. Whether there is any.
 bool FollowList(DriverContext* ctx, const WCHAR* package, const FollowedList& list, bool apply) {
   const WCHAR* language = ListGetLanguageSection(ctx);
   UINT n = SysIniReadInt(language, list.listed.count, kMissing, package);
@@ -426,7 +486,7 @@ bool FollowList(DriverContext* ctx, const WCHAR* package, const FollowedList& li
     if (!listed) continue;
     found = true;
     if (!apply) break;
-    SetFileCopySections(file, listed, list.listed.copyKind, ctx);
+    if (!ConvertKeepingUserValues(ctx, file, listed, made, list.listed.copyKind)) continue;
     const WCHAR* was = StrGetLangCode(made);
     list.makeKey(key, e, kListKeyName);
     FollowText(ctx, key, listed, list.nameKey, was, language);

@@ -12,13 +12,16 @@
 #include "common/install/install_sections.h"
 #include "common/install/list_defaults.h"
 #include "common/install/printer_info.h"
+#include "common/install/printer_rename.h"
 #include "common/install/terminal_server.h"
+#include "common/lists/list_keys.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/data_folder.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/printer_data.h"
 #include "common/storage/fixed_printer_values.h"
+#include "common/storage/stored_options.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/os_version.h"
@@ -191,13 +194,25 @@ int InstSyncClientState(DriverContext* ctx) {
   // The machine model INI even in terminal-server mode: the installing mark.
   const LONG kind = ctx->work->kind;
   ctx->work->kind |= kCtxKindInstalling;
-  InstWriteInstallKeys(ctx, kInstKeysDefaults, nullptr);
+  // A renamed printer keeps its lists, their settings files and the options
+  // and install keys the model INI holds (the context takes the options it
+  // loaded before they were there). A printer whose section holds its preset
+  // list (taken over now, or by an earlier start whose mark could not be
+  // written: a document sheet may not write printer data) was installed: the
+  // install keys and the default package would put the installed presets and
+  // quality entries in place of the user's own.
+  const bool carried = known && stored[0] && InstCarryRenamedSections(ctx, stored);
+  if (carried) StoreLoadSections(printer, kStoreDocumentSections, ctx);
+  WCHAR count[16] = {};
+  ListReadValue(ctx, kListPresetCount, count, 16);
+  const bool installed = carried || count[0] != 0;
+  if (!installed) InstWriteInstallKeys(ctx, kInstKeysDefaults, nullptr);
   if (known && stored[0]) {
     WCHAR clientIni[kPathBuffer];
     SysJoinDataFolder(clientIni, kPathBuffer, kInstClientStateIni, ctx);
     InstCopySection(clientIni, stored, clientIni, name, kInstSectionChars);
   }
-  InstApplyDefaultPackage(0x10, kInstModeConvertDefault, ctx);
+  if (!installed) InstApplyDefaultPackage(0x10, kInstModeConvertDefault, ctx);
   InstRepairLists(ctx);
   InstSaveUserIniDefaults(name, ctx);
   ctx->work->kind = kind;

@@ -7,6 +7,7 @@
 #include "common/paths/data_folder.h"
 #include "common/paths/ini_code.h"
 #include "common/paths/ini_profile.h"
+#include "common/paths/user_code_ini.h"
 #include "common/sys/file_utils.h"
 #include "common/sys/memory.h"
 #include "common/sys/path_join.h"
@@ -45,7 +46,7 @@ BOOL InstUserIniPath(DriverContext* ctx, WCHAR* buffer) {
   if (!buffer) return FALSE;
   buffer[0] = 0;
   if (!ctx) return FALSE;
-  SysJoinDataFolder(buffer, kPathBuffer, kInstUserIni, ctx);
+  SysJoinDataFolder(buffer, kPathBuffer, kPathUserIni, ctx);
   return buffer[0] != 0;
 }
 

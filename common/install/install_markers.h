@@ -26,8 +26,8 @@ inline constexpr WCHAR kInstAdminChange[] = TEXT("AdminChange");
 inline constexpr WCHAR kInstClientName[] = TEXT("ClientName");
 // The client-state INI of the device queries, in the machine data folder.
 inline constexpr WCHAR kInstClientStateIni[] = TEXT("KC10T731.ini");
-// The user INI of pending install-time values, in the machine data folder.
-inline constexpr WCHAR kInstUserIni[] = TEXT("KC10T730.ini");
+// The user INI of pending install-time values and of the user codes, in the
+// machine data folder, is kPathUserIni (common/paths/user_code_ini.h).
 
 // Install types of "DrvInstType".
 inline constexpr int kInstTypeInstall = 1;

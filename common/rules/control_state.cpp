@@ -58,9 +58,12 @@ LONG OptEvalItemState(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) 
   if (block.answer != 0 || !item->node) {
     result = EnableBits(item);
   } else {
+    // The option's judge, then the value rule of the control's id: a Pick
+    // option's button stands for its value; a field that shares its option
+    // with other fields (the zoom and the width of one scale) is greyed by
+    // the rule of its own id.
     result = RuleGetValueDisplayState(item->node, 0, ctx);
-    if (result == 0 && IsPickNode(item->node))
-      result = RuleGetValueDisplayState(item->node, ItemValueId(item), ctx);
+    if (result == 0) result = RuleGetValueDisplayState(item->node, ItemValueId(item), ctx);
   }
   item->state = static_cast<WORD>((item->state & ~kItemEnableStateMask) | (before & kItemEnableStateMask));
   return result;

@@ -14,6 +14,21 @@ WORD RuleDefaultButton(SHORT buttonSet) {
   }
 }
 
+bool RuleAlertAccepts(SHORT buttonSet, SHORT icon, int answer) {
+  constexpr SHORT kIconInformation = 0x40;  // MB_ICONINFORMATION
+  switch (buttonSet) {
+    case kRuleButtonsOkCancel:
+      return answer == kRuleButtonOk;
+    case kRuleButtonsYesNo:
+    case kRuleButtonsYesNoCancel:
+      return answer == kRuleButtonYes;
+    case kRuleButtonsOk:
+      return icon == kIconInformation;
+    default:
+      return false;
+  }
+}
+
 RuleUiSeams& RuleUiSeamsInUse() {
   static RuleUiSeams seams = RuleDefaultUiSeams();
   return seams;

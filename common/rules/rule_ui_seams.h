@@ -60,3 +60,8 @@ RuleUiSeams RuleDefaultUiSeams();
 // The first button of a set, which a message box has as its default: OK for
 // OK, OK/Cancel and an unknown set, Abort, Yes for both Yes/No sets, Retry.
 WORD RuleDefaultButton(SHORT buttonSet);
+
+// Whether the answer to an alert takes the change it asked about: OK of an
+// OK/Cancel alert, Yes of a Yes/No or Yes/No/Cancel alert, and any answer to
+// an information alert with only OK. Every other answer refuses it.
+bool RuleAlertAccepts(SHORT buttonSet, SHORT icon, int answer);

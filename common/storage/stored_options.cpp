@@ -13,6 +13,7 @@
 #include "common/storage/custom_media.h"
 #include "common/storage/font_lists.h"
 #include "common/storage/lock_data.h"
+#include "common/storage/stored_user_code.h"
 #include "common/storage/user_permissions.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
@@ -629,6 +630,11 @@ int StoreLoadKeysEx(HANDLE printer, DriverContext* ctx, int section, DWORD mode,
       continue;
     }
     if (section != kStoreAllSections && SectionOf(key) != static_cast<UINT>(section)) continue;
+    if (id == kLogCode) {
+      // Not in the printer's data: the reading user's protected copy.
+      if (mode == kStoreModeNormal && !server && iniAllowed) StoreLoadUserCode(ctx);
+      continue;
+    }
     if (id >= kSpecialFirst && id <= kSpecialLast) {
       if (SectionOf(key) == kSectionWork && CtxHasCapability(id - kSpecialFirst)) ++specialCount;
       continue;
@@ -742,7 +748,12 @@ int StoreSaveKeys(HANDLE printer, DriverContext* ctx, int section, DWORD flags) 
         if (id == g->first) outcome.Add(StoreSavePackedKeys(printer, ctx, key, g->valueType, g->name));
         continue;
       }
-      if ((id == kLogCodeUse || id == kLogCode) && remoteWithoutServerCode) continue;
+      if (id == kLogCode) {
+        // Kept for the user who changed it, never in the printer's data.
+        if (mode == kStoreModeNormal && StoreUserCodeChanged(ctx)) outcome.Add(StoreSaveUserCode(ctx));
+        continue;
+      }
+      if (id == kLogCodeUse && remoteWithoutServerCode) continue;
       if (changedOnly && SectionOf(key) == kSectionPrinter) {
         UINT vt = TypeOf(key);
         if (IsTextType(vt) || IsStringType(vt)) {

@@ -17,6 +17,7 @@
 #include "common/paths/ini_profile.h"
 #include "common/paths/printer_data.h"
 #include "common/storage/stored_options.h"
+#include "common/storage/stored_user_code.h"
 #include "common/sys/memory.h"
 #include "common/sys/path_join.h"
 #include "common/sys/printer_facts.h"
@@ -98,6 +99,12 @@ void CopyValue(DriverContext* into, DriverContext* from, WORD id) {
   } else {
     OptStoreRaw(into, target, OptLoadRaw(from, source));
   }
+}
+
+bool JobStringEmpty(DriverContext* ctx, WORD id) {
+  WCHAR first[2] = {};
+  OptGetString(ctx, OptFindKey(ctx, id), first, 2);
+  return first[0] == 0;
 }
 
 }  // namespace
@@ -214,6 +221,12 @@ int JobCmdReapplyJob(DriverContext* ctx, const BYTE* devmode, DWORD size, DWORD 
   SysWipe(kept, sizeof kept);
   // 7.-8. The job-control library's strings; the preview flag.
   JobCtlQueryDeviceInfo(ctx, printer, jobId);
+  // A job that has no user code of its own (from the application or the
+  // job-control library) carries the printer's, when the printer sends one.
+  WCHAR code[9];
+  if (JobStringEmpty(ctx, kdmUserCode) && StoreUserCodeForJob(ctx, code))
+    OptSetString(ctx, OptFindKey(ctx, kdmUserCode), code);
+  SysWipe(code, sizeof code);
   OptSetRaw(ctx, kdmFunc2SelectPreviewFlag, 1);
   return 1;
 }

@@ -8,8 +8,8 @@ struct PdevRecord;
 
 // Bytes of a row of a bitmap of the format (0 for a width out of range).
 ULONG SurfStride(ULONG format, LONG width);
-// A locked top-down bitmap of the driver, associated with the device; null
-// when it cannot be made. Released with SurfTempRelease.
+// A locked top-down bitmap of the driver, associated with the device, every
+// byte zero; null when it cannot be made. Released with SurfTempRelease.
 SURFOBJ* SurfTempBitmap(PdevRecord* pdev, HSURF* handle, LONG width, LONG height, ULONG format);
 void SurfTempRelease(SURFOBJ* so, HSURF handle);
 

@@ -155,6 +155,21 @@ bool VisiblePart(const SURFOBJ* dst, const CLIPOBJ* pco, const RECTL& target, RE
   return out.left < out.right && out.top < out.bottom;
 }
 
+// The visible part narrowed to the target pixels the source covers: target
+// pixel (x, y) reads source pixel (x, y) - origin + the source point, the
+// origin being the target's top left corner. False when the source covers
+// none of it. Reckoned in 64 bits: a source point far off the source must
+// not wrap round into it.
+bool SourceCover(const SURFOBJ* src, const RECTL& target, const POINTL& srcPoint, RECTL& part) {
+  const LONGLONG left = LONGLONG{std::min(target.left, target.right)} - srcPoint.x,
+                 top = LONGLONG{std::min(target.top, target.bottom)} - srcPoint.y;
+  part.left = static_cast<LONG>(std::max<LONGLONG>(part.left, left));
+  part.top = static_cast<LONG>(std::max<LONGLONG>(part.top, top));
+  part.right = static_cast<LONG>(std::min<LONGLONG>(part.right, left + src->sizlBitmap.cx));
+  part.bottom = static_cast<LONG>(std::min<LONGLONG>(part.bottom, top + src->sizlBitmap.cy));
+  return part.left < part.right && part.top < part.bottom;
+}
+
 // A source point moved by a shift of the target; one that leaves the range
 // of numbers stays beyond the source's far edge, where it reads nothing.
 LONG Moved(LONG at, LONGLONG shift) {
@@ -237,8 +252,10 @@ SURFOBJ* SurfTempBitmap(PdevRecord* p, HSURF* handle, LONG width, LONG height, U
   ULONG stride = SurfStride(format, width);
   if (!stride || height <= 0 || DWORD64{stride} * static_cast<DWORD64>(height) > kMaxBitmapBytes)
     return nullptr;
-  HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, static_cast<LONG>(stride), format,
-                                   BMF_TOPDOWN | BMF_NOZEROINIT, nullptr);
+  // Zero-filled: what goes to the printer is the bitmap's whole rows, and
+  // the copies write the pixels only, not the bits that pad a row out.
+  HBITMAP bitmap =
+      EngCreateBitmap(SIZEL{width, height}, static_cast<LONG>(stride), format, BMF_TOPDOWN, nullptr);
   if (!bitmap) return nullptr;
   HSURF surface = reinterpret_cast<HSURF>(bitmap);
   SURFOBJ* so = nullptr;
@@ -267,10 +284,11 @@ BOOL DrawBltImage(PdevRecord* p, SURFOBJ* dst, CLIPOBJ* pco, XLATEOBJ* pxlo, SUR
       CodeOf(src->iBitmapFormat) < 0 || w != src->sizlBitmap.cx || h != src->sizlBitmap.cy || masked;
   if (!temp) return PutBitmap(p, src, pxlo, x, y, w, h, srcPoint->x, srcPoint->y, kDlImageBlt);
   // The temporary bitmap holds only what the surface and the clip let
-  // through, so what a transfer costs follows what it can draw, not how far
-  // its target reaches past the page.
+  // through, and of that only what the source covers, so what a transfer
+  // costs follows what it can draw, not how far its target reaches past the
+  // page or past its source. Every pixel of it is then written by the copy.
   RECTL v;
-  if (!VisiblePart(dst, pco, *target, v)) return TRUE;
+  if (!VisiblePart(dst, pco, *target, v) || !SourceCover(src, *target, *srcPoint, v)) return TRUE;
   const LONG vw = v.right - v.left, vh = v.bottom - v.top;
   const LONGLONG shiftX = LONGLONG{v.left} - std::min(target->left, target->right),
                  shiftY = LONGLONG{v.top} - std::min(target->top, target->bottom);

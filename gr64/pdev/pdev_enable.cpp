@@ -5,6 +5,7 @@
 
 #include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/context/work_area.h"
 #include "common/description/desc_lookups.h"
 #include "common/devmode/devmode_merge.h"
 #include "common/optionkeys/option_keys.h"
@@ -106,8 +107,11 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, 
     pdev->ctx = CtxCreate(hDriver, hDriver, kCtxKindRenderingRequest);
     ok = pdev->ctx != nullptr;
   }
-  // A context from the cache may hold the strings of an earlier job, of
-  // another user: a new PDEV starts without any.
+  // A context from the cache holds the settings of an earlier job: a new PDEV
+  // starts from the printer's own, as with a context built for it, whatever
+  // device mode (or none) its application gives. Nor does it keep the
+  // earlier job's strings.
+  if (ok && pdev->ctx->work->takenFromCache) ok = CtxRestartSettings(pdev->ctx);
   if (ok) JobCtlClearItems(pdev->ctx, kJobItemsCommit);
   ok = ok && DmMergeIncoming(pdev->ctx, pdm, kMergeEnable) != 0;
   if (ok && pdm) {

@@ -194,6 +194,12 @@ STRINGS = {
     563: ("Stamp or overlay", "スタンプ/オーバーレイ"),
     13500: ("Combine or poster", "集約またはポスター"),
     13724: ("Short-edge feed", "短辺送り"), 13725: ("Long-edge feed", "長辺送り"),
+    # The duplex bindings the family offers, portrait and landscape, as the
+    # settings summary names them ("Both sides: ").
+    6329: ("Long edge", "長辺とじ"), 6330: ("Short edge", "短辺とじ"),
+    6332: ("Booklet, left binding", "製本（左とじ）"), 6333: ("Booklet, right binding", "製本（右とじ）"),
+    6343: ("Long edge", "長辺とじ"), 6344: ("Short edge", "短辺とじ"),
+    6346: ("Booklet, left binding", "製本（左とじ）"), 6347: ("Booklet, right binding", "製本（右とじ）"),
     # The messages of the sample model's alerts.
     10003: ("Enter a user ID for a sample or held print.", "試し印刷・保留印刷にはユーザーIDを入力してください。"),
     10005: ("Enter a password for a locked print.", "機密印刷にはパスワードを入力してください。"),
@@ -212,6 +218,17 @@ STRINGS = {
     13275: ("Width range: %s to %s", "幅の範囲: %s ～ %s"), 13276: ("(%s - %s)", "(%s ～ %s)"),
     13379: ("Custom paper size", "ユーザー定義用紙サイズ"), 13383: ("Custom print size", "ユーザー定義出力サイズ"),
 }
+# The page orders of several pages a sheet the family offers (kdmNUPType 1, 2;
+# 33-36, 65-68 and 97-100 for 4, 9 and 16 pages), portrait and landscape, as
+# the settings summary names them ("  Layout: ").
+_NUP_ORDERS = (("Across from the top left", "左上から右へ"), ("Across from the top right", "右上から左へ"),
+               ("Down from the top left", "左上から下へ"), ("Down from the top right", "右上から下へ"))
+for _first in (6201, 6251):
+    STRINGS[_first] = ("Left to right", "左から右へ")
+    STRINGS[_first + 1] = ("Right to left", "右から左へ")
+    for _base in (_first + 5, _first + 14, _first + 23):
+        for _i, _text in enumerate(_NUP_ORDERS):
+            STRINGS[_base + _i] = _text
 # The feature modules' pages: the job-type and authentication checks, the
 # lock confirmation, the options page's refusal for a user who may only look,
 # and the captions of the settings summary's lines (its two lists of
@@ -323,6 +340,8 @@ STRINGS.update({
     146: ("Duplex unit", "両面ユニット"), 365: ("Paper feed unit", "給紙ユニット"),
     274: ("Large capacity tray", "大容量トレイ"), 145: ("Hard disk", "ハードディスク"),
     364: ("Finisher", "フィニッシャー"), 412: ("Finisher without punch", "フィニッシャー（パンチなし）"),
+    389: ("Finisher, 2/3-hole punch", "フィニッシャー（2/3穴パンチ）"),
+    390: ("Finisher, 2/4-hole punch", "フィニッシャー（2/4穴パンチ）"),
     # the lines of the Options page's tray list, by the tray table's name strings
     # (slot 0 is tray 1, slots 1-3 trays 2-4, slot 25 the large tray, slot 27 the bypass tray)
     13445: ("Tray 1", "トレイ1"), 3: ("Tray 2", "トレイ2"), 5: ("Tray 3", "トレイ3"), 6: ("Tray 4", "トレイ4"),
@@ -1244,6 +1263,9 @@ def write_pictures():
     # each in the library the driver looks its id up in.
     for pid, picture in pictures.all_pictures().items():
         (ui if pictures.library_of(pid) == "ui" else neutral)[pid] = picture
+    # The finisher's picture on the machine keeps its id (and its name) where a
+    # value picture's id falls on it.
+    neutral[6229] = ("option_finisher", tray(SILVER))
     # The check boxes of the options page's list: off, off greyed, on, on
     # greyed.
     neutral.update({

@@ -492,6 +492,10 @@ def _take_sub_dialogs(module):
             if pair[0] not in module.LAYOUTS:
                 raise SystemExit(f"{name}: {extra} names dialog {pair[0]}, which it does not lay out")
             table.add(pair)
+    for dialog, rows in getattr(module, "LABELS", {}).items():
+        if dialog not in module.LAYOUTS:
+            raise SystemExit(f"{name}: LABELS names dialog {dialog}, which it does not lay out")
+        LABELS.setdefault(dialog, []).extend(rows)
 
 
 for _module in SUB_DIALOG_MODULES:

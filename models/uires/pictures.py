@@ -621,10 +621,12 @@ def all_pictures():
         pics[6620 + i] = (f"quality_{mode}", quality(mode))
     for pid, (w, h, kind) in PAPERS.items():
         pics[pid] = (f"paper_{pid}", paper(w, h, kind))
-    # N-up page orders (kdmNUPType 1, 2; 33-36; 65-68; 97-100).
+    # N-up page orders (kdmNUPType 1, 2; 33, 34, 37, 38; 65, 66, 69, 70; 97,
+    # 98, 101, 102): rows from the left and from the right, columns from the
+    # left and from the right.
     for base, count in ((6206, 4), (6215, 9), (6224, 16)):
-        for i, order in enumerate(("lrd", "rld", "tbr", "tbl")):
-            pics[base + i] = (f"nup_{count}_{order}", nup(count, order))
+        for offset, order in ((0, "lrd"), (1, "rld"), (4, "tbr"), (5, "tbl")):
+            pics[base + offset] = (f"nup_{count}_{order}", nup(count, order))
     pics[6201] = ("nup_2_lr", nup(2, "lr"))
     pics[6202] = ("nup_2_rl", nup(2, "rl"))
     # The page previews with several pages a sheet: 2-up puts two pages on a

@@ -15,6 +15,10 @@ from dialog_frame import BUTTON_H, BUTTON_W, FIELD_H, MARGIN, closing_row
 LAYOUTS = {}
 TEXTS = {}
 STYLES = {}  # (dialog, control id) -> the control's style instead of its kind's
+# Labels of a dialog's own that no control of the driver's tables is (as
+# page_layouts.LABELS): dialog id -> rows of ((English, Japanese), x, y,
+# width, height).
+LABELS = {}
 
 
 def texts(dialog, captions):
@@ -92,12 +96,15 @@ texts(1007, {
     2142: ("Import...", "取り込み..."),
 })
 _W = 316
-_L = room(1007, 2147) + 2
+# The comment's label is the dialog's own: the driver's tables give the
+# comment field none.
+_COMMENT = ("Comment:", "コメント：")
+_L = max(room(1007, 2147), *(text_metrics.width(t, lang) for lang, t in zip(("us", "jp"), _COMMENT))) + 2
 dialog(1007, _W, 206, [
     (2139, MARGIN, 7, 100, 150),
     (2143, MARGIN, 161, 48, BUTTON_H), (2144, 59, 161, 48, BUTTON_H),
-    # the name and the comment of the preset, the label beside both
-    (2147, 114, 9, _L, 24), (2145, 116 + _L, 7, _W - MARGIN - 116 - _L, FIELD_H),
+    # the name and the comment of the preset, each beside its label
+    (2147, 114, 9, _L, 9), (2145, 116 + _L, 7, _W - MARGIN - 116 - _L, FIELD_H),
     (2146, 116 + _L, 22, _W - MARGIN - 116 - _L, FIELD_H),
     (2705, _W - MARGIN - 60, 37, 60, BUTTON_H),
     (2149, 114, 56, 120, 9),
@@ -106,6 +113,7 @@ dialog(1007, _W, 206, [
     *closing_row(_W, 185, ids=(8, 9)),
 ])
 STYLES[(1007, 2148)] = SUMMARY_STYLE
+LABELS[1007] = [(_COMMENT, 114, 24, _L, 9)]
 
 # ---------------------------------------------------------------- Job type details (1019)
 # The names the job carries, the user id and a locked print's password (shown

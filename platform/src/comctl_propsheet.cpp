@@ -21,6 +21,30 @@ namespace {
 constexpr int kTabId = 0x3020;
 constexpr int kApplyId = 0x3021;
 
+// The sheet's own texts, in Windows' display language (the common controls
+// carry them for each language they are installed in; English for one this
+// layer has none of).
+struct SheetTexts {
+  const char16_t* ok;
+  const char16_t* cancel;
+  const char16_t* apply;
+  const char16_t* help;
+  const char16_t* close;
+  const char16_t* properties;  // after the caption of a PSH_PROPTITLE sheet
+};
+constexpr SheetTexts kEnglishTexts{u"OK", u"Cancel", u"&Apply", u"Help", u"Close", u" Properties"};
+constexpr SheetTexts kJapaneseTexts{u"OK",
+                                    u"\u30AD\u30E3\u30F3\u30BB\u30EB",
+                                    u"\u9069\u7528(&A)",
+                                    u"\u30D8\u30EB\u30D7",
+                                    u"\u9589\u3058\u308B",
+                                    u"\u306E\u30D7\u30ED\u30D1\u30C6\u30A3"};
+
+const SheetTexts& Texts() {
+  constexpr WORD kJapanese = 0x11;  // LANG_JAPANESE
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == kJapanese ? kJapaneseTexts : kEnglishTexts;
+}
+
 std::mutex g_pages_lock;
 std::set<_PSP*> g_pages;
 
@@ -323,7 +347,7 @@ INT_PTR CALLBACK SheetProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return result(reinterpret_cast<LRESULT>(s->tab));
     case PSM_SETTITLEW: {
       std::u16string t = TextOrResource(nullptr, reinterpret_cast<LPCWSTR>(lp));
-      if (wp & PSH_PROPTITLE) t += u" Properties";
+      if (wp & PSH_PROPTITLE) t += Texts().properties;
       SetWindowTextW(h, t.c_str());
       return result(0);
     }
@@ -334,7 +358,7 @@ INT_PTR CALLBACK SheetProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return result(0);
     case PSM_CANCELTOCLOSE:
       if (HWND c = GetDlgItem(h, IDCANCEL)) EnableWindow(c, FALSE);
-      SetDlgItemTextW(h, IDOK, u"Close");
+      SetDlgItemTextW(h, IDOK, Texts().close);
       return result(0);
     case PSM_RESTARTWINDOWS:
       s->restart |= ID_PSRESTARTWINDOWS;
@@ -476,7 +500,8 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW h) {
   short pw = 0, ph = 0;
   for (const Page& p : s->pages) pw = std::max(pw, p.t.cx), ph = std::max(ph, p.t.cy);
   s->caption = TextOrResource(h->hInstance, h->pszCaption);
-  if (h->dwFlags & PSH_PROPTITLE) s->caption += u" Properties";
+  const SheetTexts& texts = Texts();
+  if (h->dwFlags & PSH_PROPTITLE) s->caption += texts.properties;
   const short tab_h = 14, bw = 50, bh = 14, gap = 4;
   short width = static_cast<short>(pw + 14), tab_bottom = static_cast<short>(4 + tab_h + ph + 8);
   short height = static_cast<short>(tab_bottom + 4 + bh + 6);
@@ -485,14 +510,14 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW h) {
   TemplateWriter w(style, 0, 0, 0, width, height, s->caption, 8, u"MS Shell Dlg");
   w.Add(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 4, 4, static_cast<short>(width - 8),
         static_cast<short>(tab_bottom - 4), kTabId, 0, u"SysTabControl32", u"");
-  std::vector<std::pair<int, const char16_t*>> buttons = {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-  if (!(h->dwFlags & PSH_NOAPPLYNOW)) buttons.push_back({kApplyId, u"&Apply"});
+  std::vector<std::pair<int, const char16_t*>> buttons = {{IDOK, texts.ok}, {IDCANCEL, texts.cancel}};
+  if (!(h->dwFlags & PSH_NOAPPLYNOW)) buttons.push_back({kApplyId, texts.apply});
   // The Help button: asked for by the header, or by an initial page that has
   // help (the header then takes PSH_HASHELP, as the common controls document).
   const bool pageHelp = std::any_of(s->pages.begin(), s->pages.end(), [](const Page& p) {
     return (p.handle->psp()->dwFlags & PSP_HASHELP) != 0;
   });
-  if ((h->dwFlags & PSH_HASHELP) || pageHelp) buttons.push_back({IDHELP, u"Help"});
+  if ((h->dwFlags & PSH_HASHELP) || pageHelp) buttons.push_back({IDHELP, texts.help});
   short x = static_cast<short>(width - 4 - static_cast<short>(buttons.size()) * (bw + gap) + gap);
   for (auto& [id, text] : buttons) {
     DWORD bs = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);

@@ -240,7 +240,7 @@ HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG f
   BYTE* bits = static_cast<BYTE*>(pvBits);
   if (!bits) {
     try {
-      s->own.assign(bytes, 0);
+      s->own.assign(bytes, (fl & BMF_NOZEROINIT) ? kelp::gdi::kUnwrittenBitmapByte : BYTE{0});
     } catch (...) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;

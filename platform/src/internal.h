@@ -349,6 +349,8 @@ struct MachineFacts {
   kelp::sandbox::OsVersion os;
   bool terminal_server = false;
   LCID locale = 0x0409;
+  // Windows' display language (0: the locale's language).
+  LANGID ui_language = 0;
   bool time_fixed = false;
   SYSTEMTIME time{};
   std::u16string image_path = u"C:\\Program Files\\Kelp\\kelphost.exe";

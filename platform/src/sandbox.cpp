@@ -1273,6 +1273,10 @@ void SetUserLocale(LCID lcid) {
   g_facts.locale = lcid;
 }
 LCID UserLocale() { return Facts().locale; }
+void SetUiLanguage(LANGID language) {
+  std::lock_guard<std::mutex> lock(g_state);
+  g_facts.ui_language = language;
+}
 void SetUser(const std::u16string& name, bool administrator, const std::string& sid) {
   {
     std::lock_guard<std::mutex> lock(g_state);

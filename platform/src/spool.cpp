@@ -222,6 +222,11 @@ struct RecordChange {
   }
 };
 
+// A printer name the spooler accepts for a new printer.
+bool ValidNewPrinterName(const std::u16string& name) {
+  return !name.empty() && name.size() < 221 && name.find_first_of(u"\\,!") == std::u16string::npos;
+}
+
 std::string PrinterFile(const std::u16string& name) {
   std::string dir = SpoolDir("printers");
   return dir.empty() ? dir : dir + "/" + HexKey(name) + ".printer";
@@ -271,6 +276,55 @@ struct PrinterObject : KObject {
   std::u16string name;
   ACCESS_MASK access = 0;
 };
+
+// The printer objects of this process, so that a rename reaches every handle
+// open on the printer, as the spooler's handles follow a renamed printer.
+std::mutex g_printerObjectsLock;
+std::vector<std::weak_ptr<PrinterObject>> g_printerObjects;
+
+std::shared_ptr<PrinterObject> NewPrinterObject(const std::u16string& name, ACCESS_MASK access) {
+  auto p = std::make_shared<PrinterObject>();
+  p->name = name;
+  p->access = access;
+  std::lock_guard<std::mutex> held(g_printerObjectsLock);
+  std::erase_if(g_printerObjects, [](const std::weak_ptr<PrinterObject>& w) { return w.expired(); });
+  g_printerObjects.push_back(p);
+  return p;
+}
+
+void RenameOpenPrinters(const std::u16string& from, const std::u16string& to) {
+  std::lock_guard<std::mutex> held(g_printerObjectsLock);
+  for (const std::weak_ptr<PrinterObject>& w : g_printerObjects)
+    if (auto p = w.lock(); p && EqualNoCase(p->name, from)) p->name = to;
+}
+
+// Moves a printer's record to the file of its new name, with the other
+// changes `f` makes; the old file goes. Both names' locks are held, taken in
+// one order so that two renames never wait for each other. `from` is a copy:
+// the names of the handles change on the way.
+template <class F>
+DWORD RenamePrinterRecord(std::u16string from, const std::u16string& to, F f) {
+  const std::string oldFile = PrinterFile(from), newFile = PrinterFile(to);
+  if (oldFile.empty() || newFile.empty()) return ERROR_INVALID_PARAMETER;
+  const std::string oldLock = "spool-" + HexKey(from), newLock = "spool-" + HexKey(to);
+  const bool sameFile = oldLock == newLock;  // another case of the same name
+  std::optional<FileLock> first, second;
+  first.emplace(std::min(oldLock, newLock));
+  if (!sameFile) second.emplace(std::max(oldLock, newLock));
+  if (!WriteOutStoreFile(oldFile)) return ERROR_CANTWRITE;
+  if (!Exists(oldFile)) return ERROR_INVALID_PRINTER_NAME;
+  if (!sameFile && Exists(newFile)) return ERROR_PRINTER_ALREADY_EXISTS;
+  Record r = Parse(oldFile);
+  const DWORD rc = f(r);
+  if (rc != ERROR_SUCCESS) return rc;
+  r.text["Name"] = to;
+  // The new record is made at once, then the old one goes: a failure leaves
+  // the printer under its old name.
+  if (!WriteRecord(newFile, newLock, r)) return ERROR_CANTWRITE;
+  if (!sameFile) RemoveRecordFile(oldFile);
+  RenameOpenPrinters(from, to);
+  return ERROR_SUCCESS;
+}
 
 std::shared_ptr<PrinterObject> PrinterOf(HANDLE h) {
   auto p = HandleAs<PrinterObject>(h);
@@ -512,10 +566,7 @@ BOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE out, LPPRINTER_DEFAULTSW defaults
       MapPrinterAccess(defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE);
   if ((want & (PRINTER_ACCESS_ADMINISTER | WRITE_DAC | WRITE_OWNER | DELETE)) && !EffectiveIdentity().admin)
     return Fail(ERROR_ACCESS_DENIED);
-  auto p = std::make_shared<PrinterObject>();
-  p->name = Parse(file).Text("Name");
-  p->access = want | PRINTER_ACCESS_USE;
-  *out = AddHandle(p);
+  *out = AddHandle(NewPrinterObject(Parse(file).Text("Name"), want | PRINTER_ACCESS_USE));
   return TRUE;
 }
 
@@ -584,8 +635,12 @@ BOOL WINAPI GetPrinterW(HANDLE h, DWORD level, LPBYTE out, DWORD size, LPDWORD n
   }
 }
 
-// Level 2 changes what a printer's owner may change (not its name or server);
-// level 7 publishes, updates or withdraws it in the directory.
+// Level 2 changes what a printer's owner may change (not its server): a
+// name other than the printer's renames a local printer, its record, printer
+// data, device mode and jobs kept, and every handle of this process open on
+// it follows (the driver is not told: it finds the new name at its next
+// call); a connection keeps its name. Level 7 publishes, updates or withdraws
+// it in the directory.
 BOOL WINAPI SetPrinterW(HANDLE h, DWORD level, LPBYTE info, DWORD command) {
   if (Injected("SetPrinterW")) return FALSE;
   auto p = PrinterOf(h);
@@ -593,7 +648,18 @@ BOOL WINAPI SetPrinterW(HANDLE h, DWORD level, LPBYTE info, DWORD command) {
   if (!(p->access & PRINTER_ACCESS_ADMINISTER)) return Fail(ERROR_ACCESS_DENIED);
   if (level != 2 && level != 7) return Fail(ERROR_INVALID_LEVEL);
   if (!info) return Fail(ERROR_INVALID_PARAMETER);
-  DWORD rc = ChangePrinter(p->name, [&](Record& r) -> DWORD {
+  std::u16string newName;
+  if (level == 2) {
+    const auto* i = reinterpret_cast<const PRINTER_INFO_2W*>(info);
+    if (i->pPrinterName && p->name != i->pPrinterName) newName = i->pPrinterName;
+  }
+  if (!newName.empty()) {
+    std::shared_ptr<const Record> current;
+    if (!Load(h, p, current)) return FALSE;
+    if (!current->Text("Server").empty() || !ValidNewPrinterName(newName))
+      return Fail(ERROR_INVALID_PRINTER_NAME);
+  }
+  auto change = [&](Record& r) -> DWORD {
     if (level == 7) {
       auto* i = reinterpret_cast<PRINTER_INFO_7W*>(info);
       switch (i->dwAction) {
@@ -633,7 +699,9 @@ BOOL WINAPI SetPrinterW(HANDLE h, DWORD level, LPBYTE info, DWORD command) {
       r.devmode.assign(reinterpret_cast<const char*>(dm), n);
     }
     return ERROR_SUCCESS;
-  });
+  };
+  const DWORD rc =
+      newName.empty() ? ChangePrinter(p->name, change) : RenamePrinterRecord(p->name, newName, change);
   return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
 }
 
@@ -1075,11 +1143,6 @@ std::string DriverDefaultDevmode(const std::u16string& printer) {
   return buffer;
 }
 
-// A printer name the spooler accepts for a new printer.
-bool ValidNewPrinterName(const std::u16string& name) {
-  return !name.empty() && name.size() < 221 && name.find_first_of(u"\\,!") == std::u16string::npos;
-}
-
 // "\\server\printer" into its two parts.
 bool SplitConnectionName(const std::u16string& full, std::u16string& server, std::u16string& printer) {
   if (full.size() < 5 || full.compare(0, 2, u"\\\\") != 0) return false;
@@ -1232,10 +1295,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
     Fail(ERROR_CANTWRITE);
     return nullptr;
   }
-  auto p = std::make_shared<PrinterObject>();
-  p->name = name;
-  p->access = PRINTER_ALL_ACCESS;
-  return AddHandle(p);
+  return AddHandle(NewPrinterObject(name, PRINTER_ALL_ACCESS));
 }
 
 // The driver hears of the deletion first, while the printer still exists.

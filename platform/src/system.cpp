@@ -236,10 +236,18 @@ std::string LocaleName(LCID lcid) {
 
 LCID WINAPI GetUserDefaultLCID(void) { return Facts().locale; }
 LANGID WINAPI GetUserDefaultLangID(void) { return LANGIDFROMLCID(Facts().locale); }
-LANGID WINAPI GetUserDefaultUILanguage(void) { return LANGIDFROMLCID(Facts().locale); }
+
+namespace {
+LANGID UiLanguage() {
+  const MachineFacts facts = Facts();
+  return facts.ui_language ? facts.ui_language : LANGIDFROMLCID(facts.locale);
+}
+}  // namespace
+
+LANGID WINAPI GetUserDefaultUILanguage(void) { return UiLanguage(); }
 LCID WINAPI GetSystemDefaultLCID(void) { return Facts().locale; }
 LANGID WINAPI GetSystemDefaultLangID(void) { return LANGIDFROMLCID(Facts().locale); }
-LANGID WINAPI GetSystemDefaultUILanguage(void) { return LANGIDFROMLCID(Facts().locale); }
+LANGID WINAPI GetSystemDefaultUILanguage(void) { return UiLanguage(); }
 
 int WINAPI GetLocaleInfoW(LCID lcid, LCTYPE type, LPWSTR data, int size) {
   const LocaleRow* row = Find(lcid);

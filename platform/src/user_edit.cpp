@@ -1,6 +1,10 @@
 // The edit control: text with a selection and a caret, typing that honours
 // the text limit, read-only, number-only and case styles, password
-// characters, the clipboard and the EN_* notifications.
+// characters, the clipboard and the EN_* notifications. A text of several
+// lines with WS_VSCROLL has its vertical scroll bar (here a scroll-bar
+// control along its right edge, where Windows draws it in the frame): shown
+// always, greyed while every line fits, and scrolling the text by lines as
+// the user works it.
 #include <algorithm>
 
 #include "platform/src/user_internal.h"
@@ -13,6 +17,8 @@ struct EditState : BasicState {
   size_t limit = 0x7FFFFFFE;
   char16_t password = 0;
   bool modified = false, focused = false, tracking = false;
+  HWND bar = nullptr;  // the vertical scroll bar of a text of several lines
+  int top = 0;         // the first line shown
 };
 
 std::u16string TextOf(HWND h) {
@@ -28,7 +34,67 @@ void SetText(HWND h, const std::u16string& t) {
 
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)); }
 
+// ---- the lines of a text of several lines and its scroll bar
+
+// Lines as the text's line breaks end them.
+int LineCount(const std::u16string& t) { return 1 + static_cast<int>(std::count(t.begin(), t.end(), u'\n')); }
+
+size_t LineStart(const std::u16string& t, int line) {
+  size_t at = 0;
+  for (int i = 0; i < line && at < t.size(); ++i) {
+    const size_t nl = t.find(u'\n', at);
+    if (nl == std::u16string::npos) return t.size();
+    at = nl + 1;
+  }
+  return at;
+}
+
+int LineHeight(HWND h) { return std::max<int>(1, MetricsOf(FontOf(ControlFont(h))).tmHeight); }
+
+// The text's area: the client area inside the border's margins, left of the
+// scroll bar.
+RECT TextArea(HWND h, const EditState& s) {
+  RECT r;
+  GetClientRect(h, &r);
+  if (s.bar) r.right = std::max(r.left, r.right - GetSystemMetrics(SM_CXVSCROLL));
+  InflateRect(&r, -2, -1);
+  return r;
+}
+
+int VisibleLines(HWND h, const EditState& s) {
+  const RECT r = TextArea(h, s);
+  return std::max(1, static_cast<int>(r.bottom - r.top) / LineHeight(h));
+}
+
+// The scroll bar follows the text: one step a line, a page the lines shown.
+void UpdateBar(HWND h, EditState& s) {
+  if (!s.bar) return;
+  const int lines = LineCount(TextOf(h)), page = VisibleLines(h, s);
+  s.top = std::clamp(s.top, 0, std::max(0, lines - page));
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, lines - 1, static_cast<UINT>(page), s.top, 0};
+  SetScrollInfo(s.bar, SB_CTL, &si, TRUE);
+  EnableScrollBar(s.bar, SB_CTL, lines > page ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+}
+
+void PlaceBar(HWND h, EditState& s) {
+  if (!s.bar) return;
+  const SIZE c = ClientSize(h);
+  const int width = std::min<int>(GetSystemMetrics(SM_CXVSCROLL), c.cx);
+  MoveWindow(s.bar, c.cx - width, 0, width, c.cy, TRUE);
+  UpdateBar(h, s);
+}
+
+void ScrollTo(HWND h, EditState& s, int top) {
+  const int before = s.top;
+  s.top = top;
+  UpdateBar(h, s);
+  if (s.top == before) return;
+  InvalidateRect(h, nullptr, TRUE);
+  NotifyParent(h, EN_VSCROLL);
+}
+
 void Changed(HWND h) {
+  if (auto s = State<EditState>(h)) UpdateBar(h, *s);
   InvalidateRect(h, nullptr, TRUE);
   NotifyParent(h, EN_UPDATE);
   NotifyParent(h, EN_CHANGE);
@@ -85,10 +151,9 @@ void Paint(HWND h, EditState& s) {
   bool grey = (style & ES_READONLY) || !IsWindowEnabled(h);
   PAINTSTRUCT ps;
   HDC dc = BeginControlPaint(h, &ps, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
-  RECT r;
-  GetClientRect(h, &r);
-  InflateRect(&r, -2, -1);
+  RECT r = TextArea(h, s);
   std::u16string t = TextOf(h);
+  if (s.bar) t.erase(0, LineStart(t, s.top));
   if (s.password && !(style & ES_MULTILINE)) t.assign(t.size(), s.password);
   if (!IsWindowEnabled(h)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   SetBkMode(dc, TRANSPARENT);
@@ -109,7 +174,45 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
       if (style & ES_PASSWORD) s->password = u'*';
       if (style & ES_MULTILINE) s->limit = 0xFFFFFFFF;
+      if ((style & ES_MULTILINE) && (style & WS_VSCROLL)) {
+        s->bar = CreateWindowExW(0, u"ScrollBar", nullptr, WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, h,
+                                 nullptr, nullptr, nullptr);
+        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        if (auto w = Find(h)) w->own_vertical_bar = s->bar;
+      }
       return 0;
+    case WM_SIZE:
+      PlaceBar(h, *s);
+      return 0;
+    case WM_VSCROLL: {
+      if (!s->bar || reinterpret_cast<HWND>(lp) != s->bar) return 0;
+      const int page = VisibleLines(h, *s);
+      switch (LOWORD(wp)) {
+        case SB_LINEUP:
+          ScrollTo(h, *s, s->top - 1);
+          break;
+        case SB_LINEDOWN:
+          ScrollTo(h, *s, s->top + 1);
+          break;
+        case SB_PAGEUP:
+          ScrollTo(h, *s, s->top - page);
+          break;
+        case SB_PAGEDOWN:
+          ScrollTo(h, *s, s->top + page);
+          break;
+        case SB_TOP:
+          ScrollTo(h, *s, 0);
+          break;
+        case SB_BOTTOM:
+          ScrollTo(h, *s, LineCount(TextOf(h)));
+          break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+          ScrollTo(h, *s, HIWORD(wp));
+          break;
+      }
+      return 0;
+    }
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if ((style & ES_MULTILINE) && (style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
@@ -117,6 +220,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wp);
+      UpdateBar(h, *s);
       if (lp) InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
@@ -126,6 +230,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       SetText(h, t);
       s->start = s->end = 0;
       s->modified = false;
+      s->top = 0;
       Changed(h);
       return TRUE;
     }

@@ -89,6 +89,9 @@ struct Window {
   std::shared_ptr<ControlState> control;
   std::vector<kelp::sandbox::ui::GdiRecord> drawing;
   bool dialog_texture = false;  // EnableThemeDialogTexture: the tab body's texture
+  // The window's own vertical scroll bar (SB_VERT): a scroll-bar control
+  // inside it (a multi-line edit's), none for other windows.
+  HWND own_vertical_bar = nullptr;
   // The pixels of the client area, made when the window is first drawn on.
   std::shared_ptr<gdi::Bitmap> surface;
 };

@@ -307,43 +307,67 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 using namespace kelpwin;
 using namespace kelpwin::user;
 
+namespace {
+
+constexpr DWORD kErrorNoScrollBars = 1447;  // ERROR_NO_SCROLLBARS
+
+// The scroll-bar control a call addresses: the control itself (SB_CTL), or
+// the window's own vertical bar (SB_VERT); null, with the error set, for a
+// window without that bar.
+HWND BarOf(HWND h, int bar) {
+  if (!Need(h)) return nullptr;
+  if (bar == SB_CTL) return h;
+  HWND own = nullptr;
+  if (bar == SB_VERT) {
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    if (auto w = Find(h)) own = w->own_vertical_bar;
+  }
+  if (!own || !Find(own)) SetLastError(kErrorNoScrollBars);
+  return own && Find(own) ? own : nullptr;
+}
+
+}  // namespace
+
 BOOL WINAPI EnableScrollBar(HWND h, UINT bar, UINT arrows) {
   if (!Need(h)) return FALSE;
-  if (bar != SB_CTL) {
+  if (bar != SB_CTL && bar != SB_VERT) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }
-  return Send(h, SBM_ENABLE_ARROWS, arrows, 0) ? TRUE : FALSE;
+  HWND b = BarOf(h, static_cast<int>(bar));
+  return b && Send(b, SBM_ENABLE_ARROWS, arrows, 0) ? TRUE : FALSE;
 }
 
 int WINAPI SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
-  if (!Need(h) || bar != SB_CTL || !si) return 0;
-  return static_cast<int>(Send(h, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(si)));
+  HWND b = si ? BarOf(h, bar) : nullptr;
+  return b ? static_cast<int>(Send(b, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(si))) : 0;
 }
 
 BOOL WINAPI GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
-  if (!Need(h) || bar != SB_CTL || !si) return FALSE;
-  return Send(h, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(si)) ? TRUE : FALSE;
+  HWND b = si ? BarOf(h, bar) : nullptr;
+  return b && Send(b, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(si)) ? TRUE : FALSE;
 }
 
 int WINAPI SetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
-  if (!Need(h) || bar != SB_CTL) return 0;
-  return static_cast<int>(Send(h, SBM_SETPOS, static_cast<WPARAM>(pos), redraw));
+  HWND b = BarOf(h, bar);
+  return b ? static_cast<int>(Send(b, SBM_SETPOS, static_cast<WPARAM>(pos), redraw)) : 0;
 }
 
 int WINAPI GetScrollPos(HWND h, int bar) {
-  if (!Need(h) || bar != SB_CTL) return 0;
-  return static_cast<int>(Send(h, SBM_GETPOS, 0, 0));
+  HWND b = BarOf(h, bar);
+  return b ? static_cast<int>(Send(b, SBM_GETPOS, 0, 0)) : 0;
 }
 
 BOOL WINAPI SetScrollRange(HWND h, int bar, int min, int max, BOOL redraw) {
-  if (!Need(h) || bar != SB_CTL) return FALSE;
-  Send(h, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(min), max);
+  HWND b = BarOf(h, bar);
+  if (!b) return FALSE;
+  Send(b, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(min), max);
   return TRUE;
 }
 
 BOOL WINAPI GetScrollRange(HWND h, int bar, LPINT min, LPINT max) {
-  if (!Need(h) || bar != SB_CTL) return FALSE;
-  Send(h, SBM_GETRANGE, reinterpret_cast<WPARAM>(min), reinterpret_cast<LPARAM>(max));
+  HWND b = BarOf(h, bar);
+  if (!b) return FALSE;
+  Send(b, SBM_GETRANGE, reinterpret_cast<WPARAM>(min), reinterpret_cast<LPARAM>(max));
   return TRUE;
 }

@@ -158,10 +158,10 @@ TEST_F(CapabilitiesTest, AnswersOfTheSampleModel) {
   // Output trays: a leading 0, then the selectable trays.
   EXPECT_EQ(Values(Query(h, 6)), (std::vector<DWORD>{0, 2, 4}));
   const std::vector<std::string> papers = Names(Query(h, 11), 64);
-  ASSERT_EQ(papers.size(), 19u);
+  ASSERT_EQ(papers.size(), 29u);  // with the ten stored custom sizes
   EXPECT_EQ(papers[1], "A4");
   const std::vector<DWORD> extents = Values(Query(h, 12));
-  ASSERT_EQ(extents.size(), 38u);
+  ASSERT_EQ(extents.size(), 58u);
   EXPECT_EQ(extents[2], 2100u);  // A4 in 0.1 mm
   EXPECT_EQ(extents[3], 2970u);
   // The custom extent, packed and as two 32-bit values.

@@ -220,9 +220,11 @@ TEST_F(ExcSessionTest, WatermarkListHoldsTheStoredTextWatermarks) {
   const std::string first(buf.data());
   const std::string second(buf.data() + first.size() + 1);
   EXPECT_EQ(buf[n - 1], 0);
+  // The lines of the job's stamp, in the order of the watermark commands.
   EXPECT_EQ(first,
             "@PJL SET WMKTEXT = \"DRAFT\" \r\n@PJL SET WMKPAGE = ALL \r\n@PJL SET WMKORDER = PAPER \r\n"
-            "@PJL SET WMKDENSITY = 40 \r\n@PJL SET WMKANGLE = 0 \r\n@PJL SET WMKPOINT = 72 \r\n");
+            "@PJL SET WMKPOSITION = CENTER \r\n@PJL SET WMKDENSITY = 40 \r\n@PJL SET WMKEFFECT = NONE \r\n"
+            "@PJL SET WMKANGLE = 0 \r\n@PJL SET WMKPOINT = 72 \r\n@PJL SET WMKSTYLE = REGULAR \r\n");
   EXPECT_NE(second.find("WMKTEXT = \"SECRET\""), std::string::npos);
   EXPECT_NE(second.find("WMKSTARTPAGE = 2 "), std::string::npos);
   EXPECT_NE(second.find("WMKENDPAGE = 5 "), std::string::npos);

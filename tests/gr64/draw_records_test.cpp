@@ -591,8 +591,9 @@ TEST_F(DrawRecordsTest, ImagesOfEveryFormat) {
 TEST_F(DrawRecordsTest, AnImageTransferHoldsOnlyWhatThePageAndTheClipShow) {
   // A source of another size than its target goes through a temporary
   // bitmap: it holds the part of the target the surface (4800 x 6600) and
-  // the clip show, so what a call allocates and visits follows that part,
-  // however far the target reaches. Pixel (x, y) of the source is 16y + x.
+  // the clip show and the source covers, so what a call allocates and visits
+  // follows that part, however far the target reaches. Pixel (x, y) of the
+  // source is 16y + x; the sources are 15 x 16.
   SURFOBJ* src = Bitmap(15, 16, BMF_8BPP, 0);
   for (LONG y = 0; y < 16; ++y)
     for (LONG x = 0; x < 15; ++x) static_cast<BYTE*>(src->pvScan0)[y * src->lDelta + x] = 16 * y + x;
@@ -617,45 +618,52 @@ TEST_F(DrawRecordsTest, AnImageTransferHoldsOnlyWhatThePageAndTheClipShow) {
        {0, 0, 256, 33000000},
        trivial_,
        nullptr,
-       {"image f80 b1 00 b3 00 256x6600 pal2 at 0,0 256x6600 src 0,0"},
+       {"image f80 b1 00 b3 00 15x16 pal2 at 0,0 15x16 src 0,0"},
        -1},
       {"past the page's bottom",
        src,
        {0, 6000, 256, 7000},
        trivial_,
        nullptr,
-       {"image f82 b1 00 b3 00 256x600 pal256 at 0,6000 256x600 src 0,0"},
+       {"image f82 b1 00 b3 00 15x16 pal256 at 0,6000 15x16 src 0,0"},
        0},
       {"past the page's top and left: the source read from there",
        src,
        {-5, -3, 250, 1000},
        trivial_,
        nullptr,
-       {"image f82 b1 00 b3 00 250x1000 pal256 at 0,0 250x1000 src 0,0"},
+       {"image f82 b1 00 b3 00 10x13 pal256 at 0,0 10x13 src 0,0"},
        16 * 3 + 5},
       {"the clip's bounds",
        src,
        {95, 90, 1000, 1000},
        Clip({{100, 100, 200, 150}, {150, 150, 200, 200}}),
        nullptr,
-       {"image f82 b1 00 b3 00 100x100 pal256 at 100,100 100x100 src 0,0"},
+       {"image f82 b1 00 b3 00 10x6 pal256 at 100,100 10x6 src 0,0"},
        16 * 10 + 5},
       {"a target the wrong way round is the area it spans",
        src,
        {256, 1000, 0, 0},
        trivial_,
        nullptr,
-       {"image f82 b1 00 b3 00 256x1000 pal256 at 0,0 256x1000 src 0,0"},
+       {"image f82 b1 00 b3 00 15x16 pal256 at 0,0 15x16 src 0,0"},
        0},
       {"a mask goes with the image",
        src,
        {-5, -3, 250, 1000},
        trivial_,
        mask,
-       {"image f20 b1 00 b3 00 250x1000 pal0 at 0,0 250x1000 src 0,0",
-        "image f82 b1 00 b3 00 250x1000 pal256 at 0,0 250x1000 src 0,0"},
+       {"image f20 b1 00 b3 00 10x13 pal0 at 0,0 10x13 src 0,0",
+        "image f82 b1 00 b3 00 10x13 pal256 at 0,0 10x13 src 0,0"},
        -1},
       {"wholly off the page: nothing", src, {4800, 0, 5000, 33000000}, trivial_, nullptr, {}, -1},
+      {"the source wholly outside the clip: nothing",
+       src,
+       {0, 0, 1000, 1000},
+       Clip({{100, 100, 200, 200}}),
+       nullptr,
+       {},
+       -1},
       {"wholly outside the clip: nothing",
        src,
        {0, 0, 90, 90},
@@ -684,6 +692,93 @@ TEST_F(DrawRecordsTest, AnImageTransferHoldsOnlyWhatThePageAndTheClipShow) {
       ASSERT_FALSE(last->pixels.empty()) << c.name;
       EXPECT_EQ(last->pixels[0], c.firstPixel) << c.name;
     }
+  }
+}
+
+TEST_F(DrawRecordsTest, ASmallSourceInALargeTargetSendsOnlyWhatItCoversAndNothingUnwritten) {
+  // Transfers of a few pixels into most of the page, by each road that
+  // draws into a temporary bitmap first: each image is no larger than what
+  // the source covers, and none of its bits, the rows' padding included, is
+  // one the copy left as the engine made it (the layer's engine fills what a
+  // bitmap made without zero fill holds with kUnwrittenBitmapByte).
+  SURFOBJ* rgb = Bitmap(3, 2, BMF_24BPP, 0x40);
+  SURFOBJ* rgbx = Bitmap(3, 2, BMF_32BPP, 0x41);
+  SURFOBJ* nibbles = Bitmap(5, 3, BMF_4BPP, 0x12);
+  SURFOBJ* mask = Bitmap(5, 3, BMF_1BPP, 0xA0);
+  XLATEOBJ* x24 = Xlate(BMF_24BPP, {});
+  XLATEOBJ* x32 = Xlate(BMF_32BPP, {});
+  std::vector<ULONG> sixteen;
+  for (ULONG i = 0; i < 16; ++i) sixteen.push_back(i * 0x100F01);
+  XLATEOBJ* x4 = Xlate(BMF_4BPP, sixteen);
+  auto blt = [&](SURFOBJ* src, XLATEOBJ* x, RECTL target, POINTL at, SURFOBJ* m = nullptr) {
+    return DrvBitBlt(&surface_, src, m, trivial_, x, &target, &at, &at, nullptr, nullptr,
+                     m ? 0xCCAA : 0xCCCC);
+  };
+  struct Case {
+    const char* name;
+    std::function<BOOL()> call;
+    Lines_t images;  // "width x rows at x,y" of each image record
+  };
+  const Case cases[] = {
+      {"24 bits",
+       [&] {
+         return blt(rgb, x24, {100, 200, 4100, 6200}, {0, 0});
+       },
+       {"3x2 at 100,200"}},
+      {"32 bits from its second column",
+       [&] {
+         return blt(rgbx, x32, {100, 200, 4100, 6200}, {1, 0});
+       },
+       {"2x2 at 100,200"}},
+      {"4 bits from before its corner",
+       [&] {
+         return blt(nibbles, x4, {0, 0, 4000, 5000}, {-2, -1});
+       },
+       {"5x3 at 2,1"}},
+      {"4 bits through a mask",
+       [&] {
+         return blt(nibbles, x4, {10, 10, 3000, 3000}, {0, 0}, mask);
+       },
+       {"5x3 at 10,10", "5x3 at 10,10"}},
+      {"a copy of 32 bits",
+       [&] {
+         RECTL target{100, 100, 4000, 5000};
+         POINTL at{0, 0};
+         return DrvCopyBits(&surface_, rgbx, trivial_, x32, &target, &at);
+       },
+       {"3x2 at 100,100"}},
+      {"a stretch of part of 4 bits",
+       [&] {
+         RECTL target{0, 0, 600, 300}, from{1, 0, 4, 3};
+         POINTL zero{0, 0};
+         return DrvStretchBlt(&surface_, nibbles, nullptr, trivial_, x4, nullptr, &zero, &target, &from,
+                              nullptr, COLORONCOLOR);
+       },
+       {"3x3 at 0,0"}},
+  };
+  for (const Case& c : cases) {
+    Lines();
+    EXPECT_TRUE(c.call()) << c.name;
+    Lines_t images;
+    for (const Record& r : Flushed()) {
+      if (r.op != 0x20) continue;
+      images.push_back(std::to_string(r.srcWidth) + "x" + std::to_string(r.rows) + " at " +
+                       std::to_string(r.dstX) + "," + std::to_string(r.dstY));
+      ASSERT_EQ(r.pixels.size(), size_t{r.rowBytes} * r.rows) << c.name;
+      const size_t used = size_t{r.srcWidth} * r.bitsPerPixel;
+      for (size_t row = 0; row < r.rows; ++row)
+        for (size_t bit = 0; bit < size_t{r.rowBytes} * 8; ++bit) {
+          const BYTE byte = r.pixels[row * r.rowBytes + bit / 8];
+          if (bit % 8 == 0 && bit + 8 <= used) {
+            EXPECT_NE(byte, kelp::gdi::kUnwrittenBitmapByte) << c.name << ": row " << row << " bit " << bit;
+          }
+          if (bit >= used) {
+            EXPECT_EQ((byte >> (7 - bit % 8)) & 1, 0)
+                << c.name << ": padding of row " << row << " bit " << bit;
+          }
+        }
+    }
+    EXPECT_EQ(images, c.images) << c.name;
   }
 }
 

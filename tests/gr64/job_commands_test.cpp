@@ -60,12 +60,14 @@ TEST_F(JobCommandTest, TheSampleModelsJobAndPageTexts) {
   EXPECT_EQ(job.rfind("\x1B%-12345X@PJL \r\n@PJL COMMENT \"KELP family driver 7.62\" \r\n", 0), 0u);
   EXPECT_NE(job.find("@PJL SET KELPPRINTERNAME = \"Office\" \r\n"), std::string::npos);
   // The paper is the printer's default, which follows the machine's locale.
-  EXPECT_NE(job.find("@PJL SET JOBTYPE = NORMAL \r\n@PJL SET QTY = 1 \r\n@PJL SET PAPER = "),
+  EXPECT_NE(job.find("@PJL SET JOBTYPE = NORMAL \r\n@PJL SET COPIES = 1 \r\n@PJL SET APLPAGESIZE = "),
             std::string::npos)
       << job;
-  // A colour model: the colour settings, not the grey-scale literal.
-  EXPECT_NE(job.find("@PJL SET RENDERMODE = COLOR \r\n"), std::string::npos);
-  EXPECT_EQ(job.find("GRAYSCALE"), std::string::npos);
+  // The paper printed on is the page's own.
+  EXPECT_NE(job.find("@PJL SET PAPER = SAME \r\n"), std::string::npos) << job;
+  // A colour model: the colour settings, not the monochrome literal.
+  EXPECT_NE(job.find("@PJL SET COLORSELECT = COLOR \r\n"), std::string::npos);
+  EXPECT_EQ(job.find("MONO"), std::string::npos);
   EXPECT_NE(job.find("@PJL SET DUPLEX = OFF \r\n"), std::string::npos);
   EXPECT_EQ(job.substr(job.size() - 29), "@PJL ENTER LANGUAGE = KELP \r\n");
   EXPECT_EQ(Expand(JobCmdPageStartText), "\x1B&kB\x1B&kOPORTRAIT;");
@@ -91,6 +93,50 @@ TEST_F(JobCommandTest, UserTextInAPjlLineCannotAddALine) {
   ASSERT_NE(at, std::string::npos);
   std::string line = job.substr(at, job.find('\n', at) - at + 1);
   EXPECT_EQ(line, "@PJL SET USERCODE = \"1  '2 \" \r\n");
+}
+
+// A stamp's words and a copy guard's text are the user's: a quotation mark,
+// CR, LF or ESC in them neither ends their line nor their quotes nor the PJL
+// block; every other line of the job stays as it was.
+TEST_F(JobCommandTest, UserTextOfAStampOrCopyGuardStaysInsideItsLine) {
+  const std::vector<std::string> before = [&] {
+    OptSetRaw(ctx_, opt::kdmFuncSelectWaterMark, 1);
+    OptSetRaw(ctx_, opt::kdmWmKind, 1);
+    OptSetRaw(ctx_, opt::kdmFuncSelectCopyProtect, 1);
+    std::vector<std::string> lines;
+    std::string job = Expand(JobCmdJobStartText);
+    for (size_t at = 0, end; (end = job.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(job.substr(at, end - at + 1));
+    return lines;
+  }();
+  struct Case {
+    WORD option;
+    const char* name;
+  };
+  for (const Case& c : {Case{opt::wdmWmChar, "WMKTEXT"}, Case{opt::kdmCopyProtectChar, "COPYGUARDTEXT"}}) {
+    SCOPED_TRACE(c.name);
+    OptionKey* key = nullptr;
+    OptGetRaw(ctx_, c.option, &key);
+    ASSERT_NE(key, nullptr);
+    OptSetString(ctx_, key, u"A \"B\"\r\n\x1B%-12345X@PJL ENTER");
+    const std::string job = Expand(JobCmdJobStartText);
+    const std::string mark = std::string("@PJL SET ") + c.name + " = ";
+    const size_t at = job.find(mark);
+    ASSERT_NE(at, std::string::npos) << job;
+    EXPECT_EQ(job.substr(at, job.find('\n', at) - at + 1), mark + "\"A 'B'   %-12345X@PJL ENTER\" \r\n");
+    // One line more than before at most (the line the text now fills), the
+    // block's one ESC and one ENTER line.
+    size_t lines = 0, escapes = 0, enter = 0;
+    for (size_t i = 0; i < job.size(); ++i) {
+      lines += job[i] == '\n';
+      escapes += job[i] == '\x1B';
+      if (job.compare(i, 10, "@PJL ENTER") == 0 && (i == 0 || job[i - 1] == '\n')) ++enter;
+    }
+    EXPECT_LE(lines, before.size() + 1);
+    EXPECT_EQ(escapes, 1u) << "only the block's own start";
+    EXPECT_EQ(enter, 1u);
+    OptSetString(ctx_, key, u"");
+  }
 }
 
 TEST_F(JobCommandTest, DeviceFontLineStaysInsideItsList) {
@@ -129,15 +175,45 @@ TEST_F(JobCommandTest, NumbersAsTheirLinesScaleThem) {
   EXPECT_EQ(Expand(JobCmdJobStartText).find("PAPERSCALE"), std::string::npos);
   OptSetRaw(ctx_, opt::dmCopies, 25);
   OptSetRaw(ctx_, opt::kdmFuncSelectScale, 1);
+  OptSetRaw(ctx_, opt::kdmScaleType, 3);
   OptSetRaw(ctx_, opt::kdmScaleH, 150);
   OptSetRaw(ctx_, opt::kdmScaleV, 120);
   OptSetRaw(ctx_, opt::kdmFuncSelectMargin, 1);
   OptSetRaw(ctx_, opt::kdmMarginOdd, 1200);
   OptSetRaw(ctx_, opt::kdmDstResolutionW, 600);
   const std::string job = Expand(JobCmdJobStartText);
-  for (const char* line : {"@PJL SET QTY = 25 \r\n", "@PJL SET PAPERSCALEW = 150 \r\n",
-                           "@PJL SET PAPERSCALEH = 120 \r\n", "@PJL SET BINDINGMARGINODD = 600 \r\n"})
+  for (const char* line : {"@PJL SET COPIES = 25 \r\n", "@PJL SET PAPERSCALEW = 150 \r\n",
+                           "@PJL SET PAPERSCALEH = 120 \r\n", "@PJL SET MARGINODD = 600 \r\n"})
     EXPECT_NE(job.find(line), std::string::npos) << line << job;
+}
+
+// The scale lines follow the scaling kind: a zoom scales both directions by
+// the zoom, width and length each by its own number, and fitting to the
+// output size sends no number, whatever the fields the kind does not use
+// hold (a zoom typed while fitting, a length left from before).
+TEST_F(JobCommandTest, ScaleLinesFollowTheScalingKind) {
+  OptSetRaw(ctx_, opt::kdmFuncSelectScale, 1);
+  OptSetRaw(ctx_, opt::kdmScaleH, 150);
+  OptSetRaw(ctx_, opt::kdmScaleV, 68);
+  struct Case {
+    DWORD kind;
+    const char* lines;
+  };
+  for (const Case& c : {Case{1, "SCALETYPE = PAPERSCALE|PAPERSCALEW = 150|PAPERSCALEH = 150|"},
+                        Case{2, "SCALETYPE = PAPERDEFSCALE|"},
+                        Case{3, "SCALETYPE = PAPERSCALE|PAPERSCALEW = 150|PAPERSCALEH = 68|"}}) {
+    SCOPED_TRACE(c.kind);
+    OptSetRaw(ctx_, opt::kdmScaleType, c.kind);
+    const std::string job = Expand(JobCmdJobStartText);
+    std::string lines;
+    for (size_t at = job.find("@PJL SET "); at != std::string::npos; at = job.find("@PJL SET ", at + 1)) {
+      const std::string line = job.substr(at + 9, job.find(" \r\n", at) - at - 9);
+      if (line.rfind("SCALETYPE", 0) == 0 || line.rfind("PAPERSCALE", 0) == 0) lines += line + "|";
+    }
+    EXPECT_EQ(lines, c.lines) << job;
+  }
+  OptSetRaw(ctx_, opt::kdmFuncSelectScale, 0);
+  EXPECT_NE(Expand(JobCmdJobStartText).find("@PJL SET SCALETYPE = OFF \r\n"), std::string::npos);
 }
 
 TEST_F(JobCommandTest, ValueTextsOfStoredValues) {

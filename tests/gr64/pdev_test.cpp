@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/assembly/context_cache.h"
 #include "common/assembly/context_factory.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/context/work_area.h"
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
 #include "common/devmode/environment_bytes.h"
@@ -69,19 +71,71 @@ TEST_F(PdevLifeTest, AContextDisabledAndAskedForAgainSoonComesFromTheCache) {
   ASSERT_NE(first, nullptr);
   OptSetRaw(first->ctx, opt::dmCopies, 7);
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(first));
-  // Within 500 ms the next PDEV of the printer gets the context back, with
-  // its settings.
+  // Within 500 ms the next PDEV of the printer gets the context back, its
+  // settings started anew from the printer's.
   kelp::sandbox::AdvanceTickCount(300);
   PdevRecord* second = Enable();
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(OptGetRaw(second->ctx, opt::dmCopies), 7u);
+  EXPECT_TRUE(second->ctx->work->takenFromCache);
+  EXPECT_EQ(OptGetRaw(second->ctx, opt::dmCopies), 1u);
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(second));
   // Later, a new context starts from the printer's settings.
   kelp::sandbox::AdvanceTickCount(800);
   PdevRecord* third = Enable();
   ASSERT_NE(third, nullptr);
+  EXPECT_FALSE(third->ctx->work->takenFromCache);
   EXPECT_EQ(OptGetRaw(third->ctx, opt::dmCopies), 1u);
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(third));
+  kelp::sandbox::UseRealTickCount();
+}
+
+// A job whose application gives no device mode prints with the printer's
+// own settings also when its PDEV gets the context of the job before it from
+// the cache: not with that job's paper, sides, colour and copies, which may
+// have been another user's (a print server keeps the library loaded).
+TEST_F(PdevLifeTest, AJobWithoutADeviceModeGetsThePrintersSettingsFromACachedContext) {
+  const WORD shown[] = {opt::dmPaperSize, opt::dmDuplex, opt::kdmFuncSelectDuplex, opt::dmColor,
+                        opt::dmCopies};
+  auto values = [&](DriverContext* ctx) {
+    std::vector<UINT64> v;
+    for (WORD id : shown) v.push_back(OptGetRaw(ctx, id));
+    return v;
+  };
+  constexpr short kPaperA5 = 11, kMonochrome = 1;
+  kelp::sandbox::SetTickCount(100000);
+  PdevRecord* fresh = Enable();
+  ASSERT_NE(fresh, nullptr);
+  const std::vector<UINT64> printers = values(fresh->ctx);
+  std::vector<BYTE> bytes(fresh->ctx->settings, fresh->ctx->settings + OptDmSize());
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(fresh));
+  CtxCacheExpire(TRUE);
+
+  // The first job: A5, both sides, monochrome, 3 copies.
+  auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+  dm->dmFields |= DM_PAPERSIZE | DM_DUPLEX | DM_COLOR | DM_COPIES;
+  dm->dmPaperSize = kPaperA5;
+  dm->dmDuplex = DMDUP_VERTICAL;
+  dm->dmColor = kMonochrome;
+  dm->dmCopies = 3;
+  PdevRecord* first = Enable(dm);
+  ASSERT_NE(first, nullptr);
+  DriverContext* ctx = first->ctx;
+  const std::vector<UINT64> job = {kPaperA5, DMDUP_VERTICAL, 1, kMonochrome, 3};
+  ASSERT_EQ(values(ctx), job) << "the first job's own settings";
+  ASSERT_NE(printers, job);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(first));
+
+  // The second, within the cache's reuse window, without a device mode.
+  kelp::sandbox::AdvanceTickCount(100);
+  PdevRecord* second = Enable();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->ctx, ctx) << "the cached context is handed out again";
+  EXPECT_EQ(values(second->ctx), printers);
+  SURFOBJ so = Surface(second);
+  ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"Second"), 12));
+  EXPECT_EQ(values(second->ctx), printers) << "after the reload of the document's start";
+  EXPECT_TRUE(DrvEndDoc(&so, 0));
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(second));
   kelp::sandbox::UseRealTickCount();
 }
 

@@ -206,6 +206,69 @@ TEST_F(ControlsTest, AScrollBarDrawsItsTrackAndArrows) {
   EXPECT_EQ(ink[1].front(), GetSysColor(COLOR_BTNTEXT));
 }
 
+// A text of several lines with WS_VSCROLL has its vertical scroll bar,
+// greyed while every line fits; working it scrolls the text by lines and
+// tells the parent. A text without WS_VSCROLL has none.
+TEST_F(ControlsTest, ATextOfSeveralLinesScrollsWithItsBar) {
+  HWND text = Make(u"Edit", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 23, 10, 10, 200, 60);
+  HWND plain = Make(u"Edit", WS_BORDER | ES_MULTILINE | ES_READONLY, 24, 10, 80, 200, 60);
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(GetScrollInfo(plain, SB_VERT, &si));
+  EXPECT_TRUE(ui::Children(plain).empty());
+  const std::vector<HWND> inside = ui::Children(text);
+  ASSERT_EQ(inside.size(), 1u);
+  HWND bar = inside[0];
+  const ui::WindowState b = ui::Describe(bar);
+  EXPECT_EQ(b.class_name, u"ScrollBar");
+  EXPECT_TRUE(b.visible) << "shown also while the text fits";
+  RECT r{};
+  GetClientRect(text, &r);
+  EXPECT_EQ(b.rect.right, ui::Describe(text).rect.right - 1) << "along the right edge, inside the border";
+  EXPECT_EQ(b.rect.bottom - b.rect.top, r.bottom);
+
+  SetWindowTextW(text, u"one\r\ntwo");
+  ASSERT_TRUE(GetScrollInfo(text, SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 1);
+  ui::ClickAt(bar, 8, b.rect.bottom - b.rect.top - 3);
+  ASSERT_TRUE(GetScrollInfo(text, SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 0) << "greyed: every line fits";
+
+  auto line = [](int n) {
+    const std::string digits = std::to_string(n);
+    return u"line " + std::u16string(digits.begin(), digits.end());
+  };
+  std::u16string lines = line(1);
+  for (int i = 2; i <= 30; ++i) lines += u"\r\n" + line(i);
+  SetWindowTextW(text, lines.c_str());
+  ASSERT_TRUE(GetScrollInfo(text, SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 29);
+  EXPECT_EQ(si.nPos, 0);
+  const auto page = static_cast<int>(si.nPage);  // the lines the box shows
+  ASSERT_GT(page, 1);
+  ASSERT_LT(page, 20);
+  ReceivedLog().clear();
+  ui::ClickAt(bar, 8, b.rect.bottom - b.rect.top - 3);  // the lower arrow
+  ASSERT_TRUE(GetScrollInfo(text, SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 1);
+  EXPECT_EQ(Commands(23), (std::vector<int>{EN_VSCROLL}));
+  ui::ClickAt(bar, 8,
+              b.rect.bottom - b.rect.top - GetSystemMetrics(SM_CYVSCROLL) - 3);  // the track below the thumb
+  ASSERT_TRUE(GetScrollInfo(text, SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 1 + page);
+  ui::Pump();
+  std::u16string drawn;
+  for (const ui::GdiRecord& d : ui::Drawing(text))
+    if (d.op == "DrawText") drawn = d.text;
+  EXPECT_EQ(drawn.substr(0, drawn.find_first_of(u"\r\n")), line(2 + page))
+      << "the text from the first line shown";
+  for (int i = 0; i < 40; ++i) ui::ClickAt(bar, 8, b.rect.bottom - b.rect.top - 3);
+  ASSERT_TRUE(GetScrollInfo(text, SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 30 - page) << "the last line at the bottom at most";
+  SetWindowTextW(text, u"new");
+  ASSERT_TRUE(GetScrollInfo(text, SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 0) << "a new text is shown from its first line";
+}
+
 TEST_F(ControlsTest, TrackbarUpDownTabAndTreeView) {
   HWND track = Make(TRACKBAR_CLASSW, 0, 50, 10, 10, 200, 30);
   Send(track, TBM_SETRANGE, TRUE, MAKELPARAM(0, 200));

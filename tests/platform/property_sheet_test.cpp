@@ -181,6 +181,50 @@ TEST_F(PropertySheetTest, APageWithoutItsTemplateIsLeftOut) {
   EXPECT_EQ(log_.events.front(), "2:release") << "released as soon as its template is missing";
 }
 
+// The sheet's own buttons and its title speak Windows' display language,
+// whatever the locale.
+TEST_F(PropertySheetTest, ButtonsAndTitleInTheDisplayLanguage) {
+  const struct {
+    LANGID language;
+    std::u16string title, ok, cancel, apply, help, close;
+  } cases[] = {
+      {0, u"KELP Sample Properties", u"OK", u"Cancel", u"&Apply", u"Help", u"Close"},
+      {0x0409, u"KELP Sample Properties", u"OK", u"Cancel", u"&Apply", u"Help", u"Close"},
+      {0x0411, u"KELP Sample\u306E\u30D7\u30ED\u30D1\u30C6\u30A3", u"OK", u"\u30AD\u30E3\u30F3\u30BB\u30EB",
+       u"\u9069\u7528(&A)", u"\u30D8\u30EB\u30D7", u"\u9589\u3058\u308B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    kelp::sandbox::SetUiLanguage(c.language);
+    std::u16string title, ok, cancel, apply, help, close, retitled;
+    ui::SetScript({
+        [&] {
+          title = ui::Describe(ui::ActiveWindow()).text;
+          ok = ui::Describe(ui::Control(IDOK)).text;
+          cancel = ui::Describe(ui::Control(IDCANCEL)).text;
+          apply = ui::Describe(ui::Control(0x3021)).text;
+          help = ui::Describe(ui::Control(IDHELP)).text;
+          SendMessageW(ui::ActiveWindow(), PSM_SETTITLEW, PSH_PROPTITLE,
+                       reinterpret_cast<LPARAM>(u"KELP Sample"));
+          retitled = ui::Describe(ui::ActiveWindow()).text;
+          SendMessageW(ui::ActiveWindow(), PSM_CANCELTOCLOSE, 0, 0);
+          close = ui::Describe(ui::Control(IDOK)).text;
+        },
+        [] { ui::Click(ui::Control(IDOK)); },
+    });
+    Run(PSH_PROPTITLE | PSH_HASHELP);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(retitled, c.title);
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(cancel, c.cancel);
+    EXPECT_EQ(apply, c.apply);
+    EXPECT_EQ(help, c.help);
+    EXPECT_EQ(close, c.close);
+  }
+  EXPECT_EQ(GetUserDefaultUILanguage(), 0x0411);
+  EXPECT_EQ(GetUserDefaultLangID(), 0x0409) << "the locale stays";
+}
+
 TEST_F(PropertySheetTest, AUserWhoGivesUpCancelsTheSheet) {
   EXPECT_EQ(Run(0), 0);
   EXPECT_TRUE(ui::ScriptRanDry());

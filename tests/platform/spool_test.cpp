@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -163,6 +164,84 @@ TEST_F(SpoolTest, SetPrinterLevels) {
   EXPECT_EQ(std::u16string(i2->pComment), u"second floor");
   EXPECT_EQ(i2->pDevMode->dmCopies, 5);
   ClosePrinter(admin);
+}
+
+// Level 2 with another name renames a local printer: its device mode and
+// printer data go with it, and every handle open on it follows; a user's
+// handle, a name in use, one the spooler refuses for a printer, and a
+// connection's new name are refused and change nothing.
+TEST_F(SpoolTest, SetPrinterRenamesALocalPrinter) {
+  kelp::sandbox::PrinterSetup lobby;
+  lobby.name = u"Lobby KELP";
+  lobby.driver = u"KELP Sample Driver";
+  lobby.port = u"LPT1:";
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(lobby));
+  auto printers = [] {
+    auto names = kelp::sandbox::Printers();
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::u16string remote = u"\\\\PRINTSRV\\Remote KELP";
+  HANDLE admin = Open(u"Office KELP", PRINTER_ALL_ACCESS);
+  HANDLE other = Open(u"Office KELP", PRINTER_ACCESS_USE);
+  WCHAR value[] = TEXT("KELPPrinterName");
+  BYTE data[] = {1, 2, 3};
+  ASSERT_EQ(SetPrinterDataW(admin, value, REG_BINARY, data, sizeof data), static_cast<DWORD>(ERROR_SUCCESS));
+  const auto before = printers();
+  const struct {
+    const char16_t* name;
+    HANDLE handle;
+    DWORD error;
+  } refused[] = {
+      {u"Upstairs", other, ERROR_ACCESS_DENIED},
+      {u"lobby kelp", admin, ERROR_PRINTER_ALREADY_EXISTS},
+      {u"Floor, 2", admin, ERROR_INVALID_PRINTER_NAME},
+      {u"\\\\PRINTSRV\\Upstairs", admin, ERROR_INVALID_PRINTER_NAME},
+      {nullptr, admin, ERROR_SUCCESS},  // no name: the printer keeps its own
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name ? std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) : "none");
+    auto buf = TwoCalls(GetPrinterW, admin, 2);
+    auto* i2 = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+    std::u16string name = c.name ? c.name : u"";
+    i2->pPrinterName = c.name ? name.data() : nullptr;
+    EXPECT_EQ(SetPrinterW(c.handle, 2, buf.data(), 0) != FALSE, c.error == ERROR_SUCCESS);
+    if (c.error != ERROR_SUCCESS) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(printers(), before);
+  }
+
+  auto buf = TwoCalls(GetPrinterW, admin, 2);
+  auto* i2 = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+  WCHAR renamed[] = TEXT("Office KELP 2nd floor");
+  i2->pPrinterName = renamed;
+  ASSERT_TRUE(SetPrinterW(admin, 2, buf.data(), 0));
+  EXPECT_EQ(printers(), (std::vector<std::u16string>{u"Lobby KELP", u"Office KELP 2nd floor", remote}));
+  HANDLE gone = nullptr;
+  WCHAR old[] = TEXT("Office KELP");
+  EXPECT_FALSE(OpenPrinterW(old, &gone, nullptr));
+  for (HANDLE h : {admin, other}) {
+    buf = TwoCalls(GetPrinterW, h, 2);
+    i2 = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+    EXPECT_EQ(std::u16string(i2->pPrinterName), u"Office KELP 2nd floor");
+    EXPECT_EQ(i2->pDevMode->dmCopies, 3);
+    BYTE got[8] = {};
+    DWORD type = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataW(h, value, &type, got, sizeof got, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(needed, sizeof data);
+  }
+  ClosePrinter(other);
+  ClosePrinter(admin);
+
+  // A connection keeps its name.
+  HANDLE connection = Open(remote.c_str(), PRINTER_ALL_ACCESS);
+  buf = TwoCalls(GetPrinterW, connection, 2);
+  i2 = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+  i2->pPrinterName = renamed;
+  EXPECT_FALSE(SetPrinterW(connection, 2, buf.data(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  ClosePrinter(connection);
 }
 
 TEST_F(SpoolTest, PrinterDataBufferProtocolAndErrors) {

@@ -79,7 +79,7 @@ TEST_F(PrintRoadTest, TwoPagesReachTheOutputLibraryInOrder) {
   EXPECT_NE(job.find("@PJL SET KELPPRINTERNAME = \"KELP Sample\" \r\n"), std::string::npos);
   EXPECT_NE(job.find("@PJL SET DATE = \""), std::string::npos);
   EXPECT_LT(job.find("@PJL SET DATE"), job.find("@PJL SET TIME"));
-  EXPECT_NE(job.find("@PJL SET RESOLUTION = 600 \r\n"), std::string::npos);
+  EXPECT_NE(job.find("@PJL SET DSTRESOLUTIONW = 600 \r\n"), std::string::npos);
   EXPECT_NE(job.find("@PJL ENTER LANGUAGE = KELP \r\n"), std::string::npos);
   EXPECT_EQ(s.jobTexts[1], "@PJL SET JOBNAME = \"Two pages\"\r\n");
   ASSERT_EQ(s.pages.size(), 2u);
@@ -414,8 +414,8 @@ TEST_F(PrintTest, ALandscapeCustomSizeInInchesIsLaidOutTurned) {
     kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
     EXPECT_TRUE(s.problems.empty());
     ASSERT_EQ(s.jobTexts.size(), 2u);
-    EXPECT_NE(s.jobTexts[0].find("@PJL SET PAPER = CUSTOM \r\n"), std::string::npos);
-    EXPECT_NE(s.jobTexts[0].find(std::string("@PJL SET ORIENTATION = ") + c.command + " \r\n"),
+    EXPECT_NE(s.jobTexts[0].find("@PJL SET APLPAGESIZE = CUSTOM \r\n"), std::string::npos);
+    EXPECT_NE(s.jobTexts[0].find(std::string("@PJL SET APLPAGELAYOUT = ") + c.command + " \r\n"),
               std::string::npos);
     ASSERT_EQ(s.pages.size(), 1u);
     EXPECT_EQ(s.pages[0].pageText, std::string("\x1B&kB\x1B&kO") + c.command + ";");

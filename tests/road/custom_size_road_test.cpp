@@ -3,7 +3,9 @@
 // the display-unit dialog. A 100 x 150 mm size is saved under a name and
 // confirmed with the sheet's OK (the model INI holds it in 1/1200 inch); the
 // next sheet shows the list in inches, the entry chosen, and keeps the stored
-// size as it was; a cancelled list dialog stores nothing.
+// size as it was; a cancelled list dialog stores nothing. A stored size is a
+// paper of the paper list under its name, and a job on it prints at its
+// size; the custom paper prints the size its input dialog was given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +28,45 @@ constexpr const char* kLength150mm = "7086";
 
 using kelptest::LinesWith;
 
+// The entries of the paper-size combo (2017) as a "show" step lists them.
+std::vector<std::string> PaperList(const std::string& text) {
+  const std::string mark = "ComboBox #2017 ";
+  const size_t at = text.find(mark);
+  if (at == std::string::npos) return {};
+  const size_t open = text.find("items=[", at);
+  const size_t close = text.find("]\n", open);
+  if (open == std::string::npos || close == std::string::npos) return {};
+  std::vector<std::string> items;
+  std::istringstream in(text.substr(open + 7, close - open - 7));
+  for (std::string item; std::getline(in, item, '|');) items.push_back(item);
+  return items;
+}
+
+// The texts between quotation marks of a `caps` line, and the words after
+// its count ("  2 DC_PAPERS   29: 8 9 ...").
+std::vector<std::string> Quoted(const std::string& line) {
+  std::vector<std::string> texts;
+  for (size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open + 1)) {
+    const size_t close = line.find('"', open + 1);
+    if (close == std::string::npos) break;
+    texts.push_back(line.substr(open + 1, close - open - 1));
+    open = close;
+  }
+  return texts;
+}
+std::vector<std::string> Counted(const std::string& line) {
+  const size_t colon = line.find(": ");
+  std::vector<std::string> words;
+  std::istringstream in(colon == std::string::npos ? "" : line.substr(colon + 2));
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+int IndexOf(const std::vector<std::string>& items, const std::string& item) {
+  const auto at = std::find(items.begin(), items.end(), item);
+  return at == items.end() ? -1 : static_cast<int>(at - items.begin());
+}
+
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -35,6 +76,39 @@ class CustomSizeRoad : public kelptest::SheetRoad {
   void SetUp() override { Install("kelp-custom-size-road"); }
   // A key of the model INI's custom-size entry n (section "FreeSize<n>us").
   std::string Entry(int n, const std::string& key) { return Ini("FreeSize" + std::to_string(n) + "us", key); }
+
+  // The sheet run with `script`, then the sample document printed with the
+  // device mode it handed back: the sheet's output and the decoded stream.
+  std::string SheetAndPrint(const std::string& script) {
+    const std::string file = root_ + "/script.txt", devmode = root_ + "/job.devmode",
+                      stream = root_ + "/job.stream";
+    std::ofstream(file) << script;
+    int status = -1;
+    std::string text =
+        kelptest::RunHost(root_,
+                          "sheet \"KELP Sample\" --script " + file + " --out " + devmode +
+                              " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
+                          &status);
+    EXPECT_EQ(status, 0) << text;
+    text += kelptest::RunHost(root_, "decode " + stream, &status);
+    EXPECT_EQ(status, 0) << text;
+    return text;
+  }
+
+  // Every page of the job is `size` ("3543x4724") at 600 dpi, and the job's
+  // paper line names the custom paper.
+  static void ExpectCustomPages(const std::string& text, const std::string& size) {
+    const std::string mark = " page start [16] ", page = size + " at 600x600 dpi";
+    int pages = 0;
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1), ++pages)
+      EXPECT_EQ(text.substr(at + mark.size(), page.size()), page);
+    EXPECT_EQ(pages, 3) << text;
+    // The page's paper by the job's variable for it (PAPER, or APLPAGESIZE
+    // where PAPER names the output size).
+    const bool custom = text.find("@PJL SET PAPER = CUSTOM ") != std::string::npos ||
+                        text.find("@PJL SET APLPAGESIZE = CUSTOM ") != std::string::npos;
+    EXPECT_TRUE(custom) << text.substr(0, 3000);
+  }
 };
 
 // The sample printer shows inches (an en-US machine): the list is turned to
@@ -123,6 +197,57 @@ TEST_F(CustomSizeRoad, CancelledDialogsStoreNothing) {
     EXPECT_EQ(line.find("KPD_kdmDspUnit"), std::string::npos) << line;
   EXPECT_EQ(Entry(2, "wdmFreeSizeName"), name);
   EXPECT_EQ(Entry(2, "wdmFreeSizeWidth"), width);
+}
+
+// A size stored through the list (150 x 200 mm, "Poster") is a paper of the
+// paper list under its name, where the printer's capabilities list it too;
+// chosen, the job prints every page at its size (3543 x 4724 at 600 dpi) on
+// the custom paper.
+TEST_F(CustomSizeRoad, StoredSizeIsAPaperAndPrintsAtItsSize) {
+  std::string text = Sheet(
+      "page 7\nclick 2158\n"
+      "click 2366\nclick 2182\nok\n"  // millimetres
+      "pick 2364 1\ntype 2365 Poster\ntype 2224 150\ntype 2220 200\nkey tab\nok\n"
+      "page 1\nshow\nok\n");
+  EXPECT_EQ(Entry(1, "wdmFreeSizeWidth"), "7086");
+  EXPECT_EQ(Entry(1, "wdmFreeSizeLength"), "9448");
+  const std::vector<std::string> papers = PaperList(text);
+  const int poster = IndexOf(papers, "Poster");
+  ASSERT_GE(poster, 0) << text;
+  EXPECT_EQ(IndexOf(papers, "Custom size 2"), -1) << "the entry's caption is not its paper's name";
+
+  // What an application learns: the same papers in the same order, this one
+  // under the same name, with its code and its size in 0.1 mm.
+  int status = -1;
+  const std::vector<std::string> names = Quoted(kelptest::RunHost(root_, "caps \"KELP Sample\" 16", &status));
+  EXPECT_EQ(names, papers);
+  const std::vector<std::string> codes = Counted(kelptest::RunHost(root_, "caps \"KELP Sample\" 2", &status));
+  const std::vector<std::string> sizes = Counted(kelptest::RunHost(root_, "caps \"KELP Sample\" 3", &status));
+  ASSERT_EQ(codes.size(), papers.size());
+  ASSERT_EQ(sizes.size(), papers.size());
+  EXPECT_EQ(codes[poster], "385");
+  EXPECT_EQ(sizes[poster], "1500x2000");
+
+  text = SheetAndPrint("page 1\npick 2017 " + std::to_string(poster) + "\nok\n");
+  EXPECT_TRUE(Has(LinesWith(text, "changed:"), "changed: KPD_dmPaperSize DMPAPER_LETTER -> DMPAPER_USER2"))
+      << text;
+  ExpectCustomPages(text, "3543x4724");
+}
+
+// The custom paper asks for its size when it is chosen: its input dialog
+// (turned to millimetres by its own unit button) takes 150 x 200 mm, and the
+// job prints at that size, not at the A4 the paper had before.
+TEST_F(CustomSizeRoad, CustomPaperPrintsTheSizeItsDialogSet) {
+  const std::string list = Sheet("page 1\nshow\ncancel\n");
+  const int custom = IndexOf(PaperList(list), "Custom");
+  ASSERT_GE(custom, 0) << list;
+  const std::string text = SheetAndPrint("page 1\npick 2017 " + std::to_string(custom) +
+                                         "\nclick 2695\nclick 2182\nok\n"
+                                         "type 2689 150\ntype 2682 200\nkey tab\nok\nok\n");
+  const std::vector<std::string> changed = LinesWith(text, "changed:");
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmPaperFreeSizeWidth 9921 -> 7086")) << text;
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmPaperFreeSizeLength 14031 -> 9448")) << text;
+  ExpectCustomPages(text, "3543x4724");
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ TEST_F(HostArguments, BadArgumentsGetOneLineAndAFailingExit) {
       "bogus",
       "--bin",
       "get-data P",
+      "rename P",
       "install Q --port",
       "install Q --colour red",
       "install Q --server SERVER",
@@ -229,6 +230,8 @@ TEST_F(HostArguments, EachProblemIsOneLineThatNamesIt) {
       {"exclusive \"No Such Printer\" DUPLEX=ON", 1, "no constraint session"},
       {"query \"No Such Printer\" caps", 1, "no driver-query session"},
       {"get-data P NoSuchValue", 1, "(error 2: The system cannot find the file specified)"},
+      {"rename \"No Such Printer\" Q", 1, "cannot open printer \"No Such Printer\""},
+      {"rename P 'Q, 2'", 1, "cannot rename \"P\" to \"Q, 2\" (error 1801: The printer name is invalid)"},
       // No command at all: the usage on the output, one line on the error stream.
       {"", 2, "no command given"},
   };

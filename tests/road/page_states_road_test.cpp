@@ -5,6 +5,7 @@
 // them (their lists, a nested sheet).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -267,6 +268,63 @@ TEST_F(PageStatesRoad, ListsAreDrawnAsTheyDrawThemselves) {
         for (unsigned x = left; x < right; ++x) accent += png.At(x, y) == kAccentColour ? 1 : 0;
       EXPECT_EQ(accent, 0) << "a selection band along the list's top";
     }
+  }
+}
+
+// The sheets' own buttons and the "Properties" of the sheet's title speak
+// Windows' display language: English, and Japanese on a Japanese Windows,
+// the nested sheet of the preset's "Change..." as well.
+TEST_F(PageStatesRoad, TheSheetsOwnButtonsSpeakTheDisplayLanguage) {
+  const struct {
+    const char* flags;
+    const char *title, *cancel, *help;
+  } cases[] = {
+      {"", "KELP Sample Properties", "Cancel", "Help"},
+      {" --display-language 0 --code-page 932",
+       "KELP Sample\xE3\x81\xAE\xE3\x83\x97\xE3\x83\xAD\xE3\x83\x91\xE3\x83\x86\xE3\x82\xA3",  // のプロパティ
+       "\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3\xE3\x82\xBB\xE3\x83\xAB",  // キャンセル
+       "\xE3\x83\x98\xE3\x83\xAB\xE3\x83\x97"},                         // ヘルプ
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const std::string text = Sheet("click 2003\nshow\ncancel\ncancel\n", c.flags);
+    EXPECT_EQ(text.rfind(std::string("sheet \"") + c.title + "\", 8 pages", 0), 0u) << text;
+    const size_t nested = text.find("\n#32770 ");
+    ASSERT_NE(nested, std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("  Button #2 \"") + c.cancel + "\" [", nested), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(std::string("  Button #9 \"") + c.help + "\" [", nested), std::string::npos) << text;
+  }
+}
+
+// Edit Presets names both fields of the preset (its name and its comment),
+// and its summary, longer than its box, has a scroll bar over all its lines.
+TEST_F(PageStatesRoad, EditPresetsLabelsItsFieldsAndItsSummaryScrolls) {
+  for (const char* language : {"", " --display-language 0"}) {
+    SCOPED_TRACE(language[0] ? "Japanese" : "English");
+    const std::string text = Sheet("click 2002\nshow\nclick 8\ncancel\n", language);
+    const size_t dialog = text.find("\n#32770 ");
+    ASSERT_NE(dialog, std::string::npos) << text;
+    const std::string shown = text.substr(dialog);
+    const std::string comment =
+        language[0] ? "\"\xE3\x82\xB3\xE3\x83\xA1\xE3\x83\xB3\xE3\x83\x88\xEF\xBC\x9A\"" : "\"Comment:\"";
+    EXPECT_TRUE(shown.find("  Static #65535 " + comment) != std::string::npos ||
+                shown.find("  Static #-1 " + comment) != std::string::npos)
+        << shown;
+    // The summary's lines, and its bar's range over them.
+    const std::string mark = "  Edit #2148 \"";
+    const size_t from = shown.find(mark);
+    ASSERT_NE(from, std::string::npos) << shown;
+    const size_t to = shown.find("\" [", from + mark.size());
+    ASSERT_NE(to, std::string::npos) << shown;
+    const std::string summary = shown.substr(from + mark.size(), to - from - mark.size());
+    const auto lines = 1 + std::count(summary.begin(), summary.end(), '\n');
+    EXPECT_GT(lines, 20) << "more lines than the box shows";
+    // The line after the field's own: the bar inside it.
+    const size_t next = shown.find('\n', to) + 1;
+    const std::string bar = shown.substr(next, shown.find('\n', next) - next);
+    EXPECT_EQ(bar.rfind("    ScrollBar [", 0), 0u) << "the summary's scroll bar\n" << shown;
+    EXPECT_NE(bar.find(" pos=0 range=0.." + std::to_string(lines - 1)), std::string::npos) << bar;
   }
 }
 

@@ -153,6 +153,46 @@ TEST_F(PresetRoad, EmptyOrTakenNameIsRefused) {
   EXPECT_TRUE(LinesWith(text, "changed:").empty()) << text;
 }
 
+// "Edit Presets" opened over settings changed on a page (colour turned to
+// black and white: no preset is in force) selects no preset and loads
+// none: closed or cancelled, the change stays. A preset chosen in it is put
+// in force, as ever. Its summary shows the settings in force, and follows
+// the entry chosen.
+TEST_F(PresetRoad, EditPresetsKeepsASettingChangedOnThePage) {
+  const std::string mono = "changed: KPD_dmColor DMCOLOR_COLOR -> DMCOLOR_MONOCHROME";
+  const std::string none = "changed: KPD_kdmPresetNo KDMPRESETNO_0 -> KDMPRESETNO_NONE";
+  const struct {
+    const char* what;
+    const char* script;
+    std::vector<std::string> changed;
+    const char* list = "";     // the list as the script's `show` printed it
+    const char* summary = "";  // a line of its summary then
+  } cases[] = {
+      {"closed",
+       "page 1\npick 2044 1\nclick 2037\nshow\nclick 8\nok\n",
+       {mono, none},
+       " sel=-1 ",
+       "\nColour: Black and white\r\n"},
+      {"cancelled", "page 1\npick 2044 1\nclick 2037\nkey escape\nok\n", {mono, none}},
+      {"a preset chosen",
+       "page 1\npick 2044 1\nclick 2037\npick 2139 1\nshow\nclick 8\nok\n",
+       {"changed: KPD_kdmPresetNo KDMPRESETNO_0 -> KDMPRESETNO_1", "changed: KPD_kdmFuncSelectDuplex 0 -> 1"},
+       " sel=1 ",
+       "\nBoth sides: Long edge\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = Sheet(c.script);
+    EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+    EXPECT_EQ(LinesWith(text, "changed:"), c.changed) << text;
+    if (!c.list[0]) continue;
+    const auto lists = LinesWith(text, "  ListBox #2139 ");
+    ASSERT_EQ(lists.size(), 1u) << text;
+    EXPECT_NE(lists[0].find(c.list), std::string::npos) << lists[0];
+    EXPECT_NE(text.find(c.summary), std::string::npos) << text;
+  }
+}
+
 // The preset page's change button: the detail pages open as a sheet of
 // their own on the layout page; both sides set there are saved as a new
 // preset through its save-as-new button, which the preset page then has in

@@ -33,7 +33,7 @@ TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   EXPECT_EQ(pclose(out), 0) << text;
   EXPECT_NE(text.find("printer KELP Sample"), std::string::npos) << text;
   // The application's view through DeviceCapabilitiesW and DocumentPropertiesW.
-  for (const char* line : {"DC_PAPERS             19:", "DC_ENUMRESOLUTIONS    2: 600x600 1200x1200",
+  for (const char* line : {"DC_PAPERS             29:", "DC_ENUMRESOLUTIONS    2: 600x600 1200x1200",
                            "DC_COPIES             999", "size query (fMode 0): 1236",
                            "DM_OUT_BUFFER: 1 (IDOK)", "private part: this driver's, current version"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;

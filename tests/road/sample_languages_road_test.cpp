@@ -252,6 +252,50 @@ TEST_F(SampleLanguagesRoad, PresetAndQualityEntriesSavedInOneLanguageStayInTheOt
   for (int i = 0; i < 3; ++i) EXPECT_EQ(PrinterKey(keys[i]), paths[i]) << keys[i];
 }
 
+// The data-folder copy of a default preset is the file "Overwrite the
+// selected preset" saves into. A copy whose values the user changed where
+// the package's default gives one (Double-sided turned to the short edge) is
+// not converted when the sheet is shown in Japanese: it keeps its language
+// and its values and is the user's preset again in English. A copy the user
+// changed only where the default gives nothing (Handout turned to black and
+// white) follows the language and keeps that value.
+TEST_F(SampleLanguagesRoad, ADefaultPresetTheUserSavedIntoKeepsTheirValues) {
+  const std::u16string twoSided = u"C:\\_kelp\\KC52P002.ksr", handout = u"C:\\_kelp\\KC52P003.ksr";
+  ASSERT_EQ(PrinterKey("PresetList1"), "C:\\_kelp\\KC52P002.ksr");
+  ASSERT_EQ(PrinterKey("PresetList2"), "C:\\_kelp\\KC52P003.ksr");
+  auto value = [&](const std::u16string& file, const char* key) {
+    EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
+    const std::u16string k(key, key + std::char_traits<char>::length(key));
+    WCHAR out[64] = {};
+    GetPrivateProfileStringW(TEXT("KELP Sample"), reinterpret_cast<LPCWSTR>(k.c_str()), TEXT(""), out, 64,
+                             reinterpret_cast<LPCWSTR>(file.c_str()));
+    return std::string(out, out + lstrlenW(out));
+  };
+  ASSERT_TRUE(kelp::sandbox::SetRoot(root_));
+  ASSERT_TRUE(WritePrivateProfileStringW(TEXT("KELP Sample"), TEXT("kdmDuplexType"), TEXT("2"),
+                                         reinterpret_cast<LPCWSTR>(twoSided.c_str())));
+  ASSERT_TRUE(WritePrivateProfileStringW(TEXT("KELP Sample"), TEXT("dmColor"), TEXT("1"),
+                                         reinterpret_cast<LPCWSTR>(handout.c_str())));
+  const struct {
+    const char* args;
+    const char* handoutLanguage;
+  } shown[] = {{" --display-language 0 --code-page 932", "0"}, {" --display-language 1", "1"}};
+  for (const auto& s : shown) {
+    SCOPED_TRACE(s.args);
+    const std::string text = Sheet(s.args);
+    EXPECT_EQ(text.find("message box"), std::string::npos) << text;
+    EXPECT_EQ(value(twoSided, "KstLanguage"), "1");
+    EXPECT_EQ(value(twoSided, "kdmDuplexType"), "2");
+    EXPECT_EQ(value(handout, "KstLanguage"), s.handoutLanguage);
+    EXPECT_EQ(value(handout, "dmColor"), "1");
+  }
+  // In English the preset applies the user's short edge.
+  std::ofstream(work_ + "/pick.txt") << "page 2\npick 2078 1\nok\n";
+  const std::string text = Sheet(" --display-language 1", "pick.txt");
+  EXPECT_NE(text.find("changed: KPD_kdmDuplexType KDMDUPLEXTYPE_1 -> KDMDUPLEXTYPE_2"), std::string::npos)
+      << text;
+}
+
 // A new image stamp and the header and footer start at sizes inside their
 // ranges (the sample describes both sizes), not at 0.
 TEST_F(SampleLanguagesRoad, NewStampAndHeaderSizesStartInsideTheirRanges) {

@@ -4,11 +4,12 @@
 // which options changed and writes the device mode the sheet handed back; a
 // page script printed with that device mode, and the decoded job text of the
 // stream carries the orientation, duplex and copies; the docs' example
-// script prints 25 copies at a zoom of 150 %.
+// scripts print the job lines they name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,8 +74,8 @@ TEST(SheetHostRoad, SheetOutPrintDevmodeAndTheJobText) {
   ASSERT_EQ(status, 0) << text;
   text = Host(root, "decode " + stream + " --blocks", &status);
   ASSERT_EQ(status, 0) << text;
-  for (const char* line : {"@PJL SET ORIENTATION = LANDSCAPE", "@PJL SET DUPLEX = ON", "@PJL SET QTY = 3",
-                           "@PJL SET RENDERMODE = GRAYSCALE"})
+  for (const char* line : {"@PJL SET APLPAGELAYOUT = LANDSCAPE", "@PJL SET DUPLEX = ON",
+                           "@PJL SET COPIES = 3", "@PJL SET COLORSELECT = MONO"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text.substr(0, 4000);
 
   // A cancelled sheet hands nothing back and changes nothing.
@@ -110,12 +111,51 @@ TEST(SheetHostRoad, SheetOutPrintDevmodeAndTheJobText) {
   ASSERT_EQ(status, 0) << text;
   for (const char* line : {"changed: KPD_dmCopies 1 -> 25", "changed: KPD_kdmScaleH 100 -> 150"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-  text = Host(root, "decode " + stream + " --blocks", &status);
-  ASSERT_EQ(status, 0) << text;
-  for (const char* line :
-       {"@PJL SET QTY = 25 ", "@PJL SET PAPERSCALEW = 150 ", "@PJL SET PAPERSCALEH = 150 "})
-    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text.substr(0, 4000);
   kelptest::RemoveTree(root);
+}
+
+// Every road script of docs/examples prints the job lines it names
+// ("#   job: LINE"), each on a machine of its own; a script that names a
+// printer sheet's script ("#   printer sheet first: FILE") has that run first.
+TEST(SheetHostRoad, EveryExampleScriptPrintsTheJobLinesItNames) {
+  namespace fs = std::filesystem;
+  const fs::path examples = fs::path(KELP_SOURCE_DIR) / "docs" / "examples";
+  int scripts = 0;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().extension() != ".txt") continue;
+    std::ifstream in(entry.path());
+    std::vector<std::string> lines;
+    std::string first;
+    for (std::string line; std::getline(in, line);) {
+      const std::string job = "#   job: ", before = "#   printer sheet first: ";
+      if (line.rfind(job, 0) == 0) lines.push_back(line.substr(job.size()));
+      if (line.rfind(before, 0) == 0) first = line.substr(before.size());
+    }
+    if (lines.empty()) continue;
+    ++scripts;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string root = kelptest::MakeTempDir("kelp-example-road");
+    int status = -1;
+    std::string text = Host(root, "main", &status);
+    ASSERT_EQ(status, 0) << text;
+    if (!first.empty()) {
+      text = Host(root, "sheet \"KELP Sample\" --printer --script " + (examples / first).string(), &status);
+      ASSERT_EQ(status, 0) << text;
+    }
+    const std::string devmode = root + "/job.devmode", stream = root + "/job.stream";
+    text = Host(root,
+                "sheet \"KELP Sample\" --script " + entry.path().string() + " --out " + devmode +
+                    " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
+                &status);
+    ASSERT_EQ(status, 0) << text;
+    text = Host(root, "decode " + stream + " --blocks", &status);
+    ASSERT_EQ(status, 0) << text;
+    for (const std::string& line : lines)
+      EXPECT_NE(text.find("| " + line + " <0D0A>"), std::string::npos) << line << "\n"
+                                                                       << text.substr(0, 4000);
+    kelptest::RemoveTree(root);
+  }
+  EXPECT_GE(scripts, 4) << "the examples of layout, finishing, a stamp, copies and zoom";
 }
 
 }  // namespace

@@ -75,9 +75,10 @@ inline bool InstallVariantSampleDriver(const std::u16string& name, const std::u1
 // A rule of the sample description as a model engineer could write it: the
 // 1,200 dpi resolution needs the printer's hard disk (a page at that
 // resolution is buffered there), so the rules disable it while no hard disk
-// is installed.
+// is installed; the machine comes without one.
 inline const std::vector<std::pair<std::string, std::string>>& ResolutionNeedsHardDiskEdits() {
   static const std::vector<std::pair<std::string, std::string>> edits = {
+      {"*DefaultKPD_kdmOutputOptionTypeHDD: True", "*DefaultKPD_kdmOutputOptionTypeHDD: False"},
       {"*Judge 58=HasFinisher:",
        "*Judge 59=NoHardDisk: KPD_kdmOutputOptionTypeHDD == 0\n"
        "*Judge 60=Res1200Unavailable: Res1200TooLarge || NoHardDisk\n"

@@ -87,7 +87,7 @@ TEST_F(DeviceCapsTest, EveryIndexOnTheSampleModel) {
       {DC_BINADJUST, -1},
       {DC_EMF_COMPLIANT, -1},
       {DC_DATATYPE_PRODUCED, -1},
-      {DC_COLLATE, 0},  // no hard disk: sorting cannot be chosen
+      {DC_COLLATE, 1},  // the family's standard hard disk: sorting can be chosen
       {DC_MANUFACTURER, -1},
       {DC_MODEL, -1},
       {DC_PERSONALITY, 1},
@@ -106,7 +106,9 @@ TEST_F(DeviceCapsTest, EveryIndexOnTheSampleModel) {
   };
   for (const auto& [index, answer] : single) EXPECT_EQ(Caps(index), answer) << index;
 
-  const std::vector<WORD> papers = {8, 9, 11, 70, 12, 13, 1, 5, 3, 6, 7, 14, 93, 43, 20, 37, 27, 28, 256};
+  // The sample's papers, the custom size and the ten stored custom sizes.
+  const std::vector<WORD> papers = {8,  9,  11, 70,  12,  13,  1,   5,   3,   6,   7,   14,  93,  43, 20,
+                                    37, 27, 28, 256, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393};
   EXPECT_EQ(List<WORD>(DC_PAPERS), papers);
   const auto sizes = List<LONG>(DC_PAPERSIZE, 2);
   ASSERT_EQ(sizes.size(), 2 * papers.size());
@@ -118,6 +120,10 @@ TEST_F(DeviceCapsTest, EveryIndexOnTheSampleModel) {
   // in tenths of a millimetre, the smallest that reaches it.
   EXPECT_EQ(sizes[36], 2100);
   EXPECT_EQ(sizes[37], 2970);
+  // The first stored size: its entry's size (a list the model INI does not
+  // hold is the factory's, A4 without a driver INI that names sizes).
+  EXPECT_EQ(sizes[38], 2100);
+  EXPECT_EQ(sizes[39], 2970);
   EXPECT_EQ(List<WCHAR>(DC_PAPERNAMES, 64).size(), 64 * papers.size());  // names: the resource library's
   // Trays 3, 4 and the large-capacity tray need units the printer lacks.
   EXPECT_EQ(List<WORD>(DC_BINS), (std::vector<WORD>{7, 1, 3, 4}));
@@ -257,11 +263,11 @@ TEST_F(DeviceCapsTest, DescriptionVariants) {
   InstallVariantDriver(
       u"KELP Variant", u"KC52V311.KDS",
       {{"*% ----------------------------------------------------------------------\n*% Actions",
-        "*Item 10=PaperValues: {\n  DMPAPER_A6 DuplexOff NULL NULL\n}\n\n"
+        "*Item 12=PaperValues: {\n  DMPAPER_A6 DuplexOff NULL NULL\n}\n\n"
         "*% ----------------------------------------------------------------------\n*% Actions"},
        {"KPD_dmPaperSize NULL NULL NULL MediaAlert", "KPD_dmPaperSize NULL NULL PaperValues MediaAlert"},
        {"*OpenUI *KPD_kdmDstResolutionW: PickOne\n*DefaultKPD_kdmDstResolutionW: KDMDSTRES_600\n"
-        "*OptionCommand Resolution: { \"@PJL SET RESOLUTION = \" \" <0D0A>\" }\n"
+        "*OptionCommand Resolution: { \"@PJL SET DSTRESOLUTIONW = \" \" <0D0A>\" }\n"
         "*KPD_kdmDstResolutionW KDMDSTRES_600: \"600\"\n"
         "*KPD_kdmDstResolutionW KDMDSTRES_1200: \"1200\"\n*CloseUI: *KPD_kdmDstResolutionW",
         "*OpenUI *KPD_kdmDstResolutionW: Numeric\n*NumericValue Resolution: 1 \"1 600 300 1200 1 0\"\n"
@@ -275,10 +281,10 @@ TEST_F(DeviceCapsTest, DescriptionVariants) {
         ""}});
   Add(u"V1", u"KELP Variant");
   const auto papers = List<WORD>(DC_PAPERS, 1, u"V1");
-  EXPECT_EQ(papers.size(), 18u);
+  EXPECT_EQ(papers.size(), 28u);
   EXPECT_EQ(std::count(papers.begin(), papers.end(), 70), 0);  // A6
-  EXPECT_EQ(Caps(DC_PAPERSIZE, nullptr, nullptr, u"V1"), 18);
-  EXPECT_EQ(Caps(DC_PAPERNAMES, nullptr, nullptr, u"V1"), 18);
+  EXPECT_EQ(Caps(DC_PAPERSIZE, nullptr, nullptr, u"V1"), 28);
+  EXPECT_EQ(Caps(DC_PAPERNAMES, nullptr, nullptr, u"V1"), 28);
   EXPECT_EQ(List<LONG>(DC_ENUMRESOLUTIONS, 2, u"V1"), (std::vector<LONG>{600, 600, 1200, 1200}));
 }
 
@@ -307,8 +313,9 @@ TEST_F(DeviceCapsTest, NamesAndMediaReady) {
     SysIniWriteString(u"FreeSize0us", u"wdmFreeSizeName", u"Own size", ini);
   }
   const auto names = List<WCHAR>(DC_PAPERNAMES, 64);
-  ASSERT_EQ(names.size(), 19u * 64);
-  EXPECT_EQ(std::u16string(&names[64]), u"S7009");  // A4, the second paper
+  ASSERT_EQ(names.size(), 29u * 64);
+  EXPECT_EQ(std::u16string(&names[64]), u"S7009");          // A4, the second paper
+  EXPECT_EQ(std::u16string(&names[19 * 64]), u"Own size");  // the first stored size, paper 384
   const auto bins = List<WCHAR>(DC_BINNAMES, 24);
   ASSERT_EQ(bins.size(), 4u * 24);
   EXPECT_EQ(bins[0], u'S');

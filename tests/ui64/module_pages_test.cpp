@@ -693,18 +693,21 @@ TEST_F(ModulePagesTest, VersionDialogsShowTheStandInVersionWhileOpen) {
   }
 }
 
+// A DWORD of the printer's data, -1 when it is not there.
+LONG StoredDword(HANDLE printer, const char16_t* name) {
+  DWORD type = 0, value = 0, needed = 0;
+  const DWORD result = GetPrinterDataW(printer, const_cast<LPWSTR>(reinterpret_cast<const WCHAR*>(name)),
+                                       &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed);
+  return result == ERROR_SUCCESS ? static_cast<LONG>(value) : -1;
+}
+
 // The printer-data settings of the hidden-function and disk-limit dialogs,
 // from a sheet whose printer handle may only print (a document sheet's): an
 // administrator's OK stores them; a user who may not manage the printer is
 // told that, and a printer that fails for another reason is told as the
 // system words it, while the dialog stays open.
 TEST_F(ModulePagesTest, PrinterDataSettingsStoredByAnAdministratorFromEitherSheet) {
-  auto stored = [&](const char16_t* name) {
-    DWORD type = 0, value = 0, needed = 0;
-    const DWORD result = GetPrinterDataW(printer_, const_cast<LPWSTR>(reinterpret_cast<const WCHAR*>(name)),
-                                         &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed);
-    return result == ERROR_SUCCESS ? static_cast<LONG>(value) : -1;
-  };
+  auto stored = [&](const char16_t* name) { return StoredDword(printer_, name); };
   auto systemText = [](DWORD code) {
     WCHAR text[512] = {};
     FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512,
@@ -756,6 +759,46 @@ TEST_F(ModulePagesTest, PrinterDataSettingsStoredByAnAdministratorFromEitherShee
   EXPECT_EQ(Run(1065, "ok\n"), IDOK);
   EXPECT_TRUE(BoxesSince(before).empty());
   kelp::sandbox::StopImpersonationOnThread();
+}
+
+// The hidden functions' two printer values are stored together or not at
+// all: when the printer refuses the second, the first is put back as it was
+// (a value that was there, or none), and the dialog stays open.
+TEST_F(ModulePagesTest, HiddenFunctionsStoreBothValuesOrNeither) {
+  auto stored = [&](const char16_t* name) { return StoredDword(printer_, name); };
+  // The printer sheet of an administrator: each value is one write.
+  HANDLE admin = OpenUse(u"P1", PRINTER_ALL_ACCESS);
+  ASSERT_NE(admin, nullptr);
+  HANDLE own = ctx_->printer;
+  ctx_->printer = admin;
+  OptSetRaw(ctx_, kdmHidden2Func5, 0);
+  OptSetRaw(ctx_, kdmHidden2Func3, 1);
+  OptSetRaw(ctx_, kdmHidden2Func4, 1);
+  for (const LONG before : {-1L, 7L}) {
+    SCOPED_TRACE(before);
+    DeletePrinterDataW(admin, const_cast<LPWSTR>(TEXT("KMFSave")));
+    DeletePrinterDataW(admin, const_cast<LPWSTR>(TEXT("KDFSave")));
+    if (before >= 0) {
+      DWORD value = static_cast<DWORD>(before);
+      ASSERT_EQ(SetPrinterDataW(admin, const_cast<LPWSTR>(TEXT("KMFSave")), REG_DWORD,
+                                reinterpret_cast<BYTE*>(&value), sizeof value),
+                0u);
+    }
+    // The first write goes through, the second is refused.
+    kelp::sandbox::FailCall("SetPrinterDataW", ERROR_DISK_FULL, 1, 1);
+    const size_t boxes = ui::MessageBoxes().size();
+    EXPECT_EQ(Run(1065, "ok\ncancel\n"), IDCANCEL);
+    kelp::sandbox::ClearCallFailures();
+    EXPECT_EQ(BoxesSince(boxes).size(), 1u) << "the refusal is told";
+    EXPECT_EQ(stored(u"KMFSave"), before);
+    EXPECT_EQ(stored(u"KDFSave"), -1);
+  }
+  // Without a refusal both are stored.
+  EXPECT_EQ(Run(1065, "ok\n"), IDOK);
+  EXPECT_EQ(stored(u"KMFSave"), 1);
+  EXPECT_EQ(stored(u"KDFSave"), 1);
+  ctx_->printer = own;
+  ClosePrinter(admin);
 }
 
 }  // namespace

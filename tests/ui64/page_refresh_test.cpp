@@ -30,6 +30,29 @@ class PageRefreshTest : public SheetPageTest {
   }
 };
 
+// The scale fields the scaling kind does not use are greyed by the rules of
+// each field, though the zoom and the width share one option: fitting to
+// the paper greys all three, the zoom the width and length, width and
+// length the zoom (with its spin).
+TEST_F(PageRefreshTest, TheScalingKindGreysTheFieldsItDoesNotUse) {
+  OptSetRaw(ctx_, kdmFuncSelectScale, 1);
+  HWND basic = Open(1002);
+  struct Case {
+    DWORD kind;
+    bool zoom, length, width;
+  };
+  for (const Case& c :
+       {Case{1, true, false, false}, Case{2, false, false, false}, Case{3, false, true, true}}) {
+    SCOPED_TRACE(c.kind);
+    OptSetRaw(ctx_, kdmScaleType, c.kind);
+    Refresh(1002, TRUE);
+    EXPECT_EQ(IsWindowEnabled(Control(basic, 2049)) != 0, c.zoom) << "the zoom";
+    EXPECT_EQ(IsWindowEnabled(Control(basic, 2050)) != 0, c.zoom) << "the zoom's spin";
+    EXPECT_EQ(IsWindowEnabled(Control(basic, 2419)) != 0, c.length) << "the length";
+    EXPECT_EQ(IsWindowEnabled(Control(basic, 2421)) != 0, c.width) << "the width";
+  }
+}
+
 // The first judge hides (and greys) a control, the second greys it; a hidden
 // control is not shown its value until it is shown again.
 TEST_F(PageRefreshTest, RulesHideAndGrey) {

@@ -235,9 +235,9 @@ TEST_F(UiResources, DecorationsOfTheStrings) {
   for (const UiStringDecoration* r = table; r->stringId; ++r, ++rows) {
     EXPECT_TRUE(ids.insert(r->stringId).second) << r->stringId;
     EXPECT_GE(r->kind, 1u);
-    EXPECT_LE(r->kind, 6u);
+    EXPECT_LE(r->kind, 7u);
   }
-  EXPECT_EQ(rows, 79);
+  EXPECT_EQ(rows, 89);
 
   static UcfModule modules[] = {{0, nullptr, nullptr, nullptr, RewriteModuleText}};
   CtxSeams().modules.table = [](int* count) -> const UcfModule* {
@@ -259,6 +259,10 @@ TEST_F(UiResources, DecorationsOfTheStrings) {
       {kEnglish, 1, 753, 0, u"Print size", u"Print size(8.50 x 11.00inch)"},
       {kEnglish, 1, 109, 0, u"ignored", u"Slot one(5.00 x 3.54inch)"},  // clamped to the slot's range
       {kEnglish, 0, 110, 0, u"ignored", u"(0.0 x 0.0mm)"},
+      // A stored size's paper by the entry's name; an entry without one
+      // keeps the library's text.
+      {kEnglish, 0, 7384, 0, u"User1", u"Slot one"},
+      {kEnglish, 0, 7385, 0, u"User2", u"User2"},
       {kEnglish, 0, 153, 0, u"x", u"mm"},
       {kEnglish, 1, 154, 0, u"x", u"inch"},
       {kEnglish, 0, 29, 0, u"Tray 1", u"Tray 1:Upper bin"},

@@ -12,6 +12,7 @@
 #include "common/devquery/device_query_state.h"
 #include "common/install/install_markers.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/user_code_ini.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/storage/stored_options.h"
 #include "common/sys/path_join.h"
@@ -33,7 +34,7 @@ class UserCodeTest : public OutsideTest {
     ctx_ = Build(printer_);
     ASSERT_NE(ctx_, nullptr);
     WCHAR path[MAX_PATH + 1];
-    SysJoinDataFolder(path, MAX_PATH + 1, kInstUserIni, ctx_);
+    SysJoinDataFolder(path, MAX_PATH + 1, kPathUserIni, ctx_);
     ini_ = reinterpret_cast<const char16_t*>(path);
     DeleteFileW(ini_.c_str());
   }
@@ -141,6 +142,38 @@ TEST_F(UserCodeTest, CodesAreNeverStoredInTheClear) {
   Ini(ini_, u"P1", u"UserCodeString", u"2222");
   ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
   EXPECT_EQ(Code(), u"2222");
+}
+
+// The printer's code as the printer sheet's commit keeps it: the printer
+// section's save writes it protected for the user who changed it, and the
+// next context of that user reads it back. Another user reads none, and a
+// save of hers that leaves the code alone does not empty it.
+TEST_F(UserCodeTest, ThePrinterSectionKeepsTheCodeForTheUserWhoSetIt) {
+  auto codeOf = [](DriverContext* c) {
+    WCHAR buffer[32] = {};
+    OptGetString(c, OptFindKey(c, opt::kdmLogCode), buffer, 32);
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer));
+  };
+  OptSetRaw(ctx_, opt::kdmLogCodeUse, 1);
+  OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT("4711"));
+  ASSERT_EQ(StoreSavePrinterSection(printer_, ctx_), 1);
+  EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeString").rfind(u"{P}", 0), 0u);
+  EXPECT_EQ(IniText(ini_, u"P1", u"UserCode"), u"1");
+  DriverContext* again = Build(printer_);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(codeOf(again), u"4711");
+  EXPECT_EQ(OptGetRaw(again, opt::kdmLogCodeUse), 1u);
+
+  kelp::sandbox::ImpersonateOnThread(u"Other", false);
+  DriverContext* other = Build(printer_);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(codeOf(other), u"");
+  OptSetRaw(other, opt::kdmPrinterMemory, 512);
+  EXPECT_EQ(StoreSavePrinterSection(printer_, other), 1);
+  kelp::sandbox::StopImpersonationOnThread();
+  DriverContext* later = Build(printer_);
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(codeOf(later), u"4711") << "another user's save left it alone";
 }
 
 // The user code of one user (from her INI, or from the provider) is kept

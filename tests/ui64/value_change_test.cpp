@@ -10,6 +10,7 @@
 #include "common/description/desc_lookups.h"
 #include "common/lists/list_keys.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/settings_block.h"
 #include "common/rules/rule_alerts.h"
 #include "common/tables/option_ids.h"
 #include "common/valuemap/option_choices.h"
@@ -108,6 +109,41 @@ TEST_F(ValueChangeTest, ButtonSetsAndIcons) {
   EXPECT_EQ(OptGetRaw(ctx_, kdmFuncSelectDuplex), 1u);
   ui::Pump();
   EXPECT_EQ(ui::MessageBoxes().size(), 3u);
+}
+
+// The finishing alert asks with Yes and No: Yes takes the change as OK does
+// (stapling stays on, with the finisher's tray its branch chooses), No keeps
+// the old value; a refused change leaves the preset in force.
+TEST_F(ValueChangeTest, YesOfAYesNoAlertTakesTheChangeAndNoKeepsThePreset) {
+  struct Case {
+    int answer;
+    UINT64 staple;
+    UINT64 tray;
+    bool refused;
+  };
+  for (const Case& c : {Case{IDNO, 0, 2, true}, Case{IDYES, 1, 32, false}}) {
+    SCOPED_TRACE(c.answer);
+    OptSetRaw(ctx_, kdmOutputOptionTypeFin2000NA, 1);  // the finisher with a punch unit
+    OptSetRaw(ctx_, kdmFuncSelectStaple, 0);
+    OptSetRaw(ctx_, kdmOutputTrayID, 2);
+    OptSet(ctx_, kdmPresetNo, 119);  // the first preset in force
+    HWND page = Open(1004);
+    ASSERT_TRUE(IsWindowVisible(Control(page, 2099))) << "stapling offered with the finisher";
+    OptClearChangeMarks(ctx_);
+    record_.events.clear();
+    const size_t before = ui::MessageBoxes().size();
+    ui::AnswerMessageBoxes({c.answer});
+    ui::Click(Control(page, 2099));
+    auto boxes = ui::MessageBoxes();
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_EQ(boxes.back().type, static_cast<UINT>(MB_ICONQUESTION | MB_YESNO));
+    EXPECT_EQ(OptGetRaw(ctx_, kdmFuncSelectStaple), c.staple);
+    EXPECT_EQ(OptGetRaw(ctx_, kdmOutputTrayID), c.tray);
+    EXPECT_EQ(IsDlgButtonChecked(page, 2099), c.staple ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(Sent(kEventAlertRefused), c.refused);
+    if (c.refused) EXPECT_EQ(OptGet(ctx_, kdmPresetNo), 119u) << "the preset in force stays";
+    DestroyWindow(page);
+  }
 }
 
 // Without an alert the action rule runs: event 47, the Transact, then the

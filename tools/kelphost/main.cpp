@@ -38,6 +38,9 @@ void Usage() {
       "             then keeps it)\n"
       "  printers   list the printers\n"
       "  show       NAME  show a printer and its driver\n"
+      "  rename     NAME NEWNAME  rename a local printer through the spooler (SetPrinterW); the\n"
+      "             driver's next sheet carries the printer's presets, quality entries and\n"
+      "             settings files to the new name\n"
       "  get-data   NAME VALUE  read printer data\n"
       "  set-data   NAME VALUE sz|dword|binary DATA  write printer data (dword: decimal or 0x...;\n"
       "             binary: pairs of hexadecimal digits)\n"
@@ -55,7 +58,8 @@ void Usage() {
       "             user actions, then one line\n"
       "             \"changed: SYMBOL OLD -> NEW\" per option it changed\n"
       "             (--png: draw each page into DIR/page-N.png; --out: write the device mode the\n"
-      "             sheet handed back; --code-page: the machine's ANSI code page, e.g. 932;\n"
+      "             sheet handed back; --code-page: the machine's ANSI code page, e.g. 932\n"
+      "             (a Japanese Windows: the sheets' own buttons and titles in Japanese);\n"
       "             --display-language: the printer's display language, 0 Japanese, 1 English ...,\n"
       "             as a language installer leaves it; the document sheet then starts from the\n"
       "             printer's own settings;\n"
@@ -112,7 +116,7 @@ int Run(const std::string& command, kelphost::Options& opt) {
     return rc;
   }
   if (command == "exports") return kelphost::RunExports(opt);
-  for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data"})
+  for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data", "rename"})
     if (command == c) return kelphost::RunPrinterCommand(command, opt);
   if (command == "describe") return kelphost::RunDescribe(opt);
   if (command == "settings") return kelphost::RunSettings(opt);

@@ -158,6 +158,36 @@ void Canvas::Text(int x, int y, int right, const std::u16string& text, DWORD c) 
   }
 }
 
+// A button with an arrow pointing up or down.
+void ArrowButton(Canvas& canvas, int x0, int top, int x1, int bottom, bool up, DWORD ink) {
+  canvas.Fill(x0, top, x1, bottom, kButton);
+  canvas.Frame(x0, top, x1, bottom, kFrame);
+  const int cx = (x0 + x1) / 2, cy = (top + bottom) / 2, n = std::max(1, (bottom - top) / 4);
+  for (int i = 0; i < n; ++i) {
+    const int row = up ? cy - n / 2 + i : cy + n / 2 - i;
+    canvas.Fill(cx - i, row, cx + i + 1, row + 1, ink);
+  }
+}
+
+// A vertical scroll bar from x0 to x1: its track, an arrow button at each end
+// and the thumb where the position stands (no thumb, grey arrows, while it
+// is disabled).
+void VerticalBar(Canvas& canvas, int x0, int y0, int x1, int y1, const SCROLLINFO& si, bool enabled) {
+  const int arrow = std::min(x1 - x0, (y1 - y0) / 2);
+  canvas.Fill(x0, y0, x1, y1, kFace);
+  canvas.Frame(x0, y0, x1, y1, kFrame);
+  ArrowButton(canvas, x0, y0, x1, y0 + arrow, true, enabled ? kText : kGray);
+  ArrowButton(canvas, x0, y1 - arrow, x1, y1, false, enabled ? kText : kGray);
+  const int track = y1 - y0 - 2 * arrow, range = si.nMax - si.nMin + 1;
+  if (!enabled || track <= 0 || range <= 0) return;
+  const int thumb =
+      std::min(track, std::max(8 * kScale, static_cast<int>(track * static_cast<long>(si.nPage) / range)));
+  const int span = std::max(0, range - static_cast<int>(std::max<UINT>(si.nPage, 1)));
+  const int at = y0 + arrow + (span > 0 ? (track - thumb) * (si.nPos - si.nMin) / span : 0);
+  canvas.Fill(x0 + kScale, at, x1 - kScale, at + thumb, kButton);
+  canvas.Frame(x0 + kScale, at, x1 - kScale, at + thumb, kFrame);
+}
+
 // A control's plain box by its class; one that draws its own face (an
 // owner-drawn list) gets its box alone, what it drew going over it.
 void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, bool ownFace) {
@@ -207,17 +237,28 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
       }
     } else if (cls == u"Edit" && (s.style & ES_MULTILINE) != 0) {
       // A text of several lines: each line of it (CR LF between them) that
-      // the field has room for.
+      // the field has room for, from the first its scroll bar shows, with
+      // the bar at its right.
+      SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+      const bool bar = (s.style & WS_VSCROLL) && GetScrollInfo(s.hwnd, SB_VERT, &si);
+      const int right = bar ? x1 - kScale - GetSystemMetrics(SM_CXVSCROLL) * kScale : x1;
+      if (bar)
+        VerticalBar(canvas, right, y0 + kScale, x1 - kScale, y1 - kScale, si,
+                    s.enabled && si.nMax - si.nMin + 1 > static_cast<int>(si.nPage));
       int line = y0 + kScale;
-      for (size_t from = 0; from <= shown.size() && line + 12 * kScale < y1; line += 12 * kScale) {
+      size_t from = 0;
+      for (int skip = bar ? si.nPos : 0; skip > 0 && from <= shown.size(); --skip)
+        from = std::min(shown.find(u'\n', from), shown.size()) + 1;
+      for (; from <= shown.size() && line + 12 * kScale < y1; line += 12 * kScale) {
         const size_t at = std::min(shown.find(u'\n', from), shown.size());
         std::u16string text = shown.substr(from, at - from);
         if (!text.empty() && text.back() == u'\r') text.pop_back();
-        canvas.Text(x0 + 3 * kScale, line, x1 - 2 * kScale, text, ink);
+        canvas.Text(x0 + 3 * kScale, line, right - 2 * kScale, text, ink);
         from = at + 1;
       }
     } else if (!ownFace) {
-      canvas.Text(x0 + 3 * kScale, y0 + kScale, x1 - 14 * kScale, shown, ink);
+      // A combo's text ends at its button, a field's at its border.
+      canvas.Text(x0 + 3 * kScale, y0 + kScale, x1 - (cls == u"ComboBox" ? 14 : 2) * kScale, shown, ink);
     }
     if (cls == u"ComboBox") canvas.Fill(x1 - 12 * kScale, y0 + kScale, x1 - kScale, bottom - kScale, kButton);
   } else if (cls == u"Static") {
@@ -231,16 +272,8 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
   } else if (cls == u"ScrollBar" && (s.style & SBS_VERT) != 0) {
     // A spin beside its field: two arrow buttons.
     const int mid = (y0 + y1) / 2;
-    for (int half = 0; half < 2; ++half) {
-      const int top = half ? mid : y0, bottom = half ? y1 : mid;
-      canvas.Fill(x0, top, x1, bottom, kButton);
-      canvas.Frame(x0, top, x1, bottom, kFrame);
-      const int cx = (x0 + x1) / 2, cy = (top + bottom) / 2, n = std::max(1, (bottom - top) / 4);
-      for (int i = 0; i < n; ++i) {
-        const int row = half ? cy + n / 2 - i : cy - n / 2 + i;
-        canvas.Fill(cx - i, row, cx + i + 1, row + 1, ink);
-      }
-    }
+    ArrowButton(canvas, x0, y0, x1, mid, true, ink);
+    ArrowButton(canvas, x0, mid, x1, y1, false, ink);
   } else if (cls == u"ScrollBar") {
     // A slider: its track, arrow buttons at the ends and the thumb at the
     // position (a slider that paints itself draws over it).

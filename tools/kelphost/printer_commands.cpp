@@ -1,6 +1,6 @@
 // The host's printers: create a sandbox machine, install a printer with the
 // built driver and the sample model's files, list printers, show one, and
-// read and write its printer data through the spooler calls.
+// read and write its printer data and rename it through the spooler calls.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -327,6 +327,32 @@ int SetData(const std::string& printer, const std::string& value, DWORD t, std::
   return 0;
 }
 
+// Renames a printer as a user does in the printer's properties: the spooler's
+// SetPrinterW at level 2 with the new name. The driver is not told; it finds
+// the new name at its next call (a sheet's start carries the printer's own
+// presets, quality entries and settings files to it).
+int Rename(const std::string& printer, const std::string& newName) {
+  HANDLE h = Open(printer, PRINTER_ALL_ACCESS);
+  if (!h) return 1;
+  auto info = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(h, 2, b, n, need); });
+  BOOL ok = FALSE;
+  if (!info.empty()) {
+    auto* i2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    std::u16string name = Wide(newName);
+    i2->pPrinterName = name.data();
+    ok = SetPrinterW(h, 2, info.data(), 0);
+  }
+  const DWORD error = GetLastError();
+  ClosePrinter(h);
+  if (!ok) {
+    std::fprintf(stderr, "kelphost: cannot rename \"%s\" to \"%s\" (%s)\n", printer.c_str(), newName.c_str(),
+                 ErrorText(error).c_str());
+    return 1;
+  }
+  std::printf("renamed \"%s\" to \"%s\"\n", printer.c_str(), newName.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int RunPrinterCommand(const std::string& command, const Options& opt) {
@@ -343,6 +369,8 @@ int RunPrinterCommand(const std::string& command, const Options& opt) {
     rules = {{}, {}, 2, 2, "NAME VALUE"};
   else if (command == "set-data")
     rules = {{}, {}, 4, 4, "NAME VALUE sz|dword|binary DATA"};
+  else if (command == "rename")
+    rules = {{}, {}, 2, 2, "NAME NEWNAME"};
   Arguments a;
   if (!ParseArguments(command, opt.args, rules, &a)) return kBadArguments;
   const std::vector<std::string>& pos = a.words;
@@ -366,6 +394,7 @@ int RunPrinterCommand(const std::string& command, const Options& opt) {
   if (command == "printers") return List();
   if (command == "show") return Show(pos[0]);
   if (command == "get-data") return GetData(pos[0], pos[1]);
+  if (command == "rename") return Rename(pos[0], pos[1]);
   return SetData(pos[0], pos[1], type, std::move(data));
 }
 

@@ -12,7 +12,9 @@
 // the printer sheet gets the printer as the printing system opens it for
 // that user (with the right to change it, or only to use it). The machine has
 // the TrueType families a fresh system lists.
-// --code-page sets the machine's ANSI code page (932 for a Japanese Windows).
+// --code-page sets the machine's ANSI code page (932 for a Japanese Windows,
+// whose display language, that of the property sheets' own buttons and
+// titles, is Japanese too).
 // --display-language N gives the printer the display language N (0 Japanese,
 // 1 English ...) as a language installer leaves it in the driver's user INI;
 // the document sheet then starts from the printer's own settings (no device
@@ -278,7 +280,8 @@ int RunSheet(const Options& opt) {
     kelp::sandbox::SetUser(Wide(user), false);
   }
   EnsureMachineFonts();
-  // The machine's ANSI code page, as a user's Windows has it (932: Japanese).
+  // The machine's ANSI code page, as a user's Windows has it (932: Japanese,
+  // a Windows whose display language is Japanese).
   if (a.Has("--code-page")) {
     const std::string cp = a.Flag("--code-page", "");
     const bool digits =
@@ -286,6 +289,7 @@ int RunSheet(const Options& opt) {
     if (!digits || !kelp::sandbox::SetAnsiCodePage(static_cast<UINT>(std::stoul(cp))))
       return BadArgument("sheet: --code-page takes a code page the machine knows, such as 1252 or 932; " +
                          cp + " is none");
+    if (std::stoul(cp) == 932) kelp::sandbox::SetUiLanguage(0x0411);
   }
   if (a.Has("--item-fixture")) {
     std::string why;

@@ -14,6 +14,7 @@
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/storage/sheet_commit.h"
 #include "common/storage/stored_options.h"
+#include "common/storage/stored_user_code.h"
 #include "common/sys/memory.h"
 #include "common/sys/printer_facts.h"
 #include "common/tables/capability_set.h"
@@ -386,12 +387,12 @@ int JobCtlProbe(DriverContext* ctx) {
 
 int JobCtlTakeLogCode(DriverContext* ctx) {
   if (!Usable(ctx)) return 1;
-  if (!UcodeLoadServerPushed(ctx) || OptGetRaw(ctx, opt::kdmLogCodeUse) == 0) return 1;
-  WCHAR code[kLogCodeChars + 1] = {};
-  OptGetString(ctx, OptFindKey(ctx, opt::kdmLogCode), code, kLogCodeChars + 1);
+  if (!UcodeLoadServerPushed(ctx)) return 1;
   // A stored code that would break the job's lines is not taken.
-  if (!code[0] || HasControl(code)) return 1;
+  WCHAR code[kLogCodeChars];
+  if (!StoreUserCodeForJob(ctx, code)) return 1;
   OptSetString(ctx, OptFindKey(ctx, opt::kdmUserCode), code);
+  SysWipe(code, sizeof code);
   JobCtlWriteMasked(ctx, kJobMaskUserCode);
   return 1;
 }

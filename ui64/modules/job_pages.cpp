@@ -5,6 +5,7 @@
 // to the preset, basic, finishing, device, tray-name, version, user-code,
 // hidden-function and disk-limit dialogs.
 #include <initializer_list>
+#include <vector>
 
 #include "common/context/context_seams.h"
 #include "common/context/dialog_lookups.h"
@@ -862,16 +863,14 @@ int VersionMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWO
   return 0;
 }
 
-// A printer-data value (a DWORD) set, or removed when `value` is null; the
-// system's answer. A document sheet's printer handle may only print, so
-// when it is refused the printer is opened again to manage it, as the system
-// grants to whoever may: an administrator's change is stored from either
-// sheet, anyone else's is refused for want of the right.
-DWORD ChangePrinterValue(DriverContext* ctx, const WCHAR* name, const DWORD* value) {
+// A printer-data value set (`type`, `size` bytes of `data`), or removed when
+// `data` is null; the system's answer. A document sheet's printer handle may
+// only print, so when it is refused the printer is opened again to manage it,
+// as the system grants to whoever may: an administrator's change is stored
+// from either sheet, anyone else's is refused for want of the right.
+DWORD ChangePrinterValue(DriverContext* ctx, const WCHAR* name, DWORD type, const BYTE* data, DWORD size) {
   auto change = [&](HANDLE printer) -> DWORD {
-    if (value)
-      return SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_DWORD,
-                             reinterpret_cast<LPBYTE>(const_cast<DWORD*>(value)), sizeof *value);
+    if (data) return SetPrinterDataW(printer, const_cast<LPWSTR>(name), type, const_cast<LPBYTE>(data), size);
     const DWORD r = DeletePrinterDataW(printer, const_cast<LPWSTR>(name));
     return r == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : r;
   };
@@ -889,15 +888,63 @@ DWORD ChangePrinterValue(DriverContext* ctx, const WCHAR* name, const DWORD* val
   return result;
 }
 
+// A DWORD value set, or removed when `value` is null.
+DWORD ChangePrinterValue(DriverContext* ctx, const WCHAR* name, const DWORD* value) {
+  return ChangePrinterValue(ctx, name, REG_DWORD, reinterpret_cast<const BYTE*>(value),
+                            value ? sizeof *value : 0);
+}
+
+// A printer-data value as it stands (its type and bytes, or its absence), to
+// be put back when a change that belongs with it is refused.
+class KeptPrinterValue {
+ public:
+  KeptPrinterValue(DriverContext* ctx, const WCHAR* name) : ctx_(ctx), name_(name) {
+    BYTE small[16] = {};
+    DWORD needed = 0;
+    DWORD r = GetPrinterDataW(ctx->printer, const_cast<LPWSTR>(name), &type_, small, sizeof small, &needed);
+    if (r == ERROR_SUCCESS) {
+      if (needed <= sizeof small)
+        bytes_.assign(small, small + needed);
+      else
+        r = ERROR_INVALID_DATA;
+    } else if (r == ERROR_MORE_DATA) {
+      bytes_.resize(needed);
+      r = GetPrinterDataW(ctx->printer, const_cast<LPWSTR>(name), &type_, bytes_.data(), needed, &needed);
+      if (needed != bytes_.size()) r = ERROR_INVALID_DATA;
+    }
+    present_ = r == ERROR_SUCCESS;
+    known_ = present_ || r == ERROR_FILE_NOT_FOUND;
+  }
+  // The value back as it was; the system's answer (a value that could not be
+  // read cannot be put back).
+  DWORD Restore() const {
+    if (!known_) return ERROR_INVALID_DATA;
+    return ChangePrinterValue(ctx_, name_, type_, present_ ? bytes_.data() : nullptr,
+                              static_cast<DWORD>(bytes_.size()));
+  }
+
+ private:
+  DriverContext* ctx_;
+  const WCHAR* name_;
+  DWORD type_ = 0;
+  std::vector<BYTE> bytes_;
+  bool present_ = false;
+  bool known_ = false;
+};
+
 // A value written, or removed when it is 0 (a value that is not there is
 // removed already); the system's answer. A value that already holds what is
 // asked is left alone, so that a user who may not change the printer's
 // values can still close the dialog when they are not changed.
-DWORD WriteDwordOrDelete(DriverContext* ctx, const WCHAR* name, DWORD value) {
+// `changed`, when given, says whether a change was made.
+DWORD WriteDwordOrDelete(DriverContext* ctx, const WCHAR* name, DWORD value, bool* changed = nullptr) {
+  if (changed) *changed = false;
   DWORD stored = 0, got = 0;
   const bool present = PathReadPrinterDataSized(ctx->printer, &stored, sizeof stored, name, &got) != FALSE;
   if (present ? (got == sizeof stored && stored == value) : value == 0) return ERROR_SUCCESS;
-  return ChangePrinterValue(ctx, name, value ? &value : nullptr);
+  const DWORD result = ChangePrinterValue(ctx, name, value ? &value : nullptr);
+  if (changed) *changed = result == ERROR_SUCCESS;
+  return result;
 }
 
 // A printer-data write refused: the user is told why (the missing right, or
@@ -914,9 +961,16 @@ int PrinterDataRefused(DriverContext* ctx, const DialogDesc* dialog, DWORD error
 int HiddenFunctionsMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message,
                            WPARAM wp) {
   if (item || message != WM_COMMAND || LOWORD(wp) != IDOK) return 0;
-  DWORD error = WriteDwordOrDelete(ctx, TEXT("KMFSave"), static_cast<DWORD>(OptGetRaw(ctx, kdmHidden2Func3)));
-  if (error == ERROR_SUCCESS)
+  // The two values are stored together or not at all: when the second is
+  // refused, the first is put back as it was before the dialog stays open.
+  const KeptPrinterValue first(ctx, TEXT("KMFSave"));
+  bool firstChanged = false;
+  DWORD error = WriteDwordOrDelete(ctx, TEXT("KMFSave"), static_cast<DWORD>(OptGetRaw(ctx, kdmHidden2Func3)),
+                                   &firstChanged);
+  if (error == ERROR_SUCCESS) {
     error = WriteDwordOrDelete(ctx, TEXT("KDFSave"), static_cast<DWORD>(OptGetRaw(ctx, kdmHidden2Func4)));
+    if (error != ERROR_SUCCESS && firstChanged) first.Restore();
+  }
   if (error != ERROR_SUCCESS) return PrinterDataRefused(ctx, dialog, error);
   if (OptGetRaw(ctx, kdmHidden2Func5) && UcfRunSubDialog(ctx, kDiskLimit, dialog->window) == IDCANCEL) {
     PageRefresh(ctx, dialog, TRUE);

@@ -225,10 +225,12 @@ void LoadDetails(DriverContext* ctx, DialogDesc* dialog) {
 HWND TreeOf(DialogDesc* dialog) { return UcfControlWindow(dialog, kTrayList); }
 
 // A line of the tray list, named by its tray row's string (the settings
-// summary names the trays the same way).
+// summary names the trays the same way); a tray the tray table has no row
+// for is named by the caption of its value.
 HTREEITEM AddTray(DriverContext* ctx, HWND tree, DialogItem* item, WORD value) {
   WCHAR caption[kTextChars] = {};
-  UiResLoadLibraryString(ctx, UcfTrayRowOfValue(value)->nameString, caption, kTextChars, TRUE);
+  const UcfTrayRow* row = UcfTrayRowOfValue(value);
+  UiResLoadLibraryString(ctx, row->valueId ? row->nameString : value, caption, kTextChars, TRUE);
   TVINSERTSTRUCTW insert{};
   insert.hParent = TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;

@@ -269,13 +269,17 @@ void StorePending(DriverContext* ctx) {
 }
 
 // The maintenance dialog opened from a page; afterwards its selection is
-// the preset in force.
+// the preset in force. With no preset in force (the settings were edited)
+// the list selects none and nothing is loaded, before or after: settings
+// changed on the pages stay unless a preset is chosen in the dialog.
 void OpenMaintenance(DriverContext* ctx, DialogDesc* dialog, DialogItem* button, WPARAM wp, LPARAM lp) {
   int slot = CurrentSlot(ctx);
   if (slot >= 0 && ListIsPresetMadeElsewhere(ctx, slot)) slot = -1;
-  OptSet(ctx, kMaintListOption, kFirstPreset + static_cast<UINT64>(slot < 0 ? 0 : slot));
-  ListLoadPresetSlot(ctx, slot < 0 ? 0 : slot);
-  PresetValueChange(ctx);
+  OptSet(ctx, kMaintListOption, slot < 0 ? kNoPreset : kFirstPreset + static_cast<UINT64>(slot));
+  if (slot >= 0) {
+    ListLoadPresetSlot(ctx, slot);
+    PresetValueChange(ctx);
+  }
   SheetState& sheet = ctx->work->sheet;
   const LONG guard = sheet.actionGuard;
   CtlCommand(ctx, dialog, button, wp, lp);
@@ -287,7 +291,13 @@ void OpenMaintenance(DriverContext* ctx, DialogDesc* dialog, DialogItem* button,
   StorePending(ctx);
   int chosen =
       static_cast<int>(static_cast<LONG>(OptGet(ctx, kMaintListOption)) - static_cast<LONG>(kFirstPreset));
-  if (chosen < 0 || chosen >= ListGetPresetCount(ctx) || ListIsPresetMadeElsewhere(ctx, chosen)) chosen = 0;
+  if (chosen < 0) {
+    // None chosen: the settings stay as they are, the list as the dialog left it.
+    PageRefreshPresetControls(ctx);
+    PageRefresh(ctx, dialog, FALSE);
+    return;
+  }
+  if (chosen >= ListGetPresetCount(ctx) || ListIsPresetMadeElsewhere(ctx, chosen)) chosen = 0;
   SelectSlot(ctx, dialog, chosen);
 }
 
@@ -556,10 +566,17 @@ void MaintChoose(DriverContext* ctx, DialogDesc* dialog, int n) {
     DlgOnValueChange(ctx, dialog, list, 0, FALSE);
 }
 
+// The dialog shown anew. Its summary, which shows the settings in force (an
+// entry chosen loaded its own), is built again at its next paint.
+void MaintShowAnew(DriverContext* ctx, DialogDesc* dialog) {
+  PageRefresh(ctx, dialog, FALSE);
+  if (HWND summary = UcfItemWindow(dialog, kMaintSummary, ctx)) InvalidateRect(summary, nullptr, FALSE);
+}
+
 // Entry n chosen and the dialog shown anew.
 void MaintSelect(DriverContext* ctx, DialogDesc* dialog, int n) {
   MaintChoose(ctx, dialog, n);
-  PageRefresh(ctx, dialog, FALSE);
+  MaintShowAnew(ctx, dialog);
 }
 
 void SwapEntries(DriverContext* ctx, int a, int b) {
@@ -612,7 +629,9 @@ void MaintDelete(DriverContext* ctx, DialogDesc* dialog, DialogItem* button) {
   // The button's alert asks; without one in the description the list's own
   // question (string 10016) does.
   const WORD answer = button->node ? DlgRunItemAlert(ctx, dialog, button->node) : 0;
-  if (answer == 0 ? DlgAskOkCancel(ctx, dialog->window, kStrAskDelete) != IDOK : answer != IDOK) return;
+  if (answer == 0 ? DlgAskOkCancel(ctx, dialog->window, kStrAskDelete) != IDOK
+                  : answer != IDOK && answer != IDYES)
+    return;
   for (int i = s; i + 1 < c; ++i) SwapEntries(ctx, i, i + 1);
   DropLastEntry(ctx, c);
   PageRefreshPresetControls(ctx);
@@ -754,7 +773,7 @@ void MaintLoad(DriverContext* ctx, DialogDesc* dialog, DialogItem* button, WPARA
       at = end;
     }
   }
-  PageRefresh(ctx, dialog, FALSE);
+  MaintShowAnew(ctx, dialog);
 }
 
 // Refresh: the device's configuration read again, the preset list rebuilt
@@ -806,8 +825,9 @@ int MaintMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD
       FillMaintList(ctx, dialog);
       const int choice = static_cast<int>(static_cast<LONG>(OptGet(ctx, kMaintListOption)) -
                                           static_cast<LONG>(kFirstPreset));
+      // No preset in force: no entry is selected.
       if (item->window)
-        SendMessageW(item->window, LB_SETCURSEL, static_cast<WPARAM>(choice < 0 ? 0 : choice), 0);
+        SendMessageW(item->window, LB_SETCURSEL, static_cast<WPARAM>(choice < 0 ? -1 : choice), 0);
       return 1;
     }
     if (message == WM_PAINT) return 1;

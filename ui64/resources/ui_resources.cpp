@@ -82,6 +82,18 @@ const UiStringDecoration kDecorations[] = {
     Row(13379, kPaperFreeSize, 2),
     Row(753, kPrintFreeSize, 2),
     Row(13383, kPrintFreeSize, 2),
+    // The papers of the ten custom sizes (slot = string id - 7383): each is
+    // named as the user stored it, in every paper list.
+    Row(7384, 1, 7),
+    Row(7385, 2, 7),
+    Row(7386, 3, 7),
+    Row(7387, 4, 7),
+    Row(7388, 5, 7),
+    Row(7389, 6, 7),
+    Row(7390, 7, 7),
+    Row(7391, 8, 7),
+    Row(7392, 9, 7),
+    Row(7393, 10, 7),
     // Unit names.
     Row(153, 0, 3),
     Row(154, 0, 3),
@@ -126,7 +138,7 @@ const UiStringDecoration kDecorations[] = {
     Row(13723, kMedia1 + 15, 6),
     Row(0, 0, 0),
 };
-static_assert(sizeof kDecorations / sizeof kDecorations[0] == 80, "79 rows and the end row");
+static_assert(sizeof kDecorations / sizeof kDecorations[0] == 90, "89 rows and the end row");
 
 HMODULE LoadDataFile(const WCHAR* path) {
   if (!path || !path[0]) return nullptr;
@@ -291,6 +303,13 @@ void UiResValueText(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity) 
     case kUiDecorSizeRange:
       DecorateSizeRange(ctx, id, buffer, capacity);
       break;
+    case kUiDecorStoredPaperName: {
+      // The entry as the context holds the list (the sheets read it when
+      // they bind their items); one without a name keeps the library's text.
+      const CustomPaperSlot& slot = ctx->work->customSizes[row->keyOrSlot - 1];
+      if (slot.name[0]) UiTextWriter(buffer, capacity).Put(slot.name, kSlotNameChars);
+      break;
+    }
     case kUiDecorCustomMedia: {
       if (!UcfFeatureEnabled(ctx, kSwitchCustomMedia, 0) || !CtxHasCapability(kCustomMediaCapability) ||
           !CtxTestModelFlags(ctx, kCustomMediaModelFlag))

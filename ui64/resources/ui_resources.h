@@ -22,7 +22,8 @@ HMODULE UiResLoadNeutral(DriverContext* ctx);
 void UiResLoadLibraryString(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity, BOOL decorate);
 
 // Applies the decoration of string `id` to the text in the buffer (tray and
-// media names, custom sizes, unit names, module texts, size ranges); a string
+// media names, custom sizes and the papers named after them, unit names,
+// module texts, size ranges); a string
 // without a decoration is left as it is. The text is cut to the capacity.
 void UiResValueText(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity);
 
@@ -40,6 +41,7 @@ enum UiDecorationKind : DWORD {
   kUiDecorModuleText = 4,
   kUiDecorSizeRange = 5,
   kUiDecorCustomMedia = 6,
+  kUiDecorStoredPaperName = 7,
 };
 
 // One row of the decoration table: a string, the option key or slot it

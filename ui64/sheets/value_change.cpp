@@ -9,7 +9,9 @@
 #include "common/rules/rule_actions.h"
 #include "common/rules/rule_alerts.h"
 #include "common/rules/rule_transacts.h"
+#include "common/rules/rule_ui_seams.h"
 #include "common/tables/option_ids.h"
+#include "common/tables/option_key.h"
 #include "common/tables/symbol_tables.h"
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
@@ -22,7 +24,6 @@ namespace {
 constexpr WORD kPresetIconList = 2001;
 constexpr WORD kPresetChoiceBase = 119;  // kdmPresetNo of preset 0
 constexpr WORD kKindNumber = 63;
-constexpr WORD kIconInformation = 0x40;  // MB_ICONINFORMATION
 // Alerts that accept the change whatever the answer: the print methods 56
 // and 13360 with the messages of these strings.
 constexpr WORD kPrintMethodA = 56;
@@ -105,6 +106,10 @@ int DlgOnValueChange(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, U
   if (!ctx || !dialog || !item) return 0;
   if (const auto cancelTip = DlgPageJoinsInUse().cancelTip) cancelTip(ctx);
   UINT64 old = 0;
+  // The key's change mark before the store: a refused change that leaves the
+  // value as it was leaves the mark too, so the preset in force stays.
+  OptionKey* key = store ? item->key : nullptr;
+  const UINT64 mark = key ? key->state & kStateChangeMask : 0;
   if (store) {
     old = OptGetItemValue(ctx, item);
     OptSetItemValue(ctx, item, value);
@@ -132,15 +137,16 @@ int DlgOnValueChange(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, U
     RuleRunAlertAction(node, alert, answer, ctx);
     return 0;
   }
-  const bool accepted = (view.buttonSet == kRuleButtonsOkCancel && answer == IDOK) ||
-                        (view.buttonSet == kRuleButtonsOk && view.icon == kIconInformation);
-  if (accepted) {
+  // Yes of a Yes/No alert takes the change as OK of an OK/Cancel one does.
+  if (RuleAlertAccepts(view.buttonSet, view.icon, answer)) {
     RuleRunAlertAction(node, alert, answer, ctx);
     PresetFollowUp(ctx, dialog, before);
     return 0;
   }
   if (store) OptSetItemValue(ctx, item, old);
   RuleRunAlertAction(node, alert, answer, ctx);
+  if (key && OptGetItemValue(ctx, item) == old)
+    key->state = (key->state & ~static_cast<UINT64>(kStateChangeMask)) | mark;
   CtxSendEvent<kEventAlertRefused>(ctx);
   DialogItem* told = item;
   if (PresetFollowUp(ctx, dialog, before))

@@ -8,7 +8,9 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/printer_data.h"
+#include "common/paths/user_code_ini.h"
 #include "common/storage/stored_options.h"
+#include "common/storage/stored_user_code.h"
 #include "common/sys/path_join.h"
 #include "common/sys/printer_facts.h"
 #include "common/tables/capability_set.h"
@@ -17,8 +19,6 @@
 
 namespace {
 
-constexpr WCHAR kUserCodeFlag[] = TEXT("UserCode");
-constexpr WCHAR kUserCodeFixed[] = TEXT("UserCodeFIX");
 constexpr WCHAR kProviderKey[] = TEXT("Software\\ORLIX\\orxucode\\Providers");
 constexpr WCHAR kProviderValue[] = TEXT("ProviderDLL");
 constexpr DWORD kProviderPathBytes = 1025;
@@ -121,21 +121,21 @@ int LoadForContext(DriverContext* ctx) {
 
 // The INI when the provider is in use: the four cases of the printer.
 int SyncIniForProvider(DriverContext* ctx) {
-  UserCodeIni ini(ctx);
+  PathUserCodeIni ini(ctx);
   if (Remote(ctx)) {
     if (!OptGetRaw(ctx, opt::kdmServerLogCode)) {
       OptSetRaw(ctx, opt::kdmLogCodeUse, 0);
       SetText(ctx, opt::kdmLogCode, TEXT(""));
     }
-    ini.WriteFlag(kUserCodeFlag, 0);
-    ini.WriteFlag(kUserCodeFixed, 0);
+    ini.WriteFlag(kPathUserCodeFlag, 0);
+    ini.WriteFlag(kPathUserCodeFixed, 0);
     return 1;
   }
   WCHAR code[kCodeChars];
   if (OptGetRaw(ctx, opt::kdmPrintLog)) {
     GetText(ctx, opt::kdmLogCode, code);
-    ini.WriteFlag(kUserCodeFlag, 1);
-    ini.WriteFlag(kUserCodeFixed, 1);
+    ini.WriteFlag(kPathUserCodeFlag, 1);
+    ini.WriteFlag(kPathUserCodeFixed, 1);
     ini.WriteCode(code);
     if (code[0]) ini.WriteMru(code);
     return 1;
@@ -150,19 +150,19 @@ int SyncIniForProvider(DriverContext* ctx) {
   if (!codeTest && mruTest) {
     OptSetRaw(ctx, opt::kdmLogCodeUse, 0);
     SetText(ctx, opt::kdmLogCode, mru);
-    ini.WriteFlag(kUserCodeFlag, 0);
+    ini.WriteFlag(kPathUserCodeFlag, 0);
     ini.WriteCode(mru);
-    ini.WriteFlag(kUserCodeFixed, 0);
+    ini.WriteFlag(kPathUserCodeFixed, 0);
   } else if (!codeTest) {
-    ini.WriteFlag(kUserCodeFlag, 0);
+    ini.WriteFlag(kPathUserCodeFlag, 0);
     ini.WriteCode(TEXT(""));
-    ini.WriteFlag(kUserCodeFixed, 0);
+    ini.WriteFlag(kPathUserCodeFixed, 0);
     ini.WriteMru(TEXT(""));
   } else if (!batch) {
-    ini.WriteFlag(kUserCodeFlag, 0);
+    ini.WriteFlag(kPathUserCodeFlag, 0);
     OptSetRaw(ctx, opt::kdmLogCodeUse, 0);
     SetText(ctx, opt::kdmLogCode, own);
-    ini.WriteFlag(kUserCodeFixed, 0);
+    ini.WriteFlag(kPathUserCodeFixed, 0);
     if (own[0]) ini.WriteMru(own);
   }
   return 1;
@@ -197,25 +197,25 @@ int UcodeLoadServerPushed(DriverContext* ctx) {
 
 int UcodeLoadFromIni(DriverContext* ctx) {
   if (!ctx) return 0;
-  UserCodeIni ini(ctx);
+  PathUserCodeIni ini(ctx);
   int use = 0;
   WCHAR code[kCodeChars] = {};
   if (ini.Exists()) {
     WCHAR mru[kCodeChars];
     const bool mruTest = ini.ReadMru(mru);
     if (ini.ReadCode(code)) {
-      use = ini.ReadFlag(kUserCodeFlag);
+      use = ini.ReadFlag(kPathUserCodeFlag);
     } else {
       if (mruTest) lstrcpynW(code, mru, kCodeChars);
-      ini.WriteFlag(kUserCodeFlag, 0);
+      ini.WriteFlag(kPathUserCodeFlag, 0);
       ini.WriteCode(code);
     }
   } else {
-    ini.WriteFlag(kUserCodeFlag, 0);
+    ini.WriteFlag(kPathUserCodeFlag, 0);
     ini.WriteCode(TEXT(""));
     ini.WriteMru(TEXT(""));
   }
-  const int fixed = ini.ReadFlag(kUserCodeFixed);
+  const int fixed = ini.ReadFlag(kPathUserCodeFixed);
   OptSetRaw(ctx, opt::kdmLogCodeUse, static_cast<BYTE>(use));
   SetText(ctx, opt::kdmLogCode, code);
   SetText(ctx, opt::kdmDllLogCode, code);
@@ -223,17 +223,7 @@ int UcodeLoadFromIni(DriverContext* ctx) {
   return 1;
 }
 
-void UcodeSaveToIni(DriverContext* ctx) {
-  if (!ctx || (Remote(ctx) && OptGetRaw(ctx, opt::kdmServerLogCode))) return;
-  UserCodeIni ini(ctx);
-  WCHAR code[kCodeChars];
-  GetText(ctx, opt::kdmLogCode, code);
-  ini.WriteFlag(kUserCodeFlag, static_cast<int>(OptGetRaw(ctx, opt::kdmLogCodeUse)));
-  ini.WriteCode(code);
-  OptSetRaw(ctx, opt::kdmUserCodeFIX, code[0] ? 1 : 0);
-  ini.WriteFlag(kUserCodeFixed, code[0] ? 1 : 0);
-  ini.WriteMru(code);
-}
+void UcodeSaveToIni(DriverContext* ctx) { StoreSaveUserCode(ctx); }
 
 int UcodeLoadFromProvider(DriverContext* ctx) {
   if (!UcodeProviderEnabled()) return 1;

@@ -211,10 +211,10 @@ TEST(DescLookups, PaperBySizeToleranceIsOneSided) {
   // A paper that the output size does not allow is passed over: the sample
   // without A4 among the output sizes.
   std::string text = kelptest::SampleDescriptionText();
-  const std::string a4 = " KDMOUTPAPERSIZE_A4 ";
-  const size_t at = text.find(a4, text.find("*KPD_kdmOutPaperSize: IDList"));
+  const std::string a4 = "*KPD_kdmOutPaperSize KDMOUTPAPERSIZE_A4: \"A4\"\n";
+  const size_t at = text.find(a4);
   ASSERT_NE(at, std::string::npos);
-  text.replace(at, a4.size(), " ");
+  text.erase(at, a4.size());
   RuleContext noA4(text);
   EXPECT_EQ(DescFindPaperBySize(noA4, 2100, 2970, FALSE), 0);
   EXPECT_EQ(DescFindPaperBySize(noA4, 2970, 4200, FALSE), 8) << "A3 still found";

@@ -46,7 +46,7 @@ TEST(SampleDescription, EveryStatementIsTaken) {
       refused += std::string(st.keyword.bytes) + " " + st.option.bytes + " " + st.qualifier.bytes + "\n";
   }
   EXPECT_EQ(refused, "");
-  EXPECT_EQ(statements, 1592);
+  EXPECT_EQ(statements, 1772);
   DescFreeParseState(state);
   DescStatementFree(&st);
 }
@@ -64,20 +64,20 @@ TEST_F(Sample, HeaderAndCounts) {
   DescHeader* h = s->header;
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->version)), u"7.62");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->uiResDllName)), u"KC52R1US.DLL");
-  EXPECT_EQ(sample_->NodeCount(), 412);
+  EXPECT_EQ(sample_->NodeCount(), 418);
   auto count = [](auto* list) {
     int n = 0;
     for (; list; list = list->next) ++n;
     return n;
   };
-  EXPECT_EQ(count(s->commandStrings), 11);
-  EXPECT_EQ(count(s->judges), 123);
-  EXPECT_EQ(count(s->definitions[kRuleItem]), 19);
-  EXPECT_EQ(count(s->definitions[kRuleAction]), 47);
-  EXPECT_EQ(count(s->definitions[kRuleTransact]), 44);
+  EXPECT_EQ(count(s->commandStrings), 23);
+  EXPECT_EQ(count(s->judges), 165);
+  EXPECT_EQ(count(s->definitions[kRuleItem]), 21);
+  EXPECT_EQ(count(s->definitions[kRuleAction]), 52);
+  EXPECT_EQ(count(s->definitions[kRuleTransact]), 45);
   EXPECT_EQ(count(s->definitions[kRuleAlertAction]), 3);
   EXPECT_EQ(count(s->definitions[kRuleAlert]), 6);
-  EXPECT_EQ(count(s->ruleSets), 293);
+  EXPECT_EQ(count(s->ruleSets), 295);
   EXPECT_EQ(h->deviceFontCount, 10u);
   EXPECT_EQ(h->fontCartridgeCount, 3u);
 }
@@ -86,7 +86,7 @@ TEST_F(Sample, PapersTraysAndFonts) {
   DescOptionNode* paper = sample_->Node("KPD_dmPaperSize");
   ASSERT_NE(paper, nullptr);
   EXPECT_EQ(paper->flags, kDescPickPage);
-  EXPECT_EQ(EntryValues(paper).size(), 19u);
+  EXPECT_EQ(EntryValues(paper).size(), 29u);  // with the ten stored custom sizes
   EXPECT_EQ(EntryValues(paper)[paper->defaultIndex], ValueOf("DMPAPER_A4"));
   int records = 0, conditional = 0;
   for (auto* e = static_cast<DescPageEntry*>(paper->data); e;
@@ -113,7 +113,7 @@ TEST_F(Sample, PapersTraysAndFonts) {
   auto* lct = reinterpret_cast<DescSlotEntry*>(EntryOf(source, "DMBIN_LCT"));
   ASSERT_EQ(lct->count, 2);
   EXPECT_EQ(lct->papers[0], ValueOf("DMPAPER_A4"));
-  EXPECT_EQ(reinterpret_cast<DescSlotEntry*>(EntryOf(source, "DMBIN_MANUAL"))->count, 19);
+  EXPECT_EQ(reinterpret_cast<DescSlotEntry*>(EntryOf(source, "DMBIN_MANUAL"))->count, 29);
 
   auto* substitute =
       reinterpret_cast<DescFontTableEntry*>(EntryOf(sample_->Node("KPD_kdmTTFont"), "KDMTTFONT_SUBSTITUTE"));

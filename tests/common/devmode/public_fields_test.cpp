@@ -251,6 +251,7 @@ TEST_F(PublicFieldsTest, FormNameIsTakenOnlyIntoANamedDevmode) {
 
 TEST_F(PublicFieldsTest, CollateFollowsTheSortFunctionWhenNotSelected) {
   Open();
+  OptSetRaw(ctx_, opt::kdmOutputOptionTypeHDD, 0);  // the sample's standard hard disk taken out
   ASSERT_FALSE(DmIsSortSelectable(ctx_)) << "sorting needs memory or a hard disk";
   OptSetRaw(ctx_, opt::kdmOutputOptionTypeHDD, 1);
   ASSERT_TRUE(DmIsSortSelectable(ctx_));

@@ -349,7 +349,7 @@ TEST_F(SettingsEngineTest, CapabilityBlockOfTheSelectableChoices) {
   };
   const Case cases[] = {
       {"nothing installed",
-       {{opt::kdmSourceOptionTypeDuplex, 0}},
+       {{opt::kdmSourceOptionTypeDuplex, 0}, {opt::kdmOutputOptionTypeHDD, 0}},
        {0, 0, 0, 3, 0, 0, 0, 0x02, 0, 0, 0x06, 1, 0x3F, 0xBF, 0x0D, 0, 0, 1}},
       {"finisher 2000 NA, 256 MB, duplex unit",
        {{opt::kdmOutputOptionTypeFin2000NA, 1},

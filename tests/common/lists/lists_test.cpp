@@ -255,6 +255,24 @@ TEST_F(ListsTest, APresetWhoseFileCannotBeAppliedFallsBackToPresetZero) {
   }
   EXPECT_EQ(ListIsPresetMadeElsewhere(ctx_, 0), FALSE);
   EXPECT_EQ(Text(opt::wdmPresetName), "Second");
+  // A file that cannot be read this time (another program holds it without
+  // sharing) keeps its place: once it can be read, the preset is there again.
+  PutFile(u"C:\\_kelp\\p1.kst", saved);
+  HANDLE held = CreateFileW(TEXT("C:\\_kelp\\p1.kst"), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ListFreePresetSnapshots(ctx_);
+  g_shown.clear();
+  OptSetRaw(ctx_, opt::kdmDuplexType, 1);
+  ListLoadPresetSlot(ctx_, 1);
+  EXPECT_EQ(Raw(opt::kdmDuplexType), 2u) << "preset 0 in its place, this time";
+  EXPECT_EQ(g_shown, std::vector<UINT>{kListMessagePresetRefused});
+  EXPECT_EQ(Value(TEXT("PresetList1")), "C:\\_kelp\\p1.kst");
+  EXPECT_EQ(ListIsPresetMadeElsewhere(ctx_, 1), FALSE);
+  CloseHandle(held);
+  ListFreePresetSnapshots(ctx_);
+  ListLoadPresetSlot(ctx_, 1);
+  EXPECT_EQ(Raw(opt::kdmDuplexType), 3u);
   // An entry without a path applies preset 0.
   Put(TEXT("PresetList1"), u"");
   g_shown.clear();

@@ -87,6 +87,9 @@ TEST(SampleAlerts, WhichAlertFires) {
       {opt::kdmDstResolutionW, "KPD_kdmDstResolutionW=KDMDSTRES_1200", "KPD_ResolutionSizeOverMessage", 0x40,
        0, 0},
       {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_ENVDL", "KPD_MediaTypeManualOnlyMessage", 0x40, 0, 3},
+      {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_USER4", "KPD_MediaTypeManualOnlyMessage", 0x40, 0, 3},
+      // The custom paper opens its size input instead.
+      {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_CUSTOM", nullptr},
       {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_A4", nullptr},
       {opt::dmDefaultSource, "", nullptr},  // a rule set without alerts
   };

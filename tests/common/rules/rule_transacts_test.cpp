@@ -111,7 +111,7 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
       {"KPD_kdmOutputTrayID", "KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_32",
        "KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2"},
       {"KPD_kdmPunchType",
-       "KPD_kdmFuncSelectPunch=1 KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1 "
+       "KPD_kdmFuncSelectPunch=1 KPD_kdmOutputOptionTypeFin2000NA=1 "
        "KPD_Fin2250PunchTypeSupport=1 KPD_Fin2250PunchSupportSize=1",
        "KPD_kdmFuncSelectPunch=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_32"},
       {"KPD_kdmPunchType", "KPD_kdmFuncSelectPunch=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2",
@@ -320,7 +320,7 @@ TEST(SampleTransacts, ConversionTransactThroughTheMigration) {
       {"settings the machine allows kept",
        "KPD_kdmFuncSelectStaple=1 KPD_kdmFuncSelectPunch=1 KPD_kdmMachineTypeColor=1 "
        "KPD_dmColor=DMCOLOR_COLOR "
-       "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmOutputOptionTypePunch=1",
+       "KPD_kdmOutputOptionTypeFin2000NA=1",
        "KPD_kdmFuncSelectStaple=1 KPD_kdmFuncSelectPunch=1 KPD_dmColor=DMCOLOR_COLOR"},
   };
   for (const Row& row : rows) {

@@ -84,6 +84,7 @@ TEST_F(SheetCommit, SheetCommitIntoDevmodeAndPrinterData) {
 
   // Without DM_COPY no copy; sorting not selectable: no collate bit.
   OptSetRaw(ctx, opt::kdmPrinterMemory, 0);
+  OptSetRaw(ctx, opt::kdmOutputOptionTypeHDD, 0);
   c.callerMode = DM_COPY;
   ASSERT_EQ(StoreUpdateCallerDevmode(ctx), 1);
   EXPECT_EQ(Get32(out.data(), kOffFields) & kFieldCollate, 0u);
