@@ -1073,12 +1073,18 @@ int wmain(int argc, wchar_t** argv) {
       Line(std::string("PrinterProperties: ") + (r ? "TRUE (accepted)" : "FALSE (cancelled or not shown)"));
     } else {
       const DWORD mode = DM_IN_PROMPT | DM_OUT_BUFFER | (ownLanguage ? 0 : DM_IN_BUFFER);
+      const std::vector<BYTE> before = in;
       const LONG r = props && given == IDOK
                          ? props(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
                                  ownLanguage ? nullptr : defaults, mode)
                          : -1;
       Line(std::string("DocumentPropertiesW (DM_IN_PROMPT | ") + (ownLanguage ? "" : "DM_IN_BUFFER | ") +
            "DM_OUT_BUFFER): " + std::to_string(r));
+      if (in != before) {
+        std::printf("sheet: %s: the sheet changed the device mode it was given\n",
+                    Narrow(session.name).c_str());
+        ++g_scriptFaults;
+      }
     }
     g_running = false;
     for (const MessageBoxSeen& box : g_boxes)
