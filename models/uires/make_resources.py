@@ -473,6 +473,18 @@ STRINGS.update({
     13862: ('Function 62', '機能 62'),
     13863: ('Function 63', '機能 63'),
 })
+# The names of choices another family's dialogs show (the load-sharing
+# commands, the printed result's rotation, the kinds of fold).
+STRINGS.update({
+    92: ("No load sharing", "負荷分散なし"), 13471: ("Load sharing, first set", "負荷分散 (1)"),
+    13472: ("Load sharing, second set", "負荷分散 (2)"), 13473: ("Load sharing, all trays", "負荷分散 (全トレイ)"),
+    13469: ("As printed", "印刷したとおり"), 13470: ("Turned for reading", "読める向きに回転"),
+    13477: ("Same", "同じ"), 13478: ("Turned", "回転"),
+    13644: ("No fold", "折らない"), 13645: ("Half fold", "二つ折り"), 13646: ("Letter fold in", "三つ折り (内)"),
+    13647: ("Letter fold out", "三つ折り (外)"), 13648: ("Z-fold", "Z折り"), 13649: ("Long fan fold", "長尺の蛇腹折り"),
+    13650: ("Custom fold", "ユーザー設定の折り"), 13651: ("Program fold", "プログラム折り"),
+    13652: ("Double parallel fold", "観音折り"),
+})
 for i in range(9):
     for base in (29, 813, 50017):
         STRINGS[base + i] = (f"Output tray {i + 1}", f"排紙トレイ {i + 1}")
@@ -1251,6 +1263,9 @@ def write_pictures():
     # each in the library the driver looks its id up in.
     for pid, picture in pictures.all_pictures().items():
         (ui if pictures.library_of(pid) == "ui" else neutral)[pid] = picture
+    # The finisher's picture on the machine keeps its id (and its name) where a
+    # value picture's id falls on it.
+    neutral[6229] = ("option_finisher", tray(SILVER))
     # The check boxes of the options page's list: off, off greyed, on, on
     # greyed.
     neutral.update({

@@ -42,7 +42,8 @@ def text(did, cid, en, ja):
 # folders in the middle, the type of file and the drive under each; the
 # dialog's own buttons (save, load, delete a settings file) in a column on
 # the right, the network button under them, OK and Cancel in the bottom row.
-FILE_COL = 140
+FILE_COL = 166
+ACTION_W = 80  # the action and network buttons
 
 
 def file_dialog(did, actions=(), caption_actions=()):
@@ -61,13 +62,13 @@ def file_dialog(did, actions=(), caption_actions=()):
     ]
     if actions:
         for n, cid in enumerate(actions):
-            rows.append((cid, right, 18 + 17 * n, 70, BUTTON_H))
-        rows.append((1037, right, 128, 70, BUTTON_H))
-        width = right + 70 + MARGIN
+            rows.append((cid, right, 18 + 17 * n, ACTION_W, BUTTON_H))
+        rows.append((1037, right, 128, ACTION_W, BUTTON_H))
+        width = right + ACTION_W + MARGIN
         rows += closing_row(width, 152, ids=(1, 2))
     else:
         width = right - 8 + MARGIN
-        rows += closing_row(width, 152, ids=(1, 2), left=((1037, 70),))
+        rows += closing_row(width, 152, ids=(1, 2), left=((1037, ACTION_W),))
     dialog(did, rows, width=width)
     for cid, (en, ja) in caption_actions:
         text(did, cid, en, ja)
@@ -94,9 +95,9 @@ dialog(4015, [
     (1091, 7, 129, 160, 9),
     (1137, 7, 140, 160, 12),
     (2897, 7, 158, 160, 10),
-    (2887, 174, 18, 70, BUTTON_H),
-    (1037, 174, 35, 70, BUTTON_H),
-    *closing_row(251, 176, ids=(1, 2)),
+    (2887, 174, 18, ACTION_W, BUTTON_H),
+    (1037, 174, 35, ACTION_W, BUTTON_H),
+    *closing_row(261, 176, ids=(1, 2)),
 ])
 text(4015, 2897, "Use this folder for all printers", "すべてのプリンターで使う")
 text(4015, 2887, "Default Folder", "標準のフォルダー")
@@ -356,8 +357,8 @@ dialog(4019, [
     (2990, 7, 7, ADV_W - 14, 74),
     (2985, 14, 20, ADV_W - 28, 10),
     (2986, 14, 34, ADV_W - 28, 10),
-    *label_field(24, 50, 2987, 2988, 70, 120),
-    (2989, 106, 65, ADV_W - 120, 9),
+    *label_field(24, 50, 2987, 2988, 78, 120),
+    (2989, 104, 65, ADV_W - 118, 9),
     (3210, 7, 88, ADV_W - 14, 10),
     (3023, 7, 102, ADV_W - 14, 10),
     (3140, 7, 104, 86, BUTTON_H), (2991, 97, 104, 86, BUTTON_H), (2992, 187, 104, 86, BUTTON_H),
@@ -444,8 +445,8 @@ text(4032, 3164,
 # version and copyright, a text of several lines.
 dialog(4027, [
     (3085, 7, 7, 72, 40),
-    (3086, 86, 7, 200, 60),
-    *closing_row(293, 73, ids=(1,)),
+    (3086, 86, 7, 214, 60),
+    *closing_row(307, 73, ids=(1,)),
 ])
 text(4027, 3086,
      "KELP printer driver\\nVersion 7.62\\nCopyright (C) the makers of the KELP printers.\\nAll rights reserved.",

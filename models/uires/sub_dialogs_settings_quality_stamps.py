@@ -208,7 +208,9 @@ def stamp_dialog(did, w, h, position, switches, fields, sliders, buttons):
     `buttons` controls in the row of the fields' last (the file's Browse)."""
     texts(did, {cid: _STAMP_SWITCHES[k] for cid, k in zip(switches, _STAMP_SWITCHES)})
     right = 136
-    lw = room(did, *[f[0] for f in fields], *[s[0] for s in sliders]) + 2
+    # A Japanese face gives a Latin letter half an em, more than the
+    # measure's advances: the column keeps room for "(pt)", "(%)".
+    lw = room(did, *[f[0] for f in fields], *[s[0] for s in sliders]) + 8
     fw = w - MARGIN - (right + lw + 2)
     rows = [
         (2039, MARGIN, 7, 122, 96),
@@ -328,7 +330,7 @@ texts(1024, {
 _W = 340
 _C = 160  # a column
 _X = MARGIN + _C + 6  # the right column
-_LL = room(1024, 2646, 2648, 2659, 2652, 2654, 2657, 2662, 2664) + 2
+_LL = room(1024, 2646, 2648, 2659, 2652, 2654, 2657, 2662, 2664) + 8  # room for "(pt)" as in the stamps
 _LR = room(1024, 2351, 2354, 2348, 2358, 2604) + 2
 _FL = _C - 12 - _LL  # a field of the left column
 _U = 26  # a unit beside a length

@@ -262,7 +262,9 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     auto* fd = reinterpret_cast<FileDialog*>(lp);
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
     OPENFILENAMEW* o = fd->ofn;
-    if (o->lpstrTitle) SetWindowTextW(dlg, o->lpstrTitle);
+    // With no title of its own the dialog is named by what it does, over its
+    // template's caption, as the system's own file dialogs are.
+    SetWindowTextW(dlg, o->lpstrTitle ? o->lpstrTitle : fd->save ? u"Save As" : u"Open");
     if (HWND types = GetDlgItem(dlg, kTypes)) {
       for (auto& [label, pat] : fd->filters)
         Send(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));

@@ -930,6 +930,42 @@ void ProbeSpooler() {
   Out("spool.delete_printer_data_no_handle", SpoolCall(DeleteDataOfNoPrinter));
 }
 
+// The font families of the screen, enumerated without a family name as the
+// font lists of the sheets enumerate them: Windows gives one font of each
+// family. A fresh sandbox lists the families a fresh system lists (Wine's
+// prefix lists its own).
+int CALLBACK GatherFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) {
+  if (type & TRUETYPE_FONTTYPE) reinterpret_cast<std::vector<WStr>*>(data)->push_back(font->lfFaceName);
+  return 1;
+}
+
+void ProbeFonts() {
+  HKEY key = nullptr;
+  DWORD values = 0;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"), 0,
+                      nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) == ERROR_SUCCESS &&
+        values == 0)
+      for (const char* font : {"Arial (TrueType)", "Courier New (TrueType)", "Times New Roman (TrueType)"}) {
+        const WStr name = W(font), file = W("font.ttf");
+        RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                       static_cast<DWORD>((file.size() + 1) * sizeof(WCHAR)));
+      }
+    RegCloseKey(key);
+  }
+  std::vector<WStr> families;
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesW(dc, nullptr, GatherFamily, reinterpret_cast<LPARAM>(&families));
+  ReleaseDC(nullptr, dc);
+  bool repeated = false;
+  for (size_t i = 0; i < families.size() && !repeated; ++i)
+    for (size_t j = i + 1; j < families.size() && !repeated; ++j)
+      repeated = lstrcmpiW(families[i].c_str(), families[j].c_str()) == 0;
+  Out("gdi.font_families_listed", families.empty() ? "none" : "some");
+  Out("gdi.font_families_once_each", repeated ? "no" : "yes");
+}
+
 void ProbeResources(const std::string& bytes) {
   const WCHAR* path = TEXT("C:\\kelpprobe\\Quodat64.dll");
   PutBytes(path, bytes);
@@ -1012,6 +1048,7 @@ int main(int argc, char** argv) {
   ProbeHeap();
   ProbeLocale();
   ProbeSpooler();
+  ProbeFonts();
   if (argc > 1) ProbeResources(library);
 #if !defined(_WIN32)
   std::string cmd = "rm -rf '" + root + "'";

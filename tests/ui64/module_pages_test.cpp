@@ -446,6 +446,64 @@ TEST_F(ModulePagesTest, StampTextPastItsLengthAndFixedStampsAreRefused) {
   EXPECT_EQ(ListGetStampCount(ctx_), count);
 }
 
+// The text stamp's font list names each family of the machine once, in the
+// order of the names, though the machine's font list names a family in two
+// of its entries (as a system enumerates a family once for each of its
+// character sets). A stored face the machine lacks shows as it is: opening
+// the dialog and confirming it changes no setting.
+TEST_F(ModulePagesTest, StampFontListNamesEachFaceOnceAndOpeningStoresNoFace) {
+  HKEY key = nullptr;
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"), 0,
+                      nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
+  for (const char16_t* font : {u"Times New Roman (TrueType)", u"Courier New (TrueType)",
+                               u"Courier New & Times New Roman (TrueType)", u"Courier New Bold (TrueType)"}) {
+    const std::u16string file = u"font.ttf";
+    RegSetValueExW(key, reinterpret_cast<LPCWSTR>(font), 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(file.c_str()),
+                   static_cast<DWORD>((file.size() + 1) * sizeof(char16_t)));
+  }
+  RegCloseKey(key);
+  auto face = [&] {
+    WCHAR text[LF_FACESIZE] = {};
+    OptGetString(ctx_, OptFindKey(ctx_, wdmWmFontName), text, LF_FACESIZE);
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+  };
+  for (const char16_t* stored : {u"Arial", u"Times New Roman"}) {
+    SCOPED_TRACE(Text(stored));
+    OptSetString(ctx_, OptFindKey(ctx_, wdmWmFontName), reinterpret_cast<LPCWSTR>(stored));
+    ui::WindowState shown;
+    ui::SetScript({[&] { shown = ui::Describe(ui::Control(2314)); }, [] { ui::Click(ui::Control(IDOK)); }});
+    EXPECT_EQ(UcfRunSubDialog(ctx_, 1022, host_), IDOK);
+    std::vector<std::u16string> machine;
+    for (const std::u16string& entry : shown.items)
+      if (entry != u"Arial") machine.push_back(entry);
+    EXPECT_EQ(machine,
+              (std::vector<std::u16string>{u"Courier New", u"Courier New Bold", u"Times New Roman"}));
+    ASSERT_GE(shown.selection, 0);
+    EXPECT_EQ(shown.items[static_cast<size_t>(shown.selection)], stored);
+    EXPECT_EQ(face(), stored);
+  }
+}
+
+// The About box shows the lines of what the job and the printer report (the
+// user code, the printer's system and KELP versions) that have a text, and
+// hides each line, label and field, that would stand empty.
+TEST_F(ModulePagesTest, AboutHidesTheLinesThatReportNothing) {
+  OptSetString(ctx_, OptFindKey(ctx_, kdmUserCode), TEXT("4711"));
+  OptSetString(ctx_, OptFindKey(ctx_, kdmSystemVersion), TEXT(""));
+  OptSetString(ctx_, OptFindKey(ctx_, kdmEmulationVersion), TEXT(""));
+  std::vector<int> visible;
+  ui::SetScript({[&] {
+                   for (int id : {2552, 2553, 2554, 2555, 2556, 2557})
+                     if (IsWindowVisible(ui::Control(id))) visible.push_back(id);
+                 },
+                 [] { ui::Click(ui::Control(IDOK)); }});
+  EXPECT_EQ(UcfRunSubDialog(ctx_, 1025, host_), IDOK);
+  EXPECT_EQ(visible, (std::vector<int>{2552, 2553}));
+}
+
 // ---- chapter pages
 
 class ChapterPagesTest : public ModulePagesTest {

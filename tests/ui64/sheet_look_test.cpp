@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/context/context_seams.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
@@ -31,11 +32,13 @@
 #include "common/description/desc_records.h"
 #include "common/install/install_locale.h"
 #include "common/lookup/picture_parts.h"
+#include "common/modules/module_handlers.h"
 #include "common/names/driver_files.h"
 #include "common/rules/rule_eval.h"
 #include "common/tables/dialog_table.h"
 #include "common/valuemap/item_values.h"
 #include "platform/sandbox_ui.h"
+#include "tests/fixtures/sheet_items/item_fixture.h"
 #include "tests/support/wide_text.h"
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/controls/control_kinds.h"
@@ -281,6 +284,14 @@ class PageLook {
     Fault(c, "a push button with no caption and no picture");
   }
 
+  // The font lists and the options that hold their faces.
+  struct FaceList {
+    WORD dialog, combo, option;
+  };
+  static constexpr FaceList kFaceLists[] = {{1022, 2314, opt::wdmWmFontName},
+                                            {1024, 2647, opt::kdmHFFontName},
+                                            {4017, 2948, opt::kdmCopyProtectFontName}};
+
   void ListShowsItsValue(HWND c) {
     const std::u16string cls = Class(c);
     const bool combo = cls == u"ComboBox";
@@ -302,6 +313,18 @@ class PageLook {
     // changed, or the settings edited for a new preset).
     if (item->key->id == opt::kdmPresetNo && value == kNoPreset) return;
     const LRESULT at = SendMessageW(c, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+    // A font list shows its face by name (the machine's list decides the
+    // places): the entry shown is the stored face.
+    for (const FaceList& faces : kFaceLists) {
+      if (faces.dialog != dialog_->id || faces.combo != GetDlgCtrlID(c)) continue;
+      WCHAR stored[LF_FACESIZE] = {}, shown[256] = {};
+      OptGetString(ctx_, OptFindKey(ctx_, faces.option), stored, LF_FACESIZE);
+      if (at >= 0 && SendMessageW(c, CB_GETLBTEXTLEN, at, 0) < 256)
+        SendMessageW(c, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(shown));
+      if (stored[0] && (at < 0 || lstrcmpW(shown, stored) != 0))
+        Fault(c, "shows entry " + std::to_string(at) + ", not the stored face");
+      return;
+    }
     const LRESULT data = at >= 0 ? SendMessageW(c, combo ? CB_GETITEMDATA : LB_GETITEMDATA, at, 0) : -1;
     if (at < 0 || (static_cast<DWORD>(data) & 0xFFFF) != value)
       Fault(c, "shows entry " + std::to_string(at) + " (value " + std::to_string(data) +
@@ -418,6 +441,10 @@ class PageLook {
         // a dialog the family does not tell apart).
         const DialogItem *p = ItemOf(shown_[i]), *q = ItemOf(shown_[j]);
         if (p && q && p->key && p->key == q->key && EqualRect(&a, &b)) continue;
+        // Two controls of one kind in one place are the forms of one thing of
+        // which a family's description shows one (a label for either tray, a
+        // field for either unit).
+        if (EqualRect(&a, &b) && Class(shown_[i]) == Class(shown_[j])) continue;
         Fault(shown_[i], "lies over #" + std::to_string(GetDlgCtrlID(shown_[j])));
       }
   }
@@ -439,12 +466,13 @@ class PageLook {
 // dialog or a sheet names the dialog (a sheet: the page it starts on), whose
 // look is taken, and the way goes on inside it until a Close goes back out.
 struct Move {
-  enum Kind { kPage, kClick, kOpen, kClose } kind;
-  int id = 0;       // the page or tab (from 0), or the control clicked
-  WORD dialog = 0;  // what a kOpen opens
+  enum Kind { kPage, kClick, kPick, kOpen, kClose } kind;
+  int id = 0;       // the page or tab (from 0), or the control clicked or picked in
+  WORD dialog = 0;  // what a kOpen opens; the entry a kPick picks
 };
 Move Page(int n) { return {Move::kPage, n}; }
 Move Click(int id) { return {Move::kClick, id}; }
+Move Pick(int id, WORD entry) { return {Move::kPick, id, entry}; }
 Move Open(int id, WORD dialog) { return {Move::kOpen, id, dialog}; }
 Move Close() { return {Move::kClose}; }
 
@@ -593,6 +621,9 @@ class SheetLookTest : public UiInstallTest {
         case Move::kClick:
           ui::AddStep([m] { ui::Click(ui::Control(m.id)); });
           break;
+        case Move::kPick:
+          ui::AddStep([m] { ui::Pick(ui::Control(m.id), m.dialog); });
+          break;
         case Move::kOpen:
           ui::AddStep([m, opened, context] {
             HWND from = ui::ActiveWindow();
@@ -730,6 +761,37 @@ TEST_F(SheetLookTest, EveryDialogTheSheetsOpenInBothLanguages) {
     EXPECT_TRUE(faults.empty()) << "printer sheet's dialogs:\n" << Lines(faults);
     ClosePrinter(printer);
   }
+}
+
+// The dialogs of the table that no control of the sample opens (another
+// family's description may open any of them), each opened through the item
+// fixture's dialog opener on the Other page as such a family's button opens
+// it, in both languages.
+TEST_F(SheetLookTest, EveryDialogNoControlOfTheSampleOpensInBothLanguages) {
+  CtxSeams().modules.table = ModulesWithItemFixture;
+  std::vector<Way> ways;
+  for (size_t n = 0; n < std::size(kFixtureDialogIds); ++n)
+    ways.push_back({Page(5), Pick(kFixtureDialogs, static_cast<WORD>(n)),
+                    Open(kFixtureOpen, kFixtureDialogIds[n]), Close()});
+  for (const auto& c : kLanguages) {
+    SCOPED_TRACE(std::string(c.language ? "English" : "Japanese"));
+    HANDLE printer = PrinterIn(c.printer, c.language);
+    std::u16string name = c.printer;
+    std::vector<std::string> faults;
+    LookAtDialogs(ways, &faults);
+    EXPECT_EQ(ShowDocumentSheet(printer, name), IDCANCEL);
+    EXPECT_FALSE(ui::ScriptRanDry());
+    // The sample's description gives these dialogs' options no values: their
+    // pictures and lists stand empty. Their layout and wording are held.
+    std::erase_if(faults, [](const std::string& f) {
+      for (const char* empty : {"draws no picture", "with no entries, enabled", "no caption and no picture"})
+        if (f.find(empty) != std::string::npos) return true;
+      return false;
+    });
+    EXPECT_TRUE(faults.empty()) << "the dialogs no control of the sample opens:\n" << Lines(faults);
+    ClosePrinter(printer);
+  }
+  CtxSeams().modules.table = UcfModuleTable;
 }
 
 // Every picture the placement table names is in the sample's libraries at

@@ -1,7 +1,10 @@
 // The font-substitution pages: for each TrueType family of the computer the
 // printer font that replaces it, chosen from the printer's fonts; only the
 // pairs that differ from the default substitute are kept.
+#include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "common/context/dialog_lookups.h"
 #include "common/context/dialog_records.h"
@@ -244,16 +247,24 @@ int FontPageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
 
 }  // namespace
 
+using FaceList = std::vector<std::basic_string<WCHAR>>;
+
 int CALLBACK UcfFontEnumProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) {
   auto* b = reinterpret_cast<UcfFontEnumBlock*>(data);
   if (!b || !font || !b->window) return 1;
   if (!(type & TRUETYPE_FONTTYPE) || font->lfFaceName[0] == kVerticalMark) return 1;
+  WCHAR face[LF_FACESIZE] = {};
+  lstrcpynW(face, font->lfFaceName, LF_FACESIZE);
+  if (b->faces) {
+    static_cast<FaceList*>(b->faces)->emplace_back(face);
+    return 1;
+  }
   if (b->item && b->item->controlId == kSubstitutions) {
-    MakeLine(font->lfFaceName, CtxFontSubstitute(b->ctx, font->lfFaceName), b->text);
+    MakeLine(face, CtxFontSubstitute(b->ctx, face), b->text);
     SendMessageW(b->window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(b->text));
     return 1;
   }
-  const LRESULT at = SendMessageW(b->window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(font->lfFaceName));
+  const LRESULT at = SendMessageW(b->window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face));
   if (at >= 0) SendMessageW(b->window, CB_SETITEMDATA, static_cast<WPARAM>(at), at);
   return 1;
 }
@@ -261,12 +272,29 @@ int CALLBACK UcfFontEnumProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD typ
 void UcfEnumTrueTypeFaces(DriverContext* ctx, DialogItem* item, HWND window) {
   if (!window) return;
   WCHAR text[kLineChars];
-  UcfFontEnumBlock block{ctx, item, window, text};
+  FaceList faces;
+  UcfFontEnumBlock block{ctx, item, window, text, &faces};
   HWND desktop = GetDesktopWindow();
   HDC dc = GetDC(desktop);
   if (!dc) return;
   EnumFontFamiliesW(dc, nullptr, UcfFontEnumProc, reinterpret_cast<LPARAM>(&block));
   ReleaseDC(desktop, dc);
+  // A family comes once for each character set it has under some systems:
+  // each is listed once, in the order of the names.
+  auto before = [](const std::basic_string<WCHAR>& a, const std::basic_string<WCHAR>& b) {
+    return lstrcmpiW(a.c_str(), b.c_str()) < 0;
+  };
+  auto same = [](const std::basic_string<WCHAR>& a, const std::basic_string<WCHAR>& b) {
+    return lstrcmpiW(a.c_str(), b.c_str()) == 0;
+  };
+  std::stable_sort(faces.begin(), faces.end(), before);
+  faces.erase(std::unique(faces.begin(), faces.end(), same), faces.end());
+  block.faces = nullptr;
+  for (const auto& face : faces) {
+    LOGFONTW font{};
+    lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
+    UcfFontEnumProc(&font, nullptr, TRUETYPE_FONTTYPE, reinterpret_cast<LPARAM>(&block));
+  }
 }
 
 void UcfFontStoreSubstTable(DriverContext* ctx, HWND list) {

@@ -105,15 +105,19 @@ void UcfFontStoreSubstTable(DriverContext* ctx, HWND list);
 // The font enumeration of the font lists: every TrueType family of the
 // screen but the vertical ones (a face starting with "@"); into the
 // substitution list 2385 as a line with its printer font, into any other
-// list (a combo box) as its face with the entry's index as item data.
+// list (a combo box) as its face with the entry's index as item data. With
+// `faces` set, the faces are gathered there first (UcfEnumTrueTypeFaces).
 struct UcfFontEnumBlock {
   DriverContext* ctx;
   DialogItem* item;  // the list filled (its control id chooses the form)
   HWND window;       // its window
   WCHAR* text;       // scratch for one line (128 characters)
+  void* faces;       // the faces gathered, or null to fill the list at once
 };
 int CALLBACK UcfFontEnumProc(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, LPARAM block);
-// Enumerates the desktop's font families into the list `window` of `item`.
+// Enumerates the desktop's font families into the list `window` of `item`:
+// each family once (a system may name a family once for each of its
+// character sets), in the order of their names.
 void UcfEnumTrueTypeFaces(DriverContext* ctx, DialogItem* item, HWND window);
 
 // Module 7: the settings summary of the status dialog (dialog 1020), and the

@@ -198,8 +198,24 @@ void DeleteStamp(DriverContext* ctx, DialogDesc* page) {
 
 // ---- font lists
 
+// The entry named `face` selected; a face the machine does not have is
+// listed as it is, so that it shows. The entries' item data are their
+// places in the list.
+LRESULT ShowFace(HWND combo, const WCHAR* face) {
+  LRESULT at =
+      SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(face));
+  if (at < 0) {
+    at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face));
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(i), i);
+  }
+  if (at >= 0) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  return at;
+}
+
 // The entry named `face` (else the default face, else entry 0) selected and
-// stored into the option.
+// stored into the option: the user asked for it (the dialog's "Restore
+// Defaults").
 void SelectFace(DriverContext* ctx, HWND combo, WORD option, const WCHAR* face) {
   LRESULT at = face && face[0] ? SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                               reinterpret_cast<LPARAM>(face))
@@ -217,15 +233,24 @@ void SelectFace(DriverContext* ctx, HWND combo, WORD option, const WCHAR* face) 
   OptSetString(ctx, OptFindKey(ctx, option), text);
 }
 
-void FillFonts(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WORD option) {
+// The stored face selected (without one, the default face): the list shows
+// the face by its name, whatever place it has in this machine's list.
+void ShowStoredFace(DriverContext* ctx, HWND combo, WORD option) {
+  WCHAR face[LF_FACESIZE] = {};
+  OptGetString(ctx, OptFindKey(ctx, option), face, LF_FACESIZE);
+  if (!face[0]) CtxDefaultFontFace(ctx, face, LF_FACESIZE);
+  if (face[0]) ShowFace(combo, face);
+}
+
+// The machine's faces, with the stored one selected. Opening the dialog
+// changes no setting: a stored face the machine lacks shows as it is, and
+// without a stored face the default face is shown, not stored.
+void FillFonts(DriverContext* ctx, DialogItem* item, WORD option) {
   HWND combo = item->window;
   if (!combo) return;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   UcfEnumTrueTypeFaces(ctx, item, combo);
-  WCHAR face[LF_FACESIZE] = {};
-  OptGetString(ctx, OptFindKey(ctx, option), face, LF_FACESIZE);
-  SelectFace(ctx, combo, option, face);
-  CtlRefresh(ctx, dialog, item);
+  ShowStoredFace(ctx, combo, option);
 }
 
 void TakeFont(DriverContext* ctx, DialogItem* item, WORD option) {
@@ -257,7 +282,13 @@ int FontMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD 
     if (list.dialog != dialog->id) continue;
     if (item->controlId == list.combo) {
       if (message == WM_INITDIALOG) {
-        FillFonts(ctx, dialog, item, list.option);
+        FillFonts(ctx, item, list.option);
+        return 1;
+      }
+      // The refresh shows the stored face by its name (the list's own
+      // refresh would select by the entry's place).
+      if (message == WM_PAINT && item->window) {
+        ShowStoredFace(ctx, item->window, list.option);
         return 1;
       }
       if (message == WM_COMMAND && LOWORD(wp) == list.combo && HIWORD(wp) == CBN_SELCHANGE) {

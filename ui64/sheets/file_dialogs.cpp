@@ -467,6 +467,47 @@ void DocumentsOrSystemFolder(WCHAR* folder, DWORD capacity) {
   GetSystemDirectoryW(folder, capacity);
 }
 
+// Skips a name-or-ordinal field of a dialog template at `at`; false when it
+// runs past `size`.
+bool SkipTemplateField(const BYTE* bytes, size_t size, size_t* at) {
+  WORD w = 0;
+  if (*at + 2 > size) return false;
+  std::memcpy(&w, bytes + *at, 2);
+  if (w == 0xFFFF) {
+    *at += 4;
+    return *at <= size;
+  }
+  for (;;) {
+    if (*at + 2 > size) return false;
+    std::memcpy(&w, bytes + *at, 2);
+    *at += 2;
+    if (!w) return true;
+  }
+}
+
+// The caption of dialog template `id` of `library` (plain or extended), cut
+// to `chars`; empty when the template is missing or damaged.
+void TemplateCaption(HMODULE library, WORD id, WCHAR* out, size_t chars) {
+  out[0] = 0;
+  HRSRC found = FindResourceW(library, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(5));
+  const size_t size = found ? SizeofResource(library, found) : 0;
+  const BYTE* bytes =
+      size >= 18 ? static_cast<const BYTE*>(LockResource(LoadResource(library, found))) : nullptr;
+  if (!bytes) return;
+  WORD head[2];
+  std::memcpy(head, bytes, sizeof head);
+  size_t at = head[0] == 1 && head[1] == 0xFFFF ? 26 : 18;
+  if (!SkipTemplateField(bytes, size, &at) || !SkipTemplateField(bytes, size, &at)) return;
+  size_t n = 0;
+  for (; n + 1 < chars && at + 2 <= size; ++n, at += 2) {
+    WORD w = 0;
+    std::memcpy(&w, bytes + at, 2);
+    if (!w) break;
+    out[n] = static_cast<WCHAR>(w);
+  }
+  out[n] = 0;
+}
+
 void SpoolSetup(DriverContext* ctx, FileDialogBlock* block) {
   OptSetRaw(ctx, wdmSpoolDirectoryAll, 0);
   WCHAR* folder = block->folder;
@@ -838,6 +879,9 @@ INT_PTR FileDlgOpen(DriverContext* ctx, DialogDesc* dialog, HWND parent, HMODULE
   r.lpfnHook = MainKind(dialog) == kFileKindProfile && g_profileHook ? g_profileHook : FileDlgHook;
   r.lCustData = reinterpret_cast<LPARAM>(ctx);
   FileDlgSetup(ctx, dialog, block);
+  // A dialog without a title string of its own keeps its template's caption
+  // (the system would name it "Open" otherwise).
+  if (!block->title[0]) TemplateCaption(library, dialog->id, block->title, kFileTextChars);
   if (!block->title[0]) r.lpstrTitle = nullptr;
   SheetState& s = ctx->work->sheet;
   s.fileAction = 0;

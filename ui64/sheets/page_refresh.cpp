@@ -143,11 +143,34 @@ bool OffersNothing(const DialogItem* item, HWND window) {
   return SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) == 0;
 }
 
+// The About box's lines of what the printer and the job may report (the user
+// code sent with jobs, the printer's system and KELP versions): a line whose
+// text is empty says nothing and stays out of sight, its label with it.
+constexpr WORD kDialogVersion = 1025;
+struct ReportedLine {
+  WORD label, field;
+};
+constexpr ReportedLine kReportedLines[] = {{2552, 2553}, {2554, 2555}, {2556, 2557}};
+
+bool ReportsNothing(DriverContext* ctx, const DialogDesc* dialog, const DialogItem* item) {
+  if (dialog->id != kDialogVersion) return false;
+  for (const ReportedLine& line : kReportedLines) {
+    if (item->controlId != line.label && item->controlId != line.field) continue;
+    const DialogItem* field = TblFindDialogItem(ctx, const_cast<DialogDesc*>(dialog), line.field);
+    if (!field || !field->key) return false;
+    WCHAR text[2] = {};
+    OptGetString(ctx, field->key, text, 2);
+    return text[0] == 0;
+  }
+  return false;
+}
+
 void UpdateItem(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, HWND window) {
   item->noticeFlags &= ~kNoticeKeepList;
   WORD hidden = 0;
   if (item->node) hidden = static_cast<WORD>(OptIsValueDisabled(ctx, item->node, ItemValueId(item)) & 3);
   if (!hidden && OffersNothing(item, window)) hidden = 1;
+  if (!hidden && ReportsNothing(ctx, dialog, item)) hidden = 1;
   // A shown item on a page of the dialog's tab control other than the
   // selected one stays hidden.
   if (!hidden && CtlTabHidesItem(dialog, item)) hidden = 1;
