@@ -649,11 +649,15 @@ BOOL WINAPI SetPrinterW(HANDLE h, DWORD level, LPBYTE info, DWORD command) {
   if (level != 2 && level != 7) return Fail(ERROR_INVALID_LEVEL);
   if (!info) return Fail(ERROR_INVALID_PARAMETER);
   std::u16string newName;
+  bool renaming = false;  // an empty new name is refused, not taken for none
   if (level == 2) {
     const auto* i = reinterpret_cast<const PRINTER_INFO_2W*>(info);
-    if (i->pPrinterName && p->name != i->pPrinterName) newName = i->pPrinterName;
+    if (i->pPrinterName && p->name != i->pPrinterName) {
+      newName = i->pPrinterName;
+      renaming = true;
+    }
   }
-  if (!newName.empty()) {
+  if (renaming) {
     std::shared_ptr<const Record> current;
     if (!Load(h, p, current)) return FALSE;
     if (!current->Text("Server").empty() || !ValidNewPrinterName(newName))

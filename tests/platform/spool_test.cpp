@@ -196,6 +196,7 @@ TEST_F(SpoolTest, SetPrinterRenamesALocalPrinter) {
       {u"Upstairs", other, ERROR_ACCESS_DENIED},
       {u"lobby kelp", admin, ERROR_PRINTER_ALREADY_EXISTS},
       {u"Floor, 2", admin, ERROR_INVALID_PRINTER_NAME},
+      {u"", admin, ERROR_INVALID_PRINTER_NAME},
       {u"\\\\PRINTSRV\\Upstairs", admin, ERROR_INVALID_PRINTER_NAME},
       {nullptr, admin, ERROR_SUCCESS},  // no name: the printer keeps its own
   };
