@@ -308,13 +308,21 @@ int RunSheet(const Options& opt) {
   }
   ui::Reset();
   g_pictureFailures = 0;
-  // With --png, each "show" of the script draws the active window too
-  // (a sub-dialog the pages do not hold): DIR/shown-N.png.
+  // Each "show" of the script also prints the active window's controls in
+  // the pages' line form (a sheet's: its current page's), so that a dialog
+  // can be compared line by line as a page is; with --png it draws the
+  // window too (a sub-dialog the pages do not hold): DIR/shown-N.png.
   int shown = 0;
-  if (!pngDir.empty())
-    ui::SetShowHook([&](HWND window) {
-      WritePicture(window, (fs::path(pngDir) / ("shown-" + std::to_string(++shown) + ".png")).string());
-    });
+  ui::SetShowHook([&](HWND window) {
+    ++shown;
+    HWND holder = ui::IsPropertySheet(window) ? ui::CurrentPage(window) : window;
+    const std::vector<HWND> controls = ui::Children(holder ? holder : window);
+    std::printf("  shown %d \"%s\": %zu controls\n", shown, Narrow(ui::Describe(window).text).c_str(),
+                controls.size());
+    for (HWND c : controls) PrintControl(c);
+    if (!pngDir.empty())
+      WritePicture(window, (fs::path(pngDir) / ("shown-" + std::to_string(shown) + ".png")).string());
+  });
   std::string error;
   bool scriptOk = true;
   ui::AddStep([&] {
