@@ -148,6 +148,9 @@ TEST_F(EntrySequenceTest, TheTableHasOneRowPerBodyInOrder) {
   ASSERT_EQ(count, 9);
   for (int i = 0; i < count; ++i) EXPECT_EQ(static_cast<int>(t[i].body), i);
   EXPECT_EQ(UiEntryFor(UiBody::DeviceCaps).releaseMode, kCtxReleaseDeviceCaps);
+  // A sheet's context holds what its user did there: never kept for the next call.
+  EXPECT_EQ(UiEntryFor(UiBody::DocumentSheet).releaseMode, kCtxReleaseDestroy);
+  EXPECT_EQ(UiEntryFor(UiBody::PrinterSheet).releaseMode, kCtxReleaseDestroy);
   EXPECT_EQ(UiEntryFor(UiBody::PrinterSheet).mergeFlags, 0x400000Au);
   EXPECT_EQ(UiEntryFor(UiBody::DocumentSheet).mergeFlags, 0x2000000u);
 }

@@ -387,7 +387,8 @@ void TellMetrics(const std::string& where, HWND dialog) {
   for (const wchar_t* s : samples) {
     SIZE size{};
     GetTextExtentPoint32W(dc, s, lstrlenW(s), &size);
-    widths += " " + std::to_string(size.cx);
+    widths += ' ';
+    widths += std::to_string(size.cx);
   }
   if (old) SelectObject(dc, old);
   ReleaseDC(dialog, dc);

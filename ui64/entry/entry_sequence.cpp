@@ -21,11 +21,16 @@ namespace {
 constexpr LONG kUi = kCtxKindUi;
 
 // Per body: install check, context, sanity, merge and release, in UiBody order.
+// A sheet's context is destroyed when the sheet ends, never kept for the
+// next call: its items are bound and its sheet started once per context, and
+// it holds what the user did in that sheet (cancelled changes included), so a
+// later sheet of the process taking it up would start from that and not from
+// the printer's settings and stored presets.
 constexpr UiEntrySpec kEntryTable[] = {
     {UiBody::DocumentSheet, UiInstallCheck::Flags1, UiCreate::WithInfo, kUi, 0, true, kDmMergeDocument, true,
-     true, kCtxReleaseCache},
+     true, kCtxReleaseDestroy},
     {UiBody::PrinterSheet, UiInstallCheck::Flags1, UiCreate::WithInfo, kUi, 0, true, 0x400000A, false, false,
-     kCtxReleaseCache},
+     kCtxReleaseDestroy},
     {UiBody::DocPropsNoSheet, UiInstallCheck::Flags1, UiCreate::Document, kCtxKindDocument, 0, true,
      0x22000008, true, true, kCtxReleaseCache},
     {UiBody::DeviceCaps, UiInstallCheck::Flags0, UiCreate::WithInfo, kCtxKindDeviceCaps, 0, false, 0x1000008,
