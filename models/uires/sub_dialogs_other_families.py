@@ -164,9 +164,12 @@ def cover_dialog(did, machine, tray, media, sheet_row, document_row, group, choi
     ]
     height = 16 + 15 * len(choices) + (14 if outside else 0)
     rows.append((group, MARGIN, 77, COVER_W - 2 * MARGIN, height))
+    # The choices' pictures one above the other, a unit apart: two pictures
+    # 15 units high 15 apart touch, and where a unit is one and a half
+    # pixels high (Wine's 12-pixel English font) one rounds onto the next.
     y = 90
     for radio, picture in choices:
-        rows += [(radio, 14, y, 200, 10), (picture, COVER_W - 30, y - 3, *PICTURE)]
+        rows += [(radio, 14, y, 200, 10), (picture, COVER_W - 30, y - 3, PICTURE[0], PICTURE[1] - 1)]
         y += 15
     if outside:
         rows.append((outside, 14, y, 200, 10))

@@ -289,10 +289,8 @@ FontInfo FontOf(HFONT font) {
   } else if (h == 0) {
     f.em = 12;
   } else {
-    // A cell height: the largest em whose cell fits it (at least 1).
-    f.em = std::max<LONG>(1, h * 100 / 117);
-    while (CellHeight(f.japanese, f.em + 1) <= h) ++f.em;
-    while (f.em > 1 && CellHeight(f.japanese, f.em) > h) --f.em;
+    // A cell height: the em of the cell.
+    f.em = std::max<LONG>(1, f.japanese ? (h * 12 + 6) / 13 : (h * 100 + 57) / 115);
   }
   return f;
 }
