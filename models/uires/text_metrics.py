@@ -83,12 +83,6 @@ def pixels(text, lang):
     return sum(char_pixels(c, em, lang) for c in shown(text))
 
 
-def dlu_x(px, lang):
-    """Pixels as horizontal dialog units (rounded up)."""
-    bx = FONTS[lang][1]
-    return -(-px * 4 // bx)
-
-
 def room_pixels(units, lang):
     """Horizontal dialog units as pixels, as a dialog maps them."""
     bx = FONTS[lang][1]
