@@ -518,18 +518,13 @@ texts(4004, {
     2290: ("Printer font:", "プリンターフォント："),
     2287: ("Restore Defaults", "標準に戻す"),
 })
-# A line of the substitutions is the face padded to 31 characters, " > " and
-# the printer font: in the Japanese font (a Latin character half an em) a
-# line of a 10-character printer font is 264 pixels, which the list holds
-# beside its scroll bar.
-_SUBST_W = 198
-_W = MARGIN + _SUBST_W + 4 + 108 + MARGIN
+_W = 300
 _L = room(4004, 2288) + 2
 dialog(4004, _W, 214, [
     (2284, MARGIN, 7, _W - 2 * MARGIN, 10), (2285, MARGIN, 20, _W - 2 * MARGIN, 10),
     (2286, MARGIN, 33, _W - 2 * MARGIN, 10),
-    (2289, MARGIN, 50, _SUBST_W, 9), (2385, MARGIN, 60, _SUBST_W, 104),
-    (2290, MARGIN + _SUBST_W + 4, 50, 108, 9), (2384, MARGIN + _SUBST_W + 4, 60, 108, 104),
+    (2289, MARGIN, 50, 174, 9), (2385, MARGIN, 60, 174, 104),
+    (2290, 185, 50, _W - MARGIN - 185, 9), (2384, 185, 60, _W - MARGIN - 185, 104),
     (2288, MARGIN, 170, _L, 9), (2291, MARGIN + _L + 2, 168, _W - 2 * MARGIN - _L - 2, FIELD_H),
     *closing_row(_W, 193, left=((2287, 70),)),
 ])
