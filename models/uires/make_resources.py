@@ -882,20 +882,34 @@ def page_text(dialog, item, choice_names, labelled, li):
     return control_text(dialog, item, choice_names, labelled)[li]
 
 
-def text_room(cls, style, w, lang):
-    """The width a control of this class and style leaves its text, in
-    dialog units (the box of a check box, the edges of a button)."""
-    def px(n):
-        return text_metrics.dlu_x(n, lang)
+def text_edges(cls, style):
+    """The pixels a control of this class and style keeps beside its text
+    (the box of a check box, the edges of a button, a group box's frame)."""
     if cls == "Button":
         if "BS_GROUPBOX" in style:
-            return w - px(12)
+            return 12
         if "BS_PUSHBUTTON" in style or "BS_DEFPUSHBUTTON" in style:
-            return w - px(6)
+            return 6
         if "BS_OWNERDRAW" in style:
-            return w
-        return w - px(17)
-    return w
+            return 0
+        return 17
+    return 0
+
+
+def text_room(cls, style, w, lang):
+    """The width a control of this class and style leaves its text, in
+    dialog units, by the layouts' room rule."""
+    return w - text_metrics.room_units(text_edges(cls, style), lang)
+
+
+def cut(cls, style, text, lang, w, h):
+    """Whether a control's caption is cut in the library's dialog font (a
+    label of one line; a label of several lines wraps its text)."""
+    if cls not in ("Button", "Static") or not text:
+        return False
+    if cls == "Static" and text_metrics.lines(h, lang) > 1:
+        return False
+    return not text_metrics.fits(text, lang, w, text_edges(cls, style))
 
 
 def misfits(dialog, lang, li, choice_names):
@@ -912,24 +926,24 @@ def misfits(dialog, lang, li, choice_names):
         cls, style = control_style(dialog, it)
         if cls not in ("Button", "Static") or page_layouts.marked(page_layouts.OWNER_DRAWN_BUTTONS, dialog["id"], it[0]):
             continue
-        need = text_metrics.width(text, lang)
-        room = text_room(cls, style, w, lang)
-        if need > room:
-            found.append(f"dialog {dialog['id']} control {it[0]} ({lang}): \"{text}\" needs {need}, has {room}")
+        if cut(cls, style, text, lang, w, h):
+            need = text_metrics.exact_need(text, lang, text_edges(cls, style))
+            found.append(f"dialog {dialog['id']} control {it[0]} ({lang}): \"{text}\" needs {need}, has {w}")
     for texts, x, y, w, h in page_layouts.LABELS.get(dialog["id"], ()):
-        need = text_metrics.width(texts[li], lang)
-        if need > w:
+        if cut("Static", "SS_LEFT", texts[li], lang, w, h):
+            need = text_metrics.exact_need(texts[li], lang)
             found.append(f"dialog {dialog['id']} label \"{texts[li]}\" ({lang}): needs {need}, has {w}")
     for cid, texts, x, y, w, h in page_layouts.CLOSING_BUTTONS.get(dialog["id"], ()):
-        need = text_metrics.width(texts[li], lang)
-        if need > w:
+        if cut("Button", "BS_PUSHBUTTON", texts[li], lang, w, h):
+            need = text_metrics.exact_need(texts[li], lang, 6)
             found.append(f"dialog {dialog['id']} button {cid} \"{texts[li]}\" ({lang}): needs {need}, has {w}")
     return found
 
 
-def caption_need(dialog, choice_names):
+def caption_need(dialog, choice_names, exact=frozenset()):
     """The width, in dialog units, a control's caption needs in the wider of
-    the two libraries (with a check box's box or a button's edges)."""
+    the two libraries (with a check box's box or a button's edges): by the
+    room rule, and for the controls in `exact` at least their exact width."""
     def need(it):
         cid, symbol, kind = it
         widest = 0
@@ -940,8 +954,34 @@ def caption_need(dialog, choice_names):
             cls, style = control_style(dialog, it)
             w = text_metrics.width(text, lang)
             widest = max(widest, w + (w - text_room(cls, style, w, lang)))
+            if cid in exact:
+                widest = max(widest, text_metrics.exact_need(text, lang, text_edges(cls, style)))
         return widest
     return need
+
+
+def generated_layout(dialog, choice_names):
+    """A generated dialog's layout: by the room rule, then again with the
+    exact width for the controls whose caption that leaves cut."""
+    def cut_ids(placed):
+        ids = [p[0] for p in placed]
+        found = set()
+        for n, (it, x, y, w, h) in enumerate(placed):
+            nxt = ids[n + 1] if n + 1 < len(ids) else None
+            labelled = nxt is not None and nxt[2] in INPUT_KINDS | SPIN_KINDS
+            cls, style = control_style(dialog, it)
+            for lang, text in zip(("us", "jp"), control_text(dialog, it, choice_names, labelled)):
+                if cut(cls, style, text, lang, w, h):
+                    found.add(it[0])
+        return found
+    placed, width, height = layout(dialog, caption_need(dialog, choice_names))
+    exact = cut_ids(placed)
+    if exact:
+        placed, width, height = layout(dialog, caption_need(dialog, choice_names, frozenset(exact)))
+        left = cut_ids(placed)
+        if left:
+            raise SystemExit(f"dialog {dialog['id']}: captions wider than their controls: {sorted(left)}")
+    return placed, width, height
 
 
 def write_dialogs(lang, dialogs, choice_names):
@@ -953,7 +993,7 @@ def write_dialogs(lang, dialogs, choice_names):
         if by_hand:
             placed, width, height = hand_layout(d)
         else:
-            placed, width, height = layout(d, caption_need(d, choice_names))
+            placed, width, height = generated_layout(d, choice_names)
         page = d["flags"] & 0x33
         caption = CAPTIONS.get(d["id"], ("", ""))[li]
         style = "DS_SETFONT | DS_3DLOOK | WS_CHILD | WS_DISABLED | WS_CAPTION" if page else \

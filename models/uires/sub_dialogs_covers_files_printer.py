@@ -361,7 +361,7 @@ dialog(4019, [
     (2989, 104, 65, ADV_W - 118, 9),
     (3210, 7, 88, ADV_W - 14, 10),
     (3023, 7, 102, ADV_W - 14, 10),
-    (3140, 7, 104, 86, BUTTON_H), (2991, 97, 104, 86, BUTTON_H), (2992, 187, 104, 86, BUTTON_H),
+    (3140, 7, 104, 82, BUTTON_H), (2991, 93, 104, 90, BUTTON_H), (2992, 187, 104, 86, BUTTON_H),
     *closing_row(ADV_W, 126, ids=(), left=((2993, 90),)),
 ], width=ADV_W)
 CLOSING_BUTTONS[4019] = [(cid, texts, x, y, w, h) for (cid, x, y, w, h), texts in zip(

@@ -35,14 +35,17 @@ def texts(did, captions):
         TEXTS[(did, cid)] = pair
 
 
-def room(did, *cids, extra=0):
+def room(did, *cids, extra=0, edges=None):
     """The width the widest caption of these controls needs in either
-    library, plus `extra` (a check box's box, a button's edges)."""
-    need = 0
+    library, plus `extra` (a check box's box, a button's edges); with
+    `edges` (those in pixels) no less than the widest needs exactly."""
+    need = exact = 0
     for cid in cids:
         for lang, caption in zip(("us", "jp"), TEXTS[(did, cid)]):
             need = max(need, text_metrics.width(caption, lang))
-    return need + extra
+            if edges is not None:
+                exact = max(exact, text_metrics.exact_need(caption, lang, edges))
+    return max(need + extra, exact)
 
 
 def dialog(did, rows, width=None, height=None):
@@ -161,9 +164,12 @@ def cover_dialog(did, machine, tray, media, sheet_row, document_row, group, choi
     ]
     height = 16 + 15 * len(choices) + (14 if outside else 0)
     rows.append((group, MARGIN, 77, COVER_W - 2 * MARGIN, height))
+    # The choices' pictures one above the other, a unit apart: two pictures
+    # 15 units high 15 apart touch, and where a unit is one and a half
+    # pixels high (Wine's 12-pixel English font) one rounds onto the next.
     y = 90
     for radio, picture in choices:
-        rows += [(radio, 14, y, 200, 10), (picture, COVER_W - 30, y - 3, *PICTURE)]
+        rows += [(radio, 14, y, 200, 10), (picture, COVER_W - 30, y - 3, PICTURE[0], PICTURE[1] - 1)]
         y += 15
     if outside:
         rows.append((outside, 14, y, 200, 10))
@@ -552,7 +558,7 @@ texts(4034, {
     3230: ("Fold the corner", "角を折る"), 3229: ("Punch", "パンチ"),
     3231: DEFAULTS,
 })
-_R = room(4034, 3217, 3218, 3219, 3220, 3221, 3228, 3222, 3226, 3224, extra=CHECK)
+_R = room(4034, 3217, 3218, 3219, 3220, 3221, 3228, 3222, 3226, 3224, extra=CHECK, edges=17)
 _L = room(4034, 3214) + 2
 _W = max(280, MARGIN + 7 + _R + 4 + 100 + 7 + MARGIN)
 _LIST = MARGIN + 7 + _R + 4

@@ -1,11 +1,14 @@
 // GDI objects: the handle table with the stock objects, pens, brushes, fonts
 // with their metrics, bitmaps from DIBs and resources, palettes and regions.
-// Fonts have no outlines here: every face uses one width table scaled to the
-// font's size, so text extents are the same on every machine.
+// Fonts have no outlines here: the Latin faces share one width table scaled
+// to the font's size, the Japanese faces take half an em for a Latin letter and
+// the whole em for a full-width character, so text extents are the same on
+// every machine.
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "platform/src/gdi_internal.h"
 #include "platform/src/user_internal.h"
@@ -93,6 +96,14 @@ const short kWidths[95] = {278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 38
                            667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,
                            333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
                            556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+
+// Widths of the Latin-1 characters 0xA0-0xFF in the same face.
+const short kLatin1Widths[96] = {
+    278, 333, 556, 556, 556, 556, 260, 556, 333, 737, 370, 556, 584, 333, 737, 333, 400, 584, 333,  333,
+    333, 556, 537, 278, 333, 333, 365, 556, 834, 834, 834, 611, 667, 667, 667, 667, 667, 667, 1000, 722,
+    667, 667, 667, 667, 278, 278, 278, 278, 722, 722, 778, 778, 778, 778, 778, 584, 778, 722, 722,  722,
+    722, 667, 667, 611, 556, 556, 556, 556, 556, 556, 889, 500, 556, 556, 556, 556, 278, 278, 278,  278,
+    556, 556, 556, 556, 556, 556, 556, 584, 611, 556, 556, 556, 556, 500, 556, 500};
 
 bool WideChar(char16_t c) {
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
@@ -248,20 +259,46 @@ HBITMAP BitmapFromDib(const BITMAPINFOHEADER* header, size_t header_size, const 
 
 namespace kelpwin::user {
 
+// A Japanese face: one asked for by the Japanese character set or by the
+// name of the Japanese dialog face. Its Latin letters are half an em wide.
+bool JapaneseFace(const LOGFONTW& lf) {
+  return lf.lfCharSet == SHIFTJIS_CHARSET || lstrcmpiW(lf.lfFaceName, u"MS UI Gothic") == 0;
+}
+
+namespace {
+
+// The cell height of a face for an em: the Latin faces' ascent and descent
+// (0.905 and 0.212 of the em, each rounded), the Japanese faces' em with a
+// twelfth of it.
+LONG CellHeight(bool japanese, LONG em) {
+  if (japanese) return em + std::max<LONG>(1, (em + 6) / 12);
+  return (em * 905 + 500) / 1000 + (em * 212 + 500) / 1000;
+}
+
+}  // namespace
+
 FontInfo FontOf(HFONT font) {
   FontInfo f;
   auto obj = gdi::As<gdi::Font>(font);
   if (!obj) obj = gdi::As<gdi::Font>(GetStockObject(DEFAULT_GUI_FONT));
   f.lf = obj->lf;
+  f.japanese = JapaneseFace(f.lf);
   LONG h = f.lf.lfHeight;
-  f.em = h < 0 ? -h : (h > 0 ? std::max<LONG>(1, (h * 100 + 57) / 115) : 12);
+  if (h < 0) {
+    f.em = -h;
+  } else if (h == 0) {
+    f.em = 12;
+  } else {
+    // A cell height: the em of the cell.
+    f.em = std::max<LONG>(1, f.japanese ? (h * 12 + 6) / 13 : (h * 100 + 57) / 115);
+  }
   return f;
 }
 
 TEXTMETRICW MetricsOf(const FontInfo& f) {
   TEXTMETRICW tm{};
-  tm.tmHeight = (f.em * 115 + 50) / 100;
-  tm.tmAscent = (f.em * 905 + 500) / 1000;
+  tm.tmHeight = std::max<LONG>(CellHeight(f.japanese, f.em), 2);
+  tm.tmAscent = f.japanese ? (f.em * 88 + 50) / 100 : (f.em * 905 + 500) / 1000;
   if (tm.tmAscent >= tm.tmHeight) tm.tmAscent = tm.tmHeight - 1;
   tm.tmDescent = tm.tmHeight - tm.tmAscent;
   tm.tmInternalLeading = tm.tmHeight - f.em;
@@ -284,12 +321,20 @@ TEXTMETRICW MetricsOf(const FontInfo& f) {
 
 int CharWidth(const FontInfo& f, char16_t c) {
   int thousandths = 556;
-  if (c >= 32 && c <= 126)
-    thousandths = gdi::kWidths[c - 32];
+  if (c == u'\t' || c < 32)
+    thousandths = 0;
   else if (gdi::WideChar(c))
     thousandths = 1000;
-  else if (c == u'\t' || c < 32)
-    thousandths = 0;
+  else if (f.japanese)
+    // The symbols of the Japanese character set in Latin-1 are full-width.
+    thousandths = std::u16string_view(u"\u00A7\u00A8\u00B0\u00B1\u00B4\u00B6\u00D7\u00F7").find(c) !=
+                          std::u16string_view::npos
+                      ? 1000
+                      : 500;
+  else if (c <= 126)
+    thousandths = gdi::kWidths[c - 32];
+  else if (c >= 0xA0 && c <= 0xFF)
+    thousandths = gdi::kLatin1Widths[c - 0xA0];
   if (f.lf.lfWeight >= FW_SEMIBOLD) thousandths = thousandths * 11 / 10;
   int w = static_cast<int>((static_cast<long>(f.em) * thousandths + 500) / 1000);
   if (f.lf.lfWidth > 0) {

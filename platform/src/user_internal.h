@@ -220,7 +220,9 @@ void PaintDialogTexture(HWND h, HDC dc);
 struct FontInfo {
   LOGFONTW lf{};
   LONG em = 11;
+  bool japanese = false;  // a Japanese face (JapaneseFace)
 };
+bool JapaneseFace(const LOGFONTW& lf);
 FontInfo FontOf(HFONT font);  // the DEFAULT_GUI_FONT for null or a handle that is no font
 TEXTMETRICW MetricsOf(const FontInfo& f);
 int CharWidth(const FontInfo& f, char16_t c);

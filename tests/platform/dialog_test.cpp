@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/ui_test.h"
 
@@ -85,13 +88,13 @@ TEST_P(DialogTest, AModelessDialogIsBuiltFromItsTemplate) {
   EXPECT_TRUE(edit.exstyle & WS_EX_CLIENTEDGE) << "a bordered edit gets the sunken edge";
   ui::WindowState label = ui::Describe(GetDlgItem(dlg, 100));
   EXPECT_EQ(label.text, u"&Name:");
-  // Dialog units of the 8-point font: 6 x 13 pixels per 4 x 8 units, rounded.
+  // Dialog units of the 8-point font: 6 x 12 pixels per 4 x 8 units, rounded.
   RECT r{7, 7, 67, 15};
   MapDialogRect(dlg, &r);
   EXPECT_EQ(r.left, 11);
   EXPECT_EQ(r.right, 101);
   EXPECT_EQ(r.top, 11);
-  EXPECT_EQ(r.bottom, 24);
+  EXPECT_EQ(r.bottom, 23);
   POINT origin{label.rect.left, label.rect.top};
   ScreenToClient(dlg, &origin);
   EXPECT_EQ(origin.x, r.left);
@@ -176,6 +179,86 @@ TEST_F(DialogManagerTest, ADialogThatWillNotCloseIsEndedWhenTheUserGivesUp) {
   t.Add(IDOK, kButton, u"", BS_DEFPUSHBUTTON | WS_VISIBLE, 10, 10, 50, 14, u"OK");
   EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.Get(), nullptr, Stubborn, 0), IDCANCEL);
   EXPECT_TRUE(ui::ScriptRanDry());
+}
+
+// The dialog fonts of the two resource libraries measure as a real Win32
+// (Wine) measures them: "MS Shell Dlg" 8 pt in the English face's advances,
+// "MS UI Gothic" 9 pt with half an em for a Latin character and the whole em
+// for a full-width one. The figures are Wine's, measured in dialogs of the
+// same templates.
+TEST_F(DialogManagerTest, TheDialogFontsMeasureAsARealWin32Does) {
+  struct Case {
+    const char16_t* face;
+    WORD points;
+    LONG base_x, base_y;
+    std::vector<std::pair<std::u16string, LONG>> widths;
+  };
+  const std::u16string alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const Case cases[] = {
+      {u"MS Shell Dlg",
+       8,
+       6,
+       12,
+       {{alphabet, 334}, {u"Paper size:", 55}, {u"0123456789 mm", 81}, {u"Angle (\u00B0):", 45}}},
+      {u"MS UI Gothic",
+       9,
+       6,
+       13,
+       {{alphabet, 312},
+        {u"Paper size:", 66},
+        {u"\u30E6\u30FC\u30B6\u30FC\u5B9A\u7FA9\u30B5\u30A4\u30BA...", 126},
+        {u"0123456789 mm", 78},
+        {u"\u89D2\u5EA6 (\u00B0)\uFF1A", 66}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    DialogTemplateBuilder t(true, WS_POPUP, 100, 50, u"Font", c.face, c.points);
+    HWND dlg = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, Stubborn, 0);
+    ASSERT_NE(dlg, nullptr);
+    RECT units{0, 0, 4, 8};
+    MapDialogRect(dlg, &units);
+    EXPECT_EQ(units.right, c.base_x);
+    EXPECT_EQ(units.bottom, c.base_y);
+    HDC dc = GetDC(dlg);
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dlg, WM_GETFONT, 0, 0)));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    EXPECT_EQ(tm.tmHeight, c.base_y);
+    for (size_t i = 0; i < c.widths.size(); ++i) {
+      const auto& [text, width] = c.widths[i];
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      EXPECT_EQ(size.cx, width) << "text " << i;
+    }
+    ReleaseDC(dlg, dc);
+    DestroyWindow(dlg);
+  }
+}
+
+// A Japanese radio button 90 units wide is two pixels too narrow for a
+// caption of ten full-width characters beside its box, as under a real
+// Win32; 91 units hold it.
+TEST_F(DialogManagerTest, AJapaneseCaptionIsCutWhereARealWin32CutsIt) {
+  const std::u16string caption = u"\u30E6\u30FC\u30B6\u30FC\u8A2D\u5B9A\u306E\u6298\u308A\uFF1A";
+  DialogTemplateBuilder t(true, WS_POPUP, 120, 40, u"Fold", u"MS UI Gothic", 9);
+  t.Add(200, kButton, u"", BS_AUTORADIOBUTTON | WS_VISIBLE, 7, 7, 90, 10, caption)
+      .Add(201, kButton, u"", BS_AUTORADIOBUTTON | WS_VISIBLE, 7, 20, 91, 10, caption);
+  HWND dlg = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, Stubborn, 0);
+  ASSERT_NE(dlg, nullptr);
+  HWND narrow = GetDlgItem(dlg, 200), wide = GetDlgItem(dlg, 201);
+  HDC dc = GetDC(narrow);
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(narrow, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+  ReleaseDC(narrow, dc);
+  const LONG need = size.cx + 17;  // the box and the gap after it
+  RECT r{};
+  GetClientRect(narrow, &r);
+  EXPECT_EQ(need, 137);
+  EXPECT_EQ(r.right, 135) << "90 units are two pixels short";
+  GetClientRect(wide, &r);
+  EXPECT_EQ(r.right, 137);
+  DestroyWindow(dlg);
 }
 
 TEST_F(DialogManagerTest, DamagedTemplatesAreRefused) {

@@ -130,10 +130,10 @@ TEST_F(GdiTest, TextIsMeasuredTheSameWayEverywhere) {
   SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICW tm{};
   ASSERT_TRUE(GetTextMetricsW(dc, &tm));
-  EXPECT_EQ(tm.tmHeight, 13);
+  EXPECT_EQ(tm.tmHeight, 12);
   SIZE s{};
   ASSERT_TRUE(GetTextExtentPoint32W(dc, u"Tray 1", 6, &s));
-  EXPECT_EQ(s.cy, 13);
+  EXPECT_EQ(s.cy, 12);
   EXPECT_EQ(s.cx, 32);
   ASSERT_TRUE(GetTextExtentPoint32W(dc, u"\u7528\u7d19", 2, &s));
   EXPECT_EQ(s.cx, 22) << "a full-width character is one em wide";

@@ -58,7 +58,7 @@ TEST(UserCodeRoad, ThePrintersCodeReachesTheNextSheetAndTheJobsAndNoFileInTheCle
   const std::string reopen = out + "/show.txt";
   std::ofstream(reopen) << "page 2\nshow\ncancel\n";
   text = kelptest::RunHost(root, "sheet \"KELP Sample\" --printer --script " + reopen, &status);
-  EXPECT_NE(text.find("Button #2368 \"Send a user code\" [489x16] checked"), std::string::npos) << text;
+  EXPECT_NE(text.find("Button #2368 \"Send a user code\" [489x15] checked"), std::string::npos) << text;
   EXPECT_NE(text.find(std::string("Edit #2370 \"") + kCode + "\""), std::string::npos) << text;
 
   const std::string stream = out + "/job.stream";

@@ -49,7 +49,12 @@ namespace {
 
 namespace ui = kelp::sandbox::ui;
 constexpr int kTabControl = 0x3020;
-constexpr int kFileList = 1120;   // the files of a file dialog's folder
+constexpr int kFileList = 1120;  // the files of a file dialog's folder
+// The TrueType substitutions: a line holds the face padded to 31 characters,
+// " > " and the printer font, and the list draws the face and the printer
+// font in two halves of its width.
+constexpr int kSubstitutions = 2385;
+constexpr size_t kSubstituteAt = 34;
 constexpr DWORD kNoPreset = 118;  // the choice of the preset number that names none
 
 std::string Utf8(const std::u16string& s) {
@@ -248,7 +253,17 @@ class PageLook {
       const DialogItem* item = ItemOf(c);
       if (item && (item->flags & kItemFlagValuePictures)) return;
       const LONG room = width - GetSystemMetrics(SM_CXVSCROLL) - 4;
-      for (const std::u16string& entry : Entries(c, false)) TooWide(c, entry, TextWidth(c, entry), room);
+      for (const std::u16string& entry : Entries(c, false)) {
+        if (GetDlgCtrlID(c) == kSubstitutions && (s.style & LBS_OWNERDRAWFIXED)) {
+          std::u16string face = entry.substr(0, std::min(entry.size(), kSubstituteAt - 2));
+          while (!face.empty() && face.back() == u' ') face.pop_back();
+          const std::u16string font = entry.size() > kSubstituteAt ? entry.substr(kSubstituteAt) : u"";
+          TooWide(c, face, TextWidth(c, face), room / 2 - 1);
+          TooWide(c, font, TextWidth(c, font), room - room / 2);
+        } else {
+          TooWide(c, entry, TextWidth(c, entry), room);
+        }
+      }
     } else if (s.class_name == u"Edit") {
       // A text of several lines shows each line from the left edge.
       if (s.style & ES_MULTILINE) {
