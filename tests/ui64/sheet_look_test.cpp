@@ -11,7 +11,8 @@
 // option's value, every picture control and picture list draws pictures the
 // resource library holds, every visible edit field and combo has a label (a
 // text to its left in its row or above it, or the caption of the group box
-// it alone fills), and no visible text is a symbol or a text the resource
+// it alone fills), a text right of a field (its unit) is level with the
+// field's label, and no visible text is a symbol or a text the resource
 // generator makes up from a symbol (models/uires/placeholders.txt).
 #include <gtest/gtest.h>
 
@@ -194,6 +195,7 @@ class PageLook {
       ListShowsItsValue(c);
       PicturesExist(c);
       HasALabel(c);
+      LevelWithItsLabel(c);
       NothingMadeUp(c);
     }
     NothingOverlaps();
@@ -402,6 +404,39 @@ class PageLook {
       if (alone) return;
     }
     Fault(c, std::string(Class(c) == u"Edit" ? "an edit field" : "a combo") + " without a label");
+  }
+
+  // A text right of a field (its unit, after the field and its spin) reads
+  // on the line of the field's label: the same top as the label's.
+  void LevelWithItsLabel(HWND c) {
+    const ui::WindowState s = ui::Describe(c);
+    if (s.class_name != u"Static" || !IsLabel(c)) return;
+    const RECT t = ClientRectOnPage(c, page_);
+    RECT at = t;
+    bool afterAField = false;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (HWND other : shown_) {
+        const std::u16string cls = Class(other);
+        if (other == c || (cls != u"Edit" && cls != u"ScrollBar" && cls != u"msctls_updown32")) continue;
+        const RECT f = ClientRectOnPage(other, page_);
+        if (f.right <= at.left && at.left - f.right <= 8 && f.top < at.bottom && f.bottom > at.top) {
+          at = f;
+          moved = afterAField = true;
+          break;
+        }
+      }
+    }
+    if (!afterAField) return;
+    for (HWND other : shown_) {
+      if (other == c || Class(other) != u"Static" || !IsLabel(other)) continue;
+      const RECT l = ClientRectOnPage(other, page_);
+      if (l.right > at.left || at.left - l.right > 16 || l.top >= at.bottom || l.bottom <= at.top) continue;
+      if (l.top != t.top)
+        Fault(c, "\"" + Utf8(Shown(s.text)) + "\" beside a field starts at " + std::to_string(t.top) +
+                     ", the field's label at " + std::to_string(l.top));
+      return;
+    }
   }
 
   // No text a person reads is a symbol or a text made up from one.
