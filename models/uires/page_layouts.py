@@ -169,7 +169,9 @@ def field_row(y, label, field, picture=None, field_w=FIELD_W):
 
 # ---------------------------------------------------------------- Presets
 page(1001, PAGE_W, PAGE_H, [
-    (2001, 7, 7, 120, 202),
+    # the preset list down to the buttons: its cells are 107 pixels high, and
+    # three show whole at 12 pixels a line of the dialog font
+    (2001, 7, 7, 120, 222),
     (2005, LABEL_X, 214, 62, 10), (2408, FIELD_X, 212, 104, 12), (2002, 305, 211, 14, 14),
     (2034, 7, 235, 90, 14),
     (2003, 101, 235, 64, 14),

@@ -12,7 +12,8 @@
 // resource library holds, every visible edit field and combo has a label (a
 // text to its left in its row or above it, or the caption of the group box
 // it alone fills), a text right of a field (its unit) is level with the
-// field's label, and no visible text is a symbol or a text the resource
+// field's label, a preset list shows as many whole cells at a real Win32's
+// smaller dialog font, and no visible text is a symbol or a text the resource
 // generator makes up from a symbol (models/uires/placeholders.txt).
 #include <gtest/gtest.h>
 
@@ -196,6 +197,7 @@ class PageLook {
       PicturesExist(c);
       HasALabel(c);
       LevelWithItsLabel(c);
+      CellsWholeUnderARealWin32(c);
       NothingMadeUp(c);
     }
     NothingOverlaps();
@@ -437,6 +439,35 @@ class PageLook {
                      ", the field's label at " + std::to_string(l.top));
       return;
     }
+  }
+
+  // A preset list's cells are of a fixed size in pixels, its height in
+  // dialog units: a real Win32 whose dialog font is smaller (Wine's "MS Shell
+  // Dlg": 12 pixels a line for the host's 13) shows as many whole cells as
+  // the host, or the last preset hides below the list's edge.
+  void CellsWholeUnderARealWin32(HWND c) {
+    const DialogItem* item = ItemOf(c);
+    if (!item || item->kind != kKindPresetList) return;
+    const LRESULT cell = SendMessageW(c, LB_GETITEMHEIGHT, 0, 0);
+    RECT units{0, 0, 4, 8}, r{}, client{};
+    MapDialogRect(page_, &units);
+    GetWindowRect(c, &r);
+    GetClientRect(c, &client);
+    if (cell <= 0 || units.bottom <= 0) return;
+    // The line of a real Win32's dialog font (Wine's, measured on the same
+    // templates, docs/sheets.md): 12 pixels for "MS Shell Dlg" 8 pt, 13 for
+    // the Japanese "MS UI Gothic" 9 pt; never more than the host's own.
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(page_, WM_GETFONT, 0, 0)), sizeof font, &font);
+    const LONG realLine =
+        std::min<LONG>(units.bottom, lstrcmpiW(font.lfFaceName, TEXT("MS UI Gothic")) == 0 ? 13 : 12);
+    const LONG frame = (r.bottom - r.top) - client.bottom;
+    const LONG dialogUnits = MulDiv(r.bottom - r.top, 8, units.bottom);
+    const LONG here = client.bottom / static_cast<LONG>(cell);
+    const LONG there = (dialogUnits * realLine / 8 - frame) / static_cast<LONG>(cell);
+    if (there < here)
+      Fault(c, "shows " + std::to_string(here) + " whole cells here, " + std::to_string(there) + " at " +
+                   std::to_string(realLine) + " pixels a line");
   }
 
   // No text a person reads is a symbol or a text made up from one.
