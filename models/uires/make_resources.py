@@ -1303,9 +1303,6 @@ def write_pictures():
     # each in the library the driver looks its id up in.
     for pid, picture in pictures.all_pictures().items():
         (ui if pictures.library_of(pid) == "ui" else neutral)[pid] = picture
-    # The finisher's picture on the machine keeps its id (and its name) where a
-    # value picture's id falls on it.
-    neutral[6229] = ("option_finisher", tray(SILVER))
     # The check boxes of the options page's list: off, off greyed, on, on
     # greyed.
     neutral.update({

@@ -163,13 +163,17 @@ LABEL_X, FIELD_X, FIELD_W, PIC_X = 134, 198, 120, 322
 def field_row(y, label, field, picture=None, field_w=FIELD_W):
     rows = [(label, LABEL_X, y + 2, FIELD_X - LABEL_X - 2, 10), (field, FIELD_X, y, field_w, 12)]
     if picture:
-        rows.append((picture, PIC_X, y + 1, 11, 10))
+        # 11 units: the value pictures are 16 pixels high, and a real
+        # Win32's line of the dialog font may be 12 pixels (16.5 pixels)
+        rows.append((picture, PIC_X, y + 1, 11, 11))
     return rows
 
 
 # ---------------------------------------------------------------- Presets
 page(1001, PAGE_W, PAGE_H, [
-    (2001, 7, 7, 120, 202),
+    # the preset list down to the buttons: its cells are 107 pixels high, and
+    # three show whole at 12 pixels a line of the dialog font
+    (2001, 7, 7, 120, 222),
     (2005, LABEL_X, 214, 62, 10), (2408, FIELD_X, 212, 104, 12), (2002, 305, 211, 14, 14),
     (2034, 7, 235, 90, 14),
     (2003, 101, 235, 64, 14),
@@ -183,7 +187,7 @@ page(1001, PAGE_W, PAGE_H, [
     (2029, 278, 17, 29, 12),
     (2030, 308, 17, 10, 12),
     *field_row(56, 2016, 2017, 2015),
-    (2018, PIC_X, 67, 11, 5),
+    (2018, PIC_X, 68, 11, 5),
     *field_row(72, 2022, 2023, 2021),
     (2019, LABEL_X + 10, 90, 52, 9), (2020, FIELD_X, 88, 36, 12),
     (2414, LABEL_X + 10, 106, 52, 9), (2415, FIELD_X, 104, 36, 12),
@@ -215,7 +219,7 @@ page(1002, PAGE_W, PAGE_H, [
     (2059, 278, 17, 29, 12),
     (2060, 308, 17, 10, 12),
     *field_row(56, 2046, 2017, 2045),
-    (2068, PIC_X, 67, 11, 5),
+    (2068, PIC_X, 68, 11, 5),
     *field_row(72, 2052, 2053, 2051),
     (2069, LABEL_X, 89, 62, 10), (2070, FIELD_X, 88, FIELD_W, 12),
     (2048, LABEL_X + 10, 106, 52, 9), (2049, FIELD_X, 104, 35, 12), (2050, 234, 104, 10, 12),

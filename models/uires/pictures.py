@@ -624,9 +624,12 @@ def all_pictures():
     # N-up page orders (kdmNUPType 1, 2; 33, 34, 37, 38; 65, 66, 69, 70; 97,
     # 98, 101, 102): rows from the left and from the right, columns from the
     # left and from the right.
+    # The 16-page order 102 is 6243: 6224 + 5 is the finisher's picture on
+    # the machine.
     for base, count in ((6206, 4), (6215, 9), (6224, 16)):
         for offset, order in ((0, "lrd"), (1, "rld"), (4, "tbr"), (5, "tbl")):
-            pics[base + offset] = (f"nup_{count}_{order}", nup(count, order))
+            pid = 6243 if (count, order) == (16, "tbl") else base + offset
+            pics[pid] = (f"nup_{count}_{order}", nup(count, order))
     pics[6201] = ("nup_2_lr", nup(2, "lr"))
     pics[6202] = ("nup_2_rl", nup(2, "rl"))
     # The page previews with several pages a sheet: 2-up puts two pages on a

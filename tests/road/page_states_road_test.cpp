@@ -237,7 +237,7 @@ TEST_F(PageStatesRoad, ListsAreDrawnAsTheyDrawThemselves) {
   struct List {
     int page;
     double x, y, w, h;  // dialog units
-  } const lists[] = {{0, 7, 7, 120, 202}, {6, 17, 134, 150, 80}};
+  } const lists[] = {{0, 7, 7, 120, 222}, {6, 17, 134, 150, 80}};
   for (const char* language : {"", " --display-language 0"}) {
     SCOPED_TRACE(language[0] ? "Japanese" : "English");
     const std::string dir = work_ + "/lists" + (language[0] ? "-ja" : "-en");

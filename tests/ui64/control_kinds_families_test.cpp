@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "common/description/desc_lookups.h"
@@ -26,6 +27,7 @@
 #include "ui64/controls/scroll_bars.h"
 #include "ui64/controls/static_pictures.h"
 #include "ui64/controls/tab_tree.h"
+#include "ui64/resources/paint_dc.h"
 #include "ui64/sheets/page_help.h"
 
 namespace kelptest {
@@ -343,6 +345,13 @@ TEST_F(ControlFamiliesTest, TrayLabels) {
   ASSERT_NE(window, nullptr);
   WCHAR own[64] = {};
   GetWindowTextW(window, own, 64);
+  // Each painted as in the label's own WM_PAINT (the control procedure's).
+  struct OwnPaint {
+    explicit OwnPaint(HWND w) : outer(DlgSetOwnPaintWindow(w)) {}
+    ~OwnPaint() { DlgSetOwnPaintWindow(outer); }
+    HWND outer;
+  };
+  std::optional<OwnPaint> painting(std::in_place, window);
   EXPECT_EQ(CtlPaintTrayLabelEx(ctx_, Dialog(1010), label, WM_PAINT, 0, kTrayLabelFull), 1);
   std::vector<std::u16string> texts = Texts(window);
   ASSERT_FALSE(texts.empty());
@@ -354,6 +363,8 @@ TEST_F(ControlFamiliesTest, TrayLabels) {
   ASSERT_NE(options, nullptr);
   DialogItem trayItem = *label;
   trayItem.window = Control(options, 2163);
+  painting.reset();
+  painting.emplace(trayItem.window);
   EXPECT_EQ(CtlPaintTrayLabelEx(ctx_, Dialog(1011), &trayItem, WM_PAINT, 0, kTrayLabelFull), 1);
   texts = Texts(trayItem.window);
   EXPECT_GE(texts.size(), 3u) << "name, paper and the media after a slash";

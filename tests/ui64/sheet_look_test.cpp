@@ -11,7 +11,10 @@
 // option's value, every picture control and picture list draws pictures the
 // resource library holds, every visible edit field and combo has a label (a
 // text to its left in its row or above it, or the caption of the group box
-// it alone fills), and no visible text is a symbol or a text the resource
+// it alone fills), a text right of a field (its unit) is level with the
+// field's label, a preset list shows as many whole cells and a picture
+// control its pictures whole at a real Win32's smaller dialog font, and no
+// visible text is a symbol or a text the resource
 // generator makes up from a symbol (models/uires/placeholders.txt).
 #include <gtest/gtest.h>
 
@@ -199,6 +202,9 @@ class PageLook {
       ListShowsItsValue(c);
       PicturesExist(c);
       HasALabel(c);
+      LevelWithItsLabel(c);
+      CellsWholeUnderARealWin32(c);
+      PictureWholeUnderARealWin32(c);
       NothingMadeUp(c);
     }
     NothingOverlaps();
@@ -417,6 +423,105 @@ class PageLook {
       if (alone) return;
     }
     Fault(c, std::string(Class(c) == u"Edit" ? "an edit field" : "a combo") + " without a label");
+  }
+
+  // A text right of a field (its unit, after the field and its spin) reads
+  // on the line of the field's label: the same top as the label's.
+  void LevelWithItsLabel(HWND c) {
+    const ui::WindowState s = ui::Describe(c);
+    if (s.class_name != u"Static" || !IsLabel(c)) return;
+    const RECT t = ClientRectOnPage(c, page_);
+    RECT at = t;
+    bool afterAField = false;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (HWND other : shown_) {
+        const std::u16string cls = Class(other);
+        if (other == c || (cls != u"Edit" && cls != u"ScrollBar" && cls != u"msctls_updown32")) continue;
+        const RECT f = ClientRectOnPage(other, page_);
+        if (f.right <= at.left && at.left - f.right <= 8 && f.top < at.bottom && f.bottom > at.top) {
+          at = f;
+          moved = afterAField = true;
+          break;
+        }
+      }
+    }
+    if (!afterAField) return;
+    for (HWND other : shown_) {
+      if (other == c || Class(other) != u"Static" || !IsLabel(other)) continue;
+      const RECT l = ClientRectOnPage(other, page_);
+      if (l.right > at.left || at.left - l.right > 16 || l.top >= at.bottom || l.bottom <= at.top) continue;
+      if (l.top != t.top)
+        Fault(c, "\"" + Utf8(Shown(s.text)) + "\" beside a field starts at " + std::to_string(t.top) +
+                     ", the field's label at " + std::to_string(l.top));
+      return;
+    }
+  }
+
+  // A preset list's cells are of a fixed size in pixels, its height in
+  // dialog units: a real Win32 whose dialog font is smaller (Wine's "MS Shell
+  // Dlg": 12 pixels a line for the host's 13) shows as many whole cells as
+  // the host, or the last preset hides below the list's edge.
+  // The line of a real Win32's dialog font (Wine's, measured on the same
+  // templates, docs/sheets.md): 12 pixels for "MS Shell Dlg" 8 pt, 13 for
+  // the Japanese "MS UI Gothic" 9 pt; never more than the host's own (the
+  // host's line: `hostLine`).
+  LONG RealLine(LONG* hostLine) {
+    RECT units{0, 0, 4, 8};
+    MapDialogRect(page_, &units);
+    *hostLine = units.bottom;
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(page_, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return std::min<LONG>(units.bottom, lstrcmpiW(font.lfFaceName, TEXT("MS UI Gothic")) == 0 ? 13 : 12);
+  }
+
+  void CellsWholeUnderARealWin32(HWND c) {
+    const DialogItem* item = ItemOf(c);
+    if (!item || item->kind != kKindPresetList) return;
+    const LRESULT cell = SendMessageW(c, LB_GETITEMHEIGHT, 0, 0);
+    RECT r{}, client{};
+    GetWindowRect(c, &r);
+    GetClientRect(c, &client);
+    LONG hostLine = 0;
+    const LONG realLine = RealLine(&hostLine);
+    if (cell <= 0 || hostLine <= 0) return;
+    const LONG frame = (r.bottom - r.top) - client.bottom;
+    const LONG dialogUnits = MulDiv(r.bottom - r.top, 8, hostLine);
+    const LONG here = client.bottom / static_cast<LONG>(cell);
+    const LONG there = (dialogUnits * realLine / 8 - frame) / static_cast<LONG>(cell);
+    if (there < here)
+      Fault(c, "shows " + std::to_string(here) + " whole cells here, " + std::to_string(there) + " at " +
+                   std::to_string(realLine) + " pixels a line");
+  }
+
+  // A picture control draws its value's picture at the picture's own size:
+  // the control, placed in dialog units, is as high as the picture at a
+  // real Win32's line too, or the picture's bottom is cut.
+  void PictureWholeUnderARealWin32(HWND c) {
+    DialogItem* item = ItemOf(c);
+    if (!item || item->kind != kKindPicture) return;
+    LONG hostLine = 0;
+    const LONG realLine = RealLine(&hostLine);
+    if (hostLine <= 0) return;
+    const RECT r = ClientRectOnPage(c, page_);
+    // The control's top and bottom in dialog units, each placed on its own.
+    const LONG top = MulDiv(r.top, 8, hostLine), bottom = MulDiv(r.bottom, 8, hostLine);
+    const LONG room = MulDiv(bottom, realLine, 8) - MulDiv(top, realLine, 8);
+    for (WORD id : AllowedValues(ctx_, item)) {
+      const PicturePart* part = TblFindPicturePart(id);
+      if (part && (part->flags & kPictureBase)) return;  // a base picture is stretched over the control
+      HBITMAP bitmap = UiResLoadBitmap(ctx_, id);
+      if (!bitmap) continue;
+      BITMAP b{};
+      GetObjectW(bitmap, sizeof b, &b);
+      DeleteObject(bitmap);
+      if (b.bmHeight > room) {
+        Fault(c, "picture " + std::to_string(id) + " is " + std::to_string(b.bmHeight) +
+                     " pixels high, the control " + std::to_string(room) + " at " + std::to_string(realLine) +
+                     " pixels a line");
+        return;
+      }
+    }
   }
 
   // No text a person reads is a symbol or a text made up from one.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/ui64/sheet_page_fixture.h"
+#include "ui64/controls/control_kinds.h"
 #include "ui64/sheets/tray_labels.h"
 
 namespace kelptest {
@@ -52,13 +53,50 @@ TEST_F(TrayLabelsTest, ErasingTheInitialSettingsPagePaintsItsFirstShownLabel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tray1->state = static_cast<WORD>((kept & ~3) | c.tray1State);
+    ValidateRect(c.painted->window, nullptr);
     EXPECT_EQ(CtlPaintTrayLabelByItem(ctx_, page, nullptr, WM_ERASEBKGND), 1);
+    // Painted in its own paint, after the page's background.
+    EXPECT_TRUE(GetUpdateRect(c.painted->window, nullptr, FALSE));
+    UpdateWindow(c.painted->window);
     EXPECT_TRUE(DrewItsText(c.painted->window));
     EXPECT_EQ(CtlPaintTrayLabelByItem(ctx_, page, tray1, WM_PAINT), c.tray1State == 0 ? 1 : 0);
   }
   tray1->state = kept;
   EXPECT_EQ(CtlPaintTrayLabelByItem(ctx_, page, Item(kInitPage, 2160), WM_PAINT), 0) << "no label";
   EXPECT_EQ(CtlPaintTrayLabelByItem(ctx_, page, nullptr, WM_PAINT), 0) << "no item, no erasing";
+}
+
+// The group box round the machine picture is drawn over the labels inside
+// it, and a page's refresh comes outside any label's paint: either has each
+// shown label painted in the label's own paint, which the system sends after
+// what it is drawing now, never painted (and left validated) at once.
+TEST_F(TrayLabelsTest, TheGroupBoxAndThePagesRefreshLeaveTheLabelsToTheirOwnPaint) {
+  ASSERT_NE(Open(kInitPage), nullptr);
+  DialogDesc* page = Dialog(kInitPage);
+  DialogItem* box = Item(kInitPage, 2159);
+  ASSERT_NE(box, nullptr);
+  UpdateWindow(page->window);
+  for (WORD id : {2410, 2412, 2411}) {
+    SCOPED_TRACE(id);
+    DialogItem* label = Item(kInitPage, id);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(IsWindowVisible(label->window));
+    for (const char* what : {"the group box painted", "the group box erased", "the page refreshed"}) {
+      SCOPED_TRACE(what);
+      ValidateRect(label->window, nullptr);
+      const std::string w = what;
+      if (w == "the group box painted")
+        SendMessageW(box->window, WM_PAINT, 0, 0);
+      else if (w == "the group box erased")
+        SendMessageW(box->window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(GetDC(box->window)), 0);
+      else
+        CtlRefresh(ctx_, page, label);
+      EXPECT_TRUE(GetUpdateRect(label->window, nullptr, FALSE));
+      UpdateWindow(label->window);
+      EXPECT_TRUE(DrewItsText(label->window));
+      EXPECT_FALSE(GetUpdateRect(label->window, nullptr, FALSE));
+    }
+  }
 }
 
 }  // namespace

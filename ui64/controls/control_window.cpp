@@ -580,7 +580,10 @@ LRESULT CALLBACK CtlWindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
   DialogDesc* dialog = ctx && ctx->work ? TblFindDialogByHwnd(ctx, page) : nullptr;
   if (!dialog) return previous ? CallWindowProcW(previous, window, msg, wp, lp) : 0;
   const Call c{ctx, dialog, item, window, page, previous};
-  if (CtxUcfUiMessage(ctx, dialog, item, msg, wp, lp) == 1) return 0;
+  const HWND outerPaint = msg == WM_PAINT ? DlgSetOwnPaintWindow(window) : nullptr;
+  const LRESULT handled = CtxUcfUiMessage(ctx, dialog, item, msg, wp, lp);
+  if (msg == WM_PAINT) DlgSetOwnPaintWindow(outerPaint);
+  if (handled == 1) return 0;
   switch (msg) {
     case WM_NCHITTEST:
       return HitTest(c, wp, lp);

@@ -399,10 +399,19 @@ int CtlPaintTrayLabelEx(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
   HWND label = CtlWindowOf(dialog, item);
   if (!label) return 0;
   if (msg == WM_ERASEBKGND) {
-    PostMessageW(label, WM_PAINT, 0, 0);
+    // The label is painted in its own WM_PAINT, which the system sends once
+    // what is being drawn now (the page's background, the group box round the
+    // label, or the label's own erasing) is done: a posted WM_PAINT paints
+    // nothing where nothing is invalid, and painting the label from another
+    // window's message would let that window draw over it afterwards.
+    InvalidateRect(label, nullptr, FALSE);
     return 1;
   }
   if (msg != WM_PAINT || tray < 0 || tray > 31) return 0;
+  if (DlgOwnPaintWindow() != label && !DlgPaintDCSlot()) {
+    InvalidateRect(label, nullptr, FALSE);
+    return 1;
+  }
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(label, &ps);
   if (DlgPaintDCSlot()) dc = DlgPaintDCSlot();

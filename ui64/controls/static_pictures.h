@@ -42,8 +42,10 @@ int CtlPictureAreaAt(DriverContext* ctx, const DialogItem* item, POINT at, SIZE 
 int CtlOverlayList(WORD pictureId);
 
 // Tray labels: mode 0 the whole label, 1 without the media type, 2 the name
-// only. WM_ERASEBKGND posts WM_PAINT and answers 1; WM_PAINT paints and
-// answers 1; other messages 0.
+// only. WM_PAINT in the label's own paint (or with a DC in the paint slot)
+// paints and answers 1; WM_ERASEBKGND, and WM_PAINT for any other reason (a
+// page's refresh), invalidate the label, so that its own paint draws it
+// after what is being drawn now, and answer 1; other messages 0.
 inline constexpr int kTrayLabelFull = 0;
 inline constexpr int kTrayLabelNoMedia = 1;
 inline constexpr int kTrayLabelNameOnly = 2;

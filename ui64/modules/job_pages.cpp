@@ -737,10 +737,13 @@ int DevicePageMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
   if (!item) return 0;
   const WORD c = item->controlId;
   if (c == kTrayPicture) {
-    // The machine picture's message reaches the tray labels around it.
-    for (WORD label : kDevicePageLabels)
-      if (DialogItem* l = TblFindDialogItem(ctx, dialog, label))
-        CtlPaintTrayLabelByItem(ctx, dialog, l, message);
+    // The group box round the machine picture is drawn over the tray labels
+    // inside it: when it is painted, each shown label is painted again after
+    // it, in the label's own paint (painted now, the box would cover it).
+    if (message == WM_PAINT || message == WM_ERASEBKGND)
+      for (WORD label : kDevicePageLabels)
+        if (DialogItem* l = TblFindDialogItem(ctx, dialog, label))
+          CtlPaintTrayLabelByItem(ctx, dialog, l, WM_ERASEBKGND);
     return 0;
   }
   if (message == WM_PASTE && c == kUserId)

@@ -3,6 +3,7 @@
 namespace {
 
 thread_local HDC t_paintDC = nullptr;
+thread_local HWND t_ownPaintWindow = nullptr;
 
 }  // namespace
 
@@ -27,3 +28,11 @@ HDC DlgGetPaintDC(DriverContext*, HWND window) {
 void DlgReleasePaintDC(DriverContext*, HWND window, HDC dc) {
   if (dc && dc != t_paintDC) ReleaseDC(window, dc);
 }
+
+HWND DlgSetOwnPaintWindow(HWND window) {
+  const HWND before = t_ownPaintWindow;
+  t_ownPaintWindow = window;
+  return before;
+}
+
+HWND DlgOwnPaintWindow() { return t_ownPaintWindow; }

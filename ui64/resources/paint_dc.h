@@ -19,3 +19,12 @@ HDC DlgGetPaintDC(DriverContext* ctx, HWND window);
 // Gives back a DC of DlgGetPaintDC: the window's own is released, the slot's
 // is left to its owner.
 void DlgReleasePaintDC(DriverContext* ctx, HWND window, HDC dc);
+
+// The window whose own WM_PAINT the control procedure is handling on this
+// thread (null outside one). A painter reached for another reason (a page's
+// refresh, the message of a window round it) has its window painted in the
+// window's own WM_PAINT instead: painted now, from outside that paint, it
+// would be drawn over by what is being painted (the page's background, a
+// group box) and left validated.
+HWND DlgSetOwnPaintWindow(HWND window);
+HWND DlgOwnPaintWindow();

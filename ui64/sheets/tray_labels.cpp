@@ -46,12 +46,14 @@ int CtlPaintTrayLabelNameOnly(DriverContext* ctx, DialogDesc* page, DialogItem* 
 }
 
 int CtlPaintTrayLabelByItem(DriverContext* ctx, DialogDesc* page, DialogItem* item, UINT message) {
+  // Erasing the page's background has its first shown label painted after
+  // it (the label's own paint: the page's background would cover a label
+  // painted now).
   if (!item && message == WM_ERASEBKGND && page) {
     for (const TrayLabel& t : kTrayLabels) {
       DialogItem* label = TblFindDialogItem(ctx, page, t.control);
       if (label && (label->state & kHiddenOrDisabled) == 0) {
         item = label;
-        message = WM_PAINT;
         break;
       }
     }

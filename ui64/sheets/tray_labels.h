@@ -20,6 +20,7 @@ int CtlPaintTrayLabel(DriverContext* ctx, DialogDesc* page, DialogItem* item, UI
 int CtlPaintTrayLabelNoMedia(DriverContext* ctx, DialogDesc* page, DialogItem* item, UINT message, int tray);
 int CtlPaintTrayLabelNameOnly(DriverContext* ctx, DialogDesc* page, DialogItem* item, UINT message, int tray);
 // The label of an item by its tray: erasing the page's background (no item)
-// paints its first label that is neither disabled nor hidden; 0 for an item
-// that is no tray label or is disabled or hidden.
+// has its first label that is neither disabled nor hidden painted (in the
+// label's own paint, after the background); 0 for an item that is no tray
+// label or is disabled or hidden.
 int CtlPaintTrayLabelByItem(DriverContext* ctx, DialogDesc* page, DialogItem* item, UINT message);
