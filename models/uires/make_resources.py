@@ -219,16 +219,20 @@ STRINGS = {
     13379: ("Custom paper size", "ユーザー定義用紙サイズ"), 13383: ("Custom print size", "ユーザー定義出力サイズ"),
 }
 # The page orders of several pages a sheet the family offers (kdmNUPType 1, 2;
-# 33-36, 65-68 and 97-100 for 4, 9 and 16 pages), portrait and landscape, as
-# the settings summary names them ("  Layout: ").
-_NUP_ORDERS = (("Across from the top left", "左上から右へ"), ("Across from the top right", "右上から左へ"),
-               ("Down from the top left", "左上から下へ"), ("Down from the top right", "右上から下へ"))
+# 33, 34, 37, 38; 65, 66, 69, 70; 97, 98, 101, 102 for 4, 9 and 16 pages),
+# portrait and landscape, as the settings summary names them ("  Layout: ")
+# and as their pictures draw them. The 16-page order 102 is named at 6243
+# (its picture's id: 6229 is the finisher's picture on the machine); the
+# landscape table keeps its rows 50 apart.
+_NUP_ORDERS = ((0, ("Across from the top left", "左上から右へ")), (1, ("Across from the top right", "右上から左へ")),
+               (4, ("Down from the top left", "左上から下へ")), (5, ("Down from the top right", "右上から下へ")))
 for _first in (6201, 6251):
     STRINGS[_first] = ("Left to right", "左から右へ")
     STRINGS[_first + 1] = ("Right to left", "右から左へ")
     for _base in (_first + 5, _first + 14, _first + 23):
-        for _i, _text in enumerate(_NUP_ORDERS):
-            STRINGS[_base + _i] = _text
+        for _offset, _text in _NUP_ORDERS:
+            _id = _base + _offset
+            STRINGS[6243 if _id == 6229 else _id] = _text
 # The feature modules' pages: the job-type and authentication checks, the
 # lock confirmation, the options page's refusal for a user who may only look,
 # and the captions of the settings summary's lines (its two lists of

@@ -156,8 +156,8 @@ TEST_F(PresetRoad, EmptyOrTakenNameIsRefused) {
 // "Edit Presets" opened over settings changed on a page (colour turned to
 // black and white: no preset is in force) selects no preset and loads
 // none: closed or cancelled, the change stays. A preset chosen in it is put
-// in force, as ever. Its summary shows the settings in force, and follows
-// the entry chosen.
+// in force, as ever. Its summary shows the settings in force in words (the
+// page order as its picture draws it), and follows the entry chosen.
 TEST_F(PresetRoad, EditPresetsKeepsASettingChangedOnThePage) {
   const std::string mono = "changed: KPD_dmColor DMCOLOR_COLOR -> DMCOLOR_MONOCHROME";
   const std::string none = "changed: KPD_kdmPresetNo KDMPRESETNO_0 -> KDMPRESETNO_NONE";
@@ -179,6 +179,15 @@ TEST_F(PresetRoad, EditPresetsKeepsASettingChangedOnThePage) {
        {"changed: KPD_kdmPresetNo KDMPRESETNO_0 -> KDMPRESETNO_1", "changed: KPD_kdmFuncSelectDuplex 0 -> 1"},
        " sel=1 ",
        "\nBoth sides: Long edge\r\n"},
+      // The third order of four pages a sheet (down from the top left) is
+      // named as its picture draws it.
+      {"four pages down",
+       "page 2\nclick 2082\nchoose 2083 6702\npick 2085 2\npage 1\nclick 2037\nshow\nclick 8\nok\n",
+       {none, "changed: KPD_kdmFuncSelectNup 0 -> 1",
+        "changed: KPD_kdmNUPPOSTKind KDMNUPPOSTKIND_1 -> KDMNUPPOSTKIND_2",
+        "changed: KPD_kdmNUPType KDMNUPTYPE_1 -> KDMNUPTYPE_37"},
+       " sel=-1 ",
+       "\n  Layout: Down from the top left\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
