@@ -38,6 +38,7 @@
 #include <prsht.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -228,6 +229,10 @@ struct Measure {
   }
 };
 
+// The font substitution list and where its printer font starts in a line.
+constexpr int kSubstitutions = 2385;
+constexpr size_t kSubstituteAt = 34;
+
 std::vector<std::wstring> Entries(HWND control, bool combo) {
   std::vector<std::wstring> out;
   const LRESULT n = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
@@ -288,7 +293,20 @@ void CheckFit(const std::string& where, HWND c) {
     // A list that draws its entries itself and keeps no texts draws pictures.
     if (!combo && (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && !(style & LBS_HASSTRINGS)) return;
     const LONG room = width - GetSystemMetrics(SM_CXVSCROLL) - 4;
-    for (const std::wstring& entry : Entries(c, combo)) TooWide(where, c, entry, m.Width(entry), room);
+    for (const std::wstring& entry : Entries(c, combo)) {
+      // The font substitution list draws a line's family (padded to its
+      // column) in the left half and the printer font after " > " in the
+      // right half: each half is measured against its own room.
+      if (!combo && GetDlgCtrlID(c) == kSubstitutions && (style & LBS_OWNERDRAWFIXED)) {
+        std::wstring face = entry.substr(0, std::min(entry.size(), kSubstituteAt - 2));
+        while (!face.empty() && face.back() == L' ') face.pop_back();
+        const std::wstring font = entry.size() > kSubstituteAt ? entry.substr(kSubstituteAt) : L"";
+        TooWide(where, c, face, m.Width(face), room / 2 - 1);
+        TooWide(where, c, font, m.Width(font), room - room / 2);
+      } else {
+        TooWide(where, c, entry, m.Width(entry), room);
+      }
+    }
   } else if (!lstrcmpiW(cls.c_str(), L"Edit")) {
     if (style & ES_MULTILINE) {
       size_t from = 0;
