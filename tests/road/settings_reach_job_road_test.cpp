@@ -50,6 +50,7 @@
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
 #include "tests/support/host_tool.h"
+#include "tests/support/sample_machine.h"
 #include "tests/support/sandbox_test.h"
 #include "tools/gdiplay/gdi_player.h"
 #include "tools/stream/stream_decoder.h"
@@ -127,26 +128,12 @@ struct Row {
 class SettingsReachJob : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = new std::string(kelptest::MakeTempDir("kelp-settings-job"));
-    int status = -1;
-    const std::string out = kelptest::RunHost(*root_, "main", &status);
-    ASSERT_EQ(status, 0) << out;
-    ASSERT_TRUE(kelp::sandbox::SetRoot(*root_));
-    kelp::sandbox::ResetFacts();
-    kelp::sandbox::SetUserLocale(kelptest::kSandboxLocale);
-    CtxCacheInit();
-    SysInitLocks();
-    SysResetCachedOsFacts();
-    CtxSeams() = CtxDefaultSeams();
-    kelp::sandbox::SetTickCount(100000);
+    root_ = new std::string(kelptest::StartSampleMachine("kelp-settings-job"));
+    ASSERT_FALSE(root_->empty());
     PointOutputLibrary();
   }
   static void TearDownTestSuite() {
-    CtxCacheExpire(TRUE);
-    DescCacheFreeAll();
-    SysDeleteLocks();
-    ui::Reset();
-    if (root_) kelptest::RemoveTree(*root_);
+    if (root_) kelptest::EndSampleMachine(*root_);
     delete root_;
     root_ = nullptr;
   }

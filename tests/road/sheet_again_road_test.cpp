@@ -21,6 +21,7 @@
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
 #include "tests/support/host_tool.h"
+#include "tests/support/sample_machine.h"
 #include "tests/support/sandbox_test.h"
 
 namespace {
@@ -38,18 +39,8 @@ std::string Narrow(const std::u16string& s) {
 class SheetAgain : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = new std::string(kelptest::MakeTempDir("kelp-sheet-again"));
-    int status = -1;
-    const std::string out = kelptest::RunHost(*root_, "main", &status);
-    ASSERT_EQ(status, 0) << out;
-    ASSERT_TRUE(kelp::sandbox::SetRoot(*root_));
-    kelp::sandbox::ResetFacts();
-    kelp::sandbox::SetUserLocale(kelptest::kSandboxLocale);
-    CtxCacheInit();
-    SysInitLocks();
-    SysResetCachedOsFacts();
-    CtxSeams() = CtxDefaultSeams();
-    kelp::sandbox::SetTickCount(100000);
+    root_ = new std::string(kelptest::StartSampleMachine("kelp-sheet-again"));
+    ASSERT_FALSE(root_->empty());
     // One handle for every sheet, as an application keeps its printer open.
     std::u16string name = kPrinter;
     PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
@@ -68,11 +59,7 @@ class SheetAgain : public ::testing::Test {
     library_ = nullptr;
     if (printer_) ClosePrinter(printer_);
     printer_ = nullptr;
-    CtxCacheExpire(TRUE);
-    DescCacheFreeAll();
-    SysDeleteLocks();
-    ui::Reset();
-    if (root_) kelptest::RemoveTree(*root_);
+    if (root_) kelptest::EndSampleMachine(*root_);
     delete root_;
     root_ = nullptr;
   }
