@@ -24,6 +24,10 @@ bool PathUserCodeIni::ReadCode(WCHAR (&code)[kPathCodeChars]) const {
   code[0] = 0;
   return path_[0] && section_ && PathIniReadCode(section_, kCodeKey, path_, code);
 }
+PathCodeForm PathUserCodeIni::ReadCodeForm(WCHAR (&code)[kPathCodeChars]) const {
+  code[0] = 0;
+  return path_[0] && section_ ? PathIniReadCodeForm(section_, kCodeKey, path_, code) : PathCodeForm::kNone;
+}
 bool PathUserCodeIni::ReadMru(WCHAR (&code)[kPathCodeChars]) const {
   code[0] = 0;
   return path_[0] && PathIniReadCode(kMruSection, kMruKey, path_, code);

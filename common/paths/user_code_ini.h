@@ -23,6 +23,8 @@ class PathUserCodeIni {
   // not empty (at most eight characters are kept; empty when missing, not
   // the reading user's or damaged).
   bool ReadCode(WCHAR (&code)[kPathCodeChars]) const;
+  // The printer's code and the form it was found in.
+  PathCodeForm ReadCodeForm(WCHAR (&code)[kPathCodeChars]) const;
   bool ReadMru(WCHAR (&code)[kPathCodeChars]) const;
   // False when the code could not be stored protected (it is then not kept).
   bool WriteCode(const WCHAR* code) const;

@@ -1,6 +1,7 @@
 #include "common/sys/administrator.h"
 
 #include "common/context/driver_context.h"
+#include "common/sys/printer_facts.h"
 
 namespace {
 
@@ -79,5 +80,15 @@ BOOL SysGetCallerSid(BYTE* sid, DWORD size) {
 
 BOOL CtxIsAdministrator(const DriverContext* ctx) {
   if (!ctx || !ctx->work || ctx->work->checkAdmin == 1) return SysIsAdministrator();
+  return TRUE;
+}
+
+BOOL SysMayManagePrinter(DriverContext* ctx) {
+  const WCHAR* name = ctx ? CtxGetPrinterName(ctx) : nullptr;
+  if (!name || !name[0]) return FALSE;
+  PRINTER_DEFAULTSW manage{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name), &printer, &manage)) return FALSE;
+  ClosePrinter(printer);
   return TRUE;
 }

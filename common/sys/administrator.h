@@ -16,3 +16,7 @@ BOOL SysIsAdministrator();
 BOOL SysGetCallerSid(BYTE* sid, DWORD size);
 // SysIsAdministrator, or TRUE for a context created with 0x200.
 BOOL CtxIsAdministrator(const DriverContext* ctx);
+// Whether the caller may change the context's printer's settings: the
+// printer opens for the caller to manage it, as the printing system grants it
+// to whoever may. FALSE when it does not or the printer's name is unknown.
+BOOL SysMayManagePrinter(DriverContext* ctx);

@@ -403,6 +403,11 @@ STRINGS.update({
 STRINGS.update({
     10082: ("The preset could not be saved.", "お気に入りを保存できませんでした。"),
 })
+# The message of a text field that takes digits only (a user code, a
+# password): a pasted text, or one put in otherwise, with anything else.
+STRINGS.update({
+    10091: ("Only digits can be entered here.", "ここには数字のみ入力できます。"),
+})
 # The message of a system error the system has no text for: the error's
 # number in the library's words.
 STRINGS.update({

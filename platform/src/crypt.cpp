@@ -2,8 +2,11 @@
 // was made for and to the machine: its key comes from a random secret the
 // sandbox keeps for the machine and the user's name, so another user (or
 // another sandbox) cannot turn it back, and any change to a blob is found.
-// Blob: "KDP1", 16 bytes of salt, the data XORed with a key stream, 16 bytes
-// of tag over salt and cipher text.
+// Made with CRYPTPROTECT_LOCAL_MACHINE, a blob is bound to the machine alone:
+// every user of the machine turns it back, no other machine. The blob says
+// which it is, so that the unprotect call needs no flag.
+// Blob: "KDP1" (a user's) or "KDPM" (the machine's), 16 bytes of salt, the
+// data XORed with a key stream, 16 bytes of tag over salt and cipher text.
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -15,6 +18,9 @@
 namespace {
 
 constexpr char kMagic[4] = {'K', 'D', 'P', '1'};
+constexpr char kMachineMagic[4] = {'K', 'D', 'P', 'M'};
+// The flag of a blob for the machine (the system's CRYPTPROTECT_LOCAL_MACHINE).
+constexpr DWORD kLocalMachine = 0x4;
 constexpr size_t kSalt = 16, kTag = 16;
 
 // A keyed 64-bit mixer (SplitMix64 steps over the key and the input words).
@@ -33,8 +39,9 @@ uint64_t Hash(const std::string& key, const void* data, size_t size, uint64_t tw
   return h;
 }
 
-// The machine's secret (made once per sandbox) with the user's name.
-std::string UserKey() {
+// The machine's secret (made once per sandbox) with the user's name, or
+// with the machine's mark alone.
+std::string Key(bool machine) {
   const std::string root = kelpwin::RootDir();
   std::string secret;
   if (!root.empty()) {
@@ -48,6 +55,7 @@ std::string UserKey() {
       std::ofstream(path, std::ios::binary | std::ios::trunc) << secret;
     }
   }
+  if (machine) return secret + "|machine";
   const std::u16string user = kelpwin::EffectiveIdentity().user;
   std::string key = secret + "|";
   for (char16_t c : user) {
@@ -78,7 +86,7 @@ void Tag(const std::string& key, const BYTE* blob, size_t size, BYTE* out) {
 
 }  // namespace
 
-BOOL WINAPI CryptProtectData(DATA_BLOB* in, LPCWSTR, DATA_BLOB* entropy, PVOID, PVOID, DWORD,
+BOOL WINAPI CryptProtectData(DATA_BLOB* in, LPCWSTR, DATA_BLOB* entropy, PVOID, PVOID, DWORD flags,
                              DATA_BLOB* out) {
   if (!in || !out || (in->cbData && !in->pbData)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -90,11 +98,12 @@ BOOL WINAPI CryptProtectData(DATA_BLOB* in, LPCWSTR, DATA_BLOB* entropy, PVOID, 
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  std::memcpy(blob, kMagic, 4);
+  const bool machine = (flags & kLocalMachine) != 0;
+  std::memcpy(blob, machine ? kMachineMagic : kMagic, 4);
   std::random_device rd;
   for (size_t i = 0; i < kSalt; ++i) blob[4 + i] = static_cast<BYTE>(rd());
   if (in->cbData) std::memcpy(blob + 4 + kSalt, in->pbData, in->cbData);
-  const std::string key = WithEntropy(UserKey(), entropy);
+  const std::string key = WithEntropy(Key(machine), entropy);
   Stream(key, blob + 4, blob + 4 + kSalt, in->cbData);
   Tag(key, blob + 4, kSalt + in->cbData, blob + 4 + kSalt + in->cbData);
   out->cbData = static_cast<DWORD>(size);
@@ -109,12 +118,13 @@ BOOL WINAPI CryptUnprotectData(DATA_BLOB* in, LPWSTR* descr, DATA_BLOB* entropy,
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (in->cbData < 4 + kSalt + kTag || std::memcmp(in->pbData, kMagic, 4) != 0) {
+  const bool machine = in->cbData >= 4 && std::memcmp(in->pbData, kMachineMagic, 4) == 0;
+  if (in->cbData < 4 + kSalt + kTag || (!machine && std::memcmp(in->pbData, kMagic, 4) != 0)) {
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;
   }
   const size_t size = in->cbData - 4 - kSalt - kTag;
-  const std::string key = WithEntropy(UserKey(), entropy);
+  const std::string key = WithEntropy(Key(machine), entropy);
   BYTE tag[kTag];
   Tag(key, in->pbData + 4, kSalt + size, tag);
   if (std::memcmp(tag, in->pbData + 4 + kSalt + size, kTag) != 0) {

@@ -7,6 +7,12 @@
 #include "platform/win32.h"
 #include "tests/support/sandbox_test.h"
 
+// Data every user of the machine may turn back: the system's headers name
+// the flag, the host layer's header does not.
+#ifndef CRYPTPROTECT_LOCAL_MACHINE
+#define CRYPTPROTECT_LOCAL_MACHINE 0x4
+#endif
+
 namespace {
 
 class SecurityTest : public kelptest::SandboxTest {
@@ -159,6 +165,40 @@ TEST_F(SecurityTest, RecordsFollowMovesAndGoWithDeletes) {
   ASSERT_TRUE(DeleteFileW(TEXT("C:\\b.ini")));
   PutFile(u"C:\\b.ini", "");
   EXPECT_EQ(kelp::sandbox::RecordedSecurity(u"C:\\b.ini"), "") << "a new file of the old name starts bare";
+}
+
+// The data-protection service: a blob made for a user is turned back only by
+// that user; one made for the machine by every user of it. A changed blob is
+// refused either way.
+TEST_F(SecurityTest, ProtectedDataIsForTheUserOrForTheMachine) {
+  BYTE secret[] = {'7', '3', '9', '1'};
+  auto protect = [&](DWORD flags) {
+    DATA_BLOB in{sizeof secret, secret}, out{0, nullptr};
+    EXPECT_TRUE(
+        CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN | flags, &out));
+    std::string blob(reinterpret_cast<const char*>(out.pbData), out.cbData);
+    LocalFree(out.pbData);
+    return blob;
+  };
+  auto unprotect = [](std::string blob) {
+    DATA_BLOB in{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(blob.data())}, out{0, nullptr};
+    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+      return std::string("refused");
+    std::string data(reinterpret_cast<const char*>(out.pbData), out.cbData);
+    LocalFree(out.pbData);
+    return data;
+  };
+  const std::string mine = protect(0), machine = protect(CRYPTPROTECT_LOCAL_MACHINE);
+  EXPECT_EQ(unprotect(mine), "7391");
+  EXPECT_EQ(unprotect(machine), "7391");
+  EXPECT_EQ(machine.find("7391"), std::string::npos) << "not in the clear";
+  kelp::sandbox::ImpersonateOnThread(u"Other", false);
+  EXPECT_EQ(unprotect(mine), "refused") << "another user";
+  EXPECT_EQ(unprotect(machine), "7391") << "the machine's, for every user";
+  std::string changed = machine;
+  changed[changed.size() / 2] ^= 1;
+  EXPECT_EQ(unprotect(changed), "refused");
+  kelp::sandbox::StopImpersonationOnThread();
 }
 
 }  // namespace

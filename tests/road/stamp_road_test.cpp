@@ -3,7 +3,8 @@
 // and confirmed with the sheet's OK; the `changed:` lines name the stamp in
 // force and the model INI holds it as the next entry of the list. A stamp
 // text typed past its length is kept to the field's length; a cancelled
-// stamp dialog adds nothing; "Edit..." shows the stamp the list shows.
+// stamp dialog adds nothing; "Edit..." shows the stamp the list shows. A new
+// text stamp takes the default face, and its job names that face.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +61,27 @@ TEST_F(StampRoad, TextStampAddedAndChosen) {
   for (const std::string& line : LinesWith(text, "    ComboBox        2089 "))
     listed = listed || line.find(entries) != std::string::npos;
   EXPECT_TRUE(listed) << text;
+}
+
+// The new stamp's dialog starts from the dialog's own font, which is no face
+// a printer knows: the stamp takes the default face, kept with the entry and
+// named by the job that prints it.
+TEST_F(StampRoad, ANewTextStampTakesTheDefaultFaceIntoItsJob) {
+  const int count = Count();
+  const std::string script = root_ + "/new-stamp.txt", devmode = root_ + "/job.devmode",
+                    stream = root_ + "/job.stream";
+  std::ofstream(script) << "page 2\nclick 2091\ntype 2310 Proof\ntype 2312 DRAFT COPY\nok\nclick 2088\nok\n";
+  int status = -1;
+  std::string text =
+      kelptest::RunHost(root_,
+                        "sheet \"KELP Sample\" --script " + script + " --out " + devmode +
+                            " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
+                        &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(Ini(Entry(count), "wdmWmFontName"), "Arial");
+  text = kelptest::RunHost(root_, "decode " + stream + " --blocks", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("WMKFONT = \"Arial\""), std::string::npos) << text.substr(0, 4000);
 }
 
 TEST_F(StampRoad, TextPastItsLengthIsKeptToTheFieldAndACancelAddsNothing) {

@@ -2,7 +2,10 @@
 // page with "Send a user code" on and a code typed and confirmed through
 // "Change...", then OK. The next printer sheet shows the code, a job printed
 // afterwards (in another process) carries it, and no file of the machine
-// holds it in the clear, as 8-bit text or as UTF-16.
+// holds it in the clear, as 8-bit text or as UTF-16. The code is the
+// printer's: another user, who may only use the printer, sees the page
+// read-only, changes nothing of it whatever he does on the sheet, and his
+// jobs carry it too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -71,10 +74,117 @@ TEST(UserCodeRoad, ThePrintersCodeReachesTheNextSheetAndTheJobsAndNoFileInTheCle
       << text.substr(0, 3000);
 
   EXPECT_EQ(FilesHolding(root, kCode, start), "");
-  EXPECT_NE(FilesHolding(root, "UserCodeString={P}", start), "") << "kept in its protected form";
+  EXPECT_NE(FilesHolding(root, "UserCodeString={M}", start), "") << "kept in its protected form";
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
   std::filesystem::remove_all(out, ec);
+}
+
+class UserCodeRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = kelptest::MakeTempDir("kelp-usercode-others");
+    out_ = kelptest::MakeTempDir("kelp-usercode-others-out");
+    ASSERT_FALSE(root_.empty());
+    ASSERT_FALSE(out_.empty());
+    int status = -1;
+    const std::string text = kelptest::RunHost(root_, "main", &status);
+    ASSERT_EQ(status, 0) << text;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    std::filesystem::remove_all(out_, ec);
+  }
+  // The printer sheet run with a script (`more`: further arguments).
+  std::string Sheet(const std::string& script, const std::string& more = "") {
+    const std::string file = out_ + "/script.txt";
+    std::ofstream(file) << script;
+    int status = -1;
+    const std::string text =
+        kelptest::RunHost(root_, "sheet \"KELP Sample\" --printer --script " + file + more, &status);
+    EXPECT_EQ(status, 0) << text;
+    return text;
+  }
+  // The user code line of a job printed by the administrator, or by `user`.
+  std::string JobCode(const std::string& user = "") {
+    const std::string stream = out_ + "/job.stream";
+    int status = -1;
+    std::string text =
+        kelptest::RunHost(root_,
+                          "print \"KELP Sample\" " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " +
+                              stream + (user.empty() ? "" : " --user " + user),
+                          &status);
+    EXPECT_EQ(status, 0) << text;
+    text = kelptest::RunHost(root_, "decode " + stream + " --blocks", &status);
+    EXPECT_EQ(status, 0) << text;
+    const size_t at = text.find("@PJL SET USERCODE");
+    return at == std::string::npos ? "none"
+                                   : text.substr(at, text.find('"', text.find('"', at) + 1) + 1 - at);
+  }
+  std::string root_, out_;
+};
+
+// The administrator sets the code; then another user tries every way the
+// sheet offers to change it: "Send a user code" off, a code of his own
+// through "Change...", a code typed into the page's field, and a sheet
+// confirmed without a change. His page shows the code, read-only; nothing
+// is changed; the administrator's sheet still shows her code, and her jobs
+// and his carry it.
+TEST_F(UserCodeRoadTest, TheAdministratorsCodeSurvivesAnotherUsersSheetAndGoesWithEveryJob) {
+  const std::string line = std::string("@PJL SET USERCODE = \"") + kCode + "\"";
+  std::string text =
+      Sheet(std::string("page 2\nclick 2368\nclick 2371\ntype 2375 ") + kCode + "\nok\nclick 6\nok\n");
+  ASSERT_NE(text.find(std::string("changed: KPD_kdmLogCode \"\" -> \"") + kCode + "\""), std::string::npos)
+      << text;
+  ASSERT_EQ(JobCode(), line);
+
+  const struct {
+    const char* what;
+    const char* script;
+  } tries[] = {
+      {"\"Send a user code\" off", "page 2\nclick 2368\nok\n"},
+      {"a code of his own", "page 2\nclick 2371\ntype 2375 11112222\nok\nclick 6\nok\n"},
+      {"a code typed into the page", "page 2\ntype 2370 5555\nok\n"},
+      {"nothing changed", "page 2\nok\n"},
+  };
+  for (const auto& t : tries) {
+    SCOPED_TRACE(t.what);
+    text = Sheet(std::string("page 2\nshow\n") + t.script, " --user Pat");
+    for (const char* control : {"Button #2368 ", "Edit #2370 ", "Button #2371 "}) {
+      const size_t at = text.find(control);
+      ASSERT_NE(at, std::string::npos) << text;
+      EXPECT_NE(text.substr(at, text.find('\n', at) - at).find(" disabled"), std::string::npos)
+          << "read-only for him: " << text.substr(at, text.find('\n', at) - at);
+    }
+    EXPECT_NE(text.find(std::string("Edit #2370 \"") + kCode + "\""), std::string::npos)
+        << "he sees the code";
+    for (const std::string& changed : {"changed: KPD_kdmLogCode ", "changed: KPD_kdmLogCodeUse "})
+      EXPECT_EQ(text.find(changed), std::string::npos) << text;
+    EXPECT_EQ(JobCode("Pat"), line) << "his job";
+  }
+  text = Sheet("page 2\nshow\ncancel\n");
+  EXPECT_NE(text.find("Button #2368 \"Send a user code\" [489x15] checked"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string("Edit #2370 \"") + kCode + "\""), std::string::npos) << text;
+  EXPECT_EQ(JobCode(), line) << "her job";
+}
+
+// What the administrator meets on the page: "Send a user code" on without a
+// code is not confirmed without a word; a code typed with letters keeps its
+// digits; the question whether to send the code, closed with Escape, takes
+// nothing and leaves the input open.
+TEST_F(UserCodeRoadTest, TheUserCodePageTellsWhatIsMissingAndTakesOnlyWhatWasAnswered) {
+  std::string text = Sheet("page 2\nclick 2368\nok\ncancel\n");
+  EXPECT_NE(text.find("\"Enter a user code.\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("changed: KPD_kdmLogCodeUse"), std::string::npos) << text;
+
+  text =
+      Sheet("page 2\nclick 2368\nclick 2371\ntype 2375 12ab34\nshow\nok\nkey escape\nshow\ncancel\ncancel\n");
+  EXPECT_NE(text.find("Edit #2375 \"1234\""), std::string::npos) << text;
+  const size_t second = text.find("shown 2 ");
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_NE(text.find("Edit #2375 ", second), std::string::npos) << "the input is still open\n" << text;
+  EXPECT_EQ(text.find("changed: KPD_kdmLogCode "), std::string::npos) << text;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // on) through its stand-in.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -123,7 +124,7 @@ TEST_F(UserCodeTest, CodesAreNeverStoredInTheClear) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find("4711"), std::string::npos) << text;
-  EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeString").rfind(u"{P}", 0), 0u);
+  EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeString").rfind(u"{M}", 0), 0u) << "protected for the machine";
   // The user who saved it reads it back, as the printer's and as the most recent code.
   OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT(""));
   ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
@@ -131,12 +132,12 @@ TEST_F(UserCodeTest, CodesAreNeverStoredInTheClear) {
   WritePrivateProfileStringW(u"P1", u"UserCodeString", nullptr, ini_.c_str());
   ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
   EXPECT_EQ(Code(), u"4711") << "from the most recent code";
-  // Another user of the machine does not get it.
+  // Every other user of the machine reads it too: it is the printer's.
   UcodeSaveToIni(ctx_);
   kelp::sandbox::ImpersonateOnThread(u"Other", false);
   OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT(""));
   ASSERT_EQ(UcodeLoadFromIni(ctx_), 1);
-  EXPECT_EQ(Code(), u"");
+  EXPECT_EQ(Code(), u"4711");
   kelp::sandbox::StopImpersonationOnThread();
   // A plain code an installer left is read as it stands.
   Ini(ini_, u"P1", u"UserCodeString", u"2222");
@@ -144,11 +145,30 @@ TEST_F(UserCodeTest, CodesAreNeverStoredInTheClear) {
   EXPECT_EQ(Code(), u"2222");
 }
 
-// The printer's code as the printer sheet's commit keeps it: the printer
-// section's save writes it protected for the user who changed it, and the
-// next context of that user reads it back. Another user reads none, and a
-// save of hers that leaves the code alone does not empty it.
-TEST_F(UserCodeTest, ThePrinterSectionKeepsTheCodeForTheUserWhoSetIt) {
+// An earlier build's form of a code: protected for the user who set it
+// ("{P}"), so that only that user reads it.
+std::u16string ForOneUser(const char* code) {
+  std::u16string wide(code, code + std::strlen(code));
+  DATA_BLOB in{static_cast<DWORD>(wide.size() * 2), reinterpret_cast<BYTE*>(wide.data())}, out{0, nullptr};
+  EXPECT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
+  std::u16string text = u"{P}";
+  for (DWORD i = 0; i < out.cbData; ++i) {
+    text += u"0123456789ABCDEF"[out.pbData[i] >> 4];
+    text += u"0123456789ABCDEF"[out.pbData[i] & 15];
+  }
+  LocalFree(out.pbData);
+  return text;
+}
+
+// The printer's code as the printer sheet's commit keeps it: one code for
+// the printer, which the printer section's save writes for a user who may
+// change the printer's settings and the next context of any user reads.
+// Another user, who may only use the printer, changes nothing of it: his
+// save of something else leaves it, his change of it is refused. A code an
+// earlier build kept for one user is kept for the machine once that user,
+// an administrator, reads it; another administrator who cannot read it
+// leaves it as it is when he changes only its use.
+TEST_F(UserCodeTest, ThePrinterSectionKeepsOneCodeForEveryUserOfThePrinter) {
   auto codeOf = [](DriverContext* c) {
     WCHAR buffer[32] = {};
     OptGetString(c, OptFindKey(c, opt::kdmLogCode), buffer, 32);
@@ -157,7 +177,7 @@ TEST_F(UserCodeTest, ThePrinterSectionKeepsTheCodeForTheUserWhoSetIt) {
   OptSetRaw(ctx_, opt::kdmLogCodeUse, 1);
   OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT("4711"));
   ASSERT_EQ(StoreSavePrinterSection(printer_, ctx_), 1);
-  EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeString").rfind(u"{P}", 0), 0u);
+  EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeString").rfind(u"{M}", 0), 0u);
   EXPECT_EQ(IniText(ini_, u"P1", u"UserCode"), u"1");
   DriverContext* again = Build(printer_);
   ASSERT_NE(again, nullptr);
@@ -167,13 +187,35 @@ TEST_F(UserCodeTest, ThePrinterSectionKeepsTheCodeForTheUserWhoSetIt) {
   kelp::sandbox::ImpersonateOnThread(u"Other", false);
   DriverContext* other = Build(printer_);
   ASSERT_NE(other, nullptr);
-  EXPECT_EQ(codeOf(other), u"");
+  EXPECT_EQ(codeOf(other), u"4711") << "every user's context has the printer's code";
   OptSetRaw(other, opt::kdmPrinterMemory, 512);
-  EXPECT_EQ(StoreSavePrinterSection(printer_, other), 1);
+  StoreSavePrinterSection(printer_, other);
+  OptSetString(other, OptFindKey(other, opt::kdmLogCode), TEXT(""));
+  EXPECT_EQ(StoreSavePrinterSection(printer_, other), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   kelp::sandbox::StopImpersonationOnThread();
   DriverContext* later = Build(printer_);
   ASSERT_NE(later, nullptr);
-  EXPECT_EQ(codeOf(later), u"4711") << "another user's save left it alone";
+  EXPECT_EQ(codeOf(later), u"4711") << "another user's saves left it alone";
+
+  Ini(ini_, u"P1", u"UserCodeString", ForOneUser("5150"));
+  kelp::sandbox::ImpersonateOnThread(u"Admin2", true);
+  DriverContext* admin2 = Build(printer_);
+  ASSERT_NE(admin2, nullptr);
+  EXPECT_EQ(codeOf(admin2), u"") << "not his";
+  OptSetRaw(admin2, opt::kdmLogCodeUse, 0);
+  EXPECT_EQ(StoreSavePrinterSection(printer_, admin2), 1);
+  EXPECT_EQ(IniText(ini_, u"P1", u"UserCode"), u"0");
+  kelp::sandbox::StopImpersonationOnThread();
+  DriverContext* owner = Build(printer_);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(codeOf(owner), u"5150") << "the code he could not read is kept";
+  EXPECT_EQ(IniText(ini_, u"P1", u"UserCodeString").rfind(u"{M}", 0), 0u) << "kept for the machine now";
+  kelp::sandbox::ImpersonateOnThread(u"Other", false);
+  DriverContext* reader = Build(printer_);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(codeOf(reader), u"5150");
+  kelp::sandbox::StopImpersonationOnThread();
 }
 
 // The user code of one user (from her INI, or from the provider) is kept

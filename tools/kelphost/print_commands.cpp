@@ -67,14 +67,15 @@ bool Setting(const std::string& text, std::pair<std::string, long long>& out) {
 
 int RunPrint(const Options& opt) {
   Arguments a;
-  if (!ParseArguments("print", opt.args,
-                      {{"--out", "--png", "--devmode"},
-                       {},
-                       2,
-                       2,
-                       "NAME SCRIPT [--out FILE] [--devmode FILE] [--set KEY=VALUE ...] [--png FILE]",
-                       {"--set"}},
-                      &a))
+  if (!ParseArguments(
+          "print", opt.args,
+          {{"--out", "--png", "--devmode", "--user"},
+           {},
+           2,
+           2,
+           "NAME SCRIPT [--out FILE] [--devmode FILE] [--set KEY=VALUE ...] [--png FILE] [--user NAME]",
+           {"--set"}},
+          &a))
     return kBadArguments;
   const std::vector<std::string>& pos = a.words;
   const std::string out = a.Flag("--out", "print.stream"), png = a.Flag("--png", "");
@@ -84,6 +85,8 @@ int RunPrint(const Options& opt) {
     if (!Setting(set, s)) return BadArgument("print: --set takes KEY=VALUE with a whole number, not " + set);
     print.settings.push_back(s);
   }
+  const std::string user = a.Flag("--user", "");
+  if (a.Has("--user") && user.empty()) return BadArgument("print: --user takes the name of an ordinary user");
   if (a.Has("--devmode") && !ReadDevmodeFile(a.Flag("--devmode", ""), &print.devmode)) return kBadArguments;
   std::string text, why;
   if (!ReadInputFile("print", pos[1], kLargestTextFile, &text)) return kBadArguments;
@@ -94,6 +97,9 @@ int RunPrint(const Options& opt) {
   print.printer = Wide(pos[0]);
   if (!PointOutputLibrary(print.printer))
     return Failure("print: printer \"" + pos[0] + "\" or its driver is not installed");
+  // The job of an ordinary user of that name (the harness's output is set
+  // up by the sandbox's administrator first).
+  if (!user.empty()) kelp::sandbox::SetUser(Wide(user), false);
   kelpplay::PrintReport report = kelpplay::PrintScript(script, print);
   if (!report.ok && report.pages == 0) return Failure("print: " + report.error);
   std::printf("printed \"%s\" on %s: %d pages%s, %d drawing calls (%d refused), job %u\n",

@@ -484,6 +484,7 @@ LRESULT Character(const Call& c, WPARAM ch, LPARAM lp) {
   const bool ranged = TextFieldLimited(c, &range);
   if ((ranged || AnsiTextField(c)) && ch != VK_BACK) {
     if (ranged && (range.third & kRangeAlphanumeric) && !IsDigit(ch) && !IsLetter(ch)) return 0;
+    if (ranged && (range.third & kRangeNumeric) && !IsDigit(ch)) return 0;
     const int room = static_cast<int>(TblTypeSize(OptItemKey(c.ctx, item)->typeCode)) - 1;
     const int used = AnsiBytes(c.window, false);
     if (used >= 0) {
@@ -496,8 +497,29 @@ LRESULT Character(const Call& c, WPARAM ch, LPARAM lp) {
   return c.Pass(WM_CHAR, ch, lp);
 }
 
+// The clipboard's text holds a character that is no digit (the first 1,024
+// characters are looked at; a clipboard without text holds none).
+bool ClipboardHoldsNonDigit(HWND owner) {
+  if (!OpenClipboard(owner)) return false;
+  bool found = false;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const WCHAR*>(GlobalLock(h))) {
+      const SIZE_T chars = GlobalSize(h) / sizeof(WCHAR);
+      for (SIZE_T i = 0; i < chars && i < kConversionBytes / 2 && text[i] && !found; ++i)
+        found = !IsDigit(text[i]);
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return found;
+}
+
 LRESULT Paste(const Call& c, WPARAM wp, LPARAM lp) {
   CtlRange range;
+  if (CtlEditTakesDigitsOnly(c.item) && ClipboardHoldsNonDigit(c.window)) {
+    CtlEditRefuseNonDigits(c.ctx, c.page);
+    return 0;
+  }
   if (TextFieldLimited(c, &range)) {
     DWORD from = 0, to = 0;
     SendMessageW(c.window, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));

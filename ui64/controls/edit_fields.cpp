@@ -14,6 +14,7 @@
 #include "common/valuemap/user_units.h"
 #include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/dialogs/message_boxes.h"
 #include "ui64/resources/ui_resources.h"
 
 namespace {
@@ -26,6 +27,7 @@ constexpr LONG kShortTextChars = 260;
 constexpr WCHAR kPasswordChar = L'*';
 constexpr WORD kCustomSizeDialog = 1017;
 constexpr WORD kCustomSizeInputDialog = 1041;
+constexpr WORD kMessageDigitsOnly = 10091;  // "Only digits can be entered here."
 // The largest whole millimetres and inches whose length in 1/1200 inch fits
 // a signed 32-bit number.
 constexpr LONG kLargestMillimetres = 45455070;
@@ -283,6 +285,22 @@ int CtlEditInit(DriverContext*, DialogDesc* dialog, DialogItem* item) {
   return 0;
 }
 
+bool CtlEditTakesDigitsOnly(const DialogItem* item) {
+  CtlRange range;
+  return item && item->kind == kKindText && item->key && CtlGetRange(item->node, &range) &&
+         (range.third & kRangeNumeric);
+}
+
+bool CtlAllDigits(const WCHAR* text) {
+  for (const WCHAR* c = text; c && *c; ++c)
+    if (*c < L'0' || *c > L'9') return false;
+  return true;
+}
+
+void CtlEditRefuseNonDigits(DriverContext* ctx, HWND owner) {
+  DlgShowMessage(ctx, owner, kMessageDigitsOnly);
+}
+
 void CtlEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   HWND field = CtlWindowOf(dialog, item);
   if (!item->key || !field || CtlAuxList(item, kAuxLockedValues)) return;
@@ -326,7 +344,15 @@ int CtlEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPA
       CutToKeySize(text, item->key);
       WCHAR stored[kTextChars] = {};
       OptGetString(ctx, item->key, stored, kTextChars);
-      if (!Same(text, stored)) OptSetString(ctx, item->key, text);
+      if (Same(text, stored)) return 1;
+      // A text of digits only takes no other character, however it came in:
+      // the field shows the stored text again.
+      if (CtlEditTakesDigitsOnly(item) && !CtlAllDigits(text)) {
+        SetWindowTextW(field, stored);
+        CtlEditRefuseNonDigits(ctx, dialog ? dialog->window : GetParent(field));
+        return 0;
+      }
+      OptSetString(ctx, item->key, text);
       return 1;
     }
     default:

@@ -15,6 +15,15 @@ struct DialogDesc;
 struct DialogItem;
 
 int CtlEditInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
+// The flag of a text's range that takes digits only (the description's
+// String ... Numeric).
+inline constexpr WORD kRangeNumeric = 4;
+// A text field whose description takes digits only:
+// it takes no other character, and a text with any other that would be
+// stored or pasted is refused with message 10091 over `owner`.
+bool CtlEditTakesDigitsOnly(const DialogItem* item);
+bool CtlAllDigits(const WCHAR* text);
+void CtlEditRefuseNonDigits(DriverContext* ctx, HWND owner);
 void CtlEditRefresh(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 int CtlEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, WPARAM wp, LPARAM lp);
 

@@ -28,6 +28,7 @@
 #include "common/tables/symbol_tables.h"
 #include "common/valuemap/item_values.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/controls/edit_fields.h"
 #include "ui64/devquery/device_query.h"
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/jobctl/job_control.h"
@@ -78,6 +79,7 @@ constexpr WORD kNameHold = 3058;
 constexpr WORD kNameSave = 3059;
 constexpr WORD kNamePrintAndSave = 3107;
 constexpr WORD kConfirmField = 2527;              // of the confirmation dialog
+constexpr WORD kUserCodeField = 2375;             // of the user-code input dialog
 constexpr WORD kJobTypeButtons[] = {2033, 2042};  // the job-type buttons of the preset and basic pages
 constexpr int kPasswordChars = 8;
 constexpr int kNetworkKeyChars = 32;
@@ -1039,8 +1041,18 @@ int UcfJobPageHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
     case kVersion2:
       return VersionMessage(ctx, dialog, item, message, wp);
     case kUserCodeInput:
-      if (!item && message == WM_COMMAND && LOWORD(wp) == IDOK)
-        return UcfRunSubDialog(ctx, kUserCodeConfirm, dialog->window) == IDNO ? 1 : 0;
+      if (!item && message == WM_COMMAND && LOWORD(wp) == IDOK) {
+        // A code of anything but digits (one stored so) is refused; the
+        // question takes the code only with Yes: No, and Escape, which
+        // closes it without an answer, leave the input open.
+        WCHAR code[kTextChars];
+        FieldText(dialog, kUserCodeField, code, kTextChars - 1);
+        if (!CtlAllDigits(code)) {
+          CtlEditRefuseNonDigits(ctx, dialog->window);
+          return 1;
+        }
+        return UcfRunSubDialog(ctx, kUserCodeConfirm, dialog->window) == IDYES ? 0 : 1;
+      }
       return 0;
     case kHiddenFunctions:
       return HiddenFunctionsMessage(ctx, dialog, item, message, wp);

@@ -1,11 +1,14 @@
 // Module 8's and module 9's further answers in the user-interface library.
 #include "common/context/dialog_lookups.h"
+#include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/context/work_area.h"
 #include "common/modules/job_module.h"
 #include "common/modules/setting_locks.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
+#include "ui64/controls/control_kinds.h"
 #include "ui64/devquery/device_query.h"
 #include "ui64/jobctl/job_control.h"
 #include "ui64/modules/module_pages.h"
@@ -19,6 +22,7 @@ constexpr WORD kActionVersions = 250;   // BUILT_IN_FUNC_VERSION
 constexpr WORD kActionCallAlert = 324;  // BUILT_IN_FUNC_CALL_ALERT
 constexpr DWORD kJobItemsVersion = 1;
 constexpr WORD kDialogHiddenFunctions = 1065;
+constexpr WORD kDialogUserCode = 1008;  // KPD_IDD_USER_CODE, a page of the printer sheet
 
 // The window of the context's current dialog, none without one.
 HWND CurrentDialogWindow(DriverContext* ctx) {
@@ -36,6 +40,19 @@ int OpenHiddenFunctions(DriverContext* ctx, const UcfDialogItemEvent* e) {
     HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
   }
+  return 1;
+}
+
+// Event 3: the printer's user code is the printer's, and a user who may only
+// look at the printer's settings sees the User Code page read-only, every
+// control of it but its labels disabled (1 when decided).
+int UserCodePageState(DriverContext* ctx, ItemStateEvent* e) {
+  if (!ctx || !ctx->work || !e || !e->item || !e->dialog || e->dialog->id != kDialogUserCode) return 0;
+  const SheetState& sheet = ctx->work->sheet;
+  if (sheet.kind != kSheetKindPrinter || sheet.writable || e->item->kind == kKindStatic) return 0;
+  e->item->state =
+      static_cast<WORD>((e->item->state & ~kItemEnableStateMask) | (1u << kItemEnableStateShift));
+  e->answer = 1;
   return 1;
 }
 
@@ -101,6 +118,8 @@ int UiJobEventHandler(DriverContext* ctx, DWORD event, void* params, void* priva
     return BidiUpdateWithProgress(ctx, owner ? owner->window : nullptr);
   }
   if (event == kEventTrayDetails) return UcfJobAnswerTrayDetails();
+  if (event == kEventItemEnableState && UserCodePageState(ctx, UcfEventParams<kEventItemEnableState>(params)))
+    return 1;
   if (event == kEventItemSecret) return OpenHiddenFunctions(ctx, UcfEventParams<kEventItemSecret>(params));
   return UcfJobEventHandler(ctx, event, params, privateBlock);
 }

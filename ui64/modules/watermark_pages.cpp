@@ -381,6 +381,14 @@ void EditDialogInit(DriverContext* ctx, DialogDesc* dialog) {
       LOGFONTW face{};
       if (font && GetObjectW(font, sizeof face, &face))
         OptSetString(ctx, OptFindKey(ctx, opt::wdmWmFontName), face.lfFaceName);
+      // The dialog's own font is a placeholder: the new stamp takes the face
+      // of that name when the machine lists it, else the default face (else
+      // the list's first), as the font list stores it.
+      DialogItem* fonts = TblFindDialogItem(ctx, dialog, kFontLists[0].combo);
+      if (dialog->id == kFontLists[0].dialog && fonts && fonts->window) {
+        FillFonts(ctx, fonts, kFontLists[0].option);
+        SelectFace(ctx, fonts->window, kFontLists[0].option, face.lfFaceName);
+      }
     }
   }
   if (change & kChangeTitle) {
