@@ -159,7 +159,7 @@ TEST_F(UserCodeRoadTest, TheAdministratorsCodeSurvivesAnotherUsersSheetAndGoesWi
     }
     EXPECT_NE(text.find(std::string("Edit #2370 \"") + kCode + "\""), std::string::npos)
         << "he sees the code";
-    for (const std::string& changed : {"changed: KPD_kdmLogCode ", "changed: KPD_kdmLogCodeUse "})
+    for (const char* changed : {"changed: KPD_kdmLogCode ", "changed: KPD_kdmLogCodeUse "})
       EXPECT_EQ(text.find(changed), std::string::npos) << text;
     EXPECT_EQ(JobCode("Pat"), line) << "his job";
   }

@@ -66,15 +66,16 @@ TEST_F(JobPasteTest, PastedTextsAreJudgedByTheirField) {
     if (c.dialog == 1027) {
       const auto shown = kelp::sandbox::ui::MessageBoxes();
       ASSERT_EQ(shown.size(), boxes + (c.pasted ? 0 : 1)) << c.clipboard;
-      if (!c.pasted) EXPECT_EQ(shown.back().text, u"Only digits can be entered here.");
+      if (!c.pasted) {
+        EXPECT_EQ(shown.back().text, u"Only digits can be entered here.");
+      }
     }
   }
   // Typed, the code takes its digits only; a text put in otherwise with
   // anything else is refused and the field shows the code kept.
   HWND code = Control(pages[2], 2375);
-  SetFocus(code);
   SetWindowTextW(code, TEXT(""));
-  kelp::sandbox::ui::Type(u"12ab-34");
+  for (char16_t c : std::u16string(u"12ab-34")) SendMessageW(code, WM_CHAR, c, 0);
   EXPECT_EQ(TextOf(code), u"1234");
   const size_t boxes = kelp::sandbox::ui::MessageBoxes().size();
   SetWindowTextW(code, TEXT("56x"));

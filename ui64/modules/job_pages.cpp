@@ -55,6 +55,7 @@ constexpr WORD kDevicePageLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 
 constexpr WORD kTrayNamePage = 1015;
 constexpr WORD kJobType = 1019;
 constexpr WORD kVersion = 1025;
+constexpr WORD kUserCodePage = 1008;
 constexpr WORD kUserCodeInput = 1027;
 constexpr WORD kUserCodeConfirm = 1028;
 constexpr WORD kHiddenFunctions = 1065;
@@ -78,8 +79,10 @@ constexpr WORD kDocumentName = 2532;
 constexpr WORD kNameHold = 3058;
 constexpr WORD kNameSave = 3059;
 constexpr WORD kNamePrintAndSave = 3107;
-constexpr WORD kConfirmField = 2527;              // of the confirmation dialog
-constexpr WORD kUserCodeField = 2375;             // of the user-code input dialog
+constexpr WORD kConfirmField = 2527;          // of the confirmation dialog
+constexpr WORD kUserCodeField = 2375;         // of the user-code input dialog
+constexpr WORD kStringEnterUserCode = 10036;  // "Enter a user code."
+constexpr WORD kUserCodeChars = 8;
 constexpr WORD kJobTypeButtons[] = {2033, 2042};  // the job-type buttons of the preset and basic pages
 constexpr int kPasswordChars = 8;
 constexpr int kNetworkKeyChars = 32;
@@ -1000,6 +1003,27 @@ int DiskLimitMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, D
 
 }  // namespace
 
+namespace {
+
+// The User Code page's Apply (and OK): "Send a user code" on without a code
+// is refused with its message, for a user who may change the printer's
+// settings (anyone else changes nothing here).
+int UserCodePageApply(DriverContext* ctx, DialogDesc* dialog, LPARAM lp) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lp);
+  if (!header || header->code != PSN_APPLY || !dialog->window) return 0;
+  const SheetState& sheet = ctx->work->sheet;
+  if (sheet.kind == kSheetKindPrinter && !sheet.writable) return 0;
+  WCHAR code[kUserCodeChars + 1] = {};
+  if (OptionKey* key = OptFindKey(ctx, kdmLogCode)) OptGetString(ctx, key, code, kUserCodeChars + 1);
+  const bool missing = OptGetRaw(ctx, kdmLogCodeUse) != 0 && !code[0];
+  if (!missing) return 0;
+  DlgShowMessage(ctx, dialog->window, kStringEnterUserCode);
+  SetWindowLongPtrW(dialog->window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+  return 1;
+}
+
+}  // namespace
+
 int UcfJobPageHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
                       LPARAM lp) {
   if (!ctx || !ctx->work || !dialog) return 0;
@@ -1040,6 +1064,8 @@ int UcfJobPageHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
     case kVersion:
     case kVersion2:
       return VersionMessage(ctx, dialog, item, message, wp);
+    case kUserCodePage:
+      return !item && message == WM_NOTIFY ? UserCodePageApply(ctx, dialog, lp) : 0;
     case kUserCodeInput:
       if (!item && message == WM_COMMAND && LOWORD(wp) == IDOK) {
         // A code of anything but digits (one stored so) is refused; the

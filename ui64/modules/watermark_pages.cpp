@@ -384,10 +384,12 @@ void EditDialogInit(DriverContext* ctx, DialogDesc* dialog) {
       // The dialog's own font is a placeholder: the new stamp takes the face
       // of that name when the machine lists it, else the default face (else
       // the list's first), as the font list stores it.
-      DialogItem* fonts = TblFindDialogItem(ctx, dialog, kFontLists[0].combo);
-      if (dialog->id == kFontLists[0].dialog && fonts && fonts->window) {
-        FillFonts(ctx, fonts, kFontLists[0].option);
-        SelectFace(ctx, fonts->window, kFontLists[0].option, face.lfFaceName);
+      const FontList& list = kFontLists[0];
+      HWND combo = dialog->id == list.dialog ? GetDlgItem(dialog->window, list.combo) : nullptr;
+      if (combo) {
+        SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+        UcfEnumTrueTypeFaces(ctx, TblFindDialogItem(ctx, dialog, list.combo), combo);
+        SelectFace(ctx, combo, list.option, face.lfFaceName);
       }
     }
   }
