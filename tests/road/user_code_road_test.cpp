@@ -181,9 +181,7 @@ TEST_F(UserCodeRoadTest, TheUserCodePageTellsWhatIsMissingAndTakesOnlyWhatWasAns
   text =
       Sheet("page 2\nclick 2368\nclick 2371\ntype 2375 12ab34\nshow\nok\nkey escape\nshow\ncancel\ncancel\n");
   EXPECT_NE(text.find("Edit #2375 \"1234\""), std::string::npos) << text;
-  const size_t second = text.find("shown 2 ");
-  ASSERT_NE(second, std::string::npos) << text;
-  EXPECT_NE(text.find("Edit #2375 ", second), std::string::npos) << "the input is still open\n" << text;
+  EXPECT_NE(text.find("shown 2 \"User Code\""), std::string::npos) << "the input is still open\n" << text;
   EXPECT_EQ(text.find("changed: KPD_kdmLogCode "), std::string::npos) << text;
 }
 

@@ -23,6 +23,7 @@
 #include "common/paths/printer_data.h"
 #include "common/rules/rule_transacts.h"
 #include "common/sys/printer_facts.h"
+#include "common/tables/dialog_table.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/symbol_tables.h"
@@ -1005,12 +1006,15 @@ int DiskLimitMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, D
 
 namespace {
 
-// The User Code page's Apply (and OK): "Send a user code" on without a code
-// is refused with its message, for a user who may change the printer's
-// settings (anyone else changes nothing here).
+// The printer sheet's Apply (and OK) once the User Code page was opened:
+// "Send a user code" on without a code is refused with its message before
+// anything is committed (the first page's Apply commits the sheet), for a
+// user who may change the printer's settings (anyone else changes nothing
+// there).
 int UserCodePageApply(DriverContext* ctx, DialogDesc* dialog, LPARAM lp) {
   const auto* header = reinterpret_cast<const NMHDR*>(lp);
-  if (!header || header->code != PSN_APPLY || !dialog->window) return 0;
+  const DialogDesc* page = TblFindDialog(ctx, kUserCodePage);
+  if (!header || header->code != PSN_APPLY || !dialog->window || !page || !page->window) return 0;
   const SheetState& sheet = ctx->work->sheet;
   if (sheet.kind == kSheetKindPrinter && !sheet.writable) return 0;
   WCHAR code[kUserCodeChars + 1] = {};
@@ -1027,6 +1031,9 @@ int UserCodePageApply(DriverContext* ctx, DialogDesc* dialog, LPARAM lp) {
 int UcfJobPageHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
                       LPARAM lp) {
   if (!ctx || !ctx->work || !dialog) return 0;
+  if (!item && message == WM_NOTIFY && (dialog->flags & kDialogPrinterPage) &&
+      UserCodePageApply(ctx, dialog, lp))
+    return 1;
   switch (dialog->id) {
     case kJobType:
       return JobTypeMessage(ctx, dialog, item, message, wp);
@@ -1064,8 +1071,6 @@ int UcfJobPageHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
     case kVersion:
     case kVersion2:
       return VersionMessage(ctx, dialog, item, message, wp);
-    case kUserCodePage:
-      return !item && message == WM_NOTIFY ? UserCodePageApply(ctx, dialog, lp) : 0;
     case kUserCodeInput:
       if (!item && message == WM_COMMAND && LOWORD(wp) == IDOK) {
         // A code of anything but digits (one stored so) is refused; the
