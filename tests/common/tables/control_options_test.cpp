@@ -381,4 +381,35 @@ TEST_F(ControlBindingTest, EveryOptionTheSampleOffersIsShown) {
   }();
 }
 
+// Every number field, spin and scroll bar that shows one of the options the
+// sample describes has the option's range record (a Numeric node), so that
+// what is typed or scrolled is held to the option's range.
+TEST_F(ControlBindingTest, EveryNumericControlOfTheSampleHasItsRange) {
+  DriverContext* ctx = Open();
+  ASSERT_TRUE(ctx && ctx->description);
+  std::set<std::string> missing;
+  for (WORD i = 0; i < ctx->dialogs->count; ++i) {
+    const DialogDesc& d = ctx->dialogs->records[i];
+    for (SHORT j = 0; j < d.itemCount; ++j) {
+      const DialogItem& item = d.items[j];
+      if (item.kind != 63 && item.kind != 23 && item.kind != 81 && item.kind != 82 && item.kind != 84 &&
+          item.kind != 85)
+        continue;
+      const OptionKey* key = OptFindKeyBySymbol(ctx, item.uiId);
+      if (!key || !IsNumber(key->typeCode)) continue;
+      const DescOptionNode* node = DescFindOptionNode(static_cast<WORD>(key->id), ctx);
+      if (node && DescLayoutKind(DescNodeFlags(node)) == kDescNumeric) continue;
+      const WCHAR* name = OptGetKeyName(ctx, static_cast<WORD>(key->id));
+      std::string text;
+      for (const WCHAR* c = name; c && *c; ++c) text += static_cast<char>(*c);
+      missing.insert(std::to_string(d.id) + "/" + std::to_string(item.controlId) + " " + text);
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << [&] {
+    std::string s;
+    for (const std::string& m : missing) s += m + "; ";
+    return s;
+  }();
+}
+
 }  // namespace
