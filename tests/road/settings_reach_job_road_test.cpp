@@ -588,7 +588,7 @@ TEST_F(SettingsReachJob, ThePaperSourceFollowsThePaperPrintedOn) {
     ASSERT_FALSE(devmode.empty()) << "the sheet was not closed with OK";
     EXPECT_EQ(c.Choice(devmode, opt::dmDefaultSource), k.source);
     const bool told = std::any_of(boxes.begin(), boxes.end(), [](const auto& b) {
-      return b.text.find(u"cannot feed this paper") != std::u16string::npos;
+      return b.text.find(u"does not feed this paper") != std::u16string::npos;
     });
     EXPECT_EQ(told, k.told);
     const Job job = Print(devmode);
