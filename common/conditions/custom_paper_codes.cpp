@@ -74,8 +74,8 @@ WORD CondGetCustomPaperFeed(DriverContext* ctx, DWORD code) {
   } else if (c == kPaperPrintFree) {
     orientation = OptGetRaw(ctx, opt::kdmPrintFreeSizeOrient);
   } else if (c >= kPaperStoredFirst && c <= kPaperStoredLast) {
-    orientation =
-        OptGet(ctx, static_cast<WORD>(opt::wdmFreeSize1Orient + kStoredSizeKeyStride * (c - kPaperStoredFirst)));
+    orientation = OptGet(
+        ctx, static_cast<WORD>(opt::wdmFreeSize1Orient + kStoredSizeKeyStride * (c - kPaperStoredFirst)));
   }
   return orientation == 1 ? 0 : 1;
 }

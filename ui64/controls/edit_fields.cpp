@@ -287,6 +287,14 @@ LONG CtlParseNumber(DriverContext* ctx, const WCHAR* text, LONG divisor) {
   return static_cast<LONG>(negative ? -value : value);
 }
 
+BOOL CtlNumEditTakesSign(DriverContext* ctx, const DialogItem* item) {
+  if (!item) return FALSE;
+  CtlRange range;
+  const bool hasRange = CtlGetRange(item->node, &range);
+  LONG least = 0, greatest = 0;
+  return TypedLimits(ctx, item, range, hasRange, &least, &greatest) && least < 0;
+}
+
 // ---------------------------------------------------------------- text fields
 
 int CtlEditInit(DriverContext*, DialogDesc* dialog, DialogItem* item) {

@@ -387,9 +387,14 @@ TEST_F(ControlBindingTest, EveryOptionTheSampleOffersIsShown) {
 TEST_F(ControlBindingTest, EveryNumericControlOfTheSampleHasItsRange) {
   DriverContext* ctx = Open();
   ASSERT_TRUE(ctx && ctx->description);
+  // The dialogs of functions that are not of this family: no control of the
+  // sample opens them (docs/sheets.md).
+  const std::set<WORD> notOpened = {1012, 1014, 1016, 1018, 1031, 1034, 1035, 1036, 1039, 1040, 1043,
+                                    4013, 4014, 4016, 4018, 4022, 4026, 4028, 4030, 4033, 4034};
   std::set<std::string> missing;
   for (WORD i = 0; i < ctx->dialogs->count; ++i) {
     const DialogDesc& d = ctx->dialogs->records[i];
+    if (notOpened.count(d.id)) continue;
     for (SHORT j = 0; j < d.itemCount; ++j) {
       const DialogItem& item = d.items[j];
       if (item.kind != 63 && item.kind != 23 && item.kind != 81 && item.kind != 82 && item.kind != 84 &&
