@@ -186,6 +186,9 @@ bool KeyLimits(const OptionKey* key, LONG* least, LONG* greatest) {
     case kVtU16:
       *least = 0, *greatest = 65535;
       return true;
+    case kVtI32:
+      *least = std::numeric_limits<LONG>::min(), *greatest = std::numeric_limits<LONG>::max();
+      return true;
     case kVtU32:
       *least = 0, *greatest = std::numeric_limits<LONG>::max();
       return true;
