@@ -106,6 +106,7 @@ constexpr CondEntry kConditions[] = {
     {844, Call<CondPaperClassIs, static_cast<BYTE>(3)>},
     {845, Call<CondClassFeedAvailable, 1>},
     {846, Call<CondClassFeedAvailable, 0>},
+    {847, WithPaper<CondSelectedSourceListsPaper>},  // KPD_SourceFeedsPaper
 };
 
 #undef FIN_GROUP7

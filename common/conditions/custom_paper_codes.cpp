@@ -9,7 +9,6 @@
 namespace {
 
 constexpr WORD kPaperCustomNoOptions = 449;
-constexpr WORD kStoredStride = 4;  // wdmFreeSize<n> keys: width, length, unit, orientation
 
 bool HasWidthOption(WORD code) {
   return code == kPaperCustom || code == kPaperPrintFree ||
@@ -21,7 +20,7 @@ LONG CustomWidth(DriverContext* ctx, WORD code) {
   WORD id = opt::kdmPaperFreeSizeWidth;
   if (code == kPaperPrintFree) id = opt::kdmPrintFreeSizeWidth;
   if (code >= kPaperStoredFirst && code <= kPaperStoredLast)
-    id = static_cast<WORD>(opt::wdmFreeSize1Width + kStoredStride * (code - kPaperStoredFirst));
+    id = static_cast<WORD>(opt::wdmFreeSize1Width + kStoredSizeKeyStride * (code - kPaperStoredFirst));
   return static_cast<LONG>(static_cast<DWORD>(OptGet(ctx, id)));
 }
 
@@ -75,8 +74,8 @@ WORD CondGetCustomPaperFeed(DriverContext* ctx, DWORD code) {
   } else if (c == kPaperPrintFree) {
     orientation = OptGetRaw(ctx, opt::kdmPrintFreeSizeOrient);
   } else if (c >= kPaperStoredFirst && c <= kPaperStoredLast) {
-    orientation =
-        OptGet(ctx, static_cast<WORD>(opt::wdmFreeSize1Orient + kStoredStride * (c - kPaperStoredFirst)));
+    orientation = OptGet(
+        ctx, static_cast<WORD>(opt::wdmFreeSize1Orient + kStoredSizeKeyStride * (c - kPaperStoredFirst)));
   }
   return orientation == 1 ? 0 : 1;
 }

@@ -4,7 +4,13 @@
 #include "common/conditions/condition_keys.h"
 #include "common/conditions/custom_paper_codes.h"
 #include "common/conditions/model_tables.h"
+#include "common/derived/custom_paper.h"
+#include "common/description/compiled_image.h"
+#include "common/description/desc_lookups.h"
+#include "common/description/desc_records.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/tables/option_ids.h"
+#include "common/valuemap/option_choices.h"
 
 namespace {
 
@@ -210,4 +216,35 @@ bool CondInsertTrayMatchesSource(DriverContext* ctx, WORD insertTrayOption) {
   WORD feed = kNoPaper;
   CondGetSourcePaper(ctx, source, &paper, &feed);
   return CondInsertSourceHoldsPaper(ctx, paper, feed);
+}
+
+bool CondSourceListsPaper(DriverContext* ctx, WORD source, WORD paper) {
+  if (paper >= kPaperStoredFirst && paper <= kPaperStoredLast) {
+    const auto tray =
+        static_cast<WORD>(opt::wdmFreeSize1Tray + kStoredSizeKeyStride * (paper - kPaperStoredFirst));
+    if (static_cast<WORD>(CondOptGetRaw(ctx, tray)) == source) return true;
+  }
+  const DescOptionNode* node = DescFindOptionNode(opt::dmDefaultSource, ctx);
+  if (!node || DescLayoutKind(DescNodeFlags(node)) != kDescPickSlot) return true;
+  // The lists hold choices: the source's and the paper's, through their keys' value maps.
+  const OptionKey* sourceKey = OptFindKey(ctx, opt::dmDefaultSource);
+  const OptionKey* paperKey = OptFindKey(ctx, opt::dmPaperSize);
+  if (!sourceKey || !paperKey) return true;
+  const DWORD slot = OptMapValueToChoice(ctx, sourceKey, source);
+  const DWORD sheet = OptMapValueToChoice(ctx, paperKey, paper);
+  // Entries and their paper arrays may lie at any byte position: read by field.
+  for (auto e = static_cast<const DescValueEntry*>(DescNodeData(node)); e; e = DescEntryNext(e)) {
+    if (DescField<uint64_t>(e, offsetof(DescValueEntry, value)) != slot) continue;
+    const auto count = DescField<int32_t>(e, offsetof(DescSlotEntry, count));
+    const auto* papers = DescField<const BYTE*>(e, offsetof(DescSlotEntry, papers));
+    if (count <= 0 || !papers) return true;
+    for (int32_t i = 0; i < count; ++i)
+      if (DescField<uint16_t>(papers, static_cast<size_t>(i) * sizeof(uint16_t)) == sheet) return true;
+    return false;
+  }
+  return true;
+}
+
+bool CondSelectedSourceListsPaper(DriverContext* ctx, WORD paper) {
+  return CondSourceListsPaper(ctx, CondGet16(ctx, kCkDefaultSource), paper);
 }

@@ -55,3 +55,11 @@ bool CondTrayHoldsPaper(DriverContext* ctx, WORD source, WORD paper);
 // (kdmCoverInputTray, kdmMPInputTray, kdmBackCoverInputTray, wdmChapterTray,
 // kdmReverseCoverInputTray) in that tray's feed direction.
 bool CondInsertTrayMatchesSource(DriverContext* ctx, WORD insertTrayOption);
+
+// Whether the source can feed the paper by the model description's paper
+// list of the source (the PickSlot entry of dmDefaultSource): a source the
+// description gives no list feeds every paper; a stored custom size (384-393)
+// is also fed by the tray stored with it.
+bool CondSourceListsPaper(DriverContext* ctx, WORD source, WORD paper);
+// The same for dmDefaultSource.
+bool CondSelectedSourceListsPaper(DriverContext* ctx, WORD paper);

@@ -11,6 +11,8 @@ inline constexpr WORD kPaperPrintFree = 448;    // print free size
 inline constexpr WORD kPaperStoredFirst = 384;  // the ten stored custom sizes
 inline constexpr WORD kPaperStoredLast = 393;
 inline constexpr int kStoredCustomSizes = 10;
+// The wdmFreeSize<n> keys of a stored size: width, length, tray, orientation.
+inline constexpr WORD kStoredSizeKeyStride = 4;
 
 BOOL OptIsStoredPaperCode(DWORD code);
 // The stored custom sizes plus the two free sizes: 12.

@@ -209,6 +209,8 @@ STRINGS = {
             "この用紙では両面印刷できません。普通紙に変更して両面印刷しますか？"),
     10036: ("Enter a user code.", "ユーザーコードを入力してください。"),
     10038: ("This paper is fed from the bypass tray only.", "この用紙は手差しトレイからのみ給紙できます。"),
+    10002: ("The chosen paper source does not feed this paper. The paper source is set for the paper.",
+            "選択した給紙方法ではこの用紙は給紙されません。用紙に合わせて給紙方法を設定します。"),
     10044: ("1200 dpi cannot be used with this paper size.", "この用紙サイズでは1200dpiは使用できません。"),
     10060: ("The file name has another extension. Use .kpo?", "ファイル名の拡張子が違います。.kpo にしますか？"),
     12041: ("The settings file %s conflicts with locked settings and was not loaded.",

@@ -230,7 +230,7 @@ TEST_F(StatusFamiliesTest, ItemTable) {
       {55, 1, value(1), value(5), kStatErrRules, true, raw(opt::kdmCopyProtectFuncSelectCopyGuard, 1)},
       {67, 2,
        [](DriverContext*, Record& r) {
-         Put32(r, 4, 1), Put32(r, 8, 1), Put32(r, 20, 12), Put32(r, 24, 0), Put32(r, 28, 2), Put32(r, 32, 0);
+         Put32(r, 4, 1), Put32(r, 8, 1), Put32(r, 20, 12), Put32(r, 24, 0), Put32(r, 28, 3), Put32(r, 32, 0);
        },
        [](DriverContext*, Record& r) { Put32(r, 4, 1), Put32(r, 8, 1), Put32(r, 20, 30001); }, kStatErrRules,
        true,
@@ -461,7 +461,7 @@ TEST_F(StatusFamiliesTest, ItemsOwnRules) {
   // switch off (the validation pass is left out: it resets the switch).
   StatServices().mergeDevmode = nullptr;
   Record chapter = MakeRecord(2, 1, 40);
-  Put32(chapter, 8, 1), Put32(chapter, 20, 0), Put32(chapter, 28, 2);
+  Put32(chapter, 8, 1), Put32(chapter, 20, 0), Put32(chapter, 28, 3);  // tray 2
   refusedWith(67, chapter, kStatErrRules);
   Put32(chapter, 20, 7);
   ASSERT_EQ(Set(h, 67, chapter), 0) << KELPDrvGetLastError(h);
@@ -471,14 +471,14 @@ TEST_F(StatusFamiliesTest, ItemsOwnRules) {
   ASSERT_EQ(KELPDrvGetStatus(h, 67, read.data(), 2), 40);
   EXPECT_EQ(Get32(read, 12), 1u);
   EXPECT_EQ(Get32(read, 20), 7u);
-  EXPECT_EQ(Get32(read, 28), 2u);
+  EXPECT_EQ(Get32(read, 28), 3u);
   // The chapter-list operations of the session: the entry as the model INI
   // holds it (the get stored it), a range added and an entry deleted.
   QryProfileChapterBlock op = {};
   op.b[0] = 0;
   ASSERT_EQ(QryProfileChapterOp(ctx, 5, &op), 1);
   EXPECT_EQ(op.b[1], 7);
-  EXPECT_EQ(op.b[3], 2);
+  EXPECT_EQ(op.b[3], 3);
   EXPECT_EQ(op.b[5], 7);
   op = {};
   op.b[0] = 9, op.b[2] = 11;

@@ -43,7 +43,8 @@ inline SHORT Get16(const Record& r, UINT offset) {
 }
 
 // The sample description with the colour adjustment options a colour model
-// describes (numbers, so that any value in range is allowed).
+// describes (numbers, so that any value in range is allowed; the sample
+// itself gives the brightness and the colour balance their range).
 constexpr char kColourOptions[] =
     "*OpenUI *KPD_kdmAdjustMode: Numeric\n*NumericValue AdjustMode: 1 \"1 0 0 1 1 0\"\n"
     "*CloseUI: *KPD_kdmAdjustMode\n"
@@ -51,14 +52,6 @@ constexpr char kColourOptions[] =
     "*CloseUI: *KPD_kdmAdjustObject\n"
     "*OpenUI *KPD_kdmColorMode: Numeric\n*NumericValue ColorMode: 1 \"1 0 0 255 1 0\"\n"
     "*CloseUI: *KPD_kdmColorMode\n"
-    "*OpenUI *KPD_kdmBrightness: Numeric\n*NumericValue Brightness: 1 \"1 50 0 100 1 0\"\n"
-    "*CloseUI: *KPD_kdmBrightness\n"
-    "*OpenUI *KPD_kdmColorBalanceR: Numeric\n*NumericValue BalanceR: 1 \"1 50 0 100 1 0\"\n"
-    "*CloseUI: *KPD_kdmColorBalanceR\n"
-    "*OpenUI *KPD_kdmColorBalanceG: Numeric\n*NumericValue BalanceG: 1 \"1 50 0 100 1 0\"\n"
-    "*CloseUI: *KPD_kdmColorBalanceG\n"
-    "*OpenUI *KPD_kdmColorBalanceB: Numeric\n*NumericValue BalanceB: 1 \"1 50 0 100 1 0\"\n"
-    "*CloseUI: *KPD_kdmColorBalanceB\n"
     "*OpenUI *KPD_kdmPlaneUseCMYKCyan: Numeric\n*NumericValue Cyan: 1 \"1 1 0 1 1 0\"\n"
     "*CloseUI: *KPD_kdmPlaneUseCMYKCyan\n"
     "*OpenUI *KPD_kdmPlaneUseCMYKMagenta: Numeric\n*NumericValue Magenta: 1 \"1 1 0 1 1 0\"\n"

@@ -36,7 +36,7 @@ TEST_F(StatusItemsTest, ItemTable) {
       {2, 4, 1, 2, opt::dmDefaultSource}, {3, 4, 2, 4, opt::kdmMediaType},
       {5, 4, 1, 3, opt::dmColor},         {6, 4, 2, 3, opt::dmOrientation},
       {9, 4, 5, 0, opt::dmCopies},        {27, 4, 1, 2, opt::kdmExtPrintArea},
-      {39, 8, 3, 256, opt::kdmColorMode}, {40, 8, 70, 101, opt::kdmBrightness},
+      {39, 8, 3, 256, opt::kdmColorMode}, {40, 8, 30, 51, opt::kdmBrightness},
       {38, 4, 1, 2, opt::kdmAdjustMode},  {257, 4, 2, 3, opt::kdmAdjustObject},
   };
   for (const ItemCase& c : cases) {
@@ -155,13 +155,13 @@ TEST_F(StatusItemsTest, ColourItems) {
   StoreSaveDocumentSections(nullptr, ctx);
   const UINT64 page = OptGetRaw(ctx, opt::kdmBrightness);
   Record r = MakeRecord(1, 0);
-  Put16(r, 8, 80);
+  Put16(r, 8, 40);
   ASSERT_EQ(Set(h, 40, r), 0) << KELPDrvGetLastError(h);
-  EXPECT_EQ(OptGetRaw(ctx, opt::wdmBrightnessImage), 80u);
+  EXPECT_EQ(OptGetRaw(ctx, opt::wdmBrightnessImage), 40u);
   EXPECT_EQ(OptGetRaw(ctx, opt::kdmBrightness), page);
   Record g = GetRecord(h, 40);
   EXPECT_EQ(Get16(g, 8), static_cast<SHORT>(page));
-  EXPECT_EQ(Get16(g, 14), 80);
+  EXPECT_EQ(Get16(g, 14), 40);
   // Colour balance per object, read back page values then text, line, image.
   Record b = MakeRecord(1, 0);
   Put16(b, 8, 10);

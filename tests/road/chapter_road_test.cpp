@@ -57,8 +57,9 @@ TEST_F(ChapterRoad, ThreeChaptersWithTraysSavedAndReadBack) {
   struct Want {
     const char *page, *tray, *kind, *print, *range;
   };
-  // Tray 2 and tray 3 are the stored values 3 and 2 of the tray choices.
-  const Want want[] = {{"5", "3", "0", "1", ""}, {"12", "3", "0", "1", ""}, {"20", "2", "3", "0", "20-24"}};
+  // The tray list offers the installed trays: tray 1, tray 2 and the bypass
+  // tray, the stored values 1, 3 and 4 of the tray choices.
+  const Want want[] = {{"5", "3", "0", "1", ""}, {"12", "3", "0", "1", ""}, {"20", "4", "3", "0", "20-24"}};
   auto check = [&](const std::string& when) {
     EXPECT_EQ(Ini("KELP Sample", "wdmChapterNum"), "3") << when;
     for (int i = 0; i < 3; ++i) {

@@ -520,3 +520,100 @@ TEST_F(SettingsReachJob, TheHandoutPresetPrintsTwoUpBothSidesCollated) {
     EXPECT_NE(std::find(job.lines.begin(), job.lines.end(), line), job.lines.end()) << line << "\n"
                                                                                     << job.text;
 }
+
+namespace {
+
+// The steps that pick the entry whose item data is `value` in combo `control`.
+std::function<void()> Choose(int control, UINT64 value) {
+  return [control, value] {
+    HWND combo = ui::Control(control);
+    const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+      if (static_cast<UINT64>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value)
+        ui::Pick(combo, static_cast<int>(i));
+  };
+}
+
+bool HasLine(const Job& job, const std::string& line) {
+  return std::find(job.lines.begin(), job.lines.end(), line) != job.lines.end();
+}
+
+// The Basic page's paper size, output size and paper source, and their values.
+constexpr int kBasicPage = 1;
+constexpr int kPaperCombo = 2017, kOutputCombo = 2053, kSourceCombo = 2007;
+constexpr UINT64 kA3 = 7008, kCustomPaper = 7256, kStoredSize7 = 7390, kOutputA4 = 7009;
+constexpr UINT64 kAuto = 9007, kTray1 = 9001, kTray2 = 9003;
+
+}  // namespace
+
+// A paper source that cannot feed the paper printed on (the paper lists of
+// the sample description) is not kept: the sheet says so and the source
+// follows the paper, and the job says what the sheet handed back. A size of
+// the custom-size list takes the tray stored with it (the seventh: tray 2);
+// a custom page fitted to A4 is not fed from the bypass tray.
+TEST_F(SettingsReachJob, ThePaperSourceFollowsThePaperPrintedOn) {
+  const std::map<std::string, std::string> machine = KeepFiles();
+  const auto okOnDialog = [] {
+    if (HWND ok = ui::FindDescendant(ui::ActiveWindow(), IDOK)) ui::Click(ok);
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::function<void()>> acts;
+    UINT64 source;
+    bool told;  // the sheet said the source cannot feed the paper
+    const char* tray;
+  } const cases[] = {
+      {"tray 1, then A3", {Choose(kSourceCombo, kTray1), Choose(kPaperCombo, kA3)}, kAuto, true, "ALL"},
+      {"A3, then tray 1", {Choose(kPaperCombo, kA3), Choose(kSourceCombo, kTray1)}, kAuto, true, "ALL"},
+      {"a stored size of tray 2", {Choose(kPaperCombo, kStoredSize7)}, kTray2, false, "TRAY2"},
+      {"a custom page, then fitted to A4",
+       {Choose(kPaperCombo, kCustomPaper), okOnDialog, Choose(kOutputCombo, kOutputA4)},
+       kAuto,
+       false,
+       "ALL"},
+      {"fitted to A4, then a custom page",
+       {Choose(kOutputCombo, kOutputA4), Choose(kPaperCombo, kCustomPaper), okOnDialog},
+       kAuto,
+       false,
+       "ALL"},
+  };
+  Context c;
+  ASSERT_NE(c.ctx, nullptr);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<kelp::sandbox::ui::MessageBoxRecord> boxes;
+    std::vector<std::function<void()>> acts = k.acts;
+    acts.push_back([&] { boxes = ui::MessageBoxes(); });
+    const std::vector<BYTE> devmode = RunSheet(kBasicPage, acts);
+    ASSERT_FALSE(devmode.empty()) << "the sheet was not closed with OK";
+    EXPECT_EQ(c.Choice(devmode, opt::dmDefaultSource), k.source);
+    const bool told = std::any_of(boxes.begin(), boxes.end(), [](const auto& b) {
+      return b.text.find(u"does not feed this paper") != std::u16string::npos;
+    });
+    EXPECT_EQ(told, k.told);
+    const Job job = Print(devmode);
+    PutBack(machine);
+    ASSERT_TRUE(job.printed) << job.why;
+    EXPECT_TRUE(HasLine(job, std::string("@PJL SET TRAY = ") + k.tray + " ")) << job.text;
+  }
+}
+
+// A cover tray that is not installed (tray 4, in a device mode an
+// application kept) prints as the bypass tray, the cover trays' default.
+TEST_F(SettingsReachJob, ACoverTrayNotInstalledPrintsFromTheBypass) {
+  std::vector<BYTE> devmode = RunSheet(0, {});
+  ASSERT_FALSE(devmode.empty());
+  {
+    Context c;
+    ASSERT_NE(c.ctx, nullptr);
+    std::vector<BYTE> keep(c.ctx->settings, c.ctx->settings + devmode.size());
+    std::memcpy(c.ctx->settings, devmode.data(), devmode.size());
+    OptSetRaw(c.ctx, opt::kdmFuncSelectCover, 1);
+    OptSetRaw(c.ctx, opt::kdmCoverInputTray, 256);  // tray 4
+    std::memcpy(devmode.data(), c.ctx->settings, devmode.size());
+    std::memcpy(c.ctx->settings, keep.data(), keep.size());
+  }
+  const Job job = Print(devmode);
+  ASSERT_TRUE(job.printed) << job.why;
+  EXPECT_TRUE(HasLine(job, "@PJL SET COVERSOURCE = BYPASS ")) << job.text;
+}

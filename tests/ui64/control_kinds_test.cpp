@@ -131,6 +131,21 @@ TEST_F(ControlKindsTest, NumericFieldAndSpin) {
   EXPECT_NE(std::find(record_.events.begin(), record_.events.end(), 47u), record_.events.end());
 }
 
+// A number field whose option has no range record keeps to what the
+// option's key holds: 150 typed for a signed byte is kept as 127, not
+// wrapped to -106; a negative number is typed as such.
+TEST_F(ControlKindsTest, NumericFieldWithoutARangeKeepsToItsKey) {
+  ASSERT_EQ(OptGetDescNode(ctx_, TblOptionSymbol(kdmGammaC)), nullptr) << "the sample gives it no range";
+  Show(1002, 2059, kdmGammaC);
+  HWND page = Open(1002);
+  HWND field = Control(page, 2059);
+  for (const auto& [typed, kept] : {std::pair<const char16_t*, LONG>{u"150", 127}, {u"-20", -20}}) {
+    ui::TypeInto(field, typed);
+    SendMessageW(field, WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(static_cast<LONG>(OptGetRaw(ctx_, kdmGammaC)), kept);
+  }
+}
+
 TEST_F(ControlKindsTest, ParseNumber) {
   struct Case {
     const char16_t* text;

@@ -5,6 +5,7 @@
 // message while nothing changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -524,6 +525,24 @@ class ChapterPagesTest : public ModulePagesTest {
             },
             [=] { ui::TypeInto(ui::Control(2776), pages); }, [] { ui::Click(ui::Control(2792)); }};
   }
+  // The entries of a combo of the dialog, with their value ids, as it opens.
+  std::vector<std::pair<std::u16string, WORD>> EntriesOf(WORD dialog, WORD id) {
+    std::vector<std::pair<std::u16string, WORD>> entries;
+    ui::SetScript({[&] {
+                     HWND combo = ui::Control(id);
+                     const auto n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+                     for (LRESULT i = 0; i < n; ++i) {
+                       WCHAR text[1025] = {};
+                       SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                    reinterpret_cast<LPARAM>(text));
+                       entries.emplace_back(reinterpret_cast<const char16_t*>(text),
+                                            static_cast<WORD>(SendMessageW(combo, CB_GETITEMDATA, i, 0)));
+                     }
+                   },
+                   [] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
+    UcfRunSubDialog(ctx_, dialog, host_);
+    return entries;
+  }
 };
 
 // Three chapters on pages 5, 12 and 20-24 with their trays: saved with the
@@ -558,24 +577,6 @@ TEST_F(ChapterPagesTest, ThreeChaptersWithTraysSavedAndReadBack) {
 // the cover (916) and of chapter separator 1 (912), each after three blanks,
 // and no other entry; without the device's report there is no mark.
 TEST_F(ChapterPagesTest, TrayCombosMarkTheDevicesDefaultTrays) {
-  // The entries of a combo of the dialog, with their value ids, as it opens.
-  auto entriesOf = [&](WORD dialog, WORD id) {
-    std::vector<std::pair<std::u16string, WORD>> entries;
-    ui::SetScript({[&] {
-                     HWND combo = ui::Control(id);
-                     const auto n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-                     for (LRESULT i = 0; i < n; ++i) {
-                       WCHAR text[1025] = {};
-                       SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                                    reinterpret_cast<LPARAM>(text));
-                       entries.emplace_back(reinterpret_cast<const char16_t*>(text),
-                                            static_cast<WORD>(SendMessageW(combo, CB_GETITEMDATA, i, 0)));
-                     }
-                   },
-                   [] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
-    UcfRunSubDialog(ctx_, dialog, host_);
-    return entries;
-  };
   struct Case {
     WORD dialog, combo, option, defaultOption, mark;
     BYTE bit;
@@ -588,19 +589,45 @@ TEST_F(ChapterPagesTest, TrayCombosMarkTheDevicesDefaultTrays) {
     OptionKey* key = OptFindKey(ctx_, c.option);
     ASSERT_NE(key, nullptr);
     OptSetRaw(ctx_, kdmBidiFunc, 0);
-    const auto plain = entriesOf(c.dialog, c.combo);
+    const auto plain = EntriesOf(c.dialog, c.combo);
     ASSERT_GT(plain.size(), 1u);
     // The device's default tray: the second entry's.
     OptSetRaw(ctx_, c.defaultOption, static_cast<USHORT>(OptMapChoiceToValue(ctx_, key, plain[1].second)));
     const std::u16string suffix = u"   " + String(c.mark);
     for (const BYTE bits : {BYTE{0}, c.bit}) {
       OptSetRaw(ctx_, kdmBidiFunc, bits);
-      const auto shown = entriesOf(c.dialog, c.combo);
+      const auto shown = EntriesOf(c.dialog, c.combo);
       ASSERT_EQ(shown.size(), plain.size());
       for (size_t i = 0; i < shown.size(); ++i) {
         const bool marked = bits != 0 && i == 1;
         EXPECT_EQ(shown[i].first, marked ? plain[i].first + suffix : plain[i].first) << bits;
       }
+    }
+  }
+}
+
+// The cover and separator-sheet tray combos offer the trays the printer has:
+// trays 3 and 4 only with their paper feed units.
+TEST_F(ChapterPagesTest, TrayCombosOfferTheInstalledTrays) {
+  constexpr WORD kTray3 = 9002, kTray4 = 9256;
+  struct Case {
+    bool feedUnit1, feedUnit2;
+    std::vector<WORD> offered, left;
+  } const cases[] = {
+      {false, false, {}, {kTray3, kTray4}},
+      {true, false, {kTray3}, {kTray4}},
+      {true, true, {kTray3, kTray4}, {}},
+  };
+  for (const Case& c : cases) {
+    OptSetRaw(ctx_, kdmSourceOptionType1Step, c.feedUnit1);
+    OptSetRaw(ctx_, kdmSourceOptionType2Step, c.feedUnit2);
+    for (const auto& [dialog, combo] : {std::pair<WORD, WORD>{1030, 2440}, {1044, 2771}}) {
+      SCOPED_TRACE(std::to_string(dialog) + (c.feedUnit1 ? " tray 3" : "") + (c.feedUnit2 ? " tray 4" : ""));
+      std::vector<WORD> values;
+      for (const auto& e : EntriesOf(dialog, combo)) values.push_back(e.second);
+      ASSERT_FALSE(values.empty());
+      for (WORD v : c.offered) EXPECT_NE(std::find(values.begin(), values.end(), v), values.end()) << v;
+      for (WORD v : c.left) EXPECT_EQ(std::find(values.begin(), values.end(), v), values.end()) << v;
     }
   }
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
@@ -64,6 +66,10 @@ TEST_F(TypedNumbersTest, StoredInsideTheRangeAndShownAsStored) {
       // The custom paper of the document.
       {1041, 2689, kdmPaperFreeSizeWidth, kMm, u"50", 900, u"90.0"},
       {1041, 2682, kdmPaperFreeSizeLength, kMm, u"250", 2500, u"250"},
+      // The colour balance of the custom quality, -50 to 50 (a signed byte).
+      {1038, 2263, kdmBrightness, kInch, u"150", 50, u"50"},
+      {1038, 2263, kdmBrightness, kInch, u"-20", -20, u"-20"},
+      {1038, 2272, kdmColorBalanceR, kInch, u"-99", -50, u"-50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " " + Text(c.typed));
@@ -104,6 +110,23 @@ TEST_F(TypedNumbersTest, StoredInsideTheRangeAndShownAsStored) {
     EXPECT_EQ(stored, expected);
     EXPECT_EQ(Text(shown), Text(c.shown));
   }
+}
+
+// The colour balance's sliders run the range of their options.
+TEST_F(TypedNumbersTest, ColourBalanceSlidersRunTheirOptionsRange) {
+  std::vector<std::pair<int, int>> ranges;
+  ui::SetScript({[&] {
+                   for (int bar : {2264, 2267, 2270, 2273, 2275, 2277}) {
+                     SCROLLINFO info{};
+                     info.cbSize = sizeof(info);
+                     info.fMask = SIF_RANGE;
+                     GetScrollInfo(ui::Control(bar), SB_CTL, &info);
+                     ranges.emplace_back(info.nMin, info.nMax);
+                   }
+                 },
+                 [] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
+  UcfRunSubDialog(ctx_, 1038, host_);
+  EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>(6, {-50, 50})));
 }
 
 }  // namespace

@@ -477,7 +477,8 @@ LRESULT Character(const Call& c, WPARAM ch, LPARAM lp) {
   }
   if (item->kind == kKindNumber) {
     const WCHAR separator = OptUsesDecimalComma(c.ctx) ? L',' : L'.';
-    if (!IsDigit(ch) && ch != VK_BACK && ch != separator) return 0;
+    const bool sign = ch == L'-' && CtlNumEditTakesSign(c.ctx, item);
+    if (!IsDigit(ch) && ch != VK_BACK && ch != separator && !sign) return 0;
     return c.Pass(WM_CHAR, ch, lp);
   }
   CtlRange range;

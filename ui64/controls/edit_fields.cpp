@@ -172,11 +172,39 @@ void TellLeft(DriverContext* ctx, DialogItem* item, LONG value) {
   CtxSendEvent<kEventEditStoreDevice>(ctx, &e);
 }
 
+// The numbers a key can hold: a field whose option has no range record keeps
+// to them, so that a number typed there is pulled in, never wrapped.
+bool KeyLimits(const OptionKey* key, LONG* least, LONG* greatest) {
+  switch (key ? TblValueType(key->typeCode) : 0) {
+    case kVtS8:
+      *least = -128, *greatest = 127;
+      return true;
+    case kVtU8:
+      *least = 0, *greatest = 255;
+      return true;
+    case kVtS16:
+      *least = -32768, *greatest = 32767;
+      return true;
+    case kVtU16:
+      *least = 0, *greatest = 65535;
+      return true;
+    case kVtI32:
+      *least = std::numeric_limits<LONG>::min(), *greatest = std::numeric_limits<LONG>::max();
+      return true;
+    case kVtU32:
+      *least = 0, *greatest = std::numeric_limits<LONG>::max();
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The range a typed number must keep to, in the unit it is typed in: the
-// display unit for lengths (the item's limits there), else the option's own.
+// display unit for lengths (the item's limits there), else the option's own,
+// or without one what the option's key can hold.
 bool TypedLimits(DriverContext* ctx, const DialogItem* item, const CtlRange& range, bool hasRange,
                  LONG* least, LONG* greatest) {
-  if (!hasRange) return false;
+  if (!hasRange) return !InDisplayUnit(item) && KeyLimits(item->key, least, greatest);
   if (InDisplayUnit(item)) return OptGetItemLimits(ctx, item, least, greatest) != FALSE;
   *least = range.minimum;
   *greatest = range.maximum;
@@ -262,6 +290,14 @@ LONG CtlParseNumber(DriverContext* ctx, const WCHAR* text, LONG divisor) {
     if (!fits()) return 0;
   }
   return static_cast<LONG>(negative ? -value : value);
+}
+
+BOOL CtlNumEditTakesSign(DriverContext* ctx, const DialogItem* item) {
+  if (!item) return FALSE;
+  CtlRange range;
+  const bool hasRange = CtlGetRange(item->node, &range);
+  LONG least = 0, greatest = 0;
+  return TypedLimits(ctx, item, range, hasRange, &least, &greatest) && least < 0;
 }
 
 // ---------------------------------------------------------------- text fields

@@ -43,6 +43,10 @@ void CtlNumEditShow(DriverContext* ctx, DialogDesc* dialog, DialogItem* item);
 // the text holds no digit.
 BOOL CtlNumEditShownNumber(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, LONG* number);
 
+// Whether a numeric field takes a minus sign: its option's range (or, without
+// a range record, its key) holds negative numbers.
+BOOL CtlNumEditTakesSign(DriverContext* ctx, const DialogItem* item);
+
 // A text as a scaled integer: `divisor` (1, 10, ..., 10000) gives the number
 // of decimals; the decimal separator is the comma for the user-interface
 // languages that write one, else the point. Characters before the first

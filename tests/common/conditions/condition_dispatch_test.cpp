@@ -48,10 +48,10 @@ TEST(ConditionTable, AscendingInsideTheRangeAndCoversEveryNamedCondition) {
     ids.insert(table[i].id);
   }
   for (WORD named : NamedConditions()) EXPECT_TRUE(ids.count(named)) << named;
-  // 11 finisher groups (7 x 7 slots, 3 x 4, FinBF11 6) and 30 other conditions.
-  EXPECT_EQ(count, 49u + 12u + 6u + 30u);
+  // 11 finisher groups (7 x 7 slots, 3 x 4, FinBF11 6) and 31 other conditions.
+  EXPECT_EQ(count, 49u + 12u + 6u + 31u);
   // The ids that yield 0.
-  for (WORD zero : {737, 738, 747, 754, 766, 770, 782, 786, 793, 794, 802, 810, 818, 831, 834, 847, 914})
+  for (WORD zero : {737, 738, 747, 754, 766, 770, 782, 786, 793, 794, 802, 810, 818, 831, 834, 848, 914})
     EXPECT_FALSE(ids.count(zero)) << zero;
 }
 
@@ -59,7 +59,7 @@ TEST(ConditionTable, UnlistedIdsYieldZero) {
   ConditionContext ctx;
   ctx.Paper(9).Tray1(9, 0).Set(opt::dmOrientation, 2);
   EXPECT_EQ(CondEvalBuiltin(ctx, 819), 1);  // a landscape page: listed and true
-  for (WORD id : {722, 737, 831, 847, 914, 915, 1000}) EXPECT_EQ(CondEvalBuiltin(ctx, id), 0) << id;
+  for (WORD id : {722, 737, 831, 848, 914, 915, 1000}) EXPECT_EQ(CondEvalBuiltin(ctx, id), 0) << id;
   EXPECT_EQ(CondEvalBuiltin(nullptr, 819), 0);
 }
 

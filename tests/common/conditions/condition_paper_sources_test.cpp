@@ -4,6 +4,7 @@
 #include "common/conditions/condition_dispatch.h"
 #include "common/conditions/paper_sources.h"
 #include "tests/support/condition_context.h"
+#include "tests/support/rule_context.h"
 
 namespace {
 
@@ -133,6 +134,44 @@ TEST(PaperSources, InsertSourceIsTray1ForTheAutomaticChoiceOutsideTheGroup) {
   ConditionContext inside(149);
   inside.Source(kSourceAuto).Tray1(9, 0).Set(opt::kdmTrayLock0, 1);
   EXPECT_FALSE(CondInsertSourceHoldsPaper(inside, 9, 0));
+}
+
+// Condition 847 reads the sample description's paper list of the selected
+// source for the paper printed on; a stored custom size is also fed by the
+// tray stored with it, and a source without a list feeds every paper.
+TEST(PaperSources, SourceFeedsThePapersOfItsList) {
+  kelptest::RuleContext ctx;
+  ASSERT_NE(ctx.description(), nullptr);
+  const struct {
+    const char* name;
+    WORD source, page, output;  // output 1024: the page's own size
+    WORD storedTray;            // the tray stored with size 387 (4th of the list)
+    LONG feeds;
+  } rows[] = {
+      {"the large tray, A4", kSourceLct, 9, 1024, 0, 1},
+      {"the large tray, A3", kSourceLct, 8, 1024, 0, 0},
+      {"tray 1, A3", kSourceTray1, 8, 1024, 0, 0},
+      {"tray 2, A3", kSourceTray2, 8, 1024, 0, 1},
+      {"tray 1, A3 fitted to A4", kSourceTray1, 8, 9, 0, 1},
+      {"tray 1, A4 fitted to A3", kSourceTray1, 9, 8, 0, 0},
+      {"the automatic choice, an envelope", kSourceAuto, 20, 1024, 0, 0},
+      {"the bypass, an envelope", kSourceManual, 20, 1024, 0, 1},
+      {"the bypass, the custom paper", kSourceManual, 256, 1024, 0, 1},
+      {"tray 2, a stored size stored with tray 2", kSourceTray2, 387, 1024, kSourceTray2, 1},
+      {"tray 1, a stored size stored with tray 2", kSourceTray1, 387, 1024, kSourceTray2, 0},
+      {"the bypass, a stored size stored with tray 2", kSourceManual, 387, 1024, kSourceTray2, 1},
+      {"a source the description does not list", kSourceTray5, 8, 1024, 0, 1},
+  };
+  for (const auto& r : rows) {
+    OptSetRaw(ctx, opt::dmDefaultSource, r.source);
+    OptSetRaw(ctx, opt::dmPaperSize, r.page);
+    OptSetRaw(ctx, opt::kdmOutPaperSize, r.output);
+    OptSetRaw(ctx, opt::wdmFreeSize4Tray, r.storedTray);
+    EXPECT_EQ(CondEvalBuiltin(ctx, 847), r.feeds) << r.name;
+  }
+  // Without a paper-source node every source feeds every paper.
+  kelptest::RuleContext bare("*OpenUI *KPD_dmOrientation: PickOne\n*CloseUI: *KPD_dmOrientation\n");
+  EXPECT_TRUE(CondSourceListsPaper(bare, kSourceLct, 8));
 }
 
 }  // namespace

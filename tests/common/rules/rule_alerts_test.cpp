@@ -86,12 +86,26 @@ TEST(SampleAlerts, WhichAlertFires) {
       {opt::kdmUserCode, "KPD_kdmLogCodeUse=1 KPD_kdmUserCode=\"12345\"", nullptr},
       {opt::kdmDstResolutionW, "KPD_kdmDstResolutionW=KDMDSTRES_1200", "KPD_ResolutionSizeOverMessage", 0x40,
        0, 0},
-      {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_ENVDL", "KPD_MediaTypeManualOnlyMessage", 0x40, 0, 3},
-      {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_USER4", "KPD_MediaTypeManualOnlyMessage", 0x40, 0, 3},
-      // The custom paper opens its size input instead.
-      {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_CUSTOM", nullptr},
-      {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_A4", nullptr},
-      {opt::dmDefaultSource, "", nullptr},  // a rule set without alerts
+      {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_ENVDL KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE",
+       "KPD_MediaTypeManualOnlyMessage", 0x40, 0, 3},
+      // A stored size takes its own tray; the custom paper opens its size input instead.
+      {opt::dmPaperSize,
+       "KPD_dmPaperSize=DMPAPER_USER4 KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE KPD_SourceFeedsPaper=0",
+       nullptr},
+      {opt::dmPaperSize,
+       "KPD_dmPaperSize=DMPAPER_CUSTOM KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE KPD_SourceFeedsPaper=0",
+       nullptr},
+      {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_A4 KPD_SourceFeedsPaper=1", nullptr},
+      // A paper the chosen source cannot feed.
+      {opt::dmPaperSize, "KPD_dmPaperSize=DMPAPER_A3 KPD_SourceFeedsPaper=0", "KPD_PrintSizeIllegalMessage",
+       0x40, 0, 3},
+      // A source chosen for a paper it is not for.
+      {opt::dmDefaultSource,
+       "KPD_dmDefaultSource=DMBIN_LCT KPD_dmPaperSize=DMPAPER_A3 KPD_SourceFeedsPaper=0",
+       "KPD_PrintSizeIllegalMessage", 0x40, 0, 0},
+      {opt::dmDefaultSource,
+       "KPD_dmDefaultSource=DMBIN_LCT KPD_dmPaperSize=DMPAPER_A4 KPD_SourceFeedsPaper=1 KPD_SameSizeTray1=1",
+       nullptr},
   };
   for (const Row& row : rows) {
     RuleContext ctx;

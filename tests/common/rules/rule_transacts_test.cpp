@@ -92,15 +92,46 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
        "KPD_kdmDstResolutionW=KDMDSTRES_600"},
       {"KPD_kdmDstResolutionW", "KPD_kdmDstResolutionW=KDMDSTRES_1200 KPD_ResolutionOverCheck=1",
        "KPD_kdmDstResolutionW=KDMDSTRES_1200"},
-      // A later pair overrides an earlier one: no tray holds the paper.
-      {"KPD_dmPaperSize", "KPD_dmPaperSize=DMPAPER_ENVDL KPD_SameSizeTray2=1",
+      // The paper source follows the paper printed on: a bypass-only paper the
+      // bypass tray, loaded in a tray or not.
+      {"KPD_dmPaperSize",
+       "KPD_dmPaperSize=DMPAPER_ENVDL KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE KPD_SameSizeTray2=1",
        "KPD_dmDefaultSource=DMBIN_MANUAL"},
-      {"KPD_dmPaperSize", "KPD_dmPaperSize=DMPAPER_ENVDL", "KPD_dmDefaultSource=DMBIN_AUTO"},
+      {"KPD_dmPaperSize", "KPD_dmPaperSize=DMPAPER_ENVDL KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE",
+       "KPD_dmDefaultSource=DMBIN_MANUAL"},
+      // A paper the chosen source cannot feed, or that no tray is loaded with:
+      // the automatic choice.
+      {"KPD_dmPaperSize",
+       "KPD_dmPaperSize=DMPAPER_A3 KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE "
+       "KPD_dmDefaultSource=DMBIN_TRAY1 KPD_SourceFeedsPaper=0 KPD_SameSizeTray2=1",
+       "KPD_dmDefaultSource=DMBIN_AUTO"},
+      {"KPD_dmPaperSize",
+       "KPD_dmPaperSize=DMPAPER_B5 KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE "
+       "KPD_dmDefaultSource=DMBIN_TRAY1 KPD_SourceFeedsPaper=1",
+       "KPD_dmDefaultSource=DMBIN_AUTO"},
       // Only the first transact list runs: AreaFollows is the paper's second.
       {"KPD_dmPaperSize",
        "KPD_dmPaperSize=DMPAPER_A3 KPD_kdmExtPrintArea=KDMEXTPRINTAREA_1 KPD_SameSizeTray2=1 "
-       "KPD_dmDefaultSource=DMBIN_TRAY2",
+       "KPD_dmDefaultSource=DMBIN_TRAY2 KPD_SourceFeedsPaper=1",
        "KPD_kdmExtPrintArea=KDMEXTPRINTAREA_1 KPD_dmDefaultSource=DMBIN_TRAY2"},
+      // The same rules for a new source and a new output size; a bypass kept
+      // for a page printed on A4 goes.
+      {"KPD_dmDefaultSource",
+       "KPD_dmDefaultSource=DMBIN_LCT KPD_dmPaperSize=DMPAPER_A3 "
+       "KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE KPD_SourceFeedsPaper=0 KPD_SameSizeTray2=1",
+       "KPD_dmDefaultSource=DMBIN_AUTO"},
+      {"KPD_kdmOutPaperSize",
+       "KPD_dmDefaultSource=DMBIN_MANUAL KPD_dmPaperSize=DMPAPER_CUSTOM "
+       "KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_A4 "
+       "KPD_kdmMediaType=KDMMEDIATYPE_PLAIN KPD_SourceFeedsPaper=1 KPD_SameSizeTray1=1",
+       "KPD_dmDefaultSource=DMBIN_AUTO"},
+      // A cover tray that is not installed: the bypass tray.
+      {"KPD_kdmCoverInputTray",
+       "KPD_kdmCoverInputTray=KDMCOVERINPUTTRAY_TRAY4 KPD_kdmSourceOptionType2Step=0",
+       "KPD_kdmCoverInputTray=KDMCOVERINPUTTRAY_MANUAL"},
+      {"KPD_kdmCoverInputTray",
+       "KPD_kdmCoverInputTray=KDMCOVERINPUTTRAY_TRAY4 KPD_kdmSourceOptionType2Step=1",
+       "KPD_kdmCoverInputTray=KDMCOVERINPUTTRAY_TRAY4"},
       {"KPD_kdmExtPrintArea", "KPD_dmPaperSize=DMPAPER_A3 KPD_kdmExtPrintArea=KDMEXTPRINTAREA_1",
        "KPD_kdmExtPrintArea=KDMEXTPRINTAREA_0"},
       {"KPD_kdmDuplexType", "KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17",
@@ -130,7 +161,7 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
   RuleContext ctx;
   EXPECT_EQ(RuleRunOptionTransact(nullptr, ctx), 0);
   // An option without rules runs nothing.
-  EXPECT_EQ(RuleRunOptionTransact(DescFindOptionNodeVariant(opt::dmDefaultSource, ctx), ctx), 0);
+  EXPECT_EQ(RuleRunOptionTransact(DescFindOptionNodeVariant(opt::dmCopies, ctx), ctx), 0);
 }
 
 // The rules of a pair list, each case on a small description whose Exclusive
@@ -260,7 +291,8 @@ TEST(SampleTransacts, AllOptionsOnceInKeyTableOrder) {
   ApplySettings(
       ctx,
       "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_261 "
-      "KPD_kdmFuncSelectDuplex=1 KPD_SameSizeTray2=1 KPD_kdmMachineTypeColor=0 KPD_dmColor=DMCOLOR_COLOR "
+      "KPD_kdmFuncSelectDuplex=1 KPD_SameSizeTray2=1 KPD_SourceFeedsPaper=1 KPD_kdmMachineTypeColor=0 "
+      "KPD_dmColor=DMCOLOR_COLOR "
       "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_31");
   RuleRunAllOptionTransacts(ctx);
   ExpectSettings(
@@ -268,8 +300,9 @@ TEST(SampleTransacts, AllOptionsOnceInKeyTableOrder) {
       "KPD_kdmMediaType=KDMMEDIATYPE_PLAIN KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmFuncSelectDuplex=1 "
       "KPD_dmColor=DMCOLOR_MONOCHROME KPD_kdmFuncSelectStaple=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2",
       "all options");
-  // The paper's transact (the only reader of SameSizeTray2) ran once.
-  EXPECT_EQ(ctx.conditionReads[IdOf("KPD_SameSizeTray2")], 1);
+  // The transacts of the paper, the source and the output size (the readers
+  // of SameSizeTray2) ran once each.
+  EXPECT_EQ(ctx.conditionReads[IdOf("KPD_SameSizeTray2")], 3);
   EXPECT_EQ(ctx.work()->evalDepth, 0);
 
   // Run alone, the duplex transact sees the single-sided paper and turns duplex off.

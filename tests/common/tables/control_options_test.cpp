@@ -381,4 +381,40 @@ TEST_F(ControlBindingTest, EveryOptionTheSampleOffersIsShown) {
   }();
 }
 
+// Every number field, spin and scroll bar that shows one of the options the
+// sample describes has the option's range record (a Numeric node), so that
+// what is typed or scrolled is held to the option's range.
+TEST_F(ControlBindingTest, EveryNumericControlOfTheSampleHasItsRange) {
+  DriverContext* ctx = Open();
+  ASSERT_TRUE(ctx && ctx->description);
+  // The dialogs of functions that are not of this family: no control of the
+  // sample opens them (docs/sheets.md).
+  const std::set<WORD> notOpened = {1012, 1014, 1016, 1018, 1031, 1034, 1035, 1036, 1039, 1040, 1043,
+                                    4013, 4014, 4016, 4018, 4022, 4026, 4028, 4030, 4033, 4034};
+  std::set<std::string> missing;
+  for (WORD i = 0; i < ctx->dialogs->count; ++i) {
+    const DialogDesc& d = ctx->dialogs->records[i];
+    if (notOpened.count(d.id)) continue;
+    for (SHORT j = 0; j < d.itemCount; ++j) {
+      const DialogItem& item = d.items[j];
+      if (item.kind != 63 && item.kind != 23 && item.kind != 81 && item.kind != 82 && item.kind != 84 &&
+          item.kind != 85)
+        continue;
+      const OptionKey* key = OptFindKeyBySymbol(ctx, item.uiId);
+      if (!key || !IsNumber(key->typeCode)) continue;
+      const DescOptionNode* node = DescFindOptionNode(static_cast<WORD>(key->id), ctx);
+      if (node && DescLayoutKind(DescNodeFlags(node)) == kDescNumeric) continue;
+      const WCHAR* name = OptGetKeyName(ctx, static_cast<WORD>(key->id));
+      std::string text;
+      for (const WCHAR* c = name; c && *c; ++c) text += static_cast<char>(*c);
+      missing.insert(std::to_string(d.id) + "/" + std::to_string(item.controlId) + " " + text);
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << [&] {
+    std::string s;
+    for (const std::string& m : missing) s += m + "; ";
+    return s;
+  }();
+}
+
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(ItemValuesTest, LimitsOfALengthInTheDisplayUnit) {
   EXPECT_FALSE(OptGetItemLimits(ctx_, Item(1001, 2025), &lo, &hi));
   EXPECT_EQ(lo, 0);
   EXPECT_EQ(hi, 0);
-  EXPECT_FALSE(OptGetItemLimits(ctx_, Item(1038, 2263), &lo, &hi));
+  EXPECT_FALSE(OptGetItemLimits(ctx_, Item(4016, 2909), &lo, &hi));  // the skip count
   EXPECT_FALSE(OptGetItemLimits(ctx_, nullptr, &lo, &hi));
 }
 
