@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "common/assembly/context_factory.h"
-#include "common/modules/chapter_list.h"
 #include "common/context/driver_context.h"
+#include "common/modules/chapter_list.h"
 #include "common/optionkeys/option_keys.h"
-#include "common/tables/option_ids.h"
 #include "common/storage/font_list_table.h"
 #include "common/storage/font_lists.h"
 #include "common/sys/memory.h"
+#include "common/tables/option_ids.h"
 #include "gr64/doc/job_lines.h"
 #include "gr64/jobcmd/job_commands.h"
 #include "tests/support/sample_driver.h"
