@@ -11,32 +11,24 @@
 // through the installed libraries.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/assembly/context_cache.h"
 #include "common/assembly/context_factory.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
-#include "common/valuemap/option_choices.h"
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
 #include "tests/support/sample_machine.h"
-#include "tools/gdiplay/gdi_player.h"
-#include "tools/stream/stream_decoder.h"
+#include "tests/support/sample_print.h"
 
 namespace {
 
 namespace ui = kelp::sandbox::ui;
-namespace fs = std::filesystem;
 
 constexpr char16_t kPrinter[] = u"KELP Sample";
 constexpr char16_t kStreamPath[] = u"C:\\Windows\\Temp\\restore-defaults.stream";
@@ -46,17 +38,7 @@ class RestoreDefaults : public ::testing::Test {
   static void SetUpTestSuite() {
     root_ = new std::string(kelptest::StartSampleMachine("kelp-restore-defaults"));
     ASSERT_FALSE(root_->empty());
-    HANDLE h = nullptr;
-    std::u16string name = kPrinter;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
-    DWORD needed = 0;
-    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 2, info.data(), needed, &needed));
-    ClosePrinter(h);
-    std::u16string path = reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath;
-    std::u16string ini = path.substr(0, path.rfind(u'\\') + 1) + u"KC52T205.ini";
-    WritePrivateProfileStringW(u"Output", u"Stream", kStreamPath, ini.c_str());
+    ASSERT_TRUE(kelptest::PointSampleOutput(kPrinter, kStreamPath));
     // The printer sheet reads the installed options at its first showing.
     ASSERT_TRUE(PrinterSheet("ok\n"));
   }
@@ -130,51 +112,17 @@ class RestoreDefaults : public ::testing::Test {
   // The job text of the sample document printed with `devmode`, without its
   // date and time lines.
   static std::vector<std::string> JobLines(const std::vector<BYTE>& devmode) {
-    std::vector<std::string> lines;
-    std::ifstream in(fs::path(KELP_SOURCE_DIR) / "models" / "SampleDocument.kps");
-    std::stringstream text;
-    text << in.rdbuf();
-    kelpplay::PageScript script;
+    kelpstream::Stream s;
     std::string why;
-    if (!kelpplay::ParsePageScript(text.str(), script, &why)) return lines;
-    kelpplay::PrintOptions o;
-    o.printer = kPrinter;
-    o.devmode = devmode;
-    DeleteFileW(kStreamPath);
-    const kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
-    std::vector<uint8_t> bytes;
-    if (!report.ok || !kelpstream::ReadFile(kelp::sandbox::HostPath(kStreamPath), bytes)) return lines;
-    const kelpstream::Stream s = kelpstream::DecodeStream(bytes);
-    std::istringstream job(s.jobTexts.empty() ? std::string() : s.jobTexts[0]);
-    for (std::string line; std::getline(job, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.rfind("@PJL SET DATE", 0) == 0 || line.rfind("@PJL SET TIME", 0) == 0) continue;
-      lines.push_back(line);
-    }
+    const bool printed = kelptest::PrintSampleDocument(kPrinter, devmode, kStreamPath, &s, &why);
     kelp::sandbox::SetTickCount(GetTickCount() + 10000);
-    return lines;
+    if (!printed || s.jobTexts.empty()) return {};
+    return kelptest::JobTextLines(s.jobTexts[0]);
   }
 
   // A context of the printer: its stored settings, the tables.
-  struct Context {
-    HANDLE printer = nullptr;
-    DriverContext* ctx = nullptr;
-    Context() {
-      std::u16string name = kPrinter;
-      OpenPrinterW(name.data(), &printer, nullptr);
-      ctx = printer ? CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr) : nullptr;
-    }
-    ~Context() {
-      if (ctx) CtxReleaseAs(ctx, kCtxReleaseDestroy);
-      if (printer) ClosePrinter(printer);
-    }
-    UINT64 Choice(const std::vector<BYTE>& devmode, WORD option) {
-      std::vector<BYTE> keep(ctx->settings, ctx->settings + devmode.size());
-      std::memcpy(ctx->settings, devmode.data(), devmode.size());
-      const UINT64 v = OptGet(ctx, option);
-      std::memcpy(ctx->settings, keep.data(), keep.size());
-      return v;
-    }
+  struct Context : kelptest::SamplePrinterContext {
+    Context() : SamplePrinterContext(kPrinter) {}
     // The printer's settings as stored: every key of the printer section and
     // the output trays' names, each as its bytes; the font lists, which the context holds by handle,
     // aside.
