@@ -43,8 +43,8 @@ inline bool PointSampleOutput(const char16_t* printer, const char16_t* stream) {
 
 // The sample document printed on `printer` with `devmode` into the stream
 // file `stream`, decoded; false with the reason when nothing was printed.
-inline bool PrintSampleDocument(const char16_t* printer, const std::vector<BYTE>& devmode, const char16_t* stream,
-                                kelpstream::Stream* decoded, std::string* why) {
+inline bool PrintSampleDocument(const char16_t* printer, const std::vector<BYTE>& devmode,
+                                const char16_t* stream, kelpstream::Stream* decoded, std::string* why) {
   std::ifstream in(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "SampleDocument.kps");
   std::stringstream text;
   text << in.rdbuf();
