@@ -1,6 +1,7 @@
 #include "common/modules/chapter_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "common/context/driver_context.h"
@@ -100,10 +101,18 @@ LONG UcfChapterCapacity(DriverContext* ctx) {
 UcfChapterEntry* UcfChapterEntries(DriverContext* ctx) {
   if (!ctx || !ctx->work) return nullptr;
   ChapterWork& w = ctx->work->chapter;
-  if (!w.entries) {
-    LONG max = std::clamp<LONG>(Raw(ctx, opt::wdmChapterMax), 0, kMaxEntries);
-    w.entries = static_cast<BYTE*>(GlobalAlloc(GPTR, sizeof(UcfChapterEntry) * (max + 1)));
-    if (!w.entries) return nullptr;
+  // The array follows the limit: one made before the limits were read (a
+  // load of the stored keys reads the entries) grows when they allow more,
+  // keeping its entries.
+  const LONG max = std::clamp<LONG>(Raw(ctx, opt::wdmChapterMax), 0, kMaxEntries);
+  if (!w.entries || w.capacity < max + 1) {
+    BYTE* grown = static_cast<BYTE*>(GlobalAlloc(GPTR, sizeof(UcfChapterEntry) * (max + 1)));
+    if (!grown) return w.entries ? reinterpret_cast<UcfChapterEntry*>(w.entries) : nullptr;
+    if (w.entries) {
+      std::memcpy(grown, w.entries, sizeof(UcfChapterEntry) * static_cast<size_t>(w.capacity));
+      GlobalFree(w.entries);
+    }
+    w.entries = grown;
     w.capacity = max + 1;
   }
   return reinterpret_cast<UcfChapterEntry*>(w.entries);

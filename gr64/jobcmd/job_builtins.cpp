@@ -11,6 +11,7 @@
 #include "common/context/work_area.h"
 #include "common/description/compiled_image.h"
 #include "common/description/desc_lookups.h"
+#include "common/modules/chapter_list.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/font_list_table.h"
 #include "common/storage/font_lists.h"
@@ -154,9 +155,19 @@ void ItemText(DriverContext* ctx, UINT64 value, const DescOptionNode* node, JobC
   JobCmdAppend(node, a.empty() ? "" : a.data(), a.size(), out, true);
 }
 
-// The chapter entries come from the chapter-page feature module; until it is
-// part of this build there are none.
-bool NoChapterEntries(DriverContext*, int, JobCmdChapterEntry*) { return false; }
+// The chapter entries of the chapter-page feature module: the list the
+// context holds (loaded with the stored settings while chapter pages are on).
+bool ModuleChapterEntry(DriverContext* ctx, int index, JobCmdChapterEntry* entry) {
+  const UcfChapterEntry* e = UcfChapterEntryAt(ctx, index);
+  if (!e) return false;
+  entry->page = static_cast<WORD>(e->page);
+  entry->tray = static_cast<WORD>(e->tray);
+  entry->kind = e->kind;
+  entry->copyMode = e->print;
+  static_assert(sizeof entry->range == sizeof e->rangeText, "the range texts are alike");
+  std::memcpy(entry->range, e->rangeText, sizeof entry->range);
+  return true;
+}
 
 void Chapter(DriverContext* ctx, UINT64 value, const DescOptionNode* node, JobCmdOut& out) {
   const void* data = DescNodeData(node);
@@ -168,7 +179,7 @@ void Chapter(DriverContext* ctx, UINT64 value, const DescOptionNode* node, JobCm
   int count = static_cast<int>(OptGetRaw(ctx, opt::wdmChapterNum));
   int trayMax = static_cast<int>(OptGetRaw(ctx, opt::wdmChapterTrayMax));
   if (count <= 0 || trayMax <= 0) return;
-  JobCmdChapterLines(ctx, NoChapterEntries, count, trayMax, OptGetRaw(ctx, opt::kdmFuncSelectDuplex) != 0,
+  JobCmdChapterLines(ctx, ModuleChapterEntry, count, trayMax, OptGetRaw(ctx, opt::kdmFuncSelectDuplex) != 0,
                      out);
 }
 

@@ -501,6 +501,21 @@ for i in range(9):
         STRINGS[base + i] = (f"Output tray {i + 1}", f"排紙トレイ {i + 1}")
 for i in range(10):
     STRINGS[109 + i] = (f"Custom size {i + 1}", f"ユーザー定義サイズ {i + 1}")
+# The sixteen presets by number: an entry of a preset list whose preset has
+# no name of its own is read by this text.
+for i in range(16):
+    STRINGS[119 + i] = (f"Preset {i + 1}", f"お気に入り {i + 1}")
+# A stamp's shadowed text, and its positions repeated over the page (from
+# the centre, or from a corner or an edge).
+STRINGS.update({
+    14154: ("Shadow", "影付き"),
+    14167: ("Repeated", "繰り返し"), 14168: ("Repeated from the top left", "左上から繰り返し"),
+    14169: ("Repeated from the top centre", "上中央から繰り返し"),
+    14170: ("Repeated from the top right", "右上から繰り返し"),
+    14171: ("Repeated from the bottom left", "左下から繰り返し"),
+    14172: ("Repeated from the bottom centre", "下中央から繰り返し"),
+    14173: ("Repeated from the bottom right", "右下から繰り返し"),
+})
 for i in range(16):
     STRINGS[565 + i] = (f"Feature text {i + 1}", f"機能の文字列 {i + 1}")
     STRINGS[13708 + i] = (f"Custom media {i + 1}", f"ユーザー設定用紙 {i + 1}")

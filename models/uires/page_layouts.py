@@ -112,8 +112,10 @@ TEXTS = {
     2367: ("Use the server's user code", "サーバーのユーザーコードを使う"),
     2368: ("Send a user code", "ユーザーコードを送る"), 2369: ("User code:", "ユーザーコード："),
     2371: ("Change...", "変更..."),
-    # output trays (1015)
-    2192: ("Tray 1:", "トレイ1："), 2194: ("Tray 2:", "トレイ2："), 2196: ("Tray 3:", "トレイ3："),
+    # output trays (1015): the family's three trays first, named as the
+    # output tray lists name them
+    2192: ("Main tray:", "本体トレイ："), 2194: ("Finisher upper tray:", "フィニッシャー上トレイ："),
+    2196: ("Finisher shift tray:", "フィニッシャーシフトトレイ："),
     2198: ("Tray 4:", "トレイ4："), 2200: ("Tray 5:", "トレイ5："), 2202: ("Tray 6:", "トレイ6："),
     2204: ("Tray 7:", "トレイ7："), 2206: ("Tray 8:", "トレイ8："), 2208: ("Tray 9:", "トレイ9："),
 }
@@ -443,7 +445,7 @@ page(1008, PAGE_W, PAGE_H, [
 page(1015, PAGE_W, PAGE_H, [
     (2191, 7, 7, 72, 56),
     *[row for i in range(9)
-      for row in ((2192 + 2 * i, 86, 8 + 17 * i, 50, 10), (2193 + 2 * i, 138, 7 + 17 * i, 195, 12))],
+      for row in ((2192 + 2 * i, 86, 8 + 17 * i, 120, 10), (2193 + 2 * i, 208, 7 + 17 * i, 125, 12))],
     (2210, 7, 235, 90, 14),
     (1, 175, 235, 50, 14), (2, 229, 235, 50, 14), (9, 283, 235, 50, 14),
 ])

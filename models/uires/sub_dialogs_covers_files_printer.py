@@ -450,8 +450,8 @@ dialog(4027, [
 ])
 text(4027, 3086,
      "KELP printer driver\\nVersion 7.62\\nCopyright (C) the makers of the KELP printers.\\nAll rights reserved.",
-     "KELP プリンタードライバー\\nバージョン 7.62\\nCopyright (C) the makers of the KELP printers.\\n"
-     "All rights reserved.")
+     "KELP プリンタードライバー\\nバージョン 7.62\\n著作権 (C) KELP プリンターの製造元\\n"
+     "無断転載を禁じます。")
 
 # Utility (the Presets page's Utility...): the job notifications, the image
 # overlay with its button, the preview; the printer information.

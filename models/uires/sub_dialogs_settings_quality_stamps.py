@@ -165,7 +165,7 @@ STYLES[(1020, 2248)] = SUMMARY_STYLE
 texts(1025, {
     2360: ("KELP Printer Driver", "KELP プリンタードライバー"),
     2361: ("Version:", "バージョン："),
-    2882: ("Copyright (C) Orlix Corporation. All rights reserved.", "Copyright (C) Orlix Corporation. All rights reserved."),
+    2882: ("Copyright (C) Orlix Corporation. All rights reserved.", "著作権 (C) Orlix Corporation. 無断転載を禁じます。"),
     2362: ("This driver is licensed for use with the printers of the family.",
            "このドライバーは本ファミリーのプリンター用に使用が許諾されています。"),
     2363: ("KELP is a trademark of Orlix Corporation.", "KELP は Orlix Corporation の商標です。"),
@@ -491,7 +491,7 @@ dialog(4010, QUALITY_W, QUALITY_H, [
 texts(1029, {
     2295: ("Colour planes printed", "印刷する色版"),
     2296: ("Cyan", "シアン"), 2297: ("Yellow", "イエロー"), 2298: ("Magenta", "マゼンタ"), 2299: ("Black", "ブラック"),
-    2302: ("Save toner:", "トナー節約："),
+    2302: ("Save toner", "トナー節約"),
     2300: ("Fine screen (168 lines)", "高精細スクリーン (168線)"),
     2884: ("Output resolution:", "出力解像度："),
     2889: ("TrueType fonts", "TrueTypeフォント"), 2821: ("TrueType Fonts...", "TrueTypeフォント..."),

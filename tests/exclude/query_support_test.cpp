@@ -330,12 +330,12 @@ TEST_F(DescribedSessionTest, OptionsAreUsableWhenADialogShowsThemAndTheRulesAllo
   }
   EXPECT_EQ(QryIsOptionUsable(opt::dmPaperSize, nullptr), 0);
   // The status items that need their option usable: every main option has a
-  // control; the sample describes the colour mode of item 5 and the
-  // saturation and colour balance of items 42 and 43.
+  // control; the sample describes the colour mode of item 5, the colour
+  // planes of item 35 and the saturation and colour balance of items 42 and 43.
   for (DWORD id : {5, 35, 39, 42, 43, 46, 48, 51, 79}) {
     const StatItemRow* row = StatRowOf(id);
     ASSERT_TRUE(row && row->mainOption) << id;
-    EXPECT_EQ(QryIsOptionUsable(row->mainOption, ctx), id == 5 || id == 42 || id == 43 ? 1 : 0) << id;
+    EXPECT_EQ(QryIsOptionUsable(row->mainOption, ctx), id == 5 || id == 35 || id == 42 || id == 43 ? 1 : 0) << id;
   }
   // The node a query uses is the one of the option's fixed control.
   EXPECT_EQ(QryFindOptionNode(opt::kdmMediaType, ctx), DescFindOptionNodeVariant(opt::kdmMediaType, ctx));

@@ -8,10 +8,12 @@
 
 #include "common/assembly/context_factory.h"
 #include "common/context/driver_context.h"
+#include "common/modules/chapter_list.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/storage/font_list_table.h"
 #include "common/storage/font_lists.h"
 #include "common/sys/memory.h"
+#include "common/tables/option_ids.h"
 #include "gr64/doc/job_lines.h"
 #include "gr64/jobcmd/job_commands.h"
 #include "tests/support/sample_driver.h"
@@ -245,7 +247,8 @@ TEST_F(JobCommandTest, ChapterLines) {
   std::string s(text.data(), static_cast<size_t>(out.position));
   // Tray 1 once (its mark the last non-zero copy mode, 2), tray 2; tray 3 is
   // beyond the maximum of two trays.
-  EXPECT_NE(s.find("@PJL SET CHAPTERPRINTDUPLEX1 = OFF \r\n@PJL SET CHAPTERPRINTDUPLEX2 = OFF \r\n"),
+  EXPECT_NE(s.find("@PJL SET CHAPTERPRINTTRAY1 = TRAY1 \r\n@PJL SET CHAPTERPRINTDUPLEX1 = OFF \r\n"
+                   "@PJL SET CHAPTERPRINTTRAY2 = TRAY3 \r\n@PJL SET CHAPTERPRINTDUPLEX2 = OFF \r\n"),
             std::string::npos)
       << s;
   EXPECT_EQ(s.find("CHAPTERPRINTDUPLEX3"), std::string::npos);
@@ -256,6 +259,34 @@ TEST_F(JobCommandTest, ChapterLines) {
   EXPECT_NE(s.find("@PJL SET CHAPTERPAGE4 = BREAK \r\n"), std::string::npos);
   EXPECT_NE(s.find("@PJL SET CHAPTERPAGETRAY5 = CHAPTERPRINTTRAY3 \r\n"), std::string::npos)
       << "a tray not listed counts as the one after the last";
+}
+
+// A job with chapter pages carries the chapter list the context holds: page
+// 5 from tray 2 printed as a copy, the range 9-12 from the bypass tray.
+TEST_F(JobCommandTest, ChapterPagesOfTheChapterListReachTheJob) {
+  OptSetRaw(ctx_, opt::wdmChapterMax, 10);
+  OptSetRaw(ctx_, opt::wdmChapterTrayMax, 3);
+  UcfChapterEntry* entries = UcfChapterEntries(ctx_);
+  ASSERT_NE(entries, nullptr);
+  entries[0] = UcfChapterEntry{5, 3, 0, 1, {}};
+  entries[1] = UcfChapterEntry{9, 4, kUcfChapterKindRange, 0, {}};
+  std::memcpy(entries[1].rangeText, u"9-12", 10);
+  OptSetRaw(ctx_, opt::wdmChapterNum, 2);
+  const std::string off = Expand(JobCmdJobStartText);
+  EXPECT_EQ(off.find("CHAPTER"), std::string::npos) << "chapter pages are off";
+  OptSetRaw(ctx_, opt::kdmFuncSelectChapter, 1);
+  OptSetRaw(ctx_, opt::kdmFuncSelectDuplex, 1);
+  const std::string job = Expand(JobCmdJobStartText);
+  EXPECT_NE(job.find("@PJL SET CHAPTER = ON \r\n"
+                     "@PJL SET CHAPTERPRINTTRAY1 = TRAY2 \r\n@PJL SET CHAPTERPRINTDUPLEX1 = ON \r\n"
+                     "@PJL SET CHAPTERPRINTTRAY2 = BYPASS \r\n@PJL SET CHAPTERPRINTDUPLEX2 = OFF \r\n"
+                     "@PJL SET CHAPTERPAGENUMBER1 = 5 \r\n@PJL SET CHAPTERPAGE1 = COPY \r\n"
+                     "@PJL SET CHAPTERPAGETRAY1 = CHAPTERPRINTTRAY1 \r\n"
+                     "@PJL SET CHAPTERPAGESTART2 = 9 \r\n@PJL SET CHAPTERPAGEEND2 = 12 \r\n"
+                     "@PJL SET CHAPTERPAGETRAY2 = CHAPTERPRINTTRAY2 \r\n"),
+            std::string::npos)
+      << job;
+  UcfChapterFreeEntries(ctx_);
 }
 
 TEST(JobLinesTest, JobNameLine) {

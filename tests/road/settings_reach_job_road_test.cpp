@@ -51,6 +51,7 @@
 #include "platform/win32.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sample_machine.h"
+#include "tests/support/sample_print.h"
 #include "tests/support/sandbox_test.h"
 #include "tools/gdiplay/gdi_player.h"
 #include "tools/stream/stream_decoder.h"
@@ -83,17 +84,6 @@ struct Job {
   std::vector<std::string> lines;
   std::string pages;
 };
-
-std::vector<std::string> JobLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("@PJL SET DATE", 0) == 0 || line.rfind("@PJL SET TIME", 0) == 0) continue;
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // The symbols of docs/print-road.md's table "Settings no job carries": the
 // first column's `KPD_...` of each row, up to the next heading.
@@ -130,28 +120,12 @@ class SettingsReachJob : public ::testing::Test {
   static void SetUpTestSuite() {
     root_ = new std::string(kelptest::StartSampleMachine("kelp-settings-job"));
     ASSERT_FALSE(root_->empty());
-    PointOutputLibrary();
+    ASSERT_TRUE(kelptest::PointSampleOutput(kPrinter, kStreamPath));
   }
   static void TearDownTestSuite() {
     if (root_) kelptest::EndSampleMachine(*root_);
     delete root_;
     root_ = nullptr;
-  }
-
-  // The spool output library's stream file, in the sandbox.
-  static void PointOutputLibrary() {
-    HANDLE h = nullptr;
-    std::u16string name = kPrinter;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
-    DWORD needed = 0;
-    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 2, info.data(), needed, &needed));
-    ClosePrinter(h);
-    std::u16string path = reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath;
-    std::u16string ini = path.substr(0, path.rfind(u'\\') + 1) + u"KC52T205.ini";
-    WritePrivateProfileStringW(u"Output", u"Stream", kStreamPath, ini.c_str());
-    WritePrivateProfileStringW(u"Output", u"Calls", u"", ini.c_str());
   }
 
   // The document sheet over the printer's default device mode: the user's
@@ -188,29 +162,15 @@ class SettingsReachJob : public ::testing::Test {
   // The sample document printed with `devmode`.
   static Job Print(const std::vector<BYTE>& devmode) {
     Job job;
-    std::ifstream in(fs::path(KELP_SOURCE_DIR) / "models" / "SampleDocument.kps");
-    std::stringstream text;
-    text << in.rdbuf();
-    kelpplay::PageScript script;
-    if (!kelpplay::ParsePageScript(text.str(), script, &job.why)) return job;
-    kelpplay::PrintOptions o;
-    o.printer = kPrinter;
-    o.devmode = devmode;
-    DeleteFileW(kStreamPath);
-    const kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
-    std::vector<uint8_t> bytes;
-    if (!report.ok || !kelpstream::ReadFile(kelp::sandbox::HostPath(kStreamPath), bytes)) {
-      job.why = report.error.empty() ? "no stream" : report.error;
-      return job;
-    }
-    const kelpstream::Stream s = kelpstream::DecodeStream(bytes);
+    kelpstream::Stream s;
+    if (!kelptest::PrintSampleDocument(kPrinter, devmode, kStreamPath, &s, &job.why)) return job;
     if (s.jobTexts.empty() || s.pages.empty()) {
       job.why = "a stream without job text or pages";
       return job;
     }
     job.printed = true;
     job.text = s.jobTexts[0];
-    job.lines = JobLines(job.text);
+    job.lines = kelptest::JobTextLines(job.text);
     for (const auto& p : s.pages) {
       job.pages += p.pageText;
       job.pages.append(p.displayList.begin(), p.displayList.end());
@@ -220,26 +180,8 @@ class SettingsReachJob : public ::testing::Test {
   }
 
   // A context of the printer, for the tables and the description.
-  struct Context {
-    HANDLE printer = nullptr;
-    DriverContext* ctx = nullptr;
-    Context() {
-      std::u16string name = kPrinter;
-      OpenPrinterW(name.data(), &printer, nullptr);
-      ctx = printer ? CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr) : nullptr;
-    }
-    ~Context() {
-      if (ctx) CtxReleaseAs(ctx, kCtxReleaseDestroy);
-      if (printer) ClosePrinter(printer);
-    }
-    // The option's value (its choice) in a device mode of this driver.
-    UINT64 Choice(const std::vector<BYTE>& devmode, WORD option) {
-      std::vector<BYTE> keep(ctx->settings, ctx->settings + devmode.size());
-      std::memcpy(ctx->settings, devmode.data(), devmode.size());
-      const UINT64 v = OptGet(ctx, option);
-      std::memcpy(ctx->settings, keep.data(), keep.size());
-      return v;
-    }
+  struct Context : kelptest::SamplePrinterContext {
+    Context() : SamplePrinterContext(kPrinter) {}
   };
 
   // The files of the machine a sheet may write (the INI files of the data

@@ -114,6 +114,9 @@ TEST_F(ControlWindowTest, RepeatButtonStepsOnTheClock) {
   HWND page = Open(1002);
   HWND button = Control(page, 2076);
   ASSERT_NE(button, nullptr);
+  // The button's own rules (it restores the page's defaults) stay out of
+  // the steps counted here.
+  Item(1002, 2076)->node = nullptr;
   RECT r{};
   GetClientRect(button, &r);
   const int x = r.right / 2, y = r.bottom / 2;

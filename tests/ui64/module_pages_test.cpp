@@ -67,6 +67,16 @@ TEST_F(ModulePagesTest, CustomSizeSavedChosenAndShownInInches) {
   EXPECT_EQ(Ini(s, u"wdmFreeSizeName"), u"Photo");
   EXPECT_EQ(Text(Ini(s, u"wdmFreeSizeWidth")), std::to_string(width));
   EXPECT_EQ(Text(Ini(s, u"wdmFreeSizeLength")), std::to_string(length));
+  // The list names the entry by the name stored, with its size.
+  std::u16string listed;
+  ui::SetScript({[&] {
+    WCHAR entry[128] = {};
+    SendMessageW(ui::Control(2364), LB_GETTEXT, 1, reinterpret_cast<LPARAM>(entry));
+    listed = reinterpret_cast<const char16_t*>(entry);
+    PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+  }});
+  UcfRunSubDialog(ctx_, 1017, host_);
+  EXPECT_EQ(listed, u"Photo(100.0 x 150.0mm)");
 
   // Chosen as the custom paper of the document.
   OptSetRaw(ctx_, dmPaperSize, 256);

@@ -267,6 +267,39 @@ TEST_F(PresetPageTest, RepeatedNameIsToldThroughTheMaintenanceMessage) {
   EXPECT_EQ(Ini(Section(), u"PresetList2Name"), u"Preset 2");
 }
 
+// The entries of the preset lists read as their cells show them: the
+// preset's name (what a screen reader reads), a preset without one by its
+// number.
+TEST_F(PresetPageTest, ListEntriesAreThePresetsNames) {
+  SysIniWriteString(CtxGetPrinterSection(ctx_), TEXT("PresetList1Name"), TEXT("Handout"),
+                    CtxGetModelIniPath(ctx_));
+  SysIniWriteString(CtxGetPrinterSection(ctx_), TEXT("PresetList2Name"), TEXT(""), CtxGetModelIniPath(ctx_));
+  const auto entries = [](HWND list) {
+    std::vector<std::u16string> texts;
+    const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      WCHAR text[128] = {};
+      if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) < 128)
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      texts.push_back(reinterpret_cast<const char16_t*>(text));
+    }
+    return texts;
+  };
+  const std::vector<std::u16string> want = {u"Preset 0", u"Handout",
+                                            String(static_cast<WORD>(kFirstPreset + 2))};
+  EXPECT_EQ(want[2], u"Preset 3");
+  HWND page = Open(1001);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(entries(Control(page, 2001)), want);
+  std::vector<std::u16string> maintained;
+  ui::SetScript({[&] {
+    maintained = entries(ui::Control(2139));
+    ui::Click(ui::Control(8));
+  }});
+  UcfRunSubDialog(ctx_, 1007, host_);
+  EXPECT_EQ(maintained, want);
+}
+
 // The first preset's name in the save dialog: refused while its file is
 // read-only (as the installed standard preset's is); while it is the user's
 // own (the first preset saved on a printer that had none), the settings go

@@ -235,9 +235,9 @@ TEST_F(UiResources, DecorationsOfTheStrings) {
   for (const UiStringDecoration* r = table; r->stringId; ++r, ++rows) {
     EXPECT_TRUE(ids.insert(r->stringId).second) << r->stringId;
     EXPECT_GE(r->kind, 1u);
-    EXPECT_LE(r->kind, 7u);
+    EXPECT_LE(r->kind, 8u);
   }
-  EXPECT_EQ(rows, 89);
+  EXPECT_EQ(rows, 92);
 
   static UcfModule modules[] = {{0, nullptr, nullptr, nullptr, RewriteModuleText}};
   CtxSeams().modules.table = [](int* count) -> const UcfModule* {
@@ -266,6 +266,10 @@ TEST_F(UiResources, DecorationsOfTheStrings) {
       {kEnglish, 0, 153, 0, u"x", u"mm"},
       {kEnglish, 1, 154, 0, u"x", u"inch"},
       {kEnglish, 0, 29, 0, u"Tray 1", u"Tray 1:Upper bin"},
+      // The sample's output trays: named on the Output Trays page, or as the
+      // library names them.
+      {kEnglish, 0, 9502, 0, u"Main tray", u"Main tray:Upper bin"},
+      {kEnglish, 0, 9531, 0, u"Finisher upper tray", u"Finisher upper tray"},
       {kEnglish, 0, 566, 0, u"Feature text 2", u"rewritten by a module"},
       {kEnglish, 0, 567, 0, u"Feature text 3", u"Feature text 3"},
       {kEnglish, 0, 13273, 1017, u"Length %s to %s", u"Length 90 to 305"},

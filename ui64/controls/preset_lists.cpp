@@ -79,8 +79,13 @@ int CtlPresetListInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) 
   const int count = ListGetPresetCount(ctx);
   WCHAR text[kTextChars];
   auto add = [&](WORD id) {
+    // The entry's text is what its cell shows, the preset's name (a screen
+    // reader reads it); a preset without one is named by its number.
     text[0] = 0;
-    UiResLoadLibraryString(ctx, id, text, kTextChars, TRUE);
+    WCHAR key[kListKeyChars] = {};
+    ListMakePresetKey(key, SlotOf(id), kListKeyName);
+    ListReadValue(ctx, key, text, kTextChars);
+    if (!text[0]) UiResLoadLibraryString(ctx, id, text, kTextChars, TRUE);
     const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), id);
   };

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "common/context/context_seams.h"
 #include "common/context/dialog_lookups.h"
 #include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
@@ -63,6 +64,12 @@ void StoreEntryInEdit(DriverContext* ctx, const DialogDesc* dialog) {
   if (list) InvalidateRect(list, nullptr, TRUE);
 }
 
+// An entry's text as the list shows it: its name as the user stored it and
+// its size (the decoration of the entry strings).
+void EntryText(DriverContext* ctx, UINT stringId, WCHAR* text, DWORD chars) {
+  UiResLoadString(ctx, stringId, text, chars, TRUE);
+}
+
 // Filled once per dialog: a list that holds its ten entries keeps them and
 // the entry in edit.
 void FillEntryList(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
@@ -71,7 +78,7 @@ void FillEntryList(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   for (int i = 0; i < kListCustomSizes; ++i) {
     WCHAR text[128];
-    UcfUiString(ctx, static_cast<WORD>(kListCustomSizeCaption + i), text, 128);
+    EntryText(ctx, static_cast<UINT>(kListCustomSizeCaption + i), text, 128);
     const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), kListCustomSizeCaption + i);
   }
@@ -91,7 +98,7 @@ void DrawEntry(DriverContext* ctx, DialogItem* item, const DRAWITEMSTRUCT* draw)
   RECT r = draw->rcItem;
   FillRect(draw->hDC, &r, GetSysColorBrush(background));
   WCHAR text[128];
-  UcfUiString(ctx, static_cast<WORD>(draw->itemData), text, 128);
+  EntryText(ctx, static_cast<UINT>(draw->itemData), text, 128);
   SetBkMode(draw->hDC, TRANSPARENT);
   SetTextColor(draw->hDC, GetSysColor(foreground));
   DrawTextW(draw->hDC, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);

@@ -543,9 +543,12 @@ void FillMaintList(DriverContext* ctx, const DialogDesc* dialog) {
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   const int count = ListGetPresetCount(ctx);
   for (int i = 0; i < count && i < kSlots; ++i) {
-    WCHAR stem[kListKeyChars];
-    ListMakePresetKey(stem, i, kListKeyPath);
-    const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(stem));
+    // The entry's text is what the cell shows, the preset's name (a screen
+    // reader reads it); a preset without one is named by its number.
+    WCHAR name[kTextChars];
+    ReadListText(ctx, i, kListKeyName, name);
+    if (!name[0]) UiResLoadString(ctx, static_cast<UINT>(kFirstPreset + i), name, kTextChars, FALSE);
+    const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(kFirstPreset + i));
   }
 }

@@ -67,6 +67,12 @@ const UiStringDecoration kDecorations[] = {
     Row(50023, kTray1 + 6, 1),
     Row(50024, kTray1 + 7, 1),
     Row(50025, kTray1 + 8, 1),
+    // The sample family's own output trays in the output tray lists: the
+    // main tray and the finisher's two are the Output Trays page's first
+    // three, and show the names typed there.
+    Row(9502, kTray1 + 0, 8),
+    Row(9531, kTray1 + 1, 8),
+    Row(9532, kTray1 + 2, 8),
     // The ten custom sizes (slot = string id - 108) and the two free sizes.
     Row(109, 1, 2),
     Row(110, 2, 2),
@@ -138,7 +144,7 @@ const UiStringDecoration kDecorations[] = {
     Row(13723, kMedia1 + 15, 6),
     Row(0, 0, 0),
 };
-static_assert(sizeof kDecorations / sizeof kDecorations[0] == 90, "89 rows and the end row");
+static_assert(sizeof kDecorations / sizeof kDecorations[0] == 93, "92 rows and the end row");
 
 HMODULE LoadDataFile(const WCHAR* path) {
   if (!path || !path[0]) return nullptr;
@@ -273,9 +279,11 @@ void UiResValueText(DriverContext* ctx, UINT id, WCHAR* buffer, DWORD capacity) 
   if (!row->stringId) return;
   buffer[capacity - 1] = 0;
   switch (row->kind) {
-    case kUiDecorTrayName: {
+    case kUiDecorTrayName:
+    case kUiDecorNamedOutputTray: {
       WCHAR name[kUiResModuleTextChars] = {};
       OptGetString(ctx, OptFindKey(ctx, row->keyOrSlot), name, kUiResModuleTextChars);
+      if (row->kind == kUiDecorNamedOutputTray && !name[0]) break;
       UiTextWriter out(buffer, capacity, true);
       out.Put(TEXT(':'));
       out.Put(name);

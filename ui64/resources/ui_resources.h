@@ -42,6 +42,7 @@ enum UiDecorationKind : DWORD {
   kUiDecorSizeRange = 5,
   kUiDecorCustomMedia = 6,
   kUiDecorStoredPaperName = 7,
+  kUiDecorNamedOutputTray = 8,  // as 1, only when the tray has a name
 };
 
 // One row of the decoration table: a string, the option key or slot it

@@ -132,6 +132,11 @@ TEST_F(SamplePrinterTest, DefaultsComeFromTheDescription) {
       {opt::dmOrientation, 1},  // DMORIENT_PORTRAIT
       {opt::dmCopies, 1},       // the NumericValue default
       {opt::kdmFuncSelectDuplex, 0},
+      // The colour planes: all four printed.
+      {opt::kdmPlaneUseCMYKCyan, 1},
+      {opt::kdmPlaneUseCMYKMagenta, 1},
+      {opt::kdmPlaneUseCMYKYellow, 1},
+      {opt::kdmPlaneUseCMYKBlack, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(OptGetRaw(ctx, c.id), c.raw) << "option " << c.id;
 

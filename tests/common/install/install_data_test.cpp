@@ -88,7 +88,7 @@ TEST_F(InstallDataTest, TheUserCodeOfTheUserIniIsKeptProtectedAndReadBack) {
   OptSetRaw(ctx_, opt::kdmLogCodeUse, 1);
   OptSetString(ctx_, OptFindKey(ctx_, opt::kdmLogCode), TEXT("24681357"));
   InstSaveUserIniDefaults(TEXT("Office"), ctx_);
-  EXPECT_EQ(Ini(u"Office", u"UserCodeString", user).rfind("{P}", 0), 0u);
+  EXPECT_EQ(Ini(u"Office", u"UserCodeString", user).rfind("{M}", 0), 0u);
   EXPECT_EQ(FileText(user).find("24681357"), std::string::npos);
   // Read back as the code, not as the first characters of its stored form.
   EXPECT_EQ(N(ctx_->work->install.pendingUserCode), "24681357");

@@ -139,6 +139,22 @@ TEST_F(ChapterListTest, DeleteClearAndAddRange) {
   EXPECT_EQ(OptGetRaw(ctx_, opt::wdmChapterTrayNum), 0u);
 }
 
+// An array made while the limits were not read yet (a load of the stored
+// keys reads the entries first) takes the entries once the limits allow them,
+// keeping what it held.
+TEST_F(ChapterListTest, TheEntriesFollowTheLimitsReadAfterThem) {
+  OptSetRaw(ctx_, opt::wdmChapterMax, 0);
+  ASSERT_NE(UcfChapterEntries(ctx_), nullptr);
+  EXPECT_EQ(UcfChapterCapacity(ctx_), 0);
+  OptSetRaw(ctx_, opt::wdmChapterMax, 4);
+  EXPECT_EQ(UcfChapterCapacity(ctx_), 4);
+  Entry(0, 3, 0);
+  ASSERT_EQ(Merge({2, 6}), kChapterOk);
+  OptSetRaw(ctx_, opt::wdmChapterMax, 8);
+  EXPECT_EQ(UcfChapterCapacity(ctx_), 8);
+  EXPECT_EQ(Pages(), "2,6");
+}
+
 TEST_F(ChapterListTest, StoredFormRoundTripsAndDamagedValuesStayBounded) {
   const WCHAR* ini = TEXT("C:\\chapters.ini");
   const WCHAR* section = TEXT("Office");

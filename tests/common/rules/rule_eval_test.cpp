@@ -365,6 +365,11 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
       {681, "KPD_dmPaperSize=DMPAPER_ENVDL KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE", 1},
       {681, "KPD_dmPaperSize=DMPAPER_USER2 KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE", 0},
       {681, "KPD_dmPaperSize=DMPAPER_CUSTOM", 0},
+      // The regions whose standard paper is Letter.
+      {720, "KPD_kdmLocaleID=1", 1},
+      {720, "KPD_kdmLocaleID=5", 1},
+      {720, "KPD_kdmLocaleID=0", 0},
+      {720, "KPD_kdmLocaleID=3", 0},
       {681, "KPD_dmPaperSize=DMPAPER_A4", 0},
       {682, "KPD_dmPaperSize=DMPAPER_USER1", 0},
       {682, "KPD_dmPaperSize=DMPAPER_A5", 1},

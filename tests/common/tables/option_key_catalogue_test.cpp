@@ -230,10 +230,19 @@ TEST(OptionKeyCatalogue, StorageColumns) {
 
 TEST(OptionKeyCatalogue, SpecialCodesAndGroupMarks) {
   const std::pair<UINT, UINT64> special[] = {
-      {opt::kdmTime, 1},           {opt::kdmMarginOdd, 2},          {opt::kdmMarginEven, 2},
-      {opt::dmDeviceName, 3},      {opt::kdmIniFileName, 5},        {opt::wdmLogFileName, 6},
-      {opt::wdmDriverFileName, 7}, {opt::kdmShiftMarginX, 9},       {opt::kdmShiftMarginY, 10},
-      {opt::kdmHFPageForm, 13},    {opt::wdmColorProfilePath, 102},
+      {opt::kdmTime, 1},
+      {opt::kdmMarginOdd, 2},
+      {opt::kdmMarginEven, 2},
+      {opt::dmDeviceName, 3},
+      {opt::kdmIniFileName, 5},
+      {opt::wdmLogFileName, 6},
+      {opt::wdmDriverFileName, 7},
+      {opt::kdmShiftMarginX, 9},
+      {opt::kdmShiftMarginY, 10},
+      {opt::kdmHFPageForm, 13},
+      {opt::wdmColorProfilePath, 102},
+      // The chapter switch carries the chapter list of the job.
+      {opt::kdmFuncSelectChapter, 11},
   };
   std::map<UINT64, UINT64> expected(std::begin(special), std::end(special));
   UINT layout = 0, quality = 0, watermark = 0;

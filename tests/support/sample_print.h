@@ -1,0 +1,104 @@
+// The sample printer of a road suite's machine (tests/support/sample_machine.h)
+// printing in this process: its spool output library pointed at a stream file
+// of the sandbox, the sample document printed with a device mode and its stream
+// decoded, and a context of the printer that reads an option of a device mode.
+#pragma once
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/assembly/context_factory.h"
+#include "common/context/driver_context.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/valuemap/option_choices.h"
+#include "platform/sandbox.h"
+#include "platform/win32.h"
+#include "tools/gdiplay/gdi_player.h"
+#include "tools/stream/stream_decoder.h"
+
+namespace kelptest {
+
+// The spool output library of `printer`'s driver writes its stream to
+// `stream` (a sandbox path) from now on.
+inline bool PointSampleOutput(const char16_t* printer, const char16_t* stream) {
+  HANDLE h = nullptr;
+  std::u16string name = printer;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return false;
+  DWORD needed = 0;
+  GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  const BOOL ok = GetPrinterDriverW(h, nullptr, 2, info.data(), needed, &needed);
+  ClosePrinter(h);
+  if (!ok) return false;
+  std::u16string path = reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath;
+  std::u16string ini = path.substr(0, path.rfind(u'\\') + 1) + u"KC52T205.ini";
+  WritePrivateProfileStringW(u"Output", u"Stream", stream, ini.c_str());
+  WritePrivateProfileStringW(u"Output", u"Calls", u"", ini.c_str());
+  return true;
+}
+
+// The sample document printed on `printer` with `devmode` into the stream
+// file `stream`, decoded; false with the reason when nothing was printed.
+inline bool PrintSampleDocument(const char16_t* printer, const std::vector<BYTE>& devmode,
+                                const char16_t* stream, kelpstream::Stream* decoded, std::string* why) {
+  std::ifstream in(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "SampleDocument.kps");
+  std::stringstream text;
+  text << in.rdbuf();
+  kelpplay::PageScript script;
+  if (!kelpplay::ParsePageScript(text.str(), script, why)) return false;
+  kelpplay::PrintOptions o;
+  o.printer = printer;
+  o.devmode = devmode;
+  DeleteFileW(stream);
+  const kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
+  std::vector<uint8_t> bytes;
+  if (!report.ok || !kelpstream::ReadFile(kelp::sandbox::HostPath(stream), bytes)) {
+    *why = report.error.empty() ? "no stream" : report.error;
+    return false;
+  }
+  *decoded = kelpstream::DecodeStream(bytes);
+  return true;
+}
+
+// The lines of a job text, without its date and time lines.
+inline std::vector<std::string> JobTextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("@PJL SET DATE", 0) == 0 || line.rfind("@PJL SET TIME", 0) == 0) continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A context of the printer, for the tables and the description.
+struct SamplePrinterContext {
+  HANDLE printer = nullptr;
+  DriverContext* ctx = nullptr;
+  explicit SamplePrinterContext(const char16_t* name) {
+    std::u16string n = name;
+    OpenPrinterW(n.data(), &printer, nullptr);
+    ctx = printer ? CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr) : nullptr;
+  }
+  ~SamplePrinterContext() {
+    if (ctx) CtxReleaseAs(ctx, kCtxReleaseDestroy);
+    if (printer) ClosePrinter(printer);
+  }
+  SamplePrinterContext(const SamplePrinterContext&) = delete;
+  SamplePrinterContext& operator=(const SamplePrinterContext&) = delete;
+  // The option's value (its choice) in a device mode of this driver.
+  UINT64 Choice(const std::vector<BYTE>& devmode, WORD option) {
+    std::vector<BYTE> keep(ctx->settings, ctx->settings + devmode.size());
+    std::memcpy(ctx->settings, devmode.data(), devmode.size());
+    const UINT64 v = OptGet(ctx, option);
+    std::memcpy(ctx->settings, keep.data(), keep.size());
+    return v;
+  }
+};
+
+}  // namespace kelptest
