@@ -127,6 +127,14 @@ inline DWORD ClaimedExtent(const BYTE* d) {
   return static_cast<DWORD>(Get16(d, kOffSize)) + Get16(d, kOffDriverExtra);
 }
 
+// The public field at `off` of `bytes` bytes lies within what the device mode
+// claims as its public part: a field past it counts as absent.
+inline bool PublicFieldIn(const BYTE* d, DWORD off, DWORD bytes) {
+  return static_cast<DWORD>(Get16(d, kOffSize)) >= off + bytes;
+}
+// The field mask, 0 when the public part does not reach it.
+inline DWORD FieldsOf(const BYTE* d) { return PublicFieldIn(d, kOffFields, 4) ? Get32(d, kOffFields) : 0; }
+
 // The dmSpecVersion a device mode's public size implies: 188 bytes 0x320
 // (NT 3.51), 212 bytes 0x400, 220 bytes 0x401; any other size its own field.
 inline WORD SpecVersionBySize(const BYTE* d) {

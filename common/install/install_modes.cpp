@@ -26,6 +26,7 @@
 #include "common/paths/data_folder.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/printer_data.h"
+#include "common/rules/tray_presence.h"
 #include "common/settingsfiles/file_path_variables.h"
 #include "common/storage/fixed_printer_values.h"
 #include "common/storage/font_lists.h"
@@ -249,6 +250,9 @@ int InstApplyInstallData(HANDLE printer, BYTE* devmodeOut, DWORD devmodeBytes, i
   CtxSendEvent<kEventListsRepaired>(ctx);
 
   if (firstKind) {
+    // The trays' presence flags follow the configuration now, not only once
+    // the options page's tray list has been shown.
+    RuleSyncTrayPresence(ctx, nullptr);
     if (UcfFeatureEnabled(ctx, kSwitchPrintNotification, 0)) OptProbePrintNotification(ctx, 0);
     if (seams.jobClearItems) seams.jobClearItems(ctx, kJobClearedItems);
     if ((CtxHasCapability(kCapServerSyncDizuzudi) || CtxHasCapability(kCapServerSyncQmbidi)) &&

@@ -86,6 +86,15 @@ const WCHAR* ItemName(DriverContext* ctx, int i) {
 
 const WORD* ListCustomSizeSlotOptions(int n) { return InRange(n) ? kSlotOptions[n] : nullptr; }
 
+bool ListIsCustomSizeListOption(WORD id) {
+  for (int i = 0; i < 5; ++i)
+    if (id == kItems[i] || id == kSrcItems[i]) return true;
+  for (int n = 0; n < kListCustomSizes; ++n)
+    for (WORD option : kSlotOptions[n])
+      if (id == option) return true;
+  return false;
+}
+
 int ListGetCustomSizeMax() { return kListCustomSizes; }
 
 void ListMakeCustomSizeKey(WCHAR* buffer, int n, DriverContext* ctx) {

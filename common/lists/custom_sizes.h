@@ -29,6 +29,10 @@ inline constexpr WCHAR kListFreeSizePrefix[] = TEXT("FreeSize");
 // The per-slot options of slot n (width, length, tray, orientation), from a
 // table of ten rows closed by a zero row; null outside 0-9.
 const WORD* ListCustomSizeSlotOptions(int n);
+// An option that holds the stored custom-size list or its entry in edit (the
+// sizes in use and as the source, the ten slots' options), not a setting of
+// the document.
+bool ListIsCustomSizeListOption(WORD id);
 
 int ListGetCustomSizeMax();
 // "FreeSize<n><code>" into a kListSectionChars buffer.

@@ -41,7 +41,7 @@ bool IsPrinterSheet(DriverContext* ctx) { return (Commit(ctx).sheetFlags & kShee
 void SetCollate(DriverContext* ctx, BYTE* d, const BYTE* input, bool keepCallers) {
   DWORD fields = dm::Get32(d, dm::kOffFields);
   if (DmIsSortSelectable(ctx)) {
-    if (keepCallers && input && (dm::Get32(input, dm::kOffFields) & DM_COLLATE) &&
+    if (keepCallers && input && (dm::FieldsOf(input) & DM_COLLATE) &&
         (SysIsWin2000BeforeSp4() || DmGetEnvOf(ctx, DmEnv::CallSrc) != 1))
       return;
     dm::Put32(d, dm::kOffFields, fields | DM_COLLATE);

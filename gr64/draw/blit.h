@@ -19,8 +19,12 @@ void SurfTempRelease(SURFOBJ* so, HSURF handle);
 BOOL DrawBltImage(PdevRecord* pdev, SURFOBJ* dst, CLIPOBJ* pco, XLATEOBJ* pxlo, SURFOBJ* src,
                   POINTL* brushOrg, RECTL* target, POINTL* srcPoint, SURFOBJ* mask, POINTL* maskPoint,
                   ROP4 rop4);
-BOOL DrawStretchImage(PdevRecord* pdev, XLATEOBJ* pxlo, SURFOBJ* src, COLORADJUSTMENT* pca, POINTL* htOrg,
-                      RECTL* dest, RECTL* srcRect, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4);
+// A stretch of a source rectangle into `dest` of `dst`, clipped by `pco`:
+// nothing when the surface and the clip show none of `dest`; a reduction
+// drawn by the driver holds only the part of `dest` that shows.
+BOOL DrawStretchImage(PdevRecord* pdev, SURFOBJ* dst, CLIPOBJ* pco, XLATEOBJ* pxlo, SURFOBJ* src,
+                      COLORADJUSTMENT* pca, POINTL* htOrg, RECTL* dest, RECTL* srcRect, SURFOBJ* mask,
+                      POINTL* maskPoint, ROP4 rop4);
 BOOL DrawCopyImage(PdevRecord* pdev, XLATEOBJ* pxlo, SURFOBJ* src, POINTL* srcPoint, RECTL* dest);
 
 // 8 x 8 two-colour 24-bit patterns (brush realisation) and the resampling of

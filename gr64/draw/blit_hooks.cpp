@@ -316,31 +316,50 @@ BOOL DrawBltImage(PdevRecord* p, SURFOBJ* dst, CLIPOBJ* pco, XLATEOBJ* pxlo, SUR
   return ok;
 }
 
-BOOL DrawStretchImage(PdevRecord* p, XLATEOBJ* pxlo, SURFOBJ* src, COLORADJUSTMENT*, POINTL*, RECTL* dest,
-                      RECTL* srcRect, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4) {
-  if (!dest || !srcRect || !Readable(src)) return FALSE;
+BOOL DrawStretchImage(PdevRecord* p, SURFOBJ* dst, CLIPOBJ* pco, XLATEOBJ* pxlo, SURFOBJ* src,
+                      COLORADJUSTMENT*, POINTL*, RECTL* dest, RECTL* srcRect, SURFOBJ* mask,
+                      POINTL* maskPoint, ROP4 rop4) {
+  if (!dst || !dest || !srcRect || !Readable(src)) return FALSE;
   const LONG cx = src->sizlBitmap.cx, cy = src->sizlBitmap.cy;
   auto clamp = [](LONG v, LONG hi) { return std::clamp<LONG>(v, 0, hi); };
   RECTL s{clamp(srcRect->left, cx), clamp(srcRect->top, cy), clamp(srcRect->right, cx),
           clamp(srcRect->bottom, cy)};
+  // A destination whose edges lie 2^31 or more apart has no size of its own.
+  if (std::llabs(LONGLONG{dest->right} - dest->left) > 0x7FFFFFFF ||
+      std::llabs(LONGLONG{dest->bottom} - dest->top) > 0x7FFFFFFF)
+    return FALSE;
   const LONG x = std::min(dest->left, dest->right), y = std::min(dest->top, dest->bottom);
   const LONG dw = dest->right - dest->left, dh = dest->bottom - dest->top;
   const LONG sw = s.right - s.left, sh = s.bottom - s.top;
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return TRUE;
+  // What the surface and the clip show of the destination: none, nothing
+  // is sent.
+  RECTL v;
+  if (!VisiblePart(dst, pco, *dest, v)) return TRUE;
   const bool masked = Masked(mask, rop4);
   const bool whole = s.left == 0 && s.top == 0 && s.right == cx && s.bottom == cy;
   bool temp = CodeOf(src->iBitmapFormat) < 0 || !whole || dw < 0 || dh < 0 || masked;
+  // The image the record carries: the source's size, scaled by the printer
+  // into the destination; or, for a reduction drawn here, at the
+  // destination's size, and then only the part of it that shows.
   LONG tw = Abs(sw), th = Abs(sh);
+  LONG ix = x, iy = y, iw = Abs(dw), ih = Abs(dh);
   const ULONG bpp = BitsOf(src->iBitmapFormat);
-  if (p->noEnlargement && p->drawState.ropSent && p->drawState.rop3 == 0xCC && (bpp == 24 || bpp == 32) &&
-      (Abs(dw) < Abs(sw) || Abs(dh) < Abs(sh))) {
+  const bool reduced = p->noEnlargement && p->drawState.ropSent && p->drawState.rop3 == 0xCC &&
+                       (bpp == 24 || bpp == 32) && (Abs(dw) < Abs(sw) || Abs(dh) < Abs(sh));
+  if (reduced) {
     temp = true;
-    tw = Abs(dw);
-    th = Abs(dh);
+    ix = v.left;
+    iy = v.top;
+    tw = iw = v.right - v.left;
+    th = ih = v.bottom - v.top;
   }
   if (!temp) return PutBitmap(p, src, pxlo, x, y, Abs(dw), Abs(dh), 0, 0, 0);
-  if (masked && (!mask->pvScan0 || !PutMask(p, mask, maskPoint, rop4, x, y, Abs(dw), Abs(dh), tw, th)))
-    return FALSE;
+  // Target pixel (ix, iy) is pixel (0, 0) of the image; the mask is read
+  // from the same place.
+  const POINTL maskAt = maskPoint ? *maskPoint : POINTL{0, 0};
+  POINTL maskFrom{Moved(maskAt.x, LONGLONG{ix} - x), Moved(maskAt.y, LONGLONG{iy} - y)};
+  if (masked && (!mask->pvScan0 || !PutMask(p, mask, &maskFrom, rop4, ix, iy, iw, ih, tw, th))) return FALSE;
   const ULONG tf = TargetFormat(src->iBitmapFormat);
   XLATEOBJ* copyXlate = tf == src->iBitmapFormat ? nullptr : pxlo;
   for (LONG divisor = 1; divisor <= 5; ++divisor) {
@@ -354,8 +373,17 @@ BOOL DrawStretchImage(PdevRecord* p, XLATEOBJ* pxlo, SURFOBJ* src, COLORADJUSTME
       continue;
     }
     RECTL into{0, 0, bw, bh};
-    if (dw < 0) std::swap(into.left, into.right);
-    if (dh < 0) std::swap(into.top, into.bottom);
+    if (reduced) {
+      // The whole destination in the image's pixels, its edges as the call
+      // gave them (a mirrored one stays mirrored), moved to where the image
+      // starts: the engine draws only the part that falls into the bitmap.
+      // Within the destination's reach, so in range.
+      into = RECTL{(dest->left - ix) / divisor, (dest->top - iy) / divisor, (dest->right - ix) / divisor,
+                   (dest->bottom - iy) / divisor};
+    } else {
+      if (dw < 0) std::swap(into.left, into.right);
+      if (dh < 0) std::swap(into.top, into.bottom);
+    }
     BOOL ok;
     if (masked) {
       RECTL all{0, 0, bw, bh};
@@ -367,7 +395,7 @@ BOOL DrawStretchImage(PdevRecord* p, XLATEOBJ* pxlo, SURFOBJ* src, COLORADJUSTME
                          COLORONCOLOR);
     }
     if (ok)
-      ok = PutBitmap(p, t, copyXlate ? nullptr : pxlo, x, y, Abs(dw), Abs(dh), 0, 0,
+      ok = PutBitmap(p, t, copyXlate ? nullptr : pxlo, ix, iy, iw, ih, 0, 0,
                      divisor > 1 ? DWORD{kDlImageReduced} : 0u);
     SurfTempRelease(t, handle);
     return ok;
@@ -519,7 +547,7 @@ BOOL APIENTRY DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
                          prclSrc, pptlMask, HALFTONE);
   }
   if (DrawClipState(p, pco) == -1 || !DrawRopState(p, 0xCC)) return FALSE;
-  return DrawStretchImage(p, pxlo, psoSrc, pca, pptlHTOrg, prclDest, prclSrc, psoMask, pptlMask,
+  return DrawStretchImage(p, psoDest, pco, pxlo, psoSrc, pca, pptlHTOrg, prclDest, prclSrc, psoMask, pptlMask,
                           psoMask ? 0xCCAA : 0xCCCC);
 }
 
@@ -544,7 +572,8 @@ BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMa
   DrawSwapBrushRgb(&a);
   const BYTE rop = rop4 == 0xCCAA && !psoMask ? 0xCC : static_cast<BYTE>(rop4);
   if (!DrawColorState(p, &a) || !DrawRopState(p, rop) || DrawClipState(p, pco) == -1) return FALSE;
-  return DrawStretchImage(p, pxlo, psoSrc, pca, pptlHTOrg, prclDest, prclSrc, psoMask, pptlMask, rop4);
+  return DrawStretchImage(p, psoDest, pco, pxlo, psoSrc, pca, pptlHTOrg, prclDest, prclSrc, psoMask, pptlMask,
+                          rop4);
 }
 
 BOOL APIENTRY DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,

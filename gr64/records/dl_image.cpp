@@ -179,11 +179,28 @@ BYTE* DlPutImage(OutStream* s, LONG x, LONG y, LONG width, LONG height, LONG src
 BYTE* DlPutImageConverted(PdevRecord* pdev, LONG x, LONG y, LONG width, LONG height, LONG srcX, LONG srcY,
                           DWORD srcWidth, DWORD rows, DWORD format, const DlImageSource& src, bool sendNow) {
   OutStream* s = &pdev->out;
+  const bool raster = pdev->rasterMode != 0;
   bool plain = pdev->printMethod == 5 || pdev->printMethod == 7 || pdev->apiUse || pdev->coreHook;
   bool mono = !pdev->colorMachine || pdev->color == 1;
-  if (plain || format != kDlImage24 || !mono)
-    return WriteImage(s, pdev->rasterMode != 0, x, y, width, height, srcX, srcY, srcWidth, rows, format, src,
-                      sendNow);
+  if (plain || !mono)
+    return WriteImage(s, raster, x, y, width, height, srcX, srcY, srcWidth, rows, format, src, sendNow);
+  // On monochrome output every image goes grey, whatever else its format
+  // word carries (a block transfer's mark, host matching, a reduced image).
+  if ((format & 0x0F) != kDlImage24) {
+    // A palette image keeps its pixels; its colours become their grey.
+    if (!src.palette || (format & kDlImageNoPalette))
+      return WriteImage(s, raster, x, y, width, height, srcX, srcY, srcWidth, rows, format, src, sendNow);
+    DWORD greys[256];
+    const DWORD entries = PaletteEntries(format);
+    for (DWORD i = 0; i < entries; ++i) {
+      const DWORD c = src.palette[i];
+      const DWORD v = (((c >> 16) & 0xFF) * 306 + ((c >> 8) & 0xFF) * 601 + (c & 0xFF) * 117) >> 10;
+      greys[i] = v * 0x010101;
+    }
+    DlImageSource greySrc = src;
+    greySrc.palette = greys;
+    return WriteImage(s, raster, x, y, width, height, srcX, srcY, srcWidth, rows, format, greySrc, sendNow);
+  }
   // 24-bit pixels (blue, green, red) to grey bytes.
   DWORD greyRow = DlRowBytes(srcWidth, 8);
   std::vector<BYTE> grey;
@@ -202,7 +219,6 @@ BYTE* DlPutImageConverted(PdevRecord* pdev, LONG x, LONG y, LONG width, LONG hei
     }
   }
   DlImageSource greySrc{grey.data(), static_cast<LONG>(greyRow), false, nullptr};
-  DWORD greyFormat = (format & 0xE0) | 0x12;
-  return WriteImage(s, pdev->rasterMode != 0, x, y, width, height, srcX, srcY, srcWidth, rows, greyFormat,
-                    greySrc, sendNow);
+  DWORD greyFormat = (format & ~DWORD{0x1F}) | kDlImageGrey | kDlImage8;
+  return WriteImage(s, raster, x, y, width, height, srcX, srcY, srcWidth, rows, greyFormat, greySrc, sendNow);
 }

@@ -135,11 +135,12 @@ struct DlImageSource {
 };
 BYTE* DlPutImage(OutStream* s, LONG x, LONG y, LONG width, LONG height, LONG srcX, LONG srcY, DWORD srcWidth,
                  DWORD rows, DWORD format, const DlImageSource& src);
-// The same, but a 24-bit image (format word exactly 4) on monochrome output
-// becomes 8-bit grey; print methods 5 and 7 and the API-use and core-hook
-// jobs are written unchanged. With `sendNow` the rows go from the source to
-// the output without a copy in the queue and the queue is flushed before the
-// call returns; the answer then only tells success (the header has left).
+// The same, but on monochrome output every image goes grey: a 24-bit image
+// becomes 8-bit grey levels (the other bits of its format word kept), a
+// palette image keeps its pixels with the grey of each palette colour; print
+// methods 5 and 7 and the API-use and core-hook jobs are written unchanged. With `sendNow` the rows go from
+// the source to the output without a copy in the queue and the queue is flushed before the call returns; the
+// answer then only tells success (the header has left).
 BYTE* DlPutImageConverted(PdevRecord* pdev, LONG x, LONG y, LONG width, LONG height, LONG srcX, LONG srcY,
                           DWORD srcWidth, DWORD rows, DWORD format, const DlImageSource& src,
                           bool sendNow = false);

@@ -13,6 +13,7 @@
 #include "gr64/draw/draw_state.h"
 #include "gr64/hooks/hooks.h"
 #include "gr64/records/dl_records.h"
+#include "gr64/surface/surface.h"
 #include "platform/gdi_engine.h"
 #include "platform/sandbox.h"
 #include "tests/gr64/gr_fixture.h"
@@ -588,6 +589,127 @@ TEST_F(DrawRecordsTest, ImagesOfEveryFormat) {
   }
 }
 
+TEST_F(DrawRecordsTest, EveryImageOfAMonochromeJobReachesTheStreamGrey) {
+  // A black-and-white job: each road an image takes, in vector and in raster
+  // mode, writes grey image records. Pure green (0, 255, 0) is grey 149; a
+  // palette image keeps its pixels and sends the grey of its colours.
+  pdev_->color = 1;
+  auto green = [&](LONG w, LONG h, ULONG format) {
+    SURFOBJ* so = Bitmap(w, h, format, 0);
+    for (LONG y = 0; y < h; ++y) {
+      BYTE* row = static_cast<BYTE*>(so->pvScan0) + y * so->lDelta;
+      for (LONG x = 0; x < w; ++x) {
+        if (format == BMF_16BPP) {
+          row[2 * x] = 0xE0;  // 5-5-5: green 31
+          row[2 * x + 1] = 0x03;
+        } else {
+          const LONG bytes = format == BMF_32BPP ? 4 : 3;
+          row[bytes * x + 1] = 0xFF;
+        }
+      }
+    }
+    return so;
+  };
+  std::vector<ULONG> colour;
+  for (ULONG i = 0; i < 256; ++i) colour.push_back(i | ((255 - i) << 16));
+  SURFOBJ* b8 = Bitmap(16, 8, BMF_8BPP, 7);
+  SURFOBJ* b16 = green(8, 8, BMF_16BPP);
+  SURFOBJ* b24 = green(8, 8, BMF_24BPP);
+  SURFOBJ* b32 = green(8, 8, BMF_32BPP);
+  POINTL zero{0, 0};
+  auto blt = [&](SURFOBJ* src, XLATEOBJ* x, RECTL rc) {
+    return DrvBitBlt(&surface_, src, nullptr, trivial_, x, &rc, &zero, &zero, nullptr, nullptr, 0xCCCC);
+  };
+  auto stretch = [&](SURFOBJ* src, XLATEOBJ* x, RECTL dst) {
+    RECTL all{0, 0, src->sizlBitmap.cx, src->sizlBitmap.cy};
+    return DrvStretchBlt(&surface_, src, nullptr, trivial_, x, nullptr, &zero, &dst, &all, nullptr,
+                         COLORONCOLOR);
+  };
+  struct Case {
+    const char* name;
+    std::function<BOOL()> call;
+    bool palette;  // a palette image, else 8-bit grey levels of green
+  };
+  const Case cases[] = {
+      {"24 bits, a transfer of its size",
+       [&] {
+         return blt(b24, nullptr, {0, 0, 8, 8});
+       },
+       false},
+      {"16 bits through a 24-bit bitmap",
+       [&] {
+         return blt(b16, Xlate(BMF_16BPP, {}), {0, 0, 8, 8});
+       },
+       false},
+      {"32 bits through a 24-bit bitmap",
+       [&] {
+         return blt(b32, Xlate(BMF_32BPP, {}), {0, 0, 8, 8});
+       },
+       false},
+      {"24 bits into a smaller target",
+       [&] {
+         return blt(b24, nullptr, {0, 0, 4, 4});
+       },
+       false},
+      {"24 bits stretched",
+       [&] {
+         return stretch(b24, nullptr, {100, 100, 180, 140});
+       },
+       false},
+      {"32 bits stretched",
+       [&] {
+         return stretch(b32, Xlate(BMF_32BPP, {}), {100, 100, 180, 140});
+       },
+       false},
+      {"24 bits mirrored",
+       [&] {
+         return stretch(b24, nullptr, {180, 100, 100, 140});
+       },
+       false},
+      {"a copy of 24 bits",
+       [&] {
+         RECTL rc{20, 20, 28, 28};
+         return DrvCopyBits(&surface_, b24, trivial_, nullptr, &rc, &zero);
+       },
+       false},
+      {"8 bits with colours",
+       [&] {
+         return blt(b8, Xlate(BMF_8BPP, colour), {0, 0, 16, 8});
+       },
+       true},
+      {"a raster band",
+       [&] {
+         pdev_->rasterMode = 1;
+         const BOOL ok = SurfPutBandImage(pdev_, b24, 0, 0, 8);
+         pdev_->rasterMode = 0;
+         return ok;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewPage();
+    ASSERT_TRUE(c.call());
+    ASSERT_TRUE(DlFlush(&pdev_->out));
+    int images = 0;
+    for (const Record& r : Written()) {
+      if (r.op != 0x20) continue;
+      ++images;
+      if (c.palette) {
+        ASSERT_FALSE(r.palette.empty());
+        for (uint32_t e : r.palette) EXPECT_EQ(e, (e & 0xFF) * 0x010101) << std::hex << e;
+        continue;
+      }
+      EXPECT_EQ(r.b2 & 0x1F, 0x12) << "8-bit grey levels, format byte " << std::hex << int{r.b2};
+      EXPECT_TRUE(r.palette.empty());
+      ASSERT_EQ(r.bitsPerPixel, 8u);
+      for (uint32_t row = 0; row < r.rows; ++row)
+        for (uint32_t x = 0; x < r.srcWidth; ++x) ASSERT_EQ(r.pixels[row * r.rowBytes + x], 149);
+    }
+    EXPECT_EQ(images, 1);
+  }
+}
+
 TEST_F(DrawRecordsTest, AnImageTransferHoldsOnlyWhatThePageAndTheClipShow) {
   // A source of another size than its target goes through a temporary
   // bitmap: it holds the part of the target the surface (4800 x 6600) and
@@ -779,6 +901,87 @@ TEST_F(DrawRecordsTest, ASmallSourceInALargeTargetSendsOnlyWhatItCoversAndNothin
         }
     }
     EXPECT_EQ(images, c.images) << c.name;
+  }
+}
+
+TEST_F(DrawRecordsTest, AReducingStretchSendsOnlyWhatThePageAndTheClipShow) {
+  // A 2 x 2 source reduced into long, thin targets reaching far past the
+  // page (4800 x 6600): the driver draws the reduction itself, into a bitmap
+  // of the part of the target that shows, and sends only that part. Source
+  // row 0 is all 0x11, row 1 all 0x22; the image's first pixel tells which
+  // part of the source the target starts at (a row one pixel high samples
+  // the source's lower row).
+  pdev_->noEnlargement = 1;
+  SURFOBJ* src = Bitmap(2, 2, BMF_24BPP, 0x11);
+  std::memset(static_cast<BYTE*>(src->pvScan0) + src->lDelta, 0x22, 6);
+  SURFOBJ* mask = Bitmap(2, 2, BMF_1BPP, 0xC0);
+  constexpr LONG kFar = (1 << 27) - 1;
+  struct Case {
+    const char* name;
+    RECTL target;
+    CLIPOBJ* clip;
+    SURFOBJ* mask;
+    Lines_t images;
+    int firstPixel;  // of the last image, -1: none
+  };
+  const Case cases[] = {
+      {"1 x 134,217,727 from the page's top",
+       {0, 0, 1, kFar},
+       trivial_,
+       nullptr,
+       {"image f24 b1 00 b3 00 1x6600 pal0 at 0,0 1x6600 src 0,0"},
+       0x11},
+      {"the same mirrored: the source's bottom row first",
+       {0, kFar, 1, 0},
+       trivial_,
+       nullptr,
+       {"image f24 b1 00 b3 00 1x6600 pal0 at 0,0 1x6600 src 0,0"},
+       0x22},
+      {"134,217,727 x 1 across the page",
+       {0, 0, kFar, 1},
+       trivial_,
+       nullptr,
+       {"image f24 b1 00 b3 00 4800x1 pal0 at 0,0 4800x1 src 0,0"},
+       0x22},
+      {"the clip's part",
+       {10, 0, 11, kFar},
+       Clip({{0, 100, 4800, 200}}),
+       nullptr,
+       {"image f24 b1 00 b3 00 1x100 pal0 at 10,100 1x100 src 0,0"},
+       0x11},
+      {"with a mask: the mask of the same part",
+       {0, 0, 1, kFar},
+       trivial_,
+       mask,
+       {"image f20 b1 00 b3 00 1x6600 pal0 at 0,0 1x6600 src 0,0",
+        "image f24 b1 00 b3 00 1x6600 pal0 at 0,0 1x6600 src 0,0"},
+       -1},
+      {"wholly off the page: nothing", {4800, 0, 4801, kFar}, trivial_, nullptr, {}, -1},
+      {"above the page: nothing", {0, -kFar, 1, -1}, trivial_, nullptr, {}, -1},
+      {"wholly outside the clip: nothing", {0, 0, 1, kFar}, Clip({{100, 100, 200, 200}}), nullptr, {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewPage();
+    RECTL target = c.target, from{0, 0, 2, 2};
+    POINTL zero{0, 0};
+    ASSERT_TRUE(DrvStretchBlt(&surface_, src, c.mask, c.clip, nullptr, nullptr, &zero, &target, &from,
+                              c.mask ? &zero : nullptr, COLORONCOLOR));
+    Lines_t images;
+    const Record* last = nullptr;
+    const std::vector<Record> records = Flushed();
+    for (const Record& r : records)
+      if (r.op == 0x20) {
+        images.push_back(Line(r));
+        last = &r;
+      }
+    EXPECT_EQ(images, c.images);
+    // What went to the printer: the records of the part, no more.
+    EXPECT_LE(Log().Bytes().size(), size_t{64} << 10);
+    if (c.firstPixel >= 0 && last) {
+      ASSERT_FALSE(last->pixels.empty());
+      EXPECT_EQ(last->pixels[0], c.firstPixel);
+    }
   }
 }
 

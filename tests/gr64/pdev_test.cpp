@@ -2,6 +2,8 @@
 // job handed from one PDEV to the next, and a document that is never ended.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,32 @@ TEST_F(PdevLifeTest, TheJobsDeviceModeIsKeptWholeAndChecked) {
   EXPECT_EQ(copy->dmCopies, 3);
   EXPECT_EQ(copy->dmDriverExtra, dm::kPrivateSize);
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+}
+
+// A job's device mode shorter than the public part, in a buffer of exactly
+// what its header claims: the PDEV is made without a read past it, and a
+// field the mode does not reach counts as absent.
+TEST_F(PdevLifeTest, AShortDeviceModeIsReadNoFurtherThanItReaches) {
+  DEVMODEW full{};
+  full.dmSpecVersion = 0x401;
+  full.dmFields = DM_COPIES | DM_COLLATE | DM_COLOR;
+  full.dmCopies = 3;
+  full.dmCollate = DMCOLLATE_TRUE;
+  full.dmColor = 1;  // monochrome
+  for (const WORD size : {72, 74, 76, 100, 118, 150, 188, 212}) {
+    for (const WORD extra : {0, 6}) {
+      SCOPED_TRACE(std::to_string(size) + " + " + std::to_string(extra));
+      std::vector<BYTE> in(size + extra, 0x5A);
+      std::memcpy(in.data(), &full, size);
+      dm::Put16(in.data(), dm::kOffSize, size);
+      dm::Put16(in.data(), dm::kOffDriverExtra, extra);
+      PdevRecord* pdev = Enable(reinterpret_cast<DEVMODEW*>(in.data()));
+      ASSERT_NE(pdev, nullptr);
+      const auto* copy = reinterpret_cast<const DEVMODEW*>(pdev->devmodeCopy);
+      EXPECT_EQ(copy->dmCopies, size >= offsetof(DEVMODEW, dmCopies) + 2 ? 3 : 1);
+      DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+    }
+  }
 }
 
 TEST_F(PdevLifeTest, ADocumentDisabledWithoutItsEndIsEndedAndUnloaded) {

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/host_tool.h"
 #include "tests/support/rgb_picture.h"
 #include "tests/support/sandbox_test.h"
+#include "tools/kelphost/scan_arguments.h"
 
 namespace {
 
@@ -102,6 +104,100 @@ TEST_F(ScanHost, ThePictureHoldsTheBitmapsPixelsInEveryMode) {
     EXPECT_TRUE(picture.rgb == page.rgb);
     EXPECT_FALSE(fs::exists(root_ + "/" + mode + ".png"));  // only the file asked for
   }
+}
+
+// Scans started together on one sandbox: each puts the scanner library and
+// its stand-ins there while the others have them loaded, and each writes
+// its whole page.
+TEST_F(ScanHost, ScansStartedTogetherOnOneSandboxEachWriteTheirPage) {
+  constexpr int kScans = 8;
+  std::vector<std::string> texts(kScans);
+  std::vector<int> status(kScans, -1);
+  std::vector<std::thread> scans;
+  for (int i = 0; i < kScans; ++i)
+    scans.emplace_back([&, i] {
+      texts[i] =
+          Scan("--area 40x30 --dpi 100 --out " + root_ + "/page" + std::to_string(i) + ".bmp", &status[i]);
+    });
+  for (std::thread& t : scans) t.join();
+  Rgb first;
+  ASSERT_TRUE(ReadBitmap(root_ + "/page0.bmp", &first)) << texts[0];
+  for (int i = 0; i < kScans; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(status[i], 0) << texts[i];
+    Rgb page;
+    ASSERT_TRUE(ReadBitmap(root_ + "/page" + std::to_string(i) + ".bmp", &page));
+    EXPECT_TRUE(page.width == first.width && page.height == first.height && page.rgb == first.rgb);
+  }
+}
+
+// The area and the resolution are read whole and held to the glass
+// (297 x 432 mm); what is refused says why in one line.
+TEST(ScanArguments, AreasAndResolutionsAreReadWholeAndHeldToTheGlass) {
+  struct Case {
+    const char* text;
+    KtwScanArea area;  // in tenths of a millimetre; {} with a refusal
+    const char* says;  // in the refusal, "" when taken
+  };
+  const Case areas[] = {
+      {"A3", {0, 0, 2970, 4200}, ""},
+      {"40x30", {0, 0, 400, 300}, ""},
+      {"50x60+10+20", {100, 200, 500, 600}, ""},
+      {"12.34x5.6+0.05+1", {0, 10, 123, 56}, ""},
+      {"297x432", {0, 0, 2970, 4320}, ""},
+      {"100x50+197+382", {1970, 3820, 1000, 500}, ""},
+      {"100x50+197.1+0", {}, "does not lie on the glass"},
+      {"100x50+0+382.1", {}, "does not lie on the glass"},
+      {"10x10+300+0", {}, "does not lie on the glass"},
+      {"10x10+429496.8+0", {}, "no area"},
+      {"10x10+4294967296+0", {}, "no area"},
+      {"nanx10", {}, "no area"},
+      {"10xnan", {}, "no area"},
+      {"infx10", {}, "no area"},
+      {"100x50junk", {}, "no area"},
+      {"0x10x20", {}, "no area"},
+      {"0x10", {}, "no width or no length"},
+      {"10x0.01", {}, "no width or no length"},
+      {"-10x10", {}, "no area"},
+      {"1e2x10", {}, "no area"},
+      {"10x10+5", {}, "no area"},
+      {"10x10+5+", {}, "no area"},
+      {"10x", {}, "no area"},
+      {"", {}, "no area"},
+      {"A0", {}, "no area"},
+  };
+  for (const Case& c : areas) {
+    SCOPED_TRACE(c.text);
+    KtwScanArea area{};
+    std::string why;
+    const bool taken = kelphost::ParseScanArea(c.text, &area, &why);
+    EXPECT_EQ(taken, !*c.says) << why;
+    if (taken) {
+      EXPECT_EQ(area.left, c.area.left);
+      EXPECT_EQ(area.top, c.area.top);
+      EXPECT_EQ(area.width, c.area.width);
+      EXPECT_EQ(area.length, c.area.length);
+    } else {
+      EXPECT_NE(why.find(c.says), std::string::npos) << why;
+      EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    }
+  }
+  const std::pair<const char*, DWORD> resolutions[] = {
+      {"1", 1},    {"100", 100}, {"1200", 1200}, {"0", 0}, {"1201", 0},
+      {"0x10", 0}, {"16 ", 0},   {"+16", 0},     {"", 0},  {"99999999999", 0}};
+  for (const auto& [text, dpi] : resolutions) {
+    SCOPED_TRACE(text);
+    DWORD got = 0;
+    std::string why;
+    EXPECT_EQ(kelphost::ParseScanDpi(text, &got, &why), dpi != 0) << why;
+    if (dpi) EXPECT_EQ(got, dpi);
+  }
+  // Less than a pixel: 0.1 mm at 100 dpi is 0.39 pixels; 0.3 mm is one.
+  std::string why;
+  EXPECT_FALSE(kelphost::ScanAreaHoldsAPixel({0, 0, 1, 100}, 100, 100, &why));
+  EXPECT_NE(why.find("less than a pixel at 100 dpi"), std::string::npos) << why;
+  EXPECT_FALSE(kelphost::ScanAreaHoldsAPixel({0, 0, 100, 1}, 100, 200, &why));
+  EXPECT_TRUE(kelphost::ScanAreaHoldsAPixel({0, 0, 3, 3}, 100, 100, &why));
 }
 
 }  // namespace

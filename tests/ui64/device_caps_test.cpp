@@ -94,8 +94,8 @@ TEST_F(DeviceCapsTest, EveryIndexOnTheSampleModel) {
       {DC_PRINTRATE, 0},
       {DC_PRINTRATEUNIT, PRINTRATEUNIT_PPM},
       {DC_PRINTERMEM, -1},
-      {DC_MEDIAREADY, 0},
-      {DC_STAPLE, 0},  // no finisher: the staple option is hidden
+      {DC_MEDIAREADY, 1},  // the trays the install found present hold one paper
+      {DC_STAPLE, 0},      // no finisher: the staple option is hidden
       {DC_PRINTRATEPPM, 0},
       {DC_COLORDEVICE, 1},
       {DC_NUP, 5},
@@ -334,11 +334,14 @@ TEST_F(DeviceCapsTest, NamesAndMediaReady) {
   ASSERT_TRUE(StoreSavePrinterSection(h, c));
   ClosePrinter(h);
   CtxCacheExpire(TRUE);
+  // The four trays' three papers, then the paper of the tray the install
+  // found present beside them.
   const auto media = List<WCHAR>(DC_MEDIAREADY, 64);
-  ASSERT_EQ(media.size(), 3u * 64);
+  ASSERT_EQ(media.size(), 4u * 64);
   EXPECT_EQ(media[0], u'S');
   EXPECT_EQ(media[64], u'S');
   EXPECT_EQ(std::u16string(&media[128]), u"Own size");
+  EXPECT_EQ(media[192], u'S');
 }
 
 }  // namespace

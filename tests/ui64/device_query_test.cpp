@@ -184,6 +184,7 @@ TEST_F(DeviceQueryTest, AnswersThatClaimMoreThanTheyHoldAreBounded) {
 
 TEST_F(DeviceQueryTest, TheVersionsOnlyQueryRemembersNothing) {
   DriverContext* c = Context();
+  OptSetRaw(c, opt::kdmTrayField1, 0);  // the install found tray 2: the answer's trays are not taken
   ASSERT_EQ(BidiQueryDeviceVersions(c, nullptr), 1);
   EXPECT_EQ(IniText(kScript, u"Asked", u"Mode"), u"260");
   EXPECT_EQ(Text(c, opt::kdmSystemVersion), u"V1.20");

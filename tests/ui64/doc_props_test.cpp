@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "common/devmode/devmode_identity.h"
 #include "common/devmode/devmode_layout.h"
@@ -179,6 +180,45 @@ TEST_F(DocPropsTest, AnInputTooShortForItsOwnHeaderIsRefused) {
                            Dm(in),   Dm(out), 1236,     DM_IN_BUFFER | DM_OUT_BUFFER};
   EXPECT_NE(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&h)), 1);
   EXPECT_EQ(out, Devmode(1236, 0xCD));
+}
+
+// A caller's device mode shorter than the public part, each in a buffer of
+// exactly what its header claims (the sanitizer stops any read past it):
+// every entry point that takes one reads no field beyond dmSize and
+// dmDriverExtra, and a field the mode does not reach counts as absent.
+TEST_F(DocPropsTest, ShortDeviceModesAreReadNoFurtherThanTheyReach) {
+  const Devmode base = Document(name_);
+  for (const WORD size : {72, 74, 76, 84, 100, 120, 150, 178, 188, 212, 218}) {
+    for (const WORD extra : {0, 6}) {
+      SCOPED_TRACE(std::to_string(size) + " + " + std::to_string(extra));
+      Devmode in(base.begin(), base.begin() + size);
+      in.resize(size + extra, 0x5A);
+      dm::Put16(in.data(), dm::kOffSize, size);
+      dm::Put16(in.data(), dm::kOffDriverExtra, extra);
+      if (size >= dm::kOffFields + 4) dm::Put32(in.data(), dm::kOffFields, DM_COLLATE | DM_COPIES);
+      // Without a sheet: the output (a buffer of the size the driver asks
+      // for) is shaped like the input.
+      Devmode out(dm::kDevmodeSize, 0);
+      EXPECT_EQ(
+          DocumentPropertiesW(nullptr, printer_, name_.data(), Dm(out), Dm(in), DM_IN_BUFFER | DM_OUT_BUFFER),
+          IDOK);
+      EXPECT_EQ(DmSize(out), size);
+      EXPECT_LE(dm::ClaimedExtent(out.data()), out.size());
+      LONG needed = 0;
+      DrvConvertDevMode(name_.data(), Dm(in), nullptr, &needed, CDM_CONVERT);
+      Devmode converted(dm::kDevmodeSize, 0);
+      needed = static_cast<LONG>(converted.size());
+      dm::Put16(converted.data(), dm::kOffSize, dm::kPublicSize);
+      dm::Put16(converted.data(), dm::kOffDriverExtra, dm::kPrivateSize);
+      DrvConvertDevMode(name_.data(), Dm(in), Dm(converted), &needed, CDM_CONVERT);
+      DrvDeviceCapabilities(printer_, name_.data(), DC_FIELDS, nullptr, Dm(in));
+      DrvDeviceCapabilities(printer_, name_.data(), DC_COLLATE, nullptr, Dm(in));
+      DrvDeviceCapabilities(printer_, name_.data(), DC_PAPERS, nullptr, Dm(in));
+      WCHAR error[64] = {};
+      DEVQUERYPRINT_INFO q{sizeof q, 1, printer_, Dm(in), error, 64, 0};
+      DevQueryPrintEx(&q);
+    }
+  }
 }
 
 // Without the common property-sheet service every call that would show a

@@ -21,6 +21,7 @@
 #include "common/modules/preset_list_keys.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/settings_block.h"
 #include "common/paths/ini_profile.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
@@ -99,6 +100,19 @@ TEST_F(ModulePagesTest, CustomSizeSavedChosenAndShownInInches) {
             OptSetInUserUnit(ctx_, 0, static_cast<LONG>(OptInchToMmCeil(393))));
   EXPECT_EQ(OptGetRaw(ctx_, kdmPaperFreeSizeLength),
             OptSetInUserUnit(ctx_, 0, static_cast<LONG>(OptInchToMmCeil(590))));
+}
+
+// Editing a stored custom size changes no setting of the document: the
+// preset in force stays after the list dialog's OK, whether the entry's
+// tray or its length changed.
+TEST_F(ModulePagesTest, EditingACustomSizeKeepsThePresetInForce) {
+  for (const char* script : {"pick 2364 2\npick 2217 1\nok\n", "pick 2364 2\ntype 2220 150\nkey tab\nok\n"}) {
+    SCOPED_TRACE(script);
+    OptSet(ctx_, kdmPresetNo, 119);
+    OptClearChangeMarks(ctx_);
+    ASSERT_EQ(Run(1017, script), IDOK);
+    EXPECT_EQ(OptGet(ctx_, kdmPresetNo), 119u);
+  }
 }
 
 // A width below the model's 90 mm is never stored: the field is pulled back

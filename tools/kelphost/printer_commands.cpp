@@ -15,6 +15,7 @@
 #include "platform/win32.h"
 #include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
+#include "tools/kelphost/sandbox_files.h"
 
 namespace kelphost {
 namespace {
@@ -75,7 +76,7 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
   fs::create_directories(dir, ec);
   for (const char* lib : {"kelpui", "kelpgr"}) {
     fs::path from = fs::path(opt.bin_dir) / (std::string(lib) + ".so");
-    if (!fs::copy_file(from, dir / (std::string(lib) + ".dll"), fs::copy_options::overwrite_existing, ec)) {
+    if (!PutSandboxFile(from, dir / (std::string(lib) + ".dll"), ec)) {
       std::fprintf(stderr, "kelphost: cannot copy %s (%s)\n", from.c_str(), ec.message().c_str());
       return false;
     }
@@ -85,7 +86,7 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
   std::vector<std::u16string> built;
   for (const char* lib : kModelModules) {
     fs::path from = fs::path(opt.bin_dir) / (std::string(lib) + ".so");
-    if (!fs::copy_file(from, dir / (std::string(lib) + ".DLL"), fs::copy_options::overwrite_existing, ec)) {
+    if (!PutSandboxFile(from, dir / (std::string(lib) + ".DLL"), ec)) {
       std::fprintf(stderr, "kelphost: cannot copy %s (%s)\n", from.c_str(), ec.message().c_str());
       return false;
     }
@@ -95,21 +96,16 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
   // sandbox keeps in its system folder.
   fs::path service = fs::path(opt.bin_dir) / ".." / "standins" / "compstui.so";
   if (fs::exists(service, ec))
-    fs::copy_file(service, kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/compstui.dll",
-                  fs::copy_options::overwrite_existing, ec);
+    PutSandboxFile(service, kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/compstui.dll", ec);
   // The model's spool output library: the stand-in of the maker's module.
   fs::path spool = fs::path(opt.bin_dir) / ".." / "standins" / "KC52T205.so";
-  if (fs::copy_file(spool, dir / "KC52T205.DLL", fs::copy_options::overwrite_existing, ec))
-    built.push_back(u"KC52T205.DLL");
+  if (PutSandboxFile(spool, dir / "KC52T205.DLL", ec)) built.push_back(u"KC52T205.DLL");
   // The job-control library, which keeps the job texts a sheet writes (user
   // id, passwords ...) in the memory of the process until the job is printed.
-  // It stays loaded once loaded, so a new copy takes the name of the old one
+  // It stays loaded once loaded: a new copy takes the name of the old one
   // rather than writing over the file the process has mapped.
   fs::path jobStore = fs::path(opt.bin_dir) / ".." / "standins" / "job_store" / "ORXJC64.so";
-  if (fs::copy_file(jobStore, dir / "ORXJC64.DLL.new", fs::copy_options::overwrite_existing, ec)) {
-    fs::rename(dir / "ORXJC64.DLL.new", dir / "ORXJC64.DLL", ec);
-    if (!ec) built.push_back(u"ORXJC64.DLL");
-  }
+  if (PutSandboxFile(jobStore, dir / "ORXJC64.DLL", ec)) built.push_back(u"ORXJC64.DLL");
   std::u16string name = Wide(driver_name), data;
   std::u16string dependent;  // a list of names, each ended by a zero
   std::vector<fs::path> models;
@@ -117,7 +113,7 @@ bool InstallDriverFiles(const Options& opt, const std::string& driver_name) {
     if (e.is_regular_file()) models.push_back(e.path());
   std::sort(models.begin(), models.end());
   for (const auto& m : models) {
-    fs::copy_file(m, dir / m.filename(), fs::copy_options::overwrite_existing, ec);
+    PutSandboxFile(m, dir / m.filename(), ec);
     std::string ext = m.extension().string();
     for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (ext == ".KDS")

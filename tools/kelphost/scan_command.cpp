@@ -24,6 +24,8 @@
 #include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 #include "tools/kelphost/png_file.h"
+#include "tools/kelphost/sandbox_files.h"
+#include "tools/kelphost/scan_arguments.h"
 #include "tools/stream/png_rows.h"
 
 namespace fs = std::filesystem;
@@ -34,15 +36,6 @@ namespace {
 const char16_t kFolder[] = u"C:\\Program Files\\KELP Scan";
 const char kFolderA[] = "C:\\Program Files\\KELP Scan";
 constexpr DWORD kMaxCalls = 1000000;
-
-struct NamedArea {
-  const char* name;
-  KtwScanArea area;
-};
-constexpr NamedArea kAreas[] = {{"A4", {0, 0, 2100, 2970}},
-                                {"A5", {0, 0, 1480, 2100}},
-                                {"A3", {0, 0, 2970, 4200}},
-                                {"Letter", {0, 0, 2159, 2794}}};
 
 // The file a path names, as the system resolves it when the file is
 // written: links followed (a link to a file not yet there included), "." and
@@ -71,23 +64,13 @@ bool NameOneFile(const std::string& a, const std::string& b) {
 // The colour modes the profile module offers.
 constexpr const char* kModes[] = {"Text", "Halftone", "Gray", "EightColour", "Colour"};
 
-// An area by name, or "WIDTHxLENGTH[+LEFT+TOP]" in millimetres.
-bool ParseArea(const std::string& text, KtwScanArea* area) {
-  for (const NamedArea& a : kAreas)
-    if (text == a.name) return *area = a.area, true;
-  double w = 0, l = 0, x = 0, y = 0;
-  const int n = std::sscanf(text.c_str(), "%lfx%lf+%lf+%lf", &w, &l, &x, &y);
-  if (n < 2 || w <= 0 || l <= 0 || x < 0 || y < 0 || w > 297 || l > 432) return false;
-  *area = {static_cast<DWORD>(x * 10), static_cast<DWORD>(y * 10), static_cast<DWORD>(w * 10),
-           static_cast<DWORD>(l * 10)};
-  return true;
-}
-
+// A library put into the sandbox; a scan running on the same sandbox keeps
+// the copy it has loaded.
 bool Copy(const fs::path& from, const std::u16string& to) {
   const fs::path host = kelp::sandbox::HostPath(to);
   std::error_code ec;
   fs::create_directories(host.parent_path(), ec);
-  if (!fs::copy_file(from, host, fs::copy_options::overwrite_existing, ec)) {
+  if (!PutSandboxFile(from, host, ec)) {
     std::fprintf(stderr, "kelphost: cannot install %s (%s)\n", from.c_str(), ec.message().c_str());
     return false;
   }
@@ -261,8 +244,9 @@ int RunScan(const Options& opt) {
   const std::string png = args.Flag("--png", "");
   const std::string mode = args.Flag("--mode", "Colour");
   const std::string area_text = args.Flag("--area", "A4");
-  uint64_t dpi = 0;
+  DWORD dpi = 0;
   KtwScanArea area{};
+  std::string why;
   if (out.empty()) return BadArgument("scan: --out FILE.bmp is missing");
   std::error_code ec;
   if (fs::is_directory(out, ec)) return BadArgument("scan: --out takes a file name, not the folder " + out);
@@ -272,11 +256,8 @@ int RunScan(const Options& opt) {
     return BadArgument("scan: --png and --out name the same file " + out);
   if (std::find(std::begin(kModes), std::end(kModes), mode) == std::end(kModes))
     return BadArgument("scan: no mode " + mode + " (Text, Halftone, Gray, EightColour or Colour)");
-  if (!ParseArea(area_text, &area))
-    return BadArgument("scan: no area " + area_text +
-                       " (A3, A4, A5, Letter or WIDTHxLENGTH[+LEFT+TOP] in mm)");
-  if (!ParseUnsigned(args.Flag("--dpi", "0"), 1200, &dpi))
-    return BadArgument("scan: --dpi takes a resolution up to 1200, not " + args.Flag("--dpi", ""));
+  if (!ParseScanArea(area_text, &area, &why)) return BadArgument(why);
+  if (args.Has("--dpi") && !ParseScanDpi(args.Flag("--dpi", ""), &dpi, &why)) return BadArgument(why);
   if (!kelp::sandbox::SetRoot(opt.sandbox)) {
     std::fprintf(stderr, "kelphost: cannot use %s as the sandbox\n", opt.sandbox.c_str());
     return 1;
@@ -322,17 +303,24 @@ int RunScan(const Options& opt) {
   if (status == 0) status = select(reinterpret_cast<ULONG_PTR>(mode.c_str()));
   if (status == 0)
     status = set_area(reinterpret_cast<ULONG_PTR>(area_text.c_str()), reinterpret_cast<ULONG_PTR>(&area));
-  if (status == 0 && dpi) {
+  // The area holds a pixel at the resolution in force (the mode's, or the
+  // one asked for), or the scan is refused as the arguments' fault.
+  bool pixel = true;
+  if (status == 0) {
     KtwScanSettings s{};
     get_settings(&s);
-    s.x_dpi = s.y_dpi = static_cast<DWORD>(dpi);
-    set_settings(&s);
+    if (dpi) {
+      s.x_dpi = s.y_dpi = dpi;
+      set_settings(&s);
+    }
+    pixel = ScanAreaHoldsAPixel(area, s.x_dpi, s.y_dpi, &why);
   }
   ScnImageFrame frame{};
   DWORD progress = 0;
-  if (status == 0) status = start();
-  if (status == 0) status = Drive([&](DWORD* p) { return size(&frame, p); }, &progress);
-  if (status == 0) status = Drive([&](DWORD* p) { return dib(&image, 0, p); }, &progress);
+  if (!pixel) rc = BadArgument(why);
+  if (status == 0 && pixel) status = start();
+  if (status == 0 && pixel) status = Drive([&](DWORD* p) { return size(&frame, p); }, &progress);
+  if (status == 0 && pixel) status = Drive([&](DWORD* p) { return dib(&image, 0, p); }, &progress);
   if (status != 0) {
     std::fprintf(stderr, "kelphost: scan: the scan failed with status 0x%X\n", status);
   } else if (image) {

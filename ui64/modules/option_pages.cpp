@@ -10,8 +10,10 @@
 #include "common/description/desc_lookups.h"
 #include "common/devmode/option_sync.h"
 #include "common/lookup/installable_options.h"
+#include "common/lookup/tray_rows.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
+#include "common/rules/tray_presence.h"
 #include "common/tables/option_ids.h"
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
@@ -37,18 +39,7 @@ constexpr WORD kTrayLock = 2551;
 constexpr WORD kRebuild = 2176;
 constexpr DWORD kTextChars = 256;
 
-// The trays of the tray list: slot, value id of the tray option, name string.
-constexpr UcfTrayRow kTrays[] = {
-    {0, 2, 13445},      {1, 3, 3},           {2, 5, 5},           {3, 6, 6},          {25, 7, 7},
-    {25, 169, 169},     {27, 4, 4},          {27, 618, 618},      {28, 8, 8},         {25, 800, 800},
-    {25, 801, 801},     {29, 823, 823},      {4, 439, 439},       {5, 839, 839},      {6, 837, 837},
-    {3, 865, 865},      {4, 866, 866},       {16, 13260, 13260},  {17, 13261, 13261}, {18, 13262, 13262},
-    {19, 13263, 13263}, {14, 13738, 13738},  {15, 13663, 13663},  {14, 13254, 13254}, {15, 13255, 13255},
-    {13, 13364, 13364}, {286, 13551, 13551}, {299, 13552, 13552}, {1, 13624, 13624},  {2, 13625, 13625},
-    {3, 13626, 13626},  {4, 13627, 13627},   {0, 0, 0},
-};
-constexpr size_t kTrayRows = sizeof(kTrays) / sizeof(kTrays[0]) - 1;
-constexpr DWORD kSlots = 32;
+constexpr DWORD kSlots = kUcfTraySlots;
 
 // The first option of each per-slot family.
 constexpr WORD kSlotFamily[] = {kdmTrayField0, kdmTrayOrient0, kdmTray1Paper, kdmTray1Media, kdmTrayLock0};
@@ -249,8 +240,8 @@ HTREEITEM AddTray(DriverContext* ctx, HWND tree, DialogItem* item, WORD value) {
 void FillTraysOfSlots(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   bool seen[kSlots] = {};
   bool first = true;
-  for (size_t i = 0; i < kTrayRows; ++i) {
-    const UcfTrayRow& row = kTrays[i];
+  for (const UcfTrayRow* r = UcfTrayRows(); r->valueId; ++r) {
+    const UcfTrayRow& row = *r;
     if (row.slot >= kSlots || seen[row.slot]) continue;
     if (!DescFindOptionNode(static_cast<WORD>(kdmTray1Paper + row.slot), ctx)) continue;
     seen[row.slot] = true;
@@ -271,21 +262,17 @@ void FillTrayList(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
     FillTraysOfSlots(ctx, dialog, item);
     return;
   }
+  RuleSyncTrayPresence(ctx, item->node);
   bool first = true;
   for (const DescValueEntry* e = CtlFirstValueEntry(item->node); e; e = OptNextValueEntry(item->node, e)) {
     const WORD value = OptGetEntryValueId(item->node, e, nullptr);
     if (!value) break;
-    const DWORD s = UcfTrayIndexOfValue(value);
-    if (RuleIsValueDisabled(item->node, value, ctx)) {
-      if (UcfTraySlotValue(ctx, s, kTraySlotPresence) == 1) UcfSetTraySlotValue(ctx, s, kTraySlotPresence, 0);
-      continue;
-    }
+    if (RuleIsValueDisabled(item->node, value, ctx)) continue;
     if (first) {
       OptSetItemValue(ctx, item, value);
       first = false;
     }
     AddTray(ctx, tree, item, value);
-    if (UcfTraySlotValue(ctx, s, kTraySlotPresence) == 0) UcfSetTraySlotValue(ctx, s, kTraySlotPresence, 1);
   }
   LoadDetails(ctx, dialog);
 }
@@ -371,17 +358,6 @@ void SyncFeed(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
 }
 
 }  // namespace
-
-const UcfTrayRow* UcfTrayRowOfValue(WORD value) {
-  for (size_t i = 0; i < kTrayRows; ++i)
-    if (kTrays[i].valueId == value) return &kTrays[i];
-  return &kTrays[kTrayRows];
-}
-
-DWORD UcfTrayIndexOfValue(WORD value) {
-  const UcfTrayRow* row = UcfTrayRowOfValue(value);
-  return row->valueId ? row->slot : 0;
-}
 
 UINT64 UcfTraySlotValue(DriverContext* ctx, DWORD slot, UcfTraySlotOption which) {
   if (!ctx || slot >= kSlots) return 0;

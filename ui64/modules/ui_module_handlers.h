@@ -4,6 +4,7 @@
 // handlers join the table beside them.
 #pragma once
 
+#include "common/lookup/tray_rows.h"
 #include "platform/win32.h"
 
 struct DriverContext;
@@ -71,17 +72,6 @@ int UcfOptUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DW
                     LPARAM lp, void* privateBlock);
 int UcfOptPageHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, DWORD message, WPARAM wp,
                       LPARAM lp);
-// The trays of the options page's tray list: the slot of the per-tray
-// options, the tray option's value id and the tray's name string.
-struct UcfTrayRow {
-  DWORD slot;
-  WORD valueId;
-  WORD nameString;
-};
-// The first row with the value id, else the end row (all zero).
-const UcfTrayRow* UcfTrayRowOfValue(WORD value);
-// The slot of that row, 0 when there is none.
-DWORD UcfTrayIndexOfValue(WORD value);
 // The per-slot options (choices); a slot of 32 or more has none: 0, and a
 // store does nothing.
 enum UcfTraySlotOption : int {

@@ -5,6 +5,7 @@
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/devmode/environment_bytes.h"
+#include "common/lists/custom_sizes.h"
 #include "common/lists/presets.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
@@ -64,6 +65,9 @@ void WatchPreset(DriverContext* ctx, DialogDesc* dialog) {
   bool changed = false;
   ForEachKey(ctx, [&](const OptionKey& k) {
     if (changed || !Marked(&k) || &k == commentKey) return;
+    // The stored custom sizes and their entry in edit are no setting of the
+    // document: changing an entry's tray or length leaves the preset.
+    if (ListIsCustomSizeListOption(k.id)) return;
     // The name and comment, the mode switches and the copies are not the preset's.
     switch (k.id) {
       case wdmPresetName:
