@@ -8,6 +8,7 @@
 #include "common/context/driver_context.h"
 #include "common/description/desc_records.h"
 #include "common/devmode/constraint_resolver.h"
+#include "common/devmode/selectable_values.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/cond_list.h"
 #include "common/rules/rule_transacts.h"
@@ -95,6 +96,12 @@ int BindingPosition(INT32 code) {
 }
 
 bool IsDefaultRecord(const PjlValue* p) { return (p->flags & kPjlValueDefault) != 0; }
+
+// A value the printer can do: its condition over the installed options holds
+// and the model's description offers it.
+bool IsAvailable(DriverContext* ctx, const PjlVariable* v, const PjlValue* p) {
+  return RuleEvalCondList(ctx, p->condition) && ValIsValueDescribed(ctx, v, p);
+}
 
 // The requested line a query composes for a value.
 bool ComposeRequest(ExcText* text, const char* name, const char* word) {
@@ -232,7 +239,7 @@ const PjlValue* ExcFindValueByWord(DriverContext* ctx, const PjlVariable* variab
     if (!p->word || std::strcmp(p->word, word) != 0) continue;
     if (!variable->name && !(p->name && name && std::strcmp(p->name, name) == 0)) continue;
     if (!first) first = p;
-    if (RuleEvalCondList(ctx, p->condition)) return p;
+    if (IsAvailable(ctx, variable, p)) return p;
   }
   return first;
 }
@@ -269,6 +276,15 @@ int ExcApplyVariable(ExcSession* session, const PjlVariable* variable, const cha
   if (IsListKind(variable)) {
     const PjlValue* p = ExcFindValueByWord(ctx, variable, name, text);
     if (!p) return 0;
+    if (!IsAvailable(ctx, variable, p) && !HasFlags(variable, kPjlCoupled | kPjlCouplePunchHole)) {
+      // A value the printer cannot do is not applied: the option keeps what
+      // it holds, so that the change list tells the value that prints. (An
+      // unavailable punch-hole kind is replaced by the first available one
+      // below.)
+      ExcMarkTouched(session, option,
+                     InContext(option) ? ReadOption(ctx, option) : ExcRecorded(session, option));
+      return 0;
+    }
     for (const CondTerm* t = p->linked; t; t = t->next)
       ExcRecordOption(session, t->optionId, static_cast<INT32>(t->value), record);
     if (IsDefaultRecord(p)) {
@@ -422,11 +438,11 @@ int ExcIsValueSelectable(DriverContext* ctx, const PjlVariable* variable, const 
     RuleResolveConstraints(ctx);
     for (UINT i = 0; i < n; ++i)
       if (ReadOption(ctx, ids[i]) != values[i]) return 0;
-    return 1;
+    return ValIsValueDescribed(ctx, variable, p) ? 1 : 0;
   }
   if (p->flags & kPjlValueNever) return 0;
   if ((p->flags & kPjlValueAlias) && !p->condition) return 0;
-  return RuleEvalCondList(ctx, p->condition) ? 1 : 0;
+  return IsAvailable(ctx, variable, p) ? 1 : 0;
 }
 
 int ExcIsValueIndependent(ExcSession* session, const PjlVariable* variable, const PjlValue* p,
