@@ -1,0 +1,384 @@
+// The sheet, the job the driver prints and the query library speak one
+// language, under each installed-option set of the sample printer
+// (tests/support/option_sets.h):
+// - the word the job writes for a value (the model description's command
+//   text) is the word the library's vocabulary reads as that value;
+// - every job printed with a value the sheet offers, fed back whole as a
+//   command base, is taken without a change list, and the library lists the
+//   word the job holds;
+// - the library lists no word the model does not offer, and a word it takes
+//   without a change list is one the sheet offers (else it is refused or
+//   resolved in the change list);
+// - the capabilities list the values the library lists, each with a name.
+// Everything runs in this process: the sheet's side on a driver context,
+// the jobs through the installed rendering library, the library through its
+// exports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/assembly/context_factory.h"
+#include "common/description/desc_lookups.h"
+#include "common/description/desc_records.h"
+#include "common/devmode/constraint_resolver.h"
+#include "common/devmode/devmode_layout.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_eval.h"
+#include "common/tables/pjl_variables.h"
+#include "common/valuemap/option_choices.h"
+#include "exclude/caps/cap_table.h"
+#include "tests/exclude/query_session_fixture.h"
+#include "tests/support/option_sets.h"
+#include "tools/gdiplay/gdi_player.h"
+#include "tools/stream/stream_decoder.h"
+
+namespace kelptest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kStream[] = u"C:\\Windows\\Temp\\both-roads.stream";
+
+const PjlVariable* Variables(UINT64* n) {
+  const TableDescriptor* t = TblGetPjlVarTable();
+  *n = t->count;
+  return TblRecords<PjlVariable>(t);
+}
+std::vector<const PjlValue*> Records(const PjlVariable& v) {
+  std::vector<const PjlValue*> out;
+  const PjlValueList* list = TblPjlValuesOf(v);
+  for (UINT64 k = 0; list && k < list->count; ++k) out.push_back(&list->records[k]);
+  return out;
+}
+const PjlValue* DefaultRecord(const PjlVariable& v) {
+  for (const PjlValue* p : Records(v))
+    if (p->flags & kPjlValueDefault) return p;
+  return nullptr;
+}
+
+// The job-command variables with a value list over an option of the context.
+std::vector<const PjlVariable*> ListVariables() {
+  std::vector<const PjlVariable*> out;
+  UINT64 n = 0;
+  const PjlVariable* v = Variables(&n);
+  for (UINT64 i = 0; i < n; ++i)
+    if ((v[i].access & kPjlJobCommand) && (v[i].flags & kPjlFromList) && v[i].optionId >= 1 &&
+        v[i].optionId <= 722)
+      out.push_back(&v[i]);
+  return out;
+}
+
+std::set<std::string> Split(const std::string& words) {
+  std::set<std::string> out;
+  std::istringstream in(words);
+  for (std::string w; in >> w;) out.insert(w);
+  return out;
+}
+std::string Join(const std::set<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+// The value of NAME's first line in a block ("" when none; `found` says).
+std::string ValueIn(const std::string& block, const std::string& name, bool* found = nullptr) {
+  std::istringstream in(block);
+  for (std::string line; std::getline(in, line);) {
+    const std::string head = "@PJL SET " + name + " = ";
+    if (line.rfind(head, 0) != 0) continue;
+    if (found) *found = true;
+    std::string value = line.substr(head.size());
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+    return value;
+  }
+  if (found) *found = false;
+  return "";
+}
+
+class BothRoadsTest : public QuerySessionTest {
+ protected:
+  void SetUp() override {
+    QuerySessionTest::SetUp();
+    // The rendering library and the spool output library's stand-in beside
+    // the sample description, the stream written into the sandbox.
+    const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
+    const fs::path bin = fs::path(KELP_BINARY_DIR) / "bin", standins = fs::path(KELP_BINARY_DIR) / "standins";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    fs::copy_file(bin / "kelpgr.so", dir / "kelpgr.dll", fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    fs::copy_file(standins / "KC52T205.so", dir / "KC52T205.DLL", fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::u16string ini = kelp::sandbox::DriverDirectory() + u"\\KC52T205.ini";
+    WritePrivateProfileStringW(u"Output", u"Stream", kStream, ini.c_str());
+  }
+
+  // A user-interface context of the printer, as the sheet has it.
+  struct Sheet {
+    HANDLE printer = nullptr;
+    DriverContext* ctx = nullptr;
+    Sheet() {
+      std::u16string name = u"Office";
+      OpenPrinterW(name.data(), &printer, nullptr);
+      ctx = printer ? CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr) : nullptr;
+    }
+    ~Sheet() {
+      if (ctx) CtxReleaseAs(ctx, kCtxReleaseDestroy);
+      if (printer) ClosePrinter(printer);
+    }
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+  };
+
+  // The values the model offers for an option, with the job's word of each
+  // and whether the sheet's rules leave it to be chosen over the defaults:
+  // {stored value, word, offered}.
+  struct Offer {
+    DWORD value;
+    std::string word;
+    bool offered;
+  };
+  static std::vector<Offer> Offers(DriverContext* ctx, WORD option) {
+    std::vector<Offer> out;
+    const DescOptionNode* node = DescFindOptionNode(option, ctx);
+    if (!node) return out;
+    OptionKey* key = OptFindKey(ctx, option);
+    const WORD flags = DescNodeFlags(node);
+    if (DescLayoutKind(flags) == kDescBoolean) {
+      const auto* b = static_cast<const DescBooleanData*>(DescNodeData(node));
+      for (DWORD v : {0u, 1u}) {
+        const char* text = b ? DescField<const char*>(b, v ? offsetof(DescBooleanData, trueCommand)
+                                                           : offsetof(DescBooleanData, falseCommand))
+                             : nullptr;
+        std::string word = text ? text : "";
+        // "@PJL SET DUPLEX = ON <0D0A>": the word of a line of its own.
+        const size_t eq = word.find(" = ");
+        if (eq != std::string::npos) word = word.substr(eq + 3, word.find_first_of(" \r", eq + 3) - eq - 3);
+        out.push_back({v, word, true});
+      }
+      return out;
+    }
+    if (!DescIsPickKind(flags)) return out;
+    for (auto e = static_cast<const DescValueEntry*>(DescGetValueList(option, ctx, nullptr)); e;
+         e = DescEntryNext(e)) {
+      const WORD choice = OptGetEntryValueId(node, e, nullptr);
+      if (choice == 0) break;
+      const char* text = DescField<const char*>(e, offsetof(DescValueEntry, command));
+      out.push_back({OptMapChoiceToValue(ctx, key, choice), text ? text : "",
+                     RuleIsValueDisabled(node, choice, ctx) == 0});
+    }
+    return out;
+  }
+
+  // The job-text lines "@PJL SET" of the sample document's first page
+  // printed with `devmode` (every job-text block, each line with its CR LF).
+  static std::string PrintJob(const std::vector<BYTE>& devmode, std::string* why) {
+    kelpplay::PageScript script;
+    if (!kelpplay::ParsePageScript("document \"Both roads\"\npage\nrect 72 72 72 72\n", script, why)) return "";
+    kelpplay::PrintOptions o;
+    o.printer = u"Office";
+    o.devmode = devmode;
+    o.documentEvents = false;
+    DeleteFileW(kStream);
+    const kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
+    std::vector<uint8_t> bytes;
+    if (!report.ok || !kelpstream::ReadFile(kelp::sandbox::HostPath(kStream), bytes)) {
+      *why = report.error.empty() ? "no stream" : report.error;
+      return "";
+    }
+    std::string lines;
+    for (const std::string& text : kelpstream::DecodeStream(bytes).jobTexts) {
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("@PJL SET ", 0) == 0) lines += (line.back() == '\r' ? line : line + "\r") + "\n";
+    }
+    return lines;
+  }
+
+  // The device mode of the sheet's settings, with the paper's sizes filled
+  // as an application gets them.
+  static std::vector<BYTE> Devmode(DriverContext* ctx) {
+    const DWORD size = dm::Get16(ctx->settings, dm::kOffSize) + dm::Get16(ctx->settings, dm::kOffDriverExtra);
+    std::vector<BYTE> base(ctx->settings, ctx->settings + size), out;
+    std::string error;
+    EXPECT_TRUE(kelpplay::BuildDevmode(u"Office", {}, out, &error, &base)) << error;
+    return out;
+  }
+
+  // A constraint session over `base`: its result, change list and the words
+  // the library then lists for a variable.
+  struct Fed {
+    int result = -9;
+    std::string change;
+  };
+  Fed FeedBack(HANDLE s, const std::string& base) {
+    Fed f;
+    DWORD n = 0;
+    f.result = ExcSetCommandBase(s, base.c_str(), &n);
+    if (f.result == 1) f.change = Change(s);
+    return f;
+  }
+};
+
+// The word the job writes for a value is the word the vocabulary reads as
+// that value (a word that several values share, as "CUSTOM" for the stored
+// sizes or "LEFT" for the edges of the hole counts, reads as one of them).
+TEST_F(BothRoadsTest, TheJobsWordsAreTheVocabularysWords) {
+  ASSERT_NE(Enable(), 0);
+  Sheet sheet;
+  ASSERT_NE(sheet.ctx, nullptr);
+  for (const PjlVariable* v : ListVariables()) {
+    const std::vector<Offer> offers = Offers(sheet.ctx, static_cast<WORD>(v->optionId));
+    for (const Offer& o : offers) {
+      SCOPED_TRACE(std::string(v->name) + " = " + o.word + " (" + std::to_string(o.value) + ")");
+      if (o.word.empty()) continue;  // a value the job does not write
+      const PjlValue* read = nullptr;
+      for (const PjlValue* p : Records(*v))
+        if (p->word && o.word == p->word && !read) read = p;
+      ASSERT_NE(read, nullptr) << "the vocabulary has no such word";
+      const bool same = static_cast<DWORD>(read->driverValue) == o.value ||
+                        std::any_of(offers.begin(), offers.end(), [&](const Offer& other) {
+                          return other.word == o.word && other.value == static_cast<DWORD>(read->driverValue);
+                        });
+      EXPECT_TRUE(same) << "the vocabulary reads it as " << read->driverValue;
+    }
+  }
+}
+
+// Under each option set: the printer's jobs fed back, the words listed and
+// taken, and the capabilities.
+TEST_F(BothRoadsTest, TheSheetTheJobAndTheLibraryAgreeUnderEachOptionSet) {
+  ASSERT_NE(Enable(), 0);  // installs the printer
+  for (const OptionSet& set : SampleOptionSets()) {
+    SCOPED_TRACE(set.name);
+    ASSERT_TRUE(InstallOptionSet(u"Office", set.name));
+    Sheet sheet;
+    ASSERT_NE(sheet.ctx, nullptr);
+    HANDLE s = Open();
+    ASSERT_NE(s, nullptr);
+
+    // The default job, fed back whole.
+    std::string why;
+    const std::string defaultJob = PrintJob(Devmode(sheet.ctx), &why);
+    ASSERT_FALSE(defaultJob.empty()) << why;
+    {
+      const Fed f = FeedBack(s, defaultJob);
+      EXPECT_EQ(f.result, 0) << "the default job:\n" << defaultJob << "change list:\n" << f.change;
+    }
+
+    // A job for every value the sheet offers of each variable's option.
+    std::map<std::string, std::string> baseWith;  // a job holding the variable's line
+    for (const PjlVariable* v : ListVariables()) {
+      const WORD option = static_cast<WORD>(v->optionId);
+      for (const Offer& o : Offers(sheet.ctx, option)) {
+        if (!o.offered || o.word.empty()) continue;
+        SCOPED_TRACE(std::string(v->name) + " = " + o.word);
+        std::vector<BYTE> devmode;
+        {
+          Sheet chosen;
+          OptSetRaw(chosen.ctx, option, o.value);
+          // The switch that goes with the value (staple, punch, sort ...).
+          for (const PjlValue* p : Records(*v))
+            if (p->word && o.word == p->word && static_cast<DWORD>(p->driverValue) == o.value)
+              for (const CondTerm* t = p->linked; t; t = t->next)
+                OptSetRaw(chosen.ctx, static_cast<WORD>(t->optionId), static_cast<UINT64>(t->value));
+          RuleResolveConstraints(chosen.ctx);
+          if (OptGetRaw(chosen.ctx, option) != o.value) continue;  // the rules take it back
+          devmode = Devmode(chosen.ctx);
+        }
+        const std::string job = PrintJob(devmode, &why);
+        ASSERT_FALSE(job.empty()) << why;
+        const Fed f = FeedBack(s, job);
+        EXPECT_EQ(f.result, 0) << "the job:\n" << job << "change list:\n" << f.change;
+        bool has = false;
+        const std::string word = ValueIn(job, v->name, &has);
+        if (!has) continue;
+        if (!baseWith.count(v->name)) baseWith[v->name] = job;
+        EXPECT_EQ(Split(CommandValues(s, v->name, 0)).count(word), 1u)
+            << "the library does not list the job's " << v->name << " = " << word;
+      }
+    }
+
+    // What the library lists and what it takes.
+    for (const PjlVariable* v : ListVariables()) {
+      SCOPED_TRACE(v->name);
+      std::set<std::string> described, offered;
+      for (const Offer& o : Offers(sheet.ctx, static_cast<WORD>(v->optionId))) {
+        described.insert(o.word);
+        if (o.offered) offered.insert(o.word);
+      }
+      if (const PjlValue* d = DefaultRecord(*v)) described.insert(d->word), offered.insert(d->word);
+      const auto found = baseWith.find(v->name);
+      const std::string base = found != baseWith.end() ? found->second : defaultJob;
+      ASSERT_GE(FeedBack(s, base).result, 0);
+      for (const std::string& w : Split(CommandValues(s, v->name, 0)))
+        EXPECT_EQ(described.count(w), 1u) << "the library lists " << w << ", which the model does not offer";
+      bool inBase = false;
+      const std::string was = ValueIn(base, v->name, &inBase);
+      if (!inBase) continue;
+      std::set<std::string> words;
+      for (const PjlValue* p : Records(*v))
+        if (p->word) words.insert(p->word);
+      for (const std::string& w : words) {
+        if (w == was) continue;
+        FeedBack(s, base);
+        DWORD n = 0;
+        const int r = ExcUpdateCommand(s, Line(v->name, w).c_str(), &n);
+        const std::string change = r == 1 ? Change(s) : "";
+        if (r == 0)
+          EXPECT_EQ(offered.count(w), 1u) << "taken without a change list, but the sheet does not offer " << w;
+        else
+          EXPECT_EQ(r, 1);
+      }
+    }
+
+    // The capabilities list what the library lists, each with a name.
+    const int h = Enable();
+    ASSERT_NE(h, 0);
+    FeedBack(s, defaultJob);
+    const struct {
+      DWORD list, names, slot;
+      const char* variable;
+    } caps[] = {{2, 3, kCapBinNameBytes, "TRAY"},
+                {4, 5, kCapNameBytes, "MEDIATYPE"},
+                {15, 16, kCapNameBytes, "PAPER"},
+                {40, 0, 0, "STAPLE"}};
+    for (const auto& c : caps) {
+      SCOPED_TRACE("capability " + std::to_string(c.list));
+      const PjlVariable* v = ExcFindVariable(ExcLookupSession(s), c.variable, kPjlJobCommand);
+      ASSERT_NE(v, nullptr);
+      const LONG count = KELPDrvGetCaps(h, static_cast<int>(c.list), nullptr);
+      std::vector<DWORD> values(count > 0 ? static_cast<size_t>(count) : 0);
+      if (count > 0) EXPECT_EQ(KELPDrvGetCaps(h, static_cast<int>(c.list), values.data()), count);
+      std::set<std::string> listed;
+      for (DWORD value : values)
+        for (const PjlValue* p : Records(*v))
+          if (static_cast<DWORD>(p->driverValue) == value && !(p->flags & kPjlValueAlias)) {
+            listed.insert(p->word);
+            break;
+          }
+      EXPECT_EQ(listed.size(), values.size()) << "a value without a word";
+      std::set<std::string> words = Split(CommandValues(s, c.variable, 0));
+      if (const PjlValue* d = DefaultRecord(*v)) words.erase(d->word);
+      EXPECT_EQ(Join(listed), Join(words));
+      if (c.names && count > 0) {
+        std::vector<char> names(static_cast<size_t>(count) * c.slot + 1, 0);
+        EXPECT_EQ(KELPDrvGetCaps(h, static_cast<int>(c.names), names.data()), count);
+        for (LONG i = 0; i < count; ++i) {
+          const char* name = names.data() + static_cast<size_t>(i) * c.slot;
+          EXPECT_NE(std::string(name, strnlen(name, c.slot)), "") << "value " << values[static_cast<size_t>(i)];
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelptest
