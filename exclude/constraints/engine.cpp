@@ -16,6 +16,7 @@
 #include "common/tables/option_ids.h"
 #include "common/tables/pjl_variables.h"
 #include "common/tables/settings_layout.h"
+#include "common/validators/option_validation.h"
 #include "common/valuemap/option_choices.h"
 #include "exclude/constraints/session.h"
 #include "exclude/constraints/values.h"
@@ -218,6 +219,14 @@ void ExcRecordOption(ExcSession* session, DWORD id, INT32 value, int record) {
   }
 }
 
+void ExcValidateTouched(ExcSession* session) {
+  if (!session || !session->context || !session->touched) return;
+  for (DWORD id = 1; id <= kExcLastContextOption; ++id)
+    if (session->touched[id - 1])
+      ValValidateOption(static_cast<WORD>(id), static_cast<DWORD>(ReadOption(session->context, id)),
+                        session->context);
+}
+
 int ExcReadBackTouched(ExcSession* session, int punchReadBack) {
   if (!session || !session->context) return -1;
   for (DWORD id = 1; id <= kExcLastContextOption; ++id)
@@ -276,11 +285,13 @@ int ExcApplyVariable(ExcSession* session, const PjlVariable* variable, const cha
   if (IsListKind(variable)) {
     const PjlValue* p = ExcFindValueByWord(ctx, variable, name, text);
     if (!p) return 0;
-    if (!IsAvailable(ctx, variable, p) && !HasFlags(variable, kPjlCoupled | kPjlCouplePunchHole)) {
-      // A value the printer cannot do is not applied: the option keeps what
-      // it holds, so that the change list tells the value that prints. (An
+    if (record == 1 && !IsAvailable(ctx, variable, p) &&
+        !HasFlags(variable, kPjlCoupled | kPjlCouplePunchHole)) {
+      // An update to a value the printer cannot do is not applied: the
+      // option keeps what it holds, and the change list tells it. (An
       // unavailable punch-hole kind is replaced by the first available one
-      // below.)
+      // below. A base's lines are applied whatever their order; what the
+      // printer cannot do of them is settled before the change list.)
       ExcMarkTouched(session, option,
                      InContext(option) ? ReadOption(ctx, option) : ExcRecorded(session, option));
       return 0;
@@ -488,6 +499,7 @@ int ExcIsValueIndependent(ExcSession* session, const PjlVariable* variable, cons
       WriteOption(ctx, opt::kdmPunchType, ExcComposePunchCode(session, 1));
   }
   RuleResolveConstraints(ctx);
+  ExcValidateTouched(session);
   const bool allPunch = ExcIsTouched(session, kPjlSessionPunchHole) &&
                         ExcIsTouched(session, opt::kdmPunchType) &&
                         ExcIsTouched(session, opt::kdmFuncSelectPunch);

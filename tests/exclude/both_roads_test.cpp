@@ -31,6 +31,8 @@
 #include "common/devmode/devmode_layout.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
+#include "common/tables/settings_layout.h"
+
 #include "common/tables/pjl_variables.h"
 #include "common/valuemap/option_choices.h"
 #include "exclude/caps/cap_table.h"
@@ -118,20 +120,40 @@ class BothRoadsTest : public QuerySessionTest {
     ASSERT_FALSE(ec) << ec.message();
     const std::u16string ini = kelp::sandbox::DriverDirectory() + u"\\KC52T205.ini";
     WritePrivateProfileStringW(u"Output", u"Stream", kStream, ini.c_str());
+    // Kept loaded for the whole test, as the spooler's process keeps it, so
+    // that each job does not load the library and its description afresh.
+    rendering_ = LoadLibraryW((kelp::sandbox::DriverDirectory() + u"\\kelpgr.dll").c_str());
+    ASSERT_NE(rendering_, nullptr);
   }
+  void TearDown() override {
+    if (rendering_) FreeLibrary(rendering_);
+    QuerySessionTest::TearDown();
+  }
+  HMODULE rendering_ = nullptr;
 
-  // A user-interface context of the printer, as the sheet has it.
+  // A user-interface context of the printer, as the sheet has it over the
+  // printer's defaults; Reset puts its settings back as they were built.
   struct Sheet {
     HANDLE printer = nullptr;
     DriverContext* ctx = nullptr;
+    std::vector<BYTE> built;
     Sheet() {
       std::u16string name = u"Office";
       OpenPrinterW(name.data(), &printer, nullptr);
       ctx = printer ? CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr) : nullptr;
+      if (ctx) built.assign(ctx->settings, ctx->settings + kSettingsBlockSize);
     }
     ~Sheet() {
       if (ctx) CtxReleaseAs(ctx, kCtxReleaseDestroy);
       if (printer) ClosePrinter(printer);
+    }
+    void Reset() { std::memcpy(ctx->settings, built.data(), built.size()); }
+    // The settings that go with a value (a record's linked settings: the
+    // N-up kind of a page order, the switch of a staple position).
+    void Choose(WORD option, DWORD value, const CondTerm* linked) {
+      if (option) OptSetRaw(ctx, option, value);
+      for (const CondTerm* t = linked; t; t = t->next)
+        OptSetRaw(ctx, static_cast<WORD>(t->optionId), static_cast<UINT64>(t->value));
     }
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
@@ -177,11 +199,30 @@ class BothRoadsTest : public QuerySessionTest {
     return out;
   }
 
+  // Whether the sheet offers the value of an option once the settings that
+  // go with it are chosen over the defaults: the description lists it and the
+  // rules leave it to be chosen. An option the description lists no values
+  // of offers every value.
+  static bool SheetOffers(Sheet& sheet, WORD option, DWORD value, const CondTerm* linked) {
+    sheet.Choose(0, 0, linked);
+    const std::vector<Offer> offers = Offers(sheet.ctx, option);
+    sheet.Reset();
+    if (offers.empty()) return true;
+    return std::any_of(offers.begin(), offers.end(),
+                       [&](const Offer& o) { return o.value == value && o.offered; });
+  }
+  // The record of the vocabulary for a value the job writes with `word`.
+  static const PjlValue* RecordOf(const PjlVariable& v, const std::string& word, DWORD value) {
+    for (const PjlValue* p : Records(v))
+      if (p->word && word == p->word && static_cast<DWORD>(p->driverValue) == value) return p;
+    return nullptr;
+  }
+
   // The job-text lines "@PJL SET" of the sample document's first page
   // printed with `devmode` (every job-text block, each line with its CR LF).
   static std::string PrintJob(const std::vector<BYTE>& devmode, std::string* why) {
     kelpplay::PageScript script;
-    if (!kelpplay::ParsePageScript("document \"Both roads\"\npage\nrect 72 72 72 72\n", script, why)) return "";
+    if (!kelpplay::ParsePageScript("document \"Both roads\"\npage\n", script, why)) return "";
     kelpplay::PrintOptions o;
     o.printer = u"Office";
     o.devmode = devmode;
@@ -277,22 +318,21 @@ TEST_F(BothRoadsTest, TheSheetTheJobAndTheLibraryAgreeUnderEachOptionSet) {
     std::map<std::string, std::string> baseWith;  // a job holding the variable's line
     for (const PjlVariable* v : ListVariables()) {
       const WORD option = static_cast<WORD>(v->optionId);
+      std::set<std::string> printed;  // one job a word (the stored sizes all print CUSTOM)
       for (const Offer& o : Offers(sheet.ctx, option)) {
-        if (!o.offered || o.word.empty()) continue;
+        if (o.word.empty() || printed.count(o.word)) continue;
+        // The settings that go with the value (the staple switch, the N-up kind ...).
+        const PjlValue* record = RecordOf(*v, o.word, o.value);
+        const CondTerm* linked = record ? record->linked : nullptr;
+        if (!SheetOffers(sheet, option, o.value, linked)) continue;
         SCOPED_TRACE(std::string(v->name) + " = " + o.word);
-        std::vector<BYTE> devmode;
-        {
-          Sheet chosen;
-          OptSetRaw(chosen.ctx, option, o.value);
-          // The switch that goes with the value (staple, punch, sort ...).
-          for (const PjlValue* p : Records(*v))
-            if (p->word && o.word == p->word && static_cast<DWORD>(p->driverValue) == o.value)
-              for (const CondTerm* t = p->linked; t; t = t->next)
-                OptSetRaw(chosen.ctx, static_cast<WORD>(t->optionId), static_cast<UINT64>(t->value));
-          RuleResolveConstraints(chosen.ctx);
-          if (OptGetRaw(chosen.ctx, option) != o.value) continue;  // the rules take it back
-          devmode = Devmode(chosen.ctx);
-        }
+        sheet.Choose(option, o.value, linked);
+        RuleResolveConstraints(sheet.ctx);
+        const bool kept = OptGetRaw(sheet.ctx, option) == o.value;  // else the rules take it back
+        const std::vector<BYTE> devmode = kept ? Devmode(sheet.ctx) : std::vector<BYTE>();
+        sheet.Reset();
+        if (!kept) continue;
+        printed.insert(o.word);
         const std::string job = PrintJob(devmode, &why);
         ASSERT_FALSE(job.empty()) << why;
         const Fed f = FeedBack(s, job);
@@ -309,12 +349,19 @@ TEST_F(BothRoadsTest, TheSheetTheJobAndTheLibraryAgreeUnderEachOptionSet) {
     // What the library lists and what it takes.
     for (const PjlVariable* v : ListVariables()) {
       SCOPED_TRACE(v->name);
+      // The words of the values the model has, and of those the sheet offers.
+      const WORD option = static_cast<WORD>(v->optionId);
+      const std::vector<Offer> offers = Offers(sheet.ctx, option);
       std::set<std::string> described, offered;
-      for (const Offer& o : Offers(sheet.ctx, static_cast<WORD>(v->optionId))) {
-        described.insert(o.word);
-        if (o.offered) offered.insert(o.word);
+      for (const PjlValue* p : Records(*v)) {
+        const bool isDefault = (p->flags & kPjlValueDefault) != 0;
+        const auto value = static_cast<DWORD>(p->driverValue);
+        if (!isDefault && !offers.empty() &&
+            std::none_of(offers.begin(), offers.end(), [&](const Offer& o) { return o.value == value; }))
+          continue;
+        described.insert(p->word);
+        if (isDefault || SheetOffers(sheet, option, value, p->linked)) offered.insert(p->word);
       }
-      if (const PjlValue* d = DefaultRecord(*v)) described.insert(d->word), offered.insert(d->word);
       const auto found = baseWith.find(v->name);
       const std::string base = found != baseWith.end() ? found->second : defaultJob;
       ASSERT_GE(FeedBack(s, base).result, 0);
@@ -326,16 +373,17 @@ TEST_F(BothRoadsTest, TheSheetTheJobAndTheLibraryAgreeUnderEachOptionSet) {
       std::set<std::string> words;
       for (const PjlValue* p : Records(*v))
         if (p->word) words.insert(p->word);
+      // Each word as an update; a base a change list moved is set again.
       for (const std::string& w : words) {
         if (w == was) continue;
-        FeedBack(s, base);
         DWORD n = 0;
         const int r = ExcUpdateCommand(s, Line(v->name, w).c_str(), &n);
-        const std::string change = r == 1 ? Change(s) : "";
         if (r == 0)
-          EXPECT_EQ(offered.count(w), 1u) << "taken without a change list, but the sheet does not offer " << w;
+          EXPECT_EQ(offered.count(w), 1u)
+              << "taken without a change list, but the sheet does not offer " << w;
         else
           EXPECT_EQ(r, 1);
+        if (r != 0) ASSERT_GE(FeedBack(s, base).result, 0);
       }
     }
 
@@ -365,15 +413,18 @@ TEST_F(BothRoadsTest, TheSheetTheJobAndTheLibraryAgreeUnderEachOptionSet) {
             break;
           }
       EXPECT_EQ(listed.size(), values.size()) << "a value without a word";
+      // The switch off (the staple type 0 of capability 40) is not a value
+      // the library lists.
       std::set<std::string> words = Split(CommandValues(s, c.variable, 0));
-      if (const PjlValue* d = DefaultRecord(*v)) words.erase(d->word);
+      if (const PjlValue* d = DefaultRecord(*v)) words.erase(d->word), listed.erase(d->word);
       EXPECT_EQ(Join(listed), Join(words));
       if (c.names && count > 0) {
         std::vector<char> names(static_cast<size_t>(count) * c.slot + 1, 0);
         EXPECT_EQ(KELPDrvGetCaps(h, static_cast<int>(c.names), names.data()), count);
         for (LONG i = 0; i < count; ++i) {
           const char* name = names.data() + static_cast<size_t>(i) * c.slot;
-          EXPECT_NE(std::string(name, strnlen(name, c.slot)), "") << "value " << values[static_cast<size_t>(i)];
+          EXPECT_NE(std::string(name, strnlen(name, c.slot)), "")
+              << "value " << values[static_cast<size_t>(i)];
         }
       }
     }

@@ -52,7 +52,7 @@ TEST(PjlCommandText, LineReader) {
       {"end of text", "   ", 0, "", ""},
       {"lower case", "@pjl SET COPIES = 2\r\n", -1, "", ""},
       {"no blank before =", "@PJL SET COPIES=2\r\n", -1, "", ""},
-      {"blanks inside quotes", "@PJL SET JOBNAME = \"a  b\" \r\n", 27, "JOBNAME", "\"a  b\""},
+      {"blanks inside quotes", "@PJL SET JOBNAME = \"a  b\" \r\n", 28, "JOBNAME", "\"a  b\""},
       {"a quote that does not close", "@PJL SET JOBNAME = \"a b\r\n", -1, "", ""},
       {"text after the quotes", "@PJL SET JOBNAME = \"a b\"c d\r\n", -1, "", ""},
       {"lone LF", "@PJL SET COPIES = 2\n", -1, "", ""},

@@ -33,8 +33,8 @@ struct OptionSet {
 inline const std::vector<OptionSet>& SampleOptionSets() {
   static const std::vector<OptionSet> sets = {
       {"none", {}, {}},
-      {"finisher", {364}, {}},                 // the plain finisher: staples, no punch unit
-      {"finisher with punch", {389}, {}},      // the finisher with the 2/3-hole punch unit
+      {"finisher", {364}, {}},             // the plain finisher: staples, no punch unit
+      {"finisher with punch", {389}, {}},  // the finisher with the 2/3-hole punch unit
       {"paper feed unit and large capacity tray", {365, 274}, {}},
       {"duplex unit removed", {}, {146}},
   };
@@ -50,7 +50,8 @@ inline bool InstallOptionSet(const std::u16string& printer, const std::string& n
   if (!set) return false;
   std::u16string n = printer;
   HANDLE h = nullptr;
-  if (!OpenPrinterW(n.data(), &h, nullptr)) return false;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(n.data(), &h, &all)) return false;
   DriverContext* ctx = CtxBuild(h, h, 0, kCtxKindUi, 0, nullptr);
   bool ok = ctx != nullptr;
   if (ok) {
@@ -59,9 +60,12 @@ inline bool InstallOptionSet(const std::u16string& printer, const std::string& n
     // default (off where the description does not name it).
     for (const InstallableOptionRow* r = rows; r->stringId; ++r)
       for (WORD id : {r->optionId, r->secondOptionId})
-        if (id) OptSet(ctx, id, DescFindOptionNode(id, ctx) ? static_cast<UINT64>(DescGetDefaultValue(id, ctx)) : 0);
+        if (id)
+          OptSet(ctx, id,
+                 DescFindOptionNode(id, ctx) ? static_cast<UINT64>(DescGetDefaultValue(id, ctx)) : 0);
     auto apply = [&](const OptionValue* list) {
-      for (const OptionValue* p = list; p && p->optionId; ++p) OptSet(ctx, p->optionId, static_cast<UINT64>(p->value));
+      for (const OptionValue* p = list; p && p->optionId; ++p)
+        OptSet(ctx, p->optionId, static_cast<UINT64>(p->value));
     };
     for (const InstallableOptionRow* r = rows; r->stringId; ++r) {
       for (WORD on : set->on)
