@@ -510,7 +510,10 @@ int ExcIsValueIndependent(ExcSession* session, const PjlVariable* variable, cons
   if (ExcTextInit(&block) == 0 && ExcTextInit(&request) == 0 && ExcTextInit(&diff) == 0) {
     const char* name = variable->name ? variable->name : p->name;
     const bool composed = name && p->word && ComposeRequest(&request, name, p->word);
+    // The feed direction the change list would tell is a line too: a value
+    // that moves it is not without side effects.
     if (composed && ExcEmitTouchedLines(&block, session) == 0) {
+      ExcUpdateForceFeedLine(&block, session, nullptr, 1);
       ExcDiffLines(&diff, session->base, block.bytes, request.bytes);
       independent = diff.length == 0 ? 1 : 0;
     }

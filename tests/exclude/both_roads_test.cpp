@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -293,143 +294,165 @@ TEST_F(BothRoadsTest, TheJobsWordsAreTheVocabularysWords) {
   }
 }
 
-// Under each option set: the printer's jobs fed back, the words listed and
+// Under an option set: the printer's jobs fed back, the words listed and
 // taken, and the capabilities.
-TEST_F(BothRoadsTest, TheSheetTheJobAndTheLibraryAgreeUnderEachOptionSet) {
+class BothRoadsUnderOptionSet : public BothRoadsTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BothRoadsUnderOptionSet, TheSheetTheJobAndTheLibraryAgree) {
   ASSERT_NE(Enable(), 0);  // installs the printer
-  for (const OptionSet& set : SampleOptionSets()) {
-    SCOPED_TRACE(set.name);
-    ASSERT_TRUE(InstallOptionSet(u"Office", set.name));
-    Sheet sheet;
-    ASSERT_NE(sheet.ctx, nullptr);
-    HANDLE s = Open();
-    ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(InstallOptionSet(u"Office", GetParam()));
+  Sheet sheet;
+  ASSERT_NE(sheet.ctx, nullptr);
+  HANDLE s = Open();
+  ASSERT_NE(s, nullptr);
 
-    // The default job, fed back whole.
-    std::string why;
-    const std::string defaultJob = PrintJob(Devmode(sheet.ctx), &why);
-    ASSERT_FALSE(defaultJob.empty()) << why;
-    {
-      const Fed f = FeedBack(s, defaultJob);
-      EXPECT_EQ(f.result, 0) << "the default job:\n" << defaultJob << "change list:\n" << f.change;
+  // The default job, fed back whole.
+  std::string why;
+  const std::string defaultJob = PrintJob(Devmode(sheet.ctx), &why);
+  ASSERT_FALSE(defaultJob.empty()) << why;
+  {
+    const Fed f = FeedBack(s, defaultJob);
+    EXPECT_EQ(f.result, 0) << "the default job:\n" << defaultJob << "change list:\n" << f.change;
+  }
+
+  // A job for every value the sheet offers of each variable's option.
+  std::map<std::string, std::string> baseWith;  // a job holding the variable's line
+  for (const PjlVariable* v : ListVariables()) {
+    const WORD option = static_cast<WORD>(v->optionId);
+    std::set<std::string> printed;  // one job a word (the stored sizes all print CUSTOM)
+    for (const Offer& o : Offers(sheet.ctx, option)) {
+      if (o.word.empty() || printed.count(o.word)) continue;
+      // The settings that go with the value (the staple switch, the N-up kind ...).
+      const PjlValue* record = RecordOf(*v, o.word, o.value);
+      const CondTerm* linked = record ? record->linked : nullptr;
+      if (!SheetOffers(sheet, option, o.value, linked)) continue;
+      SCOPED_TRACE(std::string(v->name) + " = " + o.word);
+      sheet.Choose(option, o.value, linked);
+      RuleResolveConstraints(sheet.ctx);
+      const bool kept = OptGetRaw(sheet.ctx, option) == o.value;  // else the rules take it back
+      const std::vector<BYTE> devmode = kept ? Devmode(sheet.ctx) : std::vector<BYTE>();
+      sheet.Reset();
+      if (!kept) continue;
+      printed.insert(o.word);
+      const std::string job = PrintJob(devmode, &why);
+      ASSERT_FALSE(job.empty()) << why;
+      const Fed f = FeedBack(s, job);
+      EXPECT_EQ(f.result, 0) << "the job:\n" << job << "change list:\n" << f.change;
+      bool has = false;
+      const std::string word = ValueIn(job, v->name, &has);
+      if (!has) continue;
+      if (!baseWith.count(v->name)) baseWith[v->name] = job;
+      EXPECT_EQ(Split(CommandValues(s, v->name, 0)).count(word), 1u)
+          << "the library does not list the job's " << v->name << " = " << word;
     }
+  }
 
-    // A job for every value the sheet offers of each variable's option.
-    std::map<std::string, std::string> baseWith;  // a job holding the variable's line
-    for (const PjlVariable* v : ListVariables()) {
-      const WORD option = static_cast<WORD>(v->optionId);
-      std::set<std::string> printed;  // one job a word (the stored sizes all print CUSTOM)
-      for (const Offer& o : Offers(sheet.ctx, option)) {
-        if (o.word.empty() || printed.count(o.word)) continue;
-        // The settings that go with the value (the staple switch, the N-up kind ...).
-        const PjlValue* record = RecordOf(*v, o.word, o.value);
-        const CondTerm* linked = record ? record->linked : nullptr;
-        if (!SheetOffers(sheet, option, o.value, linked)) continue;
-        SCOPED_TRACE(std::string(v->name) + " = " + o.word);
-        sheet.Choose(option, o.value, linked);
-        RuleResolveConstraints(sheet.ctx);
-        const bool kept = OptGetRaw(sheet.ctx, option) == o.value;  // else the rules take it back
-        const std::vector<BYTE> devmode = kept ? Devmode(sheet.ctx) : std::vector<BYTE>();
-        sheet.Reset();
-        if (!kept) continue;
-        printed.insert(o.word);
-        const std::string job = PrintJob(devmode, &why);
-        ASSERT_FALSE(job.empty()) << why;
-        const Fed f = FeedBack(s, job);
-        EXPECT_EQ(f.result, 0) << "the job:\n" << job << "change list:\n" << f.change;
-        bool has = false;
-        const std::string word = ValueIn(job, v->name, &has);
-        if (!has) continue;
-        if (!baseWith.count(v->name)) baseWith[v->name] = job;
-        EXPECT_EQ(Split(CommandValues(s, v->name, 0)).count(word), 1u)
-            << "the library does not list the job's " << v->name << " = " << word;
-      }
+  // What the library lists and what it takes.
+  for (const PjlVariable* v : ListVariables()) {
+    SCOPED_TRACE(v->name);
+    // The words of the values the model has, and of those the sheet offers.
+    const WORD option = static_cast<WORD>(v->optionId);
+    const std::vector<Offer> offers = Offers(sheet.ctx, option);
+    std::set<std::string> described, offered;
+    for (const PjlValue* p : Records(*v)) {
+      const bool isDefault = (p->flags & kPjlValueDefault) != 0;
+      const auto value = static_cast<DWORD>(p->driverValue);
+      if (!isDefault && !offers.empty() &&
+          std::none_of(offers.begin(), offers.end(), [&](const Offer& o) { return o.value == value; }))
+        continue;
+      described.insert(p->word);
+      if (isDefault || SheetOffers(sheet, option, value, p->linked)) offered.insert(p->word);
     }
+    const auto found = baseWith.find(v->name);
+    const std::string base = found != baseWith.end() ? found->second : defaultJob;
+    const Fed fed = FeedBack(s, base);
+    if (fed.result < 0) {
+      ADD_FAILURE() << "the library refuses the job:\n" << base;
+      continue;
+    }
+    for (const std::string& w : Split(CommandValues(s, v->name, 0)))
+      EXPECT_EQ(described.count(w), 1u) << "the library lists " << w << ", which the model does not offer";
+    bool inBase = false;
+    const std::string was = ValueIn(base, v->name, &inBase);
+    if (!inBase) continue;
+    std::set<std::string> words;
+    for (const PjlValue* p : Records(*v))
+      if (p->word) words.insert(p->word);
+    // The words listed as changing no other line are taken so.
+    for (const std::string& w : Split(CommandValues(s, v->name, 1))) {
+      DWORD n = 0;
+      EXPECT_EQ(ExcUpdateCommand(s, Line(v->name, w).c_str(), &n), 0)
+          << w << " is listed without side effects:\n"
+          << Change(s);
+      FeedBack(s, base);
+    }
+    // Each word as an update; a base a change list moved is set again.
+    for (const std::string& w : words) {
+      if (w == was) continue;
+      DWORD n = 0;
+      const int r = ExcUpdateCommand(s, Line(v->name, w).c_str(), &n);
+      if (r == 0)
+        EXPECT_EQ(offered.count(w), 1u) << "taken without a change list, but the sheet does not offer " << w;
+      else
+        EXPECT_EQ(r, 1);
+      if (r != 0) FeedBack(s, base);
+    }
+  }
 
-    // What the library lists and what it takes.
-    for (const PjlVariable* v : ListVariables()) {
-      SCOPED_TRACE(v->name);
-      // The words of the values the model has, and of those the sheet offers.
-      const WORD option = static_cast<WORD>(v->optionId);
-      const std::vector<Offer> offers = Offers(sheet.ctx, option);
-      std::set<std::string> described, offered;
-      for (const PjlValue* p : Records(*v)) {
-        const bool isDefault = (p->flags & kPjlValueDefault) != 0;
-        const auto value = static_cast<DWORD>(p->driverValue);
-        if (!isDefault && !offers.empty() &&
-            std::none_of(offers.begin(), offers.end(), [&](const Offer& o) { return o.value == value; }))
-          continue;
-        described.insert(p->word);
-        if (isDefault || SheetOffers(sheet, option, value, p->linked)) offered.insert(p->word);
-      }
-      const auto found = baseWith.find(v->name);
-      const std::string base = found != baseWith.end() ? found->second : defaultJob;
-      ASSERT_GE(FeedBack(s, base).result, 0);
-      for (const std::string& w : Split(CommandValues(s, v->name, 0)))
-        EXPECT_EQ(described.count(w), 1u) << "the library lists " << w << ", which the model does not offer";
-      bool inBase = false;
-      const std::string was = ValueIn(base, v->name, &inBase);
-      if (!inBase) continue;
-      std::set<std::string> words;
+  // The capabilities list what the library lists, each with a name.
+  const int h = Enable();
+  ASSERT_NE(h, 0);
+  FeedBack(s, defaultJob);
+  const struct {
+    DWORD list, names, slot;
+    const char* variable;
+  } caps[] = {{2, 3, kCapBinNameBytes, "TRAY"},
+              {4, 5, kCapNameBytes, "MEDIATYPE"},
+              {15, 16, kCapNameBytes, "PAPER"},
+              {40, 0, 0, "STAPLE"}};
+  for (const auto& c : caps) {
+    SCOPED_TRACE("capability " + std::to_string(c.list));
+    const PjlVariable* v = ExcFindVariable(ExcLookupSession(s), c.variable, kPjlJobCommand);
+    ASSERT_NE(v, nullptr);
+    const LONG count = KELPDrvGetCaps(h, static_cast<int>(c.list), nullptr);
+    std::vector<DWORD> values(count > 0 ? static_cast<size_t>(count) : 0);
+    if (count > 0) EXPECT_EQ(KELPDrvGetCaps(h, static_cast<int>(c.list), values.data()), count);
+    std::set<std::string> listed;
+    for (DWORD value : values)
       for (const PjlValue* p : Records(*v))
-        if (p->word) words.insert(p->word);
-      // Each word as an update; a base a change list moved is set again.
-      for (const std::string& w : words) {
-        if (w == was) continue;
-        DWORD n = 0;
-        const int r = ExcUpdateCommand(s, Line(v->name, w).c_str(), &n);
-        if (r == 0)
-          EXPECT_EQ(offered.count(w), 1u)
-              << "taken without a change list, but the sheet does not offer " << w;
-        else
-          EXPECT_EQ(r, 1);
-        if (r != 0) ASSERT_GE(FeedBack(s, base).result, 0);
-      }
-    }
-
-    // The capabilities list what the library lists, each with a name.
-    const int h = Enable();
-    ASSERT_NE(h, 0);
-    FeedBack(s, defaultJob);
-    const struct {
-      DWORD list, names, slot;
-      const char* variable;
-    } caps[] = {{2, 3, kCapBinNameBytes, "TRAY"},
-                {4, 5, kCapNameBytes, "MEDIATYPE"},
-                {15, 16, kCapNameBytes, "PAPER"},
-                {40, 0, 0, "STAPLE"}};
-    for (const auto& c : caps) {
-      SCOPED_TRACE("capability " + std::to_string(c.list));
-      const PjlVariable* v = ExcFindVariable(ExcLookupSession(s), c.variable, kPjlJobCommand);
-      ASSERT_NE(v, nullptr);
-      const LONG count = KELPDrvGetCaps(h, static_cast<int>(c.list), nullptr);
-      std::vector<DWORD> values(count > 0 ? static_cast<size_t>(count) : 0);
-      if (count > 0) EXPECT_EQ(KELPDrvGetCaps(h, static_cast<int>(c.list), values.data()), count);
-      std::set<std::string> listed;
-      for (DWORD value : values)
-        for (const PjlValue* p : Records(*v))
-          if (static_cast<DWORD>(p->driverValue) == value && !(p->flags & kPjlValueAlias)) {
-            listed.insert(p->word);
-            break;
-          }
-      EXPECT_EQ(listed.size(), values.size()) << "a value without a word";
-      // The switch off (the staple type 0 of capability 40) is not a value
-      // the library lists.
-      std::set<std::string> words = Split(CommandValues(s, c.variable, 0));
-      if (const PjlValue* d = DefaultRecord(*v)) words.erase(d->word), listed.erase(d->word);
-      EXPECT_EQ(Join(listed), Join(words));
-      if (c.names && count > 0) {
-        std::vector<char> names(static_cast<size_t>(count) * c.slot + 1, 0);
-        EXPECT_EQ(KELPDrvGetCaps(h, static_cast<int>(c.names), names.data()), count);
-        for (LONG i = 0; i < count; ++i) {
-          const char* name = names.data() + static_cast<size_t>(i) * c.slot;
-          EXPECT_NE(std::string(name, strnlen(name, c.slot)), "")
-              << "value " << values[static_cast<size_t>(i)];
+        if (static_cast<DWORD>(p->driverValue) == value && !(p->flags & kPjlValueAlias)) {
+          listed.insert(p->word);
+          break;
         }
+    EXPECT_EQ(listed.size(), values.size()) << "a value without a word";
+    // The switch off (the staple type 0 of capability 40) is not a value
+    // the library lists.
+    std::set<std::string> words = Split(CommandValues(s, c.variable, 0));
+    if (const PjlValue* d = DefaultRecord(*v)) words.erase(d->word), listed.erase(d->word);
+    EXPECT_EQ(Join(listed), Join(words));
+    if (c.names && count > 0) {
+      std::vector<char> names(static_cast<size_t>(count) * c.slot + 1, 0);
+      EXPECT_EQ(KELPDrvGetCaps(h, static_cast<int>(c.names), names.data()), count);
+      for (LONG i = 0; i < count; ++i) {
+        const char* name = names.data() + static_cast<size_t>(i) * c.slot;
+        EXPECT_NE(std::string(name, strnlen(name, c.slot)), "") << "value " << values[static_cast<size_t>(i)];
       }
     }
   }
 }
+
+std::vector<std::string> SetNames() {
+  std::vector<std::string> names;
+  for (const OptionSet& set : SampleOptionSets()) names.push_back(set.name);
+  return names;
+}
+INSTANTIATE_TEST_SUITE_P(Sets, BothRoadsUnderOptionSet, ::testing::ValuesIn(SetNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name;
+                           for (char c : info.param)
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace kelptest
