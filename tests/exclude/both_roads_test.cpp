@@ -378,15 +378,20 @@ TEST_P(BothRoadsUnderOptionSet, TheSheetTheJobAndTheLibraryAgree) {
     std::set<std::string> words;
     for (const PjlValue* p : Records(*v))
       if (p->word) words.insert(p->word);
+    // After an update the session goes back to the base: by the line's own
+    // value, or set again where that moves anything.
+    auto back = [&](int result) {
+      DWORD n = 0;
+      if (result != 0 || ExcUpdateCommand(s, Line(v->name, was).c_str(), &n) != 0) FeedBack(s, base);
+    };
     // The words listed as changing no other line are taken so.
     for (const std::string& w : Split(CommandValues(s, v->name, 1))) {
       DWORD n = 0;
-      EXPECT_EQ(ExcUpdateCommand(s, Line(v->name, w).c_str(), &n), 0)
-          << w << " is listed without side effects:\n"
-          << Change(s);
-      FeedBack(s, base);
+      const int r = ExcUpdateCommand(s, Line(v->name, w).c_str(), &n);
+      EXPECT_EQ(r, 0) << w << " is listed without side effects:\n" << Change(s);
+      back(r);
     }
-    // Each word as an update; a base a change list moved is set again.
+    // Each word as an update.
     for (const std::string& w : words) {
       if (w == was) continue;
       DWORD n = 0;
@@ -395,7 +400,7 @@ TEST_P(BothRoadsUnderOptionSet, TheSheetTheJobAndTheLibraryAgree) {
         EXPECT_EQ(offered.count(w), 1u) << "taken without a change list, but the sheet does not offer " << w;
       else
         EXPECT_EQ(r, 1);
-      if (r != 0) FeedBack(s, base);
+      back(r);
     }
   }
 
