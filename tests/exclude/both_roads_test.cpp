@@ -284,7 +284,10 @@ TEST_F(BothRoadsTest, TheJobsWordsAreTheVocabularysWords) {
       const PjlValue* read = nullptr;
       for (const PjlValue* p : Records(*v))
         if (p->word && o.word == p->word && !read) read = p;
-      ASSERT_NE(read, nullptr) << "the vocabulary has no such word";
+      if (!read) {
+        ADD_FAILURE() << "the vocabulary has no such word";
+        continue;
+      }
       const bool same = static_cast<DWORD>(read->driverValue) == o.value ||
                         std::any_of(offers.begin(), offers.end(), [&](const Offer& other) {
                           return other.word == o.word && other.value == static_cast<DWORD>(read->driverValue);
