@@ -6,6 +6,8 @@
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/derived/lock_helpers.h"
+#include "common/description/desc_lookups.h"
+#include "common/description/desc_records.h"
 #include "common/devmode/constraint_resolver.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/snapshots.h"
@@ -13,6 +15,8 @@
 #include "common/sys/memory.h"
 #include "common/tables/capability_set.h"
 #include "common/tables/lock_overrides.h"
+#include "common/tables/option_ids.h"
+#include "common/valuemap/choice_mapping.h"
 
 namespace {
 
@@ -134,7 +138,33 @@ int TryByApplying(DriverContext* ctx, const PjlVariable* v, const PjlValue* valu
   return kept;
 }
 
+// The keys whose value map holds a second list of landscape choices.
+bool HasLandscapeList(WORD id) {
+  return id == opt::kdmNUPType || id == opt::kdmDuplexType || id == opt::kdmPunchType ||
+         id == opt::kdmStapleType;
+}
+
 }  // namespace
+
+bool ValIsValueDescribed(DriverContext* ctx, const PjlVariable* variable, const PjlValue* value) {
+  if (!ctx || !variable || !value || (value->flags & kValHidden)) return true;
+  if (variable->optionId == 0 || variable->optionId > kLastDevmodeOption) return true;
+  const WORD id = static_cast<WORD>(variable->optionId);
+  const DescOptionNode* node = DescFindOptionNode(id, ctx);
+  if (!node || !DescIsPickKind(DescNodeFlags(node))) return true;
+  const OptionKey* key = OptFindKey(ctx, id);
+  const ValuePair* map = key && key->info ? key->info->valueMap : nullptr;
+  const auto stored = static_cast<DWORD>(value->driverValue);
+  for (auto e = static_cast<const DescValueEntry*>(DescGetValueList(id, ctx, nullptr)); e;
+       e = DescEntryNext(e)) {
+    const WORD choice = OptGetEntryValueId(node, e, nullptr);
+    if (choice == 0) break;
+    if (VmapToValue(VmapSelectList(map, false), id, choice, nullptr) == stored) return true;
+    if (HasLandscapeList(id) && VmapToValue(VmapSelectList(map, true), id, choice, nullptr) == stored)
+      return true;
+  }
+  return false;
+}
 
 const PjlVariable* ValFindSelectListEntry(DriverContext* ctx, WORD optionId, UINT64 mask) {
   if (optionId == 0) return nullptr;
@@ -165,6 +195,7 @@ int ValTrySelectValue(DriverContext* ctx, const PjlVariable* variable, const Pjl
   if (!ctx || !variable || !value) return 0;
   int ok = (variable->flags & kPjlByTrial) ? TryByApplying(ctx, variable, value)
                                            : RuleEvalCondList(ctx, value->condition);
+  if (ok) ok = ValIsValueDescribed(ctx, variable, value) ? 1 : 0;
   if (ok) ok = ValCheckNupLock(ctx, variable, value);
   return ok;
 }

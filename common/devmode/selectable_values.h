@@ -24,7 +24,16 @@ int ValCollectSelectableValues(DriverContext* ctx, WORD optionId, UINT capacity,
 // when the variable's mask has bit 1 and it carries a condition list, that
 // list holds (mapped ids); else null.
 const PjlVariable* ValFindSelectListEntry(DriverContext* ctx, WORD optionId, UINT64 mask);
-// 1 when the value of the variable is selectable now, else 0.
+// Whether the model's description offers the value for the variable's
+// option: the option's node lists it (through the key's value map, either
+// list of a key with landscape choices). A default record (the switch off),
+// a session-only option, an option the description does not describe and
+// one it describes without a value list (a switch, a number) offer every
+// value. So no value the model lacks is offered, whatever the vocabulary's
+// conditions say.
+bool ValIsValueDescribed(DriverContext* ctx, const PjlVariable* variable, const PjlValue* value);
+// 1 when the value of the variable is selectable now (its condition holds,
+// the description offers it and no lock refuses it), else 0.
 int ValTrySelectValue(DriverContext* ctx, const PjlVariable* variable, const PjlValue* value);
 // The N-up lock: 0 refuses an N-up type while the N-up kind is locked and the
 // type is not of the locked kind (type 0 always); else 1.

@@ -39,10 +39,13 @@ constexpr DWORD A = kCondAnd, O = kCondOr, E = kCondEndClause;
       {kdmPrinterMemory, 192, O}, {kdmPrinterMemory, 256, O}, {kdmPrinterMemory, 320, O}, {      \
     kdmPrinterMemory, 384, last                                                                  \
   }
-#define F2000_TERMS(last)                                                     \
-  {kdmOutputOptionTypeFin2000NA, 1, O}, {kdmOutputOptionTypeFin2000EU, 1, O}, \
-      {kdmOutputOptionTypeFin2000NE, 1, O}, {                                 \
-    kdmOutputOptionTypeFin2000NoPunch, 1, last                                \
+// The large finisher in any of its forms: the plain one of the options
+// list (no punch unit) counts as well as the variants, as the driver's own
+// finisher family does.
+#define F2000_TERMS(last)                                                           \
+  {kdmOutputOptionTypeFin2000, 1, O}, {kdmOutputOptionTypeFin2000NA, 1, O},         \
+      {kdmOutputOptionTypeFin2000EU, 1, O}, {kdmOutputOptionTypeFin2000NE, 1, O}, { \
+    kdmOutputOptionTypeFin2000NoPunch, 1, last                                      \
   }
 #define F4_TERMS(last)                                                               \
   {kdmOutputOption2TypeFIN4NA2, 1, O}, {kdmOutputOption2TypeFIN4EU, 1, O},           \
@@ -174,12 +177,13 @@ constexpr PjlValue kTrayPaper[] = {
     V("LETTER", 1),    V("LEGAL", 5), V("LEDGER", 3), V("EXECUTIVE", 7), V("FGL", 514),  V("FOLIO", 513),
     V("FOOLSCAP", 14), V("K8", 517),  V("K16", 93),   V("CUSTOM", 256),
 };
-// The manual tray's papers; the page sizes are the same without NONE.
+// The manual tray's papers; the page sizes are the same without NONE. The
+// postcard, which the bypass tray feeds, has its word with them.
 #define MANUAL_PAPERS                                                                                      \
   V("A3WIDE", 512), V("A3", 8), V("A4", 9), V("A5", 11), V("A6", 70), V("JISB4", 12), V("JISB5", 13),      \
       V("LETTER", 1), V("LEGAL", 5), V("HALFLETTER", 6), V("LEDGER", 3), V("EXECUTIVE", 7), V("FGL", 514), \
       V("FOLIO", 513), V("FOOLSCAP", 14), V("COM10", 20), V("MONARCH", 37), V("DL", 27), V("C6", 31),      \
-      V("C5", 28), V("K8", 517), V("K16", 93), V("CUSTOM", 256)
+      V("C5", 28), V("K8", 517), V("K16", 93), V("POSTCARD", 43), V("CUSTOM", 256)
 constexpr PjlValue kManualPaper[] = {V("NONE", 0), MANUAL_PAPERS};
 constexpr PjlValue kAplPageSize[] = {MANUAL_PAPERS};
 constexpr PjlValue kPaper[] = {

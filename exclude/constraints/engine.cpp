@@ -8,6 +8,7 @@
 #include "common/context/driver_context.h"
 #include "common/description/desc_records.h"
 #include "common/devmode/constraint_resolver.h"
+#include "common/devmode/selectable_values.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/cond_list.h"
 #include "common/rules/rule_transacts.h"
@@ -15,6 +16,7 @@
 #include "common/tables/option_ids.h"
 #include "common/tables/pjl_variables.h"
 #include "common/tables/settings_layout.h"
+#include "common/validators/option_validation.h"
 #include "common/valuemap/option_choices.h"
 #include "exclude/constraints/session.h"
 #include "exclude/constraints/values.h"
@@ -95,6 +97,12 @@ int BindingPosition(INT32 code) {
 }
 
 bool IsDefaultRecord(const PjlValue* p) { return (p->flags & kPjlValueDefault) != 0; }
+
+// A value the printer can do: its condition over the installed options holds
+// and the model's description offers it.
+bool IsAvailable(DriverContext* ctx, const PjlVariable* v, const PjlValue* p) {
+  return RuleEvalCondList(ctx, p->condition) && ValIsValueDescribed(ctx, v, p);
+}
 
 // The requested line a query composes for a value.
 bool ComposeRequest(ExcText* text, const char* name, const char* word) {
@@ -211,6 +219,14 @@ void ExcRecordOption(ExcSession* session, DWORD id, INT32 value, int record) {
   }
 }
 
+void ExcValidateTouched(ExcSession* session) {
+  if (!session || !session->context || !session->touched) return;
+  for (DWORD id = 1; id <= kExcLastContextOption; ++id)
+    if (session->touched[id - 1])
+      ValValidateOption(static_cast<WORD>(id), static_cast<DWORD>(ReadOption(session->context, id)),
+                        session->context);
+}
+
 int ExcReadBackTouched(ExcSession* session, int punchReadBack) {
   if (!session || !session->context) return -1;
   for (DWORD id = 1; id <= kExcLastContextOption; ++id)
@@ -232,7 +248,7 @@ const PjlValue* ExcFindValueByWord(DriverContext* ctx, const PjlVariable* variab
     if (!p->word || std::strcmp(p->word, word) != 0) continue;
     if (!variable->name && !(p->name && name && std::strcmp(p->name, name) == 0)) continue;
     if (!first) first = p;
-    if (RuleEvalCondList(ctx, p->condition)) return p;
+    if (IsAvailable(ctx, variable, p)) return p;
   }
   return first;
 }
@@ -269,6 +285,17 @@ int ExcApplyVariable(ExcSession* session, const PjlVariable* variable, const cha
   if (IsListKind(variable)) {
     const PjlValue* p = ExcFindValueByWord(ctx, variable, name, text);
     if (!p) return 0;
+    if (record == 1 && !IsAvailable(ctx, variable, p) &&
+        !HasFlags(variable, kPjlCoupled | kPjlCouplePunchHole)) {
+      // An update to a value the printer cannot do is not applied: the
+      // option keeps what it holds, and the change list tells it. (An
+      // unavailable punch-hole kind is replaced by the first available one
+      // below. A base's lines are applied whatever their order; what the
+      // printer cannot do of them is settled before the change list.)
+      ExcMarkTouched(session, option,
+                     InContext(option) ? ReadOption(ctx, option) : ExcRecorded(session, option));
+      return 0;
+    }
     for (const CondTerm* t = p->linked; t; t = t->next)
       ExcRecordOption(session, t->optionId, static_cast<INT32>(t->value), record);
     if (IsDefaultRecord(p)) {
@@ -422,11 +449,11 @@ int ExcIsValueSelectable(DriverContext* ctx, const PjlVariable* variable, const 
     RuleResolveConstraints(ctx);
     for (UINT i = 0; i < n; ++i)
       if (ReadOption(ctx, ids[i]) != values[i]) return 0;
-    return 1;
+    return ValIsValueDescribed(ctx, variable, p) ? 1 : 0;
   }
   if (p->flags & kPjlValueNever) return 0;
   if ((p->flags & kPjlValueAlias) && !p->condition) return 0;
-  return RuleEvalCondList(ctx, p->condition) ? 1 : 0;
+  return IsAvailable(ctx, variable, p) ? 1 : 0;
 }
 
 int ExcIsValueIndependent(ExcSession* session, const PjlVariable* variable, const PjlValue* p,
@@ -472,6 +499,7 @@ int ExcIsValueIndependent(ExcSession* session, const PjlVariable* variable, cons
       WriteOption(ctx, opt::kdmPunchType, ExcComposePunchCode(session, 1));
   }
   RuleResolveConstraints(ctx);
+  ExcValidateTouched(session);
   const bool allPunch = ExcIsTouched(session, kPjlSessionPunchHole) &&
                         ExcIsTouched(session, opt::kdmPunchType) &&
                         ExcIsTouched(session, opt::kdmFuncSelectPunch);
@@ -482,7 +510,10 @@ int ExcIsValueIndependent(ExcSession* session, const PjlVariable* variable, cons
   if (ExcTextInit(&block) == 0 && ExcTextInit(&request) == 0 && ExcTextInit(&diff) == 0) {
     const char* name = variable->name ? variable->name : p->name;
     const bool composed = name && p->word && ComposeRequest(&request, name, p->word);
+    // The feed direction the change list would tell is a line too: a value
+    // that moves it is not without side effects.
     if (composed && ExcEmitTouchedLines(&block, session) == 0) {
+      ExcUpdateForceFeedLine(&block, session, nullptr, 1);
       ExcDiffLines(&diff, session->base, block.bytes, request.bytes);
       independent = diff.length == 0 ? 1 : 0;
     }

@@ -61,7 +61,12 @@ KELP_API int WINAPI ExcSetCommandBase(HANDLE handle, const char* text, DWORD* ch
   size_t length = 0;
   for (const char* p = text;;) {
     const int used = ExcParseSetLine(p, name, value);
-    if (used < 0) return -1;
+    if (used < 0) {
+      // A line that is no "@PJL SET NAME = VALUE" line: the cause, not an
+      // error left over from the session's reopening.
+      SetLastError(ERROR_INVALID_DATA);
+      return -1;
+    }
     if (used == 0) {
       length = static_cast<size_t>(p - text) + std::strlen(p);
       break;

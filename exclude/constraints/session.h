@@ -75,6 +75,11 @@ bool ExcIsTouched(const ExcSession* session, DWORD optionId);
 INT32 ExcRecorded(const ExcSession* session, DWORD optionId);
 void ExcReevaluateOption(DriverContext* ctx, DWORD optionId);
 int ExcReadBackTouched(ExcSession* session, int punchReadBack);
+// The options the session set, brought through the validation that ends
+// every merge of a device mode: a value the model's description or its rules
+// refuse is reset as a printed job's is, so that what the session keeps
+// after the rules is what prints.
+void ExcValidateTouched(ExcSession* session);
 const PjlValue* ExcFindValueByWord(DriverContext* ctx, const PjlVariable* variable, const char* name,
                                    const char* word);
 const PjlValue* ExcFirstAvailableValue(DriverContext* ctx, const PjlVariable* variable);

@@ -134,6 +134,7 @@ int ExcBuildChangeList(ExcSession* session, const char* requested, int applyKind
   if (!session || !session->context) return -1;
   if (applyKind != 2) {
     RuleResolveConstraints(session->context);
+    ExcValidateTouched(session);
     if (applyKind == 3) ExcSyncPunchOption(session);
     ExcReadBackTouched(session, 1);
   }

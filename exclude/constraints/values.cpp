@@ -10,6 +10,7 @@
 #include "common/context/driver_context.h"
 #include "common/description/desc_lookups.h"
 #include "common/description/desc_records.h"
+#include "common/devmode/selectable_values.h"
 #include "common/lists/stamps.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/cond_list.h"
@@ -403,9 +404,13 @@ int ListEnumValues(ExcText* t, ExcSession* s, const PjlVariable* v, const char* 
     if (flag == 1)
       take = !(alias && !p->condition) && ExcIsValueIndependent(s, v, p, p->driverValue, p->word);
     else if (!v->name)
-      take = !alias;
+      take = !alias && ValIsValueDescribed(ctx, v, p);
     else
-      take = !alias && (!(v->access & kPjlPrinterOption) || RuleEvalCondListMapped(ctx, p->condition));
+      // A value's condition names the printer's installed options by their
+      // own ids, as the availability tests read it (the mapped ids would read
+      // the device mode's copies of them, which nothing keeps).
+      take = !alias && (!(v->access & kPjlPrinterOption) || RuleEvalCondList(ctx, p->condition)) &&
+             ValIsValueDescribed(ctx, v, p);
     if (take && AppendWord(t, p->word) != 0) return -1;
   }
   return 0;

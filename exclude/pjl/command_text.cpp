@@ -53,6 +53,28 @@ struct Request {
   bool IsFor(const char* n) const { return given && std::strcmp(name, n) == 0; }
 };
 
+// Reads a value token into `value` (kExcTokenSize bytes): as ExcScanToken,
+// except that a value opening with a double quote that closes on the same
+// line runs to the closing quote, blanks inside it included (the driver's own
+// jobs write names and font lists so: "KELP Sample"). A value longer than the
+// buffer is read whole and kept cut to its first 271 characters; no value
+// the vocabulary knows is that long, and the line's other values still count.
+const char* ScanValue(char* value, const char* p) {
+  p = SkipBlanks(p);
+  const char* end = p;
+  if (*p == '"') {
+    const char* close = p + 1;
+    while (*close && *close != '"' && !IsLineEnd(*close)) ++close;
+    if (*close == '"') end = close + 1;
+  }
+  while (*end && !IsBlank(*end) && !IsLineEnd(*end)) ++end;
+  const size_t n =
+      static_cast<size_t>(end - p) < kExcTokenSize - 1 ? static_cast<size_t>(end - p) : kExcTokenSize - 1;
+  std::memcpy(value, p, n);
+  value[n] = 0;
+  return end;
+}
+
 }  // namespace
 
 int ExcTextInit(ExcText* text) {
@@ -123,9 +145,7 @@ int ExcParseSetLine(const char* text, char* name, char* value) {
   if (!p) return -1;
   p = SkipBlanks(p);
   if (*p != '=') return -1;
-  p = ExcScanToken(value, kExcTokenSize, p + 1);
-  if (!p) return -1;
-  p = SkipBlanks(p);
+  p = SkipBlanks(ScanValue(value, p + 1));
   if (p[0] != '\r' || p[1] != '\n') return -1;
   return static_cast<int>(p + 2 - text);
 }

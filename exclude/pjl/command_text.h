@@ -3,8 +3,8 @@
 // comparison of command blocks into a change list and a new command base.
 //
 // Command text comes from outside programs: the reader never writes past its
-// 272-byte name and value buffers (a longer token is a syntax error) and never
-// reads past the text's terminating NUL.
+// 272-byte name and value buffers (a longer name is a syntax error, a longer
+// value is kept cut) and never reads past the text's terminating NUL.
 #pragma once
 
 #include "platform/win32.h"
@@ -33,8 +33,10 @@ void ExcTextFree(ExcText* text);
 const char* ExcScanToken(char* dest, size_t capacity, const char* src);
 
 // Reads one "@PJL SET NAME = VALUE" line ending in CR LF into `name` and
-// `value` (kExcTokenSize bytes each). Bytes consumed through the LF; 0 at the
-// end of the text (or without text or buffers); -1 on a syntax error.
+// `value` (kExcTokenSize bytes each). A value in double quotes that close on
+// the line may hold blanks (the quotes stay in the value). Bytes consumed
+// through the LF; 0 at the end of the text (or without text or buffers); -1 on
+// a syntax error.
 int ExcParseSetLine(const char* text, char* name, char* value);
 
 // The value of the block's first line for `name` (empty when there is none);

@@ -337,10 +337,11 @@ STRINGS.update({
     9502: ("Main tray", "本体トレイ"), 9531: ("Finisher upper tray", "フィニッシャー上トレイ"),
     9532: ("Finisher shift tray", "フィニッシャーシフトトレイ"),
     9001: ("Tray 1", "トレイ1"), 9003: ("Tray 2", "トレイ2"), 9002: ("Tray 3", "トレイ3"), 9256: ("Tray 4", "トレイ4"),
-    11003: ("Coloured paper", "色紙"), 11257: ("Thick paper 1", "厚紙1"), 11258: ("Thick paper 2", "厚紙2"),
-    11259: ("Thin paper", "薄紙"), 11260: ("Transparency", "OHPフィルム"), 11261: ("Labels", "ラベル紙"),
-    11262: ("Envelope", "封筒"), 11263: ("Preprinted", "印刷済み用紙"), 11264: ("Letterhead", "レターヘッド"),
-    11265: ("Bond paper", "ボンド紙"),
+    # the media of the printer's MEDIATYPE words, by their driver values
+    11002: ("Transparency", "OHPフィルム"), 11257: ("Thick paper", "厚紙"), 11258: ("Special paper", "特殊紙"),
+    11260: ("Recycled paper", "再生紙"), 11264: ("Coloured paper", "色紙"), 11265: ("Letterhead", "レターヘッド"),
+    11266: ("Preprinted", "印刷済み用紙"), 11300: ("Plain or recycled paper", "普通紙/再生紙"),
+    11513: ("Plain paper, back side", "普通紙（裏面）"), 11515: ("Thick paper, back side", "厚紙（裏面）"),
     14100: ("Standard margins", "標準"), 14101: ("Edge to edge", "最大"),
     # the installable options of the Options page
     146: ("Duplex unit", "両面ユニット"), 365: ("Paper feed unit", "給紙ユニット"),

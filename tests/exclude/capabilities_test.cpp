@@ -140,9 +140,10 @@ TEST_F(CapabilitiesTest, AnswersOfTheSampleModel) {
   const int h = Enable(16);
   ASSERT_NE(h, 0);
   EXPECT_EQ(Query(h, 1).result, 1);
-  EXPECT_EQ(Values(Query(h, 2)), (std::vector<DWORD>{7, 1, 3}));
+  // The trays, the bypass tray among them.
+  EXPECT_EQ(Values(Query(h, 2)), (std::vector<DWORD>{7, 1, 3, 4}));
   const std::vector<std::string> bins = Names(Query(h, 3), 24);
-  ASSERT_EQ(bins.size(), 3u);
+  ASSERT_EQ(bins.size(), 4u);
   // The names of trays 1 and 2 in the library the session reads, in the
   // machine's code page.
   auto name = [&](UINT id) {
@@ -155,8 +156,9 @@ TEST_F(CapabilitiesTest, AnswersOfTheSampleModel) {
   EXPECT_FALSE(name(9001).empty());
   EXPECT_EQ(bins[1], name(9001));
   EXPECT_EQ(bins[2], name(9003));
-  // Output trays: a leading 0, then the selectable trays.
-  EXPECT_EQ(Values(Query(h, 6)), (std::vector<DWORD>{0, 2, 4}));
+  // Output trays: a leading 0, then the selectable trays; the model's one
+  // tray without a finisher leaves nothing to choose.
+  EXPECT_EQ(Values(Query(h, 6)), (std::vector<DWORD>{0}));
   const std::vector<std::string> papers = Names(Query(h, 11), 64);
   ASSERT_EQ(papers.size(), 29u);  // with the ten stored custom sizes
   EXPECT_EQ(papers[1], "A4");

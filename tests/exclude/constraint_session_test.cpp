@@ -147,7 +147,7 @@ TEST_F(ExcSessionTest, TraysOfferedAreThoseInstalled) {
   HANDLE s = Open();
   ASSERT_NE(s, nullptr);
   ASSERT_GE(ExcSetCommandBase(s, kExcBase, nullptr), 0);
-  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2");
+  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2 MANUAL");
   // Applying a tray the printer lacks leaves it to the rules.
   ASSERT_GE(ExcUpdateCommand(s, Line("TRAY", "LCT").c_str(), nullptr), 0);
   EXPECT_EQ(PrinterOptions(s, "PUNCH").find("OFF") != std::string::npos, true);
@@ -270,9 +270,9 @@ TEST_F(ExcSessionTest, RefusalsOfBadInput) {
       {"lone line feed", "@PJL SET STAPLE = OFF \n", -1},
       {"no line end", "@PJL SET STAPLE = OFF", -1},
       {"empty line", "\r\n", -1},
-      {"quoted blank", "@PJL SET STAPLE = \"LEFT TOP\" \r\n", -1},
+      {"a quote that does not close", "@PJL SET STAPLE = \"LEFT TOP \r\n", -1},
       {"name of 300 characters", "@PJL SET " + longName + " = 1 \r\n", -1},
-      {"value of 300 characters", "@PJL SET STAPLE = " + longName + " \r\n", -1},
+
       {"unknown variable", "@PJL SET JOBNAME = X \r\n", 0},
       {"not in the base", "@PJL SET NUP = 2IN1P1 \r\n", 0},
       {"printer-side value", "@PJL SET TRAYPAPER1 = A4 \r\n", 0},
@@ -288,7 +288,10 @@ TEST_F(ExcSessionTest, RefusalsOfBadInput) {
   }
   // A word the variable does not have is not taken: the caller learns the
   // value kept; nothing of the request reaches the text.
-  for (const char* word : {"SIDEWAYS", "\x01\x02", "\"OFF\""}) {
+  // (Quoted words with blanks and long ones are read whole, as a job's names
+  // and font lists are.)
+  for (const std::string& word : {std::string("SIDEWAYS"), std::string("\x01\x02"), std::string("\"OFF\""),
+                                  std::string("\"LEFT TOP\""), longName}) {
     DWORD n = 0;
     EXPECT_EQ(ExcUpdateCommand(s, Line("STAPLE", word).c_str(), &n), 1) << word;
     EXPECT_EQ(Change(s), Line("STAPLE", "OFF")) << word;
@@ -486,11 +489,11 @@ TEST_F(ExcConfiguredPrinterTest, BankTraysAreOffered) {
   HANDLE s = Open();
   ASSERT_NE(s, nullptr);
   ASSERT_GE(ExcSetCommandBase(s, kExcBase, nullptr), 0);
-  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2");
+  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2 MANUAL");
   EXPECT_EQ(PrinterOptions(s, "PUNCH"), "OFF");
   Configure(
       s, {opt::kdmSourceOptionTypeBank, opt::kdmOutputOptionTypeFin2000, opt::kdmOutputOptionTypeFin2000NA});
-  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2 TRAY3 TRAY4");
+  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2 TRAY3 TRAY4 MANUAL");
   // The alias records of other hole kinds are never offered.
   EXPECT_EQ(PrinterOptions(s, "PUNCH"), "TOP RIGHT LEFT OFF");
 }
@@ -657,7 +660,7 @@ TEST_F(ExcSessionTest, RuleAnswersByIdAndSymbol) {
   EXPECT_EQ(ValListSelectableWords(ctx, opt::dmDefaultSource, 0, nullptr, &n), 1);
   std::vector<char> words(n);
   ASSERT_EQ(ValListSelectableWords(ctx, opt::dmDefaultSource, n, words.data(), &n), 0);
-  EXPECT_EQ(Words(words), "ALL TRAY1 TRAY2");
+  EXPECT_EQ(Words(words), "ALL TRAY1 TRAY2 MANUAL");
   EXPECT_EQ(ValListSelectableWords(ctx, opt::kdmWmKind, 0, nullptr, &n), 0);
   EXPECT_EQ(n, 0u);
   // Presets by number: only 0 to 15.

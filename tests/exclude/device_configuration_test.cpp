@@ -37,7 +37,7 @@ class DeviceConfigurationTest : public QuerySessionTest {
     Device(u"R20", u"23,23,23,23");
     Device(u"R21", u"1,1,1,1");
     Device(u"R23", u"0,4,0,0");
-    Device(u"R2", u"104,33");
+    Device(u"R2", u"104,33,16");  // the large tray, the finisher, the bypass tray
     Device(u"R11", u"268435456");
     Device(u"I258", u"1");
     Device(u"J2", u"E2.05");
@@ -119,8 +119,8 @@ TEST_F(DeviceConfigurationTest, AConstraintSessionAsksTheDeviceWhenItOpens) {
   ASSERT_GE(ExcSetCommandBase(s, kExcBase, nullptr), 0);
   EXPECT_EQ(Raw(s, opt::kdmBiDirect), 0u);
   EXPECT_EQ(Raw(s, opt::kdmSourceOptionTypeLCT1), 0u);
-  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2");
-  EXPECT_EQ(PrinterOptions(s, "OUTBIN"), "UPPER LOWER");
+  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2 MANUAL");
+  EXPECT_EQ(PrinterOptions(s, "OUTBIN"), "UPPER");
   EXPECT_FALSE(BidiClientFlagPresent(Context(s)));
   ExcFreeExclusive(s);
   sessions_.clear();
@@ -139,8 +139,8 @@ TEST_F(DeviceConfigurationTest, AConstraintSessionAsksTheDeviceWhenItOpens) {
   EXPECT_EQ(Raw(s, opt::kdmSourceOptionTypeLCT1), 1u);
   // The finisher's key as the variant rule leaves it: one without a punch unit.
   EXPECT_EQ(Raw(s, opt::kdmOutputOptionTypeFin2000NoPunch), 1u);
-  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2 LCT");
-  EXPECT_EQ(PrinterOptions(s, "OUTBIN"), "UPPER LOWER FINISHERPROOF FINISHERSHIFT");
+  EXPECT_EQ(PrinterOptions(s, "TRAY"), "ALL TRAY1 TRAY2 LCT MANUAL");
+  EXPECT_EQ(PrinterOptions(s, "OUTBIN"), "UPPER FINISHERPROOF FINISHERSHIFT");
 
   // The remembered result serves the next session without a new query.
   const UINT binds = Binds();

@@ -52,12 +52,16 @@ TEST(PjlCommandText, LineReader) {
       {"end of text", "   ", 0, "", ""},
       {"lower case", "@pjl SET COPIES = 2\r\n", -1, "", ""},
       {"no blank before =", "@PJL SET COPIES=2\r\n", -1, "", ""},
-      {"blank inside quotes", "@PJL SET JOBNAME = \"a b\"\r\n", -1, "", ""},
+      {"blanks inside quotes", "@PJL SET JOBNAME = \"a  b\" \r\n", 28, "JOBNAME", "\"a  b\""},
+      {"a quote that does not close", "@PJL SET JOBNAME = \"a b\r\n", -1, "", ""},
+      {"text after the quotes", "@PJL SET JOBNAME = \"a b\"c d\r\n", -1, "", ""},
       {"lone LF", "@PJL SET COPIES = 2\n", -1, "", ""},
       {"empty line", "\r\n@PJL SET COPIES = 2\r\n", -1, "", ""},
       {"cut short", "@PJL SET COPIES", -1, "", ""},
       {"longest name", "@PJL SET " + longName + " = 1\r\n", 9 + 271 + 6, nullptr, "1"},
       {"name too long", "@PJL SET " + longName + "N = 1\r\n", -1, "", ""},
+      {"value too long: kept cut", "@PJL SET N = \"" + longName + " " + longName + "\" \r\n", 13 + 545 + 3,
+       "N", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -67,7 +71,7 @@ TEST(PjlCommandText, LineReader) {
     EXPECT_EQ(r, c.result);
     if (r > 0) {
       EXPECT_EQ(std::string(name), c.name ? std::string(c.name) : longName);
-      EXPECT_STREQ(value, c.value);
+      EXPECT_EQ(std::string(value), c.value ? std::string(c.value) : ("\"" + longName).substr(0, 271));
     }
   }
   char name[kExcTokenSize];

@@ -179,8 +179,13 @@ TEST_F(StatusFamiliesTest, ItemTable) {
   const DWORD coverType =
       FirstAllowedOtherThan(ctx, opt::kdmCoverType, static_cast<DWORD>(OptGetRaw(ctx, opt::kdmCoverType)));
   const DWORD coverTray = FirstAllowedOtherThan(ctx, opt::kdmCoverInputTray, 0xFFFF);
+  // A cover media that may be printed on both sides: duplex is on by the time
+  // item 66 is set.
+  const UINT64 duplexWas = OptGetRaw(ctx, opt::kdmFuncSelectDuplex);
+  OptSetRaw(ctx, opt::kdmFuncSelectDuplex, 1);
   const DWORD media = FirstAllowedOtherThan(ctx, opt::kdmCoverMediaType,
                                             static_cast<DWORD>(OptGetRaw(ctx, opt::kdmCoverMediaType)));
+  OptSetRaw(ctx, opt::kdmFuncSelectDuplex, duplexWas);
 
   const FamilyCase cases[] = {
       // Before duplex is turned on below.

@@ -237,7 +237,7 @@ TEST_F(StatusItemsTest, ChangedBitmapMarksItemsTheRulesMoved) {
   // A single-sided media type sends the paper to the bypass tray: the tray
   // item (2) is marked, the media item itself is not.
   ASSERT_NE(OptGetRaw(ctx, opt::dmDefaultSource), 4u);
-  r = MakeRecord(1, 260);
+  r = MakeRecord(1, 2);  // a transparency
   std::memset(changed, 0xFF, sizeof(changed));
   ASSERT_EQ(Set(h, 3, r, changed), 0) << KELPDrvGetLastError(h);
   EXPECT_EQ(OptGetRaw(ctx, opt::dmDefaultSource), 4u);

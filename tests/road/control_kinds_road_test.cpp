@@ -226,26 +226,26 @@ TEST_F(ControlKindsRoad, JapaneseNameCutOnWholeCharacters) {
   }
 }
 
-// Media types 260-262 are disabled while both sides are printed: the media
-// list leaves them out, choosing one by its value does nothing, and the
-// down arrow from the type before them passes them by to the next, which
-// stays chosen.
+// The transparency and the back sides (media 2, 513, 515) are disabled while both sides are printed: the
+// media list leaves them out, choosing one by its value does nothing, and the down arrow from the type before
+// them passes them by to the next, which stays chosen.
 TEST_F(ControlKindsRoad, DisabledValuesAreNotOffered) {
   const std::string before = Sheet("page 1\nshow\nok\n");
-  EXPECT_NE(Shown(before, "#2064").find("|Thin paper|Transparency|"), std::string::npos) << before;
+  EXPECT_NE(Shown(before, "#2064").find("|Special paper|Transparency|"), std::string::npos) << before;
   const std::string text = Sheet(
-      "page 1\npick 2064 5\npage 2\nclick 2086\npage 1\nchoose 2064 11260\nchoose 2064 11262\n"
-      "pick 2064 5\nkey down\nshow\nok\n");
+      "page 1\npick 2064 4\npage 2\nclick 2086\npage 1\nchoose 2064 11002\nchoose 2064 11513\n"
+      "pick 2064 4\nkey down\nshow\nok\n");
   const std::vector<std::string> changed = Changed(text);
   EXPECT_TRUE(Has(changed, "changed: KPD_kdmFuncSelectDuplex 0 -> 1")) << text;
   // A medium that may be printed on both sides stays chosen with duplex on.
-  EXPECT_TRUE(Has(changed, "changed: KPD_kdmMediaType KDMMEDIATYPE_PLAIN -> KDMMEDIATYPE_263")) << text;
+  EXPECT_TRUE(Has(changed, "changed: KPD_kdmMediaType KDMMEDIATYPE_PLAIN -> KDMMEDIATYPE_265")) << text;
   const std::string list = Shown(text, "#2064");
-  EXPECT_NE(list.find("|Thin paper|Preprinted|"), std::string::npos) << text;
+  EXPECT_NE(list.find("|Special paper|Letterhead|"), std::string::npos) << text;
   const struct {
     const char* value;
     const char* name;
-  } refused[] = {{"260", "Transparency"}, {"261", "Labels"}, {"262", "Envelope"}};
+  } refused[] = {
+      {"TRANSPARENCY", "Transparency"}, {"513", "Plain paper, back side"}, {"515", "Thick paper, back side"}};
   for (const auto& r : refused) {
     EXPECT_EQ(list.find(r.name), std::string::npos) << r.name << "\n" << text;
     EXPECT_EQ(Line(changed, "KPD_kdmMediaType").find(std::string("KDMMEDIATYPE_") + r.value),

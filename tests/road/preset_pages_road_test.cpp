@@ -264,7 +264,7 @@ TEST_F(PresetRoad, ButtonsThatOnlyShowKeepThePresetInForce) {
       {"media type changed",
        "pick 2009 1\nok\n",
        {"changed: KPD_kdmPresetNo KDMPRESETNO_0 -> KDMPRESETNO_NONE",
-        "changed: KPD_kdmMediaType KDMMEDIATYPE_PLAIN -> KDMMEDIATYPE_RECYCLED"}},
+        "changed: KPD_kdmMediaType KDMMEDIATYPE_PLAIN -> KDMMEDIATYPE_260"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -131,7 +131,7 @@ TEST_F(SheetRoadTest, CancelLeavesTheCallersBuffer) {
 // duplex stays off on the control and in the settings the sheet hands back.
 TEST_F(SheetRoadTest, RefusedChangeKeepsTheOldValue) {
   Page(kPageBasic);
-  PickValue(2064, 11260);  // transparency: one side only
+  PickValue(2064, 11002);  // transparency: one side only
   Page(kPageLayout);
   ui::AddStep([] { ui::AnswerMessageBoxes({IDCANCEL}); });
   Click(2086);
@@ -147,7 +147,7 @@ TEST_F(SheetRoadTest, RefusedChangeKeepsTheOldValue) {
   EXPECT_EQ(checked, BST_UNCHECKED);
   EXPECT_EQ(Raw(out, kdmFuncSelectDuplex), 0u);
   EXPECT_EQ(Public(out).dmDuplex, DMDUP_SIMPLEX);
-  EXPECT_EQ(Raw(out, kdmMediaType), 260u);
+  EXPECT_EQ(Raw(out, kdmMediaType), 2u);
 }
 
 }  // namespace

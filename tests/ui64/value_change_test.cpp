@@ -51,11 +51,11 @@ TEST_F(ValueChangeTest, AlertAcceptsOrRefusesTheChange) {
     UINT64 media;
     bool refused;
   };
-  for (const Case& c : {Case{IDCANCEL, 0, 260, true}, Case{IDOK, 1, 1, false}}) {
+  for (const Case& c : {Case{IDCANCEL, 0, 2, true}, Case{IDOK, 1, 1, false}}) {
     SCOPED_TRACE(c.answer);
     OptSetRaw(ctx_, kdmSourceOptionTypeDuplex, 1);
     OptSetRaw(ctx_, kdmFuncSelectDuplex, 0);
-    OptSetRaw(ctx_, kdmMediaType, 260);  // transparency: one side only
+    OptSetRaw(ctx_, kdmMediaType, 2);  // transparency: one side only
     HWND page = Open(1003);
     ASSERT_EQ(IsDlgButtonChecked(page, 2086), BST_UNCHECKED);
     record_.events.clear();
@@ -101,7 +101,7 @@ TEST_F(ValueChangeTest, ButtonSetsAndIcons) {
   // A numeric field's alert waits for the field's own messages: nothing is
   // shown during the call, the change counts as accepted, and the box comes
   // with the posted message.
-  OptSetRaw(ctx_, kdmMediaType, 260);
+  OptSetRaw(ctx_, kdmMediaType, 2);  // transparency
   OptSetRaw(ctx_, kdmFuncSelectDuplex, 0);
   DialogItem number = ItemFor(kdmFuncSelectDuplex, 63);
   EXPECT_EQ(DlgSetValueAndRunRules(ctx_, dialog, &number, 1), 0);
@@ -240,12 +240,12 @@ TEST_F(ValueChangeTest, PresetFollowsTheRules) {
 // default button answers and nothing is shown.
 TEST_F(ValueChangeTest, RuleEngineAlertSeams) {
   OptSetRaw(ctx_, kdmSourceOptionTypeDuplex, 1);
-  OptSetRaw(ctx_, kdmMediaType, 260);
+  OptSetRaw(ctx_, kdmMediaType, 2);  // transparency
   OptSetRaw(ctx_, kdmFuncSelectDuplex, 1);
   const DescOptionNode* node = DescFindOptionNode(kdmFuncSelectDuplex, ctx_);
   EXPECT_EQ(RuleAnswerAlert(node, ctx_, nullptr), kRuleButtonOk) << "no dialog yet: the default button";
   EXPECT_EQ(OptGetRaw(ctx_, kdmMediaType), 1u) << "the OK branch took plain paper";
-  OptSetRaw(ctx_, kdmMediaType, 260);
+  OptSetRaw(ctx_, kdmMediaType, 2);  // transparency
   Open(1003);
   EXPECT_TRUE(ui::MessageBoxes().empty());
   ui::AnswerMessageBoxes({IDCANCEL});

@@ -24,6 +24,7 @@
 #include "exclude/constraints/session.h"
 #include "exclude/exc_exports.h"
 #include "exclude/library_forms.h"
+#include "exclude/pjl/command_text.h"
 #include "platform/sandbox.h"
 #include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
@@ -123,15 +124,34 @@ std::string ValueOf(const std::string& line) {
   return from == std::string::npos || to < from ? "" : line.substr(from, to - from + 1);
 }
 
+// The first line of a base that the library's line reader refuses (without
+// its line end), or empty when it reads them all.
+std::string UnreadLine(const std::string& base) {
+  char name[kExcTokenSize], value[kExcTokenSize];
+  for (size_t at = 0; at < base.size();) {
+    const int used = ExcParseSetLine(base.c_str() + at, name, value);
+    if (used == 0) return "";
+    if (used < 0) {
+      const size_t end = base.find_first_of("\r\n", at);
+      return base.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    at += static_cast<size_t>(used);
+  }
+  return "";
+}
+
 // Whether the library took a base or a line, and why not. A base is taken
 // unless the answer is negative. A line answered 0 was taken without a
 // change list only when it names a job command the base set; 1 comes with a
 // change list, which refuses the line when it sets its variable back.
-std::string Verdict(HANDLE s, int rc, const std::string& line, const std::string& change, bool base) {
+std::string Verdict(HANDLE s, int rc, const std::string& line, const std::string& change, bool base,
+                    const std::string& baseText) {
   if (base) {
     if (rc >= 0) return "accepted";
-    return rc == -2 ? "refused: the base lacks a line the printer requires, or sets nothing"
-                    : "refused: the library could not take the base (" + ErrorText(GetLastError()) + ")";
+    if (rc == -2) return "refused: the base lacks a line the printer requires, or sets nothing";
+    const std::string bad = UnreadLine(baseText);
+    return bad.empty() ? "refused: the library could not take the base (" + ErrorText(GetLastError()) + ")"
+                       : "refused: not a line \"@PJL SET NAME = VALUE\" the library takes: " + bad;
   }
   const std::string name = NameOf(line);
   if (rc < 0) {
@@ -159,7 +179,7 @@ std::string Verdict(HANDLE s, int rc, const std::string& line, const std::string
 // the variables it touched; whether it was taken.
 bool Report(HANDLE s, int rc, const std::string& line, bool base) {
   const std::string change = rc == 1 ? Fetch(s, ExcGetCommandChange) : "";
-  const std::string verdict = Verdict(s, rc, line, change, base);
+  const std::string verdict = Verdict(s, rc, line, change, base, base ? line : std::string());
   std::printf("  result %d: %s\n", rc, verdict.c_str());
   std::set<std::string> names;
   if (!base && !NameOf(line).empty()) names.insert(NameOf(line));
@@ -213,7 +233,7 @@ int RunExclusive(const Options& opt) {
     DWORD changeLength = 0;
     SetLastError(0);
     const int r = ExcSetCommandBase(s, base.c_str(), &changeLength);
-    int refused = Report(s, r, "", true) ? 0 : 1;
+    int refused = Report(s, r, base, true) ? 0 : 1;
     for (const std::string& arg : lines) {
       const std::string line = AsLine(arg);
       std::printf("update: %s\n", line.substr(0, line.size() - 2).c_str());

@@ -46,7 +46,7 @@ TEST(SampleDescription, EveryStatementIsTaken) {
       refused += std::string(st.keyword.bytes) + " " + st.option.bytes + " " + st.qualifier.bytes + "\n";
   }
   EXPECT_EQ(refused, "");
-  EXPECT_EQ(statements, 1926);
+  EXPECT_EQ(statements, 1929);
   DescFreeParseState(state);
   DescStatementFree(&st);
 }
@@ -64,7 +64,7 @@ TEST_F(Sample, HeaderAndCounts) {
   DescHeader* h = s->header;
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->version)), u"7.62");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->uiResDllName)), u"KC52R1US.DLL");
-  EXPECT_EQ(sample_->NodeCount(), 457);
+  EXPECT_EQ(sample_->NodeCount(), 458);
   auto count = [](auto* list) {
     int n = 0;
     for (; list; list = list->next) ++n;
@@ -72,7 +72,7 @@ TEST_F(Sample, HeaderAndCounts) {
   };
   EXPECT_EQ(count(s->commandStrings), 23);
   EXPECT_EQ(count(s->judges), 176);
-  EXPECT_EQ(count(s->definitions[kRuleItem]), 23);
+  EXPECT_EQ(count(s->definitions[kRuleItem]), 24);
   EXPECT_EQ(count(s->definitions[kRuleAction]), 65);
   EXPECT_EQ(count(s->definitions[kRuleTransact]), 56);
   EXPECT_EQ(count(s->definitions[kRuleAlertAction]), 4);

@@ -347,15 +347,17 @@ TEST_F(SettingsEngineTest, CapabilityBlockOfTheSelectableChoices) {
     std::vector<std::pair<WORD, DWORD>> config;
     BYTE caps[18];
   };
+  // Only what the model offers is marked: not the output sizes A6 and
+  // Statement (bytes 13 and 14), nor the staple positions 50 and 49 (byte 6).
   const Case cases[] = {
       {"nothing installed",
        {{opt::kdmSourceOptionTypeDuplex, 0}, {opt::kdmOutputOptionTypeHDD, 0}},
-       {0, 0, 0, 3, 0, 0, 0, 0x02, 0, 0, 0x06, 1, 0x3F, 0xBF, 0x0D, 0, 0, 1}},
+       {0, 0, 0, 3, 0, 0, 0, 0x02, 0, 0, 0x06, 1, 0x3F, 0xB7, 0x09, 0, 0, 1}},
       {"finisher 2000 NA, 256 MB, duplex unit",
        {{opt::kdmOutputOptionTypeFin2000NA, 1},
         {opt::kdmPrinterMemory, 256},
         {opt::kdmSourceOptionTypeDuplex, 1}},
-       {0, 7, 0x07, 3, 0x07, 0xC3, 0x07, 0x02, 0x60, 0, 0x06, 1, 0x3F, 0xBF, 0x0D, 0, 0, 1}},
+       {0, 7, 0x07, 3, 0x07, 0xC3, 0x01, 0x02, 0x60, 0, 0x06, 1, 0x3F, 0xB7, 0x09, 0, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -68,7 +68,7 @@ TEST(SampleAlerts, WhichAlertFires) {
     const char* message;  // null: none fires
     SHORT icon, buttons, timing;
   } rows[] = {
-      {opt::kdmFuncSelectDuplex, "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_dmPaperSize=DMPAPER_A4",
+      {opt::kdmFuncSelectDuplex, "KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY KPD_dmPaperSize=DMPAPER_A4",
        "KPD_DuplexOnMessage", 0x20, 1, 0},
       {opt::kdmFuncSelectDuplex, "KPD_kdmMediaType=KDMMEDIATYPE_PLAIN KPD_dmPaperSize=DMPAPER_A4", nullptr},
       {opt::kdmPrnMethod, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE", "KPD_SecurityPasswordNullMessage", 0x30, 1,
@@ -166,11 +166,12 @@ TEST_F(AlertTest, AnswerRunsItsBranch) {
     UINT64 expected2;
   } cases[] = {
       {"duplex alert, OK", opt::kdmFuncSelectDuplex,
-       "KPD_kdmFuncSelectDuplex=1 KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_261",
+       "KPD_kdmFuncSelectDuplex=1 KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY",
        kRuleButtonOk, "KPD_kdmMediaType", ValueOf("KDMMEDIATYPE_PLAIN"), "KPD_kdmFuncSelectDuplex", 1},
       {"duplex alert, Cancel", opt::kdmFuncSelectDuplex,
-       "KPD_kdmFuncSelectDuplex=1 KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_261",
-       kRuleButtonCancel, "KPD_kdmMediaType", ValueOf("KDMMEDIATYPE_261"), "KPD_kdmFuncSelectDuplex", 0},
+       "KPD_kdmFuncSelectDuplex=1 KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY",
+       kRuleButtonCancel, "KPD_kdmMediaType", ValueOf("KDMMEDIATYPE_TRANSPARENCY"), "KPD_kdmFuncSelectDuplex",
+       0},
       {"locked print, Cancel resets the job type", opt::kdmPrnMethod, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE",
        kRuleButtonCancel, "KPD_kdmPrnMethod", ValueOf("KDMPRNMETHOD_NORMAL"), "KPD_kdmPrnMethod",
        ValueOf("KDMPRNMETHOD_NORMAL")},
@@ -184,8 +185,9 @@ TEST_F(AlertTest, AnswerRunsItsBranch) {
        "KPD_kdmFuncSelectStaple=1 KPD_ForceFeedLand=1", kRuleButtonNo, "KPD_kdmFuncSelectStaple", 1,
        "KPD_kdmFuncSelectStaple", 1},
       {"a button without a branch runs nothing", opt::kdmFuncSelectDuplex,
-       "KPD_kdmFuncSelectDuplex=1 KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_261",
-       kRuleButtonRetry, "KPD_kdmMediaType", ValueOf("KDMMEDIATYPE_261"), "KPD_kdmFuncSelectDuplex", 1},
+       "KPD_kdmFuncSelectDuplex=1 KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY",
+       kRuleButtonRetry, "KPD_kdmMediaType", ValueOf("KDMMEDIATYPE_TRANSPARENCY"), "KPD_kdmFuncSelectDuplex",
+       1},
   };
   for (const Case& c : cases) {
     user_ = User{{c.answer}};
@@ -232,7 +234,8 @@ TEST(SampleAlerts, DefaultsWithoutUserInterface) {
   // The duplex alert (OK/Cancel) answered by default keeps duplex on.
   RuleContext ctx;
   ApplySettings(
-      ctx, "KPD_kdmFuncSelectDuplex=1 KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_261");
+      ctx,
+      "KPD_kdmFuncSelectDuplex=1 KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY");
   EXPECT_EQ(RuleAnswerAlert(DescFindOptionNodeVariant(opt::kdmFuncSelectDuplex, ctx), ctx, nullptr),
             kRuleButtonOk);
   EXPECT_EQ(OptGet(ctx, opt::kdmMediaType), ValueOf("KDMMEDIATYPE_PLAIN"));

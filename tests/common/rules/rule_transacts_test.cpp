@@ -76,14 +76,14 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
       {"KPD_kdmFuncSelectStaple",
        "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputOptionTypeFin1000=1 KPD_Fin1000StapleTypeSupport=1",
        "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_32"},
-      {"KPD_kdmMediaType", "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_kdmFuncSelectDuplex=1",
+      {"KPD_kdmMediaType", "KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY KPD_kdmFuncSelectDuplex=1",
        "KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmMediaType=KDMMEDIATYPE_PLAIN"},
       // Duplex on: only a medium that cannot go through the duplex unit is
       // set back to plain paper.
       {"KPD_kdmMediaType", "KPD_kdmMediaType=KDMMEDIATYPE_257 KPD_kdmFuncSelectDuplex=1",
        "KPD_kdmMediaType=KDMMEDIATYPE_257"},
-      {"KPD_kdmMediaType", "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_dmDefaultSource=DMBIN_AUTO",
-       "KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmMediaType=KDMMEDIATYPE_261"},
+      {"KPD_kdmMediaType", "KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY KPD_dmDefaultSource=DMBIN_AUTO",
+       "KPD_dmDefaultSource=DMBIN_MANUAL KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY"},
       {"KPD_dmColor", "KPD_kdmMachineTypeColor=0 KPD_dmColor=DMCOLOR_COLOR",
        "KPD_dmColor=DMCOLOR_MONOCHROME"},
       {"KPD_dmColor", "KPD_kdmMachineTypeColor=1 KPD_dmColor=DMCOLOR_COLOR", "KPD_dmColor=DMCOLOR_COLOR"},
@@ -290,7 +290,7 @@ TEST(SampleTransacts, AllOptionsOnceInKeyTableOrder) {
   RuleContext ctx;
   ApplySettings(
       ctx,
-      "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_261 "
+      "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY "
       "KPD_kdmFuncSelectDuplex=1 KPD_SameSizeTray2=1 KPD_SourceFeedsPaper=1 KPD_kdmMachineTypeColor=0 "
       "KPD_dmColor=DMCOLOR_COLOR "
       "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_31");
@@ -309,7 +309,7 @@ TEST(SampleTransacts, AllOptionsOnceInKeyTableOrder) {
   RuleContext alone;
   ApplySettings(alone,
                 "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 "
-                "KPD_kdmMediaType=KDMMEDIATYPE_261 KPD_kdmFuncSelectDuplex=1");
+                "KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY KPD_kdmFuncSelectDuplex=1");
   RuleRunOptionTransact(DescFindOptionNodeVariant(opt::kdmFuncSelectDuplex, alone), alone);
   EXPECT_EQ(OptGet(alone, opt::kdmFuncSelectDuplex), 0u);
 

@@ -54,7 +54,7 @@ TEST(PjlVariables, EveryRowAsWritten) {
       {"TRAYPAPER3", 10177, V, E, 16},
       {"TRAYPAPER4", 10178, V, E, 16},
       {"LCTPAPER1", 10200, V, E, 16},
-      {"MANUALPAPER", 10202, V, E, 24},
+      {"MANUALPAPER", 10202, V, E, 25},
       {"TRAYPAPERORIENT1", 10143, V, E, 2},
       {"TRAYPAPERORIENT2", 10144, V, E, 2},
       {"TRAYPAPERORIENT3", 10145, V, E, 2},
@@ -67,9 +67,9 @@ TEST(PjlVariables, EveryRowAsWritten) {
       {"TRAYPAPERMEDIA4", 10210, V, E, 11},
       {"LCTPAPERMEDIA1", 10232, V, E, 11},
       {"MANUALPAPERMEDIA", 10234, V, E, 11},
-      {"APLPAGESIZE", 8, J, E, 23},
+      {"APLPAGESIZE", 8, J, E, 24},
       {"APLPAGELAYOUT", 7, J, E, 2},
-      {"PAPER", 46, JO, E, 33},
+      {"PAPER", 46, JO, E, 34},
       {"COPIES", 12, J, N, 0},
       {"SCALETYPE", 87, J, E, 3},
       {"PAPERSCALEH", 90, J, N, 0},
@@ -163,7 +163,7 @@ TEST(PjlVariables, ValueListsKeepTheirRules) {
   EXPECT_EQ(TblPjlValuesOf(*Find("TRAYPAPERORIENT1"))->records[0].driverValue, 0);
   const PjlValueList* paper = TblPjlValuesOf(*Find("PAPER"));
   EXPECT_STREQ(paper->records[0].word, "SAME");
-  for (UINT64 k = 0; k < 23; ++k)
+  for (UINT64 k = 0; k < 24; ++k)
     EXPECT_EQ(paper->records[k + 1].driverValue,
               TblPjlValuesOf(*Find("APLPAGESIZE"))->records[k].driverValue);
   EXPECT_EQ(Word("OUTBIN", "OPTIONALOUTPUTBIN1", 0)->condition, nullptr);
@@ -174,9 +174,10 @@ TEST(PjlVariables, ConditionsMeanWhatTheyStandFor) {
   kelptest::OptionContext oc;
   DriverContext* ctx = oc.get();
   auto set = [&](std::map<WORD, DWORD> values) {
-    for (WORD id : {opt::kdmOutputOptionTypeHDD, opt::kdmPrinterMemory, opt::kdmOutputOptionTypeCFTray,
-                    opt::kdmOutputOptionTypeFin2000NA, opt::kdmOutputOption2TypeFIN4EU,
-                    opt::kdmOutputOption2TypeFin2Dom, opt::kdmOutputOptionTypeFin2000EU})
+    for (WORD id :
+         {opt::kdmOutputOptionTypeHDD, opt::kdmPrinterMemory, opt::kdmOutputOptionTypeCFTray,
+          opt::kdmOutputOptionTypeFin2000, opt::kdmOutputOptionTypeFin2000NA, opt::kdmOutputOption2TypeFIN4EU,
+          opt::kdmOutputOption2TypeFin2Dom, opt::kdmOutputOptionTypeFin2000EU})
       OptSetRaw(ctx, id, 0);
     for (auto [id, v] : values) OptSetRaw(ctx, id, v);
   };
@@ -207,6 +208,24 @@ TEST(PjlVariables, ConditionsMeanWhatTheyStandFor) {
        1},
       {"shift: finisher without memory", "COLLATE", "SHIFT", 4, {{opt::kdmOutputOptionTypeFin2000NA, 1}}, 0},
       {"shift: memory without finisher", "COLLATE", "SHIFT", 4, {{opt::kdmPrinterMemory, 256}}, 0},
+      {"slanted staple: the plain finisher (no punch unit) and a hard disk",
+       "STAPLE",
+       "LEFTTOPSLANT",
+       34,
+       {{opt::kdmOutputOptionTypeFin2000, 1}, {opt::kdmOutputOptionTypeHDD, 1}},
+       1},
+      {"finisher tray: the plain finisher",
+       "OUTBIN",
+       "FINISHERSHIFT",
+       32,
+       {{opt::kdmOutputOptionTypeFin2000, 1}},
+       1},
+      {"punch: the plain finisher has no punch unit",
+       "PUNCH",
+       "LEFT",
+       3,
+       {{opt::kdmOutputOptionTypeFin2000, 1}},
+       0},
       {"booklet staple: F4 and memory",
        "STAPLE",
        "BOOKLET",
