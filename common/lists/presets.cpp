@@ -109,8 +109,10 @@ int ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
   // header loses its place in the list. A file made for another model,
   // language or version keeps it, and stays as it is: shown where it was
   // made, the preset is there again. So does a file that could not be read
-  // this time, or that conflicts with the locks.
-  if (error == kSfHeaderMismatch && !SetFileMadeElsewhere(path, kSfPreset, ctx))
+  // this time, that conflicts with the locks, or that holds no section of
+  // the printer (a renamed printer's, whose move finishes at a later start).
+  if (error == kSfHeaderMismatch && !SetFileMadeElsewhere(path, kSfPreset, ctx) &&
+      !SetFileLacksSection(path, kSfPreset, ctx))
     ListWriteValue(ctx, key, TEXT(""));
   if (error != kSfOk && !fileOnly) {
     warn = true;

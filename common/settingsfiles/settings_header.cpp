@@ -125,3 +125,14 @@ BOOL SetFileMadeElsewhere(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   SetFileFreeText(text);
   return elsewhere ? TRUE : FALSE;
 }
+
+BOOL SetFileLacksSection(const WCHAR* path, DWORD mode, DriverContext* ctx) {
+  WCHAR section[MAX_PATH + 1];
+  if (!ctx || !SysHasDrive(path) || !SetFileChooseSection(mode | kSfRead, ctx, section)) return FALSE;
+  char* text = SetFileReadWhole(path);
+  bool lacks = false;
+  if (text && !SetFileFindSection(section, text))
+    for (const char* line = text; *line && !lacks; line = StrNextLine(line, nullptr)) lacks = line[0] == '[';
+  SetFileFreeText(text);
+  return lacks ? TRUE : FALSE;
+}

@@ -50,6 +50,7 @@
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
 #include "tests/support/host_tool.h"
+#include "tests/support/sample_job.h"
 #include "tests/support/sample_machine.h"
 #include "tests/support/sandbox_test.h"
 #include "tools/gdiplay/gdi_player.h"
@@ -139,20 +140,7 @@ class SettingsReachJob : public ::testing::Test {
   }
 
   // The spool output library's stream file, in the sandbox.
-  static void PointOutputLibrary() {
-    HANDLE h = nullptr;
-    std::u16string name = kPrinter;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
-    DWORD needed = 0;
-    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 2, info.data(), needed, &needed));
-    ClosePrinter(h);
-    std::u16string path = reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath;
-    std::u16string ini = path.substr(0, path.rfind(u'\\') + 1) + u"KC52T205.ini";
-    WritePrivateProfileStringW(u"Output", u"Stream", kStreamPath, ini.c_str());
-    WritePrivateProfileStringW(u"Output", u"Calls", u"", ini.c_str());
-  }
+  static void PointOutputLibrary() { ASSERT_TRUE(kelptest::PointOutputLibrary(kPrinter, kStreamPath)); }
 
   // The document sheet over the printer's default device mode: the user's
   // `acts` on page `page`, each as a step of the window layer's script, then
@@ -167,19 +155,8 @@ class SettingsReachJob : public ::testing::Test {
         HWND w = ui::ActiveWindow();
         if (HWND ok = w ? ui::FindDescendant(w, IDOK) : nullptr) ui::Click(ok);
       });
-    HANDLE h = nullptr;
-    std::u16string name = kPrinter;
-    PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(name.data(), &h, &use)) return {};
-    const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
-    std::vector<BYTE> in(size > 0 ? static_cast<size_t>(size) : 0), out(in.size());
-    LONG r = -1;
-    if (size > 0 && DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(in.data()),
-                                        nullptr, DM_OUT_BUFFER) == IDOK)
-      r = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                              reinterpret_cast<DEVMODEW*>(in.data()),
-                              DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
-    ClosePrinter(h);
+    std::vector<BYTE> out;
+    const LONG r = kelptest::RunDocumentSheet(kPrinter, &out);
     ui::Reset();
     if (r != IDOK) out.clear();
     return out;
@@ -188,26 +165,8 @@ class SettingsReachJob : public ::testing::Test {
   // The sample document printed with `devmode`.
   static Job Print(const std::vector<BYTE>& devmode) {
     Job job;
-    std::ifstream in(fs::path(KELP_SOURCE_DIR) / "models" / "SampleDocument.kps");
-    std::stringstream text;
-    text << in.rdbuf();
-    kelpplay::PageScript script;
-    if (!kelpplay::ParsePageScript(text.str(), script, &job.why)) return job;
-    kelpplay::PrintOptions o;
-    o.printer = kPrinter;
-    o.devmode = devmode;
-    DeleteFileW(kStreamPath);
-    const kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
-    std::vector<uint8_t> bytes;
-    if (!report.ok || !kelpstream::ReadFile(kelp::sandbox::HostPath(kStreamPath), bytes)) {
-      job.why = report.error.empty() ? "no stream" : report.error;
-      return job;
-    }
-    const kelpstream::Stream s = kelpstream::DecodeStream(bytes);
-    if (s.jobTexts.empty() || s.pages.empty()) {
-      job.why = "a stream without job text or pages";
-      return job;
-    }
+    kelpstream::Stream s;
+    if (!kelptest::PrintSampleDocument(kPrinter, devmode, kStreamPath, &s, &job.why)) return job;
     job.printed = true;
     job.text = s.jobTexts[0];
     job.lines = JobLines(job.text);
