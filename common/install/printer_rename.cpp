@@ -157,24 +157,46 @@ void ForEachListFile(DriverContext* ctx, Step step) {
   each(ListGetQualityCount(ctx), [](WCHAR* key, int n) { ListMakeQualityKey(key, n); });
 }
 
+// The per-driver and client-state INIs of the machine data folder.
+struct DataInis {
+  WCHAR user[kPathBuffer] = {};
+  WCHAR client[kPathBuffer] = {};
+  explicit DataInis(DriverContext* ctx) {
+    SysJoinDataFolder(user, kPathBuffer, kPathUserIni, ctx);
+    SysJoinDataFolder(client, kPathBuffer, kInstClientStateIni, ctx);
+  }
+};
+
+bool DropSection(const WCHAR* file, const WCHAR* section) {
+  return !file[0] || !HasSection(file, section) || WriteKey(file, section, nullptr, nullptr);
+}
+
 // The printer's sections of the other files moved from `from` to `to`; on
 // success the sections of `from` go everywhere. `keep`: a later start finishes
 // a move, and what is under `to` already stays.
 bool MoveTheRest(DriverContext* ctx, const WCHAR* model, const WCHAR* from, const WCHAR* to, bool keep) {
-  WCHAR userIni[kPathBuffer] = {}, clientIni[kPathBuffer] = {};
-  SysJoinDataFolder(userIni, kPathBuffer, kPathUserIni, ctx);
-  SysJoinDataFolder(clientIni, kPathBuffer, kInstClientStateIni, ctx);
+  const DataInis inis(ctx);
   bool ok = true;
   ForEachListFile(ctx, [&](const WCHAR* path) { ok = CarryFileSection(ctx, path, from, to, keep) && ok; });
-  ok = MoveIniSection(userIni, from, to, kSmallSectionChars, keep) && ok;
-  ok = MoveIniSection(clientIni, from, to, kSmallSectionChars, keep) && ok;
+  ok = MoveIniSection(inis.user, from, to, kSmallSectionChars, keep) && ok;
+  ok = MoveIniSection(inis.client, from, to, kSmallSectionChars, keep) && ok;
   if (!ok) return false;
   ForEachListFile(ctx, [&](const WCHAR* path) {
     if (path[0]) ok = SetFileWriteSection(ctx, path, from, "", 0) && ok;
   });
-  for (const WCHAR* file : {static_cast<const WCHAR*>(userIni), static_cast<const WCHAR*>(clientIni), model})
-    if (file[0] && HasSection(file, from)) ok = WriteKey(file, from, nullptr, nullptr) && ok;
+  for (const WCHAR* file :
+       {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client), model})
+    ok = DropSection(file, from) && ok;
   return ok;
+}
+
+// A printer whose old name has no section in the model INI: the sections the
+// other INIs hold under that name are moved all the same.
+void MoveLooseSections(DriverContext* ctx, const WCHAR* from, const WCHAR* to) {
+  const DataInis inis(ctx);
+  for (const WCHAR* file : {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)})
+    if (file[0] && HasSection(file, from) && MoveIniSection(file, from, to, kSmallSectionChars, false))
+      DropSection(file, from);
 }
 
 }  // namespace
@@ -188,7 +210,7 @@ int InstCarryRenamedSections(DriverContext* ctx, const WCHAR* mark) {
     return kInstCarryNone;
   const bool sameName = lstrcmpiW(name, owner) == 0;
   bool keep = false;
-  ReadName(model, name, kInstCarryFrom, from);
+  ReadName(model, name, kListCarryFrom, from);
   if (from[0] && HasSection(model, name) && OwnedBy(model, name, owner)) {
     keep = true;  // a move that a start before could not finish
   } else if (!FindMarked(model, owner, name, from)) {
@@ -196,9 +218,12 @@ int InstCarryRenamedSections(DriverContext* ctx, const WCHAR* mark) {
     // printer's are in place already or the mark's section is another's.
     SectionName marked;
     ReadName(model, name, kInstSectionOwner, marked);
-    if (sameName || (marked[0] && lstrcmpiW(marked, owner) == 0) || !HasSection(model, owner) ||
-        !OwnedBy(model, owner, owner))
+    if (sameName || (marked[0] && lstrcmpiW(marked, owner) == 0)) return kInstCarryNone;
+    if (!HasSection(model, owner)) {
+      MoveLooseSections(ctx, owner, name);
       return kInstCarryNone;
+    }
+    if (!OwnedBy(model, owner, owner)) return kInstCarryNone;
     SysCopyWhole(from, MAX_PATH + 1, owner);
   }
   if (!keep) {
@@ -206,11 +231,11 @@ int InstCarryRenamedSections(DriverContext* ctx, const WCHAR* mark) {
     // and it records the move until the rest is done.
     if (!MoveIniSection(model, from, name, kModelSectionChars, false) ||
         !WriteKey(model, name, kInstSectionOwner, sameName ? nullptr : owner) ||
-        !WriteKey(model, name, kInstCarryFrom, from))
+        !WriteKey(model, name, kListCarryFrom, from))
       return kInstCarryFailed;
   }
   if (!MoveTheRest(ctx, model, from, name, keep)) return kInstCarryFailed;
-  return WriteKey(model, name, kInstCarryFrom, nullptr) ? kInstCarryDone : kInstCarryFailed;
+  return WriteKey(model, name, kListCarryFrom, nullptr) ? kInstCarryDone : kInstCarryFailed;
 }
 
 BOOL InstIsSectionAway(HANDLE printer, const PRINTER_INFO_2W* info) {
@@ -221,7 +246,7 @@ BOOL InstIsSectionAway(HANDLE printer, const PRINTER_INFO_2W* info) {
       !SysBuildModelIniPathFromInfo(model, nullptr, 0, printer, info))
     return FALSE;
   if (HasSection(model, name)) {
-    ReadName(model, name, kInstCarryFrom, from);
+    ReadName(model, name, kListCarryFrom, from);
     return from[0] != 0;
   }
   return FindMarked(model, name, name, from);

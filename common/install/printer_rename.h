@@ -13,15 +13,15 @@
 // model INI's section whose they are ("SectionOwner", the mark's section
 // name): the next start finds them there, also when the printer has its old
 // name again. A move that could not finish keeps the name it came from
-// ("CarryFrom") and is finished by the next start.
+// ("CarryFrom", kListCarryFrom) and is finished by the next start.
 #pragma once
 
+#include "common/lists/list_keys.h"
 #include "platform/win32.h"
 
 struct DriverContext;
 
 inline constexpr WCHAR kInstSectionOwner[] = TEXT("SectionOwner");
-inline constexpr WCHAR kInstCarryFrom[] = TEXT("CarryFrom");
 
 // Outcomes of InstCarryRenamedSections.
 inline constexpr int kInstCarryNone = 0;     // the sections are where they belong, or none were found

@@ -126,13 +126,11 @@ BOOL SetFileMadeElsewhere(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   return elsewhere ? TRUE : FALSE;
 }
 
-BOOL SetFileLacksSection(const WCHAR* path, DWORD mode, DriverContext* ctx) {
-  WCHAR section[MAX_PATH + 1];
-  if (!ctx || !SysHasDrive(path) || !SetFileChooseSection(mode | kSfRead, ctx, section)) return FALSE;
+BOOL SetFileHoldsSection(const WCHAR* path, const WCHAR* section) {
+  WCHAR name[MAX_PATH + 1];
+  if (!SysHasDrive(path) || !PathIniSectionName(name, section)) return FALSE;
   char* text = SetFileReadWhole(path);
-  bool lacks = false;
-  if (text && !SetFileFindSection(section, text))
-    for (const char* line = text; *line && !lacks; line = StrNextLine(line, nullptr)) lacks = line[0] == '[';
+  const bool holds = text && SetFileFindSection(name, text);
   SetFileFreeText(text);
-  return lacks ? TRUE : FALSE;
+  return holds ? TRUE : FALSE;
 }
