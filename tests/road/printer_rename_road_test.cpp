@@ -163,11 +163,7 @@ class PrinterRenameCases : public ::testing::Test {
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
-    DWORD needed = 0;
-    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 2, info.data(), needed, &needed));
-    HMODULE library = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
+    HMODULE library = kelptest::LoadUserInterfaceLibrary(h);
     ASSERT_NE(library, nullptr);
     using Fn = BOOL(WINAPI*)(HWND, HANDLE);
     auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, "PrinterProperties")));

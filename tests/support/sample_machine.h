@@ -52,6 +52,16 @@ inline void EndSampleMachine(const std::string& root) {
   if (!root.empty()) RemoveTree(root);
 }
 
+// The user-interface library of the printer's driver loaded, as the
+// printing system loads it for a sheet (null when it cannot be).
+inline HMODULE LoadUserInterfaceLibrary(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  if (!GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed)) return nullptr;
+  return LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
+}
+
 // The document sheet of `printer` over its default device mode, as an
 // application's print dialog shows it (the printer opened for use): what
 // DocumentPropertiesW answered (-1 when the sheet could not start), and the
