@@ -217,11 +217,7 @@ BOOL InstHasBatchSection(HANDLE printer) {
   WCHAR ini[kPathBuffer];
   SysJoinSystemDir(ini, kPathBuffer, kInstFamilyIni);
   if (!name[0] || !ini[0] || !SysFileExists(ini)) return FALSE;
-  WCHAR section[MAX_PATH + 1];
-  if (!PathIniSectionName(section, name)) return FALSE;
-  WCHAR probe[8] = {};
-  if (GetPrivateProfileSectionW(section, probe, 8, ini) == 0) return FALSE;
-  return InstSectionHasBatchKeys(ini, name);
+  return SysIniHasSection(name, ini) && InstSectionHasBatchKeys(ini, name);
 }
 
 BOOL InstIsBatchInstallDone(HANDLE printer) {

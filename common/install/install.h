@@ -7,7 +7,8 @@
 //   document properties without a sheet, 0 for device capabilities and the
 //   server synchronisation; the driver upgrade calls InstEnsureUpToDate1.
 //   The property-sheet and document-property entry points then call
-//   InstSyncClientState(context) for the context they built.
+//   InstSyncClientState(context) for the context they built, for a printer
+//   renamed or whose sections are away (InstIsSectionAway).
 //
 // Printer event INITIALIZE (in the spooler's own security context): when
 // InstIsBatchInstallDone(printer) is 0 and InstHasBatchSection(printer) is
@@ -46,5 +47,6 @@
 #include "common/install/list_defaults.h"
 #include "common/install/model_registry.h"
 #include "common/install/printer_info.h"
+#include "common/install/printer_rename.h"
 #include "common/install/settings_package.h"
 #include "common/install/terminal_server.h"

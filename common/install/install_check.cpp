@@ -22,6 +22,7 @@
 #include "common/paths/printer_data.h"
 #include "common/storage/fixed_printer_values.h"
 #include "common/storage/stored_options.h"
+#include "common/storage/stored_user_code.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/os_version.h"
@@ -187,38 +188,51 @@ int InstSyncClientState(DriverContext* ctx) {
   if (CtxIsRemotePrinter(ctx) == 1 || InstHasClientName(printer) || InstIsServerKind17(printer, name))
     return 0;
   WCHAR stored[kPrinterNameMarkChars] = {};
-  const bool known = StoreReadPrinterNameMark(printer, stored) != FALSE;
+  const bool known = StoreReadPrinterNameMark(printer, stored) != FALSE && stored[0];
   stored[kPrinterNameMarkChars - 1] = 0;
-  if (known && lstrcmpiW(stored, name) == 0) return 0;
+  const bool sameName = known && lstrcmpiW(stored, name) == 0;
 
   // The machine model INI even in terminal-server mode: the installing mark.
   const LONG kind = ctx->work->kind;
   ctx->work->kind |= kCtxKindInstalling;
-  // A renamed printer keeps its lists, their settings files and the options
-  // and install keys the model INI holds (the context takes the options it
-  // loaded before they were there). A printer whose section holds its preset
-  // list (taken over now, or by an earlier start whose mark could not be
-  // written: a document sheet may not write printer data) was installed: the
-  // install keys and the default package would put the installed presets and
-  // quality entries in place of the user's own.
-  const bool carried = known && stored[0] && InstCarryRenamedSections(ctx, stored);
-  if (carried) StoreLoadSections(printer, kStoreDocumentSections, ctx);
+  // A renamed printer keeps its lists, their settings files, its user code
+  // and display language, its client state and the options and install keys
+  // the model INI holds (the context takes again what it loaded before they
+  // were there). A printer whose name mark is its name only comes here when
+  // its sections were moved away under a name it had meanwhile, or a move
+  // is unfinished.
+  const int carry = known ? InstCarryRenamedSections(ctx, stored) : kInstCarryNone;
+  if (sameName && carry == kInstCarryNone) {
+    ctx->work->kind = kind;
+    return 0;
+  }
+  if (carry != kInstCarryNone) {
+    StoreLoadSections(printer, kStoreDocumentSections, ctx);
+    StoreLoadUserCode(ctx);
+  }
+  // A printer whose section holds its preset list (moved now, or by an
+  // earlier start whose mark could not be written: a document sheet may not
+  // write printer data) was installed: the install keys and the default
+  // package would put the installed presets and quality entries in place of
+  // the user's own.
   WCHAR count[16] = {};
   ListReadValue(ctx, kListPresetCount, count, 16);
-  const bool installed = carried || count[0] != 0;
+  const bool installed = carry != kInstCarryNone || count[0] != 0;
   if (!installed) InstWriteInstallKeys(ctx, kInstKeysDefaults, nullptr);
-  if (known && stored[0]) {
-    WCHAR clientIni[kPathBuffer];
-    SysJoinDataFolder(clientIni, kPathBuffer, kInstClientStateIni, ctx);
-    InstCopySection(clientIni, stored, clientIni, name, kInstSectionChars);
-  }
   if (!installed) InstApplyDefaultPackage(0x10, kInstModeConvertDefault, ctx);
   InstRepairLists(ctx);
-  InstSaveUserIniDefaults(name, ctx);
+  // The per-driver INI's section that a renamed printer brought keeps its
+  // values (the context loaded its own before they were there); a printer
+  // new to the machine, or one that brought none, gets the context's.
+  WCHAR userIni[kPathBuffer] = {};
+  const bool ownUserSection = known && InstUserIniPath(ctx, userIni) && SysIniHasSection(name, userIni);
+  if (!ownUserSection) InstSaveUserIniDefaults(name, ctx);
   ctx->work->kind = kind;
 
+  // A move that could not finish is not recorded: the next start finishes it.
+  if (carry == kInstCarryFailed) return 0;
   if (!InstWriteInstallTime(printer, kInstTypeInstall, kInstPlaceFirst)) return 0;
-  StoreWritePrinterNameMark(printer);
+  if (StoreWritePrinterNameMark(printer)) InstSettleSectionOwner(ctx);
   StoreWriteDriverNameValue(printer);
   return 1;
 }

@@ -24,6 +24,10 @@ inline constexpr WCHAR kListQualityPrefix[] = TEXT("QualityList");
 inline constexpr WCHAR kListNameSuffix[] = TEXT("Name");
 inline constexpr WCHAR kListCommentSuffix[] = TEXT("Comment");
 inline constexpr WCHAR kListNoName[] = TEXT("NoName");
+// The name whose sections a rename is still moving to the printer's
+// (common/install/printer_rename.h): a list file may hold the entry's
+// settings under that name until the move is finished.
+inline constexpr WCHAR kListCarryFrom[] = TEXT("CarryFrom");
 
 // Kinds of a list key.
 enum ListKeyKind : int {

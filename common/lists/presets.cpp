@@ -77,6 +77,13 @@ void PresetPath(DriverContext* ctx, int n, WCHAR (&path)[kListPathChars + 1]) {
   ListReadPath(ctx, key, path, kListPathChars + 1);
 }
 
+// The file holds the entry under the name an unfinished rename moves from.
+bool MoveStillDue(DriverContext* ctx, const WCHAR* path) {
+  WCHAR from[MAX_PATH + 1] = {};
+  ListReadValue(ctx, kListCarryFrom, from, MAX_PATH + 1);
+  return from[0] && SetFileHoldsSection(path, from);
+}
+
 }  // namespace
 
 BYTE* ListGetPresetNameItem(DriverContext* ctx) {
@@ -109,8 +116,9 @@ int ListLoadPreset(DriverContext* ctx, const WCHAR* key) {
   // header loses its place in the list. A file made for another model,
   // language or version keeps it, and stays as it is: shown where it was
   // made, the preset is there again. So does a file that could not be read
-  // this time, or that conflicts with the locks.
-  if (error == kSfHeaderMismatch && !SetFileMadeElsewhere(path, kSfPreset, ctx))
+  // this time, that conflicts with the locks, or that holds the entry under
+  // a name the printer had (a rename still to move it).
+  if (error == kSfHeaderMismatch && !SetFileMadeElsewhere(path, kSfPreset, ctx) && !MoveStillDue(ctx, path))
     ListWriteValue(ctx, key, TEXT(""));
   if (error != kSfOk && !fileOnly) {
     warn = true;

@@ -36,6 +36,12 @@ DWORD SysIniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* fall
   return GetPrivateProfileStringW(name, key, fallback, out, size, file);
 }
 
+BOOL SysIniHasSection(const WCHAR* section, const WCHAR* file) {
+  WCHAR name[MAX_PATH + 1];
+  WCHAR probe[8] = {};
+  return PathIniSectionName(name, section) && GetPrivateProfileSectionW(name, probe, 8, file) > 0;
+}
+
 BOOL SysIniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
   WCHAR name[MAX_PATH + 1];
   if (!PathIniSectionName(name, section)) return FALSE;

@@ -19,6 +19,8 @@ UINT SysIniReadInt(const WCHAR* section, const WCHAR* key, INT fallback, const W
 // length returned.
 DWORD SysIniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* fallback, WCHAR* out, DWORD size,
                        const WCHAR* file);
+// The section holds a key in the file (FALSE when the section is refused).
+BOOL SysIniHasSection(const WCHAR* section, const WCHAR* file);
 // WritePrivateProfileStringW (null key: the section goes, null value: the key
 // goes), then a flush of the file's profile cache; 0 when the section is
 // refused.
@@ -76,6 +78,7 @@ class SysIniSection {
 // included.
 const char* StrNextLine(const char* text, DWORD* count);
 
-// The section name as the wrappers use it: brackets turned into commas. FALSE
+// The section name as the wrappers use it: what a header cannot hold turned
+// into commas (SetFileSanitizeSection). FALSE
 // (and an empty buffer) when the name is empty or longer than 260 characters.
 BOOL PathIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section);

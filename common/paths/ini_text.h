@@ -34,7 +34,8 @@ char* SetFileReadWhole(const WCHAR* path);
 // Frees a file text; 1.
 int SetFileFreeText(char* text);
 
-// In place: every "[" and "]" of a section name becomes ","; returns the name.
+// In place: every "[", "]", control character and blank at either end of a
+// section name becomes ","; returns the name.
 WCHAR* SetFileSanitizeSection(WCHAR* name);
 
 // The section text of the first section whose header is "[" name "]"

@@ -89,8 +89,17 @@ int SetFileFreeText(char* text) {
 
 WCHAR* SetFileSanitizeSection(WCHAR* name) {
   if (!name) return nullptr;
-  for (WCHAR* p = name; *p; ++p)
-    if (*p == TEXT('[') || *p == TEXT(']')) *p = TEXT(',');
+  // A header cannot hold a bracket or a line break, and the readers trim
+  // blanks at both ends of a name: each such character becomes a comma,
+  // which no printer name holds, so that two names never meet in one section.
+  WCHAR* p = name;
+  for (; *p && *p == TEXT(' '); ++p) *p = TEXT(',');
+  WCHAR* last = nullptr;
+  for (; *p; ++p) {
+    if (*p == TEXT('[') || *p == TEXT(']') || *p < 0x20 || *p == 0x7F) *p = TEXT(',');
+    if (*p != TEXT(' ')) last = p;
+  }
+  for (WCHAR* q = last ? last + 1 : name; *q; ++q) *q = TEXT(',');
   return name;
 }
 

@@ -70,6 +70,8 @@ int SetFileCheckHeader(const WCHAR* path, const WCHAR* section, DWORD mode, BOOL
 // than this context's: a file a plain check refuses here that is neither
 // missing nor damaged, and that the context it was made for reads.
 BOOL SetFileMadeElsewhere(const WCHAR* path, DWORD mode, DriverContext* ctx);
+// The file reads whole and holds a section of the name `section`.
+BOOL SetFileHoldsSection(const WCHAR* path, const WCHAR* section);
 // The lock check of a plain load: every locked option must be in the file's
 // section with its current value. 1 passes; 0 shows message 12041.
 int SetFileCheckLocks(const WCHAR* path, const WCHAR* section, DriverContext* ctx);

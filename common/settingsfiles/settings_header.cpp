@@ -125,3 +125,12 @@ BOOL SetFileMadeElsewhere(const WCHAR* path, DWORD mode, DriverContext* ctx) {
   SetFileFreeText(text);
   return elsewhere ? TRUE : FALSE;
 }
+
+BOOL SetFileHoldsSection(const WCHAR* path, const WCHAR* section) {
+  WCHAR name[MAX_PATH + 1];
+  if (!SysHasDrive(path) || !PathIniSectionName(name, section)) return FALSE;
+  char* text = SetFileReadWhole(path);
+  const bool holds = text && SetFileFindSection(name, text);
+  SetFileFreeText(text);
+  return holds ? TRUE : FALSE;
+}

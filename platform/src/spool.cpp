@@ -222,9 +222,12 @@ struct RecordChange {
   }
 };
 
-// A printer name the spooler accepts for a new printer.
+// A printer name the spooler accepts for a new printer or a rename: no
+// backslash, comma or exclamation mark, and no control character (a line
+// break would split every line the name is written into).
 bool ValidNewPrinterName(const std::u16string& name) {
-  return !name.empty() && name.size() < 221 && name.find_first_of(u"\\,!") == std::u16string::npos;
+  return !name.empty() && name.size() < 221 && name.find_first_of(u"\\,!") == std::u16string::npos &&
+         std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
 }
 
 std::string PrinterFile(const std::u16string& name) {

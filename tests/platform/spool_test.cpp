@@ -197,6 +197,8 @@ TEST_F(SpoolTest, SetPrinterRenamesALocalPrinter) {
       {u"lobby kelp", admin, ERROR_PRINTER_ALREADY_EXISTS},
       {u"Floor, 2", admin, ERROR_INVALID_PRINTER_NAME},
       {u"", admin, ERROR_INVALID_PRINTER_NAME},
+      {u"Floor\r\n2", admin, ERROR_INVALID_PRINTER_NAME},
+      {u"Floor\t2", admin, ERROR_INVALID_PRINTER_NAME},
       {u"\\\\PRINTSRV\\Upstairs", admin, ERROR_INVALID_PRINTER_NAME},
       {nullptr, admin, ERROR_SUCCESS},  // no name: the printer keeps its own
   };

@@ -14,9 +14,12 @@
 #include <sstream>
 #include <string>
 
+#include "common/paths/ini_profile.h"
 #include "platform/sandbox.h"
+#include "platform/sandbox_ui.h"
 #include "platform/win32.h"
 #include "tests/support/host_tool.h"
+#include "tests/support/sample_machine.h"
 #include "tests/support/sandbox_test.h"
 #include "tests/support/sheet_road.h"
 
@@ -306,6 +309,62 @@ TEST_F(SampleLanguagesRoad, NewStampAndHeaderSizesStartInsideTheirRanges) {
   EXPECT_NE(Shown(text, 2345).find("pos=100 range=10..400"), std::string::npos) << Shown(text, 2345);
   EXPECT_NE(Shown(text, 2649).find("\"10\""), std::string::npos) << Shown(text, 2649);  // points
   EXPECT_NE(Shown(text, 2650).find("pos=10 range=6..100"), std::string::npos) << Shown(text, 2650);
+}
+
+// The printer shown once in Japanese on a Japanese Windows (the display
+// language an installer leaves, code page 932; its lists follow the
+// language), then the document sheet an application opens with the printer's
+// default device mode, which carries the language the printer's settings
+// were made in: the sheet keeps the printer's display language, its preset
+// chooser lists the presets (in Japanese) and the name of the preset in force
+// is the chooser's. In this process, on the main job's machine.
+TEST(SampleLanguageSheet, AnApplicationsSheetShowsThePresetsOfThePrintersLanguage) {
+  namespace ui = kelp::sandbox::ui;
+  const std::string root = kelptest::StartSampleMachine("kelp-language-sheet");
+  ASSERT_FALSE(root.empty());
+  const std::u16string printer = u"KELP Sample";
+  kelp::sandbox::SetAnsiCodePage(932);
+  kelp::sandbox::SetUiLanguage(0x0411);
+  ASSERT_TRUE(SysIniWriteString(printer.c_str(), u"KelpInstDone", u"1", u"C:\\_kelp\\KC10T730.ini"));
+  ASSERT_TRUE(SysIniWriteString(printer.c_str(), u"DispLang", u"0", u"C:\\_kelp\\KC10T730.ini"));
+  // What the Layout page's chooser and the preset name show.
+  std::u16string presets, name;
+  ui::SetShowHook([&](HWND window) {
+    HWND holder = ui::IsPropertySheet(window) ? ui::CurrentPage(window) : window;
+    for (HWND c : ui::Children(holder ? holder : window)) {
+      const ui::WindowState s = ui::Describe(c);
+      if (s.id == 2408) name = s.text;
+      if (s.id != 2078) continue;
+      presets.clear();
+      for (const auto& item : s.items) presets += (presets.empty() ? u"" : u"|") + item;
+    }
+  });
+  std::string error;
+  // Shown in Japanese: the printer's own settings, no device mode passed in.
+  ASSERT_TRUE(ui::SetScriptText("page 2\nshow\ncancel\n", &error)) << error;
+  HANDLE h = nullptr;
+  std::u16string n = printer;
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  ASSERT_TRUE(OpenPrinterW(n.data(), &h, &use));
+  std::vector<BYTE> out(static_cast<size_t>(DocumentPropertiesW(nullptr, h, n.data(), nullptr, nullptr, 0)));
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, n.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                DM_IN_PROMPT | DM_OUT_BUFFER),
+            IDCANCEL);
+  ClosePrinter(h);
+  // 標準|両面印刷|配布資料
+  const std::u16string japanese = u"\u6A19\u6E96|\u4E21\u9762\u5370\u5237|\u914D\u5E03\u8CC7\u6599";
+  EXPECT_EQ(presets, japanese);
+  // The application's sheet over the printer's default device mode.
+  presets.clear();
+  name.clear();
+  ASSERT_TRUE(ui::SetScriptText("page 0\nshow\npage 2\nshow\npick 2078 1\nok\n", &error)) << error;
+  EXPECT_EQ(kelptest::RunDocumentSheet(printer, &out), IDOK);
+  EXPECT_FALSE(ui::ScriptRanDry());
+  EXPECT_EQ(presets, japanese);
+  EXPECT_EQ(name, u"\u6A19\u6E96");
+  EXPECT_NE(reinterpret_cast<const DEVMODEW*>(out.data())->dmDuplex, DMDUP_SIMPLEX);
+  ui::SetShowHook(nullptr);
+  kelptest::EndSampleMachine(root);
 }
 
 }  // namespace

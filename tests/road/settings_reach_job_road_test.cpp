@@ -141,19 +141,8 @@ class SettingsReachJob : public ::testing::Test {
         HWND w = ui::ActiveWindow();
         if (HWND ok = w ? ui::FindDescendant(w, IDOK) : nullptr) ui::Click(ok);
       });
-    HANDLE h = nullptr;
-    std::u16string name = kPrinter;
-    PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(name.data(), &h, &use)) return {};
-    const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
-    std::vector<BYTE> in(size > 0 ? static_cast<size_t>(size) : 0), out(in.size());
-    LONG r = -1;
-    if (size > 0 && DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(in.data()),
-                                        nullptr, DM_OUT_BUFFER) == IDOK)
-      r = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                              reinterpret_cast<DEVMODEW*>(in.data()),
-                              DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
-    ClosePrinter(h);
+    std::vector<BYTE> out;
+    const LONG r = kelptest::RunDocumentSheet(kPrinter, &out);
     ui::Reset();
     if (r != IDOK) out.clear();
     return out;
@@ -164,10 +153,6 @@ class SettingsReachJob : public ::testing::Test {
     Job job;
     kelpstream::Stream s;
     if (!kelptest::PrintSampleDocument(kPrinter, devmode, kStreamPath, &s, &job.why)) return job;
-    if (s.jobTexts.empty() || s.pages.empty()) {
-      job.why = "a stream without job text or pages";
-      return job;
-    }
     job.printed = true;
     job.text = s.jobTexts[0];
     job.lines = kelptest::JobTextLines(job.text);

@@ -47,11 +47,7 @@ class SheetAgain : public ::testing::Test {
     ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, &use));
     // The application (or the printing system on its behalf) keeps the
     // driver's user-interface library loaded between its sheets.
-    DWORD needed = 0;
-    GetPrinterDriverW(printer_, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), needed, &needed));
-    library_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
+    library_ = kelptest::LoadUserInterfaceLibrary(printer_);
     ASSERT_NE(library_, nullptr);
   }
   static void TearDownTestSuite() {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/assembly/context_cache.h"
 #include "common/context/context_seams.h"
@@ -49,6 +50,39 @@ inline void EndSampleMachine(const std::string& root) {
   SysDeleteLocks();
   kelp::sandbox::ui::Reset();
   if (!root.empty()) RemoveTree(root);
+}
+
+// The user-interface library of the printer's driver loaded, as the
+// printing system loads it for a sheet (null when it cannot be).
+inline HMODULE LoadUserInterfaceLibrary(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  if (!GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed)) return nullptr;
+  return LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
+}
+
+// The document sheet of `printer` over its default device mode, as an
+// application's print dialog shows it (the printer opened for use): what
+// DocumentPropertiesW answered (-1 when the sheet could not start), and the
+// device mode it handed back into `out`. The window layer's script runs the
+// sheet; the caller sets it up.
+inline LONG RunDocumentSheet(const std::u16string& printer, std::vector<BYTE>* out) {
+  HANDLE h = nullptr;
+  std::u16string name = printer;
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(name.data(), &h, &use)) return -1;
+  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  std::vector<BYTE> in(size > 0 ? static_cast<size_t>(size) : 0);
+  out->assign(in.size(), 0);
+  LONG r = -1;
+  if (size > 0 && DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(in.data()),
+                                      nullptr, DM_OUT_BUFFER) == IDOK)
+    r = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(out->data()),
+                            reinterpret_cast<DEVMODEW*>(in.data()),
+                            DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+  ClosePrinter(h);
+  return r;
 }
 
 }  // namespace kelptest

@@ -24,7 +24,7 @@ namespace kelptest {
 
 // The spool output library of `printer`'s driver writes its stream to
 // `stream` (a sandbox path) from now on.
-inline bool PointSampleOutput(const char16_t* printer, const char16_t* stream) {
+inline bool PointSampleOutput(const std::u16string& printer, const std::u16string& stream) {
   HANDLE h = nullptr;
   std::u16string name = printer;
   if (!OpenPrinterW(name.data(), &h, nullptr)) return false;
@@ -36,15 +36,15 @@ inline bool PointSampleOutput(const char16_t* printer, const char16_t* stream) {
   if (!ok) return false;
   std::u16string path = reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath;
   std::u16string ini = path.substr(0, path.rfind(u'\\') + 1) + u"KC52T205.ini";
-  WritePrivateProfileStringW(u"Output", u"Stream", stream, ini.c_str());
-  WritePrivateProfileStringW(u"Output", u"Calls", u"", ini.c_str());
-  return true;
+  return WritePrivateProfileStringW(u"Output", u"Stream", stream.c_str(), ini.c_str()) &&
+         WritePrivateProfileStringW(u"Output", u"Calls", u"", ini.c_str());
 }
 
-// The sample document printed on `printer` with `devmode` into the stream
-// file `stream`, decoded; false with the reason when nothing was printed.
-inline bool PrintSampleDocument(const char16_t* printer, const std::vector<BYTE>& devmode,
-                                const char16_t* stream, kelpstream::Stream* decoded, std::string* why) {
+// The sample document printed on `printer` with `devmode` (empty: the
+// printer's defaults) into the stream file `stream`, decoded; false with the
+// reason when no whole stream (job text and pages) came out.
+inline bool PrintSampleDocument(const std::u16string& printer, const std::vector<BYTE>& devmode,
+                                const std::u16string& stream, kelpstream::Stream* decoded, std::string* why) {
   std::ifstream in(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "SampleDocument.kps");
   std::stringstream text;
   text << in.rdbuf();
@@ -53,7 +53,7 @@ inline bool PrintSampleDocument(const char16_t* printer, const std::vector<BYTE>
   kelpplay::PrintOptions o;
   o.printer = printer;
   o.devmode = devmode;
-  DeleteFileW(stream);
+  DeleteFileW(stream.c_str());
   const kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
   std::vector<uint8_t> bytes;
   if (!report.ok || !kelpstream::ReadFile(kelp::sandbox::HostPath(stream), bytes)) {
@@ -61,6 +61,10 @@ inline bool PrintSampleDocument(const char16_t* printer, const std::vector<BYTE>
     return false;
   }
   *decoded = kelpstream::DecodeStream(bytes);
+  if (decoded->jobTexts.empty() || decoded->pages.empty()) {
+    *why = "a stream without job text or pages";
+    return false;
+  }
   return true;
 }
 

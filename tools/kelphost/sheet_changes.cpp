@@ -16,6 +16,7 @@
 #include "common/install/install_locale.h"
 #include "common/modules/noninterface_table.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
 #include "common/storage/font_list_table.h"
 #include "common/sys/locks.h"
 #include "common/sys/printer_facts.h"
@@ -187,8 +188,8 @@ bool SheetSettingsReader::SetDisplayLanguage(int language) {
   const std::string digits = std::to_string(language);
   const std::u16string value(digits.begin(), digits.end());
   const bool written = InstUserIniPath(ctx, ini) && printer &&
-                       WritePrivateProfileStringW(printer, TEXT("KelpInstDone"), TEXT("1"), ini) &&
-                       WritePrivateProfileStringW(printer, TEXT("DispLang"), value.c_str(), ini);
+                       SysIniWriteString(printer, TEXT("KelpInstDone"), TEXT("1"), ini) &&
+                       SysIniWriteString(printer, TEXT("DispLang"), value.c_str(), ini);
   CtxReleaseAs(ctx, kCtxReleaseDestroy);
   return written;
 }

@@ -14,6 +14,7 @@
 #include "common/install/install_seams.h"
 #include "common/names/print_notification.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_profile.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/storage/machine_settings.h"
 #include "common/storage/printer_default_devmode.h"
@@ -62,22 +63,34 @@ bool PrinterHeaderFits(const DevicePropertyHeader* h) {
 // context loaded its resource library while it was built, in the language of
 // the settings it was built from: a library of another language is let go,
 // so that the sheet's texts come from the library of the language it shows.
-void ApplyPrinterLanguage(DriverContext* ctx) {
+// True when the printer has a display language of its own (now in force).
+bool ApplyPrinterLanguage(DriverContext* ctx) {
   WCHAR ini[kPathChars] = {};
-  if (!InstUserIniPath(ctx, ini) || GetFileAttributesW(ini) == INVALID_FILE_ATTRIBUTES) return;
+  if (!InstUserIniPath(ctx, ini) || GetFileAttributesW(ini) == INVALID_FILE_ATTRIBUTES) return false;
   const WCHAR* printer = CtxGetPrinterName(ctx);
-  if (!printer) return;
+  if (!printer) return false;
   const UINT64 before = OptGetRaw(ctx, kdmLanguageID);
-  const BYTE done = static_cast<BYTE>(GetPrivateProfileIntW(printer, TEXT("KelpInstDone"), -1, ini));
+  const BYTE done = static_cast<BYTE>(SysIniReadInt(printer, TEXT("KelpInstDone"), -1, ini));
   if (done == 1)
-    OptSetRaw(ctx, kdmLanguageID,
-              static_cast<BYTE>(GetPrivateProfileIntW(printer, TEXT("DispLang"), 0, ini)));
+    OptSetRaw(ctx, kdmLanguageID, static_cast<BYTE>(SysIniReadInt(printer, TEXT("DispLang"), 0, ini)));
   else if (done == 0)
     InstApplyLocaleDefaults(printer, ctx);
   if (OptGetRaw(ctx, kdmLanguageID) != before) UiResFree(ctx);
   // The printer's lists in the language it shows, also when its install made
   // them in another one.
   if (done == 0 || done == 1) InstFollowDisplayLanguage(ctx);
+  return done == 0 || done == 1;
+}
+
+// The device mode an application passes carries the language the printer
+// had when the device mode was made: the printer's display language stays in
+// force, so that the preset chooser lists the presets of the language the
+// lists are in (and the pages read the name and comment of the preset in
+// force from its list, not the device mode's bytes).
+void KeepPrinterLanguage(DriverContext* ctx, UINT64 language) {
+  if (OptGetRaw(ctx, kdmLanguageID) == language) return;
+  OptSetRaw(ctx, kdmLanguageID, language);
+  UiResFree(ctx);
 }
 
 void SetMachineFacts(DriverContext* ctx) {
@@ -227,13 +240,16 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
   call.incoming = h->pdmIn;
   UiDocEnvironment env{};
   bool traysDue = false;
+  bool ownLanguage = false;
+  UINT64 language = 0;
   BYTE* backup = nullptr;
   auto steps = [&](DriverContext* ctx) {
     if (call.renamed) InstSyncClientState(ctx);
     if (CtxHasCapability(kCapServerSync) && joins.serverSync.applyServerFiles)
       joins.serverSync.applyServerFiles(ctx);
     if (!UiRenamedCheck(spec, call)) return false;
-    ApplyPrinterLanguage(ctx);
+    ownLanguage = ApplyPrinterLanguage(ctx);
+    language = OptGetRaw(ctx, kdmLanguageID);
     SetMachineFacts(ctx);
     if (DmGetEnvOf(ctx, DmEnv::PresentUIMode) == 0) {
       OptProbePrintNotification(ctx, 1);
@@ -266,6 +282,7 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
   }
   DriverContext* ctx = call.ctx;
   UiRestoreDocumentEnvironment(ctx, env);
+  if (ownLanguage) KeepPrinterLanguage(ctx, language);
   info->UserData = reinterpret_cast<ULONG_PTR>(ctx);
   InstApplyLocaleCode(ctx);
   StartSheetState(ctx, info, kSheetKindDocument);

@@ -72,7 +72,11 @@ UiEntryResult UiCheckInstall(const UiEntrySpec& spec, UiEntryCall& call) {
       const bool needInfo = spec.create == UiCreate::WithInfo || spec.check == UiInstallCheck::Flags0 ||
                             spec.check == UiInstallCheck::Flags1;
       if (needInfo && !FetchInfo(call)) return UiEntryResult::NoPrinterInfo;
-      call.renamed = call.info && StoreIsPrinterRenamed(call.printer, call.info);
+      // The bodies that take a renamed printer's sections along also take
+      // them back to a name the printer had, or finish an unfinished move.
+      call.renamed =
+          call.info && (StoreIsPrinterRenamed(call.printer, call.info) ||
+                        (spec.check == UiInstallCheck::Flags1 && InstIsSectionAway(call.printer, call.info)));
       if (call.renamed) return UiEntryResult::Entered;  // sheets check later; capabilities skip it
       const DWORD flags = spec.check == UiInstallCheck::Flags1 ? kInstCheckConnection : 0;
       return InstEnsureUpToDate(call.printer, flags, call.info) == 1 ? UiEntryResult::Entered

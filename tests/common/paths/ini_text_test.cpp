@@ -260,8 +260,21 @@ TEST_F(IniTextTest, AFailedRewriteLeavesTheOldFileAndTheSystemError) {
 
 TEST_F(IniTextTest, BracketsInSectionNamesBecomeCommasInBothRoads) {
   kelptest::OptionContext ctx;
-  WCHAR name[] = TEXT("Printer [2]");
-  EXPECT_EQ(Wide(SetFileSanitizeSection(name)), u"Printer ,2,");
+  // What a header cannot hold, or its readers trim, becomes a comma: two
+  // names never share a section, and no header spreads over two lines.
+  const struct {
+    const char16_t* name;
+    const char16_t* section;
+  } names[] = {
+      {u"Printer [2]", u"Printer ,2,"},         {u"KELP\r\nSample", u"KELP,,Sample"},
+      {u"KELP\tSample\x7f", u"KELP,Sample,"},   {u"KELP Sample ", u"KELP Sample,"},
+      {u"  KELP Sample  ", u",,KELP Sample,,"}, {u"   ", u",,,"},
+      {u"KELP Sample", u"KELP Sample"},
+  };
+  for (const auto& n : names) {
+    std::u16string name = n.name;
+    EXPECT_EQ(Wide(SetFileSanitizeSection(reinterpret_cast<WCHAR*>(name.data()))), n.section);
+  }
   EXPECT_EQ(SetFileSanitizeSection(nullptr), nullptr);
   ASSERT_TRUE(
       SetFileWriteSection(ctx, TEXT("C:\\s.kst"), TEXT("Printer [2]"), "[Printer ,2,]\r\nk=v\r\n", 20));
