@@ -335,7 +335,8 @@ TEST_F(DescribedSessionTest, OptionsAreUsableWhenADialogShowsThemAndTheRulesAllo
   for (DWORD id : {5, 35, 39, 42, 43, 46, 48, 51, 79}) {
     const StatItemRow* row = StatRowOf(id);
     ASSERT_TRUE(row && row->mainOption) << id;
-    EXPECT_EQ(QryIsOptionUsable(row->mainOption, ctx), id == 5 || id == 35 || id == 42 || id == 43 ? 1 : 0) << id;
+    EXPECT_EQ(QryIsOptionUsable(row->mainOption, ctx), id == 5 || id == 35 || id == 42 || id == 43 ? 1 : 0)
+        << id;
   }
   // The node a query uses is the one of the option's fixed control.
   EXPECT_EQ(QryFindOptionNode(opt::kdmMediaType, ctx), DescFindOptionNodeVariant(opt::kdmMediaType, ctx));

@@ -18,8 +18,8 @@
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
 #include "tests/support/host_tool.h"
-#include "tests/support/sample_print.h"
 #include "tests/support/sample_machine.h"
+#include "tests/support/sample_print.h"
 #include "tests/support/sandbox_test.h"
 #include "tests/support/sheet_road.h"
 
