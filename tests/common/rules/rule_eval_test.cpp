@@ -585,7 +585,7 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
        0},
       {765,
        "KPD_dmPaperSize=DMPAPER_A4 KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE "
-       "KPD_kdmMediaType=KDMMEDIATYPE_261",
+       "KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY",
        1},
       {765, "KPD_dmPaperSize=DMPAPER_ENV10 KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE", 1},
       {765, "KPD_dmPaperSize=DMPAPER_A4 KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE", 0},
@@ -600,7 +600,7 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
       {766,
        "KPD_dmDefaultSource=DMBIN_MANUAL KPD_dmPaperSize=DMPAPER_CUSTOM "
        "KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_A4 "
-       "KPD_kdmMediaType=KDMMEDIATYPE_261",
+       "KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY",
        0},
       {767,
        "KPD_dmDefaultSource=DMBIN_TRAY1 KPD_dmPaperSize=DMPAPER_ENV10 "
