@@ -3,6 +3,7 @@
 
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/valuemap/choice_mapping.h"
 #include "common/valuemap/sheet_orientation.h"
@@ -85,6 +86,16 @@ BOOL OptChoiceNamesStoredValue(DriverContext* ctx, const OptionKey* key, DWORD c
                  static_cast<UINT64>(value) == OptLoadRaw(ctx, key)
              ? TRUE
              : FALSE;
+}
+
+const DescValueEntry* OptFindEntryOfValue(DriverContext* ctx, const OptionKey* key,
+                                          const DescValueEntry* first, DWORD value) {
+  if (!key) return nullptr;
+  for (const DescValueEntry* e = first; e; e = DescEntryNext(e)) {
+    DWORD named = 0;
+    if (OptChoiceToStoredValue(ctx, key, DescEntryValueId(e), &named) && named == value) return e;
+  }
+  return nullptr;
 }
 
 DWORD OptMapChoiceToValue(DriverContext* ctx, const OptionKey* key, DWORD choice) {

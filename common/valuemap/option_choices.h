@@ -7,6 +7,7 @@
 struct DriverContext;
 struct OptionKey;
 struct ValuePair;
+struct DescValueEntry;
 
 // Whether the key reads its choices from the second (landscape) list now:
 // kdmNUPType and kdmDuplexType when dmOrientation holds 2, kdmPunchType and
@@ -26,6 +27,11 @@ DWORD OptMapValueToChoice(DriverContext* ctx, const OptionKey* key, DWORD value)
 BOOL OptChoiceToStoredValue(DriverContext* ctx, const OptionKey* key, DWORD choice, DWORD* value);
 // Whether the choice names the key's stored value now (as above).
 BOOL OptChoiceNamesStoredValue(DriverContext* ctx, const OptionKey* key, DWORD choice);
+// The first value entry of a description list (entries in list order from
+// `first`) whose value id names the stored value `value` of the key (as
+// OptChoiceToStoredValue); null when none does.
+const DescValueEntry* OptFindEntryOfValue(DriverContext* ctx, const OptionKey* key,
+                                          const DescValueEntry* first, DWORD value);
 // The same, the choice itself when it names no value.
 DWORD OptMapChoiceToValue(DriverContext* ctx, const OptionKey* key, DWORD choice);
 // Whether the key's list in force gives the value a choice of its own.

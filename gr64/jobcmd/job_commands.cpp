@@ -88,9 +88,8 @@ const DescValueEntry* FindEntryOf(DriverContext* ctx, OptionKey* key, const Desc
                                   UINT64 value) {
   if (const DescValueEntry* e = FindEntry(node, value)) return e;
   if (!VmapUsesLandscapeList(ctx, static_cast<WORD>(key->id))) return nullptr;
-  for (auto* e = static_cast<const DescValueEntry*>(DescNodeData(node)); e; e = DescEntryNext(e))
-    if (OptChoiceNamesStoredValue(ctx, key, DescEntryValueId(e))) return e;
-  return nullptr;
+  return OptFindEntryOfValue(ctx, key, static_cast<const DescValueEntry*>(DescNodeData(node)),
+                             static_cast<DWORD>(OptGetRaw(ctx, static_cast<WORD>(key->id))));
 }
 
 int FmtEnum(const DescValueEntry* e, const DescOptionNode* node, JobCmdOut& out) {

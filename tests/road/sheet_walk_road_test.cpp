@@ -29,7 +29,15 @@ struct Known {
   const char* where;
 };
 const std::vector<Known>& KnownFaults() {
-  static const std::vector<Known> known = {};
+  static const std::vector<Known> known = {
+      // A stored custom size's (and the custom paper's) extents reach the
+      // device mode at print time from the size's entry, not from the sheet.
+      {"changes KPD_kdmPaperFreeSizeWidth", "issue 75 item 11"},
+      {"changes KPD_kdmPaperFreeSizeLength", "issue 75 item 11"},
+      // The source rule takes the automatic source for a paper no tray
+      // holds, the bypass tray chosen or not.
+      {"changes KPD_dmDefaultSource from 4 to 7", "issue 75 items 9 and 12"},
+  };
   return known;
 }
 const Known* KnownFault(const std::string& fault) {
@@ -97,12 +105,14 @@ TEST_F(SheetWalk, EveryValueOfBothSheetsUnderEachOptionSet) {
         ASSERT_FALSE(printer.empty()) << set.name << ": the printer sheet's values";
         picks.insert(picks.end(), printer.begin(), printer.end());
       }
-      const std::map<std::string, std::string> machine = walk::MachineFiles(*root_);
+      const walk::MachineState machine = walk::MachineFiles(*root_);
       for (const walk::Pick& pick : picks) {
+        // Checked and printed on the machine the sheet left (its stored
+        // settings count at print time), then put back.
         const walk::Outcome out = walk::RunPick(in, pick);
-        if (pick.printerSheet) walk::PutBackMachineFiles(*root_, machine);
         ++picked;
         const std::vector<std::string> faults = Faults(out, &known);
+        walk::PutBackMachineFiles(*root_, machine);
         if (faults.empty()) continue;
         std::string text;
         for (const std::string& f : faults) text += "\n  " + f;
@@ -117,6 +127,150 @@ TEST_F(SheetWalk, EveryValueOfBothSheetsUnderEachOptionSet) {
   for (const std::string& k : known) text += "\n  " + k;
   std::printf("%zu values set, %zu jobs printed, %lld s; known faults of other work: %zu%s\n", picked,
               jobs_.size(), static_cast<long long>(seconds), known.size(), text.c_str());
+}
+
+// Settings that act on each other, set one after another on one sheet of the
+// sample printer under an option set: the checks of the walk, the job's
+// lines each row names and the values the device mode must hold.
+TEST_F(SheetWalk, SettingsThatActOnEachOther) {
+  enum Set { kNone, kFinisher };
+  // Controls and their value ids.
+  constexpr WORD kDuplex = 2086, kBinding = 2087, kStaple = 2099, kStapleType = 2100, kPunch = 2101,
+                 kOutputTray = 2066, kPaper = 2017, kSource = 2007, kJobType = 2032;
+  constexpr UINT64 kLongEdge = 6329, kShortEdge = 6330, kBookletLeft = 6332, kBookletRight = 6333;
+  constexpr UINT64 kSaddleStitch = 6511, kA4 = 7009, kA6 = 7070, kEnvelope = 7020, kManualTray = 9004,
+                   kStored = 56;
+  struct Row {
+    Set set;
+    short orientation;
+    std::vector<std::pair<WORD, UINT64>> picks;  // value 0 of a list: only its page looked at
+    std::vector<std::string> lines;              // the job holds these lines
+    std::vector<std::pair<WORD, UINT64>> holds;  // raw values of the device mode
+  };
+  using namespace opt;
+  const Row rows[] = {
+      // Orientation x binding, with a finisher: each binding, each edge's words.
+      {kFinisher,
+       walk::kPortrait,
+       {{kDuplex, 1}, {kBinding, kShortEdge}},
+       {"@PJL SET BINDING = RIGHT ", "@PJL SET BOOKLET = OFF "},
+       {{kdmDuplexType, 2}}},
+      {kFinisher,
+       walk::kLandscape,
+       {{kDuplex, 1}, {kBinding, kShortEdge}},
+       {"@PJL SET BINDING = RIGHT ", "@PJL SET BOOKLET = OFF "},
+       {{kdmDuplexType, 2}}},
+      {kFinisher,
+       walk::kLandscape,
+       {{kDuplex, 1}, {kBinding, kShortEdge}, {kBinding, kLongEdge}},
+       {"@PJL SET BINDING = TOP "},
+       {{kdmDuplexType, 1}}},
+      {kFinisher,
+       walk::kPortrait,
+       {{kDuplex, 1}, {kBinding, kBookletLeft}},
+       {"@PJL SET BINDING = TOP ", "@PJL SET BOOKLET = BOOKLETC "},
+       {{kdmDuplexType, 17}}},
+      {kFinisher,
+       walk::kLandscape,
+       {{kDuplex, 1}, {kBinding, kBookletRight}},
+       {"@PJL SET BINDING = RIGHT ", "@PJL SET BOOKLET = BOOKLETC "},
+       {{kdmDuplexType, 18}}},
+      // No finisher, no booklet: the list does not offer it.
+      {kNone,
+       walk::kPortrait,
+       {{kDuplex, 1}, {kBinding, kBookletLeft}},
+       {"@PJL SET BINDING = TOP ", "@PJL SET BOOKLET = OFF "},
+       {{kdmDuplexType, 1}}},
+      // Finisher x booklet x staple x punch x output tray.
+      // A booklet turns the sheet: the staple list's landscape names, the
+      // job's words of the same staples.
+      {kFinisher,
+       walk::kPortrait,
+       {{kDuplex, 1}, {kBinding, kBookletLeft}, {kStaple, 1}},
+       {"@PJL SET STAPLE = LEFTTOPSLANT ", "@PJL SET BOOKLET = BOOKLETC ",
+        "@PJL SET OUTBIN = FINISHERSHIFT "},
+       {{kdmFuncSelectStaple, 1}, {kdmStapleType, 34}, {kdmOutputTrayID, 32}}},
+      // The saddle stitch offered with a booklet is one the finisher cannot
+      // make: stapling goes, on the sheet as in the job.
+      {kFinisher,
+       walk::kPortrait,
+       {{kDuplex, 1}, {kBinding, kBookletLeft}, {kStaple, 1}, {kStapleType, kSaddleStitch}},
+       {"@PJL SET STAPLE = OFF ", "@PJL SET BOOKLET = BOOKLETC "},
+       {{kdmFuncSelectStaple, 0}}},
+      {kFinisher,
+       walk::kPortrait,
+       {{kPunch, 1}, {kOutputTray, 0}},
+       {"@PJL SET PUNCH = LEFT ", "@PJL SET OUTBIN = FINISHERSHIFT "},
+       {{kdmFuncSelectPunch, 1}, {kdmOutputTrayID, 32}}},
+      {kFinisher,
+       walk::kLandscape,
+       {{kStaple, 1}, {kOutputTray, 0}},
+       {"@PJL SET OUTBIN = FINISHERSHIFT "},
+       {{kdmFuncSelectStaple, 1}, {kdmOutputTrayID, 32}}},
+      // Staple, then a paper the bypass tray alone feeds.
+      {kFinisher,
+       walk::kPortrait,
+       {{kStaple, 1}, {kPaper, kA6}},
+       {"@PJL SET TRAY = MANUAL "},
+       {{kdmFuncSelectStaple, 0}, {dmDefaultSource, 4}}},
+      // Paper x source x duplex.
+      {kNone,
+       walk::kPortrait,
+       {{kPaper, kEnvelope}, {kSource, 0}},
+       {"@PJL SET TRAY = MANUAL "},
+       {{dmDefaultSource, 4}}},
+      {kNone,
+       walk::kPortrait,
+       {{kPaper, kEnvelope}, {kDuplex, 1}},
+       {"@PJL SET DUPLEX = OFF "},
+       {{kdmFuncSelectDuplex, 0}, {dmPaperSize, 20}}},
+      {kNone,
+       walk::kPortrait,
+       {{kPaper, kA4}, {kDuplex, 1}},
+       {"@PJL SET DUPLEX = ON "},
+       {{kdmFuncSelectDuplex, 1}, {dmPaperSize, 9}}},
+      // The bypass tray chosen for a paper no tray holds (the source rule
+      // then takes the automatic source at print: a known fault, below).
+      {kNone,
+       walk::kPortrait,
+       {{kPaper, kA4}, {kSource, kManualTray}, {kDuplex, 1}},
+       {"@PJL SET DUPLEX = ON "},
+       {{kdmFuncSelectDuplex, 1}}},
+      // A held print refused for want of a user ID shows and prints as normal.
+      {kNone, walk::kPortrait, {{kJobType, kStored}}, {"@PJL SET JOBTYPE = NORMAL "}, {{kdmPrnMethod, 0}}},
+  };
+  const walk::MachineState machine = walk::MachineFiles(*root_);
+  for (const Row& row : rows) {
+    ASSERT_TRUE(walk::ApplyOptionSet(walk::OptionSets()[row.set == kFinisher ? 1 : 0]));
+    const std::vector<BYTE> in = walk::DefaultDevmode(row.orientation);
+    std::vector<walk::Pick> picks;
+    std::string what = walk::OptionSets()[row.set == kFinisher ? 1 : 0].name +
+                       (row.orientation == walk::kPortrait ? ", portrait:" : ", landscape:");
+    for (const auto& [control, value] : row.picks) {
+      walk::Pick p;
+      ASSERT_TRUE(walk::PickOf(false, control, value, &p)) << control;
+      if (p.kind == walk::kKindCheckBox) p.value = value == 1 ? 1 : 0;
+      if (p.kind != walk::kKindCheckBox && value == 0) p.kind = 0;  // look only
+      picks.push_back(p);
+      what += " " + p.what;
+    }
+    SCOPED_TRACE(what);
+    const walk::Outcome out = walk::RunPicks(in, picks);
+    ASSERT_FALSE(out.devmode.empty());
+    std::vector<std::string> known;
+    for (const std::string& f : Faults(out, &known)) ADD_FAILURE() << f;
+    const walk::Job& job = JobOf(out.devmode);
+    walk::PutBackMachineFiles(*root_, machine);
+    std::string text;
+    for (const std::string& line : job.lines) text += "\n  " + line;
+    for (const std::string& line : row.lines)
+      EXPECT_NE(std::find(job.lines.begin(), job.lines.end(), line), job.lines.end())
+          << line << ", the job:" << text;
+    walk::Context c;
+    for (const auto& [id, value] : row.holds)
+      EXPECT_EQ(c.With(out.devmode, [&] { return OptGetRaw(c.ctx, id); }), value)
+          << walk::SymbolOf(c.ctx, id);
+  }
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ inline const std::vector<OptionSet>& OptionSets() {
   static const std::vector<OptionSet> sets = {
       {"none", {}},
       {"finisher with punch", {{kdmOutputOptionTypeFin2000NA, 1}}},
-      {"paper feed unit and large capacity tray", {{kdmSourceOptionType1Step, 1}, {kdmSourceOptionTypeLCT1, 1}}},
+      {"paper feed unit and large capacity tray",
+       {{kdmSourceOptionType1Step, 1}, {kdmSourceOptionTypeLCT1, 1}}},
       {"duplex unit removed", {{kdmSourceOptionTypeDuplex, 0}}},
   };
   return sets;
@@ -120,11 +121,17 @@ inline bool ApplyOptionSet(const OptionSet& set) {
 }
 
 // The files of the machine a sheet may write (the INI files and printer
-// data of the folders), kept to be put back after a printer sheet's change;
-// the sandbox's own bookkeeping (".kelp") stays.
-inline std::map<std::string, std::string> MachineFiles(const std::string& root) {
+// data of the folders), kept to be put back after a sheet's change; the
+// sandbox's own bookkeeping (".kelp") stays.
+struct KeptFile {
+  std::filesystem::file_time_type time;
+  std::string bytes;
+};
+using MachineState = std::map<std::string, KeptFile>;
+
+inline MachineState MachineFiles(const std::string& root, bool withBytes = true) {
   namespace fs = std::filesystem;
-  std::map<std::string, std::string> kept;
+  MachineState kept;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
@@ -133,25 +140,37 @@ inline std::map<std::string, std::string> MachineFiles(const std::string& root) 
       continue;
     }
     if (!it->is_regular_file(ec) || it->file_size(ec) > (1u << 18)) continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    kept[it->path().string()] = bytes.str();
+    KeptFile& f = kept[it->path().string()];
+    f.time = it->last_write_time(ec);
+    if (withBytes) {
+      std::ifstream in(it->path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      f.bytes = bytes.str();
+    }
   }
   return kept;
 }
-inline void PutBackMachineFiles(const std::string& root, const std::map<std::string, std::string>& kept) {
+
+// Puts back the files written since `kept` was taken (by their times).
+inline void PutBackMachineFiles(const std::string& root, const MachineState& kept) {
   namespace fs = std::filesystem;
-  const std::map<std::string, std::string> now = MachineFiles(root);
-  for (const auto& [path, bytes] : now) {
+  const MachineState now = MachineFiles(root, false);
+  std::error_code ec;
+  for (const auto& [path, file] : now) {
     const auto was = kept.find(path);
-    if (was == kept.end())
-      fs::remove(path);
-    else if (was->second != bytes)
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << was->second;
+    if (was == kept.end()) {
+      fs::remove(path, ec);
+    } else if (was->second.time != file.time) {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << was->second.bytes;
+      fs::last_write_time(path, was->second.time, ec);
+    }
   }
-  for (const auto& [path, bytes] : kept)
-    if (!now.count(path)) std::ofstream(path, std::ios::binary) << bytes;
+  for (const auto& [path, file] : kept)
+    if (!now.count(path)) {
+      std::ofstream(path, std::ios::binary) << file.bytes;
+      fs::last_write_time(path, file.time, ec);
+    }
   CtxCacheExpire(TRUE);
   kelp::sandbox::SetTickCount(GetTickCount() + 10000);
 }
@@ -166,9 +185,8 @@ inline std::vector<BYTE> DefaultDevmode(short orientation) {
   if (!OpenPrinterW(name.data(), &h, &use)) return {};
   const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
   std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 0);
-  if (size <= 0 ||
-      DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
-                          DM_OUT_BUFFER) != IDOK)
+  if (size <= 0 || DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()),
+                                       nullptr, DM_OUT_BUFFER) != IDOK)
     dm.clear();
   if (!dm.empty() && orientation != reinterpret_cast<DEVMODEW*>(dm.data())->dmOrientation) {
     // Turned as an application turns it, and merged as the driver takes it.
@@ -203,6 +221,7 @@ struct Shown {
   WORD option = 0;
   bool none = false;
   UINT64 choice = 0;
+  std::vector<UINT64> entries;  // a list's entries
 };
 
 struct Outcome {
@@ -255,7 +274,8 @@ inline std::vector<DialogDesc*> SheetPages(DriverContext* ctx, bool printerSheet
     if (d && (d->flags & flag) && !OptIsOptionDisabled(ctx, d->ruleNode)) pages.push_back(d);
   }
   DialogDesc* first = TblFindDialog(ctx, 1001);
-  std::stable_sort(pages.begin(), pages.end(), [first](DialogDesc* a, DialogDesc* b) { return a - first < b - first; });
+  std::stable_sort(pages.begin(), pages.end(),
+                   [first](DialogDesc* a, DialogDesc* b) { return a - first < b - first; });
   return pages;
 }
 
@@ -295,10 +315,14 @@ inline Shown ShownBy(const DialogItem& item) {
     default: {
       const bool combo = item.kind == kKindCombo;
       const LRESULT at = SendMessageW(item.window, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+      const LRESULT n = SendMessageW(item.window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < n; ++i)
+        s.entries.push_back(static_cast<UINT64>(
+            SendMessageW(item.window, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
       s.none = at < 0;
       if (!s.none)
-        s.choice = static_cast<UINT64>(SendMessageW(item.window, combo ? CB_GETITEMDATA : LB_GETITEMDATA,
-                                                    static_cast<WPARAM>(at), 0));
+        s.choice = static_cast<UINT64>(
+            SendMessageW(item.window, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(at), 0));
     }
   }
   return s;
@@ -311,8 +335,9 @@ inline Shown ShownBy(const DialogItem& item) {
 inline void PicksOfPage(DriverContext* ctx, DialogDesc* page, HWND window, int tab, bool printerSheet,
                         std::vector<Pick>* picks) {
   auto offered = [picks](WORD option, UINT64 value) {
-    return std::any_of(picks->begin(), picks->end(),
-                       [&](const Pick& p) { return p.option == option && p.value == value && p.kind != kKindRadio; });
+    return std::any_of(picks->begin(), picks->end(), [&](const Pick& p) {
+      return p.option == option && p.value == value && p.kind != kKindRadio;
+    });
   };
   for (HWND control : ui::Children(window)) {
     DialogItem item{};
@@ -393,7 +418,8 @@ inline std::vector<BYTE> RunSheet(bool printerSheet, const std::vector<BYTE>& in
   } else {
     std::vector<BYTE> from = in;
     r = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                            reinterpret_cast<DEVMODEW*>(from.data()), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+                            reinterpret_cast<DEVMODEW*>(from.data()),
+                            DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
   }
   ClosePrinter(h);
   ui::Reset();
@@ -410,15 +436,16 @@ inline std::vector<Pick> SheetPicks(bool printerSheet, const std::vector<BYTE>& 
   c.With(in, [&] {
     const std::vector<DialogDesc*> pages = SheetPages(c.ctx, printerSheet);
     RunSheet(printerSheet, in, {[&] {
-      HWND sheet = ui::ActiveWindow();
-      HWND tabs = ui::FindDescendant(sheet, kTabControl);
-      for (size_t p = 0; p < pages.size(); ++p) {
-        ui::SelectTab(tabs, static_cast<int>(p));
-        ui::Pump();
-        PicksOfPage(c.ctx, pages[p], ui::CurrentPage(sheet), static_cast<int>(p), printerSheet, &picks);
-      }
-      PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
-    }});
+               HWND sheet = ui::ActiveWindow();
+               HWND tabs = ui::FindDescendant(sheet, kTabControl);
+               for (size_t p = 0; p < pages.size(); ++p) {
+                 ui::SelectTab(tabs, static_cast<int>(p));
+                 ui::Pump();
+                 PicksOfPage(c.ctx, pages[p], ui::CurrentPage(sheet), static_cast<int>(p), printerSheet,
+                             &picks);
+               }
+               PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+             }});
     return 0;
   });
   return picks;
@@ -439,13 +466,15 @@ inline Outcome RunPicks(const std::vector<BYTE>& in, const std::vector<Pick>& pi
   DialogDesc* page = TblFindDialog(c.ctx, out.pick.dialog);
   std::vector<std::function<void()>> steps;
   for (const Pick& pick : picks) {
-    steps.push_back([pick] { ui::SelectTab(ui::FindDescendant(ui::ActiveWindow(), kTabControl), pick.page); });
+    steps.push_back(
+        [pick] { ui::SelectTab(ui::FindDescendant(ui::ActiveWindow(), kTabControl), pick.page); });
     steps.push_back([pick] {
       HWND control = ui::Control(pick.control);
-      if (!control) return;
+      if (!control || pick.kind == 0) return;  // kind 0: the page only looked at
       switch (pick.kind) {
         case kKindCheckBox:
-          if ((SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED) != (pick.value != 0)) ui::Click(control);
+          if ((SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED) != (pick.value != 0))
+            ui::Click(control);
           break;
         case kKindRadio:
           ui::Click(control);
@@ -614,7 +643,8 @@ inline std::map<WORD, std::string> PrintTimeValues(const std::vector<BYTE>& devm
 // Whether the key's value map has a second (landscape) list.
 inline bool TwoLists(const OptionKey* key) {
   const WORD id = static_cast<WORD>(key->id);
-  return id == opt::kdmNUPType || id == opt::kdmDuplexType || id == opt::kdmPunchType || id == opt::kdmStapleType;
+  return id == opt::kdmNUPType || id == opt::kdmDuplexType || id == opt::kdmPunchType ||
+         id == opt::kdmStapleType;
 }
 
 // The lists of the key's value map, the one in force first.
@@ -684,7 +714,8 @@ inline std::map<std::string, std::vector<WORD>> OptionLines(const DescOptionNode
   } else if (kind == kDescBoolean) {
     const void* data = DescNodeData(node);
     if (!data) return lines;
-    if (const char* t = DescField<const char*>(data, offsetof(DescBooleanData, trueCommand))) lines[line(t)].push_back(1);
+    if (const char* t = DescField<const char*>(data, offsetof(DescBooleanData, trueCommand)))
+      lines[line(t)].push_back(1);
     if (const char* f = DescField<const char*>(data, offsetof(DescBooleanData, falseCommand)))
       lines[line(f)].push_back(0);
   }
@@ -715,11 +746,15 @@ inline std::vector<std::string> Check(const Outcome& out, const Job& job) {
       UINT64 named = 0;
       bool same;
       if (s.kind == kKindRadio)
-        same = s.none ? OptGet(ctx, s.option) != s.choice : NamedValue(ctx, key, s.choice, &named) && named == raw;
+        same = s.none ? OptGet(ctx, s.option) != s.choice
+                      : NamedValue(ctx, key, s.choice, &named) && named == raw;
       else if (s.kind == kKindCheckBox)
         same = (raw != 0) == (s.choice != 0);
+      else if (s.none)  // right only where no entry names the value held
+        same = std::none_of(s.entries.begin(), s.entries.end(),
+                            [&](UINT64 e) { return NamedValue(ctx, key, e, &named) && named == raw; });
       else
-        same = !s.none && NamedValue(ctx, key, s.choice, &named) && named == raw;
+        same = NamedValue(ctx, key, s.choice, &named) && named == raw;
       if (!same)
         faults.push_back("(a) control " + std::to_string(s.control) + " shows " +
                          (s.none ? std::string("no value") : std::to_string(s.choice)) + ", " +
@@ -740,7 +775,8 @@ inline std::vector<std::string> Check(const Outcome& out, const Job& job) {
       }
       if (DescLayoutKind(DescNodeFlags(node)) != kDescPickOne) continue;
       bool described = false;
-      for (auto* e = static_cast<const DescValueEntry*>(DescNodeData(node)); e && !described; e = DescEntryNext(e)) {
+      for (auto* e = static_cast<const DescValueEntry*>(DescNodeData(node)); e && !described;
+           e = DescEntryNext(e)) {
         UINT64 v = 0;
         described = NamedValue(ctx, key, DescEntryValueId(e), &v) && v == raw;
       }
@@ -764,7 +800,8 @@ inline std::vector<std::string> Check(const Outcome& out, const Job& job) {
           bool same = false;
           for (WORD v : it->second) {
             UINT64 named = 0;
-            same = same || (boolean ? (raw != 0) == (v != 0) : NamedValue(ctx, key, v, &named) && named == raw);
+            same =
+                same || (boolean ? (raw != 0) == (v != 0) : NamedValue(ctx, key, v, &named) && named == raw);
           }
           if (!same)
             faults.push_back("(d) the job says \"" + line + "\", " + SymbolOf(ctx, id) + " holds " +
@@ -777,13 +814,14 @@ inline std::vector<std::string> Check(const Outcome& out, const Job& job) {
   // (b)
   std::map<WORD, std::string> before;
   c.With(out.devmode, [&] {
-    for (const OptionKey* key : DescribedDevmodeKeys(ctx)) before[static_cast<WORD>(key->id)] = ValueText(ctx, key);
+    for (const OptionKey* key : DescribedDevmodeKeys(ctx))
+      before[static_cast<WORD>(key->id)] = ValueText(ctx, key);
     return 0;
   });
   for (const auto& [id, after] : PrintTimeValues(out.devmode))
     if (before.count(id) && before[id] != after)
-      faults.push_back("(b) the print-time merge changes " + SymbolOf(ctx, id) + " from " + before[id] + " to " +
-                       after);
+      faults.push_back("(b) the print-time merge changes " + SymbolOf(ctx, id) + " from " + before[id] +
+                       " to " + after);
   if (!job.printed) faults.push_back("(d) no job: " + job.why);
   return faults;
 }

@@ -46,7 +46,7 @@ TEST(SampleDescription, EveryStatementIsTaken) {
       refused += std::string(st.keyword.bytes) + " " + st.option.bytes + " " + st.qualifier.bytes + "\n";
   }
   EXPECT_EQ(refused, "");
-  EXPECT_EQ(statements, 1772);
+  EXPECT_EQ(statements, 1773);
   DescFreeParseState(state);
   DescStatementFree(&st);
 }
@@ -71,7 +71,7 @@ TEST_F(Sample, HeaderAndCounts) {
     return n;
   };
   EXPECT_EQ(count(s->commandStrings), 23);
-  EXPECT_EQ(count(s->judges), 165);
+  EXPECT_EQ(count(s->judges), 166);
   EXPECT_EQ(count(s->definitions[kRuleItem]), 21);
   EXPECT_EQ(count(s->definitions[kRuleAction]), 52);
   EXPECT_EQ(count(s->definitions[kRuleTransact]), 45);

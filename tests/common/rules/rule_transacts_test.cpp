@@ -92,10 +92,13 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
        "KPD_kdmDstResolutionW=KDMDSTRES_600"},
       {"KPD_kdmDstResolutionW", "KPD_kdmDstResolutionW=KDMDSTRES_1200 KPD_ResolutionOverCheck=1",
        "KPD_kdmDstResolutionW=KDMDSTRES_1200"},
-      // A later pair overrides an earlier one: no tray holds the paper.
+      // A later pair overrides an earlier one: a paper no tray holds takes the
+      // automatic source, but the bypass tray where it alone feeds the paper.
       {"KPD_dmPaperSize", "KPD_dmPaperSize=DMPAPER_ENVDL KPD_SameSizeTray2=1",
        "KPD_dmDefaultSource=DMBIN_MANUAL"},
-      {"KPD_dmPaperSize", "KPD_dmPaperSize=DMPAPER_ENVDL", "KPD_dmDefaultSource=DMBIN_AUTO"},
+      {"KPD_dmPaperSize", "KPD_dmPaperSize=DMPAPER_ENVDL", "KPD_dmDefaultSource=DMBIN_MANUAL"},
+      {"KPD_dmPaperSize", "KPD_dmPaperSize=DMPAPER_B4 KPD_dmDefaultSource=DMBIN_TRAY2",
+       "KPD_dmDefaultSource=DMBIN_AUTO"},
       // Only the first transact list runs: AreaFollows is the paper's second.
       {"KPD_dmPaperSize",
        "KPD_dmPaperSize=DMPAPER_A3 KPD_kdmExtPrintArea=KDMEXTPRINTAREA_1 KPD_SameSizeTray2=1 "
@@ -105,6 +108,8 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
        "KPD_kdmExtPrintArea=KDMEXTPRINTAREA_0"},
       {"KPD_kdmDuplexType", "KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17",
        "KPD_kdmDuplexType=KDMDUPLEXTYPE_1"},
+      {"KPD_kdmDuplexType", "KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_2",
+       "KPD_kdmDuplexType=KDMDUPLEXTYPE_2"},
       {"KPD_kdmDuplexType",
        "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17",
        "KPD_kdmDuplexType=KDMDUPLEXTYPE_17"},
