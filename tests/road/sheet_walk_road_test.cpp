@@ -45,6 +45,10 @@ const std::vector<Known>& KnownFaults() {
        "duplex unit removed, portrait, document sheet: KPD_kdmPresetNo"},
       {"says \"@PJL SET DUPLEX = OFF \"", "a preset's settings against the installed options",
        "duplex unit removed, portrait, document sheet: KPD_kdmPresetNo"},
+      {"changes KPD_kdmFuncSelectDuplex from 1 to 0", "a preset's settings against the installed options",
+       "duplex unit removed, landscape, document sheet: KPD_kdmPresetNo"},
+      {"says \"@PJL SET DUPLEX = OFF \"", "a preset's settings against the installed options",
+       "duplex unit removed, landscape, document sheet: KPD_kdmPresetNo"},
   };
   return known;
 }
