@@ -46,7 +46,15 @@ ValListed ValFindListed(DriverContext* ctx, OptionKey* key, const DescOptionNode
   if (!ValListValueOf(ctx, key, value, &listed)) return ValListed::kNo;
   const auto* list = node ? static_cast<const DescValueEntry*>(DescNodeData(node)) : nullptr;
   if (!list) return ValKeyHasValueMap(key) && listed != 0 ? ValListed::kMapOnly : ValListed::kNo;
-  if (!ValIsInValueList(list, listed)) return ValListed::kNo;
+  if (!ValIsInValueList(list, listed)) {
+    // A key of two lists in landscape: the description names the portrait
+    // choices, the entry of the same stored value stands.
+    const DescValueEntry* e = key && VmapUsesLandscapeList(ctx, static_cast<WORD>(key->id))
+                                  ? OptFindEntryOfValue(ctx, key, list, value)
+                                  : nullptr;
+    if (!e) return ValListed::kNo;
+    listed = DescEntryValueId(e);
+  }
   *valueId = static_cast<WORD>(listed);
   return ValListed::kYes;
 }

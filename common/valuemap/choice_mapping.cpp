@@ -28,8 +28,13 @@ bool VmapTrayLockDecides(uint16_t optionId) {
   return optionId == 13 || optionId == 918 || optionId == 342 || optionId == 346;
 }
 
-uint32_t VmapToValue(const ValuePair* list, uint16_t optionId, uint32_t choice, const AltChoiceRow* alt) {
-  if (list == nullptr) return choice;
+namespace {
+
+// The stored value of the list's pair for the choice (an alternative of a
+// tray key first turned back into its choice); false when no pair gives the
+// choice, with `choice` then the choice as turned back.
+bool FindPair(const ValuePair* list, uint16_t optionId, uint32_t& choice, const AltChoiceRow* alt,
+              uint32_t* value) {
   if (alt == nullptr) alt = TblGetPaperGateList();
   if (alt[0].choice != 0 && OptIsTrayKey(optionId)) {
     for (const AltChoiceRow* r = alt; r->choice != 0; ++r) {
@@ -42,7 +47,30 @@ uint32_t VmapToValue(const ValuePair* list, uint16_t optionId, uint32_t choice, 
   for (const ValuePair* p = list; p->choice != 0; ++p) {
     // A stored value without a choice cannot be reached through a choice.
     if (p->choice == kChoiceHidden) continue;
-    if (static_cast<int16_t>(p->choice) == static_cast<int16_t>(choice)) return p->value;
+    if (static_cast<int16_t>(p->choice) == static_cast<int16_t>(choice)) {
+      *value = p->value;
+      return true;
+    }
   }
-  return choice;
+  return false;
+}
+
+}  // namespace
+
+bool VmapFindValue(const ValuePair* list, uint16_t optionId, uint32_t choice, const AltChoiceRow* alt,
+                   uint32_t* value) {
+  return list != nullptr && FindPair(list, optionId, choice, alt, value);
+}
+
+uint32_t VmapToValue(const ValuePair* list, uint16_t optionId, uint32_t choice, const AltChoiceRow* alt) {
+  if (list == nullptr) return choice;
+  uint32_t value = 0;
+  return FindPair(list, optionId, choice, alt, &value) ? value : choice;
+}
+
+bool VmapHasValue(const ValuePair* list, uint32_t value) {
+  if (list == nullptr) return false;
+  for (const ValuePair* p = list; p->choice != 0; ++p)
+    if (p->value == value) return true;
+  return false;
 }

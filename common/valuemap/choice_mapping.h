@@ -52,6 +52,11 @@ uint32_t VmapToChoice(const ValuePair* list, uint16_t optionId, uint32_t value, 
 }
 
 // Choice -> stored value: the alternative of a tray key is first turned back
-// into its choice; choices compare as signed 16-bit numbers; a choice without
-// a pair is its own stored value.
+// into its choice; choices compare as signed 16-bit numbers. False (and
+// `value` untouched) when no pair of the list gives the choice.
+bool VmapFindValue(const ValuePair* list, uint16_t optionId, uint32_t choice, const AltChoiceRow* alt,
+                   uint32_t* value);
+// The same, with a choice without a pair taken as its own stored value.
 uint32_t VmapToValue(const ValuePair* list, uint16_t optionId, uint32_t choice, const AltChoiceRow* alt);
+// Whether some pair of the list (a hidden one too) stores the value.
+bool VmapHasValue(const ValuePair* list, uint32_t value);

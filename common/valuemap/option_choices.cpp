@@ -3,6 +3,7 @@
 
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/valuemap/choice_mapping.h"
 #include "common/valuemap/sheet_orientation.h"
@@ -20,6 +21,15 @@ const ValuePair* KeyMap(const OptionKey* key) {
 bool IsResourceTextType(const OptionKey* key) {
   const UINT t = TblValueType(key->typeCode);
   return TblIsAnsiType(t) || TblIsWideType(t) || TblIsKeptStringType(t);
+}
+
+}  // namespace
+
+namespace {
+
+bool HasLandscapeList(WORD optionId) {
+  return optionId == opt::kdmNUPType || optionId == opt::kdmDuplexType || optionId == opt::kdmPunchType ||
+         optionId == opt::kdmStapleType;
 }
 
 }  // namespace
@@ -50,10 +60,48 @@ DWORD OptMapValueToChoice(DriverContext* ctx, const OptionKey* key, DWORD value)
                       [ctx](uint16_t id) { return OptGetRaw(ctx, id, nullptr); });
 }
 
+BOOL OptChoiceToStoredValue(DriverContext* ctx, const OptionKey* key, DWORD choice, DWORD* value) {
+  const ValuePair* map = KeyMap(key);
+  if (map == nullptr) {
+    *value = choice;
+    return TRUE;
+  }
+  const auto id = static_cast<WORD>(key->id);
+  const bool landscape = VmapUsesLandscapeList(ctx, id);
+  const ValuePair* list = VmapSelectList(map, landscape);
+  uint32_t found = 0;
+  if (VmapFindValue(list, id, choice, nullptr, &found) ||
+      (HasLandscapeList(id) && VmapFindValue(VmapSelectList(map, !landscape), id, choice, nullptr, &found))) {
+    *value = found;
+    return TRUE;
+  }
+  if (!VmapHasValue(list, choice)) return FALSE;
+  *value = choice;
+  return TRUE;
+}
+
+BOOL OptChoiceNamesStoredValue(DriverContext* ctx, const OptionKey* key, DWORD choice) {
+  DWORD value = 0;
+  return key && OptChoiceToStoredValue(ctx, key, choice, &value) &&
+                 static_cast<UINT64>(value) == OptLoadRaw(ctx, key)
+             ? TRUE
+             : FALSE;
+}
+
+const DescValueEntry* OptFindEntryOfValue(DriverContext* ctx, const OptionKey* key,
+                                          const DescValueEntry* first, DWORD value) {
+  if (!key) return nullptr;
+  for (const DescValueEntry* e = first; e; e = DescEntryNext(e)) {
+    DWORD named = 0;
+    if (OptChoiceToStoredValue(ctx, key, DescEntryValueId(e), &named) && named == value) return e;
+  }
+  return nullptr;
+}
+
 DWORD OptMapChoiceToValue(DriverContext* ctx, const OptionKey* key, DWORD choice) {
-  const ValuePair* list = VmapSelectValueList(ctx, key);
-  if (list == nullptr) return choice;
-  return VmapToValue(list, static_cast<WORD>(key->id), choice, nullptr);
+  DWORD value = choice;
+  OptChoiceToStoredValue(ctx, key, choice, &value);
+  return value;
 }
 
 BOOL OptHasChoiceForValue(DriverContext* ctx, const OptionKey* key, DWORD value) {
@@ -79,15 +127,20 @@ UINT64 OptGetValueBySymbol(DriverContext* ctx, WORD symbol, OptionKey** key) {
   return OptGetValue(ctx, k);
 }
 
-void OptSetByKey(DriverContext* ctx, OptionKey* key, UINT64 choice) {
-  if (key == nullptr) return;
+BOOL OptSetByKey(DriverContext* ctx, OptionKey* key, UINT64 choice) {
+  if (key == nullptr) return FALSE;
   UINT64 value = choice;
-  if (KeyMap(key) != nullptr) value = OptMapChoiceToValue(ctx, key, static_cast<DWORD>(choice));
+  if (KeyMap(key) != nullptr) {
+    DWORD stored = 0;
+    if (!OptChoiceToStoredValue(ctx, key, static_cast<DWORD>(choice), &stored)) return FALSE;
+    value = stored;
+  }
   OptStoreRaw(ctx, key, value);
+  return TRUE;
 }
 
-void OptSet(DriverContext* ctx, WORD optionId, UINT64 choice) {
-  OptSetByKey(ctx, OptFindKey(ctx, optionId), choice);
+BOOL OptSet(DriverContext* ctx, WORD optionId, UINT64 choice) {
+  return OptSetByKey(ctx, OptFindKey(ctx, optionId), choice);
 }
 
 void OptSetFromResource(DriverContext* ctx, WORD optionId, UINT64 value) {

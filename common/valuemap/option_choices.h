@@ -7,6 +7,7 @@
 struct DriverContext;
 struct OptionKey;
 struct ValuePair;
+struct DescValueEntry;
 
 // Whether the key reads its choices from the second (landscape) list now:
 // kdmNUPType and kdmDuplexType when dmOrientation holds 2, kdmPunchType and
@@ -18,7 +19,20 @@ const ValuePair* VmapSelectValueList(DriverContext* ctx, const OptionKey* key);
 // Stored value -> choice (the value itself when the key has no map or no
 // pair gives the value a choice).
 DWORD OptMapValueToChoice(DriverContext* ctx, const OptionKey* key, DWORD value);
-// Choice -> stored value (the choice itself when no pair matches).
+// Choice -> stored value. The list in force gives it; for the four keys of
+// two lists a choice of the other list names its stored value too (the model
+// description and its rules name the portrait choices); a stored value of the
+// list given as its own choice stays. False, with `value` untouched, when the
+// choice names none of the key's values.
+BOOL OptChoiceToStoredValue(DriverContext* ctx, const OptionKey* key, DWORD choice, DWORD* value);
+// Whether the choice names the key's stored value now (as above).
+BOOL OptChoiceNamesStoredValue(DriverContext* ctx, const OptionKey* key, DWORD choice);
+// The first value entry of a description list (entries in list order from
+// `first`) whose value id names the stored value `value` of the key (as
+// OptChoiceToStoredValue); null when none does.
+const DescValueEntry* OptFindEntryOfValue(DriverContext* ctx, const OptionKey* key,
+                                          const DescValueEntry* first, DWORD value);
+// The same, the choice itself when it names no value.
 DWORD OptMapChoiceToValue(DriverContext* ctx, const OptionKey* key, DWORD choice);
 // Whether the key's list in force gives the value a choice of its own.
 BOOL OptHasChoiceForValue(DriverContext* ctx, const OptionKey* key, DWORD value);
@@ -29,9 +43,11 @@ UINT64 OptGetValue(DriverContext* ctx, const OptionKey* key);
 // The same by option id or by symbol number; key (when given) receives the key.
 UINT64 OptGet(DriverContext* ctx, WORD optionId, OptionKey** key = nullptr);
 UINT64 OptGetValueBySymbol(DriverContext* ctx, WORD symbol, OptionKey** key = nullptr);
-// Stores a choice: mapped to its stored value, then stored raw.
-void OptSetByKey(DriverContext* ctx, OptionKey* key, UINT64 choice);
-void OptSet(DriverContext* ctx, WORD optionId, UINT64 choice);
+// Stores a choice: mapped to its stored value (OptChoiceToStoredValue), then
+// stored raw. A choice that names none of a mapped key's values is refused:
+// nothing is stored and the answer is FALSE.
+BOOL OptSetByKey(DriverContext* ctx, OptionKey* key, UINT64 choice);
+BOOL OptSet(DriverContext* ctx, WORD optionId, UINT64 choice);
 // For a text key the value is a string id of the user-interface resource
 // library whose text (with its decorations) is stored; any other key stores
 // the value as a choice.

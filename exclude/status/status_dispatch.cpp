@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kNoPreset = 255;
+constexpr DWORD kNoPreset = 118;  // kdmPresetNo's choice of no preset (stored -1)
 constexpr DWORD kUserBalanceMacro = 160;
 
 bool IsOneOf(DWORD id, std::initializer_list<DWORD> ids) {

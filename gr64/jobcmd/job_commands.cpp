@@ -81,8 +81,18 @@ const DescValueEntry* FindEntry(const DescOptionNode* node, UINT64 value) {
   return nullptr;
 }
 
-int FmtEnum(UINT64 value, const DescOptionNode* node, JobCmdOut& out) {
-  const DescValueEntry* e = FindEntry(node, value);
+// The entry of the key's stored value: its choice's, or where the key shows
+// the landscape list of two, the entry whose (portrait) choice names the
+// same stored value.
+const DescValueEntry* FindEntryOf(DriverContext* ctx, OptionKey* key, const DescOptionNode* node,
+                                  UINT64 value) {
+  if (const DescValueEntry* e = FindEntry(node, value)) return e;
+  if (!VmapUsesLandscapeList(ctx, static_cast<WORD>(key->id))) return nullptr;
+  return OptFindEntryOfValue(ctx, key, static_cast<const DescValueEntry*>(DescNodeData(node)),
+                             static_cast<DWORD>(OptGetRaw(ctx, static_cast<WORD>(key->id))));
+}
+
+int FmtEnum(const DescValueEntry* e, const DescOptionNode* node, JobCmdOut& out) {
   const char* text = e ? EntryText(e) : nullptr;
   if (text) JobCmdAppend(node, text, std::strlen(text), out, false);
   return 0;
@@ -209,7 +219,7 @@ int JobCmdOption(DriverContext* ctx, const CmdItem* item, JobCmdOut& out) {
     case kDescPickPage:
     case kDescPickSlot:
     case kDescFontTbl:
-      result = FmtEnum(value, node, out);
+      result = FmtEnum(FindEntryOf(ctx, key, node, value), node, out);
       break;
     case kDescBoolean:
       result = FmtBool(value, node, out);

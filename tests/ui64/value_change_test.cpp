@@ -100,7 +100,9 @@ TEST_F(ValueChangeTest, ButtonSetsAndIcons) {
   EXPECT_EQ(boxes[1].type, static_cast<UINT>(MB_ICONSTOP | MB_OK));
   // A numeric field's alert waits for the field's own messages: nothing is
   // shown during the call, the change counts as accepted, and the box comes
-  // with the posted message.
+  // with the posted message. (On a paper both sides can take: the option's
+  // own rules follow the accepted change.)
+  OptSetRaw(ctx_, dmPaperSize, 9);
   OptSetRaw(ctx_, kdmMediaType, 2);  // transparency
   OptSetRaw(ctx_, kdmFuncSelectDuplex, 0);
   DialogItem number = ItemFor(kdmFuncSelectDuplex, 63);

@@ -9,6 +9,7 @@
 #include "common/tables/dialog_aux_lists.h"
 #include "common/tables/option_key.h"
 #include "common/valuemap/item_values.h"
+#include "common/valuemap/option_choices.h"
 #include "ui64/controls/control_joins.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
@@ -61,10 +62,24 @@ LRESULT EntryOf(HWND window, const Box& box, DWORD value) {
   return -1;
 }
 
+// The entry whose value names the option's stored value, or -1: the
+// entries of a key of two lists are the description's (portrait) choices,
+// while the key shows the landscape list's choices in landscape.
+LRESULT EntryOfStoredValue(DriverContext* ctx, const DialogItem* item, HWND window, const Box& box) {
+  const LRESULT count = SendMessageW(window, box.count, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const auto choice = static_cast<DWORD>(SendMessageW(window, box.getData, static_cast<WPARAM>(i), 0));
+    if (OptChoiceNamesStoredValue(ctx, item->key, choice)) return i;
+  }
+  return -1;
+}
+
 void SelectValue(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, const Box& box, bool clear) {
   HWND window = CtlWindowOf(dialog, item);
   if (!item->key || !window) return;
-  const LRESULT at = EntryOf(window, box, ComparableValue(ctx, item, &box == &kCombo));
+  LRESULT at = EntryOf(window, box, ComparableValue(ctx, item, &box == &kCombo));
+  if (at < 0 && VmapUsesLandscapeList(ctx, static_cast<WORD>(item->key->id)))
+    at = EntryOfStoredValue(ctx, item, window, box);
   if (at < 0) {
     if (clear) SendMessageW(window, box.setSel, static_cast<WPARAM>(-1), 0);
     return;

@@ -138,8 +138,13 @@ int DlgOnValueChange(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, U
     return 0;
   }
   // Yes of a Yes/No alert takes the change as OK of an OK/Cancel one does.
+  // The change taken, the option's own rules follow the answer's as they
+  // follow an unalerted change: what the answer leaves undone is what every
+  // later merge of the settings would do, so the sheet shows and hands back
+  // what prints.
   if (RuleAlertAccepts(view.buttonSet, view.icon, answer)) {
     RuleRunAlertAction(node, alert, answer, ctx);
+    DlgRunItemAction(ctx, dialog, node, item->actionKind);
     PresetFollowUp(ctx, dialog, before);
     return 0;
   }
@@ -152,6 +157,10 @@ int DlgOnValueChange(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, U
   if (PresetFollowUp(ctx, dialog, before))
     if (DialogItem* list = TblFindDialogItem(ctx, dialog, kPresetIconList)) told = list;
   CtxUcfUiMessage(ctx, dialog, told, kMsgAlertRefused, view.messageId, 0);
+  // The refused value leaves the control at once: the page shows the value
+  // the option kept (a refresh of changed keys alone would pass over it, its
+  // change mark being put back).
+  PageRefresh(ctx, dialog, TRUE);
   return 1;
 }
 

@@ -340,7 +340,7 @@ TEST_F(DevmodeMerge, DescriptionDecidesTwoHiddenBits) {
 // the range stay as they are.
 TEST_F(DevmodeMerge, ValidationPassVisitsIds35To634) {
   Start("*FileVersion: 7.62\n" + NumericOption("dmPanningHeight", 0, 5, 3) +
-        NumericOption("kdmUIModeChange", 0, 5, 3) + NumericOption("kdmHidden3Func19", 0, 0, 0) +
+        NumericOption("kdmUIModeChange", 0, 5, 1) + NumericOption("kdmHidden3Func19", 0, 0, 0) +
         NumericOption("kdmHidden3Func20", 0, 0, 0));
   ctx_->constants().slot[kDcMachineId].number = 149;
   SetRaw(opt::dmPanningHeight, 99);
@@ -351,7 +351,7 @@ TEST_F(DevmodeMerge, ValidationPassVisitsIds35To634) {
   DmMergeIncomingFrom(ctx(), nullptr, 0, kDmMergeInput);
   EXPECT_EQ(Raw(opt::dmPanningHeight), 99u) << "id 34 is not visited";
   EXPECT_EQ(Raw(opt::kdmMachineID), 149u) << "id 35: no description symbol, the reset row's constant";
-  EXPECT_EQ(Raw(opt::kdmUIModeChange), 3u) << "id 36: the description default";
+  EXPECT_EQ(Raw(opt::kdmUIModeChange), 1u) << "id 36: the description default";
   EXPECT_EQ(Raw(opt::kdmHidden3Func19), 0u) << "id 634 is visited";
   EXPECT_EQ(Raw(opt::kdmHidden3Func20), 1u) << "id 635 is not";
 }

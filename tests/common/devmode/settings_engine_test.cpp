@@ -298,19 +298,18 @@ TEST_F(SettingsEngineTest, CommonSectionRequests) {
   // {0, 1, 3, 2, 0, 2}: duplex on with type 2, sort on with 1 and collate,
   // staple 34; then the transacts of the items set: the staple's turns
   // stapling off again on a printer without a finisher, the duplex type's
-  // (the sample's BookletFollows) makes a type that is no booklet the long
-  // edge. The context's own device mode is left as it was.
+  // (the sample's BookletFollows) keeps the short edge, no booklet. The
+  // context's own device mode is left as it was.
   const std::vector<BYTE> d = member({0, 1, 3, 2, 0, 2});
   EXPECT_NE(ctx->work->mergeFlags & kDmMergeCommonApplied, 0u);
   EXPECT_EQ(raw(d, opt::kdmFuncSelectDuplex), 1u);
-  EXPECT_EQ(raw(d, opt::kdmDuplexType), 1u) << "BookletFollows ran";
+  EXPECT_EQ(raw(d, opt::kdmDuplexType), 2u) << "BookletFollows ran";
   EXPECT_EQ(raw(d, opt::kdmFuncSelectSort), 1u);
   EXPECT_EQ(raw(d, opt::kdmSortType), 1u);
   EXPECT_EQ(raw(d, opt::dmCollate), 1u);
   EXPECT_EQ(raw(d, opt::kdmStapleType), 34u);
   EXPECT_EQ(raw(d, opt::kdmFuncSelectStaple), 0u) << "StapleFollows ran";
-  EXPECT_EQ(Get16(d.data(), kOffDuplex), DMDUP_HORIZONTAL)
-      << "dmDuplex from the options: long edge, portrait";
+  EXPECT_EQ(Get16(d.data(), kOffDuplex), DMDUP_VERTICAL) << "dmDuplex from the options: short edge, portrait";
   EXPECT_EQ(std::memcmp(ctx->settings, before.data(), kDevmodeSize), 0);
 
   // Scale words, output tray 14 without a finisher, a paper code without a size.

@@ -136,6 +136,8 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
        "KPD_kdmExtPrintArea=KDMEXTPRINTAREA_0"},
       {"KPD_kdmDuplexType", "KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17",
        "KPD_kdmDuplexType=KDMDUPLEXTYPE_1"},
+      {"KPD_kdmDuplexType", "KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_2",
+       "KPD_kdmDuplexType=KDMDUPLEXTYPE_2"},
       {"KPD_kdmDuplexType",
        "KPD_kdmOutputOptionTypeFin2000=1 KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17",
        "KPD_kdmDuplexType=KDMDUPLEXTYPE_17"},

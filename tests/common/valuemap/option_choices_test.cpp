@@ -71,8 +71,39 @@ TEST(OptionChoices, DuplexChoicesFollowThePageOrientation) {
   EXPECT_EQ(OptGet(ctx, opt::kdmDuplexType), 6343u);
   OptSet(ctx, opt::kdmDuplexType, 6344);
   EXPECT_EQ(OptGetRaw(ctx, opt::kdmDuplexType), 2u);
-  OptSet(ctx, opt::kdmDuplexType, 6330);  // a portrait choice means nothing in landscape
-  EXPECT_EQ(OptGetRaw(ctx, opt::kdmDuplexType), 6330u & 0xFF);
+  // A portrait choice (the description's and the rules' own) names its
+  // stored value in landscape too.
+  EXPECT_TRUE(OptSet(ctx, opt::kdmDuplexType, 6330));
+  EXPECT_EQ(OptGetRaw(ctx, opt::kdmDuplexType), 2u);
+  EXPECT_TRUE(OptChoiceNamesStoredValue(ctx, OptFindKey(ctx, opt::kdmDuplexType), 6330));
+  EXPECT_TRUE(OptChoiceNamesStoredValue(ctx, OptFindKey(ctx, opt::kdmDuplexType), 6344));
+  EXPECT_FALSE(OptChoiceNamesStoredValue(ctx, OptFindKey(ctx, opt::kdmDuplexType), 6329));
+}
+
+// A choice that names none of a mapped key's values is refused, never cut
+// into the field (6329's low byte, 185, is no binding); a stored value given
+// as its own choice stays.
+TEST(OptionChoices, AChoiceOfNoValueIsRefused) {
+  kelptest::OptionContext ctx;
+  struct Case {
+    WORD id;
+    DWORD orientation;
+    UINT64 choice;
+    bool stored;
+    UINT64 raw;  // afterwards
+  } const cases[] = {
+      {opt::kdmDuplexType, 1, 185, false, 1},  {opt::kdmDuplexType, 2, 7000, false, 1},
+      {opt::kdmDuplexType, 2, 6346, true, 17}, {opt::kdmDuplexType, 1, 18, true, 18},
+      {opt::dmPaperSize, 1, 7070, true, 70},   {opt::dmPaperSize, 1, 12345, false, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.id << " orientation " << c.orientation << " choice "
+                                    << c.choice);
+    OptSetRaw(ctx, opt::dmOrientation, c.orientation);
+    if (c.id == opt::kdmDuplexType && c.choice == 185) OptSetRaw(ctx, c.id, 1);
+    EXPECT_EQ(OptSet(ctx, c.id, c.choice) != FALSE, c.stored);
+    EXPECT_EQ(OptGetRaw(ctx, c.id), c.raw);
+  }
 }
 
 TEST(OptionChoices, StapleChoicesFollowTheSheetOrientation) {

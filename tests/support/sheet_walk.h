@@ -1,0 +1,829 @@
+// A walk over the sample printer's sheets, in the process of a road suite
+// that keeps the main job's machine (tests/support/sample_machine.h): the
+// installed-option sets a walk runs under, every value a shown, enabled
+// control of the document or the printer sheet offers (read from the live
+// controls and the compiled sample description, not from a list), each set
+// through its control as a user sets it and the sheet closed with OK, and what
+// a device mode the sheet handed back gives: the values the options hold, the
+// print-time merge of it, and the job printed with it.
+//
+// Use:
+//   for (const walk::OptionSet& set : walk::OptionSets()) {
+//     walk::ApplyOptionSet(set);
+//     const std::vector<BYTE> in = walk::DefaultDevmode(DMORIENT_LANDSCAPE);
+//     for (const walk::Pick& pick : walk::DocumentPicks(in)) {
+//       const walk::Outcome out = walk::RunPick(in, pick);
+//       const walk::Job job = walk::PrintJob(out.devmode);
+//       for (const std::string& fault : walk::Check(out, job)) ...
+//     }
+//   }
+// PrintJob's lines are the job's PJL lines (the date and time aside), so a
+// test of another road can feed them on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/assembly/context_cache.h"
+#include "common/assembly/context_factory.h"
+#include "common/context/dialog_lookups.h"
+#include "common/context/driver_context.h"
+#include "common/description/compiled_image.h"
+#include "common/description/desc_lookups.h"
+#include "common/description/desc_records.h"
+#include "common/devmode/devmode_merge.h"
+#include "common/devmode/devmode_seams.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/rules/control_state.h"
+#include "common/rules/rule_eval.h"
+#include "common/storage/stored_options.h"
+#include "common/tables/option_ids.h"
+#include "common/tables/option_key.h"
+#include "common/tables/symbol_tables.h"
+#include "common/valuemap/choice_mapping.h"
+#include "common/valuemap/option_choices.h"
+#include "platform/sandbox.h"
+#include "platform/sandbox_ui.h"
+#include "platform/win32.h"
+#include "tools/gdiplay/gdi_player.h"
+#include "tools/stream/stream_decoder.h"
+
+namespace kelptest::walk {
+
+namespace ui = kelp::sandbox::ui;
+
+inline constexpr char16_t kPrinter[] = u"KELP Sample";
+inline constexpr char16_t kStreamPath[] = u"C:\\Windows\\Temp\\sheet-walk.stream";
+inline constexpr int kTabControl = 0x3020;
+inline constexpr short kPortrait = 1, kLandscape = 2;  // dmOrientation
+
+// Control kinds a user sets a value with.
+inline constexpr WORD kKindCheckBox = 22;
+inline constexpr WORD kKindRadio = 41;
+inline constexpr WORD kKindList = 47;
+inline constexpr WORD kKindCombo = 48;
+
+// ---- installed options
+
+// A set of installed options: printer-configuration keys and their raw
+// values; every other installable key keeps the sample's default.
+struct OptionSet {
+  std::string name;
+  std::vector<std::pair<WORD, UINT64>> keys;
+};
+
+inline const std::vector<OptionSet>& OptionSets() {
+  using namespace opt;
+  static const std::vector<OptionSet> sets = {
+      {"none", {}},
+      {"finisher with punch", {{kdmOutputOptionTypeFin2000NA, 1}}},
+      {"paper feed unit and large capacity tray",
+       {{kdmSourceOptionType1Step, 1}, {kdmSourceOptionTypeLCT1, 1}}},
+      {"duplex unit removed", {{kdmSourceOptionTypeDuplex, 0}}},
+  };
+  return sets;
+}
+
+// Stores the set in the printer's settings: the keys any set names go back
+// to their values of the set "none" first.
+inline bool ApplyOptionSet(const OptionSet& set) {
+  static std::map<WORD, UINT64> defaults;
+  std::u16string name = kPrinter;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, &all)) return false;
+  DriverContext* ctx = CtxBuild(h, h, 0, kCtxKindUi, 0, nullptr);
+  bool ok = ctx != nullptr;
+  if (ok) {
+    for (const OptionSet& s : OptionSets())
+      for (const auto& [id, value] : s.keys)
+        if (!defaults.count(id)) defaults[id] = OptGetRaw(ctx, id);
+    for (const auto& [id, value] : defaults) OptSetRaw(ctx, id, value);
+    for (const auto& [id, value] : set.keys) OptSetRaw(ctx, id, value);
+    ok = StoreSavePrinterSection(h, ctx) != 0;
+    CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  }
+  ClosePrinter(h);
+  CtxCacheExpire(TRUE);
+  kelp::sandbox::SetTickCount(GetTickCount() + 10000);
+  return ok;
+}
+
+// The files of the machine a sheet may write (the INI files and printer
+// data of the folders), kept to be put back after a sheet's change; the
+// sandbox's own bookkeeping (".kelp") stays.
+struct KeptFile {
+  std::filesystem::file_time_type time;
+  std::string bytes;
+};
+using MachineState = std::map<std::string, KeptFile>;
+
+inline MachineState MachineFiles(const std::string& root, bool withBytes = true) {
+  namespace fs = std::filesystem;
+  MachineState kept;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->path().filename() == ".kelp") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file(ec) || it->file_size(ec) > (1u << 18)) continue;
+    KeptFile& f = kept[it->path().string()];
+    f.time = it->last_write_time(ec);
+    if (withBytes) {
+      std::ifstream in(it->path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      f.bytes = bytes.str();
+    }
+  }
+  return kept;
+}
+
+// Puts back the files written since `kept` was taken (by their times).
+inline void PutBackMachineFiles(const std::string& root, const MachineState& kept) {
+  namespace fs = std::filesystem;
+  const MachineState now = MachineFiles(root, false);
+  std::error_code ec;
+  for (const auto& [path, file] : now) {
+    const auto was = kept.find(path);
+    if (was == kept.end()) {
+      fs::remove(path, ec);
+    } else if (was->second.time != file.time) {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << was->second.bytes;
+      fs::last_write_time(path, was->second.time, ec);
+    }
+  }
+  for (const auto& [path, file] : kept)
+    if (!now.count(path)) {
+      std::ofstream(path, std::ios::binary) << file.bytes;
+      fs::last_write_time(path, file.time, ec);
+    }
+  CtxCacheExpire(TRUE);
+  kelp::sandbox::SetTickCount(GetTickCount() + 10000);
+}
+
+// ---- device modes and the sheets
+
+// The printer's default device mode, in the orientation given.
+inline std::vector<BYTE> DefaultDevmode(short orientation) {
+  std::u16string name = kPrinter;
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(name.data(), &h, &use)) return {};
+  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size <= 0 || DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()),
+                                       nullptr, DM_OUT_BUFFER) != IDOK)
+    dm.clear();
+  if (!dm.empty() && orientation != reinterpret_cast<DEVMODEW*>(dm.data())->dmOrientation) {
+    // Turned as an application turns it, and merged as the driver takes it.
+    std::vector<BYTE> in = dm;
+    reinterpret_cast<DEVMODEW*>(in.data())->dmOrientation = orientation;
+    reinterpret_cast<DEVMODEW*>(in.data())->dmFields |= DM_ORIENTATION;
+    if (DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()),
+                            reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
+      dm.clear();
+  }
+  ClosePrinter(h);
+  return dm;
+}
+
+// A pick: one value set on one control of a sheet.
+struct Pick {
+  bool printerSheet = false;
+  int page = 0;  // tab of the sheet
+  WORD dialog = 0;
+  WORD control = 0;
+  WORD kind = 0;
+  WORD option = 0;
+  UINT64 value = 0;  // the choice: a value id, 0/1, a radio button's id
+  std::string what;  // for the messages
+};
+
+// What a control showed after a pick: its option and the choice it shows
+// (none: nothing selected).
+struct Shown {
+  WORD control = 0;
+  WORD kind = 0;
+  WORD option = 0;
+  bool none = false;
+  UINT64 choice = 0;
+  std::vector<UINT64> entries;  // a list's entries
+};
+
+struct Outcome {
+  Pick pick;
+  std::vector<BYTE> devmode;  // handed back (empty: the sheet was not closed with OK)
+  std::vector<Shown> shown;   // the page's controls as the pick left them
+  std::vector<std::u16string> alerts;
+};
+
+// A context of the printer (built anew: the printer's stored settings as
+// they are now), with a device mode's values read through it.
+struct Context {
+  HANDLE printer = nullptr;
+  DriverContext* ctx = nullptr;
+  Context() {
+    std::u16string name = kPrinter;
+    OpenPrinterW(name.data(), &printer, nullptr);
+    ctx = printer ? CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr) : nullptr;
+  }
+  ~Context() {
+    if (ctx) CtxReleaseAs(ctx, kCtxReleaseDestroy);
+    if (printer) ClosePrinter(printer);
+  }
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+  // Runs `f` with the device mode's bytes in the context's settings.
+  template <typename F>
+  auto With(const std::vector<BYTE>& devmode, F&& f) {
+    std::vector<BYTE> keep(ctx->settings, ctx->settings + devmode.size());
+    std::memcpy(ctx->settings, devmode.data(), devmode.size());
+    auto result = f();
+    std::memcpy(ctx->settings, keep.data(), keep.size());
+    return result;
+  }
+};
+
+inline std::string SymbolOf(DriverContext* ctx, WORD option) {
+  if (const NameRecord* n = TblFindNameBySymbol(ctx, TblOptionSymbol(option)))
+    if (n->optionId == option && n->name) return n->name;
+  return "#" + std::to_string(option);
+}
+
+// The pages of a sheet in the order it shows them: the dialogs of the table
+// with the sheet's flag that the rules leave shown.
+inline std::vector<DialogDesc*> SheetPages(DriverContext* ctx, bool printerSheet) {
+  const WORD flag = printerSheet ? 0x2 : 0x1;
+  std::vector<DialogDesc*> pages;
+  for (WORD id = 1001; id <= 1099; ++id) {
+    DialogDesc* d = TblFindDialog(ctx, id);
+    if (d && (d->flags & flag) && !OptIsOptionDisabled(ctx, d->ruleNode)) pages.push_back(d);
+  }
+  DialogDesc* first = TblFindDialog(ctx, 1001);
+  std::stable_sort(pages.begin(), pages.end(),
+                   [first](DialogDesc* a, DialogDesc* b) { return a - first < b - first; });
+  return pages;
+}
+
+inline bool Usable(HWND control) {
+  const ui::WindowState s = ui::Describe(control);
+  return control && s.visible && s.enabled;
+}
+
+// The bound item of a live control of a page, its key and node filled in;
+// false for a control that sets no option with a value of its own.
+inline bool BoundItem(DriverContext* ctx, DialogDesc* page, HWND control, DialogItem* out) {
+  DialogItem* bound = TblFindDialogItem(ctx, page, static_cast<WORD>(GetDlgCtrlID(control)));
+  if (!bound) return false;
+  *out = *bound;
+  out->window = control;
+  out->key = OptFindKeyBySymbol(ctx, out->uiId);
+  out->node = OptGetDescNode(ctx, out->uiId);
+  const WORD kinds[] = {kKindCheckBox, kKindRadio, kKindList, kKindCombo};
+  return out->key && std::find(std::begin(kinds), std::end(kinds), out->kind) != std::end(kinds);
+}
+
+// The choice a live control shows.
+inline Shown ShownBy(const DialogItem& item) {
+  Shown s;
+  s.control = item.controlId;
+  s.kind = item.kind;
+  s.option = static_cast<WORD>(item.key->id);
+  switch (item.kind) {
+    case kKindCheckBox:
+      s.choice = SendMessageW(item.window, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+      break;
+    case kKindRadio:
+      // The group shows the button that is set; this one, when it is.
+      s.none = SendMessageW(item.window, BM_GETCHECK, 0, 0) != BST_CHECKED;
+      s.choice = item.controlId;
+      break;
+    default: {
+      const bool combo = item.kind == kKindCombo;
+      const LRESULT at = SendMessageW(item.window, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+      const LRESULT n = SendMessageW(item.window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < n; ++i)
+        s.entries.push_back(static_cast<UINT64>(
+            SendMessageW(item.window, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+      s.none = at < 0;
+      if (!s.none)
+        s.choice = static_cast<UINT64>(
+            SendMessageW(item.window, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    }
+  }
+  return s;
+}
+
+// Every selectable value of every shown, enabled control of a page other
+// than the one it holds: the entries of a list, the buttons of a radio
+// group, the other state of a check box. A value of an option that an
+// earlier control offered already is not picked again.
+inline void PicksOfPage(DriverContext* ctx, DialogDesc* page, HWND window, int tab, bool printerSheet,
+                        std::vector<Pick>* picks) {
+  auto offered = [picks](WORD option, UINT64 value) {
+    return std::any_of(picks->begin(), picks->end(), [&](const Pick& p) {
+      return p.option == option && p.value == value && p.kind != kKindRadio;
+    });
+  };
+  for (HWND control : ui::Children(window)) {
+    DialogItem item{};
+    if (!Usable(control) || !BoundItem(ctx, page, control, &item)) continue;
+    Pick p;
+    p.printerSheet = printerSheet;
+    p.page = tab;
+    p.dialog = page->id;
+    p.control = item.controlId;
+    p.kind = item.kind;
+    p.option = static_cast<WORD>(item.key->id);
+    const std::string name = SymbolOf(ctx, p.option) + " (control " + std::to_string(p.control) + ")";
+    const Shown now = ShownBy(item);
+    if (item.kind == kKindCheckBox) {
+      p.value = now.choice ? 0 : 1;
+      p.what = name + (p.value ? " on" : " off");
+      if (!offered(p.option, p.value)) picks->push_back(p);
+      continue;
+    }
+    if (item.kind == kKindRadio) {
+      if (!now.none) continue;  // the button set now
+      p.value = item.controlId;
+      p.what = name + " set";
+      picks->push_back(p);
+      continue;
+    }
+    const bool combo = item.kind == kKindCombo;
+    const LRESULT n = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      const auto id = static_cast<UINT64>(
+          SendMessageW(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      if ((!now.none && id == now.choice) || offered(p.option, id)) continue;
+      p.value = id;
+      p.what = name + " value " + std::to_string(id);
+      picks->push_back(p);
+    }
+  }
+}
+
+// The user-interface library's PrinterProperties, as the printing system
+// calls it.
+inline BOOL PrinterSheet(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed ? needed : 1);
+  if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return FALSE;
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+  HMODULE library = info->pConfigFile ? LoadLibraryW(info->pConfigFile) : nullptr;
+  if (!library) return FALSE;
+  auto fn = GetProcAddressAs<BOOL(WINAPI*)(HWND, HANDLE)>(library, "PrinterProperties");
+  const BOOL ok = fn ? fn(nullptr, printer) : FALSE;
+  FreeLibrary(library);
+  return ok;
+}
+
+// Opens the document sheet over `in` (or the printer sheet) and runs `act`
+// on it; then OK on whatever dialog is open and on the sheet. The device mode
+// handed back (the printer's default device mode after a printer sheet;
+// empty when the sheet was not closed with OK).
+inline std::vector<BYTE> RunSheet(bool printerSheet, const std::vector<BYTE>& in,
+                                  const std::vector<std::function<void()>>& steps) {
+  ui::Reset();
+  for (const auto& step : steps) ui::AddStep(step);
+  for (int i = 0; i < 3; ++i)
+    ui::AddStep([] {
+      HWND w = ui::ActiveWindow();
+      if (HWND ok = w ? ui::FindDescendant(w, IDOK) : nullptr) ui::Click(ok);
+    });
+  std::u16string name = kPrinter;
+  PRINTER_DEFAULTSW access{nullptr, nullptr,
+                           static_cast<ACCESS_MASK>(printerSheet ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE)};
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, &access)) return {};
+  std::vector<BYTE> out(in.size());
+  LONG r = -1;
+  if (printerSheet) {
+    r = PrinterSheet(h) ? IDOK : IDCANCEL;
+  } else {
+    std::vector<BYTE> from = in;
+    r = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                            reinterpret_cast<DEVMODEW*>(from.data()),
+                            DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+  }
+  ClosePrinter(h);
+  ui::Reset();
+  kelp::sandbox::SetTickCount(GetTickCount() + 10000);
+  if (r != IDOK) return {};
+  return printerSheet ? DefaultDevmode(reinterpret_cast<const DEVMODEW*>(in.data())->dmOrientation) : out;
+}
+
+// The picks of a sheet shown over `in`: every page, as the sheet shows it.
+inline std::vector<Pick> SheetPicks(bool printerSheet, const std::vector<BYTE>& in) {
+  std::vector<Pick> picks;
+  Context c;
+  if (!c.ctx) return picks;
+  c.With(in, [&] {
+    const std::vector<DialogDesc*> pages = SheetPages(c.ctx, printerSheet);
+    RunSheet(printerSheet, in, {[&] {
+               HWND sheet = ui::ActiveWindow();
+               HWND tabs = ui::FindDescendant(sheet, kTabControl);
+               for (size_t p = 0; p < pages.size(); ++p) {
+                 ui::SelectTab(tabs, static_cast<int>(p));
+                 ui::Pump();
+                 PicksOfPage(c.ctx, pages[p], ui::CurrentPage(sheet), static_cast<int>(p), printerSheet,
+                             &picks);
+               }
+               PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+             }});
+    return 0;
+  });
+  return picks;
+}
+
+inline std::vector<Pick> DocumentPicks(const std::vector<BYTE>& in) { return SheetPicks(false, in); }
+inline std::vector<Pick> PrinterPicks(const std::vector<BYTE>& in) { return SheetPicks(true, in); }
+
+// Sets each pick's value through its control as a user does, one after
+// another on one sheet (all of one sheet), notes what the last pick's page
+// shows then, and closes the sheet with OK.
+inline Outcome RunPicks(const std::vector<BYTE>& in, const std::vector<Pick>& picks) {
+  Outcome out;
+  if (picks.empty()) return out;
+  out.pick = picks.back();
+  Context c;
+  if (!c.ctx) return out;
+  DialogDesc* page = TblFindDialog(c.ctx, out.pick.dialog);
+  std::vector<std::function<void()>> steps;
+  for (const Pick& pick : picks) {
+    steps.push_back(
+        [pick] { ui::SelectTab(ui::FindDescendant(ui::ActiveWindow(), kTabControl), pick.page); });
+    steps.push_back([pick] {
+      HWND control = ui::Control(pick.control);
+      if (!control || pick.kind == 0) return;  // kind 0: the page only looked at
+      switch (pick.kind) {
+        case kKindCheckBox:
+          if ((SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED) != (pick.value != 0))
+            ui::Click(control);
+          break;
+        case kKindRadio:
+          ui::Click(control);
+          break;
+        default: {
+          const bool combo = pick.kind == kKindCombo;
+          const LRESULT n = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+          for (LRESULT i = 0; i < n; ++i)
+            if (static_cast<UINT64>(SendMessageW(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA,
+                                                 static_cast<WPARAM>(i), 0)) == pick.value) {
+              ui::Pick(control, static_cast<int>(i));
+              break;
+            }
+        }
+      }
+    });
+  }
+  // The page as the user sees it then (a dialog the change opened aside).
+  steps.push_back([&] {
+    for (const auto& box : ui::MessageBoxes()) out.alerts.push_back(box.text);
+    HWND active = ui::ActiveWindow();
+    HWND tabs = active ? ui::FindDescendant(active, kTabControl) : nullptr;
+    if (!tabs || !page) return;
+    for (HWND child : ui::Children(ui::CurrentPage(active))) {
+      DialogItem item{};
+      if (Usable(child) && BoundItem(c.ctx, page, child, &item)) out.shown.push_back(ShownBy(item));
+    }
+  });
+  out.devmode = RunSheet(out.pick.printerSheet, in, steps);
+  return out;
+}
+
+inline Outcome RunPick(const std::vector<BYTE>& in, const Pick& pick) { return RunPicks(in, {pick}); }
+
+// A pick made by hand: the value for the control of that id on the sheet's
+// page that holds it (a page the rules leave shown); none when no such page.
+inline bool PickOf(bool printerSheet, WORD control, UINT64 value, Pick* pick) {
+  Context c;
+  if (!c.ctx) return false;
+  const std::vector<DialogDesc*> pages = SheetPages(c.ctx, printerSheet);
+  for (size_t p = 0; p < pages.size(); ++p)
+    if (const DialogItem* item = TblFindDialogItem(c.ctx, pages[p], control)) {
+      pick->printerSheet = printerSheet;
+      pick->page = static_cast<int>(p);
+      pick->dialog = pages[p]->id;
+      pick->control = control;
+      pick->kind = item->kind;
+      const OptionKey* key = OptFindKeyBySymbol(c.ctx, item->uiId);
+      pick->option = key ? static_cast<WORD>(key->id) : 0;
+      pick->value = value;
+      pick->what = "control " + std::to_string(control) + " value " + std::to_string(value);
+      return true;
+    }
+  return false;
+}
+
+// ---- the job and the print-time merge
+
+struct Job {
+  bool printed = false;
+  std::string why;
+  std::vector<std::string> lines;  // the job text's lines, without the date and time
+};
+
+// The job the printer gets for `devmode`: a page of the print harness
+// through the installed rendering library.
+inline Job PrintJob(const std::vector<BYTE>& devmode) {
+  Job job;
+  {
+    // The spool output library's stream file, in the sandbox.
+    {
+      std::u16string name = kPrinter;
+      HANDLE h = nullptr;
+      if (OpenPrinterW(name.data(), &h, nullptr)) {
+        DWORD needed = 0;
+        GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed ? needed : 1);
+        if (GetPrinterDriverW(h, nullptr, 2, info.data(), needed, &needed)) {
+          std::u16string path = reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath;
+          std::u16string ini = path.substr(0, path.rfind(u'\\') + 1) + u"KC52T205.ini";
+          WritePrivateProfileStringW(u"Output", u"Stream", kStreamPath, ini.c_str());
+          WritePrivateProfileStringW(u"Output", u"Calls", u"", ini.c_str());
+        }
+        ClosePrinter(h);
+      }
+    }
+  }
+  kelpplay::PageScript script;
+  if (!kelpplay::ParsePageScript("document \"Walk\"\npage\n", script, &job.why)) return job;
+  kelpplay::PrintOptions o;
+  o.printer = kPrinter;
+  o.devmode = devmode;
+  DeleteFileW(kStreamPath);
+  const kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
+  std::vector<uint8_t> bytes;
+  if (!report.ok || !kelpstream::ReadFile(kelp::sandbox::HostPath(kStreamPath), bytes)) {
+    job.why = report.error.empty() ? "no stream" : report.error;
+    return job;
+  }
+  const kelpstream::Stream s = kelpstream::DecodeStream(bytes);
+  if (s.jobTexts.empty()) {
+    job.why = "a stream without job text";
+    return job;
+  }
+  job.printed = true;
+  std::istringstream text(s.jobTexts[0]);
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("@PJL SET DATE", 0) == 0 || line.rfind("@PJL SET TIME", 0) == 0) continue;
+    job.lines.push_back(line);
+  }
+  kelp::sandbox::SetTickCount(GetTickCount() + 10000);
+  return job;
+}
+
+// The options of the device mode that the sample description describes:
+// their keys, in the order of the description.
+inline std::vector<const OptionKey*> DescribedDevmodeKeys(DriverContext* ctx) {
+  std::vector<const OptionKey*> keys;
+  std::set<WORD> seen;
+  for (const DescOptionNode* n = ctx->description->header.firstNode; n; n = DescNodeNext(n)) {
+    const OptionKey* key = OptFindKeyBySymbol(ctx, static_cast<WORD>(DescNodeSymbol(n)));
+    if (!key || key->id == 0 || TblKeySection(key->typeCode) != kSectionDevmode) continue;
+    if (seen.insert(static_cast<WORD>(key->id)).second) keys.push_back(key);
+  }
+  return keys;
+}
+
+// A key's value as text: the number, or a text or block field's bytes.
+inline std::string ValueText(DriverContext* ctx, const OptionKey* key) {
+  const UINT type = TblValueType(key->typeCode);
+  const UINT64 raw = OptGetRaw(ctx, static_cast<WORD>(key->id));
+  if (type < kVtAnsi || type > kVtWideString2) return std::to_string(raw);
+  const auto* field = reinterpret_cast<const char*>(static_cast<uintptr_t>(raw));
+  return field ? "\"" + std::string(field, TblTypeSize(key->typeCode)) + "\"" : std::string("none");
+}
+
+// The raw values of the described options after the rendering library's
+// merges of a job (its PDEV's, then its document start's) of `devmode`.
+inline std::map<WORD, std::string> PrintTimeValues(const std::vector<BYTE>& devmode) {
+  std::map<WORD, std::string> values;
+  std::u16string name = kPrinter;
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return values;
+  // The rendering library's own steps and paper rules.
+  const DevmodeSeams keep = DmSeams();
+  DmSeams().customPaperTurnsWithOrientation = true;
+  DmSeams().mergeTakesCustomExtents = true;
+  DmSeams().customExtentTurnsByEntry = true;
+  const DmMergeSteps rendering{false, false, false, false};
+  if (DriverContext* ctx = CtxCreate(h, h, kCtxKindRenderingRequest)) {
+    std::vector<BYTE> in = devmode;
+    if (DmMergeDevmodeWith(ctx, reinterpret_cast<const DEVMODEW*>(in.data()), 0x10008, rendering) &&
+        DmMergeDevmodeWith(ctx, nullptr, 0x20008, rendering))
+      for (const OptionKey* key : DescribedDevmodeKeys(ctx))
+        values[static_cast<WORD>(key->id)] = ValueText(ctx, key);
+    CtxReleaseAs(ctx, kCtxReleaseDestroy);
+  }
+  DmSeams() = keep;
+  ClosePrinter(h);
+  return values;
+}
+
+// ---- the checks
+
+// Whether the key's value map has a second (landscape) list.
+inline bool TwoLists(const OptionKey* key) {
+  const WORD id = static_cast<WORD>(key->id);
+  return id == opt::kdmNUPType || id == opt::kdmDuplexType || id == opt::kdmPunchType ||
+         id == opt::kdmStapleType;
+}
+
+// The lists of the key's value map, the one in force first.
+inline std::vector<const ValuePair*> MapLists(DriverContext* ctx, const OptionKey* key) {
+  const ValuePair* map = key->info ? key->info->valueMap : nullptr;
+  if (!map) return {};
+  const bool landscape = TwoLists(key) && VmapUsesLandscapeList(ctx, static_cast<WORD>(key->id));
+  std::vector<const ValuePair*> lists{VmapSelectList(map, landscape)};
+  if (TwoLists(key)) lists.push_back(VmapSelectList(map, !landscape));
+  return lists;
+}
+
+// The stored value a choice names for a key: through the list in force, or
+// for a key of two lists (portrait and landscape) the other one; a stored
+// value of the list in force given as its own choice stays. False when it
+// names none.
+inline bool NamedValue(DriverContext* ctx, const OptionKey* key, UINT64 choice, UINT64* value) {
+  const std::vector<const ValuePair*> lists = MapLists(ctx, key);
+  if (lists.empty()) {
+    *value = choice;
+    return true;
+  }
+  for (const ValuePair* list : lists)
+    for (const ValuePair* p = list; p->choice != 0; ++p)
+      if (p->choice != kChoiceHidden && static_cast<WORD>(p->choice) == static_cast<WORD>(choice)) {
+        *value = p->value;
+        return true;
+      }
+  for (const ValuePair* p = lists[0]; p->choice != 0; ++p)
+    if (p->value == choice) {
+      *value = choice;
+      return true;
+    }
+  return false;
+}
+
+// Whether a list of the key's value map has a pair storing the value.
+inline bool MapHolds(DriverContext* ctx, const OptionKey* key, UINT64 value) {
+  const std::vector<const ValuePair*> lists = MapLists(ctx, key);
+  if (lists.empty()) return true;
+  for (const ValuePair* list : lists)
+    for (const ValuePair* p = list; p->choice != 0; ++p)
+      if (p->value == value) return true;
+  return false;
+}
+
+// The lines of the job an option's value gives: its command pair around the
+// value's text (PickOne), or the text of its state (Boolean); value id 0:
+// every value's.
+inline std::map<std::string, std::vector<WORD>> OptionLines(const DescOptionNode* node) {
+  std::map<std::string, std::vector<WORD>> lines;
+  const auto* pair = DescField<const OptionCommandPair*>(node, offsetof(DescOptionNode, commands));
+  const char* before = pair ? DescField<const char*>(pair, 0) : nullptr;
+  const char* after = pair ? DescField<const char*>(pair, sizeof(char*)) : nullptr;
+  const std::string first = before ? before : "", second = after ? after : "";
+  auto line = [&](const char* text) {
+    std::string l = first + text + second;
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    return l;
+  };
+  const WORD kind = DescLayoutKind(DescNodeFlags(node));
+  if (kind == kDescPickOne) {
+    for (auto* e = static_cast<const DescValueEntry*>(DescNodeData(node)); e; e = DescEntryNext(e)) {
+      const char* text = DescField<const char*>(e, offsetof(DescValueEntry, command));
+      if (text) lines[line(text)].push_back(DescEntryValueId(e));
+    }
+  } else if (kind == kDescBoolean) {
+    const void* data = DescNodeData(node);
+    if (!data) return lines;
+    if (const char* t = DescField<const char*>(data, offsetof(DescBooleanData, trueCommand)))
+      lines[line(t)].push_back(1);
+    if (const char* f = DescField<const char*>(data, offsetof(DescBooleanData, falseCommand)))
+      lines[line(f)].push_back(0);
+  }
+  return lines;
+}
+
+// The faults of an outcome, each as a line of text:
+//  (a) a control of the page shows another value than the device mode holds;
+//  (b) the print-time merge changes a described option of the device mode;
+//  (c) an option holds a value that is none of its value map's, or a value
+//      the description describes no entry of;
+//  (d) the job's line of an option says another value than the device mode.
+inline std::vector<std::string> Check(const Outcome& out, const Job& job) {
+  std::vector<std::string> faults;
+  if (out.devmode.empty()) {
+    faults.push_back("the sheet was not closed with OK");
+    return faults;
+  }
+  Context c;
+  if (!c.ctx) return {"no context of the printer"};
+  DriverContext* ctx = c.ctx;
+  c.With(out.devmode, [&] {
+    // (a)
+    for (const Shown& s : out.shown) {
+      const OptionKey* key = OptFindKey(ctx, s.option);
+      if (!key || TblKeySection(key->typeCode) == kSectionWork) continue;
+      const UINT64 raw = OptGetRaw(ctx, s.option);
+      UINT64 named = 0;
+      bool same;
+      if (s.kind == kKindRadio)
+        same = s.none ? OptGet(ctx, s.option) != s.choice
+                      : NamedValue(ctx, key, s.choice, &named) && named == raw;
+      else if (s.kind == kKindCheckBox)
+        same = (raw != 0) == (s.choice != 0);
+      else if (s.none)  // right only where no entry names the value held
+        same = std::none_of(s.entries.begin(), s.entries.end(),
+                            [&](UINT64 e) { return NamedValue(ctx, key, e, &named) && named == raw; });
+      else
+        same = NamedValue(ctx, key, s.choice, &named) && named == raw;
+      if (!same)
+        faults.push_back("(a) control " + std::to_string(s.control) + " shows " +
+                         (s.none ? std::string("no value") : std::to_string(s.choice)) + ", " +
+                         SymbolOf(ctx, s.option) + " holds " + std::to_string(raw));
+    }
+    // (c)
+    for (const OptionKey* key : DescribedDevmodeKeys(ctx)) {
+      const WORD id = static_cast<WORD>(key->id);
+      const UINT64 raw = OptGetRaw(ctx, id);
+      const DescOptionNode* node = DescFindOptionNode(id, ctx);
+      // An option the family describes for its controls alone holds none of
+      // its values.
+      if (!node || (DescNodeFlags(node) & kDescTypeUnknown)) continue;
+      if (!MapHolds(ctx, key, raw)) {
+        faults.push_back("(c) " + SymbolOf(ctx, id) + " holds " + std::to_string(raw) +
+                         ", no value of its map");
+        continue;
+      }
+      if (DescLayoutKind(DescNodeFlags(node)) != kDescPickOne) continue;
+      bool described = false;
+      for (auto* e = static_cast<const DescValueEntry*>(DescNodeData(node)); e && !described;
+           e = DescEntryNext(e)) {
+        UINT64 v = 0;
+        described = NamedValue(ctx, key, DescEntryValueId(e), &v) && v == raw;
+      }
+      if (!described)
+        faults.push_back("(c) " + SymbolOf(ctx, id) + " holds " + std::to_string(raw) +
+                         ", a value the description has no entry of");
+    }
+    // (d)
+    if (job.printed) {
+      for (const DescOptionNode* n = ctx->description->header.firstNode; n; n = DescNodeNext(n)) {
+        const OptionKey* key = OptFindKeyBySymbol(ctx, static_cast<WORD>(DescNodeSymbol(n)));
+        if (!key || TblKeySection(key->typeCode) != kSectionDevmode) continue;
+        const auto lines = OptionLines(n);
+        if (lines.empty()) continue;
+        const WORD id = static_cast<WORD>(key->id);
+        const UINT64 raw = OptGetRaw(ctx, id);
+        const bool boolean = DescLayoutKind(DescNodeFlags(n)) == kDescBoolean;
+        for (const std::string& line : job.lines) {
+          const auto it = lines.find(line);
+          if (it == lines.end()) continue;
+          bool same = false;
+          for (WORD v : it->second) {
+            UINT64 named = 0;
+            same =
+                same || (boolean ? (raw != 0) == (v != 0) : NamedValue(ctx, key, v, &named) && named == raw);
+          }
+          if (!same)
+            faults.push_back("(d) the job says \"" + line + "\", " + SymbolOf(ctx, id) + " holds " +
+                             std::to_string(raw));
+        }
+      }
+    }
+    return 0;
+  });
+  // (b)
+  std::map<WORD, std::string> before;
+  c.With(out.devmode, [&] {
+    for (const OptionKey* key : DescribedDevmodeKeys(ctx))
+      before[static_cast<WORD>(key->id)] = ValueText(ctx, key);
+    return 0;
+  });
+  for (const auto& [id, after] : PrintTimeValues(out.devmode))
+    if (before.count(id) && before[id] != after)
+      faults.push_back("(b) the print-time merge changes " + SymbolOf(ctx, id) + " from " + before[id] +
+                       " to " + after);
+  if (!job.printed) faults.push_back("(d) no job: " + job.why);
+  return faults;
+}
+
+}  // namespace kelptest::walk
