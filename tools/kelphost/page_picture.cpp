@@ -229,6 +229,20 @@ void VerticalBar(Canvas& canvas, int x0, int y0, int x1, int y1, const SCROLLINF
   canvas.Frame(x0 + kScale, at, x1 - kScale, at + thumb, kFrame);
 }
 
+// A list box's scroll bar, while it shows, along its right edge, drawn when
+// `draw`; where the entries end.
+int ListBar(Canvas& canvas, const ui::WindowState& s, int x0, int y0, int x1, int y1, bool draw) {
+  if (s.class_name != u"ListBox" || !(s.style & WS_VSCROLL)) return x1;
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  const std::vector<HWND> inside = ui::Children(s.hwnd);
+  if (inside.empty() || !ui::Describe(inside[0]).visible || !GetScrollInfo(s.hwnd, SB_VERT, &si)) return x1;
+  const int left = x1 - kScale - GetSystemMetrics(SM_CXVSCROLL) * kScale;
+  if (draw)
+    VerticalBar(canvas, left, y0 + kScale, x1 - kScale, y1 - kScale, si,
+                s.enabled && si.nMax - si.nMin + 1 > static_cast<int>(si.nPage));
+  return left;
+}
+
 // A control's plain box by its class; one that draws its own face (an
 // owner-drawn list) gets its box alone, what it drew going over it.
 void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, bool ownFace) {
@@ -274,17 +288,8 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
     const size_t selFrom = selA, selTo = selB;
     if (cls == u"ComboBox" && s.selection >= 0 && static_cast<size_t>(s.selection) < s.items.size())
       shown = s.items[static_cast<size_t>(s.selection)];
-    // A list's scroll bar, while it shows, along its right edge.
-    int listRight = x1;
-    if (cls == u"ListBox" && (s.style & WS_VSCROLL)) {
-      SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-      const std::vector<HWND> inside = ui::Children(s.hwnd);
-      if (!inside.empty() && ui::Describe(inside[0]).visible && GetScrollInfo(s.hwnd, SB_VERT, &si)) {
-        listRight = x1 - kScale - GetSystemMetrics(SM_CXVSCROLL) * kScale;
-        VerticalBar(canvas, listRight, y0 + kScale, x1 - kScale, y1 - kScale, si,
-                    s.enabled && si.nMax - si.nMin + 1 > static_cast<int>(si.nPage));
-      }
-    }
+    // A list's entries end at its scroll bar (drawn over what the list drew).
+    const int listRight = ListBar(canvas, s, x0, y0, x1, y1, false);
     if (cls == u"ListBox" && !ownFace) {
       int line = y0 + kScale;
       const auto top = static_cast<size_t>(std::max<LRESULT>(0, SendMessageW(s.hwnd, LB_GETTOPINDEX, 0, 0)));
@@ -533,7 +538,12 @@ void DrawDialog(Canvas& canvas, HWND dialog, const RECT& frame) {
     }
     const bool drew = ShowsItsDrawing(child, s);
     DrawControl(canvas, s, frame, drew);
-    if (!drew) continue;
+    if (!drew) {
+      if (s.visible)
+        ListBar(canvas, s, (s.rect.left - frame.left) * kScale, (s.rect.top - frame.top) * kScale,
+                (s.rect.right - frame.left) * kScale, (s.rect.bottom - frame.top) * kScale, true);
+      continue;
+    }
     // What it drew stays in its client area, inside its border.
     POINT origin{0, 0};
     ClientToScreen(child, &origin);
@@ -542,6 +552,8 @@ void DrawDialog(Canvas& canvas, HWND dialog, const RECT& frame) {
     ReplayDrawing(canvas, child, (origin.x - frame.left) * kScale, (origin.y - frame.top) * kScale,
                   (origin.x + client.right - frame.left) * kScale,
                   (origin.y + client.bottom - frame.top) * kScale);
+    ListBar(canvas, s, (s.rect.left - frame.left) * kScale, (s.rect.top - frame.top) * kScale,
+            (s.rect.right - frame.left) * kScale, (s.rect.bottom - frame.top) * kScale, true);
   }
 }
 
