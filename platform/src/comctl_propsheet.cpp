@@ -497,8 +497,23 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW h) {
     return -1;
   }
   s->start = std::clamp(start, 0, static_cast<int>(s->pages.size()) - 1);
-  short pw = 0, ph = 0;
-  for (const Page& p : s->pages) pw = std::max(pw, p.t.cx), ph = std::max(ph, p.t.cy);
+  // The page area holds the largest page as its own dialog font lays it out
+  // (a page of another language by that language's font), in the units of
+  // the sheet's font.
+  DialogTemplate frame;
+  frame.style = DS_SETFONT;
+  frame.point_size = 8;
+  frame.face = u"MS Shell Dlg";
+  int fx = 0, fy = 0;
+  TemplateBaseUnits(frame, &fx, &fy);
+  int pxw = 0, pxh = 0;
+  for (const Page& p : s->pages) {
+    int bx = 0, by = 0;
+    TemplateBaseUnits(p.t, &bx, &by);
+    pxw = std::max(pxw, MulDiv(p.t.cx, bx, 4)), pxh = std::max(pxh, MulDiv(p.t.cy, by, 8));
+  }
+  const auto pw = static_cast<short>((pxw * 4 + fx - 1) / std::max(1, fx));
+  const auto ph = static_cast<short>((pxh * 8 + fy - 1) / std::max(1, fy));
   s->caption = TextOrResource(h->hInstance, h->pszCaption);
   const SheetTexts& texts = Texts();
   if (h->dwFlags & PSH_PROPTITLE) s->caption += texts.properties;

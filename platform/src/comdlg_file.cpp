@@ -6,6 +6,7 @@
 // the extended error of a failure. A scripted answer is typed into the name
 // field and confirmed as a user would.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/src/user_internal.h"
@@ -59,24 +60,39 @@ std::u16string Join(const std::u16string& folder, const std::u16string& name) {
   return folder + u"\\" + name;
 }
 
+// The files of a folder that one of the patterns (parted by ";") matches;
+// at most `most` of them.
+std::vector<std::u16string> Matching(const std::u16string& folder, const std::u16string& patterns,
+                                     size_t most = SIZE_MAX) {
+  std::vector<std::u16string> names;
+  for (size_t i = 0; i <= patterns.size() && names.size() < most;) {
+    size_t e = patterns.find(u';', i);
+    if (e == std::u16string::npos) e = patterns.size();
+    std::u16string pat = Join(folder, patterns.substr(i, e - i));
+    WIN32_FIND_DATAW d;
+    HANDLE f = FindFirstFileW(pat.c_str(), &d);
+    if (f != INVALID_HANDLE_VALUE) {
+      do
+        if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(d.cFileName);
+      while (names.size() < most && FindNextFileW(f, &d));
+      FindClose(f);
+    }
+    i = e + 1;
+  }
+  return names;
+}
+
+// The user's documents, the folder a dialog given no folder starts in.
+std::u16string Documents() {
+  const std::u16string folder = UserProfileDir() + u"\\Documents";
+  if (!IsFolder(folder)) CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
 void Fill(HWND dlg, FileDialog& fd) {
   if (HWND lst = GetDlgItem(dlg, kFiles)) {
     Send(lst, LB_RESETCONTENT, 0, 0);
-    std::vector<std::u16string> names;
-    for (size_t i = 0; i <= fd.pattern.size();) {
-      size_t e = fd.pattern.find(u';', i);
-      if (e == std::u16string::npos) e = fd.pattern.size();
-      std::u16string pat = Join(fd.folder, fd.pattern.substr(i, e - i));
-      WIN32_FIND_DATAW d;
-      HANDLE f = FindFirstFileW(pat.c_str(), &d);
-      if (f != INVALID_HANDLE_VALUE) {
-        do
-          if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(d.cFileName);
-        while (FindNextFileW(f, &d));
-        FindClose(f);
-      }
-      i = e + 1;
-    }
+    std::vector<std::u16string> names = Matching(fd.folder, fd.pattern);
     std::sort(names.begin(), names.end(), [](auto& a, auto& b) { return CompareNoCase(a, b) < 0; });
     for (auto& n : names) Send(lst, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
   }
@@ -394,8 +410,10 @@ BOOL Run(LPOPENFILENAMEW o, bool save) {
     folder = o->lpstrInitialDir;
   else if (given.find(u'\\') != std::u16string::npos && IsFolder(Parent(given)))
     folder = Parent(given);
+  else if (!Matching(CurrentDirectory(), fd.pattern, 1).empty())
+    folder = CurrentDirectory();  // it holds files of the dialog's kind
   else
-    folder = CurrentDirectory();
+    folder = Documents();
   FullPathName(folder, fd.folder);
   fd.has_answer = TakeFileAnswer(fd.answer);
   DialogTemplate t;

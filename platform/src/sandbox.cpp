@@ -312,6 +312,7 @@ std::u16string UserProfileDir() {
       MakeDirs(host + "/AppData/Local");
       MakeDirs(host + "/AppData/LocalLow");
       MakeDirs(host + "/AppData/Roaming");
+      MakeDirs(host + "/Documents");
     }
   }
   return dir;

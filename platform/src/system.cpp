@@ -557,7 +557,7 @@ DWORD WINAPI GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
     std::lock_guard<std::mutex> lock(g_env_mutex);
     std::u16string key = Upper(name);
     if (key == u"USERPROFILE") {
-      value = u"C:\\Users\\" + ProcessIdentity().user;
+      value = UserProfileDir();  // made with its folders, as a user's profile has them
     } else {
       auto it = Env().find(key);
       if (it == Env().end()) {

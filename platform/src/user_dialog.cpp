@@ -121,15 +121,34 @@ bool TabCandidate(HWND h) {
   return w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
 }
 
-void RestoreFocus(HWND dlg) {
+// A control given the focus by the dialog manager: an edit's text selected
+// (EM_SETSEL before the focus, as the dialog manager sends them), then the
+// focus.
+void FocusControl(HWND control) {
+  if (Send(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) Send(control, EM_SETSEL, 0, -1);
+  SetFocusInternal(control);
+}
+
+// The focus back to the control that last had it, else to the first tab
+// stop; given by the dialog getting the focus itself (`select`), an edit's
+// text selected as the dialog manager selects it.
+void RestoreFocus(HWND dlg, bool select) {
   auto st = DialogOf(dlg);
   HWND f = st ? st->saved_focus : nullptr;
   if (f && Find(f) && IsDescendant(dlg, f) && IsWindowVisible(f) && IsWindowEnabled(f)) {
-    SetFocusInternal(f);
+    if (select)
+      FocusControl(f);
+    else
+      SetFocusInternal(f);
     return;
   }
   HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
-  if (first) SetFocusInternal(first);
+  if (first && TabCandidate(first)) {
+    if (select)
+      FocusControl(first);
+    else
+      SetFocusInternal(first);
+  }
 }
 
 void SaveFocus(HWND dlg) {
@@ -227,6 +246,23 @@ bool LoadDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate& out) {
   return ParseDialogTemplate(static_cast<const BYTE*>(data), size, out);
 }
 
+HFONT TemplateFont(const DialogTemplate& t) {
+  if (!(t.style & DS_SETFONT)) return nullptr;
+  std::u16string face = t.face.empty() || EqualNoCase(t.face, u"MS Shell Dlg 2") ? u"MS Shell Dlg" : t.face;
+  int pt = t.point_size == 0x7FFF ? 9 : t.point_size;
+  return CreateFontW(-MulDiv(pt, 96, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
+}
+
+void TemplateBaseUnits(const DialogTemplate& t, int* x, int* y) {
+  const DialogState plain;
+  *x = plain.base_x, *y = plain.base_y;
+  if (HFONT font = TemplateFont(t)) {
+    DialogBaseUnits(font, x, y);
+    DeleteObject(font);
+  }
+}
+
 HWND CreateDialogFrom(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param,
                       bool modal) {
   DWORD style = t.style, exstyle = t.exstyle;
@@ -237,11 +273,7 @@ HWND CreateDialogFrom(HINSTANCE instance, const DialogTemplate& t, HWND parent, 
   st->modal = modal;
   st->instance = instance;
   if (style & DS_SETFONT) {
-    std::u16string face = t.face.empty() || EqualNoCase(t.face, u"MS Shell Dlg 2") ? u"MS Shell Dlg" : t.face;
-    int pt = t.point_size == 0x7FFF ? 9 : t.point_size;
-    st->font =
-        CreateFontW(-MulDiv(pt, 96, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset,
-                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
+    st->font = TemplateFont(t);
     st->own_font = st->font != nullptr;
     DialogBaseUnits(st->font, &st->base_x, &st->base_y);
   }
@@ -335,9 +367,12 @@ HWND CreateDialogFrom(HINSTANCE instance, const DialogTemplate& t, HWND parent, 
   HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
   LRESULT focus = Send(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
   if (!Find(dlg)) return nullptr;
-  if (focus && first && Find(first) && !st->ended) {
-    SetFocusInternal(first);
-    if (Send(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) Send(first, EM_SETSEL, 0, -1);
+  // The default focus: the first tab stop as WM_INITDIALOG left the controls
+  // (it may have hidden, disabled or added some), its text selected first
+  // when it keeps a selection (an edit: DLGC_HASSETSEL).
+  if (focus && !st->ended) {
+    first = GetNextDlgTabItem(dlg, nullptr, FALSE);
+    if (first && TabCandidate(first)) FocusControl(first);
   }
   if ((style & WS_VISIBLE) && !modal && !st->ended)
     ShowWindow(dlg, (style & WS_CHILD) ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL);
@@ -354,6 +389,13 @@ void RunModalLoop(HWND h, const std::function<bool()>& ended) {
       if (owner && w && !(w->style & DS_NOIDLEMSG))
         Send(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(h));
       if (ended()) break;
+      // A window made active while it was disabled got no focus: once it is
+      // enabled, the focus comes to it as the thread waits for input (as the
+      // window system hands it the keyboard), and a dialog passes it on.
+      if (auto me = &Me(); !me->focus && me->active == h && IsWindowEnabled(h) && IsWindowVisible(h)) {
+        SetFocusInternal(h);
+        if (me->focus) continue;
+      }
       if (Idle()) continue;
       GiveUp();
       continue;
@@ -489,10 +531,10 @@ LRESULT WINAPI DefDlgProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == WA_INACTIVE)
         SaveFocus(h);
       else
-        RestoreFocus(h);
+        RestoreFocus(h, false);
       return 0;
     case WM_SETFOCUS:
-      RestoreFocus(h);
+      RestoreFocus(h, true);
       return 0;
     case DM_SETDEFID:
       if (st) st->def_id = static_cast<int>(wp);
@@ -501,10 +543,7 @@ LRESULT WINAPI DefDlgProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return st && st->def_id ? MAKELRESULT(st->def_id, DC_HASDEFID) : 0;
     case WM_NEXTDLGCTL: {
       HWND next = lp ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(h, GetFocus(), wp != 0);
-      if (next) {
-        SetFocusInternal(next);
-        if (Send(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) Send(next, EM_SETSEL, 0, -1);
-      }
+      if (next) FocusControl(next);
       return 0;
     }
     case WM_SETFONT:
@@ -598,10 +637,7 @@ BOOL WINAPI IsDialogMessageW(HWND dlg, LPMSG msg) {
       case VK_TAB:
         if (!(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
           HWND next = GetNextDlgTabItem(dlg, GetFocus(), shift);
-          if (next) {
-            SetFocusInternal(next);
-            if (Send(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) Send(next, EM_SETSEL, 0, -1);
-          }
+          if (next) FocusControl(next);
           return TRUE;
         }
         break;

@@ -4,7 +4,9 @@
 // lines with WS_VSCROLL has its vertical scroll bar (here a scroll-bar
 // control along its right edge, where Windows draws it in the frame): shown
 // always, greyed while every line fits, and scrolling the text by lines as
-// the user works it.
+// the user works it; a selection set (EM_SETSEL) or asked for (EM_SCROLLCARET)
+// scrolls the caret's line into view. The selection is drawn highlighted
+// while the field has the focus (always with ES_NOHIDESEL).
 #include <algorithm>
 
 #include "platform/src/user_internal.h"
@@ -93,6 +95,19 @@ void ScrollTo(HWND h, EditState& s, int top) {
   NotifyParent(h, EN_VSCROLL);
 }
 
+// Scrolls the line of the caret into view.
+void ScrollCaret(HWND h, EditState& s) {
+  if (!s.bar) return;
+  const std::u16string t = TextOf(h);
+  const int line = static_cast<int>(
+      std::count(t.begin(), t.begin() + static_cast<long>(std::min(s.end, t.size())), u'\n'));
+  const int page = VisibleLines(h, s);
+  if (line < s.top)
+    ScrollTo(h, s, line);
+  else if (line >= s.top + page)
+    ScrollTo(h, s, line - page + 1);
+}
+
 void Changed(HWND h) {
   if (auto s = State<EditState>(h)) UpdateBar(h, *s);
   InvalidateRect(h, nullptr, TRUE);
@@ -161,6 +176,39 @@ void Paint(HWND h, EditState& s) {
   if ((style & 3) == ES_CENTER) fmt |= DT_CENTER;
   if ((style & 3) == ES_RIGHT) fmt |= DT_RIGHT;
   DrawTextW(dc, t.c_str(), -1, &r, fmt);
+  // The selection, highlighted over the text: line by line, each line's
+  // selected part in the highlight colours where the line places it.
+  auto [a, b] = Sel(s);
+  if (a != b && (s.focused || (style & ES_NOHIDESEL)) && !s.password) {
+    const size_t shown = s.bar ? LineStart(TextOf(h), s.top) : 0;
+    a = a > shown ? a - shown : 0;
+    b = b > shown ? b - shown : 0;
+    const FontInfo f = FontOf(ControlFont(h));
+    const int height = LineHeight(h);
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    size_t from = 0;
+    for (int line = 0; from <= t.size() && r.top + line * height < r.bottom; ++line) {
+      size_t end = t.find(u'\n', from);
+      if (end == std::u16string::npos) end = t.size();
+      std::u16string text = t.substr(from, end - from);
+      if (!text.empty() && text.back() == u'\r') text.pop_back();
+      const size_t lo = std::clamp(a, from, from + text.size()) - from;
+      const size_t hi = std::clamp(b, from, from + text.size()) - from;
+      if (hi > lo) {
+        const LONG width = TextExtent(f, text).cx;
+        LONG x = r.left;
+        if ((style & 3) == ES_CENTER) x = r.left + (r.right - r.left - width) / 2;
+        if ((style & 3) == ES_RIGHT) x = r.right - width;
+        x += TextExtent(f, text.substr(0, lo)).cx;
+        const std::u16string part = text.substr(lo, hi - lo);
+        RECT box{x, r.top + line * height, x + TextExtent(f, part).cx, r.top + (line + 1) * height};
+        FillRect(dc, &box, GetSysColorBrush(COLOR_HIGHLIGHT));
+        DrawTextW(dc, part.c_str(), -1, &box, DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
+      }
+      if (end >= t.size()) break;
+      from = end + 1;
+    }
+  }
   EndControlPaint(h, &ps);
 }
 
@@ -348,6 +396,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         s->start = std::min(static_cast<size_t>(std::max(a, 0L)), n);
         s->end = std::min(static_cast<size_t>(std::max(b, 0L)), n);
       }
+      ScrollCaret(h, *s);
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     }
@@ -391,9 +440,11 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_CANUNDO:
     case EM_UNDO:
     case EM_EMPTYUNDOBUFFER:
-    case EM_SCROLLCARET:
     case EM_SETMARGINS:
       return 0;
+    case EM_SCROLLCARET:
+      ScrollCaret(h, *s);
+      return TRUE;
     case EM_GETLINECOUNT: {
       std::u16string t = TextOf(h);
       return 1 + std::count(t.begin(), t.end(), u'\n');

@@ -290,6 +290,10 @@ struct DialogTemplate {
 bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out);
 // The template of a resource, bounded by the resource's size.
 bool LoadDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate& out);
+// The font of a template's dialog (DS_SETFONT), made anew; null without one.
+HFONT TemplateFont(const DialogTemplate& t);
+// The base units of a template's dialog: those of its own font.
+void TemplateBaseUnits(const DialogTemplate& t, int* x, int* y);
 // Builds the window of a dialog; the owner of a popup is `parent`'s top-level
 // window. Null when a control cannot be created (unless DS_NOFAILCREATE).
 HWND CreateDialogFrom(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param,

@@ -1,7 +1,12 @@
 // List boxes and combo boxes: entries with texts and item data, single and
 // multiple selection, owner-drawn entries measured and drawn by the parent,
 // the drop-down list of a combo box (a "ComboLBox" popup that opens below
-// it) and the LBN_* and CBN_* notifications of mouse and keyboard picks.
+// it) and the LBN_* and CBN_* notifications of mouse and keyboard picks. A
+// list box with WS_VSCROLL has its vertical scroll bar (a scroll-bar control
+// along its right edge, where Windows draws it in the frame) while its
+// entries run past its box (always, greyed, with LBS_DISABLENOSCROLL); the
+// entries are as wide as the room left of it, and a selection made by key or
+// program scrolls its entry whole into the box.
 #include <algorithm>
 #include <cstring>
 
@@ -21,6 +26,7 @@ struct ListState : BasicState {
   int cur = -1, caret = 0, top = 0;
   UINT item_height = 16;
   HWND combo = nullptr;  // the combo box of a drop-down list
+  HWND bar = nullptr;    // the vertical scroll bar of a list box with WS_VSCROLL
   bool focused = false, tracking = false;
 };
 
@@ -70,6 +76,59 @@ UINT HeightOf(const ListState& s, int i) {
   return it.height ? it.height : s.item_height;
 }
 
+bool BarShown(const ListState& s) { return s.bar && (GetWindowLongW(s.bar, GWL_STYLE) & WS_VISIBLE); }
+
+// The entries' box: the client area left of the scroll bar while it shows.
+SIZE ItemArea(HWND list, const ListState& s) {
+  SIZE cs = ClientSize(list);
+  if (BarShown(s)) cs.cx = std::max<LONG>(0, cs.cx - GetSystemMetrics(SM_CXVSCROLL));
+  return cs;
+}
+
+// The entries from `from` that the box shows whole (at least one).
+int WholeCount(HWND list, const ListState& s, int from) {
+  const SIZE cs = ClientSize(list);
+  int at = 0, n = 0;
+  for (int i = from; i < static_cast<int>(s.items.size()); ++i, ++n) {
+    at += static_cast<int>(HeightOf(s, i));
+    if (at > cs.cy) break;
+  }
+  return std::max(n, 1);
+}
+
+// The last top entry: the one from which the last entries fill the box.
+int MaxTop(HWND list, const ListState& s) {
+  const SIZE cs = ClientSize(list);
+  int at = 0, top = static_cast<int>(s.items.size());
+  while (top > 0 && at + static_cast<int>(HeightOf(s, top - 1)) <= cs.cy)
+    at += static_cast<int>(HeightOf(s, --top));
+  return std::min(top, std::max(0, static_cast<int>(s.items.size()) - 1));
+}
+
+// The scroll bar follows the entries: shown while they run past the box,
+// one step an entry, a page the entries shown whole.
+void UpdateBar(HWND list, ListState& s) {
+  if (!s.bar) return;
+  const int n = static_cast<int>(s.items.size());
+  s.top = std::clamp(s.top, 0, MaxTop(list, s));
+  const bool over = n > 0 && (s.top > 0 || s.top + WholeCount(list, s, s.top) < n);
+  const bool keep = (Style(list) & LBS_DISABLENOSCROLL) != 0;
+  const SIZE cs = ClientSize(list);
+  const int width = std::min<int>(GetSystemMetrics(SM_CXVSCROLL), cs.cx);
+  const bool shown = BarShown(s);
+  if (over || keep) {
+    MoveWindow(s.bar, cs.cx - width, 0, width, cs.cy, FALSE);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, std::max(0, n - 1), static_cast<UINT>(WholeCount(list, s, s.top)),
+                  s.top,     0};
+    SetScrollInfo(s.bar, SB_CTL, &si, TRUE);
+    EnableScrollBar(s.bar, SB_CTL, over ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+  }
+  if ((over || keep) != shown) {
+    ShowWindow(s.bar, over || keep ? SW_SHOWNA : SW_HIDE);
+    InvalidateRect(list, nullptr, TRUE);
+  }
+}
+
 int IndexAt(HWND list, const ListState& s, int y) {
   if (y < 0) return -1;
   int at = 0;
@@ -81,18 +140,11 @@ int IndexAt(HWND list, const ListState& s, int y) {
   return -1;
 }
 
-int VisibleCount(HWND list, const ListState& s) {
-  SIZE cs = ClientSize(list);
-  int at = 0, n = 0;
-  for (int i = s.top; i < static_cast<int>(s.items.size()) && at < cs.cy; ++i, ++n)
-    at += static_cast<int>(HeightOf(s, i));
-  return std::max(n, 1);
-}
-
+// Scrolls the entry whole into the box (a cut entry at its bottom too).
 void EnsureVisible(HWND list, ListState& s, int i) {
   if (i < 0) return;
   if (i < s.top) s.top = i;
-  while (i >= s.top + VisibleCount(list, s) && s.top < i) ++s.top;
+  while (i >= s.top + WholeCount(list, s, s.top) && s.top < i) ++s.top;
 }
 
 void ComboPicked(HWND combo, int index, bool ok);
@@ -116,7 +168,7 @@ void Select(HWND list, ListState& s, int i) {
 void PaintList(HWND list, ListState& s) {
   PAINTSTRUCT ps;
   HDC dc = BeginControlPaint(list, &ps, WM_CTLCOLORLISTBOX);
-  SIZE cs = ClientSize(list);
+  SIZE cs = ItemArea(list, s);
   DWORD style = Style(list);
   HWND to, item;
   UINT id, type;
@@ -351,7 +403,9 @@ UINT ListMessage(UINT cb) {
 
 }  // namespace
 
-LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+namespace {
+
+LRESULT ListBoxMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto s = State<ListState>(h);
   if (!s) return 0;
   DWORD style = Style(h);
@@ -363,6 +417,44 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       s->item_height = static_cast<UINT>(MetricsOf(FontOf(nullptr)).tmHeight);
       if (cs && (style & LBS_COMBOBOX)) s->combo = reinterpret_cast<HWND>(cs->lpCreateParams);
       if ((style & LBS_OWNERDRAWFIXED) && !s->combo) Measure(h, *s, -1);
+      if ((style & WS_VSCROLL) && !s->combo) {
+        s->bar = CreateWindowExW(0, u"ScrollBar", nullptr, WS_CHILD | SBS_VERT, 0, 0, 0, 0, h, nullptr,
+                                 nullptr, nullptr);
+        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        if (auto w = Find(h)) w->own_vertical_bar = s->bar;
+      }
+      return 0;
+    }
+    case WM_VSCROLL: {
+      if (!s->bar || (lp && reinterpret_cast<HWND>(lp) != s->bar)) return 0;
+      const int page = WholeCount(h, *s, s->top);
+      int top = s->top;
+      switch (LOWORD(wp)) {
+        case SB_LINEUP:
+          --top;
+          break;
+        case SB_LINEDOWN:
+          ++top;
+          break;
+        case SB_PAGEUP:
+          top -= page;
+          break;
+        case SB_PAGEDOWN:
+          top += page;
+          break;
+        case SB_TOP:
+          top = 0;
+          break;
+        case SB_BOTTOM:
+          top = n;
+          break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+          top = HIWORD(wp);
+          break;
+      }
+      s->top = std::clamp(top, 0, MaxTop(h, *s));
+      InvalidateRect(h, nullptr, TRUE);
       return 0;
     }
     case WM_GETDLGCODE:
@@ -441,10 +533,10 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           to = n - 1;
           break;
         case VK_PRIOR:
-          to = at - VisibleCount(h, *s);
+          to = at - WholeCount(h, *s, s->top);
           break;
         case VK_NEXT:
-          to = at + VisibleCount(h, *s);
+          to = at + WholeCount(h, *s, s->top);
           break;
         case VK_RETURN:
           if (s->combo) ComboPicked(s->combo, s->caret, true);
@@ -596,13 +688,39 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return s->caret;
     case LB_ITEMFROMPOINT: {
       int i = IndexAt(h, *s, GET_Y_LPARAM(lp));
-      SIZE cs = ClientSize(h);
+      SIZE cs = ItemArea(h, *s);
       bool outside = i < 0 || GET_X_LPARAM(lp) < 0 || GET_X_LPARAM(lp) >= cs.cx;
       if (i < 0) i = n ? n - 1 : 0;
       return MAKELRESULT(i, outside ? 1 : 0);
     }
   }
   return DefWindowProcW(h, msg, wp, lp);
+}
+
+}  // namespace
+
+LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  const LRESULT r = ListBoxMessage(h, msg, wp, lp);
+  switch (msg) {
+    case WM_CREATE:
+    case WM_SIZE:
+    case WM_SETFONT:
+    case WM_VSCROLL:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_DELETESTRING:
+    case LB_RESETCONTENT:
+    case LB_SETCURSEL:
+    case LB_SELECTSTRING:
+    case LB_SETTOPINDEX:
+    case LB_SETITEMHEIGHT:
+      if (auto s = State<ListState>(h)) UpdateBar(h, *s);
+      break;
+  }
+  return r;
 }
 
 LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -847,11 +965,12 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 RECT ListItemRect(HWND list, int index) {
   auto s = State<ListState>(list);
   if (!s || index < 0 || index >= static_cast<int>(s->items.size())) return RECT{};
-  if (index < s->top || index >= s->top + VisibleCount(list, *s)) {
-    s->top = index;
+  if (index < s->top || index >= s->top + WholeCount(list, *s, s->top)) {
+    EnsureVisible(list, *s, index);
+    UpdateBar(list, *s);
     InvalidateRect(list, nullptr, TRUE);
   }
-  SIZE cs = ClientSize(list);
+  SIZE cs = ItemArea(list, *s);
   int y = 0;
   for (int i = s->top; i < index; ++i) y += static_cast<int>(HeightOf(*s, i));
   return RECT{0, y, cs.cx, y + static_cast<int>(HeightOf(*s, index))};

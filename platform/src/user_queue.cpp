@@ -271,6 +271,15 @@ HWND SetFocusInternal(HWND h) {
   if (h == old) return old;
   if (h) {
     if (!Find(h)) return nullptr;
+    // A window that is disabled or minimised, or stands in one, takes no
+    // focus.
+    for (HWND w = h; w;) {
+      auto win = Find(w);
+      if (!win) return nullptr;
+      if (win->style & (WS_DISABLED | WS_MINIMIZE)) return nullptr;
+      if (!(win->style & WS_CHILD)) break;
+      w = win->parent;
+    }
     HWND top = TopLevelOf(h);
     if (me.active != top) {
       Activate(top);

@@ -209,6 +209,88 @@ TEST_F(ControlsTest, AScrollBarDrawsItsTrackAndArrows) {
 // A text of several lines with WS_VSCROLL has its vertical scroll bar,
 // greyed while every line fits; working it scrolls the text by lines and
 // tells the parent. A text without WS_VSCROLL has none.
+// Labels and fields place their text as their style aligns it: at the left,
+// centred, or ending at the right of the box (inside a field's margin).
+TEST_F(ControlsTest, LabelsAndFieldsPlaceTheirTextAsTheirStyleAligns) {
+  const struct {
+    const char16_t* cls;
+    DWORD style;
+    int where;  // -1 left, 0 centred, 1 right
+  } cases[] = {{u"Static", SS_LEFT, -1}, {u"Static", SS_CENTER, 0}, {u"Static", SS_RIGHT, 1},
+               {u"Edit", ES_LEFT, -1},   {u"Edit", ES_CENTER, 0},   {u"Edit", ES_RIGHT, 1}};
+  int id = 60;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(id);
+    HWND w = Make(c.cls, c.style, id++, 10, 10, 120, 20, u"Darker");
+    UpdateWindow(w);
+    RECT client{};
+    GetClientRect(w, &client);
+    RECT text{};
+    for (const ui::GdiRecord& r : ui::Drawing(w))
+      if (r.op == "DrawText" && r.text == u"Darker") text = r.rect;
+    ASSERT_GT(text.right, text.left);
+    const LONG margin = c.cls == std::u16string(u"Edit") ? 2 : 0;
+    if (c.where < 0) EXPECT_EQ(text.left, client.left + margin);
+    if (c.where == 0) EXPECT_NEAR((text.left + text.right) / 2, (client.left + client.right) / 2, 1);
+    if (c.where > 0) EXPECT_EQ(text.right, client.right - margin);
+    DestroyWindow(w);
+  }
+}
+
+// A list box with WS_VSCROLL: its scroll bar while the entries run past its
+// box (none while they fit), the entries as wide as the room left of it, and
+// a selection by key scrolls its entry whole into the box (an entry cut at
+// the bottom too), as does one made by the program.
+TEST_F(ControlsTest, AListLongerThanItsBoxScrollsWithItsBarAndToItsSelection) {
+  HWND list = Make(u"ListBox", LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER, 41,
+                   10, 10, 150, 0);
+  const auto row = static_cast<int>(Send(list, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(row, 0);
+  // Seven entries and half of the eighth fit.
+  SetWindowPos(list, nullptr, 0, 0, 150, 7 * row + row / 2 + 4, SWP_NOMOVE | SWP_NOZORDER);
+  RECT client{};
+  GetClientRect(list, &client);
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  auto bar_shown = [&] {
+    const std::vector<HWND> inside = ui::Children(list);
+    return inside.size() == 1 && ui::Describe(inside[0]).visible;
+  };
+  for (const char16_t* s : {u"one", u"two", u"three"})
+    Send(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  EXPECT_FALSE(bar_shown()) << "every entry fits";
+  for (const char16_t* s : {u"four", u"five", u"six", u"seven", u"eight", u"nine", u"ten"})
+    Send(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  ASSERT_TRUE(bar_shown());
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 9);
+  EXPECT_EQ(si.nPage, 7u) << "the entries shown whole";
+  RECT item{};
+  Send(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(item.right, client.right - GetSystemMetrics(SM_CXVSCROLL)) << "the entries end left of the bar";
+
+  Send(list, LB_SETCURSEL, 6, 0);
+  SetFocus(list);
+  ui::Key(VK_DOWN);
+  ASSERT_EQ(Send(list, LB_GETCURSEL, 0, 0), 7);
+  EXPECT_EQ(Send(list, LB_GETTOPINDEX, 0, 0), 1) << "the eighth entry scrolled whole into the box";
+  Send(list, LB_GETITEMRECT, 7, reinterpret_cast<LPARAM>(&item));
+  EXPECT_LE(item.bottom, client.bottom);
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 1);
+  ui::Key(VK_END);
+  EXPECT_EQ(Send(list, LB_GETTOPINDEX, 0, 0), 3) << "the last entry at the bottom";
+  Send(list, LB_SETCURSEL, 0, 0);
+  EXPECT_EQ(Send(list, LB_GETTOPINDEX, 0, 0), 0);
+
+  // The bar scrolls the entries a line at a time, never past the last.
+  HWND bar = ui::Children(list)[0];
+  const ui::WindowState b = ui::Describe(bar);
+  for (int i = 0; i < 10; ++i) ui::ClickAt(bar, 8, b.rect.bottom - b.rect.top - 3);
+  EXPECT_EQ(Send(list, LB_GETTOPINDEX, 0, 0), 3);
+  Send(list, LB_RESETCONTENT, 0, 0);
+  EXPECT_FALSE(bar_shown());
+}
+
 TEST_F(ControlsTest, ATextOfSeveralLinesScrollsWithItsBar) {
   HWND text = Make(u"Edit", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 23, 10, 10, 200, 60);
   HWND plain = Make(u"Edit", WS_BORDER | ES_MULTILINE | ES_READONLY, 24, 10, 80, 200, 60);

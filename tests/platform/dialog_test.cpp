@@ -3,6 +3,7 @@
 // damaged templates; message boxes and help requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -179,6 +180,91 @@ TEST_F(DialogManagerTest, ADialogThatWillNotCloseIsEndedWhenTheUserGivesUp) {
   t.Add(IDOK, kButton, u"", BS_DEFPUSHBUTTON | WS_VISIBLE, 10, 10, 50, 14, u"OK");
   EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.Get(), nullptr, Stubborn, 0), IDCANCEL);
   EXPECT_TRUE(ui::ScriptRanDry());
+}
+
+// The default focus: the first tab stop as WM_INITDIALOG left the controls
+// (a tab stop it hid or disabled is passed over, a static never gets it), an
+// edit's text selected before it gets the focus (so that what it tells its
+// parent on EN_SETFOCUS may change the selection), a text of several lines
+// scrolled to the caret at its end; no tab stop left: no control.
+struct FirstFocus {
+  bool hide_list = false, disable_text = false;
+  DWORD selection_on_focus = 0;  // EM_GETSEL as EN_SETFOCUS came
+};
+
+INT_PTR CALLBACK FirstFocusProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* d = reinterpret_cast<FirstFocus*>(GetWindowLongPtrW(h, DWLP_USER));
+  if (msg == WM_INITDIALOG) {
+    SetWindowLongPtrW(h, DWLP_USER, lp);
+    d = reinterpret_cast<FirstFocus*>(lp);
+    std::u16string lines = u"line 1";
+    for (int i = 2; i <= 30; ++i) {
+      const std::string digits = std::to_string(i);
+      lines += u"\r\nline " + std::u16string(digits.begin(), digits.end());
+    }
+    SetDlgItemTextW(h, 103, lines.c_str());
+    if (d->hide_list) ShowWindow(GetDlgItem(h, 101), SW_HIDE);
+    if (d->disable_text) EnableWindow(GetDlgItem(h, 103), FALSE);
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && LOWORD(wp) == 103 && HIWORD(wp) == EN_SETFOCUS)
+    d->selection_on_focus = static_cast<DWORD>(SendDlgItemMessageW(h, 103, EM_GETSEL, 0, 0));
+  return FALSE;
+}
+
+TEST_F(DialogManagerTest, TheFirstFocusIsTheFirstTabStopAsInitLeftThemWithAnEditsTextSelected) {
+  DialogTemplateBuilder t(false, WS_POPUP | WS_CAPTION | WS_VISIBLE, 200, 120, u"Summary");
+  t.Add(101, kCombo, u"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VISIBLE, 7, 7, 100, 60)
+      .Add(102, kStatic, u"", SS_RIGHT | WS_VISIBLE, 7, 24, 100, 8, u"Darker")
+      .Add(103, kEdit, u"", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 7,
+           36, 180, 50);
+  struct Case {
+    const char* name;
+    FirstFocus given;
+    int focused;  // the control id that has the focus, 0: none of them
+  };
+  const Case cases[] = {
+      {"the first tab stop", {}, 101},
+      {"the first tab stop hidden by WM_INITDIALOG", {true, false}, 103},
+      {"no tab stop left", {true, true}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FirstFocus d = c.given;
+    HWND dlg =
+        CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, FirstFocusProc, reinterpret_cast<LPARAM>(&d));
+    ASSERT_NE(dlg, nullptr);
+    HWND focus = GetFocus();
+    EXPECT_EQ(focus && IsChild(dlg, focus) ? GetDlgCtrlID(focus) : 0, c.focused);
+    EXPECT_NE(focus, GetDlgItem(dlg, 102)) << "a static never gets the focus";
+    HWND text = GetDlgItem(dlg, 103);
+    const int length = GetWindowTextLengthW(text);
+    DWORD from = 1, to = 0;
+    SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(text, SB_VERT, &si));
+    if (c.focused == 103) {
+      EXPECT_EQ(from, 0u);
+      EXPECT_EQ(to, static_cast<DWORD>(length)) << "the whole text selected";
+      EXPECT_EQ(d.selection_on_focus, MAKELONG(0, length)) << "selected before it got the focus";
+      EXPECT_EQ(si.nPos, si.nMax - static_cast<int>(si.nPage) + 1)
+          << "scrolled to the caret on the last line";
+      // Painted with the focus, the selection shows in the highlight colour.
+      ui::Pump();
+      const std::vector<ui::GdiRecord> drawn = ui::Drawing(text);
+      EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const ui::GdiRecord& r) {
+        return r.op == "FillRect" && r.brush == GetSysColor(COLOR_HIGHLIGHT);
+      }));
+      // A selection taken back with the caret at the start shows the first line.
+      SendMessageW(text, EM_SETSEL, 0, 0);
+      ASSERT_TRUE(GetScrollInfo(text, SB_VERT, &si));
+      EXPECT_EQ(si.nPos, 0);
+    } else {
+      EXPECT_EQ(to, from) << "nothing selected";
+      EXPECT_EQ(si.nPos, 0);
+    }
+    DestroyWindow(dlg);
+  }
 }
 
 // The dialog fonts of the two resource libraries measure as a real Win32

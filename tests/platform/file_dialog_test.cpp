@@ -113,6 +113,36 @@ TEST_F(FileDialogTest, TheFolderListAndTheDrivesShowTheirEntries) {
   EXPECT_EQ(drives, std::vector<std::u16string>{u"c:"});
 }
 
+// The folder a dialog starts in: the one the caller gives; else the current
+// folder where it holds files of the dialog's kind; else the user's
+// documents (never the system folder the process runs in).
+TEST_F(FileDialogTest, ADialogGivenNoFolderStartsInTheUsersDocuments) {
+  PutFile(u"C:\\Work\\saved.kst", "x");
+  PutFile(u"C:\\Other\\notes.txt", "x");
+  const struct {
+    const char* what;
+    const char16_t* given;    // lpstrInitialDir
+    const char16_t* current;  // the process's current folder
+    const char16_t* start;
+  } cases[] = {
+      {"a folder given", u"C:\\Other", u"C:\\Work", u"C:\\Other"},
+      {"the current folder holds such files", nullptr, u"C:\\Work", u"C:\\Work"},
+      {"the current folder holds none", nullptr, u"C:\\Other", u"C:\\Users\\KelpUser\\Documents"},
+      {"the system folder", nullptr, u"C:\\Windows\\system32", u"C:\\Users\\KelpUser\\Documents"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetCurrentDirectoryW(c.current) || CreateDirectoryW(c.current, nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryW(c.current));
+    OPENFILENAMEW o = ofn_;
+    o.lpstrInitialDir = c.given;
+    ui::AnswerFileDialog(u"");
+    EXPECT_FALSE(GetOpenFileNameW(&o));
+    ASSERT_FALSE(ui::FileDialogs().empty());
+    EXPECT_EQ(ui::FileDialogs().back().initial_dir, c.start);
+  }
+}
+
 TEST_F(FileDialogTest, BadRequestsGiveTheirExtendedError) {
   struct Case {
     const char* what;

@@ -231,4 +231,40 @@ TEST_F(PropertySheetTest, AUserWhoGivesUpCancelsTheSheet) {
   EXPECT_EQ(std::count(log_.events.begin(), log_.events.end(), "1:reset"), 1);
 }
 
+// The page area holds the largest page as its own dialog font lays it out:
+// pages in the Japanese dialog font (taller base units than the sheet's own
+// font) get the room their templates ask for in their font's units.
+TEST_F(PropertySheetTest, ThePageAreaHoldsThePagesInTheirOwnDialogFont) {
+  const struct {
+    const char16_t* face;
+    WORD points;
+  } fonts[] = {{u"MS Shell Dlg", 8}, {u"MS UI Gothic", 9}};
+  std::vector<LONG> margins;  // below the page, in each font
+  for (const auto& f : fonts) {
+    SCOPED_TRACE(f.points);
+    templates_.clear();
+    for (int i = 0; i < 3; ++i) {
+      templates_.emplace_back(false, WS_CHILD | DS_CONTROL, static_cast<short>(180 + 10 * i), 120, u"Page",
+                              f.face, f.points);
+      templates_.back().Add(200, 0x80, u"", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 10, 10, 100, 12,
+                            u"Option");
+    }
+    RECT need{0, 0, 200, 120}, area{};
+    ui::SetScript({
+        [&] {
+          HWND page = reinterpret_cast<HWND>(SendMessageW(ui::ActiveWindow(), PSM_GETCURRENTPAGEHWND, 0, 0));
+          MapDialogRect(page, &need);  // in the page's own font
+          GetClientRect(page, &area);
+        },
+        [] { ui::Click(ui::Control(IDCANCEL)); },
+    });
+    Run(0);
+    EXPECT_GE(area.right, need.right);
+    EXPECT_GE(area.bottom, need.bottom);
+    margins.push_back(area.bottom - need.bottom);
+  }
+  ASSERT_EQ(margins.size(), 2u);
+  EXPECT_NEAR(margins[0], margins[1], 1) << "the same room to spare in either font";
+}
+
 }  // namespace

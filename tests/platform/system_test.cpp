@@ -105,4 +105,15 @@ TEST_F(SystemTest, LocalTimeCanBeFixed) {
   EXPECT_EQ(back.wSecond, 58);
 }
 
+// A fresh machine's user has a profile with its documents folder, where a
+// program (the sheets' file dialogs among them) finds the user's files.
+TEST_F(SystemTest, TheUsersProfileHoldsItsDocuments) {
+  WCHAR profile[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(TEXT("USERPROFILE"), profile, MAX_PATH), 0u);
+  const DWORD documents =
+      GetFileAttributesW((std::basic_string<WCHAR>(profile) + TEXT("\\Documents")).c_str());
+  ASSERT_NE(documents, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(documents & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace

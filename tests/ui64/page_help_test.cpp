@@ -89,7 +89,7 @@ TEST_F(PageHelpTest, InfoTipAfterItsDelay) {
   for (bool rest : {false, true}) {
     SCOPED_TRACE(rest);
     ui::Hover(Control(page, 2075));
-    SetFocus(Control(page, 2075));
+    SetFocus(Control(page, 2044));  // the focus on the page (the greyed check box takes none)
     DlgUpdateInfoTip(ctx_, centring, page, r.left + 2, r.top + 2);
     HWND tip = InfoTipWindow();
     ASSERT_NE(tip, nullptr);

@@ -85,7 +85,9 @@ TEST_F(SettingLocksTest, LocksReachThePresetsAndLeaveTheExportedPackage) {
   EXPECT_EQ(Read(section, u"dmDefaultSourceLock", preset), "1");
 
   // The package exported now carries the locked values but no Lock key.
-  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Users\\KelpUser\\Documents"), nullptr));
+  // The user's documents (the profile has them; made where it does not yet).
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Users\\KelpUser\\Documents"), nullptr) ||
+              GetLastError() == ERROR_ALREADY_EXISTS);
   const WCHAR* user = TEXT("C:\\Users\\KelpUser\\Documents\\Office.kst");
   WCHAR package[kPathBuffer] = {};
   ASSERT_EQ(PkgMakeFolderAndName(user, package, ctx_), 1);

@@ -226,6 +226,41 @@ TEST_F(SubDialogTest, StatusAndVersionLeaveTheSheetUnchanged) {
   }
 }
 
+// The read-only summaries (the presets' comment, Status, About, Locked
+// Settings) open with nothing selected and their first line shown, though
+// the dialog manager selects the whole text of the edit it gives the focus.
+TEST_F(SubDialogTest, SummariesOpenWithNothingSelectedFromTheirFirstLine) {
+  HWND page = Open(1002);
+  const struct { WORD dialog, summary; } cases[] = {{1020, 2248}, {4027, 3086}, {4032, 0}, {1007, 2148}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    HWND summary = nullptr;
+    bool focused = false;
+    DWORD from = 1, to = 1;
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ui::SetScript({[&] {
+      HWND dialog = ui::ActiveWindow();
+      for (HWND child : ui::Children(dialog)) {
+        const ui::WindowState w = ui::Describe(child);
+        if (w.class_name == u"Edit" && (w.style & ES_MULTILINE) && (w.style & ES_READONLY) &&
+            (!c.summary || w.id == c.summary))
+          summary = child;
+      }
+      if (!summary) return;
+      focused = GetFocus() == summary;
+      SendMessageW(summary, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+      GetScrollInfo(summary, SB_VERT, &si);
+      Press(dialog, GetDlgItem(dialog, IDOK) ? IDOK : IDCANCEL);
+    }});
+    DlgOpenSubDialog(ctx_, kSubDialogMask, c.dialog, page);
+    ui::SetScript({});
+    ASSERT_NE(summary, nullptr);
+    if (c.dialog == 1020) EXPECT_TRUE(focused) << "the first tab stop: the dialog manager gave it the focus";
+    EXPECT_EQ(from, to) << "nothing selected";
+    EXPECT_EQ(si.nPos, 0) << "from the first line";
+  }
+}
+
 // A dialog id the table does not have: nothing is shown, the settings and
 // the current dialog are as before; the feature modules and the install open
 // dialogs through their seams.

@@ -254,13 +254,42 @@ std::vector<std::wstring> Entries(HWND control, bool combo) {
 // box's or radio button's caption beside its box, a group box's caption
 // inside its frame, a label's text wrapped inside its box, a list's or
 // combo's entries beside its arrow, a text field's text.
+// A caption that names what this machine holds, as tools/compare-sheet-pages
+// --fit reads it: one of its font families, folders or drives; else "".
+int CALLBACK AddFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM list) {
+  reinterpret_cast<std::vector<std::wstring>*>(list)->push_back(font->lfFaceName);
+  return 1;
+}
+std::string MachinesOwn(const std::wstring& text) {
+  static std::vector<std::wstring> families;
+  static bool listed = false;
+  if (!listed) {
+    listed = true;
+    HDC dc = GetDC(nullptr);
+    LOGFONTW all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(dc, &all, AddFamily, reinterpret_cast<LPARAM>(&families), 0);
+    ReleaseDC(nullptr, dc);
+  }
+  if (text.empty()) return "";
+  if (std::find(families.begin(), families.end(), text) != families.end())
+    return " (the machine's font family)";
+  const DWORD attributes = GetFileAttributesW(text.c_str());
+  if (text.size() > 2 && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return " (the machine's folder)";
+  if (text.size() == 2 && text[1] == L':' && GetDriveTypeW((text + L"\\").c_str()) > DRIVE_NO_ROOT_DIR)
+    return " (the machine's drive)";
+  return "";
+}
+
 void TooWide(const std::string& where, HWND c, const std::wstring& text, LONG need, LONG room) {
   if (need <= room) return;
   ++g_tooWide;
   char line[64];
   std::snprintf(line, sizeof line, " #%d: \"", GetDlgCtrlID(c));
-  std::printf("too wide: %s%s%s\" needs %ld pixels, the control gives %ld\n", where.c_str(), line,
-              Narrow(text).c_str(), static_cast<long>(need), static_cast<long>(room));
+  std::printf("too wide: %s%s%s\" needs %ld pixels, the control gives %ld%s\n", where.c_str(), line,
+              Narrow(text).c_str(), static_cast<long>(need), static_cast<long>(room),
+              MachinesOwn(text).c_str());
 }
 
 void CheckFit(const std::string& where, HWND c) {
@@ -284,9 +313,10 @@ void CheckFit(const std::string& where, HWND c) {
     const RECT need = m.Wrapped(text, width);
     if (need.right > width || need.bottom > client.bottom) {
       ++g_tooWide;
-      std::printf("too wide: %s #%d: \"%s\" takes %ld x %ld pixels, the label has %ld x %ld\n", where.c_str(),
-                  GetDlgCtrlID(c), Narrow(text).c_str(), static_cast<long>(need.right),
-                  static_cast<long>(need.bottom), static_cast<long>(width), static_cast<long>(client.bottom));
+      std::printf("too wide: %s #%d: \"%s\" takes %ld x %ld pixels, the label has %ld x %ld%s\n",
+                  where.c_str(), GetDlgCtrlID(c), Narrow(text).c_str(), static_cast<long>(need.right),
+                  static_cast<long>(need.bottom), static_cast<long>(width), static_cast<long>(client.bottom),
+                  MachinesOwn(text).c_str());
     }
   } else if (!lstrcmpiW(cls.c_str(), L"ComboBox") || !lstrcmpiW(cls.c_str(), L"ListBox")) {
     const bool combo = !lstrcmpiW(cls.c_str(), L"ComboBox");

@@ -61,6 +61,8 @@ class Canvas {
   }
   // Text from (x, y) as the top left, cut at `right`.
   void Text(int x, int y, int right, const std::u16string& text, DWORD c);
+  // The width Text() gives the text.
+  int Width(const std::u16string& text) const;
   Picture ToPicture() const {
     Picture pic;
     pic.width = static_cast<DWORD>(w_);
@@ -158,6 +160,45 @@ void Canvas::Text(int x, int y, int right, const std::u16string& text, DWORD c) 
   }
 }
 
+int Canvas::Width(const std::u16string& text) const {
+  int width = 0;
+#ifdef KELP_HAVE_FREETYPE
+  if (Fonts().latin) {
+    for (char16_t ch : text) {
+      if (ch == u'&') continue;
+      FT_Face face = FaceFor(ch);
+      if (face && FT_Load_Char(face, ch, FT_LOAD_DEFAULT) == 0)
+        width += static_cast<int>(face->glyph->advance.x >> 6);
+    }
+    return width;
+  }
+#endif
+  for (char16_t ch : text)
+    if (ch != u'&') width += 6 * kScale;
+  return width;
+}
+
+// Where a line of text starts in a box from x0 to x1: at its left, or
+// centred or right-aligned in it.
+int Aligned(const Canvas& canvas, int x0, int x1, const std::u16string& text, bool centre, bool right) {
+  if (!centre && !right) return x0;
+  const int free = std::max(0, x1 - x0 - canvas.Width(text));
+  return x0 + (right ? free : free / 2);
+}
+
+// A line of an edit field with its selected part [from, to) highlighted.
+void SelectedText(Canvas& canvas, int x, int y, int right, const std::u16string& text, size_t from, size_t to,
+                  DWORD ink) {
+  canvas.Text(x, y, right, text, ink);
+  from = std::min(from, text.size());
+  to = std::min(to, text.size());
+  if (from >= to) return;
+  const int a = x + canvas.Width(text.substr(0, from)),
+            b = std::min(right, a + canvas.Width(text.substr(from, to - from)));
+  canvas.Fill(a, y, b, y + 12 * kScale, kAccent);
+  canvas.Text(a, y, b, text.substr(from, to - from), kWhite);
+}
+
 // A button with an arrow pointing up or down.
 void ArrowButton(Canvas& canvas, int x0, int top, int x1, int bottom, bool up, DWORD ink) {
   canvas.Fill(x0, top, x1, bottom, kButton);
@@ -186,6 +227,20 @@ void VerticalBar(Canvas& canvas, int x0, int y0, int x1, int y1, const SCROLLINF
   const int at = y0 + arrow + (span > 0 ? (track - thumb) * (si.nPos - si.nMin) / span : 0);
   canvas.Fill(x0 + kScale, at, x1 - kScale, at + thumb, kButton);
   canvas.Frame(x0 + kScale, at, x1 - kScale, at + thumb, kFrame);
+}
+
+// A list box's scroll bar, while it shows, along its right edge, drawn when
+// `draw`; where the entries end.
+int ListBar(Canvas& canvas, const ui::WindowState& s, int x0, int y0, int x1, int y1, bool draw) {
+  if (s.class_name != u"ListBox" || !(s.style & WS_VSCROLL)) return x1;
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  const std::vector<HWND> inside = ui::Children(s.hwnd);
+  if (inside.empty() || !ui::Describe(inside[0]).visible || !GetScrollInfo(s.hwnd, SB_VERT, &si)) return x1;
+  const int left = x1 - kScale - GetSystemMetrics(SM_CXVSCROLL) * kScale;
+  if (draw)
+    VerticalBar(canvas, left, y0 + kScale, x1 - kScale, y1 - kScale, si,
+                s.enabled && si.nMax - si.nMin + 1 > static_cast<int>(si.nPage));
+  return left;
 }
 
 // A control's plain box by its class; one that draws its own face (an
@@ -226,14 +281,23 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
     canvas.Fill(x0, y0, x1, bottom, s.enabled ? kWhite : kFace);
     canvas.Frame(x0, y0, x1, bottom, kFrame);
     std::u16string shown = s.text;
+    // The selection of a field, drawn while it has the focus.
+    DWORD selA = 0, selB = 0;
+    if (cls == u"Edit" && (s.focused || (s.style & ES_NOHIDESEL)) && s.password_char.empty())
+      SendMessageW(s.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&selA), reinterpret_cast<LPARAM>(&selB));
+    const size_t selFrom = selA, selTo = selB;
     if (cls == u"ComboBox" && s.selection >= 0 && static_cast<size_t>(s.selection) < s.items.size())
       shown = s.items[static_cast<size_t>(s.selection)];
+    // A list's entries end at its scroll bar (drawn over what the list drew).
+    const int listRight = ListBar(canvas, s, x0, y0, x1, y1, false);
     if (cls == u"ListBox" && !ownFace) {
       int line = y0 + kScale;
-      for (size_t i = 0; i < s.items.size() && line + 12 * kScale < y1; ++i, line += 12 * kScale) {
+      const auto top = static_cast<size_t>(std::max<LRESULT>(0, SendMessageW(s.hwnd, LB_GETTOPINDEX, 0, 0)));
+      for (size_t i = top; i < s.items.size() && line + 12 * kScale < y1; ++i, line += 12 * kScale) {
         if (static_cast<int>(i) == s.selection)
-          canvas.Fill(x0 + kScale, line, x1 - kScale, line + 12 * kScale, kAccent);
-        canvas.Text(x0 + 3 * kScale, line, x1, s.items[i], static_cast<int>(i) == s.selection ? kWhite : ink);
+          canvas.Fill(x0 + kScale, line, listRight - kScale, line + 12 * kScale, kAccent);
+        canvas.Text(x0 + 3 * kScale, line, listRight, s.items[i],
+                    static_cast<int>(i) == s.selection ? kWhite : ink);
       }
     } else if (cls == u"Edit" && (s.style & ES_MULTILINE) != 0) {
       // A text of several lines: each line of it (CR LF between them) that
@@ -253,12 +317,21 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
         const size_t at = std::min(shown.find(u'\n', from), shown.size());
         std::u16string text = shown.substr(from, at - from);
         if (!text.empty() && text.back() == u'\r') text.pop_back();
-        canvas.Text(x0 + 3 * kScale, line, right - 2 * kScale, text, ink);
+        const size_t a = std::max(selFrom, from), b = std::min(selTo, from + text.size());
+        SelectedText(canvas, x0 + 3 * kScale, line, right - 2 * kScale, text, a > from ? a - from : 0,
+                     b > from ? b - from : 0, ink);
         from = at + 1;
       }
     } else if (!ownFace) {
-      // A combo's text ends at its button, a field's at its border.
-      canvas.Text(x0 + 3 * kScale, y0 + kScale, x1 - (cls == u"ComboBox" ? 14 : 2) * kScale, shown, ink);
+      // A combo's text ends at its button, a field's at its border; a field
+      // places its text as its style aligns it.
+      const int right = x1 - (cls == u"ComboBox" ? 14 : 2) * kScale;
+      const DWORD align = cls == u"Edit" ? (s.style & 3) : 0;
+      const int x = Aligned(canvas, x0 + 3 * kScale, right, shown, align == ES_CENTER, align == ES_RIGHT);
+      if (cls == u"Edit")
+        SelectedText(canvas, x, y0 + kScale, right, shown, selFrom, selTo, ink);
+      else
+        canvas.Text(x, y0 + kScale, right, shown, ink);
     }
     if (cls == u"ComboBox") canvas.Fill(x1 - 12 * kScale, y0 + kScale, x1 - kScale, bottom - kScale, kButton);
   } else if (cls == u"Static") {
@@ -267,7 +340,7 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
         kind == SS_ETCHEDFRAME) {
       canvas.Frame(x0, y0, x1, y1, kFrame);
     } else {
-      canvas.Text(x0, y0, x1, s.text, ink);
+      canvas.Text(Aligned(canvas, x0, x1, s.text, kind == SS_CENTER, kind == SS_RIGHT), y0, x1, s.text, ink);
     }
   } else if (cls == u"ScrollBar" && (s.style & SBS_VERT) != 0) {
     // A spin beside its field: two arrow buttons.
@@ -427,6 +500,17 @@ void ReplayDrawing(Canvas& canvas, HWND control, int ox, int oy, int clipRight, 
                       std::min(y(top + lineHeight), clipBottom), Rgb(r.back_color));
         canvas.Text(x(r.rect.left), y(top) - kScale, clipRight, line, Rgb(r.text_color));
       }
+    } else if (r.op == "Ellipse") {
+      // A disc in the brush's colour (a mark an owner-drawn list draws).
+      const double cx = (r.rect.left + r.rect.right) / 2.0, cy = (r.rect.top + r.rect.bottom) / 2.0;
+      const double rx = (r.rect.right - r.rect.left) / 2.0, ry = (r.rect.bottom - r.rect.top) / 2.0;
+      if (rx <= 0 || ry <= 0) continue;
+      for (int j = y(r.rect.top); j < std::min(y(r.rect.bottom), clipBottom); ++j)
+        for (int i = x(r.rect.left); i < std::min(x(r.rect.right), clipRight); ++i) {
+          const double dx = ((i - ox) / static_cast<double>(kScale) - cx + 0.5) / rx;
+          const double dy = ((j - oy) / static_cast<double>(kScale) - cy + 0.5) / ry;
+          if (dx * dx + dy * dy <= 1.0) canvas.Fill(i, j, i + 1, j + 1, Rgb(r.brush));
+        }
     } else if (r.op == "DrawIcon") {
       canvas.Frame(x(r.rect.left), y(r.rect.top), x(r.rect.right), y(r.rect.bottom), kFrame);
     }
@@ -454,7 +538,12 @@ void DrawDialog(Canvas& canvas, HWND dialog, const RECT& frame) {
     }
     const bool drew = ShowsItsDrawing(child, s);
     DrawControl(canvas, s, frame, drew);
-    if (!drew) continue;
+    if (!drew) {
+      if (s.visible)
+        ListBar(canvas, s, (s.rect.left - frame.left) * kScale, (s.rect.top - frame.top) * kScale,
+                (s.rect.right - frame.left) * kScale, (s.rect.bottom - frame.top) * kScale, true);
+      continue;
+    }
     // What it drew stays in its client area, inside its border.
     POINT origin{0, 0};
     ClientToScreen(child, &origin);
@@ -463,6 +552,8 @@ void DrawDialog(Canvas& canvas, HWND dialog, const RECT& frame) {
     ReplayDrawing(canvas, child, (origin.x - frame.left) * kScale, (origin.y - frame.top) * kScale,
                   (origin.x + client.right - frame.left) * kScale,
                   (origin.y + client.bottom - frame.top) * kScale);
+    ListBar(canvas, s, (s.rect.left - frame.left) * kScale, (s.rect.top - frame.top) * kScale,
+            (s.rect.right - frame.left) * kScale, (s.rect.bottom - frame.top) * kScale, true);
   }
 }
 

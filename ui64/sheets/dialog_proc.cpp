@@ -129,8 +129,22 @@ INT_PTR OnClosingCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WO
   return 1;
 }
 
+// A read-only text of several lines (a summary) shows from its first line
+// with nothing selected once it has the focus: the dialog manager selects
+// the whole text of the edit it gives the first focus (and scrolls it to the
+// end), which hides what the summary says.
+void DeselectSummary(HWND control) {
+  WCHAR cls[8] = {};
+  if (!control || !GetClassNameW(control, cls, 8) || lstrcmpiW(cls, TEXT("Edit")) != 0) return;
+  const LONG style = GetWindowLongW(control, GWL_STYLE);
+  if ((style & (ES_MULTILINE | ES_READONLY)) != (ES_MULTILINE | ES_READONLY)) return;
+  SendMessageW(control, EM_SETSEL, 0, 0);
+  SendMessageW(control, EM_SCROLLCARET, 0, 0);
+}
+
 INT_PTR OnCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WPARAM wp, LPARAM lp) {
   CancelTip(ctx);
+  if (HIWORD(wp) == EN_SETFOCUS) DeselectSummary(reinterpret_cast<HWND>(lp));
   WORD command = LOWORD(wp);
   if (const DialogItem* item = dialog ? TblFindDialogItem(ctx, dialog, command) : nullptr)
     if (item->flags & kItemPresetButton) command = kCmdSaveNewPreset;

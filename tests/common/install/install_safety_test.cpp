@@ -220,7 +220,9 @@ TEST_F(InstallSafetyTest, APackageIsExportedWithoutSecretsAndRemovedOnlyInsideTh
   ListReadPath(ctx_, key, preset, kPathBuffer);
   SysIniWriteString(TEXT("Office"), TEXT("kdmStoredPassword"), TEXT("Stored4711"), preset);
 
-  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Users\\KelpUser\\Documents"), nullptr));
+  // The user's documents (the profile has them; made where it does not yet).
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Users\\KelpUser\\Documents"), nullptr) ||
+              GetLastError() == ERROR_ALREADY_EXISTS);
   const WCHAR* user = TEXT("C:\\Users\\KelpUser\\Documents\\Office.kst");
   WCHAR package[kPathBuffer] = {};
   ASSERT_EQ(PkgMakeFolderAndName(user, package, ctx_), 1);
