@@ -270,14 +270,14 @@ texts(1017, {
     2366: ("Unit...", "単位..."),
     2227: ("Restore Defaults", "標準に戻す"),
 })
-_W = 360
-_X = 174  # the right column
+_W = 384
+_X = 198  # the right column
 _L = room(1017, 2229, 2216, 2223, 2219) + 2
 _F = _W - MARGIN - (_X + _L + 2)
 _N = 40  # a number field
 dialog(1017, _W, 182, [
-    (2228, MARGIN, 7, 160, 9),
-    (2364, MARGIN, 18, 160, 118),
+    (2228, MARGIN, 7, 184, 9),
+    (2364, MARGIN, 18, 184, 118),
     (2366, MARGIN, 140, 60, BUTTON_H),
     *label_rows(1017, _X, 18, [(2229, 2365), (2216, 2217)], label_w=_L, field_w=_F),
     (2676, _X, 50, _W - MARGIN - _X, 36),
