@@ -424,7 +424,9 @@ TEST_P(BothRoadsUnderOptionSet, TheSheetTheJobAndTheLibraryAgree) {
     ASSERT_NE(v, nullptr);
     const LONG count = KELPDrvGetCaps(h, static_cast<int>(c.list), nullptr);
     std::vector<DWORD> values(count > 0 ? static_cast<size_t>(count) : 0);
-    if (count > 0) EXPECT_EQ(KELPDrvGetCaps(h, static_cast<int>(c.list), values.data()), count);
+    if (count > 0) {
+      EXPECT_EQ(KELPDrvGetCaps(h, static_cast<int>(c.list), values.data()), count);
+    }
     std::set<std::string> listed;
     for (DWORD value : values)
       for (const PjlValue* p : Records(*v))

@@ -230,9 +230,15 @@ TEST_F(ControlsTest, LabelsAndFieldsPlaceTheirTextAsTheirStyleAligns) {
       if (r.op == "DrawText" && r.text == u"Darker") text = r.rect;
     ASSERT_GT(text.right, text.left);
     const LONG margin = c.cls == std::u16string(u"Edit") ? 2 : 0;
-    if (c.where < 0) EXPECT_EQ(text.left, client.left + margin);
-    if (c.where == 0) EXPECT_NEAR((text.left + text.right) / 2, (client.left + client.right) / 2, 1);
-    if (c.where > 0) EXPECT_EQ(text.right, client.right - margin);
+    if (c.where < 0) {
+      EXPECT_EQ(text.left, client.left + margin);
+    }
+    if (c.where == 0) {
+      EXPECT_NEAR((text.left + text.right) / 2, (client.left + client.right) / 2, 1);
+    }
+    if (c.where > 0) {
+      EXPECT_EQ(text.right, client.right - margin);
+    }
     DestroyWindow(w);
   }
 }

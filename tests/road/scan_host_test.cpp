@@ -190,7 +190,9 @@ TEST(ScanArguments, AreasAndResolutionsAreReadWholeAndHeldToTheGlass) {
     DWORD got = 0;
     std::string why;
     EXPECT_EQ(kelphost::ParseScanDpi(text, &got, &why), dpi != 0) << why;
-    if (dpi) EXPECT_EQ(got, dpi);
+    if (dpi) {
+      EXPECT_EQ(got, dpi);
+    }
   }
   // Less than a pixel: 0.1 mm at 100 dpi is 0.39 pixels; 0.3 mm is one.
   std::string why;

@@ -255,7 +255,9 @@ TEST_F(SubDialogTest, SummariesOpenWithNothingSelectedFromTheirFirstLine) {
     DlgOpenSubDialog(ctx_, kSubDialogMask, c.dialog, page);
     ui::SetScript({});
     ASSERT_NE(summary, nullptr);
-    if (c.dialog == 1020) EXPECT_TRUE(focused) << "the first tab stop: the dialog manager gave it the focus";
+    if (c.dialog == 1020) {
+      EXPECT_TRUE(focused) << "the first tab stop: the dialog manager gave it the focus";
+    }
     EXPECT_EQ(from, to) << "nothing selected";
     EXPECT_EQ(si.nPos, 0) << "from the first line";
   }
