@@ -174,6 +174,7 @@ void DmSyncPaperFromOptions(BYTE* w, DriverContext* ctx, int mode) {
   if (!w) w = ctx->settings;
   DmSyncQualityFromDestRes(w, ctx);
   DmApplyPaperSize(static_cast<WORD>(S16(w, dm::kOffPaperSize)), dmPaperSize, ctx, w);
+  if (w == ctx->settings) DmFreeSizeFollowsPage(w, ctx);
   DmApplyOutPaperSize(Raw(ctx, kdmOutPaperSize), kdmOutPaperSize, ctx, w);
   RefreshEnvironment(w, ctx);
   if (mode == 1 || mode == 3 || mode == 4) OptBuildDefaultOther(ctx);

@@ -147,10 +147,7 @@ void MergePaper(BYTE* w, const BYTE* in, DriverContext* ctx) {
     SetBits(w, kFieldPaperLength | kFieldPaperWidth);
     SetBitsIf(w, kFieldPaperSize, Raw(ctx, opt::kdmHidden2Func24) != 0);
     CtxSendEvent<kEventFreeSizeTaken>(ctx, w);
-    OptSetRaw(ctx, opt::kdmPaperFreeSizeLength,
-              OptUserToDevice(kUnitMm, static_cast<DWORD>(length), kDeviceDpi));
-    OptSetRaw(ctx, opt::kdmPaperFreeSizeWidth,
-              OptUserToDevice(kUnitMm, static_cast<DWORD>(width), kDeviceDpi));
+    DmStoreFreeSize(ctx, length, width);
   } else if (g & kFieldPaperSize) {
     const DWORD unsignedCode = static_cast<WORD>(code);
     if (ValIsUserPaperCode(unsignedCode, ctx)) {
@@ -201,9 +198,7 @@ void TakeExtents(BYTE* w, DriverContext* ctx, SHORT code, SHORT length, SHORT wi
   SetBits(w, kFieldPaperLength | kFieldPaperWidth);
   SetBitsIf(w, kFieldPaperSize, Raw(ctx, opt::kdmHidden2Func24) != 0);
   CtxSendEvent<kEventFreeSizeTaken>(ctx, w);
-  OptSetRaw(ctx, opt::kdmPaperFreeSizeLength,
-            OptUserToDevice(kUnitMm, static_cast<DWORD>(length), kDeviceDpi));
-  OptSetRaw(ctx, opt::kdmPaperFreeSizeWidth, OptUserToDevice(kUnitMm, static_cast<DWORD>(width), kDeviceDpi));
+  DmStoreFreeSize(ctx, length, width);
 }
 
 // The extents of a custom code's entry into the length and width fields,
@@ -300,6 +295,21 @@ void StoreQuality(BYTE* w, DriverContext* ctx, LONG v) {
 }
 
 }  // namespace
+
+void DmStoreFreeSize(DriverContext* ctx, LONG length, LONG width) {
+  OptSetRaw(ctx, opt::kdmPaperFreeSizeLength,
+            OptUserToDevice(kUnitMm, static_cast<DWORD>(length), kDeviceDpi));
+  OptSetRaw(ctx, opt::kdmPaperFreeSizeWidth, OptUserToDevice(kUnitMm, static_cast<DWORD>(width), kDeviceDpi));
+}
+
+void DmFreeSizeFollowsPage(const BYTE* w, DriverContext* ctx) {
+  if (!w || !ctx || !ctx->settings) return;
+  const SHORT length = S16(w, kOffPaperLength), width = S16(w, kOffPaperWidth);
+  const DWORD both = kFieldPaperLength | kFieldPaperWidth;
+  if ((Fields(w) & both) == both && length >= 1 && width >= 1 &&
+      ValIsCustomPaperCode(static_cast<WORD>(S16(w, kOffPaperSize))))
+    DmStoreFreeSize(ctx, length, width);
+}
 
 const WCHAR* DmFormNameOfPaper(DWORD code) {
   // The built-in forms of the Windows spooler carry the DMPAPER code as their

@@ -52,6 +52,14 @@ void DmCheckPublicFields(DriverContext* ctx);
 // The same checks on a device mode of the context (its options are read from
 // the context).
 void DmCheckPublicFieldsOf(BYTE* devmode, DriverContext* ctx);
+// The free size (kdmPaperFreeSizeLength and -Width) of a page length and
+// width in 0.1 mm, as a merge takes it from explicit extents.
+void DmStoreFreeSize(DriverContext* ctx, LONG length, LONG width);
+// The free size of the device mode `w` (the context's) whose paper is a
+// custom code with both extents, a stored size's too, taken from the
+// extents as the rendering library's merge takes it: a device mode the
+// driver hands out holds the free size its print has.
+void DmFreeSizeFollowsPage(const BYTE* w, DriverContext* ctx);
 // The name of the spooler's built-in form of a paper code (DMPAPER_LETTER:
 // "Letter", DMPAPER_A4: "A4" ...); null for a code without a built-in form of
 // the model's papers (custom and user sizes among them). The form name of a

@@ -10,6 +10,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/paths/ini_profile.h"
+#include "common/rules/rule_transacts.h"
 #include "common/settingsfiles/printer_name_swap.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/settingsfiles/settings_file_seams.h"
@@ -147,6 +148,10 @@ void ListLoadPresetSlot(DriverContext* ctx, int n) {
   WCHAR key[kListKeyChars];
   ListMakePresetKey(key, n, kListKeyPath);
   ListLoadPreset(ctx, key);
+  // The preset's settings pass the options' rules, as a change and the
+  // merge of a print do: a setting the installed options do not allow
+  // (both sides without a duplex unit) goes as it goes at print.
+  RuleRunAllOptionTransacts(ctx);
 }
 
 void ListLoadPresetDefault(DriverContext* ctx, int n) {

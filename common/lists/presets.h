@@ -43,7 +43,9 @@ struct ListLibraryForms {
   bool userMacroWithoutName;
 };
 ListLibraryForms& ListLibraryValues();
-// The same by slot; a slot outside 0-15 clears the name and comment instead.
+// The same by slot, and the options' first transacts run over the loaded
+// settings (as a print's merge runs them); a slot outside 0-15 clears the
+// name and comment instead.
 void ListLoadPresetSlot(DriverContext* ctx, int n);
 // Reads the name and comment of preset n (0-15) from the printer's list into
 // wdmPresetName and wdmPresetComment; nothing for other slots.

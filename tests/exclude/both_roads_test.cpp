@@ -39,8 +39,8 @@
 #include "exclude/caps/cap_table.h"
 #include "tests/exclude/query_session_fixture.h"
 #include "tests/support/option_sets.h"
+#include "tests/support/sample_print.h"
 #include "tools/gdiplay/gdi_player.h"
-#include "tools/stream/stream_decoder.h"
 
 namespace kelptest {
 namespace {
@@ -134,19 +134,10 @@ class BothRoadsTest : public QuerySessionTest {
 
   // A user-interface context of the printer, as the sheet has it over the
   // printer's defaults; Reset puts its settings back as they were built.
-  struct Sheet {
-    HANDLE printer = nullptr;
-    DriverContext* ctx = nullptr;
+  struct Sheet : SamplePrinterContext {
     std::vector<BYTE> built;
-    Sheet() {
-      std::u16string name = u"Office";
-      OpenPrinterW(name.data(), &printer, nullptr);
-      ctx = printer ? CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr) : nullptr;
+    Sheet() : SamplePrinterContext(u"Office") {
       if (ctx) built.assign(ctx->settings, ctx->settings + kSettingsBlockSize);
-    }
-    ~Sheet() {
-      if (ctx) CtxReleaseAs(ctx, kCtxReleaseDestroy);
-      if (printer) ClosePrinter(printer);
     }
     void Reset() { std::memcpy(ctx->settings, built.data(), built.size()); }
     // The settings that go with a value (a record's linked settings: the
@@ -156,8 +147,6 @@ class BothRoadsTest : public QuerySessionTest {
       for (const CondTerm* t = linked; t; t = t->next)
         OptSetRaw(ctx, static_cast<WORD>(t->optionId), static_cast<UINT64>(t->value));
     }
-    Sheet(const Sheet&) = delete;
-    Sheet& operator=(const Sheet&) = delete;
   };
 
   // The values the model offers for an option, with the job's word of each
@@ -219,24 +208,16 @@ class BothRoadsTest : public QuerySessionTest {
     return nullptr;
   }
 
-  // The job-text lines "@PJL SET" of the sample document's first page
-  // printed with `devmode` (every job-text block, each line with its CR LF).
+  // The job-text lines "@PJL SET" of a page printed with `devmode` (every
+  // job-text block, each line with its CR LF), as the walk's jobs print.
   static std::string PrintJob(const std::vector<BYTE>& devmode, std::string* why) {
-    kelpplay::PageScript script;
-    if (!kelpplay::ParsePageScript("document \"Both roads\"\npage\n", script, why)) return "";
-    kelpplay::PrintOptions o;
-    o.printer = u"Office";
-    o.devmode = devmode;
-    o.documentEvents = false;
-    DeleteFileW(kStream);
-    const kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
-    std::vector<uint8_t> bytes;
-    if (!report.ok || !kelpstream::ReadFile(kelp::sandbox::HostPath(kStream), bytes)) {
-      *why = report.error.empty() ? "no stream" : report.error;
+    const PrintedJob job = PrintOnePageJob(u"Office", devmode, kStream, false);
+    if (!job.printed) {
+      *why = job.why;
       return "";
     }
     std::string lines;
-    for (const std::string& text : kelpstream::DecodeStream(bytes).jobTexts) {
+    for (const std::string& text : job.texts) {
       std::istringstream in(text);
       for (std::string line; std::getline(in, line);)
         if (line.rfind("@PJL SET ", 0) == 0) lines += (line.back() == '\r' ? line : line + "\r") + "\n";

@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "tests/support/option_sets.h"
 #include "tests/support/sample_machine.h"
 #include "tests/support/sheet_walk.h"
 
@@ -24,32 +26,14 @@ namespace {
 
 // Faults the walk finds in settings other work mends (an entry: a text the
 // fault holds, and where that work stands); the walk reports them apart and
-// does not fail on them.
+// does not fail on them. None today.
 struct Known {
   const char* text;
   const char* where;
   const char* pick = "";  // where given: a text the pick's description holds
 };
 const std::vector<Known>& KnownFaults() {
-  static const std::vector<Known> known = {
-      // A stored custom size's (and the custom paper's) extents reach the
-      // device mode at print time from the size's entry, not from the sheet.
-      {"changes KPD_kdmPaperFreeSizeWidth", "issue 75 item 11"},
-      {"changes KPD_kdmPaperFreeSizeLength", "issue 75 item 11"},
-      // The source rule takes the automatic source for a paper no tray
-      // holds, the bypass tray chosen or not.
-      {"changes KPD_dmDefaultSource from 4 to 7", "issue 75 items 9 and 12"},
-      // A preset loaded on the sheet keeps both sides the printer has no unit
-      // for (found by this walk; not an item of issue 75 yet).
-      {"changes KPD_kdmFuncSelectDuplex from 1 to 0", "a preset's settings against the installed options",
-       "duplex unit removed, portrait, document sheet: KPD_kdmPresetNo"},
-      {"says \"@PJL SET DUPLEX = OFF \"", "a preset's settings against the installed options",
-       "duplex unit removed, portrait, document sheet: KPD_kdmPresetNo"},
-      {"changes KPD_kdmFuncSelectDuplex from 1 to 0", "a preset's settings against the installed options",
-       "duplex unit removed, landscape, document sheet: KPD_kdmPresetNo"},
-      {"says \"@PJL SET DUPLEX = OFF \"", "a preset's settings against the installed options",
-       "duplex unit removed, landscape, document sheet: KPD_kdmPresetNo"},
-  };
+  static const std::vector<Known> known;
   return known;
 }
 const Known* KnownFault(const std::string& fault, const std::string& pick) {
@@ -57,6 +41,17 @@ const Known* KnownFault(const std::string& fault, const std::string& pick) {
     if (fault.find(k.text) != std::string::npos && pick.find(k.pick) != std::string::npos) return &k;
   return nullptr;
 }
+
+// The installed-option sets the walk runs under (tests/support/option_sets.h),
+// with the names of their tests.
+struct WalkSet {
+  const char* set;
+  const char* test;
+};
+constexpr WalkSet kWalkSets[] = {{"none", "None"},
+                                 {"finisher with punch", "FinisherWithPunch"},
+                                 {"paper feed unit", "FeedUnit"},
+                                 {"duplex unit removed", "NoDuplexUnit"}};
 
 class SheetWalk : public ::testing::Test {
  protected:
@@ -66,13 +61,13 @@ class SheetWalk : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     if (root_) {
-      walk::ApplyOptionSet(walk::OptionSets()[0]);
+      InstallOptionSet(walk::kPrinter, "none");
       EndSampleMachine(*root_);
     }
     delete root_;
     root_ = nullptr;
   }
-  void TearDown() override { walk::ApplyOptionSet(walk::OptionSets()[0]); }
+  void TearDown() override { InstallOptionSet(walk::kPrinter, "none"); }
 
   // The job of a device mode, printed once.
   const walk::Job& JobOf(const std::vector<BYTE>& devmode) {
@@ -108,16 +103,16 @@ class SheetWalkValues : public SheetWalk, public ::testing::WithParamInterface<s
 
 TEST_P(SheetWalkValues, EveryValueOfBothSheets) {
   const auto start = std::chrono::steady_clock::now();
-  const walk::OptionSet& set = walk::OptionSets()[static_cast<size_t>(std::get<0>(GetParam()))];
+  const std::string set = kWalkSets[std::get<0>(GetParam())].set;
   const short orientation = std::get<1>(GetParam());
-  ASSERT_TRUE(walk::ApplyOptionSet(set)) << set.name;
+  ASSERT_TRUE(InstallOptionSet(walk::kPrinter, set)) << set;
   const std::vector<BYTE> in = walk::DefaultDevmode(orientation);
-  ASSERT_FALSE(in.empty()) << set.name;
+  ASSERT_FALSE(in.empty()) << set;
   std::vector<walk::Pick> picks = walk::DocumentPicks(in);
-  ASSERT_GT(picks.size(), 50u) << set.name << ": the document sheet's values";
+  ASSERT_GT(picks.size(), 50u) << set << ": the document sheet's values";
   if (orientation == walk::kPortrait) {
     const std::vector<walk::Pick> printer = walk::PrinterPicks(in);
-    ASSERT_FALSE(printer.empty()) << set.name << ": the printer sheet's values";
+    ASSERT_FALSE(printer.empty()) << set << ": the printer sheet's values";
     picks.insert(picks.end(), printer.begin(), printer.end());
   }
   std::vector<std::string> known;
@@ -126,7 +121,7 @@ TEST_P(SheetWalkValues, EveryValueOfBothSheets) {
     // Checked and printed on the machine the sheet left (its stored
     // settings count at print time), then put back.
     const walk::Outcome out = walk::RunPick(in, pick);
-    const std::string where = set.name + (orientation == walk::kPortrait ? ", portrait, " : ", landscape, ") +
+    const std::string where = set + (orientation == walk::kPortrait ? ", portrait, " : ", landscape, ") +
                               (pick.printerSheet ? "printer" : "document") + " sheet: " + pick.what;
     const std::vector<std::string> faults = Faults(out, where, &known);
     walk::PutBackMachineFiles(*root_, machine);
@@ -144,13 +139,12 @@ TEST_P(SheetWalkValues, EveryValueOfBothSheets) {
 }
 
 std::string OptionSetTestName(const ::testing::TestParamInfo<std::tuple<int, short>>& info) {
-  static const char* const names[] = {"None", "FinisherWithPunch", "FeedUnitAndLargeTray", "NoDuplexUnit"};
-  return std::string(names[std::get<0>(info.param)]) +
+  return std::string(kWalkSets[std::get<0>(info.param)].test) +
          (std::get<1>(info.param) == walk::kPortrait ? "Portrait" : "Landscape");
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionSets, SheetWalkValues,
-                         ::testing::Combine(::testing::Range(0, 4),
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kWalkSets))),
                                             ::testing::Values(walk::kPortrait, walk::kLandscape)),
                          OptionSetTestName);
 
@@ -158,15 +152,19 @@ INSTANTIATE_TEST_SUITE_P(OptionSets, SheetWalkValues,
 // sample printer under an option set: the checks of the walk, the job's
 // lines each row names and the values the device mode must hold.
 TEST_F(SheetWalk, SettingsThatActOnEachOther) {
-  enum Set { kNone, kFinisher };
+  // Option sets (tests/support/option_sets.h).
+  const char* const kNone = "none";
+  const char* const kFinisher = "finisher with punch";
+  const char* const kFeedUnit = "paper feed unit";
+  const char* const kLargeTray = "large capacity tray";
   // Controls and their value ids.
   constexpr WORD kDuplex = 2086, kBinding = 2087, kStaple = 2099, kStapleType = 2100, kPunch = 2101,
                  kOutputTray = 2066, kPaper = 2017, kSource = 2007, kJobType = 2032;
   constexpr UINT64 kLongEdge = 6329, kShortEdge = 6330, kBookletLeft = 6332, kBookletRight = 6333;
   constexpr UINT64 kSaddleStitch = 6511, kA4 = 7009, kA6 = 7070, kEnvelope = 7020, kManualTray = 9004,
-                   kStored = 56;
+                   kStored = 56, kStoredSizeOfTray3 = 7389, kA3 = 7008, kLargeTrayValue = 9011;
   struct Row {
-    Set set;
+    const char* set;
     short orientation;
     std::vector<std::pair<WORD, UINT64>> picks;  // value 0 of a list: only its page looked at
     std::vector<std::string> lines;              // the job holds these lines
@@ -215,13 +213,33 @@ TEST_F(SheetWalk, SettingsThatActOnEachOther) {
        {"@PJL SET STAPLE = LEFTTOPSLANT ", "@PJL SET BOOKLET = BOOKLETC ",
         "@PJL SET OUTBIN = FINISHERSHIFT "},
        {{kdmFuncSelectStaple, 1}, {kdmStapleType, 34}, {kdmOutputTrayID, 32}}},
-      // The saddle stitch offered with a booklet is one the finisher cannot
-      // make: stapling goes, on the sheet as in the job.
+      // The large finisher stitches a booklet in the middle.
       {kFinisher,
        walk::kPortrait,
        {{kDuplex, 1}, {kBinding, kBookletLeft}, {kStaple, 1}, {kStapleType, kSaddleStitch}},
-       {"@PJL SET STAPLE = OFF ", "@PJL SET BOOKLET = BOOKLETC "},
-       {{kdmFuncSelectStaple, 0}}},
+       {"@PJL SET STAPLE = BOOKLET ", "@PJL SET BOOKLET = BOOKLETC ", "@PJL SET OUTBIN = FINISHERSHIFT "},
+       {{kdmFuncSelectStaple, 1}, {kdmStapleType, 68}, {kdmOutputTrayID, 32}}},
+      {kFinisher,
+       walk::kLandscape,
+       {{kDuplex, 1}, {kBinding, kBookletRight}, {kStaple, 1}, {kStapleType, kSaddleStitch}},
+       {"@PJL SET STAPLE = BOOKLET ", "@PJL SET BOOKLET = BOOKLETC ", "@PJL SET BINDING = RIGHT "},
+       {{kdmFuncSelectStaple, 1}, {kdmStapleType, 68}}},
+      // A booklet given up takes the saddle stitch back to the default
+      // staple position.
+      {kFinisher,
+       walk::kPortrait,
+       {{kDuplex, 1},
+        {kBinding, kBookletLeft},
+        {kStaple, 1},
+        {kStapleType, kSaddleStitch},
+        {kBinding, kLongEdge}},
+       {"@PJL SET STAPLE = LEFTTOPSLANT ", "@PJL SET BOOKLET = OFF "},
+       {{kdmFuncSelectStaple, 1}, {kdmStapleType, 34}}},
+      {kFinisher,
+       walk::kPortrait,
+       {{kDuplex, 1}, {kBinding, kBookletLeft}, {kStaple, 1}, {kStapleType, kSaddleStitch}, {kDuplex, 0}},
+       {"@PJL SET STAPLE = LEFTTOPSLANT ", "@PJL SET DUPLEX = OFF "},
+       {{kdmFuncSelectStaple, 1}, {kdmStapleType, 34}}},
       {kFinisher,
        walk::kPortrait,
        {{kPunch, 1}, {kOutputTray, 0}},
@@ -254,23 +272,41 @@ TEST_F(SheetWalk, SettingsThatActOnEachOther) {
        {{kPaper, kA4}, {kDuplex, 1}},
        {"@PJL SET DUPLEX = ON "},
        {{kdmFuncSelectDuplex, 1}, {dmPaperSize, 9}}},
-      // The bypass tray chosen for a paper no tray holds (the source rule
-      // then takes the automatic source at print: a known fault, below).
+      // The bypass tray chosen for a paper no tray is loaded with stays: it
+      // feeds every paper of its list.
       {kNone,
        walk::kPortrait,
        {{kPaper, kA4}, {kSource, kManualTray}, {kDuplex, 1}},
-       {"@PJL SET DUPLEX = ON "},
-       {{kdmFuncSelectDuplex, 1}}},
+       {"@PJL SET DUPLEX = ON ", "@PJL SET TRAY = MANUAL "},
+       {{kdmFuncSelectDuplex, 1}, {dmDefaultSource, 4}}},
+      // A stored size takes its own tray where that is installed, else the
+      // bypass tray.
+      {kFeedUnit,
+       walk::kPortrait,
+       {{kPaper, kStoredSizeOfTray3}},
+       {"@PJL SET TRAY = TRAY3 "},
+       {{dmDefaultSource, 2}}},
+      {kNone,
+       walk::kPortrait,
+       {{kPaper, kStoredSizeOfTray3}},
+       {"@PJL SET TRAY = MANUAL "},
+       {{dmDefaultSource, 4}}},
+      // The large capacity tray feeds A4 and Letter only.
+      {kLargeTray,
+       walk::kPortrait,
+       {{kSource, kLargeTrayValue}, {kPaper, kA3}},
+       {"@PJL SET TRAY = ALL ", "@PJL SET APLPAGESIZE = A3 "},
+       {{dmDefaultSource, 7}}},
       // A held print refused for want of a user ID shows and prints as normal.
       {kNone, walk::kPortrait, {{kJobType, kStored}}, {"@PJL SET JOBTYPE = NORMAL "}, {{kdmPrnMethod, 0}}},
   };
   const walk::MachineState machine = walk::MachineFiles(*root_);
   for (const Row& row : rows) {
-    ASSERT_TRUE(walk::ApplyOptionSet(walk::OptionSets()[row.set == kFinisher ? 1 : 0]));
+    ASSERT_TRUE(InstallOptionSet(walk::kPrinter, row.set)) << row.set;
     const std::vector<BYTE> in = walk::DefaultDevmode(row.orientation);
     std::vector<walk::Pick> picks;
-    std::string what = walk::OptionSets()[row.set == kFinisher ? 1 : 0].name +
-                       (row.orientation == walk::kPortrait ? ", portrait:" : ", landscape:");
+    std::string what =
+        std::string(row.set) + (row.orientation == walk::kPortrait ? ", portrait:" : ", landscape:");
     for (const auto& [control, value] : row.picks) {
       walk::Pick p;
       ASSERT_TRUE(walk::PickOf(false, control, value, &p)) << control;

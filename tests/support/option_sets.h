@@ -5,7 +5,9 @@
 // installable-options table), starting from the equipment the install gave
 // the printer, and the printer-wide settings are stored as the printer
 // sheet stores them. Every set is a whole state: installing one undoes the
-// one before.
+// one before. The paper feed unit and the large capacity tray take the same
+// place under the printer (the list turns the other off), so they are two
+// sets.
 #pragma once
 
 #include <string>
@@ -35,19 +37,16 @@ inline const std::vector<OptionSet>& SampleOptionSets() {
       {"none", {}, {}},
       {"finisher", {364}, {}},             // the plain finisher: staples, no punch unit
       {"finisher with punch", {389}, {}},  // the finisher with the 2/3-hole punch unit
-      {"paper feed unit and large capacity tray", {365, 274}, {}},
+      {"paper feed unit", {365}, {}},      // tray 3
+      {"large capacity tray", {274}, {}},
       {"duplex unit removed", {}, {146}},
   };
   return sets;
 }
 
-// Installs the set named `name` on `printer`; false when there is no such
-// set or the printer's settings could not be built or stored.
-inline bool InstallOptionSet(const std::u16string& printer, const std::string& name) {
-  const OptionSet* set = nullptr;
-  for (const OptionSet& s : SampleOptionSets())
-    if (name == s.name) set = &s;
-  if (!set) return false;
+// Installs `set` on `printer`; false when the printer's settings could not
+// be built or stored.
+inline bool InstallOptionSet(const std::u16string& printer, const OptionSet& set) {
   std::u16string n = printer;
   HANDLE h = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -68,13 +67,13 @@ inline bool InstallOptionSet(const std::u16string& printer, const std::string& n
         OptSet(ctx, p->optionId, static_cast<UINT64>(p->value));
     };
     for (const InstallableOptionRow* r = rows; r->stringId; ++r) {
-      for (WORD on : set->on)
+      for (WORD on : set.on)
         if (on == r->stringId) {
           OptSet(ctx, r->optionId, static_cast<UINT64>(r->value));
           if (r->secondOptionId) OptSet(ctx, r->secondOptionId, static_cast<UINT64>(r->secondValue));
           apply(r->onList);
         }
-      for (WORD off : set->off)
+      for (WORD off : set.off)
         if (off == r->stringId) {
           OptSet(ctx, r->optionId, static_cast<UINT64>(1 - r->value));
           apply(r->offList);
@@ -88,6 +87,13 @@ inline bool InstallOptionSet(const std::u16string& printer, const std::string& n
   CtxCacheExpire(TRUE);
   kelp::sandbox::SetTickCount(GetTickCount() + 10000);
   return ok;
+}
+
+// Installs the set named `name`; false also when there is no such set.
+inline bool InstallOptionSet(const std::u16string& printer, const std::string& name) {
+  for (const OptionSet& s : SampleOptionSets())
+    if (name == s.name) return InstallOptionSet(printer, s);
+  return false;
 }
 
 }  // namespace kelptest

@@ -1,7 +1,8 @@
 // The sample printer of a road suite's machine (tests/support/sample_machine.h)
 // printing in this process: its spool output library pointed at a stream file
-// of the sandbox, the sample document printed with a device mode and its stream
-// decoded, and a context of the printer that reads an option of a device mode.
+// of the sandbox, the sample document (or a page) printed with a device mode
+// and its stream decoded, and a context of the printer that reads the options
+// of a device mode.
 #pragma once
 
 #include <cstring>
@@ -40,19 +41,19 @@ inline bool PointSampleOutput(const std::u16string& printer, const std::u16strin
          WritePrivateProfileStringW(u"Output", u"Calls", u"", ini.c_str());
 }
 
-// The sample document printed on `printer` with `devmode` (empty: the
-// printer's defaults) into the stream file `stream`, decoded; false with the
-// reason when no whole stream (job text and pages) came out.
-inline bool PrintSampleDocument(const std::u16string& printer, const std::vector<BYTE>& devmode,
-                                const std::u16string& stream, kelpstream::Stream* decoded, std::string* why) {
-  std::ifstream in(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "SampleDocument.kps");
-  std::stringstream text;
-  text << in.rdbuf();
+// A page script printed on `printer` with `devmode` (empty: the printer's
+// defaults) into the stream file `stream`, decoded; false with the reason
+// when no stream with a job text came out. Without `documentEvents` the
+// user-interface library is not asked at the document's start.
+inline bool PrintPageScript(const std::u16string& printer, const std::vector<BYTE>& devmode,
+                            const std::u16string& stream, const std::string& text,
+                            kelpstream::Stream* decoded, std::string* why, bool documentEvents = true) {
   kelpplay::PageScript script;
-  if (!kelpplay::ParsePageScript(text.str(), script, why)) return false;
+  if (!kelpplay::ParsePageScript(text, script, why)) return false;
   kelpplay::PrintOptions o;
   o.printer = printer;
   o.devmode = devmode;
+  o.documentEvents = documentEvents;
   DeleteFileW(stream.c_str());
   const kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
   std::vector<uint8_t> bytes;
@@ -61,8 +62,24 @@ inline bool PrintSampleDocument(const std::u16string& printer, const std::vector
     return false;
   }
   *decoded = kelpstream::DecodeStream(bytes);
-  if (decoded->jobTexts.empty() || decoded->pages.empty()) {
-    *why = "a stream without job text or pages";
+  if (decoded->jobTexts.empty()) {
+    *why = "a stream without job text";
+    return false;
+  }
+  return true;
+}
+
+// The sample document printed on `printer` with `devmode` (empty: the
+// printer's defaults) into the stream file `stream`, decoded; false with the
+// reason when no whole stream (job text and pages) came out.
+inline bool PrintSampleDocument(const std::u16string& printer, const std::vector<BYTE>& devmode,
+                                const std::u16string& stream, kelpstream::Stream* decoded, std::string* why) {
+  std::ifstream in(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "SampleDocument.kps");
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!PrintPageScript(printer, devmode, stream, text.str(), decoded, why)) return false;
+  if (decoded->pages.empty()) {
+    *why = "a stream without pages";
     return false;
   }
   return true;
@@ -80,6 +97,28 @@ inline std::vector<std::string> JobTextLines(const std::string& text) {
   return lines;
 }
 
+// The job of a device mode: a page of one line printed (as PrintPageScript
+// prints it), every job text of its stream and the first one's lines
+// (JobTextLines), or why none came out.
+struct PrintedJob {
+  bool printed = false;
+  std::string why;
+  std::vector<std::string> texts;
+  std::vector<std::string> lines;
+};
+inline PrintedJob PrintOnePageJob(const std::u16string& printer, const std::vector<BYTE>& devmode,
+                                  const std::u16string& stream, bool documentEvents = true) {
+  PrintedJob job;
+  kelpstream::Stream s;
+  if (!PrintPageScript(printer, devmode, stream, "document \"One page\"\npage\n", &s, &job.why,
+                       documentEvents))
+    return job;
+  job.printed = true;
+  job.texts = s.jobTexts;
+  job.lines = JobTextLines(s.jobTexts[0]);
+  return job;
+}
+
 // A context of the printer, for the tables and the description.
 struct SamplePrinterContext {
   HANDLE printer = nullptr;
@@ -95,13 +134,19 @@ struct SamplePrinterContext {
   }
   SamplePrinterContext(const SamplePrinterContext&) = delete;
   SamplePrinterContext& operator=(const SamplePrinterContext&) = delete;
-  // The option's value (its choice) in a device mode of this driver.
-  UINT64 Choice(const std::vector<BYTE>& devmode, WORD option) {
+  // Runs `f` with the bytes of a device mode of this driver in the
+  // context's settings, and puts the settings back.
+  template <typename F>
+  auto With(const std::vector<BYTE>& devmode, F&& f) {
     std::vector<BYTE> keep(ctx->settings, ctx->settings + devmode.size());
     std::memcpy(ctx->settings, devmode.data(), devmode.size());
-    const UINT64 v = OptGet(ctx, option);
+    auto result = f();
     std::memcpy(ctx->settings, keep.data(), keep.size());
-    return v;
+    return result;
+  }
+  // The option's value (its choice) in a device mode of this driver.
+  UINT64 Choice(const std::vector<BYTE>& devmode, WORD option) {
+    return With(devmode, [&] { return OptGet(ctx, option); });
   }
 };
 

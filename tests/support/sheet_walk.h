@@ -1,21 +1,20 @@
 // A walk over the sample printer's sheets, in the process of a road suite
-// that keeps the main job's machine (tests/support/sample_machine.h): the
-// installed-option sets a walk runs under, every value a shown, enabled
-// control of the document or the printer sheet offers (read from the live
-// controls and the compiled sample description, not from a list), each set
-// through its control as a user sets it and the sheet closed with OK, and what
-// a device mode the sheet handed back gives: the values the options hold, the
-// print-time merge of it, and the job printed with it.
+// that keeps the main job's machine (tests/support/sample_machine.h): every
+// value a shown, enabled control of the document or the printer sheet offers
+// (read from the live controls and the compiled sample description, not from
+// a list), each set through its control as a user sets it and the sheet
+// closed with OK, and what a device mode the sheet handed back gives: the
+// values the options hold, the print-time merge of it, and the job printed
+// with it. The installed options it runs under are the sets of
+// tests/support/option_sets.h.
 //
 // Use:
-//   for (const walk::OptionSet& set : walk::OptionSets()) {
-//     walk::ApplyOptionSet(set);
-//     const std::vector<BYTE> in = walk::DefaultDevmode(DMORIENT_LANDSCAPE);
-//     for (const walk::Pick& pick : walk::DocumentPicks(in)) {
-//       const walk::Outcome out = walk::RunPick(in, pick);
-//       const walk::Job job = walk::PrintJob(out.devmode);
-//       for (const std::string& fault : walk::Check(out, job)) ...
-//     }
+//   InstallOptionSet(walk::kPrinter, "finisher with punch");
+//   const std::vector<BYTE> in = walk::DefaultDevmode(DMORIENT_LANDSCAPE);
+//   for (const walk::Pick& pick : walk::DocumentPicks(in)) {
+//     const walk::Outcome out = walk::RunPick(in, pick);
+//     const walk::Job job = walk::PrintJob(out.devmode);
+//     for (const std::string& fault : walk::Check(out, job)) ...
 //   }
 // PrintJob's lines are the job's PJL lines (the date and time aside), so a
 // test of another road can feed them on.
@@ -50,14 +49,14 @@
 #include "common/storage/stored_options.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
+#include "common/tables/size_constants.h"
 #include "common/tables/symbol_tables.h"
 #include "common/valuemap/choice_mapping.h"
 #include "common/valuemap/option_choices.h"
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
-#include "tools/gdiplay/gdi_player.h"
-#include "tools/stream/stream_decoder.h"
+#include "tests/support/sample_print.h"
 
 namespace kelptest::walk {
 
@@ -74,51 +73,7 @@ inline constexpr WORD kKindRadio = 41;
 inline constexpr WORD kKindList = 47;
 inline constexpr WORD kKindCombo = 48;
 
-// ---- installed options
-
-// A set of installed options: printer-configuration keys and their raw
-// values; every other installable key keeps the sample's default.
-struct OptionSet {
-  std::string name;
-  std::vector<std::pair<WORD, UINT64>> keys;
-};
-
-inline const std::vector<OptionSet>& OptionSets() {
-  using namespace opt;
-  static const std::vector<OptionSet> sets = {
-      {"none", {}},
-      {"finisher with punch", {{kdmOutputOptionTypeFin2000NA, 1}}},
-      {"paper feed unit and large capacity tray",
-       {{kdmSourceOptionType1Step, 1}, {kdmSourceOptionTypeLCT1, 1}}},
-      {"duplex unit removed", {{kdmSourceOptionTypeDuplex, 0}}},
-  };
-  return sets;
-}
-
-// Stores the set in the printer's settings: the keys any set names go back
-// to their values of the set "none" first.
-inline bool ApplyOptionSet(const OptionSet& set) {
-  static std::map<WORD, UINT64> defaults;
-  std::u16string name = kPrinter;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE h = nullptr;
-  if (!OpenPrinterW(name.data(), &h, &all)) return false;
-  DriverContext* ctx = CtxBuild(h, h, 0, kCtxKindUi, 0, nullptr);
-  bool ok = ctx != nullptr;
-  if (ok) {
-    for (const OptionSet& s : OptionSets())
-      for (const auto& [id, value] : s.keys)
-        if (!defaults.count(id)) defaults[id] = OptGetRaw(ctx, id);
-    for (const auto& [id, value] : defaults) OptSetRaw(ctx, id, value);
-    for (const auto& [id, value] : set.keys) OptSetRaw(ctx, id, value);
-    ok = StoreSavePrinterSection(h, ctx) != 0;
-    CtxReleaseAs(ctx, kCtxReleaseDestroy);
-  }
-  ClosePrinter(h);
-  CtxCacheExpire(TRUE);
-  kelp::sandbox::SetTickCount(GetTickCount() + 10000);
-  return ok;
-}
+// ---- the machine
 
 // The files of the machine a sheet may write (the INI files and printer
 // data of the folders), kept to be put back after a sheet's change; the
@@ -232,30 +187,9 @@ struct Outcome {
 };
 
 // A context of the printer (built anew: the printer's stored settings as
-// they are now), with a device mode's values read through it.
-struct Context {
-  HANDLE printer = nullptr;
-  DriverContext* ctx = nullptr;
-  Context() {
-    std::u16string name = kPrinter;
-    OpenPrinterW(name.data(), &printer, nullptr);
-    ctx = printer ? CtxBuild(printer, printer, 0, kCtxKindUi, 0, nullptr) : nullptr;
-  }
-  ~Context() {
-    if (ctx) CtxReleaseAs(ctx, kCtxReleaseDestroy);
-    if (printer) ClosePrinter(printer);
-  }
-  Context(const Context&) = delete;
-  Context& operator=(const Context&) = delete;
-  // Runs `f` with the device mode's bytes in the context's settings.
-  template <typename F>
-  auto With(const std::vector<BYTE>& devmode, F&& f) {
-    std::vector<BYTE> keep(ctx->settings, ctx->settings + devmode.size());
-    std::memcpy(ctx->settings, devmode.data(), devmode.size());
-    auto result = f();
-    std::memcpy(ctx->settings, keep.data(), keep.size());
-    return result;
-  }
+// they are now), with a device mode's values read through it (With).
+struct Context : SamplePrinterContext {
+  Context() : SamplePrinterContext(kPrinter) {}
 };
 
 inline std::string SymbolOf(DriverContext* ctx, WORD option) {
@@ -454,9 +388,26 @@ inline std::vector<Pick> SheetPicks(bool printerSheet, const std::vector<BYTE>& 
 inline std::vector<Pick> DocumentPicks(const std::vector<BYTE>& in) { return SheetPicks(false, in); }
 inline std::vector<Pick> PrinterPicks(const std::vector<BYTE>& in) { return SheetPicks(true, in); }
 
-// Sets each pick's value through its control as a user does, one after
-// another on one sheet (all of one sheet), notes what the last pick's page
-// shows then, and closes the sheet with OK.
+// What a user types along with a pick that asks for more: an empty text
+// field of the page the pick's value needs filled ("Send a user code" is
+// refused without a code).
+struct Answer {
+  WORD option;
+  UINT64 value;
+  WORD field;  // the text field's option
+  const char16_t* text;
+};
+inline const Answer* AnswerOf(const Pick& pick) {
+  static const Answer answers[] = {{opt::kdmLogCodeUse, 1, opt::kdmLogCode, u"1234"}};
+  for (const Answer& a : answers)
+    if (pick.option == a.option && pick.value == a.value && pick.kind == kKindCheckBox) return &a;
+  return nullptr;
+}
+
+// Sets each pick's value through its control as a user does (with what he
+// types along, AnswerOf), one after another on one sheet (all of one
+// sheet), notes what the last pick's page shows then, and closes the sheet
+// with OK.
 inline Outcome RunPicks(const std::vector<BYTE>& in, const std::vector<Pick>& picks) {
   Outcome out;
   if (picks.empty()) return out;
@@ -491,6 +442,17 @@ inline Outcome RunPicks(const std::vector<BYTE>& in, const std::vector<Pick>& pi
         }
       }
     });
+    if (const Answer* answer = AnswerOf(pick))
+      steps.push_back([&c, pick, answer] {
+        DialogDesc* at = TblFindDialog(c.ctx, pick.dialog);
+        HWND sheet = ui::ActiveWindow();
+        for (HWND child : sheet&& at ? ui::Children(ui::CurrentPage(sheet)) : std::vector<HWND>{}) {
+          const DialogItem* item = TblFindDialogItem(c.ctx, at, static_cast<WORD>(GetDlgCtrlID(child)));
+          const OptionKey* key = item ? OptFindKeyBySymbol(c.ctx, item->uiId) : nullptr;
+          if (key && key->id == answer->field && Usable(child) && GetWindowTextLengthW(child) == 0)
+            ui::TypeInto(child, answer->text);
+        }
+      });
   }
   // The page as the user sees it then (a dialog the change opened aside).
   steps.push_back([&] {
@@ -533,59 +495,14 @@ inline bool PickOf(bool printerSheet, WORD control, UINT64 value, Pick* pick) {
 
 // ---- the job and the print-time merge
 
-struct Job {
-  bool printed = false;
-  std::string why;
-  std::vector<std::string> lines;  // the job text's lines, without the date and time
-};
+using Job = PrintedJob;
 
-// The job the printer gets for `devmode`: a page of the print harness
-// through the installed rendering library.
+// The job the printer gets for `devmode`: a page printed through the
+// installed rendering library.
 inline Job PrintJob(const std::vector<BYTE>& devmode) {
-  Job job;
-  {
-    // The spool output library's stream file, in the sandbox.
-    {
-      std::u16string name = kPrinter;
-      HANDLE h = nullptr;
-      if (OpenPrinterW(name.data(), &h, nullptr)) {
-        DWORD needed = 0;
-        GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
-        std::vector<BYTE> info(needed ? needed : 1);
-        if (GetPrinterDriverW(h, nullptr, 2, info.data(), needed, &needed)) {
-          std::u16string path = reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath;
-          std::u16string ini = path.substr(0, path.rfind(u'\\') + 1) + u"KC52T205.ini";
-          WritePrivateProfileStringW(u"Output", u"Stream", kStreamPath, ini.c_str());
-          WritePrivateProfileStringW(u"Output", u"Calls", u"", ini.c_str());
-        }
-        ClosePrinter(h);
-      }
-    }
-  }
-  kelpplay::PageScript script;
-  if (!kelpplay::ParsePageScript("document \"Walk\"\npage\n", script, &job.why)) return job;
-  kelpplay::PrintOptions o;
-  o.printer = kPrinter;
-  o.devmode = devmode;
-  DeleteFileW(kStreamPath);
-  const kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
-  std::vector<uint8_t> bytes;
-  if (!report.ok || !kelpstream::ReadFile(kelp::sandbox::HostPath(kStreamPath), bytes)) {
-    job.why = report.error.empty() ? "no stream" : report.error;
-    return job;
-  }
-  const kelpstream::Stream s = kelpstream::DecodeStream(bytes);
-  if (s.jobTexts.empty()) {
-    job.why = "a stream without job text";
-    return job;
-  }
-  job.printed = true;
-  std::istringstream text(s.jobTexts[0]);
-  for (std::string line; std::getline(text, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("@PJL SET DATE", 0) == 0 || line.rfind("@PJL SET TIME", 0) == 0) continue;
-    job.lines.push_back(line);
-  }
+  // A sheet's change put back may have taken the stream's setting with it.
+  PointSampleOutput(kPrinter, kStreamPath);
+  Job job = PrintOnePageJob(kPrinter, devmode, kStreamPath);
   kelp::sandbox::SetTickCount(GetTickCount() + 10000);
   return job;
 }
@@ -627,8 +544,16 @@ inline std::map<WORD, std::string> PrintTimeValues(const std::vector<BYTE>& devm
   const DmMergeSteps rendering{false, false, false, false};
   if (DriverContext* ctx = CtxCreate(h, h, kCtxKindRenderingRequest)) {
     std::vector<BYTE> in = devmode;
-    if (DmMergeDevmodeWith(ctx, reinterpret_cast<const DEVMODEW*>(in.data()), 0x10008, rendering) &&
-        DmMergeDevmodeWith(ctx, nullptr, 0x20008, rendering))
+    // The document start merges the job's device mode again, laid over the
+    // settings the first merge left, as the rendering library keeps it.
+    std::vector<BYTE> again;
+    bool merged = DmMergeDevmodeWith(ctx, reinterpret_cast<const DEVMODEW*>(in.data()), 0x10008, rendering);
+    if (merged) {
+      again.assign(ctx->settings, ctx->settings + OptDmSize());
+      DmCopyIncomingFrom(in.data(), in.size(), again.data(), again.size());
+      merged = DmMergeBytesWith(ctx, again.data(), again.size(), 0x20008, rendering);
+    }
+    if (merged)
       for (const OptionKey* key : DescribedDevmodeKeys(ctx))
         values[static_cast<WORD>(key->id)] = ValueText(ctx, key);
     CtxReleaseAs(ctx, kCtxReleaseDestroy);
@@ -692,8 +617,7 @@ inline bool MapHolds(DriverContext* ctx, const OptionKey* key, UINT64 value) {
 }
 
 // The lines of the job an option's value gives: its command pair around the
-// value's text (PickOne), or the text of its state (Boolean); value id 0:
-// every value's.
+// value's text (PickOne, PickSlot), or the text of its state (Boolean).
 inline std::map<std::string, std::vector<WORD>> OptionLines(const DescOptionNode* node) {
   std::map<std::string, std::vector<WORD>> lines;
   const auto* pair = DescField<const OptionCommandPair*>(node, offsetof(DescOptionNode, commands));
@@ -706,7 +630,7 @@ inline std::map<std::string, std::vector<WORD>> OptionLines(const DescOptionNode
     return l;
   };
   const WORD kind = DescLayoutKind(DescNodeFlags(node));
-  if (kind == kDescPickOne) {
+  if (kind == kDescPickOne || kind == kDescPickSlot) {  // a slot's entry begins as a value's
     for (auto* e = static_cast<const DescValueEntry*>(DescNodeData(node)); e; e = DescEntryNext(e)) {
       const char* text = DescField<const char*>(e, offsetof(DescValueEntry, command));
       if (text) lines[line(text)].push_back(DescEntryValueId(e));

@@ -126,6 +126,10 @@ TEST(ListKeysTest, KeysAndTheSlotsTheyName) {
 
 TEST_F(ListsTest, APresetIsSavedAppliedAndThenReappliedFromItsSnapshot) {
   OptSetRaw(ctx_, opt::kdmDuplexType, 2);
+  // Four pages a sheet in the order of four that goes with it (the
+  // options' rules keep a kind and its order together).
+  OptSetRaw(ctx_, opt::kdmFuncSelectNup, 1);
+  OptSetRaw(ctx_, opt::kdmNUPPOSTKind, 2);
   OptSetRaw(ctx_, opt::kdmNUPType, 33);
   OptSetRaw(ctx_, opt::dmCopies, 3);
   Put(kListPresetCount, u"1");
@@ -136,6 +140,8 @@ TEST_F(ListsTest, APresetIsSavedAppliedAndThenReappliedFromItsSnapshot) {
   EXPECT_NE(FileText(u"C:\\_kelp\\p0.kst").find("dmCopies=3"), std::string::npos);
 
   OptSetRaw(ctx_, opt::kdmDuplexType, 1);
+  OptSetRaw(ctx_, opt::kdmFuncSelectNup, 0);
+  OptSetRaw(ctx_, opt::kdmNUPPOSTKind, 1);
   OptSetRaw(ctx_, opt::kdmNUPType, 1);
   OptSetRaw(ctx_, opt::dmCopies, 9);
   SetText(opt::wdmPresetName, u"");

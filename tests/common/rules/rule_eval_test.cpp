@@ -630,6 +630,40 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
       {768, "KPD_kdmCoverInputTray=KDMCOVERINPUTTRAY_TRAY1", 0},
       {769, "KPD_wdmChapterTray=WDMCHAPTERTRAY_TRAY3 KPD_kdmSourceOptionType1Step=0", 1},
       {769, "KPD_wdmChapterTray=WDMCHAPTERTRAY_TRAY3 KPD_kdmSourceOptionType1Step=1", 0},
+      {770, "KPD_dmDefaultSource=DMBIN_TRAY3 KPD_kdmSourceOptionType1Step=0", 1},
+      {770, "KPD_dmDefaultSource=DMBIN_TRAY3 KPD_kdmSourceOptionType1Step=1", 0},
+      {770, "KPD_dmDefaultSource=DMBIN_LCT KPD_kdmSourceOptionTypeLCT1=0", 1},
+      {771,
+       "KPD_dmPaperSize=DMPAPER_USER1 KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE "
+       "KPD_dmDefaultSource=DMBIN_TRAY3 "
+       "KPD_kdmSourceOptionType1Step=0",
+       1},
+      {771, "KPD_dmPaperSize=DMPAPER_A4 KPD_dmDefaultSource=DMBIN_TRAY3 KPD_kdmSourceOptionType1Step=0", 0},
+      // The saddle stitch of a booklet.
+      {774, "KPD_kdmStapleType=KDMSTAPLETYPE_68", 1},
+      {774, "KPD_kdmStapleType=KDMSTAPLETYPE_L68", 1},
+      {774, "KPD_kdmStapleType=KDMSTAPLETYPE_34", 0},
+      {772,
+       "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17 "
+       "KPD_kdmStapleType=KDMSTAPLETYPE_68 KPD_Fin2250StapleSupportSize=1",
+       1},
+      {772,
+       "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17 "
+       "KPD_kdmStapleType=KDMSTAPLETYPE_68 KPD_Fin2250StapleSupportSize=0",
+       0},
+      {772, "KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17 KPD_kdmStapleType=KDMSTAPLETYPE_68",
+       0},
+      {773, "KPD_kdmStapleType=KDMSTAPLETYPE_68", 1},
+      {773,
+       "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_kdmFuncSelectDuplex=1 KPD_kdmDuplexType=KDMDUPLEXTYPE_17 "
+       "KPD_kdmStapleType=KDMSTAPLETYPE_68",
+       0},
+      // Stapling with the saddle stitch made counts as possible on the large
+      // finisher whose staple positions this paper lacks.
+      {30,
+       "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250StapleTypeSupport=0 KPD_kdmFuncSelectDuplex=1 "
+       "KPD_kdmDuplexType=KDMDUPLEXTYPE_17 KPD_kdmStapleType=KDMSTAPLETYPE_68 KPD_Fin2250StapleSupportSize=1",
+       0},
   };
   // Judge numbers need not be dense: every judge the description has needs a row.
   std::vector<int> numbers;
