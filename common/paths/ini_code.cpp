@@ -5,12 +5,6 @@
 #include "common/paths/ini_profile.h"
 #include "common/sys/memory.h"
 
-// Data every user of the machine may turn back: the system's headers name
-// the flag, the host layer's header does not.
-#ifndef CRYPTPROTECT_LOCAL_MACHINE
-#define CRYPTPROTECT_LOCAL_MACHINE 0x4
-#endif
-
 namespace {
 
 // Room for a protected code: the system's blob of a short text, in hex.

@@ -10,6 +10,8 @@ typedef struct _CRYPTOAPI_BLOB {
 } DATA_BLOB, *PDATA_BLOB;
 
 #define CRYPTPROTECT_UI_FORBIDDEN 0x1
+// A blob any user of the machine can turn back.
+#define CRYPTPROTECT_LOCAL_MACHINE 0x4
 
 // pDataOut->pbData is allocated with LocalAlloc; the caller frees it with LocalFree.
 WINBASEAPI BOOL WINAPI CryptProtectData(DATA_BLOB* pDataIn, LPCWSTR szDataDescr, DATA_BLOB* pOptionalEntropy,

@@ -19,8 +19,7 @@ namespace {
 
 constexpr char kMagic[4] = {'K', 'D', 'P', '1'};
 constexpr char kMachineMagic[4] = {'K', 'D', 'P', 'M'};
-// The flag of a blob for the machine (the system's CRYPTPROTECT_LOCAL_MACHINE).
-constexpr DWORD kLocalMachine = 0x4;
+constexpr DWORD kLocalMachine = CRYPTPROTECT_LOCAL_MACHINE;
 constexpr size_t kSalt = 16, kTag = 16;
 
 // A keyed 64-bit mixer (SplitMix64 steps over the key and the input words).

@@ -7,12 +7,6 @@
 #include "platform/win32.h"
 #include "tests/support/sandbox_test.h"
 
-// Data every user of the machine may turn back: the system's headers name
-// the flag, the host layer's header does not.
-#ifndef CRYPTPROTECT_LOCAL_MACHINE
-#define CRYPTPROTECT_LOCAL_MACHINE 0x4
-#endif
-
 namespace {
 
 class SecurityTest : public kelptest::SandboxTest {
