@@ -57,6 +57,7 @@
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
 #include "tests/support/sample_print.h"
+#include "tools/kelphost/printer_sheet.h"
 
 namespace kelptest::walk {
 
@@ -311,21 +312,7 @@ inline void PicksOfPage(DriverContext* ctx, DialogDesc* page, HWND window, int t
   }
 }
 
-// The user-interface library's PrinterProperties, as the printing system
-// calls it.
-inline BOOL PrinterSheet(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed ? needed : 1);
-  if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return FALSE;
-  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
-  HMODULE library = info->pConfigFile ? LoadLibraryW(info->pConfigFile) : nullptr;
-  if (!library) return FALSE;
-  auto fn = GetProcAddressAs<BOOL(WINAPI*)(HWND, HANDLE)>(library, "PrinterProperties");
-  const BOOL ok = fn ? fn(nullptr, printer) : FALSE;
-  FreeLibrary(library);
-  return ok;
-}
+using kelphost::PrinterSheet;
 
 // Opens the document sheet over `in` (or the printer sheet) and runs `act`
 // on it; then OK on whatever dialog is open and on the sheet. The device mode

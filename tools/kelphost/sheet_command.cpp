@@ -39,6 +39,7 @@
 #include "tools/kelphost/arguments.h"
 #include "tools/kelphost/commands.h"
 #include "tools/kelphost/page_picture.h"
+#include "tools/kelphost/printer_sheet.h"
 #include "tools/kelphost/sheet_changes.h"
 
 namespace kelphost {
@@ -210,22 +211,6 @@ bool UseItemFixture(const std::string& binDir, std::string* error) {
   procs["DllMain"] = entry;
   kelp::sandbox::RegisterModule(u"kelpui.dll", procs);
   return true;
-}
-
-// The library's PrinterProperties, as the printing system calls it.
-BOOL PrinterSheet(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed ? needed : 1);
-  if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return FALSE;
-  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
-  HMODULE library = info->pConfigFile ? LoadLibraryW(info->pConfigFile) : nullptr;
-  if (!library) return FALSE;
-  using Fn = BOOL(WINAPI*)(HWND, HANDLE);
-  auto fn = GetProcAddressAs<Fn>(library, "PrinterProperties");
-  const BOOL ok = fn ? fn(nullptr, printer) : FALSE;
-  FreeLibrary(library);
-  return ok;
 }
 
 }  // namespace
