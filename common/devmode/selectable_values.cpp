@@ -17,6 +17,7 @@
 #include "common/tables/lock_overrides.h"
 #include "common/tables/option_ids.h"
 #include "common/valuemap/choice_mapping.h"
+#include "common/valuemap/option_choices.h"
 
 namespace {
 
@@ -138,12 +139,6 @@ int TryByApplying(DriverContext* ctx, const PjlVariable* v, const PjlValue* valu
   return kept;
 }
 
-// The keys whose value map holds a second list of landscape choices.
-bool HasLandscapeList(WORD id) {
-  return id == opt::kdmNUPType || id == opt::kdmDuplexType || id == opt::kdmPunchType ||
-         id == opt::kdmStapleType;
-}
-
 }  // namespace
 
 bool ValIsValueDescribed(DriverContext* ctx, const PjlVariable* variable, const PjlValue* value) {
@@ -160,7 +155,7 @@ bool ValIsValueDescribed(DriverContext* ctx, const PjlVariable* variable, const 
     const WORD choice = OptGetEntryValueId(node, e, nullptr);
     if (choice == 0) break;
     if (VmapToValue(VmapSelectList(map, false), id, choice, nullptr) == stored) return true;
-    if (HasLandscapeList(id) && VmapToValue(VmapSelectList(map, true), id, choice, nullptr) == stored)
+    if (VmapHasLandscapeList(id) && VmapToValue(VmapSelectList(map, true), id, choice, nullptr) == stored)
       return true;
   }
   return false;

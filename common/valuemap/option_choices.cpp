@@ -25,14 +25,10 @@ bool IsResourceTextType(const OptionKey* key) {
 
 }  // namespace
 
-namespace {
-
-bool HasLandscapeList(WORD optionId) {
+bool VmapHasLandscapeList(WORD optionId) {
   return optionId == opt::kdmNUPType || optionId == opt::kdmDuplexType || optionId == opt::kdmPunchType ||
          optionId == opt::kdmStapleType;
 }
-
-}  // namespace
 
 bool VmapUsesLandscapeList(DriverContext* ctx, WORD optionId) {
   switch (optionId) {
@@ -71,7 +67,7 @@ BOOL OptChoiceToStoredValue(DriverContext* ctx, const OptionKey* key, DWORD choi
   const ValuePair* list = VmapSelectList(map, landscape);
   uint32_t found = 0;
   if (VmapFindValue(list, id, choice, nullptr, &found) ||
-      (HasLandscapeList(id) && VmapFindValue(VmapSelectList(map, !landscape), id, choice, nullptr, &found))) {
+      (VmapHasLandscapeList(id) && VmapFindValue(VmapSelectList(map, !landscape), id, choice, nullptr, &found))) {
     *value = found;
     return TRUE;
   }

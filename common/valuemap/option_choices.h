@@ -9,6 +9,8 @@ struct OptionKey;
 struct ValuePair;
 struct DescValueEntry;
 
+// The keys whose value map holds a second list, of landscape choices.
+bool VmapHasLandscapeList(WORD optionId);
 // Whether the key reads its choices from the second (landscape) list now:
 // kdmNUPType and kdmDuplexType when dmOrientation holds 2, kdmPunchType and
 // kdmStapleType when the output sheet is landscape.
