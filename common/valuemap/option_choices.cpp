@@ -67,7 +67,8 @@ BOOL OptChoiceToStoredValue(DriverContext* ctx, const OptionKey* key, DWORD choi
   const ValuePair* list = VmapSelectList(map, landscape);
   uint32_t found = 0;
   if (VmapFindValue(list, id, choice, nullptr, &found) ||
-      (VmapHasLandscapeList(id) && VmapFindValue(VmapSelectList(map, !landscape), id, choice, nullptr, &found))) {
+      (VmapHasLandscapeList(id) &&
+       VmapFindValue(VmapSelectList(map, !landscape), id, choice, nullptr, &found))) {
     *value = found;
     return TRUE;
   }
