@@ -193,7 +193,8 @@ endfunction()
 
 # kelp_precompile_win32_header(DIR): gives every C++ target defined under DIR
 # (recursively) platform/win32.h as its precompiled header, but for those
-# that build against the system's headers alone (DISABLE_PRECOMPILE_HEADERS).
+# that build against the system's headers alone (DISABLE_PRECOMPILE_HEADERS)
+# and those that already have one of their own or share another target's.
 function(kelp_precompile_win32_header dir)
   get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(_t IN LISTS _targets)
@@ -202,7 +203,9 @@ function(kelp_precompile_win32_header dir)
       continue()
     endif()
     get_target_property(_own ${_t} DISABLE_PRECOMPILE_HEADERS)
-    if(_own)
+    get_target_property(_headers ${_t} PRECOMPILE_HEADERS)
+    get_target_property(_shared ${_t} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(_own OR _headers OR _shared)
       continue()
     endif()
     get_target_property(_sources ${_t} SOURCES)
