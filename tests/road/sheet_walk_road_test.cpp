@@ -216,12 +216,18 @@ TEST_P(SheetRandomWalk, ChoicesInAnyOrder) {
       const bool printerSheet = m > 0 && dice.OneIn(6);
       const int choices = m == 0 ? 1 : 1 + static_cast<int>(dice.Below(3));
       walk::Move move;
-      const walk::Outcome out =
-          walk::RunMove(in, printerSheet, choices, &dice, &move,
-                        m == 0 ? std::function<bool(const walk::Pick&)>(presetOnly) : nullptr);
+      walk::Outcome out = walk::RunMove(in, printerSheet, choices, &dice, &move,
+                                        m == 0 ? std::function<bool(const walk::Pick&)>(presetOnly) : nullptr);
       ++made;
       story += "\n    " + std::to_string(m) + ". " + walk::MoveText(move);
       if (move.refusedAtOk) continue;  // cancelled: the device mode in hand stays
+      if (printerSheet && !out.devmode.empty()) {
+        // The printer's default device mode as a document sheet opened
+        // over it hands it back (with what the user's stored settings add),
+        // checked with the printer sheet's page.
+        walk::Move look;
+        out.devmode = walk::RunMove(out.devmode, false, 0, &dice, &look).devmode;
+      }
       const std::vector<std::string> faults = Faults(out, story, &known);
       if (!faults.empty()) {
         std::string text;

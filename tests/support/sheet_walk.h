@@ -78,8 +78,9 @@ inline constexpr WORD kKindCombo = 48;
 // ---- the machine
 
 // The files of the machine a sheet may write (the INI files and printer
-// data of the folders), kept to be put back after a sheet's change; the
-// sandbox's own bookkeeping (".kelp") stays.
+// data of the folders, the registry's hives and the spooler's printers),
+// kept to be put back after a sheet's change; the rest of the sandbox's own
+// bookkeeping (".kelp": locks, objects, drivers) stays.
 struct KeptFile {
   std::filesystem::file_time_type time;
   std::string bytes;
@@ -92,9 +93,17 @@ inline MachineState MachineFiles(const std::string& root, bool withBytes = true)
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    if (it->path().filename() == ".kelp") {
-      it.disable_recursion_pending();
-      continue;
+    const fs::path rel = it->path().lexically_relative(root);
+    if (*rel.begin() == ".kelp") {
+      auto part = rel.begin();
+      const fs::path second = ++part != rel.end() ? *part : fs::path();
+      const fs::path third = second.empty() || ++part == rel.end() ? fs::path() : *part;
+      const bool kept = second.empty() || second == "registry" ||
+                        (second == "spool" && (third.empty() || third == "printers"));
+      if (!kept) {
+        it.disable_recursion_pending();
+        continue;
+      }
     }
     if (!it->is_regular_file(ec) || it->file_size(ec) > (1u << 18)) continue;
     KeptFile& f = kept[it->path().string()];
