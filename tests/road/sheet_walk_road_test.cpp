@@ -216,8 +216,9 @@ TEST_P(SheetRandomWalk, ChoicesInAnyOrder) {
       const bool printerSheet = m > 0 && dice.OneIn(6);
       const int choices = m == 0 ? 1 : 1 + static_cast<int>(dice.Below(3));
       walk::Move move;
-      walk::Outcome out = walk::RunMove(in, printerSheet, choices, &dice, &move,
-                                        m == 0 ? std::function<bool(const walk::Pick&)>(presetOnly) : nullptr);
+      walk::Outcome out =
+          walk::RunMove(in, printerSheet, choices, &dice, &move,
+                        m == 0 ? std::function<bool(const walk::Pick&)>(presetOnly) : nullptr);
       ++made;
       story += "\n    " + std::to_string(m) + ". " + walk::MoveText(move);
       if (move.refusedAtOk) continue;  // cancelled: the device mode in hand stays
