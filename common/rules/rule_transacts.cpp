@@ -7,6 +7,10 @@
 #include "common/rules/rule_actions.h"
 #include "common/rules/rule_eval.h"
 #include "common/rules/rule_nodes.h"
+#include "common/sys/memory.h"
+#include "common/tables/size_constants.h"
+
+#include <cstring>
 
 namespace {
 
@@ -97,4 +101,21 @@ void RuleRunAllOptionTransacts(DriverContext* ctx) {
     if (id == 0) continue;
     if (const DescOptionNode* node = DescFindOptionNodeVariant(id, ctx)) RuleRunOptionTransact(node, ctx);
   }
+}
+
+void RuleSettleOptionTransacts(DriverContext* ctx, int maxPasses) {
+  if (!ctx || !ctx->settings || maxPasses <= 0) return;
+  const UINT size = OptDmSize();
+  // The device mode before a pass (it holds the job's password: wiped).
+  auto* before = static_cast<BYTE*>(SysAllocZero(size));
+  if (!before) {
+    RuleRunAllOptionTransacts(ctx);
+    return;
+  }
+  for (int pass = 0; pass < maxPasses; ++pass) {
+    std::memcpy(before, ctx->settings, size);
+    RuleRunAllOptionTransacts(ctx);
+    if (std::memcmp(before, ctx->settings, size) == 0) break;
+  }
+  SysFreeWiped(before);
 }

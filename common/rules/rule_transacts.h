@@ -36,3 +36,9 @@ WORD RuleRunExclusiveTransact(WORD symbol, DriverContext* ctx);
 // non-zero id whose description node (the variant the rules allow) exists has
 // its first transact run. Results are dropped.
 void RuleRunAllOptionTransacts(DriverContext* ctx);
+
+// Passes of RuleRunAllOptionTransacts until one leaves the device mode part of
+// the settings as it found it, at most `maxPasses`: the settings then pass
+// every later merge's transacts unchanged (a description whose rules undo
+// each other stops at the cap).
+void RuleSettleOptionTransacts(DriverContext* ctx, int maxPasses);

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -148,6 +152,113 @@ INSTANTIATE_TEST_SUITE_P(OptionSets, SheetWalkValues,
                                             ::testing::Values(walk::kPortrait, walk::kLandscape)),
                          OptionSetTestName);
 
+// A seeded random walk of both sheets under one option set: walks of a few
+// moves each (a sheet opened over the device mode in hand, one to three
+// choices among its shown, enabled controls, the alerts answered and the
+// dialogs a choice opens closed at random, OK), from the defaults of either
+// orientation, from a preset chosen on them or from where the walk before
+// ended; after every move the checks of the walk above. A short walk by
+// default; KELP_SHEET_WALK_STEPS asks for a longer one (the moves of each
+// option set), KELP_SHEET_WALK_SEED for another seed. A fault ends its walk
+// and is reported with the seed and every move of the walk.
+constexpr uint64_t kWalkSeed = 82;
+constexpr uint64_t kShortWalkMoves = 5;
+constexpr int kMovesPerWalk = 4;
+
+uint64_t WalkSetting(const char* name, uint64_t otherwise) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return otherwise;
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(text, &end, 0);
+  return end && *end == 0 ? static_cast<uint64_t>(n) : otherwise;
+}
+
+class SheetRandomWalk : public SheetWalk, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SheetRandomWalk, ChoicesInAnyOrder) {
+  const auto started = std::chrono::steady_clock::now();
+  const int setIndex = GetParam();
+  const std::string set = kWalkSets[setIndex].set;
+  const uint64_t seed = WalkSetting("KELP_SHEET_WALK_SEED", kWalkSeed);
+  const uint64_t moves = WalkSetting("KELP_SHEET_WALK_STEPS", kShortWalkMoves);
+  ASSERT_TRUE(InstallOptionSet(walk::kPrinter, set)) << set;
+  const walk::MachineState machine = walk::MachineFiles(*root_);
+  const std::vector<BYTE> defaults[] = {walk::DefaultDevmode(walk::kPortrait),
+                                        walk::DefaultDevmode(walk::kLandscape)};
+  ASSERT_FALSE(defaults[0].empty() || defaults[1].empty()) << set;
+  walk::Dice dice(seed * 8 + static_cast<uint64_t>(setIndex));
+  const std::string where =
+      "KELP_SHEET_WALK_SEED=" + std::to_string(seed) + " KELP_SHEET_WALK_STEPS=" + std::to_string(moves) +
+      " road_tests --gtest_filter='*" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+      "' (" + set + ")";
+  auto presetOnly = [](const walk::Pick& p) { return p.option == opt::kdmPresetNo; };
+  std::vector<std::string> known;
+  std::vector<BYTE> end;  // where the walk before ended
+  uint64_t made = 0;
+  int walks = 0, faulty = 0;
+  while (made < moves) {
+    // The start: the defaults (portrait first, then landscape), a preset
+    // chosen on them, or where the walk before ended (the printer as that
+    // walk left it).
+    const size_t start = walks < 2 ? 0 : dice.Below(end.empty() ? 2 : 3);
+    const size_t turn = walks < 2 ? static_cast<size_t>(walks) : dice.Below(2);
+    if (start != 2) walk::PutBackMachineFiles(*root_, machine);
+    std::vector<BYTE> in = start == 2 ? end : defaults[turn];
+    std::string story = "walk " + std::to_string(walks + 1) + " from " +
+                        (start == 2   ? std::string("where the walk before ended")
+                         : start == 1 ? std::string("a preset, ")
+                                      : std::string("the defaults, ")) +
+                        (start == 2 ? ""
+                         : turn     ? "landscape"
+                                    : "portrait");
+    for (int m = start == 1 ? 0 : 1; m <= kMovesPerWalk && made < moves; ++m) {
+      // Move 0 chooses the preset.
+      const bool printerSheet = m > 0 && dice.OneIn(6);
+      const int choices = m == 0 ? 1 : 1 + static_cast<int>(dice.Below(3));
+      walk::Move move;
+      walk::Outcome out =
+          walk::RunMove(in, printerSheet, choices, &dice, &move,
+                        m == 0 ? std::function<bool(const walk::Pick&)>(presetOnly) : nullptr);
+      ++made;
+      story += "\n    " + std::to_string(m) + ". " + walk::MoveText(move);
+      if (move.refusedAtOk) continue;  // cancelled: the device mode in hand stays
+      if (printerSheet && !out.devmode.empty()) {
+        // The printer's default device mode as a document sheet opened
+        // over it hands it back (with what the user's stored settings add),
+        // checked with the printer sheet's page.
+        walk::Move look;
+        out.devmode = walk::RunMove(out.devmode, false, 0, &dice, &look).devmode;
+      }
+      const std::vector<std::string> faults = Faults(out, story, &known);
+      if (!faults.empty()) {
+        std::string text;
+        for (const std::string& f : faults) text += "\n  " + f;
+        ADD_FAILURE() << where << "\n  " << story << "\nfaults after the last move:" << text;
+        ++faulty;
+        in.clear();
+        break;
+      }
+      if (!printerSheet) in = out.devmode;
+    }
+    end = in;
+    ++walks;
+  }
+  walk::PutBackMachineFiles(*root_, machine);
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+  std::string text;
+  for (const std::string& k : known) text += "\n  " + k;
+  std::printf("seed %llu: %d walks, %llu moves, %d with faults, %lld s; known faults of other work: %zu%s\n",
+              static_cast<unsigned long long>(seed), walks, static_cast<unsigned long long>(made), faulty,
+              static_cast<long long>(seconds), known.size(), text.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionSets, SheetRandomWalk,
+                         ::testing::Range(0, static_cast<int>(std::size(kWalkSets))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return kWalkSets[info.param].test;
+                         });
+
 // Settings that act on each other, set one after another on one sheet of the
 // sample printer under an option set: the checks of the walk, the job's
 // lines each row names and the values the device mode must hold.
@@ -159,10 +270,12 @@ TEST_F(SheetWalk, SettingsThatActOnEachOther) {
   const char* const kLargeTray = "large capacity tray";
   // Controls and their value ids.
   constexpr WORD kDuplex = 2086, kBinding = 2087, kStaple = 2099, kStapleType = 2100, kPunch = 2101,
-                 kOutputTray = 2066, kPaper = 2017, kSource = 2007, kJobType = 2032;
+                 kOutputTray = 2066, kPaper = 2017, kSource = 2007, kJobType = 2032, kOutputSize = 2023,
+                 kPrintArea = 2152;
   constexpr UINT64 kLongEdge = 6329, kShortEdge = 6330, kBookletLeft = 6332, kBookletRight = 6333;
   constexpr UINT64 kSaddleStitch = 6511, kA4 = 7009, kA6 = 7070, kEnvelope = 7020, kManualTray = 9004,
-                   kStored = 56, kStoredSizeOfTray3 = 7389, kA3 = 7008, kLargeTrayValue = 9011;
+                   kStored = 56, kStoredSizeOfTray3 = 7389, kA3 = 7008, kLargeTrayValue = 9011,
+                   kSameAsPage = 8024, kWiderArea = 14101;
   struct Row {
     const char* set;
     short orientation;
@@ -267,6 +380,26 @@ TEST_F(SheetWalk, SettingsThatActOnEachOther) {
        {{kPaper, kEnvelope}, {kDuplex, 1}},
        {"@PJL SET DUPLEX = OFF "},
        {{kdmFuncSelectDuplex, 0}, {dmPaperSize, 20}}},
+      // Both sides first, then a paper that takes one side only: the
+      // other order's rules follow.
+      {kNone,
+       walk::kPortrait,
+       {{kDuplex, 1}, {kPaper, kEnvelope}},
+       {"@PJL SET DUPLEX = OFF ", "@PJL SET TRAY = MANUAL "},
+       {{kdmFuncSelectDuplex, 0}, {dmPaperSize, 20}}},
+      // An envelope printed on A4 takes both sides; printed as it is again,
+      // it does not.
+      {kNone,
+       walk::kPortrait,
+       {{kPaper, kEnvelope}, {kOutputSize, kA4}, {kDuplex, 1}, {kOutputSize, kSameAsPage}},
+       {"@PJL SET DUPLEX = OFF "},
+       {{kdmFuncSelectDuplex, 0}, {kdmOutPaperSize, 1024}}},
+      // The wider print area is for A4 and Letter only.
+      {kNone,
+       walk::kPortrait,
+       {{kPrintArea, kWiderArea}, {kPaper, kEnvelope}},
+       {"@PJL SET EDGETOEDGE = NO "},
+       {{kdmExtPrintArea, 0}}},
       {kNone,
        walk::kPortrait,
        {{kPaper, kA4}, {kDuplex, 1}},

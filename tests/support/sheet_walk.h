@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -77,8 +78,9 @@ inline constexpr WORD kKindCombo = 48;
 // ---- the machine
 
 // The files of the machine a sheet may write (the INI files and printer
-// data of the folders), kept to be put back after a sheet's change; the
-// sandbox's own bookkeeping (".kelp") stays.
+// data of the folders, the registry's hives and the spooler's printers),
+// kept to be put back after a sheet's change; the rest of the sandbox's own
+// bookkeeping (".kelp": locks, objects, drivers) stays.
 struct KeptFile {
   std::filesystem::file_time_type time;
   std::string bytes;
@@ -91,9 +93,17 @@ inline MachineState MachineFiles(const std::string& root, bool withBytes = true)
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    if (it->path().filename() == ".kelp") {
-      it.disable_recursion_pending();
-      continue;
+    const fs::path rel = it->path().lexically_relative(root);
+    if (*rel.begin() == ".kelp") {
+      auto part = rel.begin();
+      const fs::path second = ++part != rel.end() ? *part : fs::path();
+      const fs::path third = second.empty() || ++part == rel.end() ? fs::path() : *part;
+      const bool kept = second.empty() || second == "registry" ||
+                        (second == "spool" && (third.empty() || third == "printers"));
+      if (!kept) {
+        it.disable_recursion_pending();
+        continue;
+      }
     }
     if (!it->is_regular_file(ec) || it->file_size(ec) > (1u << 18)) continue;
     KeptFile& f = kept[it->path().string()];
@@ -314,12 +324,14 @@ inline void PicksOfPage(DriverContext* ctx, DialogDesc* page, HWND window, int t
 
 using kelphost::PrinterSheet;
 
-// Opens the document sheet over `in` (or the printer sheet) and runs `act`
-// on it; then OK on whatever dialog is open and on the sheet. The device mode
-// handed back (the printer's default device mode after a printer sheet;
-// empty when the sheet was not closed with OK).
+// Opens the document sheet over `in` (or the printer sheet) and runs the
+// steps on it; then OK on whatever dialog is open and on the sheet. The device
+// mode handed back (the printer's default device mode after a printer sheet;
+// empty when the sheet was not closed with OK); `boxes`, where given, gets the
+// message boxes the sheet showed.
 inline std::vector<BYTE> RunSheet(bool printerSheet, const std::vector<BYTE>& in,
-                                  const std::vector<std::function<void()>>& steps) {
+                                  const std::vector<std::function<void()>>& steps,
+                                  std::vector<ui::MessageBoxRecord>* boxes = nullptr) {
   ui::Reset();
   for (const auto& step : steps) ui::AddStep(step);
   for (int i = 0; i < 3; ++i)
@@ -343,6 +355,7 @@ inline std::vector<BYTE> RunSheet(bool printerSheet, const std::vector<BYTE>& in
                             DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
   }
   ClosePrinter(h);
+  if (boxes) *boxes = ui::MessageBoxes();
   ui::Reset();
   kelp::sandbox::SetTickCount(GetTickCount() + 10000);
   if (r != IDOK) return {};
@@ -391,6 +404,58 @@ inline const Answer* AnswerOf(const Pick& pick) {
   return nullptr;
 }
 
+// Sets a pick's value through its control on the page shown, as a user
+// does (a list's entry is chosen in a later step of the script).
+inline void SetPick(const Pick& pick) {
+  HWND control = ui::Control(pick.control);
+  if (!control || pick.kind == 0) return;  // kind 0: the page only looked at
+  switch (pick.kind) {
+    case kKindCheckBox:
+      if ((SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED) != (pick.value != 0)) ui::Click(control);
+      break;
+    case kKindRadio:
+      ui::Click(control);
+      break;
+    default: {
+      const bool combo = pick.kind == kKindCombo;
+      const LRESULT n = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < n; ++i)
+        if (static_cast<UINT64>(SendMessageW(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA,
+                                             static_cast<WPARAM>(i), 0)) == pick.value) {
+          ui::Pick(control, static_cast<int>(i));
+          break;
+        }
+    }
+  }
+}
+
+// Types what the pick asks for (AnswerOf) into the empty field of the page
+// shown.
+inline void TypeAnswer(DriverContext* ctx, const Pick& pick) {
+  const Answer* answer = AnswerOf(pick);
+  DialogDesc* at = TblFindDialog(ctx, pick.dialog);
+  HWND sheet = ui::ActiveWindow();
+  if (!answer || !at || !sheet) return;
+  for (HWND child : ui::Children(ui::CurrentPage(sheet))) {
+    const DialogItem* item = TblFindDialogItem(ctx, at, static_cast<WORD>(GetDlgCtrlID(child)));
+    const OptionKey* key = item ? OptFindKeyBySymbol(ctx, item->uiId) : nullptr;
+    if (key && key->id == answer->field && Usable(child) && GetWindowTextLengthW(child) == 0)
+      ui::TypeInto(child, answer->text);
+  }
+}
+
+// What the shown, enabled controls of the sheet's current page show (none
+// while a dialog is open over the sheet).
+inline void LookAtPage(DriverContext* ctx, DialogDesc* page, std::vector<Shown>* shown) {
+  HWND active = ui::ActiveWindow();
+  HWND tabs = active ? ui::FindDescendant(active, kTabControl) : nullptr;
+  if (!tabs || !page) return;
+  for (HWND child : ui::Children(ui::CurrentPage(active))) {
+    DialogItem item{};
+    if (Usable(child) && BoundItem(ctx, page, child, &item)) shown->push_back(ShownBy(item));
+  }
+}
+
 // Sets each pick's value through its control as a user does (with what he
 // types along, AnswerOf), one after another on one sheet (all of one
 // sheet), notes what the last pick's page shows then, and closes the sheet
@@ -406,51 +471,13 @@ inline Outcome RunPicks(const std::vector<BYTE>& in, const std::vector<Pick>& pi
   for (const Pick& pick : picks) {
     steps.push_back(
         [pick] { ui::SelectTab(ui::FindDescendant(ui::ActiveWindow(), kTabControl), pick.page); });
-    steps.push_back([pick] {
-      HWND control = ui::Control(pick.control);
-      if (!control || pick.kind == 0) return;  // kind 0: the page only looked at
-      switch (pick.kind) {
-        case kKindCheckBox:
-          if ((SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED) != (pick.value != 0))
-            ui::Click(control);
-          break;
-        case kKindRadio:
-          ui::Click(control);
-          break;
-        default: {
-          const bool combo = pick.kind == kKindCombo;
-          const LRESULT n = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
-          for (LRESULT i = 0; i < n; ++i)
-            if (static_cast<UINT64>(SendMessageW(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA,
-                                                 static_cast<WPARAM>(i), 0)) == pick.value) {
-              ui::Pick(control, static_cast<int>(i));
-              break;
-            }
-        }
-      }
-    });
-    if (const Answer* answer = AnswerOf(pick))
-      steps.push_back([&c, pick, answer] {
-        DialogDesc* at = TblFindDialog(c.ctx, pick.dialog);
-        HWND sheet = ui::ActiveWindow();
-        for (HWND child : sheet&& at ? ui::Children(ui::CurrentPage(sheet)) : std::vector<HWND>{}) {
-          const DialogItem* item = TblFindDialogItem(c.ctx, at, static_cast<WORD>(GetDlgCtrlID(child)));
-          const OptionKey* key = item ? OptFindKeyBySymbol(c.ctx, item->uiId) : nullptr;
-          if (key && key->id == answer->field && Usable(child) && GetWindowTextLengthW(child) == 0)
-            ui::TypeInto(child, answer->text);
-        }
-      });
+    steps.push_back([pick] { SetPick(pick); });
+    if (AnswerOf(pick)) steps.push_back([&c, pick] { TypeAnswer(c.ctx, pick); });
   }
   // The page as the user sees it then (a dialog the change opened aside).
   steps.push_back([&] {
     for (const auto& box : ui::MessageBoxes()) out.alerts.push_back(box.text);
-    HWND active = ui::ActiveWindow();
-    HWND tabs = active ? ui::FindDescendant(active, kTabControl) : nullptr;
-    if (!tabs || !page) return;
-    for (HWND child : ui::Children(ui::CurrentPage(active))) {
-      DialogItem item{};
-      if (Usable(child) && BoundItem(c.ctx, page, child, &item)) out.shown.push_back(ShownBy(item));
-    }
+    LookAtPage(c.ctx, page, &out.shown);
   });
   out.devmode = RunSheet(out.pick.printerSheet, in, steps);
   return out;
@@ -478,6 +505,187 @@ inline bool PickOf(bool printerSheet, WORD control, UINT64 value, Pick* pick) {
       return true;
     }
   return false;
+}
+
+// ---- the random walk
+
+// The walk's dice: a seeded generator (splitmix64) whose throws are the same
+// on every machine and library.
+class Dice {
+ public:
+  explicit Dice(uint64_t seed) : state_(seed) {}
+  uint64_t Throw() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  size_t Below(size_t n) { return n ? static_cast<size_t>(Throw() % n) : 0; }
+  bool OneIn(size_t n) { return Below(n) == 0; }
+
+ private:
+  uint64_t state_;
+};
+
+// One move of a walk: a sheet opened over the device mode in hand, a few
+// choices made on it at random among the shown, enabled controls of its
+// pages, the message boxes answered at random, a dialog a choice opened
+// closed with OK or Cancel at random, and OK.
+struct Move {
+  bool printerSheet = false;
+  std::vector<Pick> picks;         // the choices, in order
+  std::vector<std::string> notes;  // what happened after each choice (the boxes and dialogs)
+  std::vector<std::string> atOk;   // the boxes OK of the sheet brought
+  bool refusedAtOk = false;        // OK refused with a message: the sheet was cancelled
+};
+
+inline std::string Narrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t ch : text) out += ch < 0x80 ? static_cast<char>(ch) : '?';
+  return out;
+}
+
+// The move as lines of text, to be read and set up again by hand.
+inline std::string MoveText(const Move& move) {
+  std::string text = move.printerSheet ? "printer sheet:" : "document sheet:";
+  for (size_t i = 0; i < move.picks.size(); ++i) {
+    const Pick& p = move.picks[i];
+    text +=
+        "\n      page " + std::to_string(p.page) + " (dialog " + std::to_string(p.dialog) + "), " + p.what;
+    if (i < move.notes.size() && !move.notes[i].empty()) text += move.notes[i];
+  }
+  for (const std::string& box : move.atOk) text += "\n      at OK: " + box;
+  if (move.refusedAtOk) text += "\n      OK refused: the sheet cancelled";
+  return text;
+}
+
+// The buttons a message box of the sheets may be answered with, one thrown
+// for each box (a button the box lacks: its default button).
+inline constexpr int kWalkAnswers[] = {IDOK, IDCANCEL, IDYES, IDNO};
+
+// A dialog open over the sheet (one a choice opened) closed with OK or
+// Cancel; its caption and the button go to `note`.
+inline void CloseDialogOverSheet(Dice* dice, std::string* note) {
+  HWND w = ui::ActiveWindow();
+  if (!w || ui::IsPropertySheet(w)) return;
+  HWND ok = ui::FindDescendant(w, IDOK), cancel = ui::FindDescendant(w, IDCANCEL);
+  const bool withOk = dice->OneIn(2);
+  HWND button = withOk ? (ok ? ok : cancel) : (cancel ? cancel : ok);
+  *note += "\n        dialog \"" + Narrow(ui::Describe(w).text) + "\" closed with " +
+           (button == ok && ok ? "OK"
+            : button           ? "Cancel"
+                               : "Escape");
+  if (button)
+    ui::Click(button);
+  else
+    ui::Key(VK_ESCAPE);
+}
+
+// The boxes of `boxes` from `from` on, as notes.
+inline std::string BoxNotes(const std::vector<ui::MessageBoxRecord>& boxes, size_t from, size_t to,
+                            const char* lead) {
+  std::string text;
+  for (size_t i = from; i < to && i < boxes.size(); ++i)
+    text += lead + ("box \"" + Narrow(boxes[i].text) + "\" answered " + std::to_string(boxes[i].answer));
+  return text;
+}
+
+// Makes a move over `in`: `choices` choices on the document sheet (or the
+// printer sheet), each among the picks `allow` lets through (all without
+// it). The outcome holds the device mode handed back and what the pages of
+// the choices show after the last one (the last choice's page last).
+inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choices, Dice* dice, Move* move,
+                       const std::function<bool(const Pick&)>& allow = nullptr) {
+  Outcome out;
+  move->printerSheet = printerSheet;
+  Context c;
+  if (!c.ctx) return out;
+  std::vector<DialogDesc*> pages;
+  c.With(in, [&] {
+    pages = SheetPages(c.ctx, printerSheet);
+    return 0;
+  });
+  if (pages.empty()) return out;
+  std::vector<size_t> boxesBefore;  // the boxes shown before each choice
+  size_t boxesAtLook = 0;
+  std::vector<std::string> dialogNotes;
+  std::vector<std::function<void()>> steps;
+  auto closeDialogs = [&] {
+    for (int i = 0; i < 2; ++i)
+      steps.push_back([&] {
+        if (!dialogNotes.empty()) CloseDialogOverSheet(dice, &dialogNotes.back());
+      });
+  };
+  for (int k = 0; k < choices; ++k) {
+    closeDialogs();
+    steps.push_back([&] {
+      HWND sheet = ui::ActiveWindow();
+      if (!ui::IsPropertySheet(sheet)) return;
+      HWND tabs = ui::FindDescendant(sheet, kTabControl);
+      // A page thrown, then the next ones, until one offers a choice.
+      const size_t first = dice->Below(pages.size());
+      for (size_t i = 0; i < pages.size(); ++i) {
+        const size_t p = (first + i) % pages.size();
+        ui::SelectTab(tabs, static_cast<int>(p));
+        ui::Pump();
+        std::vector<Pick> picks;
+        PicksOfPage(c.ctx, pages[p], ui::CurrentPage(sheet), static_cast<int>(p), printerSheet, &picks);
+        if (allow)
+          picks.erase(std::remove_if(picks.begin(), picks.end(), [&](const Pick& q) { return !allow(q); }),
+                      picks.end());
+        if (picks.empty()) continue;
+        // A control thrown, then one of its values: a long list weighs no
+        // more than a check box.
+        std::vector<WORD> controls;
+        for (const Pick& q : picks)
+          if (std::find(controls.begin(), controls.end(), q.control) == controls.end())
+            controls.push_back(q.control);
+        const WORD control = controls[dice->Below(controls.size())];
+        picks.erase(
+            std::remove_if(picks.begin(), picks.end(), [&](const Pick& q) { return q.control != control; }),
+            picks.end());
+        const Pick pick = picks[dice->Below(picks.size())];
+        std::vector<int> answers;
+        for (int a = 0; a < 3; ++a) answers.push_back(kWalkAnswers[dice->Below(std::size(kWalkAnswers))]);
+        ui::AnswerMessageBoxes(answers);
+        boxesBefore.push_back(ui::MessageBoxes().size());
+        dialogNotes.emplace_back();
+        move->picks.push_back(pick);
+        SetPick(pick);
+        return;
+      }
+    });
+    steps.push_back([&, k] {
+      if (move->picks.size() == static_cast<size_t>(k) + 1) TypeAnswer(c.ctx, move->picks.back());
+    });
+  }
+  closeDialogs();
+  // The pages of the choices as the user sees them then, the last choice's last.
+  steps.push_back([&] {
+    boxesAtLook = ui::MessageBoxes().size();
+    HWND sheet = ui::ActiveWindow();
+    if (!ui::IsPropertySheet(sheet) || move->picks.empty()) return;
+    HWND tabs = ui::FindDescendant(sheet, kTabControl);
+    std::vector<int> seen;
+    for (auto it = move->picks.rbegin(); it != move->picks.rend(); ++it)
+      if (std::find(seen.begin(), seen.end(), it->page) == seen.end()) seen.insert(seen.begin(), it->page);
+    for (int p : seen) {
+      ui::SelectTab(tabs, p);
+      ui::Pump();
+      LookAtPage(c.ctx, pages[static_cast<size_t>(p)], &out.shown);
+    }
+  });
+  std::vector<ui::MessageBoxRecord> boxes;
+  out.devmode = RunSheet(printerSheet, in, steps, &boxes);
+  if (!move->picks.empty()) out.pick = move->picks.back();
+  for (const auto& box : boxes) out.alerts.push_back(box.text);
+  for (size_t i = 0; i < boxesBefore.size(); ++i) {
+    const size_t to = i + 1 < boxesBefore.size() ? boxesBefore[i + 1] : boxesAtLook;
+    move->notes.push_back(BoxNotes(boxes, boxesBefore[i], to, "\n        ") + dialogNotes[i]);
+  }
+  for (size_t i = boxesAtLook; i < boxes.size(); ++i) move->atOk.push_back(BoxNotes(boxes, i, i + 1, ""));
+  move->refusedAtOk = out.devmode.empty() && boxes.size() > boxesAtLook;
+  return out;
 }
 
 // ---- the job and the print-time merge

@@ -31,6 +31,9 @@ constexpr WORD kPrintMethodB = 13360;
 constexpr WORD kTextMethodA1 = 10011;
 constexpr WORD kTextMethodA2 = 10012;
 constexpr WORD kTextMethodB = 12061;
+// Passes of the options' transacts after a change (a pass that changes
+// nothing ends them sooner).
+constexpr int kFollowUpPasses = 4;
 
 SheetState* Sheet(DriverContext* ctx) { return ctx && ctx->work ? &ctx->work->sheet : nullptr; }
 
@@ -61,6 +64,13 @@ int ShowAlertView(DriverContext* ctx, const RuleAlertView& view, HWND owner) {
   request.extraStyle = static_cast<WORD>(view.buttonSet);
   return DlgShowMessageRequest(ctx, &request, owner);
 }
+
+// What every later merge of the settings does after the change's own rules:
+// each option's first transact, until a pass changes nothing in the device
+// mode (the dialogs they name are not opened, as in a merge). So an option
+// whose rules do not follow another's change (both sides kept when an
+// envelope is chosen) shows and hands back what prints.
+void RunMergeFollowUps(DriverContext* ctx) { RuleSettleOptionTransacts(ctx, kFollowUpPasses); }
 
 // A sub-dialog the rules name, opened from the dialog's window with the
 // action guard set for the node; a cancelled one refreshes the page.
@@ -135,6 +145,7 @@ int DlgOnValueChange(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, U
   }
   if (AlwaysAccepted(ctx, view)) {
     RuleRunAlertAction(node, alert, answer, ctx);
+    RunMergeFollowUps(ctx);
     return 0;
   }
   // Yes of a Yes/No alert takes the change as OK of an OK/Cancel one does.
@@ -150,6 +161,7 @@ int DlgOnValueChange(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, U
   }
   if (store) OptSetItemValue(ctx, item, old);
   RuleRunAlertAction(node, alert, answer, ctx);
+  RunMergeFollowUps(ctx);
   if (key && OptGetItemValue(ctx, item) == old)
     key->state = (key->state & ~static_cast<UINT64>(kStateChangeMask)) | mark;
   CtxSendEvent<kEventAlertRefused>(ctx);
@@ -185,6 +197,7 @@ int DlgRunItemAction(DriverContext* ctx, DialogDesc* dialog, const DescOptionNod
   CtxSendEvent<kEventItemActionRuns>(ctx, &e);
   const WORD id = RuleRunOptionTransact(node, ctx);
   DlgApplyActionKind(ctx, actionKind);
+  RunMergeFollowUps(ctx);
   return OpenNamedDialog(ctx, dialog, node, id) ? 1 : 0;
 }
 

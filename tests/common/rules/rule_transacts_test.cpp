@@ -109,11 +109,16 @@ TEST(SampleTransacts, EachOptionsFirstTransact) {
        "KPD_dmPaperSize=DMPAPER_B5 KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE "
        "KPD_dmDefaultSource=DMBIN_TRAY1 KPD_SourceFeedsPaper=1",
        "KPD_dmDefaultSource=DMBIN_AUTO"},
-      // Only the first transact list runs: AreaFollows is the paper's second.
+      // A paper other than A4 and Letter takes the wider print area back,
+      // and one only the bypass tray feeds both sides.
       {"KPD_dmPaperSize",
        "KPD_dmPaperSize=DMPAPER_A3 KPD_kdmExtPrintArea=KDMEXTPRINTAREA_1 KPD_SameSizeTray2=1 "
        "KPD_dmDefaultSource=DMBIN_TRAY2 KPD_SourceFeedsPaper=1",
-       "KPD_kdmExtPrintArea=KDMEXTPRINTAREA_1 KPD_dmDefaultSource=DMBIN_TRAY2"},
+       "KPD_kdmExtPrintArea=KDMEXTPRINTAREA_0 KPD_dmDefaultSource=DMBIN_TRAY2"},
+      {"KPD_dmPaperSize",
+       "KPD_kdmSourceOptionTypeDuplex=1 KPD_kdmFuncSelectDuplex=1 KPD_dmPaperSize=DMPAPER_ENV10 "
+       "KPD_kdmOutPaperSize=KDMOUTPAPERSIZE_SAMEASPAGE",
+       "KPD_kdmFuncSelectDuplex=0 KPD_dmDefaultSource=DMBIN_MANUAL"},
       // The same rules for a new source and a new output size; a bypass kept
       // for a page printed on A4 goes.
       {"KPD_dmDefaultSource",
