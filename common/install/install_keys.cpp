@@ -42,8 +42,12 @@ constexpr InstallKey kInstallKeys[] = {
     {kInstBatchInstKst, 3, false},
     {kInstBatchInstKst, 4, false},
     {TEXT("DrvDefPreviewPath"), 0, true},
+    // The model's chapter limits: the entries a chapter list may hold and
+    // the separator trays they may use (read from the printer's section).
+    {TEXT("wdmChapterMax"), 0, false},
+    {TEXT("wdmChapterTrayMax"), 0, false},
 };
-static_assert(sizeof(kInstallKeys) / sizeof(kInstallKeys[0]) == 22, "the install keys are 22 rows");
+static_assert(sizeof(kInstallKeys) / sizeof(kInstallKeys[0]) == 24, "the install keys are 24 rows");
 
 constexpr DWORD kValueChars = kPathBuffer;
 

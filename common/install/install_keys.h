@@ -1,7 +1,7 @@
 // The install keys of a printer's section of the model INI: defaults of job
-// merging and preview that the driver INI gives per language (kind 0), the
-// settings file of the default package (1), the preset-refresh mark (2) and
-// the settings file of a batch install (3, 4).
+// merging and preview and the chapter limits that the driver INI gives per
+// language (kind 0), the settings file of the default package (1), the
+// preset-refresh mark (2) and the settings file of a batch install (3, 4).
 #pragma once
 
 #include "platform/win32.h"

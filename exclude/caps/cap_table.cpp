@@ -407,6 +407,15 @@ LONG AfterFlag(CapQuery& q, DWORD gate, WORD id, void* buffer) {
   return EnabledList(q, id, buffer);
 }
 
+// The enabled kinds of a finishing option (staple or punch), 0 while the
+// installed options allow none of them: what the option's selectable values
+// (capabilities 40 and 41) hold is then the switch's off alone, and the
+// device capabilities' staple answer is 0 for the same reason.
+LONG EnabledKinds(CapQuery& q, WORD id, void* buffer) {
+  if (!ValHasSelectableValue(q.ctx, id)) return 0;
+  return EnabledList(q, id, buffer);
+}
+
 LONG TwoPlaneStamps(CapQuery& q, void* buffer) {
   Values v;
   if (QryIsDialogItemUsable(1022, 2878, 3, q.ctx)) v.push_back(1);
@@ -700,8 +709,8 @@ const CapRecord kLowRows[kCapLowRows] = {
     {63, 1, 1, kNone, H(Flag(Present(q, opt::kdmContrast)))},
     {64, 1, 1, 140, H(Flag(Present(q, opt::kdmSaturation)))},
     {65, 1, 1, 141, H(Flag(Present(q, opt::kdmColorBalanceR)))},
-    {66, 1, 1, kNone, H(AfterFlag(q, 40, opt::kdmStapleType, b))},
-    {67, 1, 1, kNone, H(AfterFlag(q, 41, opt::kdmPunchType, b))},
+    {66, 1, 1, kNone, H(EnabledKinds(q, opt::kdmStapleType, b))},
+    {67, 1, 1, kNone, H(EnabledKinds(q, opt::kdmPunchType, b))},
     {68, 0, 1, kNone, nullptr},
     {69, 1, 1, kNone, H(Flag(Present(q, opt::kdmExtOutput2A4Fit)))},
     {70, 1, 1, 163, H(Flag(Present(q, opt::kdmQualityFuncColorRevision)))},

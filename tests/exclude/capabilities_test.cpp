@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "exclude/caps/all_caps.h"
 #include "exclude/caps/cap_table.h"
 #include "tests/exclude/query_session_fixture.h"
+#include "tests/support/option_sets.h"
 #include "tests/support/sample_driver.h"
 
 namespace kelptest {
@@ -191,6 +193,45 @@ TEST_F(CapabilitiesTest, AnswersOfTheSampleModel) {
   EXPECT_EQ(Values(Query(h, 271)), (std::vector<DWORD>{160}));
   EXPECT_EQ(Query(h, static_cast<DWORD>(kQryCapAllLevelsId)).result,
             static_cast<LONG>(RawOf(h, opt::kdmMachineTypeColor)));
+}
+
+// The staple and punch kinds (capabilities 66 and 67) under installed-option
+// sets: the kinds the options allow, which are the ones capabilities 40 and
+// 41 list beside the switch's off (0); no list where those list the off alone.
+TEST_F(CapabilitiesTest, FinishingKindsAreTheOnesTheInstalledOptionsAllow) {
+  using Kinds = std::set<DWORD>;
+  const Kinds staples = {33, 34, 65, 66, 67}, punches = {1, 2, 3, 17, 18, 19};
+  const struct {
+    const char* set;
+    Kinds staple, punch;
+  } cases[] = {
+      {"none", {}, {}},
+      {"finisher", staples, {}},
+      {"finisher with punch", staples, punches},
+      {"paper feed unit", {}, {}},
+  };
+  ASSERT_NE(Enable(), 0);  // installs the printer
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    ASSERT_TRUE(InstallOptionSet(u"Office", c.set));
+    const int h = Enable();
+    ASSERT_NE(h, 0);
+    const struct {
+      DWORD selectable, kinds;
+      const Kinds& want;
+    } caps[] = {{40, 66, c.staple}, {41, 67, c.punch}};
+    for (const auto& cap : caps) {
+      SCOPED_TRACE("capability " + std::to_string(cap.kinds));
+      const Answer kinds = Query(h, cap.kinds);
+      const std::vector<DWORD> listed = Values(kinds);
+      EXPECT_EQ(kinds.result, static_cast<LONG>(listed.size()));
+      EXPECT_EQ(Kinds(listed.begin(), listed.end()), cap.want);
+      const std::vector<DWORD> selectable = Values(Query(h, cap.selectable));
+      Kinds besideOff(selectable.begin(), selectable.end());
+      besideOff.erase(0);
+      EXPECT_EQ(besideOff, cap.want);
+    }
+  }
 }
 
 TEST_F(CapabilitiesTest, GatesOfLevelOptionSessionAndDriverFlags) {

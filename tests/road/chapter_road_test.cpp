@@ -3,7 +3,11 @@
 // whose kind, tray and printing choices and page input make the entries.
 // Three chapters are saved with the sheet's OK and read back by the next
 // sheet; a page range over one of the list is refused with its message and
-// nothing is stored; the cover's tray is chosen in the cover dialog.
+// nothing is stored; the cover's tray is chosen in the cover dialog. On the
+// printer as its install leaves it (no key written by hand) the list takes
+// entries up to the model's limits, the job carries them, and "Chapter
+// pages" turned on with no entry is off on the sheet, in the job and in the
+// query library's chapter item alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +23,8 @@ using kelptest::LinesWith;
 
 // The refusal of a page range that overlaps one of the list.
 constexpr const char* kOverlapMessage = "The pages overlap a page range of the list.";
+// The refusal of an entry beyond the model's limit.
+constexpr const char* kFullMessage = "No more chapter entries can be added.";
 
 class ChapterRoad : public kelptest::SheetRoad {
  protected:
@@ -105,6 +111,70 @@ TEST_F(ChapterRoad, CoverTrayChosenOnTheCoverPage) {
                       "changed: KPD_kdmCoverInputTray KDMCOVERINPUTTRAY_MANUAL -> KDMCOVERINPUTTRAY_TRAY2"),
             changed.end())
       << text;
+}
+
+// The sample printer as its install leaves it: the model's chapter limits
+// come from the install, no key is written by hand.
+class ChapterRoadAsInstalled : public kelptest::SheetRoad {
+ protected:
+  void SetUp() override { Install("kelp-chapter-installed"); }
+  std::string Query(const std::string& args) {
+    int status = -1;
+    const std::string text = kelptest::RunHost(root_, "query \"KELP Sample\" " + args, &status);
+    EXPECT_EQ(status, 0) << text;
+    return text;
+  }
+};
+
+// Ten chapters, pages 1-10 from tray 2, fill the list the install allows;
+// an eleventh is refused with its message. With "Chapter pages" on the job
+// carries the ten, and the query library counts the same limit.
+TEST_F(ChapterRoadAsInstalled, ChaptersUpToTheInstalledLimitsReachTheJob) {
+  EXPECT_EQ(Ini("KELP Sample", "wdmChapterMax"), "10");
+  EXPECT_EQ(Ini("KELP Sample", "wdmChapterTrayMax"), "3");
+  const std::string text = SheetAndPrint(
+      "page 4\nclick 2727\npick 2781 0\npick 2771 1\ntype 2776 1-10\nclick 2792\n"
+      "type 2776 11\nclick 2792\nok\nclick 2726\nok\n");
+  EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  EXPECT_NE(text.find(kFullMessage), std::string::npos) << text;
+  EXPECT_EQ(Ini("KELP Sample", "wdmChapterNum"), "10");
+  for (const char* line : {"@PJL SET CHAPTER = ON ", "@PJL SET CHAPTERPRINTTRAY1 = TRAY2 ",
+                           "@PJL SET CHAPTERPAGENUMBER1 = 1 ", "@PJL SET CHAPTERPAGENUMBER10 = 10 "})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text.substr(0, 4000);
+  EXPECT_EQ(text.find("CHAPTERPAGENUMBER11"), std::string::npos);
+  EXPECT_NE(Query("caps").find("\n  100    10\n"), std::string::npos) << "capability 100: the limit";
+}
+
+// "Chapter pages" turned on, without an entry and then with one added by the
+// query library's chapter item: the sheet shows it as the device mode it
+// hands back holds it, the job says the same, and item 67 asked to turn it
+// on reads back (changed) where it stays off.
+TEST_F(ChapterRoadAsInstalled, ChapterPagesOnAgreeOnTheSheetInTheJobAndInItem67) {
+  const struct {
+    const char* what;
+    bool on;
+  } cases[] = {{"no entry", false}, {"one entry", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.on) {
+      const std::string added = Query("status 67 1 --word 8=1 --word 20=12 --word 24=1");
+      ASSERT_NE(added.find("accepted"), std::string::npos) << added;
+      ASSERT_EQ(Ini("KELP Sample", "wdmChapterNum"), "1");
+    }
+    const std::string text = SheetAndPrint("page 4\nclick 2726\nshow\nok\n");
+    const auto controls = kelptest::LinesWith(text, "    Button          2726 ");
+    ASSERT_FALSE(controls.empty()) << text;
+    EXPECT_EQ(controls.back(),
+              std::string("    Button          2726 \"Chapter pages\" check ") + (c.on ? "1 " : "0 "));
+    const auto changed = kelptest::LinesWith(text, "changed:");
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), "changed: KPD_kdmFuncSelectChapter 0 -> 1"),
+              c.on ? 1 : 0)
+        << text;
+    EXPECT_EQ(text.find("@PJL SET CHAPTER = ON ") != std::string::npos, c.on) << text.substr(0, 4000);
+    const std::string item = Query("status 67 1");
+    EXPECT_NE(item.find("accepted"), std::string::npos) << item;
+    EXPECT_NE(item.find(c.on ? "changed items: none" : "changed items: 67"), std::string::npos) << item;
+  }
 }
 
 }  // namespace

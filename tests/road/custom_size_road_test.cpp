@@ -77,24 +77,6 @@ class CustomSizeRoad : public kelptest::SheetRoad {
   // A key of the model INI's custom-size entry n (section "FreeSize<n>us").
   std::string Entry(int n, const std::string& key) { return Ini("FreeSize" + std::to_string(n) + "us", key); }
 
-  // The sheet run with `script`, then the sample document printed with the
-  // device mode it handed back: the sheet's output and the decoded stream.
-  std::string SheetAndPrint(const std::string& script) {
-    const std::string file = root_ + "/script.txt", devmode = root_ + "/job.devmode",
-                      stream = root_ + "/job.stream";
-    std::ofstream(file) << script;
-    int status = -1;
-    std::string text =
-        kelptest::RunHost(root_,
-                          "sheet \"KELP Sample\" --script " + file + " --out " + devmode +
-                              " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
-                          &status);
-    EXPECT_EQ(status, 0) << text;
-    text += kelptest::RunHost(root_, "decode " + stream, &status);
-    EXPECT_EQ(status, 0) << text;
-    return text;
-  }
-
   // Every page of the job is `size` ("3543x4724") at 600 dpi, and the job's
   // paper line names the custom paper.
   static void ExpectCustomPages(const std::string& text, const std::string& size) {

@@ -58,6 +58,24 @@ class SheetRoad : public ::testing::Test {
     return text;
   }
 
+  // The sheet run with `script`, then the sample document printed with the
+  // device mode it handed back: the sheet's output and the decoded stream.
+  std::string SheetAndPrint(const std::string& script) {
+    const std::string file = root_ + "/script.txt", devmode = root_ + "/job.devmode",
+                      stream = root_ + "/job.stream";
+    std::ofstream(file) << script;
+    int status = -1;
+    std::string text =
+        RunHost(root_,
+                "sheet \"KELP Sample\" --script " + file + " --out " + devmode +
+                    " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
+                &status);
+    EXPECT_EQ(status, 0) << text;
+    text += RunHost(root_, "decode " + stream, &status);
+    EXPECT_EQ(status, 0) << text;
+    return text;
+  }
+
   // A key of the model INI ("" when absent).
   std::string Ini(const std::string& section, const std::string& key) {
     EXPECT_TRUE(kelp::sandbox::SetRoot(root_));

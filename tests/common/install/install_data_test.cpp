@@ -185,13 +185,18 @@ TEST_F(InstallDataTest, InstallKeysTakeTheDriverDefaultsOrKeepThePrintersOwn) {
   PutIni(u"Office", u"DrvDefJobMergePath", u"D:\\Mine", kModelIni);
   PutIni(u"Office", u"APIAPLName", u"Mine", kModelIni);
   PutIni(u"us", u"APIAPLName", u"", driverIni);
+  PutIni(u"Office", u"wdmChapterMax", u"4", kModelIni);
   EXPECT_EQ(InstWriteInstallKeys(ctx_, kInstKeysFillDefaults, nullptr), 1);
   EXPECT_EQ(Ini(u"Office", u"DrvDefJobMergePath", kModelIni), "D:\\Mine");  // the driver gives one: kept
   EXPECT_EQ(Ini(u"Office", u"APIAPLName", kModelIni), "");                  // the driver gives none: cleared
   EXPECT_EQ(Ini(u"Office", u"PresetRefresh", kModelIni), "1");
+  EXPECT_EQ(Ini(u"Office", u"wdmChapterMax", kModelIni), "4");
   EXPECT_EQ(InstWriteInstallKeys(ctx_, kInstKeysDefaults, nullptr), 1);
   EXPECT_EQ(Ini(u"Office", u"DrvDefJobMergePath", kModelIni), "C:\\KELP\\KMP");
   EXPECT_EQ(Ini(u"Office", u"PresetRefresh", kModelIni), "0");
+  // The model's chapter limits, which the chapter list is read against.
+  EXPECT_EQ(Ini(u"Office", u"wdmChapterMax", kModelIni), "10");
+  EXPECT_EQ(Ini(u"Office", u"wdmChapterTrayMax", kModelIni), "3");
   EXPECT_EQ(InstWriteInstallKeys(ctx_, kInstKeysBatch, TEXT("C:\\batch.kst")), 1);
   EXPECT_EQ(Ini(u"Office", u"BatchInstKst", kModelIni), "C:\\batch.kst");
   EXPECT_EQ(InstWriteInstallKeys(ctx_, kInstKeysNoBatch, nullptr), 1);
