@@ -102,11 +102,16 @@ WORD CondComputeFallbackResolution(DriverContext* ctx, int destinationMode, int 
 
   // Mode 1 answers a judge (condition 835): the items it re-derives to answer
   // are put back afterwards, so that testing a value never replaces the print
-  // quality or the paper items the settings hold; only the locked resolution
-  // stored above stays.
+  // quality or the paper items the settings hold (the device-mode section and
+  // the work section, where deriving the paper also writes the custom size
+  // being edited); only the locked resolution stored above stays.
   BYTE kept[kPrinterSectionStart - kDevmodeSectionStart];  // the device-mode section
+  BYTE keptWork[kSettingsBlockSize - kWorkSectionStart];   // the work section
   const bool restore = destinationMode == 1 && ctx->settings != nullptr;
-  if (restore) std::memcpy(kept, ctx->settings, sizeof(kept));
+  if (restore) {
+    std::memcpy(kept, ctx->settings, sizeof(kept));
+    std::memcpy(keptWork, ctx->settings + kWorkSectionStart, sizeof(keptWork));
+  }
 
   // The resolution-override hook of mode 0 never answers; the items are
   // re-derived from the settings.
@@ -140,7 +145,10 @@ WORD CondComputeFallbackResolution(DriverContext* ctx, int destinationMode, int 
       fits = CondIsOutPageWithinDots(ctx) && CondIsScaledPageWithinDots(ctx);
     }
   }
-  if (restore) std::memcpy(ctx->settings, kept, sizeof(kept));
+  if (restore) {
+    std::memcpy(ctx->settings, kept, sizeof(kept));
+    std::memcpy(ctx->settings + kWorkSectionStart, keptWork, sizeof(keptWork));
+  }
   DWORD r = fits ? 0 : kFallbackResolution;
   if (locked) {
     if (lenient == 1 ? old <= r : old == r)

@@ -160,7 +160,9 @@ TEST_F(StatusFamiliesTest, ItemTable) {
     OptSetRaw(ctx, sw, 1);
   Caps()[84] = 1;           // copy guard
   CapLists()[32] = {1, 2};  // two stored stamps
-  const DWORD a6 = 70;
+  // A paper the trays feed: a card (A6) takes both sides off, and duplex is
+  // set below.
+  const DWORD a5 = 11;
 
   auto value = [](DWORD v, DWORD sw = 0) {
     return [v, sw](DriverContext*, Record& r) {
@@ -192,7 +194,7 @@ TEST_F(StatusFamiliesTest, ItemTable) {
       {64, 1, [](DriverContext*, Record& r) { Put32(r, 4, 2), Put32(r, 8, 4); },
        [](DriverContext*, Record& r) { Put32(r, 4, 3), Put32(r, 8, 4); }, kStatErrCombination, true,
        raw(opt::kdmBackCoverType, 2)},
-      {7, 2, value(a6), value(4444), kStatErrRules, true, raw(opt::dmPaperSize, a6)},
+      {7, 2, value(a5), value(4444), kStatErrRules, true, raw(opt::dmPaperSize, a5)},
       {8, 3, value(1024), value(4444), kStatErrRules, true, raw(opt::kdmOutPaperSize, 1024)},
       {11, 2, [](DriverContext*, Record& r) { Put32(r, 4, 1), Put32(r, 8, 150), Put32(r, 28, 1); },
        value(9, 1), kStatErrRules, true, raw(opt::kdmScaleH, 150)},

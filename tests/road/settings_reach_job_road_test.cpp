@@ -386,6 +386,17 @@ TEST_F(SettingsReachJob, EverySettingOfTheDocumentSheetReachesTheJob) {
                  std::to_string(row.page) + ") set to " + row.shows);
     // The user's steps, each as the window layer's script runs a line.
     std::vector<std::function<void()>> acts;
+    if (row.option == opt::kdmFuncSelectChapter) {
+      // Chapter pages act on the entries of their list, which starts empty
+      // (the switch stays off without one): one entry first, pages 1 from
+      // the second tray, through the chapter dialog.
+      acts.push_back([] { ui::Click(ui::Control(2727)); });
+      acts.push_back([] { ui::Pick(ui::Control(2781), 0); });
+      acts.push_back([] { ui::Pick(ui::Control(2771), 1); });
+      acts.push_back([] { ui::TypeInto(ui::Control(2776), u"1"); });
+      acts.push_back([] { ui::Click(ui::Control(2792)); });
+      acts.push_back([] { PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDOK, 0); });
+    }
     switch (row.kind) {
       case kKindCheckBox:
         acts.push_back([row] { ui::Click(ui::Control(row.control)); });

@@ -16,6 +16,7 @@
 #include "common/install/install_seams.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
+#include "common/rules/rule_transacts.h"
 #include "common/settingsfiles/settings_file_seams.h"
 #include "common/tables/dialog_table.h"
 #include "common/tables/option_ids.h"
@@ -177,6 +178,9 @@ TEST_F(SubDialogTest, RuleOpensTheCustomSizeDialog) {
   HWND page = Open(1002);
   ASSERT_NE(page, nullptr);
   OptSet(ctx_, dmPaperSize, 7256);
+  // The custom paper as the sheet leaves it once chosen: its follow-ups done
+  // (the source that feeds it), so that only the dialog changes settings.
+  RuleSettleOptionTransacts(ctx_, 4);
   const DescOptionNode* width = DescFindOptionNode(kdmPaperFreeSizeWidth, ctx_);
   ASSERT_NE(width, nullptr);
   for (int command : {IDCANCEL, IDOK}) {

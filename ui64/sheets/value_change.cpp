@@ -5,6 +5,8 @@
 #include "common/context/feature_modules.h"
 #include "common/description/desc_lookups.h"
 #include "common/lists/presets.h"
+#include "common/optionkeys/option_keys.h"
+#include "common/optionkeys/settings_block.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/rules/rule_actions.h"
 #include "common/rules/rule_alerts.h"
@@ -18,6 +20,8 @@
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refresh.h"
+
+#include <vector>
 
 namespace {
 
@@ -70,7 +74,24 @@ int ShowAlertView(DriverContext* ctx, const RuleAlertView& view, HWND owner) {
 // mode (the dialogs they name are not opened, as in a merge). So an option
 // whose rules do not follow another's change (both sides kept when an
 // envelope is chosen) shows and hands back what prints.
-void RunMergeFollowUps(DriverContext* ctx) { RuleSettleOptionTransacts(ctx, kFollowUpPasses); }
+// The follow-ups' actions store what they judge, often the value a key
+// already holds: such a store is no change, and the key keeps the change mark
+// it had (a preset in force stays in force when nothing it holds moved).
+void RunMergeFollowUps(DriverContext* ctx) {
+  OptionKey* keys = OptKeyRecords(ctx);
+  const WORD count = keys ? OptKeyCount(ctx) : 0;
+  std::vector<UINT64> values(count);
+  std::vector<UINT64> marks(count);
+  for (WORD i = 0; i < count; ++i) {
+    values[i] = keys[i].id ? OptGetRaw(ctx, static_cast<WORD>(keys[i].id)) : 0;
+    marks[i] = keys[i].state & kStateChangeMask;
+  }
+  RuleSettleOptionTransacts(ctx, kFollowUpPasses);
+  for (WORD i = 0; i < count; ++i) {
+    if (keys[i].id == 0 || OptGetRaw(ctx, static_cast<WORD>(keys[i].id)) != values[i]) continue;
+    keys[i].state = (keys[i].state & ~static_cast<UINT64>(kStateChangeMask)) | marks[i];
+  }
+}
 
 // A sub-dialog the rules name, opened from the dialog's window with the
 // action guard set for the node; a cancelled one refreshes the page.
