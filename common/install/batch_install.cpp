@@ -124,11 +124,11 @@ void WriteJobItems(DriverContext* ctx, DWORD mask) {
 
 // The printer's user code and its use flag stored as the User Code page
 // stores them: the code protected in the per-driver INI, the printer's data
-// holding it emptied.
-void StoreLogCode(DriverContext* ctx) {
+// holding it emptied. 0 when the code could not be kept.
+int StoreLogCode(DriverContext* ctx) {
   StoreSaveKey(ctx->printer, ctx, OptFindKey(ctx, opt::kdmLogCodeUse), nullptr);
   StoreSaveKey(ctx->printer, ctx, OptFindKey(ctx, opt::kdmLogCode), nullptr);
-  StoreSaveUserCode(ctx);
+  return StoreSaveUserCode(ctx);
 }
 
 // A path of a settings file named by an INI: a relative one is taken in the
@@ -291,7 +291,7 @@ void EmptyClearJobCode(DriverContext* ctx, bool pending) {
       code[8] = 0;
       OptSetRaw(ctx, opt::kdmLogCodeUse, 1);
       OptSetString(ctx, OptFindKey(ctx, opt::kdmLogCode), code);
-      kept = StoreSaveUserCode(ctx) != 0;
+      kept = StoreLogCode(ctx) != 0;
       SysWipe(code, sizeof code);
     }
     SysWipe(stored, sizeof stored);

@@ -325,7 +325,7 @@ TEST_F(InstallRoadTest, AClearCodeAnEarlierBuildLeftInPrinterDataIsEmptiedKeepin
     ASSERT_NE(admin, nullptr);
     OptSetRaw(admin, opt::kdmLogCodeUse, c.own[0] ? 1 : 0);
     OptSetString(admin, OptFindKey(admin, opt::kdmLogCode), reinterpret_cast<const WCHAR*>(c.own));
-    ASSERT_EQ(StoreSaveUserCode(admin), 1);
+    ASSERT_EQ(StoreSavePrinterSection(printer, admin), 1);
     Release(admin);
     // What the earlier build's install left.
     ASSERT_TRUE(StoreWritePrinterDataBinary(printer, clear.data(), 9, TEXT("kdmUserCode")));
@@ -344,6 +344,9 @@ TEST_F(InstallRoadTest, AClearCodeAnEarlierBuildLeftInPrinterDataIsEmptiedKeepin
     PathIniReadCode(W(name), TEXT("UserCodeString"), W(userIni), code);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(code)), c.code);
     EXPECT_EQ(Ini(name, u"UserCode", userIni), c.code[0] ? "1" : "0");
+    BYTE use = 0xFF;
+    EXPECT_TRUE(StoreReadPrinterData(printer, &use, 1, TEXT("UserCodeUse")));
+    EXPECT_EQ(use, c.code[0] ? 1 : 0) << "the use flag with it";
   }
 }
 
