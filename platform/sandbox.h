@@ -178,6 +178,9 @@ struct PrinterSetup {
   std::vector<PrinterDataSetup> data;  // its printer data
 };
 KELP_SANDBOX_API bool InstallPrinter(const PrinterSetup& printer);
+// Every value of a printer's data, under every key (none for a printer that
+// is missing).
+KELP_SANDBOX_API std::vector<PrinterDataSetup> PrinterData(const std::u16string& name);
 KELP_SANDBOX_API bool RemovePrinter(const std::u16string& name);
 KELP_SANDBOX_API std::vector<std::u16string> Printers();
 // The spooler's conversion of a device mode by a printer's driver: the

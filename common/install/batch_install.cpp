@@ -19,9 +19,12 @@
 #include "common/paths/file_names.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/printer_data.h"
+#include "common/paths/user_code_ini.h"
 #include "common/settingsfiles/file_path_variables.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/storage/stored_options.h"
+#include "common/storage/stored_user_code.h"
+#include "common/sys/administrator.h"
 #include "common/sys/file_utils.h"
 #include "common/sys/memory.h"
 #include "common/sys/os_version.h"
@@ -119,9 +122,13 @@ void WriteJobItems(DriverContext* ctx, DWORD mask) {
   if (seams.jobSaveItems) seams.jobSaveItems(ctx, mask);
 }
 
-void StoreLogCode(DriverContext* ctx) {
+// The printer's user code and its use flag stored as the User Code page
+// stores them: the code protected in the per-driver INI, the printer's data
+// holding it emptied. 0 when the code could not be kept.
+int StoreLogCode(DriverContext* ctx) {
   StoreSaveKey(ctx->printer, ctx, OptFindKey(ctx, opt::kdmLogCodeUse), nullptr);
   StoreSaveKey(ctx->printer, ctx, OptFindKey(ctx, opt::kdmLogCode), nullptr);
+  return StoreSaveUserCode(ctx);
 }
 
 // A path of a settings file named by an INI: a relative one is taken in the
@@ -238,18 +245,77 @@ BOOL InstWriteDrvInstSet(const WCHAR* ini, const WCHAR* section, DWORD value) {
   return InstIniWriteInt(section, kInstDrvInstSet, static_cast<LONG>(value), ini);
 }
 
+namespace {
+
+// The job's user code among the printer's saved job items: its value read
+// into the context. The install keeps it emptied there, the printer's code
+// being the one kept: an empty item takes the printer's code when it is in
+// use. A clear value an earlier build saved is taken as it stands. False
+// when the printer's data holds no such item.
+bool LoadSavedJobCode(DriverContext* ctx) {
+  if (!StoreReadKeyByName(ctx->printer, ctx, OptFindKey(ctx, opt::kdmUserCode))) return false;
+  OptionKey* key = OptFindKey(ctx, opt::kdmUserCode);
+  WCHAR code[9] = {};
+  OptGetString(ctx, key, code, 9);
+  if (!code[0] && StoreUserCodeForJob(ctx, code)) OptSetString(ctx, key, code);
+  SysWipe(code, sizeof code);
+  return true;
+}
+
+// A job's user code that an earlier build left in the clear among the
+// printer's saved job items, where every user of the printer reads it, is
+// emptied there. While that item still waits to be handed to the
+// job-control library (`pending`), nobody has changed the printer's code
+// since the install that saved it: a printer without a code of its own
+// keeps it as its protected code first. Afterwards the item is read no more
+// (the library has the code), and a printer's code the administrator
+// changed or removed meanwhile stays as it is. Only a user who may change
+// the printer's settings empties it; anyone else leaves it for the next
+// start of such a user, and a code that cannot be kept protected leaves it
+// too.
+void EmptyClearJobCode(DriverContext* ctx, bool pending) {
+  OptionKey* key = OptFindKey(ctx, opt::kdmUserCode);
+  const WCHAR* name = key && key->info ? key->info->name : nullptr;
+  char clear[9] = {};
+  DWORD got = 0;
+  if (!name || !PathReadPrinterDataSized(ctx->printer, clear, sizeof clear, name, &got) || got == 0 ||
+      !clear[0])
+    return;
+  clear[sizeof clear - 1] = 0;
+  if (SysMayManagePrinter(ctx)) {
+    bool kept = true;
+    WCHAR stored[kPathCodeChars] = {};
+    if (pending && PathUserCodeIni(ctx).ReadCodeForm(stored) == PathCodeForm::kNone) {
+      WCHAR code[9] = {};
+      MultiByteToWideChar(CP_ACP, 0, clear, -1, code, 9);
+      code[8] = 0;
+      OptSetRaw(ctx, opt::kdmLogCodeUse, 1);
+      OptSetString(ctx, OptFindKey(ctx, opt::kdmLogCode), code);
+      kept = StoreLogCode(ctx) != 0;
+      SysWipe(code, sizeof code);
+    }
+    SysWipe(stored, sizeof stored);
+    if (kept) StoreWriteKeyByName(ctx->printer, ctx, key);
+  }
+  SysWipe(clear, sizeof clear);
+}
+
+}  // namespace
+
 void InstContextMarkerStep(DriverContext* ctx) {
   if (!Usable(ctx)) return;
   WCHAR family[kPathBuffer];
   SysCopyWhole(family, kPathBuffer, InstGetSysIniPath(ctx));
   const WCHAR* name = CtxGetPrinterSection(ctx);
-  if (!family[0] || !name || !SysFileExists(family) || !InstReadDrvInstSet(family, name)) return;
-  const InstSeams& seams = InstSeamsInUse();
-  if (seams.jobLoadSavedItems) seams.jobLoadSavedItems(ctx, kJobBatchItems);
-  if (seams.jobWriteMasked) seams.jobWriteMasked(ctx, kJobBatchItems);
-  if (StoreReadKeyByName(ctx->printer, ctx, OptFindKey(ctx, opt::kdmUserCode)) && seams.jobWriteMasked)
-    seams.jobWriteMasked(ctx, kJobUserCode);
-  InstWriteDrvInstSet(family, name, 0);
+  const bool pending = family[0] && name && SysFileExists(family) && InstReadDrvInstSet(family, name);
+  if (pending) {
+    const InstSeams& seams = InstSeamsInUse();
+    if (seams.jobLoadSavedItems) seams.jobLoadSavedItems(ctx, kJobBatchItems);
+    if (seams.jobWriteMasked) seams.jobWriteMasked(ctx, kJobBatchItems);
+    if (LoadSavedJobCode(ctx) && seams.jobWriteMasked) seams.jobWriteMasked(ctx, kJobUserCode);
+    InstWriteDrvInstSet(family, name, 0);
+  }
+  EmptyClearJobCode(ctx, pending);
 }
 
 BOOL InstReadDrvInstSet(const WCHAR* ini, const WCHAR* section) {
@@ -618,8 +684,15 @@ int InstApplyBatchSettingsFile(DWORD flags, DriverContext* ctx, BOOL quiet) {
       char ansi[32];
       if (AnsiOf(code, ansi, sizeof(ansi)) > 0 && AllDigits(ansi)) {
         OptSetRaw(ctx, opt::kdmPrintLog, 0);
+        // The file's code is the printer's, kept as the User Code page keeps
+        // it (the job items hold it emptied).
+        OptSetRaw(ctx, opt::kdmLogCodeUse, 1);
+        SetText(ctx, opt::kdmLogCode, code);
+        SetText(ctx, opt::kdmUserCode, code);
         mask |= kJobUserCode;
       }
+      SysWipe(code, sizeof code);
+      SysWipe(ansi, sizeof ansi);
     }
     WriteJobItems(ctx, mask);
     SysClearReadOnly(family);

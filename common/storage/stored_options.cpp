@@ -235,7 +235,7 @@ int StoreWriteKeyToPrinterData(HANDLE printer, DriverContext* ctx, OptionKey* ke
   UINT vt = TypeOf(key);
   UINT size = SizeOf(key);
   DWORD type = IdOf(key) == kLogging ? REG_DWORD : REG_BINARY;
-  if (TblIsUserCodeKey(IdOf(key))) {
+  if (TblIsStoredEmptied(IdOf(key))) {
     // Written emptied: a clear value stored before is overwritten.
     const UINT bytes = vt == 14 ? size * sizeof(WCHAR) : (size ? size : 4);
     auto* zeros = static_cast<BYTE*>(SysAllocZero(bytes));
@@ -411,7 +411,7 @@ WCHAR* KeyText(DriverContext* ctx, OptionKey* key, WCHAR (&small)[24]) {
     DWORD chars = size + 2;
     auto* text = static_cast<WCHAR*>(SysAllocZero(chars * sizeof(WCHAR)));
     if (!text) return nullptr;
-    if (TblIsEmptiedInFiles(IdOf(key))) return text;  // an INI holds it emptied
+    if (TblIsStoredEmptied(IdOf(key))) return text;  // an INI holds it emptied
     if (IsTextType(vt)) {
       OptGetString(ctx, key, text, chars);
     } else if (const BYTE* field = OptGetValuePtr(ctx, key)) {

@@ -34,10 +34,11 @@ constexpr bool TblIsSecretKey(WORD id) {
 // reads, and every INI or settings file hold them emptied.
 constexpr bool TblIsUserCodeKey(WORD id) { return id == opt::kdmLogCode || id == opt::kdmDllLogCode; }
 
-// The keys every INI and settings file holds emptied: the user codes above and
-// the job's user code (kdmUserCode, which the user-code sync copies in), so a
-// preset's file in the machine's data folder never carries a user's
-// accounting code. An emptied value read back leaves the code in force as it
-// is. (The job's code that a batch install sets for the printer stays in the
-// printer's job items, where the install keeps it.)
-constexpr bool TblIsEmptiedInFiles(WORD id) { return TblIsUserCodeKey(id) || id == opt::kdmUserCode; }
+// The keys every store shared by users holds emptied (the printer's data,
+// every INI and settings file): the user codes above and the job's user code
+// (kdmUserCode, which the user-code sync copies in), so a preset's file in the
+// machine's data folder never carries a user's accounting code. An emptied
+// value read back leaves the code in force as it is. The job's code that a
+// batch install gives the printer is kept as the printer's protected code;
+// the printer's job items hold it emptied.
+constexpr bool TblIsStoredEmptied(WORD id) { return TblIsUserCodeKey(id) || id == opt::kdmUserCode; }

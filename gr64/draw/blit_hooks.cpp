@@ -119,18 +119,18 @@ BOOL PutBitmap(PdevRecord* p, const SURFOBJ* s, XLATEOBJ* pxlo, LONG x, LONG y, 
              : FALSE;
 }
 
-// A one-bit mask of the transfer, written at the destination under ROP 0xEE;
-// then ROP 0x88 for the image that follows.
-BOOL PutMask(PdevRecord* p, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4, LONG x, LONG y, LONG dw, LONG dh,
-             LONG w, LONG h) {
+// A one-bit mask of the transfer, written at the destination (x, y, dw, dh)
+// under ROP 0xEE; then ROP 0x88 for the image that follows. The mask is drawn
+// into a w x h bitmap erased to white by `fill(bitmap, whole, rop4)`, with
+// ROP4 0xCCCC for a transfer of 0xAACC and 0x6666 (which inverts it) for
+// 0xCCAA.
+template <class Fill>
+BOOL PutMask(PdevRecord* p, ROP4 rop4, LONG x, LONG y, LONG dw, LONG dh, LONG w, LONG h, Fill fill) {
   HSURF handle = nullptr;
   SURFOBJ* m = SurfTempBitmap(p, &handle, w, h, BMF_1BPP);
   if (!m) return FALSE;
   RECTL all{0, 0, w, h};
-  POINTL origin = maskPoint ? *maskPoint : POINTL{0, 0};
-  BOOL ok = EngEraseSurface(m, &all, 0xFFFFFF) &&
-            EngBitBlt(m, mask, nullptr, nullptr, nullptr, &all, &origin, nullptr, nullptr, nullptr,
-                      rop4 == 0xAACC ? 0xCCCC : 0x6666) &&
+  BOOL ok = EngEraseSurface(m, &all, 0xFFFFFF) && fill(m, all, rop4 == 0xAACC ? 0xCCCC : 0x6666) &&
             DrawRopState(p, SurfRop3OfRop4(0xEE0086)) && PutBitmap(p, m, nullptr, x, y, dw, dh, 0, 0, 0);
   SurfTempRelease(m, handle);
   return ok && DrawRopState(p, SurfRop3OfRop4(0x8800C6));
@@ -295,8 +295,10 @@ BOOL DrawBltImage(PdevRecord* p, SURFOBJ* dst, CLIPOBJ* pco, XLATEOBJ* pxlo, SUR
   POINTL from{Moved(srcPoint->x, shiftX), Moved(srcPoint->y, shiftY)};
   const POINTL maskAt = maskPoint ? *maskPoint : POINTL{0, 0};
   POINTL maskFrom{Moved(maskAt.x, shiftX), Moved(maskAt.y, shiftY)};
-  if (masked && (!mask->pvScan0 || !PutMask(p, mask, &maskFrom, rop4, v.left, v.top, vw, vh, vw, vh)))
-    return FALSE;
+  auto maskCopy = [&](SURFOBJ* m, RECTL& all, ROP4 copy) {
+    return EngBitBlt(m, mask, nullptr, nullptr, nullptr, &all, &maskFrom, nullptr, nullptr, nullptr, copy);
+  };
+  if (masked && (!mask->pvScan0 || !PutMask(p, rop4, v.left, v.top, vw, vh, vw, vh, maskCopy))) return FALSE;
   const ULONG tf = TargetFormat(src->iBitmapFormat);
   HSURF handle = nullptr;
   SURFOBJ* t = SurfTempBitmap(p, &handle, vw, vh, tf);
@@ -355,11 +357,35 @@ BOOL DrawStretchImage(PdevRecord* p, SURFOBJ* dst, CLIPOBJ* pco, XLATEOBJ* pxlo,
     th = ih = v.bottom - v.top;
   }
   if (!temp) return PutBitmap(p, src, pxlo, x, y, Abs(dw), Abs(dh), 0, 0, 0);
-  // Target pixel (ix, iy) is pixel (0, 0) of the image; the mask is read
-  // from the same place.
+  // Where the source lands in the image's pixels: for a reduction drawn
+  // here, the whole destination with its edges as the call gave them (a
+  // mirrored one stays mirrored), moved to where the image starts, so that
+  // the engine draws only the part that falls into the bitmap (within the
+  // destination's reach, so in range); else the image itself, turned over
+  // for a mirrored destination.
+  RECTL into{0, 0, tw, th};
+  if (reduced) {
+    into = RECTL{dest->left - ix, dest->top - iy, dest->right - ix, dest->bottom - iy};
+  } else {
+    if (dw < 0) std::swap(into.left, into.right);
+    if (dh < 0) std::swap(into.top, into.bottom);
+  }
+  // The call's mask point is the mask's pixel of the top left corner of the
+  // source rectangle it gave. The mask's part of the source's size goes
+  // through the same stretch as the source, so that mask and image agree
+  // pixel for pixel, reduced or not.
   const POINTL maskAt = maskPoint ? *maskPoint : POINTL{0, 0};
-  POINTL maskFrom{Moved(maskAt.x, LONGLONG{ix} - x), Moved(maskAt.y, LONGLONG{iy} - y)};
-  if (masked && (!mask->pvScan0 || !PutMask(p, mask, &maskFrom, rop4, ix, iy, iw, ih, tw, th))) return FALSE;
+  const LONGLONG toMaskX = LONGLONG{maskAt.x} - std::min(srcRect->left, srcRect->right),
+                 toMaskY = LONGLONG{maskAt.y} - std::min(srcRect->top, srcRect->bottom);
+  RECTL maskRect{Moved(s.left, toMaskX), Moved(s.top, toMaskY), Moved(s.right, toMaskX),
+                 Moved(s.bottom, toMaskY)};
+  POINTL maskOrigin{Moved(std::min(s.left, s.right), toMaskX), Moved(std::min(s.top, s.bottom), toMaskY)};
+  auto maskStretch = [&](SURFOBJ* m, RECTL&, ROP4 copy) {
+    RECTL to = into;
+    return EngStretchBltROP(m, mask, nullptr, nullptr, nullptr, nullptr, nullptr, &to, &maskRect, nullptr,
+                            COLORONCOLOR, nullptr, copy);
+  };
+  if (masked && (!mask->pvScan0 || !PutMask(p, rop4, ix, iy, iw, ih, tw, th, maskStretch))) return FALSE;
   const ULONG tf = TargetFormat(src->iBitmapFormat);
   XLATEOBJ* copyXlate = tf == src->iBitmapFormat ? nullptr : pxlo;
   for (LONG divisor = 1; divisor <= 5; ++divisor) {
@@ -372,26 +398,15 @@ BOOL DrawStretchImage(PdevRecord* p, SURFOBJ* dst, CLIPOBJ* pco, XLATEOBJ* pxlo,
         return StretchRecord(p, src, s, x, y, dw, dh, pxlo);
       continue;
     }
-    RECTL into{0, 0, bw, bh};
-    if (reduced) {
-      // The whole destination in the image's pixels, its edges as the call
-      // gave them (a mirrored one stays mirrored), moved to where the image
-      // starts: the engine draws only the part that falls into the bitmap.
-      // Within the destination's reach, so in range.
-      into = RECTL{(dest->left - ix) / divisor, (dest->top - iy) / divisor, (dest->right - ix) / divisor,
-                   (dest->bottom - iy) / divisor};
-    } else {
-      if (dw < 0) std::swap(into.left, into.right);
-      if (dh < 0) std::swap(into.top, into.bottom);
-    }
+    RECTL part{into.left / divisor, into.top / divisor, into.right / divisor, into.bottom / divisor};
     BOOL ok;
     if (masked) {
       RECTL all{0, 0, bw, bh};
       ok = EngEraseSurface(t, &all, 0xFFFFFF) &&
-           EngStretchBltROP(t, src, mask, nullptr, copyXlate, nullptr, nullptr, &into, &s, maskPoint,
+           EngStretchBltROP(t, src, mask, nullptr, copyXlate, nullptr, nullptr, &part, &s, &maskOrigin,
                             COLORONCOLOR, nullptr, rop4);
     } else {
-      ok = EngStretchBlt(t, src, nullptr, nullptr, copyXlate, nullptr, nullptr, &into, &s, nullptr,
+      ok = EngStretchBlt(t, src, nullptr, nullptr, copyXlate, nullptr, nullptr, &part, &s, nullptr,
                          COLORONCOLOR);
     }
     if (ok)

@@ -45,9 +45,13 @@ ULONG Dither(ULONG rgb, LONG x, LONG y) {
   return p.At(x, y);
 }
 
-// The shared body of the stretching transfers.
+// The shared body of the stretching transfers. The mask is read at the pixel
+// that corresponds to the source pixel taken, `maskPoint` being the mask's
+// pixel of the source rectangle's top left corner (without one, the source's
+// own coordinates).
 BOOL Stretch(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
-             RECTL* prclSrc, ULONG mode, BRUSHOBJ* pbo, POINTL* brushOrg, ROP4 rop4) {
+             RECTL* prclSrc, const POINTL* maskPoint, ULONG mode, BRUSHOBJ* pbo, POINTL* brushOrg,
+             ROP4 rop4) {
   if (!dst || !src || !prclDest || !prclSrc || !SurfaceOf(src) || src->iType != STYPE_BITMAP) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -68,6 +72,7 @@ BOOL Stretch(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
   BYTE fore = static_cast<BYTE>(rop4 & 0xFF), back = static_cast<BYTE>((rop4 >> 8) & 0xFF);
   double sx = static_cast<double>(s.right - s.left) / (d.right - d.left);
   double sy = static_cast<double>(s.bottom - s.top) / (d.bottom - d.top);
+  const LONGLONG maskX = maskPoint ? maskPoint->x : s.left, maskY = maskPoint ? maskPoint->y : s.top;
   for (const RECTL& c : t.clip) {
     LONG y0 = std::max(d.top, c.top), y1 = std::min(d.bottom, c.bottom);
     LONG x0 = std::max(d.left, c.left), x1 = std::min(d.right, c.right);
@@ -81,7 +86,7 @@ BOOL Stretch(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
         LONG srcX = std::clamp(s.left + ox, LONG(0), src->sizlBitmap.cx - 1);
         ULONG S = halftone ? Dither(SourceRgb(src, srcX, srcY, xl), x, y)
                            : SourceColor(src, srcX, srcY, xl, t.dev, dst->iBitmapFormat);
-        BYTE rop = MaskBit(mask, srcX, srcY) ? fore : back;
+        BYTE rop = MaskBit(mask, maskX + ox, maskY + oy) ? fore : back;
         ULONG D = GetPixel(dst, x, y);
         PutPixel(dst, x, y, Rop3(rop, pat.At(x, y), S, D));
       }
@@ -194,14 +199,18 @@ BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
                             COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
                             POINTL* pptlMask, ULONG iMode) {
   if (kelpwin::Injected("EngStretchBlt")) return FALSE;
-  return Stretch(psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, iMode, nullptr, nullptr, 0xAACC);
+  // A mask implies ROP4 0xCCAA, as the drivers' stretch with a mask takes it:
+  // the source where the mask is 0, the destination kept where it is 1.
+  return Stretch(psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, pptlMask, iMode, nullptr, nullptr,
+                 psoMask ? 0xCCAA : 0xCCCC);
 }
 
 BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                                XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
                                RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
   if (kelpwin::Injected("EngStretchBltROP")) return FALSE;
-  return Stretch(psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, iMode, pbo, pptlHTOrg, rop4);
+  return Stretch(psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, pptlMask, iMode, pbo, pptlHTOrg,
+                 rop4);
 }
 
 BOOL APIENTRY EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,

@@ -479,6 +479,15 @@ bool InstallPrinter(const PrinterSetup& p) {
   return WriteRecord(file, lock, r);
 }
 
+std::vector<PrinterDataSetup> PrinterData(const std::u16string& name) {
+  std::vector<PrinterDataSetup> values;
+  const std::string file = PrinterFile(name);
+  if (file.empty()) return values;
+  // A missing file reads as an empty record.
+  for (const auto& d : Parse(file).data) values.push_back(PrinterDataSetup{d.name, d.type, d.data, d.key});
+  return values;
+}
+
 bool RemovePrinter(const std::u16string& name) {
   std::string file = PrinterFile(name);
   FileLock lock("spool-" + HexKey(name));

@@ -985,6 +985,113 @@ TEST_F(DrawRecordsTest, AReducingStretchSendsOnlyWhatThePageAndTheClipShow) {
   }
 }
 
+TEST_F(DrawRecordsTest, AMaskedStretchSendsTheMaskAsTheImageIsDrawn) {
+  // An 8 x 8 grey source through a 16 x 8 mask: columns 0-3 keep what lies
+  // beneath in the top half and columns 4-7 in the bottom half; columns
+  // 10-13 keep it in the top half, 8, 9, 14 and 15 in the bottom half. The
+  // mask record (1: the image shows) and the image record (white where the
+  // image does not show) must both give the expected picture ('#': the image
+  // shows), whether the driver reduces the image itself or the printer
+  // scales it, mirrored or not.
+  pdev_->noEnlargement = 1;
+  SURFOBJ* src = Bitmap(8, 8, BMF_24BPP, 0x40);
+  SURFOBJ* mask = Bitmap(16, 8, BMF_1BPP, 0);
+  for (LONG y = 0; y < 8; ++y) {
+    BYTE* row = static_cast<BYTE*>(mask->pvScan0) + y * mask->lDelta;
+    row[0] = y < 4 ? 0xF0 : 0x0F;
+    row[1] = y < 4 ? 0x3C : 0xC3;
+  }
+  struct Case {
+    const char* name;
+    RECTL target, from;
+    POINTL maskPoint;
+    CLIPOBJ* clip;
+    Lines_t picture;
+  };
+  const Case cases[] = {
+      {"reduced to half",
+       {100, 100, 104, 104},
+       {0, 0, 8, 8},
+       {0, 0},
+       trivial_,
+       {"..##", "..##", "##..", "##.."}},
+      {"reduced and mirrored across",
+       {104, 100, 100, 104},
+       {0, 0, 8, 8},
+       {0, 0},
+       trivial_,
+       {"##..", "##..", "..##", "..##"}},
+      {"reduced and mirrored down",
+       {100, 104, 104, 100},
+       {0, 0, 8, 8},
+       {0, 0},
+       trivial_,
+       {"##..", "##..", "..##", "..##"}},
+      {"reduced from the mask's second half",
+       {100, 100, 104, 104},
+       {0, 0, 8, 8},
+       {8, 0},
+       trivial_,
+       {"#..#", "#..#", ".##.", ".##."}},
+      {"reduced, the clip's part",
+       {100, 100, 104, 104},
+       {0, 0, 8, 8},
+       {0, 0},
+       Clip({{102, 0, 200, 200}}),
+       {"##", "##", "..", ".."}},
+      {"a part of the source reduced",
+       {100, 100, 102, 104},
+       {4, 0, 8, 8},
+       {4, 0},
+       trivial_,
+       {"##", "##", "..", ".."}},
+      {"a source reaching past the bitmap: the mask point is its corner's",
+       {100, 100, 104, 104},
+       {-8, 0, 8, 8},
+       {0, 0},
+       trivial_,
+       {"#..#", "#..#", ".##.", ".##."}},
+      {"enlarged and mirrored: both at the source's size",
+       {116, 100, 100, 116},
+       {0, 0, 8, 8},
+       {0, 0},
+       trivial_,
+       {"####....", "####....", "####....", "####....", "....####", "....####", "....####", "....####"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewPage();
+    RECTL target = c.target, from = c.from;
+    POINTL zero{0, 0}, maskPoint = c.maskPoint;
+    ASSERT_TRUE(DrvStretchBlt(&surface_, src, mask, c.clip, nullptr, nullptr, &zero, &target, &from,
+                              &maskPoint, COLORONCOLOR));
+    std::vector<Record> images;
+    for (const Record& r : Flushed())
+      if (r.op == 0x20) images.push_back(r);
+    ASSERT_EQ(images.size(), 2u);
+    const Record &m = images[0], &image = images[1];
+    ASSERT_EQ(m.bitsPerPixel, 1u);
+    ASSERT_EQ(image.bitsPerPixel, 24u);
+    ASSERT_EQ(m.srcWidth, image.srcWidth);
+    ASSERT_EQ(m.rows, image.rows);
+    EXPECT_EQ(std::make_pair(m.dstX, m.dstY), std::make_pair(image.dstX, image.dstY));
+    Lines_t fromMask, fromImage;
+    for (uint32_t y = 0; y < m.rows; ++y) {
+      std::string a, b;
+      for (uint32_t x = 0; x < m.srcWidth; ++x) {
+        const BYTE bits = m.pixels[y * m.rowBytes + x / 8];
+        a += (bits >> (7 - x % 8)) & 1 ? '#' : '.';
+        const BYTE* p = &image.pixels[y * image.rowBytes + 3 * x];
+        b += p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF ? '.' : '#';
+      }
+      fromMask.push_back(a);
+      fromImage.push_back(b);
+    }
+    EXPECT_EQ(fromMask, c.picture);
+    EXPECT_EQ(fromImage, c.picture);
+  }
+}
+
 TEST_F(DrawRecordsTest, ClipSpansOfAComplexClip) {
   struct Case {
     const char* name;

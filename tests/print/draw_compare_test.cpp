@@ -42,12 +42,12 @@ const Mode kVectorMono{
 const Mode kRasterMono{
     "raster-mono", {{"kdmImagePrint", 1}, {"kdmColorProcess", 1}, {"dmColor", 1}}, true, 6};
 
-class DrawCompareTest : public PrintTest, public ::testing::WithParamInterface<std::string> {
+class ScriptPrintTest : public PrintTest {
  protected:
-  void Compare(const Mode& mode) {
-    namespace fs = std::filesystem;
-    const std::string name = GetParam();
-    kelpplay::PageScript script;
+  // Prints the script `name` of tests/print/scripts in a mode and decodes the
+  // stream: one page for each of the script's.
+  void PrintFile(const std::string& name, const Mode& mode, kelpplay::PageScript& script,
+                 kelpstream::Stream& s) {
     std::string why;
     ASSERT_TRUE(kelpplay::LoadPageScript(
         std::string(KELP_SOURCE_DIR) + "/tests/print/scripts/" + name + ".kps", script, &why))
@@ -58,9 +58,21 @@ class DrawCompareTest : public PrintTest, public ::testing::WithParamInterface<s
     kelpplay::PrintReport report = kelpplay::PrintScript(script, o);
     ASSERT_TRUE(report.ok) << report.error;
     EXPECT_EQ(report.refusedCalls, 0) << (report.notes.empty() ? "" : report.notes.front());
-    kelpstream::Stream s = kelpstream::DecodeStream(StreamBytes());
+    s = kelpstream::DecodeStream(StreamBytes());
     ASSERT_TRUE(s.problems.empty()) << s.problems.front().text;
     ASSERT_EQ(s.pages.size(), script.Pages());
+  }
+};
+
+class DrawCompareTest : public ScriptPrintTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void Compare(const Mode& mode) {
+    namespace fs = std::filesystem;
+    const std::string name = GetParam();
+    kelpplay::PageScript script;
+    kelpstream::Stream s;
+    std::string why;
+    ASSERT_NO_FATAL_FAILURE(PrintFile(name, mode, script, s));
     const fs::path out = fs::path(KELP_BINARY_DIR) / "draw-compare";
     fs::create_directories(out);
     for (size_t i = 0; i < s.pages.size(); ++i) {
@@ -90,7 +102,8 @@ class DrawCompareTest : public PrintTest, public ::testing::WithParamInterface<s
 TEST_P(DrawCompareTest, VectorPagesMatchTheReference) { Compare(kVector); }
 TEST_P(DrawCompareTest, RasterPagesMatchTheReference) { Compare(kRaster); }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, DrawCompareTest, ::testing::Values("paths", "fills", "clips", "images"));
+INSTANTIATE_TEST_SUITE_P(Scripts, DrawCompareTest,
+                         ::testing::Values("paths", "fills", "clips", "images", "masks"));
 
 // Text by each route: the printer's characters and glyph outlines, glyph
 // bitmaps downloaded with the page's glyph cache, and the engine's text in
@@ -113,6 +126,49 @@ using DrawCompareMonoTest = DrawCompareTest;
 TEST_P(DrawCompareMonoTest, VectorPagesMatchTheReference) { Compare(kVectorMono); }
 TEST_P(DrawCompareMonoTest, RasterPagesMatchTheReference) { Compare(kRasterMono); }
 INSTANTIATE_TEST_SUITE_P(Scripts, DrawCompareMonoTest, ::testing::Values("images", "fills"));
+
+// A masked stretch that the driver reduces itself (24 bits made smaller with
+// "no enlargement" on), seen on the page at the device's own resolution: in
+// masks.kps the same 480 x 480 image is drawn at half its size over a green
+// ground without a mask (at 360, 360 device pixels) and through a checker
+// mask (at 720, 360). The mask's squares are 60 image pixels wide, so each
+// device pixel lies in one square wherever the reduction samples it: the
+// masked image is, pixel for pixel, the plain one where the mask is 0 and
+// the ground where it is 1.
+using ReducedMaskTest = ScriptPrintTest;
+TEST_F(ReducedMaskTest, TheMaskIsReducedWithTheImagePixelForPixel) {
+  kelpplay::PageScript script;
+  kelpstream::Stream s;
+  std::string why;
+  ASSERT_NO_FATAL_FAILURE(PrintFile("masks", kVector, script, s));
+  std::vector<kelpstream::Problem> problems;
+  auto records = kelpstream::DecodeDisplayList(s.pages[0].displayList, problems);
+  ASSERT_TRUE(problems.empty()) << problems.front().text;
+  ASSERT_FALSE(records.empty());
+  ASSERT_EQ(records.front().xres, 600);
+  // Only the page's top left corner, where the two images lie, is drawn.
+  records.front().pageWidth = 1000;
+  records.front().pageHeight = 640;
+  kelpstream::Raster page;
+  ASSERT_TRUE(kelpstream::RenderPage(records, 1, page, &why)) << why;
+  constexpr int kSide = 240, kTop = 360, kPlain = 360, kMasked = 720;
+  constexpr uint32_t kGround = 0x00FF00;
+  ASSERT_NE(page.At(kPlain, kTop), kGround);
+  std::string first;
+  int off = 0;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const bool ground = (x * 8 / kSide + y * 8 / kSide) % 2 == 1;
+      const uint32_t want = ground ? kGround : page.At(kPlain + x, kTop + y),
+                     got = page.At(kMasked + x, kTop + y);
+      if (got != want && off++ == 0) {
+        char b[96];
+        std::snprintf(b, sizeof b, "first at %d,%d: %06X, not %06X", x, y, got, want);
+        first = b;
+      }
+    }
+  EXPECT_EQ(off, 0) << first;
+}
 
 }  // namespace
 }  // namespace kelptest

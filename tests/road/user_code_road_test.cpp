@@ -11,8 +11,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include "platform/sandbox.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
 
@@ -106,13 +108,14 @@ class UserCodeRoadTest : public ::testing::Test {
     EXPECT_EQ(status, 0) << text;
     return text;
   }
-  // The user code line of a job printed by the administrator, or by `user`.
-  std::string JobCode(const std::string& user = "") {
+  // The user code line of a job printed by the administrator, or by `user`,
+  // on `printer`.
+  std::string JobCode(const std::string& user = "", const std::string& printer = "KELP Sample") {
     const std::string stream = out_ + "/job.stream";
     int status = -1;
     std::string text =
         kelptest::RunHost(root_,
-                          "print \"KELP Sample\" " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " +
+                          "print \"" + printer + "\" " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " +
                               stream + (user.empty() ? "" : " --user " + user),
                           &status);
     EXPECT_EQ(status, 0) << text;
@@ -183,6 +186,43 @@ TEST_F(UserCodeRoadTest, TheUserCodePageTellsWhatIsMissingAndTakesOnlyWhatWasAns
   EXPECT_NE(text.find("Edit #2375 \"1234\""), std::string::npos) << text;
   EXPECT_NE(text.find("shown 2 \"User Code\""), std::string::npos) << "the input is still open\n" << text;
   EXPECT_EQ(text.find("changed: KPD_kdmLogCode "), std::string::npos) << text;
+}
+
+// A printer installed with the family INI's batch settings, which give it a
+// user code ("SetUserCode"): the code is the printer's, kept only protected,
+// and the job printed next carries it. No file written since (the
+// administrator's batch settings file, which names the same code, is his
+// input) and no value of any printer's data holds it, as 8-bit text or as
+// UTF-16; the printer's data keeps the job's code item emptied.
+TEST_F(UserCodeRoadTest, ABatchInstallsCodeIsKeptOnlyProtected) {
+  const std::string code = "12345678";  // the sample family INI's
+  const auto start = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
+  int status = -1;
+  std::string text = kelptest::RunHost(root_, "install \"KELP Front\" --batch", &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(JobCode("", "KELP Front"), "@PJL SET USERCODE = \"" + code + "\"");
+
+  std::string found;
+  std::istringstream files(FilesHolding(root_, code, start));
+  const std::string input = "/KC52BAT.kst";
+  for (std::string file; std::getline(files, file);)
+    if (file.size() < input.size() || file.compare(file.size() - input.size(), input.size(), input) != 0)
+      found += file + "\n";
+  EXPECT_EQ(found, "");
+  EXPECT_NE(FilesHolding(root_, "UserCodeString={M}", start), "") << "kept in its protected form";
+
+  ASSERT_TRUE(kelp::sandbox::SetRoot(root_));
+  std::string wide;
+  for (char c : code) wide.append({c, '\0'});
+  bool emptied = false;
+  for (const std::u16string& printer : kelp::sandbox::Printers())
+    for (const kelp::sandbox::PrinterDataSetup& v : kelp::sandbox::PrinterData(printer)) {
+      const std::string name(v.name.begin(), v.name.end());
+      EXPECT_EQ(v.bytes.find(code), std::string::npos) << name;
+      EXPECT_EQ(v.bytes.find(wide), std::string::npos) << name;
+      if (printer == u"KELP Front" && v.name == u"kdmUserCode") emptied = v.bytes == std::string(9, '\0');
+    }
+  EXPECT_TRUE(emptied) << "the job's code item, emptied";
 }
 
 }  // namespace

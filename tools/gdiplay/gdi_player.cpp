@@ -335,7 +335,30 @@ class Player {
     return it->second;
   }
 
-  // The source bitmap of an image command and its colours.
+  // A bitmap of the engine with the pixels of a script bitmap.
+  static SURFOBJ* EngineBitmap(const ScriptBitmap& bitmap, ULONG format) {
+    HBITMAP hb = EngCreateBitmap(SIZEL{bitmap.width, bitmap.height}, 0, format, BMF_TOPDOWN, nullptr);
+    SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hb));
+    if (!so) {
+      EngDeleteSurface(reinterpret_cast<HSURF>(hb));
+      return nullptr;
+    }
+    for (int yy = 0; yy < bitmap.height; ++yy)
+      for (int xx = 0; xx < bitmap.width; ++xx)
+        kelpPutPixel(so, xx, yy, bitmap.values[static_cast<size_t>(yy) * bitmap.width + xx],
+                     bitmap.bitsPerPixel);
+    return so;
+  }
+  static void FreeEngineBitmap(SURFOBJ* so) {
+    if (!so) return;
+    HSURF handle = so->hsurf;
+    EngUnlockSurface(so);
+    EngDeleteSurface(handle);
+  }
+
+  // The source bitmap of an image command and its colours; with a mask, the
+  // transfer keeps what lies beneath where the mask is 1 (ROP4 0xCCAA, as a
+  // stretch with a mask implies).
   void Image(const Command& c) {
     const int pw = c.pixelWidth, ph = c.pixelHeight, bpp = c.bitsPerPixel;
     ULONG format = bpp == 1    ? BMF_1BPP
@@ -344,38 +367,40 @@ class Player {
                    : bpp == 16 ? BMF_16BPP
                    : bpp == 32 ? BMF_32BPP
                                : BMF_24BPP;
-    HBITMAP hb = EngCreateBitmap(SIZEL{pw, ph}, 0, format, BMF_TOPDOWN, nullptr);
-    SURFOBJ* src = EngLockSurface(reinterpret_cast<HSURF>(hb));
-    if (!src) {
+    ScriptBitmap bitmap = MakeScriptBitmap(c);
+    SURFOBJ* src = EngineBitmap(bitmap, format);
+    SURFOBJ* mask = c.maskKind.empty() ? nullptr : EngineBitmap(MakeScriptMask(c), BMF_1BPP);
+    if (!src || (!c.maskKind.empty() && !mask)) {
       Count(FALSE, "image bitmap", c.line);
+      FreeEngineBitmap(src);
+      FreeEngineBitmap(mask);
       return;
     }
-    ScriptBitmap bitmap = MakeScriptBitmap(c);
     std::vector<ULONG> palette(bitmap.palette.begin(), bitmap.palette.end());
-    for (int yy = 0; yy < ph; ++yy)
-      for (int xx = 0; xx < pw; ++xx)
-        kelpPutPixel(src, xx, yy, bitmap.values[static_cast<size_t>(yy) * pw + xx], bpp);
     XLATEOBJ* pxlo = kelp::gdi::CreateXlate(d_.hdev, format, palette);
     const auto& n = c.numbers;
     RECTL dst = DevRect(n[0], n[1], n[2], n[3]);
     CLIPOBJ* pco = MakeClip();
     LONG dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+    POINTL maskPt{0, 0};
     if (dw == pw && dh == ph) {
       POINTL srcPt{0, 0};
       auto f = Hooked(HOOK_BITBLT) ? Fn<PFN_DrvBitBlt>(d_.Hook(INDEX_DrvBitBlt)) : EngBitBlt;
-      Count(f(pso_, src, nullptr, pco, pxlo, &dst, &srcPt, nullptr, nullptr, nullptr, 0xCCCC), "image",
-            c.line);
+      Count(f(pso_, src, mask, pco, pxlo, &dst, &srcPt, mask ? &maskPt : nullptr, nullptr, nullptr,
+              mask ? 0xCCAA : 0xCCCC),
+            "image", c.line);
     } else {
       RECTL srcRect{0, 0, pw, ph};
       POINTL ht{0, 0};
       auto f = Hooked(HOOK_STRETCHBLT) ? Fn<PFN_DrvStretchBlt>(d_.Hook(INDEX_DrvStretchBlt)) : EngStretchBlt;
-      Count(f(pso_, src, nullptr, pco, pxlo, nullptr, &ht, &dst, &srcRect, nullptr, COLORONCOLOR), "image",
-            c.line);
+      Count(
+          f(pso_, src, mask, pco, pxlo, nullptr, &ht, &dst, &srcRect, mask ? &maskPt : nullptr, COLORONCOLOR),
+          "image", c.line);
     }
     kelp::gdi::DeleteClip(pco);
     kelp::gdi::DeleteXlate(pxlo);
-    EngUnlockSurface(src);
-    EngDeleteSurface(reinterpret_cast<HSURF>(hb));
+    FreeEngineBitmap(src);
+    FreeEngineBitmap(mask);
   }
 
   static void kelpPutPixel(SURFOBJ* so, int x, int y, ULONG v, int bpp) {

@@ -228,7 +228,7 @@ bool ParsePageScript(const std::string& text, PageScript& out, std::string* erro
     } else if (verb == "image") {
       c.op = Op::Image;
       double v;
-      if (w.size() < 9) return fail("image X Y W H PIXELWIDTH PIXELHEIGHT BPP KIND [grey]");
+      if (w.size() < 9) return fail("image X Y W H PIXELWIDTH PIXELHEIGHT BPP KIND [grey] [mask KIND]");
       for (size_t i = 1; i <= 4; ++i) {
         if (!Number(w[i], v)) return fail("image position and size");
         c.numbers.push_back(v);
@@ -245,10 +245,16 @@ bool ParsePageScript(const std::string& text, PageScript& out, std::string* erro
       if (!OneOf(w[8], {"gradient", "checker", "rings", "stripes"}))
         return fail("image kind \"" + w[8] + "\"");
       c.imageKind = w[8];
-      if (w.size() == 10 && w[9] == "grey")
-        c.grey = true;
-      else if (w.size() > 9)
-        return fail("image option \"" + w[9] + "\"");
+      for (size_t i = 9; i < w.size(); ++i) {
+        if (w[i] == "grey" && !c.grey) {
+          c.grey = true;
+        } else if (w[i] == "mask" && c.maskKind.empty() && i + 1 < w.size() &&
+                   OneOf(w[i + 1], {"gradient", "checker", "rings", "stripes"})) {
+          c.maskKind = w[++i];
+        } else {
+          return fail("image option \"" + w[i] + "\"");
+        }
+      }
     } else {
       return fail("unknown command \"" + verb + "\"");
     }
@@ -318,6 +324,15 @@ ScriptBitmap MakeScriptBitmap(const Command& c) {
       b.values[static_cast<size_t>(yy) * pw + xx] = value;
     }
   return b;
+}
+
+ScriptBitmap MakeScriptMask(const Command& c) {
+  if (c.maskKind.empty()) return ScriptBitmap{};
+  Command one = c;
+  one.bitsPerPixel = 1;
+  one.imageKind = c.maskKind;
+  one.grey = true;
+  return MakeScriptBitmap(one);
 }
 
 uint32_t ScriptBitmap::Rgb(int x, int y) const {

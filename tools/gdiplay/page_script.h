@@ -52,6 +52,7 @@ struct Command {
   int pixelWidth = 0, pixelHeight = 0, bitsPerPixel = 24;
   std::string imageKind = "gradient";
   bool grey = false;
+  std::string maskKind;  // empty: no mask
   // Raster operation.
   uint8_t rop3 = 0;
 };
@@ -73,6 +74,10 @@ struct ScriptBitmap {
   uint32_t Rgb(int x, int y) const;
 };
 ScriptBitmap MakeScriptBitmap(const Command& c);
+// The mask of an image command (none: width 0): one bit a pixel of the
+// image's size, drawn from the mask's kind as a one-bit image of that kind
+// is; 1 where the image shows, 0 where what lies beneath stays.
+ScriptBitmap MakeScriptMask(const Command& c);
 
 // Parses a script; false with "line N: ..." when a line is not understood.
 bool ParsePageScript(const std::string& text, PageScript& out, std::string* error);

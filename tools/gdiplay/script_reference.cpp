@@ -298,8 +298,29 @@ class Painter {
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     // An enlarged bitmap shows its pixels as blocks; a reduced one averages them.
     const bool enlarged = D(n[2]) >= b.width && D(n[3]) >= b.height;
-    cairo_pattern_set_filter(cairo_get_source(cr_), enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_paint(cr_);
+    const cairo_filter_t filter = enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD;
+    cairo_pattern_set_filter(cairo_get_source(cr_), filter);
+    // A mask lets the image show where it is 0; what lies beneath stays
+    // where it is 1. It is scaled as the image is.
+    const ScriptBitmap m = MakeScriptMask(c);
+    if (m.width > 0) {
+      cairo_surface_t* shown = cairo_image_surface_create(CAIRO_FORMAT_A8, m.width, m.height);
+      cairo_surface_flush(shown);
+      unsigned char* alpha = cairo_image_surface_get_data(shown);
+      const int alphaStride = cairo_image_surface_get_stride(shown);
+      for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x)
+          alpha[y * alphaStride + x] = m.values[static_cast<size_t>(y) * m.width + x] ? 0 : 255;
+      cairo_surface_mark_dirty(shown);
+      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(shown);
+      cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+      cairo_pattern_set_filter(pattern, filter);
+      cairo_mask(cr_, pattern);
+      cairo_pattern_destroy(pattern);
+      cairo_surface_destroy(shown);
+    } else {
+      cairo_paint(cr_);
+    }
     cairo_restore(cr_);
     cairo_surface_destroy(img);
   }

@@ -407,7 +407,8 @@ void JobCtlSyncUserCode(DriverContext* ctx) {
 }
 
 // Secrets (passwords, the network key) are never written to printer data: the
-// rows of secret options are skipped both ways.
+// rows of secret options are skipped both ways. The job's user code is
+// written emptied, as every store shared by users holds it.
 DWORD JobCtlLoadSavedItems(DriverContext* ctx, DWORD mask) {
   if (!Usable(ctx)) return 0;
   ForRows(mask, [&](const JobCtlItemRow& row) {

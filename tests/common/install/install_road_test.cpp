@@ -16,9 +16,11 @@
 #include "common/lists/presets.h"
 #include "common/lists/stamps.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/paths/ini_code.h"
 #include "common/paths/printer_data.h"
 #include "common/settingsfiles/settings_file.h"
 #include "common/storage/fixed_printer_values.h"
+#include "common/storage/stored_user_code.h"
 #include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/spooler_info.h"
@@ -209,7 +211,7 @@ TEST_F(InstallRoadTest, ABatchInstallAppliesTheFamilyIniOnceAndKeepsItsSecretsOu
   static std::vector<DWORD> written;
   written.clear();
   InstSeamsInUse().jobWriteMasked = [](DriverContext*, DWORD mask) { written.push_back(mask); };
-  const char savedCode[9] = "12345678";  // as the job-control client saves the user code
+  const char savedCode[9] = "12345678";  // as an earlier build's job-control client saved it
   StoreWritePrinterDataBinary(printer, savedCode, sizeof(savedCode), TEXT("kdmUserCode"));
   DriverContext* ctx = Build(printer);
   EXPECT_EQ(written, (std::vector<DWORD>{kJobBatchItems, kJobUserCode}));
@@ -229,6 +231,122 @@ TEST_F(InstallRoadTest, ABatchInstallAppliesTheFamilyIniOnceAndKeepsItsSecretsOu
     text.resize(f ? std::fread(text.data(), 1, text.size(), f) : 0);
     if (f) std::fclose(f);
     EXPECT_EQ(text.find("NetKey4711"), std::string::npos) << e.path();
+  }
+}
+
+// The code a batch install gives a printer, from the family INI or from its
+// batch settings file, is the printer's code, kept protected as the User
+// Code page keeps it: every later context has it and a job carries it, and
+// the next context hands it to the job-control library. The printer's job
+// items hold it emptied.
+TEST_F(InstallRoadTest, ABatchInstallsCodeIsThePrintersProtectedCode) {
+  struct Case {
+    const char* name;
+    std::string family;
+  };
+  const Case cases[] = {
+      {"the family INI's", "[Front Desk]\r\nDefaultKst=KC52BAT.kst\r\nSetUserCode=73915284\r\n"},
+      {"the batch settings file's", "[Front Desk]\r\nDefaultKst=KC52BAT.kst\r\n"},
+  };
+  const std::u16string codes[] = {u"73915284", u"12345678"};
+  // The job-control client's save of the job's items, through the store.
+  InstSeamsInUse().jobSaveItems = [](DriverContext* c, DWORD mask) {
+    if (mask & kJobUserCode) StoreWriteKeyByName(c->printer, c, OptFindKey(c, opt::kdmUserCode));
+  };
+  static std::vector<std::u16string> handed;
+  InstSeamsInUse().jobWriteMasked = [](DriverContext* c, DWORD mask) {
+    WCHAR code[9] = {};
+    OptGetString(c, OptFindKey(c, opt::kdmUserCode), code, 9);
+    if (mask == kJobUserCode) handed.push_back(reinterpret_cast<const char16_t*>(code));
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::u16string name = u"Front Desk";
+    WriteText(kFamilyIni, cases[i].family);
+    HANDLE printer = AddPrinter(name);
+    ASSERT_EQ(Initialize(printer), 1);
+    BYTE devmode[kInstDevmodeBytes] = {};
+    ASSERT_EQ(DriverDefault(printer, devmode, sizeof(devmode)), 1);
+    char item[16] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(PathReadPrinterDataSized(printer, item, sizeof item, TEXT("kdmUserCode"), &got));
+    EXPECT_EQ(std::string(item, got), std::string(9, '\0')) << "the job's item, emptied";
+    EXPECT_EQ(Ini(name, u"UserCodeString", u"C:\\_kelp\\KC10T730.ini").rfind("{M}", 0), 0u) << "protected";
+
+    handed.clear();
+    DriverContext* ctx = Build(printer);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(handed, std::vector<std::u16string>{codes[i]}) << "handed to the job-control library";
+    WCHAR code[9] = {};
+    EXPECT_TRUE(StoreUserCodeForJob(ctx, code));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(code)), codes[i]) << "a job carries it";
+    Release(ctx);
+    ASSERT_TRUE(kelp::sandbox::RemovePrinter(name));
+  }
+}
+
+// A job's user code an earlier build left in the clear among the printer's
+// job items is emptied at the printer's next context. While the items wait
+// for the job-control library, a printer without a code of its own keeps
+// that one as its protected code first; afterwards the printer's code stays
+// as it is. A user who may not change the printer's settings leaves the item
+// for such a user's next start.
+TEST_F(InstallRoadTest, AClearCodeAnEarlierBuildLeftInPrinterDataIsEmptiedKeepingWhatTheJobsNeed) {
+  struct Case {
+    const char* name;
+    bool pending;          // the items wait for the job-control library
+    const char16_t* own;   // the printer's code before ("": none)
+    bool manager;          // the start is a user's who may change the printer's settings
+    std::string item;      // left in the printer's data
+    const char16_t* code;  // the printer's code after
+  };
+  const std::string clear("24681357", 9);
+  const Case cases[] = {
+      {"waiting, the printer has no code: kept as the printer's", true, u"", true, std::string(9, '\0'),
+       u"24681357"},
+      {"waiting, the printer has a code: that one stays", true, u"11112222", true, std::string(9, '\0'),
+       u"11112222"},
+      {"handed over long ago, no code: emptied, the administrator's choice stays", false, u"", true,
+       std::string(9, '\0'), u""},
+      {"another user's start: left for the next", true, u"", false, clear, u""},
+  };
+  const std::u16string name = u"Office";
+  const std::u16string userIni = u"C:\\_kelp\\KC10T730.ini";
+  HANDLE printer = AddPrinter(name);
+  ASSERT_EQ(Initialize(printer), 1);
+  WriteText(kFamilyIni, "[Office]\r\n");
+  const std::string emptied(9, '\0');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The printer's code as its administrator left it.
+    ASSERT_TRUE(StoreWritePrinterDataBinary(printer, emptied.data(), 9, TEXT("kdmUserCode")));
+    PutIni(name, u"DrvInstSet", u"0", kFamilyIni);
+    DriverContext* admin = Build(printer);
+    ASSERT_NE(admin, nullptr);
+    OptSetRaw(admin, opt::kdmLogCodeUse, c.own[0] ? 1 : 0);
+    OptSetString(admin, OptFindKey(admin, opt::kdmLogCode), reinterpret_cast<const WCHAR*>(c.own));
+    ASSERT_EQ(StoreSavePrinterSection(printer, admin), 1);
+    Release(admin);
+    // What the earlier build's install left.
+    ASSERT_TRUE(StoreWritePrinterDataBinary(printer, clear.data(), 9, TEXT("kdmUserCode")));
+    PutIni(name, u"DrvInstSet", c.pending ? u"1" : u"0", kFamilyIni);
+
+    if (!c.manager) kelp::sandbox::ImpersonateOnThread(u"Other", false);
+    DriverContext* ctx = Build(printer);
+    kelp::sandbox::StopImpersonationOnThread();
+    ASSERT_NE(ctx, nullptr);
+    Release(ctx);
+    char item[16] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(PathReadPrinterDataSized(printer, item, sizeof item, TEXT("kdmUserCode"), &got));
+    EXPECT_EQ(std::string(item, got), c.item);
+    WCHAR code[kPathCodeChars] = {};
+    PathIniReadCode(W(name), TEXT("UserCodeString"), W(userIni), code);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(code)), c.code);
+    EXPECT_EQ(Ini(name, u"UserCode", userIni), c.code[0] ? "1" : "0");
+    BYTE use = 0xFF;
+    EXPECT_TRUE(StoreReadPrinterData(printer, &use, 1, TEXT("UserCodeUse")));
+    EXPECT_EQ(use, c.code[0] ? 1 : 0) << "the use flag with it";
   }
 }
 
