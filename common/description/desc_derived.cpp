@@ -21,21 +21,29 @@ struct Entry {
 };
 
 // Readers find an entry and its data without a lock (they are asked on every
-// rule evaluation); the lock orders the builds and the drops. Both live as
-// long as the process: blocks are still freed after static destructors ran.
-Entry* Entries() {
-  static auto* entries = new Entry[kEntries];
-  return entries;
-}
-std::mutex& WriteMutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
+// rule evaluation); the lock orders the builds and the drops. Both are
+// constant-initialised and have nothing to destroy, so blocks freed while the
+// library unloads still find them.
+Entry g_entries[kEntries];
+std::mutex g_writeMutex;
+
+Entry* Entries() { return g_entries; }
+std::mutex& WriteMutex() { return g_writeMutex; }
+
+// The entry found last: most processes use one description. An entry stays
+// its block's while the block lives, so a hint whose block is the caller's is
+// the caller's entry.
+std::atomic<Entry*> g_lastFound{nullptr};
 
 Entry* FindEntry(const CompiledDescription* block) {
+  Entry* last = g_lastFound.load(std::memory_order_relaxed);
+  if (block && last && last->block.load(std::memory_order_acquire) == block) return last;
   Entry* entries = Entries();
   for (int i = 0; i < kEntries; ++i)
-    if (entries[i].block.load(std::memory_order_acquire) == block) return &entries[i];
+    if (entries[i].block.load(std::memory_order_acquire) == block) {
+      if (block) g_lastFound.store(&entries[i], std::memory_order_relaxed);
+      return &entries[i];
+    }
   return nullptr;
 }
 

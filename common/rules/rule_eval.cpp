@@ -252,6 +252,18 @@ LONG EvalSteps(const RuleStep* step, DriverContext* ctx, EvalStack* s) {
         if (!w.Room(1) || !w.Holds(1)) return w.Finish(0);
         w.Top() = Apply(step->op, w.Top(), step->constant);
         break;
+      case kStepOptionEquals:
+        if (!w.Fetch(step->id, &v) || !w.Room(2)) return w.Finish(0);
+        w.Push(v == step->constant ? 1 : 0);
+        break;
+      case kStepOptionEqualsOr:
+        if (!w.Fetch(step->id, &v) || !w.Room(2) || !w.Holds(1)) return w.Finish(0);
+        w.Top() = w.Top() != 0 || v == step->constant ? 1 : 0;
+        break;
+      case kStepOptionEqualsAnd:
+        if (!w.Fetch(step->id, &v) || !w.Room(2) || !w.Holds(1)) return w.Finish(0);
+        w.Top() = w.Top() != 0 && v == step->constant ? 1 : 0;
+        break;
       default:  // kStepStop
         return w.Finish(0);
     }

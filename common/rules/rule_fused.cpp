@@ -57,10 +57,16 @@ void Decode(const BYTE* p, size_t limit, std::vector<RuleInstr>& items, std::vec
     const RuleInstr& r = items[i];
     if (r.kind == kRuleOpOption) {
       if (i + 2 < n && items[i + 1].kind == kRuleOpConstant && IsTwoOperand(items[i + 2])) {
-        if (i + 3 < n && IsTwoOperand(items[i + 3]))
-          i += add(4, Step(kStepOptionJoin, op(i + 2), op(i + 3), r.value, items[i + 1].value));
-        else
-          i += add(3, Step(kStepOptionConstant, op(i + 2), 0, r.value, items[i + 1].value));
+        const WORD c = items[i + 1].value;
+        if (i + 3 < n && IsTwoOperand(items[i + 3])) {
+          uint8_t code = kStepOptionJoin;
+          if (op(i + 2) == kRuleEq && op(i + 3) == kRuleOr) code = kStepOptionEqualsOr;
+          if (op(i + 2) == kRuleEq && op(i + 3) == kRuleAnd) code = kStepOptionEqualsAnd;
+          i += add(4, Step(code, op(i + 2), op(i + 3), r.value, c));
+        } else {
+          const uint8_t code = op(i + 2) == kRuleEq ? kStepOptionEquals : kStepOptionConstant;
+          i += add(3, Step(code, op(i + 2), 0, r.value, c));
+        }
       } else if (i + 1 < n && IsTwoOperand(items[i + 1])) {
         i += add(2, Step(kStepOptionOperator, op(i + 1), 0, r.value));
       } else {
@@ -117,7 +123,8 @@ class Walker {
 
  private:
   const BYTE* Inside(const BYTE* p, size_t bytes) {
-    if (!p || p < base_ || p > base_ + size_ || static_cast<size_t>(base_ + size_ - p) < bytes) return nullptr;
+    if (!p || p < base_ || p > base_ + size_ || static_cast<size_t>(base_ + size_ - p) < bytes)
+      return nullptr;
     if (budget_ == 0) return nullptr;
     --budget_;
     return p;
@@ -175,8 +182,8 @@ void FreeForm(void* data) { delete static_cast<Form*>(data); }
 }  // namespace
 
 const RuleStep* RuleFindSteps(DriverContext* ctx, const void* program) {
-  const auto* form = static_cast<const Form*>(
-      DescGetDerived(ctx, DescDerivedKind::kRulePrograms, {BuildForm, FreeForm}));
+  const auto* form =
+      static_cast<const Form*>(DescGetDerived(ctx, DescDerivedKind::kRulePrograms, {BuildForm, FreeForm}));
   const auto* p = static_cast<const BYTE*>(program);
   if (!form || p < form->first) return nullptr;
   const size_t offset = static_cast<size_t>(p - form->first);

@@ -17,16 +17,19 @@
 struct DriverContext;
 
 enum RuleStepCode : uint8_t {
-  kStepConstant,        // push `constant`
-  kStepOption,          // push option `id`
-  kStepOperator,        // apply the two-operand operator `op`
-  kStepNot,             // logical not of the top entry
-  kStepEnd,             // the result: the top entry (0 on an empty stack)
-  kStepStop,            // the records ran out before an end: 0
-  kStepOptionConstant,  // push (option `id` op `constant`)
-  kStepOptionJoin,      // top := top op2 (option `id` op `constant`)
-  kStepOptionOperator,  // top := top op (option `id`)
+  kStepConstant,          // push `constant`
+  kStepOption,            // push option `id`
+  kStepOperator,          // apply the two-operand operator `op`
+  kStepNot,               // logical not of the top entry
+  kStepEnd,               // the result: the top entry (0 on an empty stack)
+  kStepStop,              // the records ran out before an end: 0
+  kStepOptionConstant,    // push (option `id` op `constant`)
+  kStepOptionJoin,        // top := top op2 (option `id` op `constant`)
+  kStepOptionOperator,    // top := top op (option `id`)
   kStepConstantOperator,  // top := top op `constant`
+  kStepOptionEquals,      // kStepOptionConstant with op ==
+  kStepOptionEqualsOr,    // kStepOptionJoin with op == and op2 ||
+  kStepOptionEqualsAnd,   // kStepOptionJoin with op == and op2 &&
 };
 
 struct RuleStep {
@@ -37,7 +40,6 @@ struct RuleStep {
   uint16_t id;
   uint16_t constant;
 };
-
 
 // The steps of a program of the context's description, or null when the
 // description's form does not hold it (a program elsewhere, a description
