@@ -132,6 +132,14 @@ LONG RuleEvalPop(DriverContext* ctx) {
 
 namespace {
 
+// An operand that stands for the option's choice value (OperandValue's last
+// case): no condition, hook or text.
+bool IsSettingOperand(const OptionKey* key) {
+  const auto id = static_cast<WORD>(key->id);
+  if ((id >= kCondFirst && id <= kCondLast) || (id >= kModuleHookFirst && id <= kCoreHookLast)) return false;
+  return !IsStringType(TblValueType(key->typeCode));
+}
+
 // What an evaluation keeps while it walks: the stack's entries, the depth
 // (in a local while the walk runs; the context's copy is brought up to date
 // before an operand is fetched, since a condition may itself evaluate rules
@@ -154,12 +162,17 @@ class Walk {
     if (!cached_ || cachedId_ != id) {
       const OptionKey* key = OptFindKey(ctx_, id);
       if (!key) return false;
-      stored_ = static_cast<SHORT>(depth_);
-      cachedValue_ = OperandValue(ctx_, key);
-      // What a nested evaluation left is this one's again (it leaves the
-      // depth as it found it).
-      depth_ = stored_;
-      if (depth_ < base_ || depth_ > kRuleStackEntries) return false;
+      if (IsSettingOperand(key)) {
+        // A plain read of the settings: nothing in it evaluates rules.
+        cachedValue_ = static_cast<LONG>(OptGetValue(ctx_, key));
+      } else {
+        stored_ = static_cast<SHORT>(depth_);
+        cachedValue_ = OperandValue(ctx_, key);
+        // What a nested evaluation left is this one's again (it leaves the
+        // depth as it found it).
+        depth_ = stored_;
+        if (depth_ < base_ || depth_ > kRuleStackEntries) return false;
+      }
       cachedId_ = id;
       cached_ = true;
     }
