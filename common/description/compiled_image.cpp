@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "common/description/desc_derived.h"
 #include "common/description/rule_compiler.h"
 
 static_assert(kDescMaxProgramBytes == kDescMaxBlockSize - kDescHeaderSize,
@@ -495,7 +496,9 @@ CompiledDescription* DescSerialize(DescParseState* state) {
 }
 
 void DescFreeBlock(CompiledDescription* block) {
-  if (block) GlobalFree(block);
+  if (!block) return;
+  DescDropDerived(block);
+  GlobalFree(block);
 }
 
 CompiledDescription* DescCompileParsed(DescParseState* state) {

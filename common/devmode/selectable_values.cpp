@@ -1,11 +1,14 @@
 #include "common/devmode/selectable_values.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/derived/lock_helpers.h"
+#include "common/description/desc_derived.h"
 #include "common/description/desc_lookups.h"
 #include "common/description/desc_records.h"
 #include "common/devmode/constraint_resolver.h"
@@ -141,9 +144,10 @@ int TryByApplying(DriverContext* ctx, const PjlVariable* v, const PjlValue* valu
 
 }  // namespace
 
-bool ValIsValueDescribed(DriverContext* ctx, const PjlVariable* variable, const PjlValue* value) {
-  if (!ctx || !variable || !value || (value->flags & kValHidden)) return true;
-  if (variable->optionId == 0 || variable->optionId > kLastDevmodeOption) return true;
+namespace {
+
+// Whether the description lists the value, worked out from the description.
+bool DescribedInDescription(DriverContext* ctx, const PjlVariable* variable, const PjlValue* value) {
   const WORD id = static_cast<WORD>(variable->optionId);
   const DescOptionNode* node = DescFindOptionNode(id, ctx);
   if (!node || !DescIsPickKind(DescNodeFlags(node))) return true;
@@ -159,6 +163,58 @@ bool ValIsValueDescribed(DriverContext* ctx, const PjlVariable* variable, const 
       return true;
   }
   return false;
+}
+
+// The answers for every value of the vocabulary's table, kept with the
+// description (they depend on it and the static tables alone): one byte per
+// value, the variables' lists one after another.
+struct DescribedValues {
+  const PjlVariable* variables;
+  UINT64 count;
+  std::vector<size_t> first;  // per variable: its first value's byte
+  std::vector<BYTE> described;
+};
+
+bool IsAsked(const PjlVariable& v, const PjlValue& value) {
+  return !(value.flags & kValHidden) && v.optionId != 0 && v.optionId <= kLastDevmodeOption;
+}
+
+void* BuildDescribedValues(DriverContext* ctx) {
+  const TableDescriptor* table = TblGetPjlVarTable();
+  const auto* vars = TblRecords<PjlVariable>(table);
+  try {
+    auto* d = new DescribedValues{vars, table->count, {}, {}};
+    for (UINT64 i = 0; i < table->count; ++i) {
+      d->first.push_back(d->described.size());
+      const PjlValueList* list = TblPjlValuesOf(vars[i]);
+      for (UINT64 k = 0; list && list->records && k < list->count; ++k) {
+        const PjlValue& value = list->records[k];
+        d->described.push_back(!IsAsked(vars[i], value) || DescribedInDescription(ctx, &vars[i], &value) ? 1
+                                                                                                         : 0);
+      }
+    }
+    return d;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void FreeDescribedValues(void* data) { delete static_cast<DescribedValues*>(data); }
+
+}  // namespace
+
+bool ValIsValueDescribed(DriverContext* ctx, const PjlVariable* variable, const PjlValue* value) {
+  if (!ctx || !variable || !value || !IsAsked(*variable, *value)) return true;
+  const auto* d = static_cast<const DescribedValues*>(
+      DescGetDerived(ctx, DescDerivedKind::kDescribedValues, {BuildDescribedValues, FreeDescribedValues}));
+  // A variable of the table: its answer as kept; any other is worked out.
+  if (d && variable >= d->variables && variable < d->variables + d->count) {
+    const size_t i = static_cast<size_t>(variable - d->variables);
+    const PjlValueList* list = TblPjlValuesOf(*variable);
+    if (list && list->records && value >= list->records && value < list->records + list->count)
+      return d->described[d->first[i] + static_cast<size_t>(value - list->records)] != 0;
+  }
+  return DescribedInDescription(ctx, variable, value);
 }
 
 const PjlVariable* ValFindSelectListEntry(DriverContext* ctx, WORD optionId, UINT64 mask) {

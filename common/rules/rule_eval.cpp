@@ -12,6 +12,7 @@
 #include "common/description/rule_compiler.h"
 #include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
+#include "common/rules/rule_fused.h"
 #include "common/tables/capability_set.h"
 #include "common/tables/symbol_tables.h"
 #include "common/tables/table_root.h"
@@ -129,84 +130,191 @@ LONG RuleEvalPop(DriverContext* ctx) {
 
 // --- Programs --------------------------------------------------------------
 
+namespace {
+
+// An operand that stands for the option's choice value (OperandValue's last
+// case): no condition, hook or text.
+bool IsSettingOperand(const OptionKey* key) {
+  const auto id = static_cast<WORD>(key->id);
+  if ((id >= kCondFirst && id <= kCondLast) || (id >= kModuleHookFirst && id <= kCoreHookLast)) return false;
+  return !IsStringType(TblValueType(key->typeCode));
+}
+
+// What an evaluation keeps while it walks: the stack's entries, the depth
+// (in a local while the walk runs; the context's copy is brought up to date
+// before an operand is fetched, since a condition may itself evaluate rules
+// above this evaluation's entries, and when the walk ends), and the operand
+// cache of one entry.
+class Walk {
+ public:
+  Walk(DriverContext* ctx, EvalStack* s) : ctx_(ctx), stored_(ctx->work->evalDepth), entries_(s->entries) {
+    if (stored_ < 0 || stored_ > kRuleStackEntries) stored_ = 0;
+    base_ = stored_;  // this evaluation owns the entries from here up
+    depth_ = base_;
+  }
+  LONG Finish(LONG result) {
+    stored_ = static_cast<SHORT>(base_);
+    return result;
+  }
+  // The option's value through the operand cache; false when the evaluation
+  // ends with 0 (no key, or a nested evaluation left the depth out of range).
+  bool Fetch(WORD id, LONG* value) {
+    if (!cached_ || cachedId_ != id) {
+      const OptionKey* key = OptFindKey(ctx_, id);
+      if (!key) return false;
+      if (IsSettingOperand(key)) {
+        // A plain read of the settings: nothing in it evaluates rules.
+        cachedValue_ = static_cast<LONG>(OptGetValue(ctx_, key));
+      } else {
+        stored_ = static_cast<SHORT>(depth_);
+        cachedValue_ = OperandValue(ctx_, key);
+        // What a nested evaluation left is this one's again (it leaves the
+        // depth as it found it).
+        depth_ = stored_;
+        if (depth_ < base_ || depth_ > kRuleStackEntries) return false;
+      }
+      cachedId_ = id;
+      cached_ = true;
+    }
+    *value = cachedValue_;
+    return true;
+  }
+  // Room for n more entries.
+  bool Room(int n) const { return depth_ + n <= kRuleStackEntries; }
+  // At least n entries of this evaluation.
+  bool Holds(int n) const { return depth_ - base_ >= n; }
+  void Push(LONG v) { entries_[depth_++] = v; }
+  LONG& Top() { return entries_[depth_ - 1]; }
+  void Drop() { --depth_; }
+
+ private:
+  DriverContext* ctx_;
+  SHORT& stored_;
+  LONG* entries_;
+  int base_ = 0;
+  int depth_ = 0;
+  bool cached_ = false;
+  WORD cachedId_ = 0;
+  LONG cachedValue_ = 0;
+};
+
+// A two-operand operator (1-4, 6-9).
+LONG Apply(WORD op, LONG left, LONG right) {
+  const auto ul = static_cast<DWORD>(left), ur = static_cast<DWORD>(right);
+  switch (op) {
+    case kRuleEq:
+      return left == right;
+    case kRuleNe:
+      return left != right;
+    case kRuleAnd:
+      return left != 0 && right != 0;
+    case kRuleOr:
+      return left != 0 || right != 0;
+    case kRuleGt:
+      return ul > ur;
+    case kRuleLt:
+      return ul < ur;
+    case kRuleGe:
+      return ul >= ur;
+    default:  // kRuleLe
+      return ul <= ur;
+  }
+}
+
+// The program in its decoded steps (common/rules/rule_fused.h): each step
+// does what the records it stands for do, in their order, with the same
+// checks of the stack's bounds.
+LONG EvalSteps(const RuleStep* step, DriverContext* ctx, EvalStack* s) {
+  Walk w(ctx, s);
+  for (;; ++step) {
+    LONG v = 0;
+    switch (step->code) {
+      case kStepConstant:
+        if (!w.Room(1)) return w.Finish(0);
+        w.Push(step->constant);
+        break;
+      case kStepOption:
+        if (!w.Fetch(step->id, &v) || !w.Room(1)) return w.Finish(0);
+        w.Push(v);
+        break;
+      case kStepOperator:
+        if (!w.Holds(2)) return w.Finish(0);
+        v = w.Top();
+        w.Drop();
+        w.Top() = Apply(step->op, w.Top(), v);
+        break;
+      case kStepNot:
+        if (!w.Holds(1)) return w.Finish(0);
+        w.Top() = w.Top() == 0 ? 1 : 0;
+        break;
+      case kStepEnd:
+        return w.Finish(w.Holds(1) ? w.Top() : 0);
+      case kStepOptionConstant:  // option, constant, operator
+        if (!w.Fetch(step->id, &v) || !w.Room(2)) return w.Finish(0);
+        w.Push(Apply(step->op, v, step->constant));
+        break;
+      case kStepOptionJoin:  // option, constant, operator, operator
+        if (!w.Fetch(step->id, &v) || !w.Room(2) || !w.Holds(1)) return w.Finish(0);
+        w.Top() = Apply(step->op2, w.Top(), Apply(step->op, v, step->constant));
+        break;
+      case kStepOptionOperator:  // option, operator
+        if (!w.Fetch(step->id, &v) || !w.Room(1) || !w.Holds(1)) return w.Finish(0);
+        w.Top() = Apply(step->op, w.Top(), v);
+        break;
+      case kStepConstantOperator:  // constant, operator
+        if (!w.Room(1) || !w.Holds(1)) return w.Finish(0);
+        w.Top() = Apply(step->op, w.Top(), step->constant);
+        break;
+      case kStepOptionEquals:
+        if (!w.Fetch(step->id, &v) || !w.Room(2)) return w.Finish(0);
+        w.Push(v == step->constant ? 1 : 0);
+        break;
+      case kStepOptionEqualsOr:
+        if (!w.Fetch(step->id, &v) || !w.Room(2) || !w.Holds(1)) return w.Finish(0);
+        w.Top() = w.Top() != 0 || v == step->constant ? 1 : 0;
+        break;
+      case kStepOptionEqualsAnd:
+        if (!w.Fetch(step->id, &v) || !w.Room(2) || !w.Holds(1)) return w.Finish(0);
+        w.Top() = w.Top() != 0 && v == step->constant ? 1 : 0;
+        break;
+      default:  // kStepStop
+        return w.Finish(0);
+    }
+  }
+}
+
+}  // namespace
+
 LONG RuleEvalProgramBounded(const void* program, size_t maxRecords, DriverContext* ctx) {
   EvalStack* s = StackOf(ctx);
   if (!program || !s) return 0;
-  SHORT& depth = ctx->work->evalDepth;
-  if (depth < 0 || depth > kRuleStackEntries) depth = 0;
-  const SHORT base = depth;  // this evaluation owns the entries from here up
-  auto finish = [&](LONG result) {
-    depth = base;
-    return result;
-  };
-  auto push = [&](LONG v) {
-    if (depth >= kRuleStackEntries) return false;
-    s->entries[depth] = v;
-    ++depth;
-    return true;
-  };
-
-  bool cached = false;
-  WORD cachedId = 0;
-  LONG cachedValue = 0;
+  Walk w(ctx, s);
   const BYTE* at = static_cast<const BYTE*>(program);
   for (size_t i = 0; i < maxRecords; ++i, at += sizeof(RuleInstr)) {
     const RuleInstr item = DescField<RuleInstr>(at, 0);
-    if (item.kind == kRuleOpOption) {
-      if (!cached || cachedId != item.value) {
-        const OptionKey* key = OptFindKey(ctx, item.value);
-        if (!key) return finish(0);
-        cachedValue = OperandValue(ctx, key);
-        cachedId = item.value;
-        cached = true;
-      }
-      if (!push(cachedValue)) return finish(0);
-    } else if (item.kind == kRuleOpConstant) {
-      if (!push(static_cast<LONG>(item.value))) return finish(0);
+    LONG v = 0;
+    if (item.kind == kRuleOpConstant) {
+      if (!w.Room(1)) return w.Finish(0);
+      w.Push(static_cast<LONG>(item.value));
+    } else if (item.kind == kRuleOpOption) {
+      if (!w.Fetch(item.value, &v) || !w.Room(1)) return w.Finish(0);
+      w.Push(v);
     } else if (item.kind == kRuleOpOperator) {
-      if (item.value == kRuleEnd) return finish(depth > base ? s->entries[depth - 1] : 0);
-      if (item.value == kRuleNot) {
-        if (depth <= base) return finish(0);
-        s->entries[depth - 1] = s->entries[depth - 1] == 0 ? 1 : 0;
+      const WORD op = item.value;
+      if (op == kRuleEnd) return w.Finish(w.Holds(1) ? w.Top() : 0);
+      if (op == kRuleNot) {
+        if (!w.Holds(1)) return w.Finish(0);
+        w.Top() = w.Top() == 0 ? 1 : 0;
         continue;
       }
-      if (item.value < kRuleEq || item.value > kRuleLe) continue;
-      if (depth - base < 2) return finish(0);
-      const LONG right = s->entries[depth - 1];
-      const LONG left = s->entries[depth - 2];
-      const auto ul = static_cast<DWORD>(left), ur = static_cast<DWORD>(right);
-      bool r = false;
-      switch (item.value) {
-        case kRuleEq:
-          r = left == right;
-          break;
-        case kRuleNe:
-          r = left != right;
-          break;
-        case kRuleAnd:
-          r = left != 0 && right != 0;
-          break;
-        case kRuleOr:
-          r = left != 0 || right != 0;
-          break;
-        case kRuleGt:
-          r = ul > ur;
-          break;
-        case kRuleLt:
-          r = ul < ur;
-          break;
-        case kRuleGe:
-          r = ul >= ur;
-          break;
-        case kRuleLe:
-          r = ul <= ur;
-          break;
-      }
-      depth -= 1;
-      s->entries[depth - 1] = r ? 1 : 0;
+      if (op < kRuleEq || op > kRuleLe) continue;
+      if (!w.Holds(2)) return w.Finish(0);
+      v = w.Top();
+      w.Drop();
+      w.Top() = Apply(op, w.Top(), v);
     }
   }
-  return finish(0);
+  return w.Finish(0);
 }
 
 LONG RuleEvalProgram(const void* program, DriverContext* ctx) {
@@ -218,7 +326,11 @@ LONG RuleEvalProgram(const void* program, DriverContext* ctx) {
     const auto* base = reinterpret_cast<const BYTE*>(ctx->description);
     const auto* p = static_cast<const BYTE*>(program);
     const uint32_t size = DescBlockSize(ctx->description);
-    if (p >= base && p < base + size) bound = static_cast<size_t>(base + size - p) / sizeof(RuleInstr);
+    if (p >= base && p < base + size) {
+      if (EvalStack* s = StackOf(ctx))
+        if (const RuleStep* steps = RuleFindSteps(ctx, program)) return EvalSteps(steps, ctx, s);
+      bound = static_cast<size_t>(base + size - p) / sizeof(RuleInstr);
+    }
   }
   return RuleEvalProgramBounded(program, bound, ctx);
 }

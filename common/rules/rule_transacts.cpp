@@ -2,6 +2,7 @@
 
 #include "common/context/driver_context.h"
 #include "common/description/compiled_image.h"
+#include "common/description/desc_derived.h"
 #include "common/description/desc_lookups.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_actions.h"
@@ -79,6 +80,20 @@ bool IdsWithTransacts(const DriverContext* ctx, WORD* ids, UINT capacity, UINT* 
   return true;
 }
 
+// The gathered ids, kept with the description (they depend on it alone).
+struct TransactIds {
+  UINT count;
+  WORD ids[kTransactIdsAtOnce];
+};
+
+void* BuildTransactIds(DriverContext* ctx) {
+  auto* t = static_cast<TransactIds*>(GlobalAlloc(GPTR, sizeof(TransactIds)));
+  if (t && !IdsWithTransacts(ctx, t->ids, kTransactIdsAtOnce, &t->count)) t->count = kTransactIdsAtOnce + 1;
+  return t;
+}
+
+void FreeTransactIds(void* data) { GlobalFree(data); }
+
 }  // namespace
 
 void RuleRunAllOptionTransacts(DriverContext* ctx) {
@@ -86,12 +101,21 @@ void RuleRunAllOptionTransacts(DriverContext* ctx) {
   if (!table || !ctx->description) return;
   // Only options whose node (some variant of it) has a first transact can run
   // one: visit those in key-table order instead of every key of the table.
+  const auto* gathered = static_cast<const TransactIds*>(
+      DescGetDerived(ctx, DescDerivedKind::kTransactIds, {BuildTransactIds, FreeTransactIds}));
   WORD ids[kTransactIdsAtOnce];
   UINT count = 0;
-  if (IdsWithTransacts(ctx, ids, kTransactIdsAtOnce, &count)) {
+  const WORD* list = nullptr;
+  if (gathered) {
+    list = gathered->count <= kTransactIdsAtOnce ? gathered->ids : nullptr;
+    count = gathered->count;
+  } else if (IdsWithTransacts(ctx, ids, kTransactIdsAtOnce, &count)) {
+    list = ids;
+  }
+  if (list) {
     for (UINT i = 0; i < count; ++i) {
-      if (!OptFindKey(ctx, ids[i])) continue;
-      if (const DescOptionNode* node = DescFindOptionNodeVariant(ids[i], ctx))
+      if (!OptFindKey(ctx, list[i])) continue;
+      if (const DescOptionNode* node = DescFindOptionNodeVariant(list[i], ctx))
         RuleRunOptionTransact(node, ctx);
     }
     return;

@@ -23,6 +23,10 @@ const ValuePair* VmapSelectList(const ValuePair* map, bool second);
 
 // Whether the list gives the value a choice other than kChoiceHidden.
 bool VmapHasChoice(const ValuePair* list, uint32_t value);
+// The list's first pair of the value with a choice other than kChoiceHidden;
+// null when there is none. The lists of the static key table are looked up
+// in an index made on first use, others walked.
+const ValuePair* VmapFindVisiblePair(const ValuePair* list, uint32_t value);
 
 // Whether the keys of the tray lock decide the alternative (dmDefaultSource,
 // the free-size trays).
@@ -35,9 +39,8 @@ template <typename ReadRaw>
 uint32_t VmapToChoice(const ValuePair* list, uint16_t optionId, uint32_t value, const AltChoiceRow* alt,
                       ReadRaw&& readRaw) {
   if (list == nullptr) return value;
-  const ValuePair* p = list;
-  while (p->choice != 0 && (p->value != value || p->choice == kChoiceHidden)) ++p;
-  if (p->choice == 0) return value;
+  const ValuePair* p = VmapFindVisiblePair(list, value);
+  if (p == nullptr) return value;
   const uint32_t c = p->choice;
   if (alt == nullptr) alt = TblGetPaperGateList();
   if (alt[0].choice == 0 || !OptIsTrayKey(optionId)) return c;

@@ -1,6 +1,10 @@
 #include "exclude/pjl/command_text.h"
 
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "common/tables/pjl_variables.h"
 
@@ -27,6 +31,28 @@ void ForEachLine(const char* block, Visit visit) {
     p += used;
   }
 }
+
+// The lines of a block by name, read once: each name's first line, as
+// ExcFindSetLine finds it (lines after one it cannot read are not there).
+class LineIndex {
+ public:
+  explicit LineIndex(const char* block) {
+    ForEachLine(block, [&](const char* name, const char* value, int, int) {
+      firstOf_.emplace(name, values_.size());  // keeps the first line of a name
+      values_.emplace_back(value);
+      return true;
+    });
+  }
+  // The value of the name's first line, or null.
+  const char* Find(const char* name) const {
+    const auto it = firstOf_.find(name);
+    return it == firstOf_.end() ? nullptr : values_[it->second].c_str();
+  }
+
+ private:
+  std::unordered_map<std::string, size_t> firstOf_;
+  std::vector<std::string> values_;
+};
 
 bool HasControlCharacter(const char* s) {
   for (; *s; ++s) {
@@ -192,35 +218,40 @@ int ExcEmitLinkedLines(ExcText* text, const PjlLinkedLine* lines) {
 int ExcDiffLines(ExcText* text, const char* base, const char* newBlock, const char* requested) {
   if (!base) return 0;
   const Request request(requested);
-  char baseValue[kExcTokenSize];
   int result = 0;
-  ForEachLine(newBlock, [&](const char* name, const char* value, int, int) {
-    bool inBase = false;
-    ExcFindSetLine(base, name, baseValue, &inBase);
-    if (!inBase) return true;
-    const bool forThis = request.IsFor(name);
-    const bool requestDiffers = forThis && std::strcmp(request.value, value) != 0;
-    const bool changed = std::strcmp(value, baseValue) != 0;
-    if (((changed && (!forThis || requestDiffers)) || (!changed && requestDiffers)) &&
-        ExcEmitSetLine(text, name, value) != 0)
-      result = -1;
-    return result == 0;
-  });
+  try {
+    const LineIndex baseLines(base);
+    ForEachLine(newBlock, [&](const char* name, const char* value, int, int) {
+      const char* baseValue = baseLines.Find(name);
+      if (!baseValue) return true;
+      const bool forThis = request.IsFor(name);
+      const bool requestDiffers = forThis && std::strcmp(request.value, value) != 0;
+      const bool changed = std::strcmp(value, baseValue) != 0;
+      if (((changed && (!forThis || requestDiffers)) || (!changed && requestDiffers)) &&
+          ExcEmitSetLine(text, name, value) != 0)
+        result = -1;
+      return result == 0;
+    });
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
   return result;
 }
 
 int ExcMergeCommandBase(ExcText* text, const char* base, const char* newBlock, const char* requested) {
   const Request request(requested);
-  char newValue[kExcTokenSize];
   int result = 0;
-  ForEachLine(base, [&](const char* name, const char* old, int, int) {
-    bool inNew = false;
-    ExcFindSetLine(newBlock, name, newValue, &inNew);
-    if (inNew)
-      result = ExcEmitSetLine(text, name, newValue);
-    else if (request.given && IsJobCommandVariable(name))
-      result = ExcEmitSetLine(text, name, request.IsFor(name) ? request.value : old);
-    return result == 0;
-  });
+  try {
+    const LineIndex newLines(newBlock);
+    ForEachLine(base, [&](const char* name, const char* old, int, int) {
+      if (const char* newValue = newLines.Find(name))
+        result = ExcEmitSetLine(text, name, newValue);
+      else if (request.given && IsJobCommandVariable(name))
+        result = ExcEmitSetLine(text, name, request.IsFor(name) ? request.value : old);
+      return result == 0;
+    });
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
   return result;
 }

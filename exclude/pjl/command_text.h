@@ -57,7 +57,8 @@ int ExcEmitLinkedLines(ExcText* text, const PjlLinkedLine* lines);
 // that differs from the base's (unless the caller requested exactly it), and a
 // requested value the new block does not hold. Names the base lacks are never
 // reported. `requested` is one line, or null. 0; -1 when a line could not be
-// written (the text then holds the lines before it): the list is incomplete.
+// written or memory ran out (the text then holds the lines before it): the
+// list is incomplete.
 int ExcDiffLines(ExcText* text, const char* base, const char* newBlock, const char* requested);
 
 // Appends the new command base: every base line with its new value when the new

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
+#include "common/rules/rule_fused.h"
 #include "common/rules/rule_nodes.h"
 #include "common/valuemap/option_choices.h"
 #include "tests/support/rule_settings.h"
@@ -732,6 +734,53 @@ TEST(SampleJudges, PerValueAnswers) {
   EXPECT_EQ(RuleIsValueDisabled(nullptr, 0, ctx), 0);
   EXPECT_EQ(RuleEvalDisableJudge(nullptr, 1, ctx), 0);
   EXPECT_EQ(RuleEvalLockJudge(nullptr, 0, ctx), 0);
+}
+
+// Every program of the sample's rule sets walked as its decoded steps and as
+// its records: the same result, the same conditions asked as often, under
+// several settings and condition answers, and the same ends when the stack
+// is nearly full below it.
+TEST(RuleEval, DecodedStepsAgreeWithTheRecords) {
+  RuleContext ctx;
+  const auto* block = reinterpret_cast<const BYTE*>(ctx.description());
+  const uint32_t size = DescBlockSize(ctx.description());
+  std::vector<const BYTE*> programs;
+  for (uint32_t at = 0; at + sizeof(RuleInstr) <= size; ++at)
+    if (RuleFindSteps(ctx, block + at)) programs.push_back(block + at);
+  ASSERT_GT(programs.size(), 100u);  // the sample's judges that its rule sets name
+
+  const char* settings[] = {
+      "",
+      "KPD_kdmSourceOptionTypeDuplex=1 KPD_dmPaperSize=DMPAPER_A4 KPD_kdmMediaType=KDMMEDIATYPE_TRANSPARENCY "
+      "KPD_kdmFuncSelectDuplex=1 KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_31",
+      "KPD_kdmOutputOptionTypeFin2000=1 KPD_dmPaperSize=DMPAPER_CUSTOM KPD_kdmFuncSelectPunch=1 "
+      "KPD_kdmFuncSelectNup=1 KPD_kdmNUPType=KDMNUPTYPE_2 KPD_dmOrientation=DMORIENT_LANDSCAPE",
+  };
+  for (const char* s : settings) {
+    for (int answers = 0; answers < 3; ++answers) {
+      RuleContext run;
+      Apply(run, s);
+      for (WORD id = kCondFirst; id <= kCondLast; ++id)
+        run.conditions[id] = answers == 0 ? 0 : answers == 1 ? 1 : static_cast<LONG>((id * 7) % 3);
+      for (const int below : {0, 200, 254, 255, 256}) {
+        for (int i = 0; i < below; ++i) RuleEvalPush(run, 1);
+        for (const BYTE* p : programs) {
+          const auto bound = static_cast<size_t>(block + size - p) / sizeof(RuleInstr);
+          const std::map<WORD, int> before = run.conditionReads;
+          const LONG steps = RuleEvalProgram(p, run);
+          const std::map<WORD, int> bySteps = run.conditionReads;
+          run.conditionReads = before;
+          const LONG records = RuleEvalProgramBounded(p, bound, run);
+          const std::string what = std::string(s) + " answers " + std::to_string(answers) + " below " +
+                                   std::to_string(below) + " at " + std::to_string(p - block);
+          EXPECT_EQ(steps, records) << what;
+          EXPECT_EQ(bySteps, run.conditionReads) << what;
+          EXPECT_EQ(run.work()->evalDepth, below) << what;
+        }
+        while (run.work()->evalDepth > 0) RuleEvalPop(run);
+      }
+    }
+  }
 }
 
 TEST(RuleEval, CustomMediaValuesOfTheTable) {

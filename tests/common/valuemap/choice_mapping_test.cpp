@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "common/tables/static_key_table.h"
 
@@ -41,6 +42,39 @@ TEST(ChoiceMapping, EveryMappedValueRoundTrips) {
   }
   EXPECT_EQ(keys, 113);
   EXPECT_GT(checked, 1500);
+}
+
+// The index of the static maps answers as a walk of the list: the first pair
+// of the value whose choice is not hidden, for every stored value of every
+// list and for values no list holds; a list of no static map is walked.
+TEST(ChoiceMapping, IndexedListsAnswerAsTheWalk) {
+  const auto walk = [](const ValuePair* list, uint32_t value) -> const ValuePair* {
+    for (const ValuePair* p = list; p->choice != 0; ++p)
+      if (p->value == value && p->choice != kChoiceHidden) return p;
+    return nullptr;
+  };
+  for (UINT u = 1; u <= kLastConfigKeyId; ++u) {
+    const uint16_t id = static_cast<uint16_t>(u);
+    const ValuePair* map = TblStaticKeyIdValid(u) ? VmapStaticValueMap(id) : nullptr;
+    if (map == nullptr) continue;
+    const bool twoLists = id == 92 || id == 94 || id == 120 || id == 121;
+    for (bool second : {false, true}) {
+      if (second && !twoLists) continue;
+      const ValuePair* list = VmapSelectList(map, second);
+      std::vector<uint32_t> values{0, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFF};
+      for (const ValuePair* p = list; p->choice != 0; ++p)
+        values.insert(values.end(), {p->value, p->value + 1});
+      for (uint32_t v : values) EXPECT_EQ(VmapFindVisiblePair(list, v), walk(list, v)) << id << " " << v;
+    }
+  }
+  // Hidden pairs before a visible one of the same value, in a list of no key.
+  const ValuePair own[] = {
+      {5, kChoiceHidden}, {5, 7}, {6, kChoiceHidden}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {8, 9}, {9, 10},
+      {10, 11},           {0, 0}};
+  EXPECT_EQ(VmapFindVisiblePair(own, 5), &own[1]);
+  EXPECT_EQ(VmapFindVisiblePair(own, 6), nullptr);
+  EXPECT_EQ(VmapFindVisiblePair(own, 11), nullptr);
+  EXPECT_EQ(VmapFindVisiblePair(nullptr, 1), nullptr);
 }
 
 TEST(ChoiceMapping, UnmappedValuesAndChoicesPassThrough) {
