@@ -12,6 +12,7 @@
 #include "common/install/install.h"
 #include "common/install/install_locale.h"
 #include "common/install/install_seams.h"
+#include "common/names/driver_files.h"
 #include "common/names/print_notification.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
@@ -58,6 +59,25 @@ bool PrinterHeaderFits(const DevicePropertyHeader* h) {
   return h && h->cbSize >= sizeof(DevicePropertyHeader);
 }
 
+// The faces of the header and footer and of the copy guard that still hold
+// the default face of the language the settings were made in (`before`)
+// take the default face of the language now in force, as settings made in
+// that language hold it: a face the user chose otherwise stays, and so does
+// the old one where the machine's code page cannot hold the new one.
+void FollowDefaultFaces(DriverContext* ctx, const WCHAR* before) {
+  WCHAR now[LF_FACESIZE] = {};
+  CtxDefaultFontFace(ctx, now, LF_FACESIZE);
+  if (!now[0] || lstrcmpW(before, now) == 0) return;
+  for (WORD option : {kdmHFFontName, kdmCopyProtectFontName}) {
+    OptionKey* key = OptFindKey(ctx, option);
+    WCHAR face[LF_FACESIZE] = {}, stored[LF_FACESIZE] = {};
+    if (!key || !OptGetString(ctx, key, face, LF_FACESIZE) || lstrcmpW(face, before) != 0) continue;
+    OptSetString(ctx, key, now);
+    if (!OptGetString(ctx, key, stored, LF_FACESIZE) || lstrcmpW(stored, now) != 0)
+      OptSetString(ctx, key, face);
+  }
+}
+
 // The per-printer language an installer left in the user INI: "KelpInstDone"
 // 1 takes "DispLang" as the language, 0 the user's locale defaults. The
 // context loaded its resource library while it was built, in the language of
@@ -70,12 +90,17 @@ bool ApplyPrinterLanguage(DriverContext* ctx) {
   const WCHAR* printer = CtxGetPrinterName(ctx);
   if (!printer) return false;
   const UINT64 before = OptGetRaw(ctx, kdmLanguageID);
+  WCHAR face[LF_FACESIZE] = {};
+  CtxDefaultFontFace(ctx, face, LF_FACESIZE);
   const BYTE done = static_cast<BYTE>(SysIniReadInt(printer, TEXT("KelpInstDone"), -1, ini));
   if (done == 1)
     OptSetRaw(ctx, kdmLanguageID, static_cast<BYTE>(SysIniReadInt(printer, TEXT("DispLang"), 0, ini)));
   else if (done == 0)
     InstApplyLocaleDefaults(printer, ctx);
-  if (OptGetRaw(ctx, kdmLanguageID) != before) UiResFree(ctx);
+  if (OptGetRaw(ctx, kdmLanguageID) != before) {
+    UiResFree(ctx);
+    FollowDefaultFaces(ctx, face);
+  }
   // The printer's lists in the language it shows, also when its install made
   // them in another one.
   if (done == 0 || done == 1) InstFollowDisplayLanguage(ctx);
