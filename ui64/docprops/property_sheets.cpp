@@ -83,8 +83,10 @@ void FollowDefaultFaces(DriverContext* ctx, const WCHAR* before) {
 // context loaded its resource library while it was built, in the language of
 // the settings it was built from: a library of another language is let go,
 // so that the sheet's texts come from the library of the language it shows.
-// True when the printer has a display language of its own (now in force).
-bool ApplyPrinterLanguage(DriverContext* ctx) {
+// True when the printer has a display language of its own (now in force);
+// `settingsFace`, when given, gets the default face of the language the
+// settings were made in.
+bool ApplyPrinterLanguage(DriverContext* ctx, WCHAR* settingsFace = nullptr) {
   WCHAR ini[kPathChars] = {};
   if (!InstUserIniPath(ctx, ini) || GetFileAttributesW(ini) == INVALID_FILE_ATTRIBUTES) return false;
   const WCHAR* printer = CtxGetPrinterName(ctx);
@@ -92,6 +94,7 @@ bool ApplyPrinterLanguage(DriverContext* ctx) {
   const UINT64 before = OptGetRaw(ctx, kdmLanguageID);
   WCHAR face[LF_FACESIZE] = {};
   CtxDefaultFontFace(ctx, face, LF_FACESIZE);
+  if (settingsFace) lstrcpynW(settingsFace, face, LF_FACESIZE);
   const BYTE done = static_cast<BYTE>(SysIniReadInt(printer, TEXT("KelpInstDone"), -1, ini));
   if (done == 1)
     OptSetRaw(ctx, kdmLanguageID, static_cast<BYTE>(SysIniReadInt(printer, TEXT("DispLang"), 0, ini)));
@@ -111,11 +114,15 @@ bool ApplyPrinterLanguage(DriverContext* ctx) {
 // had when the device mode was made: the printer's display language stays in
 // force, so that the preset chooser lists the presets of the language the
 // lists are in (and the pages read the name and comment of the preset in
-// force from its list, not the device mode's bytes).
+// force from its list, not the device mode's bytes); its faces that are
+// still its language's default faces follow, as the printer's own do.
 void KeepPrinterLanguage(DriverContext* ctx, UINT64 language) {
   if (OptGetRaw(ctx, kdmLanguageID) == language) return;
+  WCHAR face[LF_FACESIZE] = {};
+  CtxDefaultFontFace(ctx, face, LF_FACESIZE);
   OptSetRaw(ctx, kdmLanguageID, language);
   UiResFree(ctx);
+  FollowDefaultFaces(ctx, face);
 }
 
 void SetMachineFacts(DriverContext* ctx) {
@@ -267,13 +274,14 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
   bool traysDue = false;
   bool ownLanguage = false;
   UINT64 language = 0;
+  WCHAR settingsFace[LF_FACESIZE] = {};
   BYTE* backup = nullptr;
   auto steps = [&](DriverContext* ctx) {
     if (call.renamed) InstSyncClientState(ctx);
     if (CtxHasCapability(kCapServerSync) && joins.serverSync.applyServerFiles)
       joins.serverSync.applyServerFiles(ctx);
     if (!UiRenamedCheck(spec, call)) return false;
-    ownLanguage = ApplyPrinterLanguage(ctx);
+    ownLanguage = ApplyPrinterLanguage(ctx, settingsFace);
     language = OptGetRaw(ctx, kdmLanguageID);
     SetMachineFacts(ctx);
     if (DmGetEnvOf(ctx, DmEnv::PresentUIMode) == 0) {
@@ -307,7 +315,11 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
   }
   DriverContext* ctx = call.ctx;
   UiRestoreDocumentEnvironment(ctx, env);
-  if (ownLanguage) KeepPrinterLanguage(ctx, language);
+  if (ownLanguage) {
+    KeepPrinterLanguage(ctx, language);
+    // The merge took the faces back from the stored device mode.
+    FollowDefaultFaces(ctx, settingsFace);
+  }
   info->UserData = reinterpret_cast<ULONG_PTR>(ctx);
   InstApplyLocaleCode(ctx);
   StartSheetState(ctx, info, kSheetKindDocument);
