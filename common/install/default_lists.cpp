@@ -457,6 +457,28 @@ bool ConvertKeepingUserValues(DriverContext* ctx, const WCHAR* copy, const WCHAR
   return same;
 }
 
+// The faces of the header and footer and of the copy guard that a converted
+// copy still holds as the default face of the language it was made in take
+// the default face of the context's language, as a copy made in that
+// language holds it (kept where the machine's code page cannot hold it).
+void FollowFaces(DriverContext* ctx, const WCHAR* file, const WCHAR* section, UINT made) {
+  WCHAR was[LF_FACESIZE] = {}, now[LF_FACESIZE] = {};
+  CtxDefaultFontFaceOf(ctx, made, was, LF_FACESIZE);
+  CtxDefaultFontFace(ctx, now, LF_FACESIZE);
+  if (!was[0] || !now[0] || lstrcmpW(was, now) == 0) return;
+  for (WORD option : {opt::kdmHFFontName, opt::kdmCopyProtectFontName}) {
+    const WCHAR* key = OptGetKeyName(ctx, option);
+    WCHAR face[LF_FACESIZE] = {};
+    if (!key || SysIniReadString(section, key, TEXT(""), face, LF_FACESIZE, file) == 0 ||
+        lstrcmpW(face, was) != 0)
+      continue;
+    SysIniWriteString(section, key, now, file);
+    WCHAR stored[LF_FACESIZE] = {};
+    SysIniReadString(section, key, TEXT(""), stored, LF_FACESIZE, file);
+    if (lstrcmpW(stored, now) != 0) SysIniWriteString(section, key, was, file);
+  }
+}
+
 // The entries of the list whose files are copies of a listed default made
 // for another language; with `apply` each is converted again (unless a user
 // saved into it) and its texts followed. Whether there is any.
@@ -487,6 +509,7 @@ bool FollowList(DriverContext* ctx, const WCHAR* package, const FollowedList& li
     found = true;
     if (!apply) break;
     if (!ConvertKeepingUserValues(ctx, file, listed, made, list.listed.copyKind)) continue;
+    FollowFaces(ctx, file, section, made);
     const WCHAR* was = StrGetLangCode(made);
     list.makeKey(key, e, kListKeyName);
     FollowText(ctx, key, listed, list.nameKey, was, language);

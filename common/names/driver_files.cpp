@@ -246,3 +246,15 @@ void CtxDefaultFontFace(DriverContext* ctx, WCHAR* out, DWORD capacity) {
   out[0] = 0;
   SysCopyWhole(out, capacity, CtxIsJapaneseUiRes(ctx) ? kJapaneseFace : kArial);
 }
+
+void CtxDefaultFontFaceOf(DriverContext* ctx, uint32_t language, WCHAR* out, DWORD capacity) {
+  if (!out || capacity == 0) return;
+  out[0] = 0;
+  if (!ctx || !ctx->work) return;
+  const WCHAR* name = DescGetUiResDllName(ctx);
+  WCHAR path[kPathBuffer];
+  const bool japanese = name &&
+                        NameMakeUiResPath(path, CtxGetDriverDir(ctx), name, StrGetLangCode(language)) &&
+                        NameIsJapaneseResPath(path);
+  SysCopyWhole(out, capacity, japanese ? kJapaneseFace : kArial);
+}

@@ -68,6 +68,9 @@ BOOL NameIsJapaneseResPath(const WCHAR* path);
 BOOL CtxIsJapaneseUiRes(DriverContext* ctx);
 // "Arial", or the Japanese default face with the Japanese user-interface library.
 void CtxDefaultFontFace(DriverContext* ctx, WCHAR* out, DWORD capacity);
+// The same for settings of the language index `language` (their library,
+// whatever the context's language).
+void CtxDefaultFontFaceOf(DriverContext* ctx, uint32_t language, WCHAR* out, DWORD capacity);
 // The help file: driver directory + the printer-data value "HelpFileName"
 // when it holds a bare file name; else the user-interface library's path with
 // "hlp" as its last three characters.

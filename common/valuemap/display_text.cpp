@@ -16,6 +16,7 @@ namespace {
 constexpr UINT kStringOn = 370;
 constexpr UINT kStringOff = 371;
 constexpr UINT kStringNone = 96;
+constexpr DWORD kUnitChars = 16;
 
 OptItemTextReader g_itemText = nullptr;
 
@@ -81,7 +82,12 @@ void FormatNumeric(DriverContext* ctx, OptionKey* key, UINT64 value, UINT unitSt
   } else {
     used = AppendSigned(buffer, length, used, static_cast<LONG>(static_cast<DWORD>(value)));
   }
-  if (unitStringId != 0 && used + 1 < length) LoadString(ctx, unitStringId, buffer + used, length - used);
+  // The unit after a space ("0.00 inch").
+  if (unitStringId != 0 && used + 1 < length) {
+    WCHAR unit[kUnitChars];
+    LoadString(ctx, unitStringId, unit, kUnitChars);
+    if (unit[0] != 0) Append(buffer, length, Append(buffer, length, used, TEXT(" ")), unit);
+  }
 }
 
 void FormatWatermark(DriverContext* ctx, OptionKey* key, UINT64 value, WCHAR* buffer, DWORD length) {

@@ -391,6 +391,9 @@ STRINGS.update({
     16910: ("By the computer", "コンピューターで"), 16911: ("By the printer", "プリンターで"), 16912: ("None", "しない"),
     14120: ("Standard saving", "標準"), 14121: ("More saving", "多め"), 14122: ("Most saving", "最大"),
     600: ("600 dpi", "600 dpi"), 1200: ("1200 dpi", "1200 dpi"),
+    # The resolution codes of the family's two resolutions (the locked
+    # resolution's choices).
+    9703: ("600 dpi", "600 dpi"), 9704: ("1200 dpi", "1200 dpi"),
     261: ("Substitute printer fonts", "プリンターフォントに置き換える"),
     262: ("Download as outlines", "アウトラインでダウンロードする"),
     263: ("Print as images", "イメージで印刷する"),
@@ -660,7 +663,10 @@ def control_style(dialog, item):
         return "ListBox", "LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER" + tab
     if kind in (47,):
         return "ListBox", "LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER" + tab
-    if kind in (49, 50):
+    if kind == 49:
+        # A check list: whole rows, as many as its height holds.
+        return "ListBox", "LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER" + tab
+    if kind == 50:
         return "ListBox", "LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER" + tab
     if kind == 43:
         return "ComboBox", "CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL" + tab

@@ -249,6 +249,10 @@ void SetControlFont(HWND h, HFONT font);
 // Paints a control's frame and background through a DC of its own and hands
 // back the DC for the rest (EndControlPaint releases it).
 HDC BeginControlPaint(HWND h, PAINTSTRUCT* ps, UINT ctlcolor);
+// An arrow button in `box`: raised, its arrow pointing up or left (`first`)
+// or down or right, grey while `enabled` is false (a scroll bar's ends, a
+// combo box's drop-down button).
+void PaintArrow(HDC dc, const RECT& box, bool vertical, bool first, bool enabled);
 void EndControlPaint(HWND h, PAINTSTRUCT* ps);
 std::u16string StripPrefix(const std::u16string& text);
 // State readers for Describe().

@@ -333,10 +333,11 @@ void PaintCombo(HWND combo) {
   int button = GetSystemMetrics(SM_CXVSCROLL);
   RECT field{r.left + 1, r.top + 1, r.right - button - 1, r.bottom - 1};
   RECT drop{r.right - button, r.top, r.right, r.bottom};
-  DrawEdge(dc, &drop, c && c->dropped ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  const bool disabled = !IsWindowEnabled(combo);
+  PaintArrow(dc, drop, true, false, !disabled);
+  if (c && c->dropped) DrawEdge(dc, &drop, EDGE_SUNKEN, BF_RECT);
   if (l && !c->edit) {
     int cur = l->cur;
-    bool disabled = !IsWindowEnabled(combo);
     if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
       auto w = Find(combo);
       ULONG_PTR data = cur >= 0 ? l->items[static_cast<size_t>(cur)].data : 0;
@@ -405,6 +406,20 @@ UINT ListMessage(UINT cb) {
 
 namespace {
 
+// A list box without LBS_NOINTEGRALHEIGHT shows whole entries only: its
+// height loses what a part entry at its bottom would take (entries of one
+// height; a list of a combo box is sized by the combo box).
+void FitWholeEntries(HWND h, const ListState& s) {
+  if (s.combo || (Style(h) & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) || s.item_height == 0) return;
+  const LONG step = static_cast<LONG>(s.item_height), height = ClientSize(h).cy;
+  const LONG part = height % step;
+  auto w = Find(h);
+  if (!w || height <= step || part == 0) return;
+  const RECT r = w->rect;
+  SetWindowPos(h, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - part,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT ListBoxMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto s = State<ListState>(h);
   if (!s) return 0;
@@ -423,8 +438,12 @@ LRESULT ListBoxMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         std::lock_guard<std::recursive_mutex> lock(TableLock());
         if (auto w = Find(h)) w->own_vertical_bar = s->bar;
       }
+      FitWholeEntries(h, *s);
       return 0;
     }
+    case WM_SIZE:
+      FitWholeEntries(h, *s);
+      break;
     case WM_VSCROLL: {
       if (!s->bar || (lp && reinterpret_cast<HWND>(lp) != s->bar)) return 0;
       const int page = WholeCount(h, *s, s->top);

@@ -150,6 +150,8 @@ void Track(HWND h, LPARAM lp) {
   Tell(h, SB_ENDSCROLL);
 }
 
+}  // namespace
+
 // An arrow button: raised, with its arrow pointing away from the track
 // (grey while the arrow is disabled).
 void PaintArrow(HDC dc, const RECT& box, bool vertical, bool first, bool enabled) {
@@ -168,6 +170,8 @@ void PaintArrow(HDC dc, const RECT& box, bool vertical, bool first, bool enabled
     FillRect(dc, &line, ink);
   }
 }
+
+namespace {
 
 // The track in the brush the parent gives (WM_CTLCOLORSCROLLBAR; the
 // system's scroll-bar colour when it gives none), the two arrow buttons and

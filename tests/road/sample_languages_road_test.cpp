@@ -299,6 +299,34 @@ TEST_F(SampleLanguagesRoad, ADefaultPresetTheUserSavedIntoKeepsTheirValues) {
       << text;
 }
 
+// The face the header and footer's list and the copy guard's list show (the
+// script's first and second "show"), from the sheet's control lines.
+static std::string ShownFaces(const std::string& text) {
+  std::istringstream in(text);
+  std::string faces;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("ComboBox") == std::string::npos ||
+        (line.find(" 2647 ") == std::string::npos && line.find(" 2948 ") == std::string::npos))
+      continue;
+    const size_t at = line.find("shows \"");
+    faces += (faces.empty() ? "" : "|") + (at == std::string::npos ? "(none)" : line.substr(at + 7));
+  }
+  return faces;
+}
+
+// The faces of the header and footer and of the copy guard that the settings
+// and the presets' copies hold from the install (English: "Arial") show as
+// the Japanese default face once the printer is shown in Japanese, and as
+// "Arial" again in English (on one Japanese Windows, code page 932).
+TEST_F(SampleLanguagesRoad, TheHeaderAndCopyGuardFacesFollowTheLanguagesDefaultFace) {
+  std::ofstream(work_ + "/faces.txt") << "page 2\nclick 2103\nclick 2104\nshow\ncancel\nclick 2929\nshow\n"
+                                         "cancel\ncancel\n";
+  const std::string japanese = "\"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF\" ";
+  EXPECT_EQ(ShownFaces(Sheet(" --display-language 0 --code-page 932", "faces.txt")),
+            japanese + "|" + japanese);
+  EXPECT_EQ(ShownFaces(Sheet(" --display-language 1 --code-page 932", "faces.txt")), "\"Arial\" |\"Arial\" ");
+}
+
 // A new image stamp and the header and footer start at sizes inside their
 // ranges (the sample describes both sizes), not at 0.
 TEST_F(SampleLanguagesRoad, NewStampAndHeaderSizesStartInsideTheirRanges) {

@@ -123,13 +123,14 @@ TEST_F(ControlPixelsTest, SliderPaintsButtonsTrackAndThumb) {
 }
 
 // The brightness slider's track picture (6162, dark to light) lies along
-// the track from its start at its own size, drawn through the composition;
+// the whole track, from the left button to the right one (the picture is
+// narrower than the track: it is stretched), drawn through the composition;
 // without it the track is one colour there.
 TEST_F(ControlPixelsTest, SliderTrackShowsItsPicture) {
   DialogItem* item = nullptr;
   HWND slider = OpenSlider(&item);
   ASSERT_NE(slider, nullptr);
-  SendMessageW(slider, SBM_SETPOS, static_cast<WPARAM>(50), FALSE);
+  SendMessageW(slider, SBM_SETPOS, 0, FALSE);  // the thumb in the middle, clear of both ends
   const int arrow = GetSystemMetrics(SM_CXHSCROLL);
   auto paint = [&] { return Draw(slider, [&] { CtlPaintSliderPlain(ctx_, Dialog(1038), item); }); };
   const Picture with = paint();
@@ -138,10 +139,12 @@ TEST_F(ControlPixelsTest, SliderTrackShowsItsPicture) {
   item->auxList = &kNoPicture;
   const Picture without = paint();
   item->auxList = list;
-  const int near = arrow + 2, far = arrow + 40;
+  const int near = arrow + 2, far = arrow + 40, end = with.width - arrow - 2;
   ASSERT_LT(far, with.width - 2 * arrow) << "the track is long enough to compare";
   auto lightness = [](uint32_t c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF); };
   EXPECT_LT(lightness(with.At(near, 1)), lightness(with.At(far, 1))) << "dark at the start, lighter on";
+  EXPECT_LT(lightness(with.At(far, 1)), lightness(with.At(end, 1))) << "lightest at the track's end";
+  EXPECT_NE(with.At(end, 1), without.At(end, 1)) << "the picture reaches the right button";
   EXPECT_EQ(without.At(near, 1), without.At(far, 1)) << "a plain track";
   EXPECT_EQ(with.At(near, with.height / 2), without.At(near, without.height / 2)) << "below the picture";
 }

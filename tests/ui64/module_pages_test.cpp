@@ -77,7 +77,7 @@ TEST_F(ModulePagesTest, CustomSizeSavedChosenAndShownInInches) {
     PostMessageW(ui::ActiveWindow(), WM_COMMAND, IDCANCEL, 0);
   }});
   UcfRunSubDialog(ctx_, 1017, host_);
-  EXPECT_EQ(listed, u"Photo(100.0 x 150.0mm)");
+  EXPECT_EQ(listed, u"Photo (100.0 x 150.0 mm)");
 
   // Chosen as the custom paper of the document.
   OptSetRaw(ctx_, dmPaperSize, 256);

@@ -51,10 +51,10 @@ TEST_F(TypedNumbersTest, StoredInsideTheRangeAndShownAsStored) {
       // with the unit after the number (a number typed in range stays as
       // typed).
       {1024, 2352, kdmMarginOdd, kMm, u"10", 100, u"10"},
-      {1024, 2352, kdmMarginOdd, kMm, u"99", 500, u"50.0mm"},
+      {1024, 2352, kdmMarginOdd, kMm, u"99", 500, u"50.0 mm"},
       {1024, 2355, kdmMarginEven, kInch, u"1.25", 125, u"1.25"},
-      {1024, 2355, kdmMarginEven, kInch, u"9", 196, u"1.96inch"},
-      {1024, 2396, kdmShiftMarginX, kInch, u"99999", 196, u"1.96inch"},
+      {1024, 2355, kdmMarginEven, kInch, u"9", 196, u"1.96 inch"},
+      {1024, 2396, kdmShiftMarginX, kInch, u"99999", 196, u"1.96 inch"},
       {1024, 2605, kdmShiftMarginY, kMm, u"12.5", 125, u"12.5"},
       // Custom sizes of the list, 90 to 305 mm wide and 148 to 600 mm long.
       // Its width and length fields show the display unit; the inch and

@@ -252,13 +252,13 @@ TEST_F(UiResources, DecorationsOfTheStrings) {
     const char16_t* loaded;
     const char16_t* text;
   } const cases[] = {
-      {kEnglish, 0, 752, 0, u"Custom paper size", u"Custom paper size(210.0 x 297.0mm)"},
+      {kEnglish, 0, 752, 0, u"Custom paper size", u"Custom paper size (210.0 x 297.0 mm)"},
       // No German library is installed: the unit name is empty.
-      {kGerman, 0, 13379, 0, u"Custom paper size", u"Custom paper size(210,0 x 297,0)"},
-      {kGerman, 0, 752, 0, u"v1.5 (a)", u"v1.5 (a)(210,0 x 297,0)"},  // only after the last "("
-      {kEnglish, 1, 753, 0, u"Print size", u"Print size(8.50 x 11.00inch)"},
-      {kEnglish, 1, 109, 0, u"ignored", u"Slot one(5.00 x 3.54inch)"},  // clamped to the slot's range
-      {kEnglish, 0, 110, 0, u"ignored", u"(0.0 x 0.0mm)"},
+      {kGerman, 0, 13379, 0, u"Custom paper size", u"Custom paper size (210,0 x 297,0)"},
+      {kGerman, 0, 752, 0, u"v1.5 (a)", u"v1.5 (a) (210,0 x 297,0)"},  // only after the last "("
+      {kEnglish, 1, 753, 0, u"Print size", u"Print size (8.50 x 11.00 inch)"},
+      {kEnglish, 1, 109, 0, u"ignored", u"Slot one (5.00 x 3.54 inch)"},  // clamped to the slot's range
+      {kEnglish, 0, 110, 0, u"ignored", u"(0.0 x 0.0 mm)"},
       // A stored size's paper by the entry's name; an entry without one
       // keeps the library's text.
       {kEnglish, 0, 7384, 0, u"User1", u"Slot one"},
@@ -304,8 +304,8 @@ TEST_F(UiResources, DecorationsOfTheStrings) {
   }
 
   DriverContext* ctx = Context(kEnglish, 0);
-  EXPECT_EQ(Decorated(ctx, 752, u"Custom", 12), u"Custom(210.") << "the text is cut to the capacity";
-  EXPECT_EQ(String(ctx, 752, TRUE), u"Custom paper size(210.0 x 297.0mm)") << "through the library";
+  EXPECT_EQ(Decorated(ctx, 752, u"Custom", 12), u"Custom (210") << "the text is cut to the capacity";
+  EXPECT_EQ(String(ctx, 752, TRUE), u"Custom paper size (210.0 x 297.0 mm)") << "through the library";
 }
 
 TEST(TextFill, InsertsAreTakenInOrderAndNeverMoreThanGiven) {

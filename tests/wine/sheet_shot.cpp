@@ -260,7 +260,8 @@ int CALLBACK AddFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM l
   reinterpret_cast<std::vector<std::wstring>*>(list)->push_back(font->lfFaceName);
   return 1;
 }
-std::string MachinesOwn(const std::wstring& text) {
+// The machine's font families, as the driver's font lists enumerate them.
+const std::vector<std::wstring>& Families() {
   static std::vector<std::wstring> families;
   static bool listed = false;
   if (!listed) {
@@ -271,6 +272,10 @@ std::string MachinesOwn(const std::wstring& text) {
     EnumFontFamiliesExW(dc, &all, AddFamily, reinterpret_cast<LPARAM>(&families), 0);
     ReleaseDC(nullptr, dc);
   }
+  return families;
+}
+std::string MachinesOwn(const std::wstring& text) {
+  const std::vector<std::wstring>& families = Families();
   if (text.empty()) return "";
   if (std::find(families.begin(), families.end(), text) != families.end())
     return " (the machine's font family)";
@@ -508,6 +513,18 @@ HWND Control(int id) {
 }
 
 std::string Quoted(const std::wstring& text) { return "\"" + Narrow(text) + "\""; }
+
+// What the machine holds that the sheets show, as the host tool prints it
+// ("kelphost sheet"): its font families and the user's documents folder, for
+// tools/compare-sheet-pages to judge the lists and folders of each side by.
+void TellMachine() {
+  std::string fonts = "machine fonts:";
+  for (const std::wstring& family : Families()) fonts += " " + Quoted(family);
+  Line(fonts);
+  WCHAR profile[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
+  Line("machine documents: " + Quoted(n > 0 && n < MAX_PATH ? std::wstring(profile) + L"\\Documents" : L""));
+}
 
 // A block of lines: the window's controls (a sheet's: its current page's)
 // under a head line, as the host tool prints a page and a shown dialog; the
@@ -1114,6 +1131,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     pagesTold = true;
     g_lines = _wfopen((g_outDir + L"\\" + session.name + L".txt").c_str(), L"wb");
+    TellMachine();
     g_quiet = 0;
     g_lastStep = static_cast<LONG>(GetTickCount());
     g_running = true;

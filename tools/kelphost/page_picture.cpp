@@ -59,6 +59,15 @@ class Canvas {
     };
     p = mix(16) | mix(8) | mix(0);
   }
+  // A disc of `size` pixels across with its top left at (x, y).
+  void Disc(int x, int y, int size, DWORD c) {
+    const int r2 = size * size;
+    for (int j = 0; j < size; ++j)
+      for (int i = 0; i < size; ++i) {
+        const int dx = 2 * i + 1 - size, dy = 2 * j + 1 - size;
+        if (dx * dx + dy * dy <= r2) Fill(x + i, y + j, x + i + 1, y + j + 1, c);
+      }
+  }
   // Text from (x, y) as the top left, cut at `right`.
   void Text(int x, int y, int right, const std::u16string& text, DWORD c);
   // The width Text() gives the text.
@@ -262,8 +271,14 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
                   std::min(x1, x0 + 8 * kScale + static_cast<int>(s.text.size()) * 6 * kScale),
                   y0 + 12 * kScale, behind);
       canvas.Text(x0 + 7 * kScale, y0, x1, s.text, ink);
-    } else if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
-               type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+    } else if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+      // A round box, a dot in it while the button is chosen.
+      const int box = 12 * kScale, top = (y0 + y1 - box) / 2;
+      canvas.Disc(x0, top, box, kFrame);
+      canvas.Disc(x0 + kScale, top + kScale, box - 2 * kScale, kWhite);
+      if (s.check == BST_CHECKED) canvas.Disc(x0 + 3 * kScale, top + 3 * kScale, box - 6 * kScale, kAccent);
+      canvas.Text(x0 + box + 4 * kScale, top - kScale, x1, s.text, ink);
+    } else if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE) {
       const int box = 12 * kScale, top = (y0 + y1 - box) / 2;
       canvas.Fill(x0, top, x0 + box, top + box, kWhite);
       canvas.Frame(x0, top, x0 + box, top + box, kFrame);
@@ -333,7 +348,9 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
       else
         canvas.Text(x, y0 + kScale, right, shown, ink);
     }
-    if (cls == u"ComboBox") canvas.Fill(x1 - 12 * kScale, y0 + kScale, x1 - kScale, bottom - kScale, kButton);
+    // A combo's drop-down button with its arrow.
+    if (cls == u"ComboBox")
+      ArrowButton(canvas, x1 - 12 * kScale, y0 + kScale, x1 - kScale, bottom - kScale, false, ink);
   } else if (cls == u"Static") {
     const DWORD kind = s.style & 0x1F;
     if (kind == SS_BITMAP || kind == SS_ICON || kind == SS_BLACKFRAME || kind == SS_GRAYFRAME ||

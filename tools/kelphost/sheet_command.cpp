@@ -110,7 +110,31 @@ void WritePicture(HWND window, const std::string& file) {
   std::printf("    %s %s\n", drawn ? "drew" : "cannot write", file.c_str());
 }
 
+int CALLBACK AddFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM list) {
+  reinterpret_cast<std::vector<std::u16string>*>(list)->push_back(
+      reinterpret_cast<const char16_t*>(font->lfFaceName));
+  return 1;
+}
+
+// What the machine holds that the sheets show, as the Wine program prints it
+// (tests/wine/sheet_shot.cpp): its font families and the user's documents
+// folder, for tools/compare-sheet-pages to judge the lists and folders of
+// each side by.
+void TellMachine() {
+  std::vector<std::u16string> families;
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesW(dc, nullptr, AddFamily, reinterpret_cast<LPARAM>(&families));
+  ReleaseDC(nullptr, dc);
+  std::printf("machine fonts:");
+  for (const std::u16string& family : families) std::printf(" \"%s\"", Narrow(family).c_str());
+  WCHAR profile[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(u"USERPROFILE", profile, MAX_PATH);
+  std::printf("\nmachine documents: \"%s\"\n",
+              n > 0 && n < MAX_PATH ? Narrow(std::u16string(profile) + u"\\Documents").c_str() : "");
+}
+
 void ShowPages(const std::string& pngDir) {
+  TellMachine();
   HWND sheet = ui::ActiveWindow();
   const ui::WindowState tabs = ui::Describe(ui::FindDescendant(sheet, kTabControl));
   std::printf("sheet \"%s\", %zu pages\n", Narrow(ui::Describe(sheet).text).c_str(), tabs.items.size());

@@ -125,14 +125,26 @@ LONG ParseField(DriverContext* ctx, const DialogItem* item, const WCHAR* text, L
   return InDisplayUnit(item) ? static_cast<LONG>(OptSetInUserUnit(ctx, 0, shown)) : shown;
 }
 
+// What follows a field's number: a space and the unit of its range ("0.00
+// inch"), or nothing for a range without a unit.
+void UnitAfterNumber(DriverContext* ctx, const CtlRange& range, WCHAR* out) {
+  out[0] = 0;
+  if (!range.unitString) return;
+  WCHAR unit[kUnitChars] = {};
+  UiResLoadLibraryString(ctx, range.unitString, unit, kUnitChars, TRUE);
+  if (!unit[0]) return;
+  out[0] = L' ';
+  Copy(out + 1, unit, kUnitChars);
+}
+
 // A number as the field shows it (`shown` is in the display unit for
 // lengths), with the unit.
 void FormatShown(DriverContext* ctx, LONG shown, LONG divisor, const CtlRange* range, bool hasRange,
                  WCHAR* text, DWORD capacity) {
   UiResFormatFixed(text, capacity, divisor, shown, ctx);
-  if (hasRange && range->unitString) {
-    WCHAR unit[kUnitChars] = {};
-    UiResLoadLibraryString(ctx, range->unitString, unit, kUnitChars, TRUE);
+  if (hasRange) {
+    WCHAR unit[kUnitChars + 1];
+    UnitAfterNumber(ctx, *range, unit);
     const size_t at = Length(text);
     Copy(text + at, unit, capacity - at);
   }
@@ -404,8 +416,8 @@ int CtlNumEditInit(DriverContext* ctx, DialogDesc* dialog, DialogItem* item) {
   CtlRange range;
   LONG limit = kDefaultNumberChars;
   if (CtlGetRange(item->node, &range)) {
-    WCHAR unit[kUnitChars] = {};
-    if (range.unitString) UiResLoadLibraryString(ctx, range.unitString, unit, kUnitChars, TRUE);
+    WCHAR unit[kUnitChars + 1];
+    UnitAfterNumber(ctx, range, unit);
     limit = range.chars + static_cast<LONG>(Length(unit));
   }
   if (limit > 0) SendMessageW(field, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
@@ -471,8 +483,8 @@ int CtlNumEditCommand(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
     }
     case EN_UPDATE: {
       if (!hasRange || !range.unitString) return 0;
-      WCHAR unit[kUnitChars] = {};
-      UiResLoadLibraryString(ctx, range.unitString, unit, kUnitChars, TRUE);
+      WCHAR unit[kUnitChars + 1];
+      UnitAfterNumber(ctx, range, unit);
       const size_t n = Length(text), u = Length(unit);
       const bool endsWithUnit = u > 0 && n >= u && Same(text + n - u, unit);
       const size_t chars = range.chars;

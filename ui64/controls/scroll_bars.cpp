@@ -206,14 +206,16 @@ void CtlPaintSlider(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, bo
   const LONG trackLength = trackEnd - trackStart;
   RECT track{trackStart, client.top, trackEnd, client.bottom};
   FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
-  // The track picture at its own size from the track's start, as the base
-  // of a composition (tinted by the preview's colour adjustment); a palette
-  // display keeps the plain track.
+  // The track picture as the base of a composition (tinted by the preview's
+  // colour adjustment), at its own height and stretched along the whole
+  // track, so that its ends meet the buttons whatever width the dialog's
+  // font gives the slider and its middle lies under the thumb's middle
+  // position; a palette display keeps the plain track.
   const AuxSliderSteps* steps = StepsOf(item);
   if (steps && steps->trackPicture && !UiResIsPaletteDisplay()) {
     SIZE size{};
-    if (CtlPictureSize(ctx, steps->trackPicture, &size)) {
-      RECT picture{trackStart, client.top, trackStart + size.cx, client.top + size.cy};
+    if (CtlPictureSize(ctx, steps->trackPicture, &size) && trackLength > 0) {
+      RECT picture{trackStart, client.top, trackEnd, client.top + size.cy};
       const HDC slot = DlgSetPaintDC(dc);
       UiResBeginPreview(ctx);
       UiResDrawPreview(ctx, dialog, item, nullptr, &picture, steps->trackPicture, kPictureBase);

@@ -12,6 +12,7 @@
 #include "common/install/install.h"
 #include "common/install/install_locale.h"
 #include "common/install/install_seams.h"
+#include "common/names/driver_files.h"
 #include "common/names/print_notification.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
@@ -58,24 +59,51 @@ bool PrinterHeaderFits(const DevicePropertyHeader* h) {
   return h && h->cbSize >= sizeof(DevicePropertyHeader);
 }
 
+// The faces of the header and footer and of the copy guard that still hold
+// the default face of the language the settings were made in (`before`)
+// take the default face of the language now in force, as settings made in
+// that language hold it: a face the user chose otherwise stays, and so does
+// the old one where the machine's code page cannot hold the new one.
+void FollowDefaultFaces(DriverContext* ctx, const WCHAR* before) {
+  WCHAR now[LF_FACESIZE] = {};
+  CtxDefaultFontFace(ctx, now, LF_FACESIZE);
+  if (!now[0] || lstrcmpW(before, now) == 0) return;
+  for (WORD option : {kdmHFFontName, kdmCopyProtectFontName}) {
+    OptionKey* key = OptFindKey(ctx, option);
+    WCHAR face[LF_FACESIZE] = {}, stored[LF_FACESIZE] = {};
+    if (!key || !OptGetString(ctx, key, face, LF_FACESIZE) || lstrcmpW(face, before) != 0) continue;
+    OptSetString(ctx, key, now);
+    if (!OptGetString(ctx, key, stored, LF_FACESIZE) || lstrcmpW(stored, now) != 0)
+      OptSetString(ctx, key, face);
+  }
+}
+
 // The per-printer language an installer left in the user INI: "KelpInstDone"
 // 1 takes "DispLang" as the language, 0 the user's locale defaults. The
 // context loaded its resource library while it was built, in the language of
 // the settings it was built from: a library of another language is let go,
 // so that the sheet's texts come from the library of the language it shows.
-// True when the printer has a display language of its own (now in force).
-bool ApplyPrinterLanguage(DriverContext* ctx) {
+// True when the printer has a display language of its own (now in force);
+// `settingsFace`, when given, gets the default face of the language the
+// settings were made in.
+bool ApplyPrinterLanguage(DriverContext* ctx, WCHAR* settingsFace = nullptr) {
   WCHAR ini[kPathChars] = {};
   if (!InstUserIniPath(ctx, ini) || GetFileAttributesW(ini) == INVALID_FILE_ATTRIBUTES) return false;
   const WCHAR* printer = CtxGetPrinterName(ctx);
   if (!printer) return false;
   const UINT64 before = OptGetRaw(ctx, kdmLanguageID);
+  WCHAR face[LF_FACESIZE] = {};
+  CtxDefaultFontFace(ctx, face, LF_FACESIZE);
+  if (settingsFace) lstrcpynW(settingsFace, face, LF_FACESIZE);
   const BYTE done = static_cast<BYTE>(SysIniReadInt(printer, TEXT("KelpInstDone"), -1, ini));
   if (done == 1)
     OptSetRaw(ctx, kdmLanguageID, static_cast<BYTE>(SysIniReadInt(printer, TEXT("DispLang"), 0, ini)));
   else if (done == 0)
     InstApplyLocaleDefaults(printer, ctx);
-  if (OptGetRaw(ctx, kdmLanguageID) != before) UiResFree(ctx);
+  if (OptGetRaw(ctx, kdmLanguageID) != before) {
+    UiResFree(ctx);
+    FollowDefaultFaces(ctx, face);
+  }
   // The printer's lists in the language it shows, also when its install made
   // them in another one.
   if (done == 0 || done == 1) InstFollowDisplayLanguage(ctx);
@@ -86,11 +114,15 @@ bool ApplyPrinterLanguage(DriverContext* ctx) {
 // had when the device mode was made: the printer's display language stays in
 // force, so that the preset chooser lists the presets of the language the
 // lists are in (and the pages read the name and comment of the preset in
-// force from its list, not the device mode's bytes).
+// force from its list, not the device mode's bytes); its faces that are
+// still its language's default faces follow, as the printer's own do.
 void KeepPrinterLanguage(DriverContext* ctx, UINT64 language) {
   if (OptGetRaw(ctx, kdmLanguageID) == language) return;
+  WCHAR face[LF_FACESIZE] = {};
+  CtxDefaultFontFace(ctx, face, LF_FACESIZE);
   OptSetRaw(ctx, kdmLanguageID, language);
   UiResFree(ctx);
+  FollowDefaultFaces(ctx, face);
 }
 
 void SetMachineFacts(DriverContext* ctx) {
@@ -242,13 +274,14 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
   bool traysDue = false;
   bool ownLanguage = false;
   UINT64 language = 0;
+  WCHAR settingsFace[LF_FACESIZE] = {};
   BYTE* backup = nullptr;
   auto steps = [&](DriverContext* ctx) {
     if (call.renamed) InstSyncClientState(ctx);
     if (CtxHasCapability(kCapServerSync) && joins.serverSync.applyServerFiles)
       joins.serverSync.applyServerFiles(ctx);
     if (!UiRenamedCheck(spec, call)) return false;
-    ownLanguage = ApplyPrinterLanguage(ctx);
+    ownLanguage = ApplyPrinterLanguage(ctx, settingsFace);
     language = OptGetRaw(ctx, kdmLanguageID);
     SetMachineFacts(ctx);
     if (DmGetEnvOf(ctx, DmEnv::PresentUIMode) == 0) {
@@ -282,7 +315,11 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
   }
   DriverContext* ctx = call.ctx;
   UiRestoreDocumentEnvironment(ctx, env);
-  if (ownLanguage) KeepPrinterLanguage(ctx, language);
+  if (ownLanguage) {
+    KeepPrinterLanguage(ctx, language);
+    // The merge took the faces back from the stored device mode.
+    FollowDefaultFaces(ctx, settingsFace);
+  }
   info->UserData = reinterpret_cast<ULONG_PTR>(ctx);
   InstApplyLocaleCode(ctx);
   StartSheetState(ctx, info, kSheetKindDocument);

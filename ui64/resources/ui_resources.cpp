@@ -193,11 +193,17 @@ void DecorateSize(DriverContext* ctx, const UiStringDecoration& row, WCHAR* buff
   DisplayLength(ctx, metric, width, w);
   DisplayLength(ctx, metric, length, l);
   UnitName(ctx, metric, unit);
+  // "Name (5.00 x 8.00 inch)": a space after a name, and between the
+  // number and its unit.
+  DWORD named = 0;
+  while (named < capacity && buffer[named]) ++named;
   UiTextWriter out(buffer, capacity, true);
+  if (named > 0 && named < capacity && buffer[named - 1] != TEXT(' ')) out.Put(TEXT(' '));
   out.Put(TEXT('('));
   out.Put(w);
   out.Put(TEXT(" x "));
   out.Put(l);
+  if (unit[0]) out.Put(TEXT(' '));
   out.Put(unit);
   out.Put(TEXT(')'));
   if (OptUsesDecimalComma(ctx)) StrUseDecimalComma(buffer);

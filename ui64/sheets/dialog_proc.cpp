@@ -79,6 +79,20 @@ INT_PTR ControlDispatch(DriverContext* ctx, DialogDesc* dialog, HWND window, UIN
   return 0;
 }
 
+// The brush of a disabled text field, as it shows on a dialog of the
+// system's face: grey with grey text. The page's own brush (the white
+// texture of a themed page) would leave the field white on white; other
+// controls keep what the page gives them. Null for anything else.
+HBRUSH DisabledFieldBrush(HWND control, HDC dc) {
+  WCHAR name[8] = {};
+  if (!control || !dc || IsWindowEnabled(control) || GetClassNameW(control, name, 8) == 0 ||
+      lstrcmpiW(name, TEXT("Edit")) != 0)
+    return nullptr;
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  return GetSysColorBrush(COLOR_BTNFACE);
+}
+
 void ForgetWindows(DialogDesc* dialog) {
   dialog->window = nullptr;
   for (SHORT i = 0; dialog->items && i < dialog->itemCount; ++i) dialog->items[i].window = nullptr;
@@ -589,6 +603,10 @@ INT_PTR CALLBACK DlgProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
     case kMsgRelayout:
       OnRelayout(ctx, dialog, window);
       return 0;
+    case WM_CTLCOLORSTATIC:
+      if (HBRUSH face = DisabledFieldBrush(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp)))
+        return reinterpret_cast<INT_PTR>(face);
+      break;
     default:
       break;
   }

@@ -47,7 +47,16 @@ COMPARE_CASES = [
     ("a known-difference control of another class", replaced("ComboBox        2314", "ListBox         2314"), False),
     ("a known-difference control with a text of its own",
      replaced("ComboBox        2314 selection", 'ComboBox        2314 "Tahoma" selection'), False),
-    ("a known folder that shows no folder", replaced("C:\\users\\me\\Documents", "Documents"), False),
+    ("a known folder that shows no folder", replaced('"C:\\users\\me\\Documents" ', '"Documents" '), False),
+    ("a file dialog in another folder than the one asked for",
+     replaced('"C:\\users\\me\\Documents" ', '"C:\\windows\\temp" '), False),
+    ("the stamp's font a face the Wine machine does not list", replaced('shows "Tahoma"', 'shows "Verdana"'), False),
+    ("a face chosen by name that the other machine lists, shown otherwise",
+     replaced('selection 0 (5 entries) shows "Tahoma"', 'selection 1 (5 entries) shows "Courier New"'), False),
+    ("the stamp's font list with no entry selected", replaced('selection 0 (5 entries) shows "Tahoma" ', '(5 entries) '),
+     False),
+    ("a side that names no font families", replaced('machine fonts: "Tahoma" "Courier New" "Wingdings"\r\n', ""),
+     False),
     ("the first page's paper differs", replaced('shows "Letter"', 'shows "A4"'), False),
 ]
 
