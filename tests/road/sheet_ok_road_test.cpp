@@ -105,10 +105,20 @@ TEST_F(SheetOkRoad, AlertsTimedForOkAreJudgedThere) {
     const char* shown;  // what the job type's combo shows after the choice (null: not looked at)
   };
   const Row rows[] = {
-      {"a user code to send without a code", true, "page 2\nclick 2368\nok\ncancel\n", {kUserCode},
-       "PrinterProperties: FALSE", {}, nullptr},
-      {"a user code to send with its code", true, "page 2\nclick 2368\ntype 2370 1234\nok\n", {},
-       "PrinterProperties: TRUE", {"changed: KPD_kdmLogCodeUse 0 -> 1"}, nullptr},
+      {"a user code to send without a code",
+       true,
+       "page 2\nclick 2368\nok\ncancel\n",
+       {kUserCode},
+       "PrinterProperties: FALSE",
+       {},
+       nullptr},
+      {"a user code to send with its code",
+       true,
+       "page 2\nclick 2368\ntype 2370 1234\nok\n",
+       {},
+       "PrinterProperties: TRUE",
+       {"changed: KPD_kdmLogCodeUse 0 -> 1"},
+       nullptr},
       // The printer sends its code with every job: the job's own user code,
       // which the job-control library fills, asks nothing of the document
       // sheet.
@@ -127,12 +137,27 @@ TEST_F(SheetOkRoad, AlertsTimedForOkAreJudgedThere) {
        "(IDOK)",
        {},
        nullptr},
-      {"a locked print with its password", false, locked + password + "ok\n", {}, "(IDOK)",
-       {"changed: KPD_kdmPrnMethod KDMPRNMETHOD_NORMAL -> KDMPRNMETHOD_SECURE"}, nullptr},
-      {"a sample print without a user ID", false, "page 1\npick 2041 2\nshow\nok\ncancel\n", {kUserId},
-       "(IDCANCEL)", {}, "selection 2"},
-      {"a held print with its user ID", false, "page 1\npick 2041 3\nclick 2042\ntype 2241 alice\nclick 1\nok\n",
-       {}, "(IDOK)", {"changed: KPD_kdmPrnMethod KDMPRNMETHOD_NORMAL -> KDMPRNMETHOD_STORED"}, nullptr},
+      {"a locked print with its password",
+       false,
+       locked + password + "ok\n",
+       {},
+       "(IDOK)",
+       {"changed: KPD_kdmPrnMethod KDMPRNMETHOD_NORMAL -> KDMPRNMETHOD_SECURE"},
+       nullptr},
+      {"a sample print without a user ID",
+       false,
+       "page 1\npick 2041 2\nshow\nok\ncancel\n",
+       {kUserId},
+       "(IDCANCEL)",
+       {},
+       "selection 2"},
+      {"a held print with its user ID",
+       false,
+       "page 1\npick 2041 3\nclick 2042\ntype 2241 alice\nclick 1\nok\n",
+       {},
+       "(IDOK)",
+       {"changed: KPD_kdmPrnMethod KDMPRNMETHOD_NORMAL -> KDMPRNMETHOD_STORED"},
+       nullptr},
   };
   // The printer sheet reads the installed options at its first showing, and
   // says so.
@@ -163,7 +188,8 @@ TEST_F(SheetOkRoad, AlertsTimedForOkAreJudgedThere) {
 // setting's control disabled), or the change is refused with a message as he
 // makes it; either way his OK keeps nothing of the printer's.
 TEST_F(SheetOkRoad, NothingOfAnOrdinaryUsersIsDroppedUnseen) {
-  const char* const kRefused = "Only an administrator of this printer can change its installed options and trays.";
+  const char* const kRefused =
+      "Only an administrator of this printer can change its installed options and trays.";
   struct Row {
     const char* page;
     std::string script;  // the page chosen and the change tried
@@ -188,6 +214,24 @@ TEST_F(SheetOkRoad, NothingOfAnOrdinaryUsersIsDroppedUnseen) {
     EXPECT_EQ(std::count(messages.begin(), messages.end(), kRefused), row.readOnly ? 0 : 1) << text;
     EXPECT_TRUE(LinesWith(text, "changed:").empty()) << text;
   }
+}
+
+// The setting locks show pages per sheet as the presets' summary does: off
+// as the printer is installed, and with no layout in force there is none to
+// lock (a lock of pages per sheet prints every page with the layout it
+// holds), so its two boxes are greyed.
+TEST_F(SheetOkRoad, SettingLocksShowPagesPerSheetAsTheSummaryDoes) {
+  std::string text = Sheet("page 0\nclick 3206\nclick 3140\nshow\ncancel\ncancel\ncancel\n", " --printer");
+  size_t shown = text.find("  shown 1 \"Setting Locks\"");
+  ASSERT_NE(shown, std::string::npos) << text;
+  const std::string locks = text.substr(shown);
+  EXPECT_NE(LastShown(locks, 3150).find(" \"Off\""), std::string::npos) << locks;
+  for (int box : {3149, 3151})
+    EXPECT_NE(LastShown(locks, box).find(" disabled "), std::string::npos) << locks;
+  text = Sheet("page 0\nclick 2002\nshow\nclick 8\ncancel\n", "");
+  shown = text.find("  shown 1 \"Edit Presets\"");
+  ASSERT_NE(shown, std::string::npos) << text;
+  EXPECT_NE(text.find("\nPages per sheet: Off\r\n", shown), std::string::npos) << text.substr(shown);
 }
 
 }  // namespace
