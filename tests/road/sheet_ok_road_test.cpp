@@ -7,28 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/host_tool.h"
-#include "tests/support/sandbox_test.h"
+#include "tests/support/sheet_road.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr char kPrinter[] = "\"KELP Sample\"";
-
-std::vector<std::string> LinesWith(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-  return lines;
-}
+using kelptest::LinesWith;
 
 // The texts of the message boxes the sheet showed, in order.
 std::vector<std::string> Messages(const std::string& text) {
@@ -54,32 +41,9 @@ std::string LastShown(const std::string& text, int id) {
   return found;
 }
 
-class SheetOkRoad : public ::testing::Test {
+class SheetOkRoad : public kelptest::SheetRoad {
  protected:
-  void SetUp() override {
-    work_ = kelptest::MakeTempDir("kelp-sheet-ok-road");
-    ASSERT_FALSE(work_.empty());
-    root_ = work_ + "/sandbox";
-    fs::create_directories(root_);
-    int status = -1;
-    const std::string text = kelptest::RunHost(root_, "main", &status);
-    ASSERT_EQ(status, 0) << text;
-  }
-  void TearDown() override { kelptest::RemoveTree(work_); }
-
-  // The sheet run with a script of user steps (the script file lies outside
-  // the sandbox); its output.
-  std::string Sheet(const std::string& script, const std::string& more) {
-    const std::string file = work_ + "/script.txt";
-    std::ofstream(file) << script;
-    int status = -1;
-    const std::string text =
-        kelptest::RunHost(root_, std::string("sheet ") + kPrinter + " --script " + file + more, &status);
-    EXPECT_EQ(status, 0) << text;
-    return text;
-  }
-
-  std::string work_, root_;
+  void SetUp() override { Install("kelp-sheet-ok-road"); }
 };
 
 // Every alert of the sample timed for OK and Apply: the job type's two (a

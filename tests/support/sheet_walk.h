@@ -377,19 +377,37 @@ inline std::vector<Pick> PrinterPicks(const std::vector<BYTE>& in) { return Shee
 
 // What a user types along with a pick that asks for more: an empty text
 // field of the page the pick's value needs filled ("Send a user code" is
-// refused without a code).
+// refused without a code), or the job type's details opened from the page's
+// button and filled (the sheet's OK refuses a locked print without its
+// password, a sample or held print without a user ID): each detail types its
+// text into a control of the dialog in front, or clicks it (no text).
+struct Detail {
+  WORD control;
+  const char16_t* text;
+};
 struct Answer {
   WORD option;
   UINT64 value;
-  WORD field;  // the text field's option
+  WORD field;  // the page's text field's option (0: the details instead)
   const char16_t* text;
+  std::vector<Detail> details;
 };
 inline const Answer* AnswerOf(const Pick& pick) {
-  static const Answer answers[] = {{opt::kdmLogCodeUse, 1, opt::kdmLogCode, u"1234"}};
+  constexpr UINT64 kLocked = 54, kSample = 55, kHeld = 56;  // kdmPrnMethod's choices
+  const std::vector<Detail> password = {
+      {2245, u"86420135"}, {IDOK, nullptr}, {2527, u"86420135"}, {IDOK, nullptr}};
+  const std::vector<Detail> userId = {{2241, u"walker"}, {IDOK, nullptr}};
+  static const Answer answers[] = {{opt::kdmLogCodeUse, 1, opt::kdmLogCode, u"1234", {}},
+                                   {opt::kdmPrnMethod, kLocked, 0, nullptr, password},
+                                   {opt::kdmPrnMethod, kSample, 0, nullptr, userId},
+                                   {opt::kdmPrnMethod, kHeld, 0, nullptr, userId}};
   for (const Answer& a : answers)
-    if (pick.option == a.option && pick.value == a.value && pick.kind == kKindCheckBox) return &a;
+    if (pick.option == a.option && pick.value == a.value && (a.field == 0 || pick.kind == kKindCheckBox))
+      return &a;
   return nullptr;
 }
+// The button of a page that opens the job type's details.
+inline WORD DetailsButton(WORD dialog) { return dialog == 1001 ? 2033 : 2042; }
 
 // Sets each pick's value through its control as a user does (with what he
 // types along, AnswerOf), one after another on one sheet (all of one
@@ -429,7 +447,19 @@ inline Outcome RunPicks(const std::vector<BYTE>& in, const std::vector<Pick>& pi
         }
       }
     });
-    if (const Answer* answer = AnswerOf(pick))
+    const Answer* answer = AnswerOf(pick);
+    if (answer && !answer->field) {
+      steps.push_back([pick] {
+        if (HWND button = ui::Control(DetailsButton(pick.dialog))) ui::Click(button);
+      });
+      for (const Detail& d : answer->details)
+        steps.push_back([d] {
+          HWND control = ui::Control(d.control);
+          if (control && d.text) ui::TypeInto(control, d.text);
+          if (control && !d.text) ui::Click(control);
+        });
+    }
+    if (answer && answer->field)
       steps.push_back([&c, pick, answer] {
         DialogDesc* at = TblFindDialog(c.ctx, pick.dialog);
         HWND sheet = ui::ActiveWindow();

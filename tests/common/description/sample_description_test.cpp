@@ -46,7 +46,7 @@ TEST(SampleDescription, EveryStatementIsTaken) {
       refused += std::string(st.keyword.bytes) + " " + st.option.bytes + " " + st.qualifier.bytes + "\n";
   }
   EXPECT_EQ(refused, "");
-  EXPECT_EQ(statements, 1935);
+  EXPECT_EQ(statements, 1937);
   DescFreeParseState(state);
   DescStatementFree(&st);
 }
@@ -71,9 +71,9 @@ TEST_F(Sample, HeaderAndCounts) {
     return n;
   };
   EXPECT_EQ(count(s->commandStrings), 23);
-  EXPECT_EQ(count(s->judges), 182);
+  EXPECT_EQ(count(s->judges), 183);
   EXPECT_EQ(count(s->definitions[kRuleItem]), 24);
-  EXPECT_EQ(count(s->definitions[kRuleAction]), 65);
+  EXPECT_EQ(count(s->definitions[kRuleAction]), 66);
   EXPECT_EQ(count(s->definitions[kRuleTransact]), 56);
   EXPECT_EQ(count(s->definitions[kRuleAlertAction]), 4);
   EXPECT_EQ(count(s->definitions[kRuleAlert]), 7);
