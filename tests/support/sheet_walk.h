@@ -56,6 +56,7 @@
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
+#include "tests/support/job_type_details.h"
 #include "tests/support/sample_print.h"
 #include "tools/kelphost/printer_sheet.h"
 
@@ -377,37 +378,20 @@ inline std::vector<Pick> PrinterPicks(const std::vector<BYTE>& in) { return Shee
 
 // What a user types along with a pick that asks for more: an empty text
 // field of the page the pick's value needs filled ("Send a user code" is
-// refused without a code), or the job type's details opened from the page's
-// button and filled (the sheet's OK refuses a locked print without its
-// password, a sample or held print without a user ID): each detail types its
-// text into a control of the dialog in front, or clicks it (no text).
-struct Detail {
-  WORD control;
-  const char16_t* text;
-};
+// refused without a code); a job type's details are given as
+// tests/support/job_type_details.h has them.
 struct Answer {
   WORD option;
   UINT64 value;
-  WORD field;  // the page's text field's option (0: the details instead)
+  WORD field;  // the text field's option
   const char16_t* text;
-  std::vector<Detail> details;
 };
 inline const Answer* AnswerOf(const Pick& pick) {
-  constexpr UINT64 kLocked = 54, kSample = 55, kHeld = 56;  // kdmPrnMethod's choices
-  const std::vector<Detail> password = {
-      {2245, u"86420135"}, {IDOK, nullptr}, {2527, u"86420135"}, {IDOK, nullptr}};
-  const std::vector<Detail> userId = {{2241, u"walker"}, {IDOK, nullptr}};
-  static const Answer answers[] = {{opt::kdmLogCodeUse, 1, opt::kdmLogCode, u"1234", {}},
-                                   {opt::kdmPrnMethod, kLocked, 0, nullptr, password},
-                                   {opt::kdmPrnMethod, kSample, 0, nullptr, userId},
-                                   {opt::kdmPrnMethod, kHeld, 0, nullptr, userId}};
+  static const Answer answers[] = {{opt::kdmLogCodeUse, 1, opt::kdmLogCode, u"1234"}};
   for (const Answer& a : answers)
-    if (pick.option == a.option && pick.value == a.value && (a.field == 0 || pick.kind == kKindCheckBox))
-      return &a;
+    if (pick.option == a.option && pick.value == a.value && pick.kind == kKindCheckBox) return &a;
   return nullptr;
 }
-// The button of a page that opens the job type's details.
-inline WORD DetailsButton(WORD dialog) { return dialog == 1001 ? 2033 : 2042; }
 
 // Sets each pick's value through its control as a user does (with what he
 // types along, AnswerOf), one after another on one sheet (all of one
@@ -447,19 +431,9 @@ inline Outcome RunPicks(const std::vector<BYTE>& in, const std::vector<Pick>& pi
         }
       }
     });
-    const Answer* answer = AnswerOf(pick);
-    if (answer && !answer->field) {
-      steps.push_back([pick] {
-        if (HWND button = ui::Control(DetailsButton(pick.dialog))) ui::Click(button);
-      });
-      for (const Detail& d : answer->details)
-        steps.push_back([d] {
-          HWND control = ui::Control(d.control);
-          if (control && d.text) ui::TypeInto(control, d.text);
-          if (control && !d.text) ui::Click(control);
-        });
-    }
-    if (answer && answer->field)
+    if (pick.option == opt::kdmPrnMethod)
+      for (auto& step : JobTypeDetailSteps(pick.dialog, pick.value)) steps.push_back(step);
+    if (const Answer* answer = AnswerOf(pick))
       steps.push_back([&c, pick, answer] {
         DialogDesc* at = TblFindDialog(c.ctx, pick.dialog);
         HWND sheet = ui::ActiveWindow();
