@@ -31,6 +31,9 @@ int UcfFontEventHandler(DriverContext* ctx, DWORD event, void* params, void*) {
   if (documentDialog || DmGetEnvOf(ctx, DmEnv::CallSrc) == 0) {
     block->item->state = static_cast<WORD>((block->item->state & ~kItemEnableStateMask) | kDisabled);
     block->answer = 1;
+    return 1;
   }
-  return 1;
+  // Enabled as far as this module goes: the other modules may still decide
+  // (a user who may only look at the printer's settings).
+  return 0;
 }

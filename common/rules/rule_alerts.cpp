@@ -19,12 +19,29 @@ RuleAlertView RuleGetAlertView(const BYTE* alert) {
   return v;
 }
 
-const BYTE* RuleFindFiringAlertRec(const BYTE* firstAlert, DriverContext* ctx) {
+namespace {
+
+enum class Moment { kAny, kChange, kOkApply };
+
+const BYTE* FirstFiring(const BYTE* firstAlert, DriverContext* ctx, Moment moment) {
   for (const BYTE* alert = firstAlert; alert; alert = DescRef(alert, 0)) {
+    if (moment != Moment::kAny &&
+        (DescField<int16_t>(alert, kAlertTiming) == kRuleAlertOkApply) != (moment == Moment::kOkApply))
+      continue;
     const void* judge = DescRef(alert, kAlertJudge);
     if (judge && RuleEvalProgram(judge, ctx)) return alert;
   }
   return nullptr;
+}
+
+}  // namespace
+
+const BYTE* RuleFindFiringAlertRec(const BYTE* firstAlert, DriverContext* ctx) {
+  return FirstFiring(firstAlert, ctx, Moment::kAny);
+}
+
+const BYTE* RuleFindFiringAlertRecAt(const BYTE* firstAlert, DriverContext* ctx, bool okApply) {
+  return FirstFiring(firstAlert, ctx, okApply ? Moment::kOkApply : Moment::kChange);
 }
 
 WORD RuleScanAlertList(const BYTE* firstAlert, DriverContext* ctx) {

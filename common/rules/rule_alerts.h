@@ -23,6 +23,10 @@ RuleAlertView RuleGetAlertView(const BYTE* alert);
 // The first alert of the list whose judge holds, or null. An alert without a
 // judge never fires.
 const BYTE* RuleFindFiringAlertRec(const BYTE* firstAlert, DriverContext* ctx);
+// The same among the alerts of one moment of the property sheets: those timed
+// for OK and Apply (`okApply`), or all the others, which are judged as the
+// value changes.
+const BYTE* RuleFindFiringAlertRecAt(const BYTE* firstAlert, DriverContext* ctx, bool okApply);
 // The message id of that alert; 0 when none fires.
 WORD RuleScanAlertList(const BYTE* firstAlert, DriverContext* ctx);
 // The same over the alert list of the node's rule set; 0 without a node or

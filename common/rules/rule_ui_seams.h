@@ -35,6 +35,16 @@ enum : SHORT {
   kRuleButtonsRetryCancel = 5,
 };
 
+// Timings of an alert: when the property sheets judge it. An alert timed for
+// OK and Apply is judged when the sheet is confirmed; every other timing as
+// the value changes.
+enum : SHORT {
+  kRuleAlertAtOnce = 0,
+  kRuleAlertProperty = 1,
+  kRuleAlertOkApply = 2,
+  kRuleAlertDialog = 3,
+};
+
 // What an alert shows: its message id (the message table's), icon flag,
 // button set and timing, as compiled (-1 for a word the compiler did not know).
 struct RuleAlertView {

@@ -23,6 +23,7 @@
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
+#include "tests/support/option_sets.h"
 #include "tests/support/sample_machine.h"
 #include "tests/support/sample_print.h"
 
@@ -225,4 +226,27 @@ TEST_F(RestoreDefaults, EachPrinterPageGoesBackToThePrintersDefaults) {
     ASSERT_TRUE(PrinterSheet(std::string(row.changes) + row.button + "ok\n"));
     EXPECT_EQ(Context().PrinterSection(), restored);
   }
+}
+
+// The Finishing page's defaults also put back what its settings moved
+// elsewhere: stapling and punching took the output tray to the finisher's
+// shift tray (answered Yes where the feed asked), and the button puts the
+// tray back with them.
+TEST_F(RestoreDefaults, FinishingPutsBackTheOutputTrayItsSettingsMoved) {
+  ASSERT_TRUE(kelptest::InstallOptionSet(kPrinter, "finisher with punch"));
+  const std::vector<BYTE> defaults = DocumentSheet("");
+  ASSERT_FALSE(defaults.empty());
+  const std::string finishing = "page 3\nclick 2099\nclick 2101\n";
+  Context c;
+  ASSERT_NE(c.ctx, nullptr);
+  const std::vector<BYTE> moved = DocumentSheet(finishing + "ok\n");
+  ASSERT_FALSE(moved.empty());
+  EXPECT_NE(c.Choice(moved, opt::kdmOutputTrayID), c.Choice(defaults, opt::kdmOutputTrayID))
+      << "stapling moved the output tray";
+  const std::vector<BYTE> restored = DocumentSheet(finishing + "click 2107\nok\n");
+  ASSERT_FALSE(restored.empty());
+  for (WORD option : {opt::kdmFuncSelectStaple, opt::kdmFuncSelectPunch, opt::kdmOutputTrayID})
+    EXPECT_EQ(c.Choice(restored, option), c.Choice(defaults, option)) << "option " << option;
+  EXPECT_EQ(JobLines(restored), JobLines(defaults));
+  ASSERT_TRUE(kelptest::InstallOptionSet(kPrinter, "none"));
 }

@@ -50,6 +50,7 @@
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
 #include "tests/support/host_tool.h"
+#include "tests/support/job_type_details.h"
 #include "tests/support/sample_machine.h"
 #include "tests/support/sample_print.h"
 #include "tests/support/sandbox_test.h"
@@ -420,6 +421,10 @@ TEST_F(SettingsReachJob, EverySettingOfTheDocumentSheetReachesTheJob) {
               ui::Pick(control, static_cast<int>(i));
         });
     }
+    // What the sheet's OK asks of the job type chosen, given.
+    if (row.option == opt::kdmPrnMethod)
+      for (auto& step : JobTypeDetailSteps(pages[static_cast<size_t>(row.page)]->id, row.value))
+        acts.push_back(step);
     const std::vector<BYTE> devmode = RunSheet(row.page, acts);
     ASSERT_FALSE(devmode.empty()) << "the sheet was not closed with OK";
     const Job job = Print(devmode);

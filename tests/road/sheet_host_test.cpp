@@ -114,6 +114,45 @@ TEST(SheetHostRoad, SheetOutPrintDevmodeAndTheJobText) {
   kelptest::RemoveTree(root);
 }
 
+// A staple is named in the "changed:" lines by the symbol of the document's
+// orientation, as the binding is: a booklet turns the stapled sheet, not the
+// document, so a portrait booklet's saddle stitch is KDMSTAPLETYPE_68 and a
+// landscape one's KDMSTAPLETYPE_L68 (the sheets start portrait, stapled at
+// KDMSTAPLETYPE_34).
+TEST(SheetHostRoad, AStapleIsNamedByTheDocumentsOrientation) {
+  const std::string root = kelptest::MakeTempDir("kelp-staple-names-road");
+  ASSERT_FALSE(root.empty());
+  int status = -1;
+  std::string text = Host(root, "main", &status);
+  ASSERT_EQ(status, 0) << text;
+  const std::string script = root + "/script.txt";
+  // The finisher with the punch unit, which stitches booklets.
+  std::ofstream(script) << "page 0\nclickat 2164 40 91\nok\n";
+  text = Host(root, "sheet \"KELP Sample\" --printer --script " + script, &status);
+  ASSERT_EQ(status, 0) << text;
+  const struct Row {
+    const char* steps;   // before the staple's choice
+    const char* staple;  // its value id in the staple list
+    const char* changed;
+  } rows[] = {
+      {"page 2\nclick 2086\nchoose 2087 6332\n", "6511",
+       "changed: KPD_kdmStapleType KDMSTAPLETYPE_34 -> KDMSTAPLETYPE_68"},
+      {"page 1\nclick 2027\npage 2\nclick 2086\nchoose 2087 6333\n", "6511",
+       "changed: KPD_kdmStapleType KDMSTAPLETYPE_34 -> KDMSTAPLETYPE_L68"},
+      {"page 2\nclick 2086\nchoose 2087 6332\n", "6504",
+       "changed: KPD_kdmStapleType KDMSTAPLETYPE_34 -> KDMSTAPLETYPE_33"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.changed);
+    std::ofstream(script) << row.steps << "page 3\nclick 2099\nchoose 2100 " << row.staple << "\nok\n";
+    text = Host(root, "sheet \"KELP Sample\" --script " + script, &status);
+    ASSERT_EQ(status, 0) << text;
+    const std::vector<std::string> changed = LinesWith(text, "changed: KPD_kdmStapleType ");
+    EXPECT_EQ(changed, std::vector<std::string>{row.changed}) << text;
+  }
+  kelptest::RemoveTree(root);
+}
+
 // Every road script of docs/examples prints the job lines it names
 // ("#   job: LINE"), each on a machine of its own; a script that names a
 // printer sheet's script ("#   printer sheet first: FILE") has that run first.

@@ -430,8 +430,9 @@ TEST_F(SheetWalk, SettingsThatActOnEachOther) {
        {{kSource, kLargeTrayValue}, {kPaper, kA3}},
        {"@PJL SET TRAY = ALL ", "@PJL SET APLPAGESIZE = A3 "},
        {{dmDefaultSource, 7}}},
-      // A held print refused for want of a user ID shows and prints as normal.
-      {kNone, walk::kPortrait, {{kJobType, kStored}}, {"@PJL SET JOBTYPE = NORMAL "}, {{kdmPrnMethod, 0}}},
+      // A held print, its user ID typed in the job type's details (the sheet's
+      // OK refuses it without one), prints held.
+      {kNone, walk::kPortrait, {{kJobType, kStored}}, {"@PJL SET JOBTYPE = HOLD "}, {{kdmPrnMethod, 3}}},
   };
   const walk::MachineState machine = walk::MachineFiles(*root_);
   for (const Row& row : rows) {

@@ -48,12 +48,14 @@ class SheetRoad : public ::testing::Test {
     if (!root_.empty()) RemoveTree(root_);
   }
 
-  // The sample printer's document sheet run with `script`; its output.
-  std::string Sheet(const std::string& script) {
+  // The sample printer's document sheet run with `script` (with `more`
+  // arguments of the host tool's sheet command: the printer sheet, a user);
+  // its output.
+  std::string Sheet(const std::string& script, const std::string& more = "") {
     const std::string file = root_ + "/script.txt";
     std::ofstream(file) << script;
     int status = -1;
-    const std::string text = RunHost(root_, "sheet \"KELP Sample\" --script " + file, &status);
+    const std::string text = RunHost(root_, "sheet \"KELP Sample\" --script " + file + more, &status);
     EXPECT_EQ(status, 0) << text;
     return text;
   }

@@ -57,6 +57,7 @@
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
+#include "tests/support/job_type_details.h"
 #include "tests/support/sample_print.h"
 #include "tools/kelphost/printer_sheet.h"
 
@@ -390,7 +391,8 @@ inline std::vector<Pick> PrinterPicks(const std::vector<BYTE>& in) { return Shee
 
 // What a user types along with a pick that asks for more: an empty text
 // field of the page the pick's value needs filled ("Send a user code" is
-// refused without a code).
+// refused without a code); a job type's details are given as
+// tests/support/job_type_details.h has them.
 struct Answer {
   WORD option;
   UINT64 value;
@@ -472,6 +474,8 @@ inline Outcome RunPicks(const std::vector<BYTE>& in, const std::vector<Pick>& pi
     steps.push_back(
         [pick] { ui::SelectTab(ui::FindDescendant(ui::ActiveWindow(), kTabControl), pick.page); });
     steps.push_back([pick] { SetPick(pick); });
+    if (pick.option == opt::kdmPrnMethod)
+      for (auto& step : JobTypeDetailSteps(pick.dialog, pick.value)) steps.push_back(step);
     if (AnswerOf(pick)) steps.push_back([&c, pick] { TypeAnswer(c.ctx, pick); });
   }
   // The page as the user sees it then (a dialog the change opened aside).
@@ -655,6 +659,16 @@ inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choic
         return;
       }
     });
+    // The job type's details the choice asks for, step by step as the
+    // dialogs they open come up.
+    for (size_t d = 0; d < kJobTypeDetailStepsAtMost; ++d)
+      steps.push_back([&, k, d] {
+        if (move->picks.size() != static_cast<size_t>(k) + 1) return;
+        const Pick& pick = move->picks.back();
+        if (pick.option != opt::kdmPrnMethod) return;
+        const auto details = JobTypeDetailSteps(pick.dialog, pick.value);
+        if (d < details.size()) details[d]();
+      });
     steps.push_back([&, k] {
       if (move->picks.size() == static_cast<size_t>(k) + 1) TypeAnswer(c.ctx, move->picks.back());
     });

@@ -90,14 +90,20 @@ TEST_F(ValueChangeTest, ButtonSetsAndIcons) {
   DialogItem paper = ItemFor(dmPaperSize);
   EXPECT_EQ(DlgSetValueAndRunRules(ctx_, dialog, &paper, 7070), 0);
   EXPECT_EQ(OptGetRaw(ctx_, dmPaperSize), 70u);
-  // A user code that must be given and is empty: a stop alert with OK only.
+  // A user code that must be given and is empty: its alert is timed for the
+  // sheet's OK, and the change asks nothing.
   OptSetRaw(ctx_, kdmLogCodeUse, 1);
   DialogItem code = ItemFor(kdmUserCode, 61);
-  EXPECT_EQ(DlgOnValueChange(ctx_, dialog, &code, 0, FALSE), 1);
+  EXPECT_EQ(DlgOnValueChange(ctx_, dialog, &code, 0, FALSE), 0);
+  // A held print without a user ID, judged as the sheet is confirmed: a
+  // warning with OK only refuses.
+  OptSetRaw(ctx_, kdmPrnMethod, 3);
+  EXPECT_EQ(DlgJudgeOkApplyAlerts(ctx_, dialog), 1);
+  OptSetRaw(ctx_, kdmPrnMethod, 0);
   const auto boxes = ui::MessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
-  EXPECT_EQ(boxes[1].type, static_cast<UINT>(MB_ICONSTOP | MB_OK));
+  EXPECT_EQ(boxes[1].type, static_cast<UINT>(MB_ICONEXCLAMATION | MB_OK));
   // A numeric field's alert waits for the field's own messages: nothing is
   // shown during the call, the change counts as accepted, and the box comes
   // with the posted message. (On a paper both sides can take: the option's

@@ -21,7 +21,9 @@
 #include "common/sys/locks.h"
 #include "common/sys/printer_facts.h"
 #include "common/tables/dialog_aux_lists.h"
+#include "common/tables/option_ids.h"
 #include "common/tables/symbol_tables.h"
+#include "common/valuemap/choice_mapping.h"
 #include "common/valuemap/item_values.h"
 #include "common/valuemap/option_choices.h"
 #include "tools/kelphost/commands.h"
@@ -36,6 +38,7 @@ constexpr WORD kFirstHeaderField = 697;
 constexpr WORD kLastDevmodeField = 722;
 constexpr UINT kTextChars = 1025;
 constexpr WORD kCheckListKind = 49;
+constexpr UINT64 kLandscape = 2;  // dmOrientation
 
 std::string SymbolicName(DriverContext* ctx, const OptionKey& key) {
   const auto id = static_cast<WORD>(key.id);
@@ -67,7 +70,16 @@ std::string ValueText(DriverContext* ctx, const OptionKey& key) {
     return quoted;
   }
   if (IsBlock(key)) return "(block)";
-  const UINT64 value = OptGetValue(ctx, &key);
+  UINT64 value = OptGetValue(ctx, &key);
+  // An option whose choices differ for portrait and landscape (the N-up,
+  // binding, staple and punch kinds) is named as the document's orientation
+  // names it: a booklet turns the stapled sheet, not the document.
+  if (key.info && key.info->valueMap && VmapHasLandscapeList(id)) {
+    const bool landscape = OptGetRaw(ctx, opt::dmOrientation) == kLandscape;
+    value = VmapToChoice(VmapSelectList(key.info->valueMap, landscape), id,
+                         static_cast<uint32_t>(OptLoadRaw(ctx, &key)), nullptr,
+                         [ctx](uint16_t option) { return OptGetRaw(ctx, option); });
+  }
   if (key.info && key.info->valueMap)
     if (const SymbolRecord* symbol = TblFindSymbolByChoice(ctx, id, static_cast<WORD>(value)))
       if (symbol->name) return symbol->name;

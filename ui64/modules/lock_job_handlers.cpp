@@ -22,7 +22,15 @@ constexpr WORD kActionVersions = 250;   // BUILT_IN_FUNC_VERSION
 constexpr WORD kActionCallAlert = 324;  // BUILT_IN_FUNC_CALL_ALERT
 constexpr DWORD kJobItemsVersion = 1;
 constexpr WORD kDialogHiddenFunctions = 1065;
-constexpr WORD kDialogUserCode = 1008;  // KPD_IDD_USER_CODE, a page of the printer sheet
+// The pages of the printer sheet whose every setting is the printer's, for
+// every user: the user code, the font substitutions and the output trays'
+// names.
+constexpr WORD kDialogUserCode = 1008;     // KPD_IDD_USER_CODE
+constexpr WORD kDialogFonts = 1009;        // KPD_IDD_TTF
+constexpr WORD kDialogOutputTrays = 1015;  // KPD_IDD_DIALOG_PRINTPOST
+// The list of the TrueType faces on the font page chooses which face's
+// substitution the page shows: it changes no setting.
+constexpr WORD kFaceList = 2385;
 
 // The window of the context's current dialog, none without one.
 HWND CurrentDialogWindow(DriverContext* ctx) {
@@ -43,13 +51,20 @@ int OpenHiddenFunctions(DriverContext* ctx, const UcfDialogItemEvent* e) {
   return 1;
 }
 
-// Event 3: the printer's user code is the printer's, and a user who may only
-// look at the printer's settings sees the User Code page read-only, every
-// control of it but its labels disabled (1 when decided).
-int UserCodePageState(DriverContext* ctx, ItemStateEvent* e) {
-  if (!ctx || !ctx->work || !e || !e->item || !e->dialog || e->dialog->id != kDialogUserCode) return 0;
+bool PrinterWidePage(WORD dialogId) {
+  return dialogId == kDialogUserCode || dialogId == kDialogFonts || dialogId == kDialogOutputTrays;
+}
+
+// Event 3: a user who may only look at the printer's settings sees the pages
+// that hold nothing but the printer's settings read-only, every control of
+// them but their labels (and the font page's list of faces, which only
+// chooses what the page shows) disabled, so that nothing he does there is
+// dropped unseen (1 when decided).
+int PrinterPageState(DriverContext* ctx, ItemStateEvent* e) {
+  if (!ctx || !ctx->work || !e || !e->item || !e->dialog || !PrinterWidePage(e->dialog->id)) return 0;
   const SheetState& sheet = ctx->work->sheet;
   if (sheet.kind != kSheetKindPrinter || sheet.writable || e->item->kind == kKindStatic) return 0;
+  if (e->dialog->id == kDialogFonts && e->item->controlId == kFaceList) return 0;
   e->item->state =
       static_cast<WORD>((e->item->state & ~kItemEnableStateMask) | (1u << kItemEnableStateShift));
   e->answer = 1;
@@ -118,7 +133,7 @@ int UiJobEventHandler(DriverContext* ctx, DWORD event, void* params, void* priva
     return BidiUpdateWithProgress(ctx, owner ? owner->window : nullptr);
   }
   if (event == kEventTrayDetails) return UcfJobAnswerTrayDetails();
-  if (event == kEventItemEnableState && UserCodePageState(ctx, UcfEventParams<kEventItemEnableState>(params)))
+  if (event == kEventItemEnableState && PrinterPageState(ctx, UcfEventParams<kEventItemEnableState>(params)))
     return 1;
   if (event == kEventItemSecret) return OpenHiddenFunctions(ctx, UcfEventParams<kEventItemSecret>(params));
   return UcfJobEventHandler(ctx, event, params, privateBlock);

@@ -37,8 +37,10 @@ constexpr WORD kTrayText = 3142;
 constexpr WORD kPrintTypeText = 3144;
 constexpr WORD kMediaText = 3146;
 constexpr WORD kResolutionBox = 3147;
+constexpr WORD kNupBox = 3149;
 constexpr WORD kNupText = 3150;
 constexpr WORD kNupAllBox = 3151;
+constexpr UINT kStringOff = 371;  // a switch off, as the settings summary says it
 constexpr WORD kColorText = 3154;
 constexpr WORD kDefaultButton = 3158;
 constexpr UINT kStringConfirmLock = 12034;
@@ -94,9 +96,23 @@ void ShowCaption(DriverContext* ctx, const DialogDesc* dialog, WORD control, WOR
   SetText(dialog, control, text);
 }
 
+// Pages per sheet is off in the settings the locks take their values from,
+// and no layout is locked yet: there is no layout to lock (a lock of pages
+// per sheet prints every page with the layout it holds).
+bool NoLayoutToLock(DriverContext* ctx) {
+  return OptGetRaw(ctx, kdmFuncSelectNup) == 0 && OptGetRaw(ctx, kdmLock000InfoBitNupKind) == 0 &&
+         OptGetRaw(ctx, kdmLock000InfoBitNupKindAll) == 0;
+}
+
 // Every N-up kind the rules allow while all kinds are locked, else the locked
-// kind.
+// kind; "Off" while there is no layout to lock, as the settings summary says.
 void ShowNupText(DriverContext* ctx, const DialogDesc* dialog) {
+  if (NoLayoutToLock(ctx)) {
+    WCHAR off[kTextChars] = {};
+    UiResLoadLibraryString(ctx, kStringOff, off, kTextChars, TRUE);
+    SetText(dialog, kNupText, off);
+    return;
+  }
   if (!OptGetRaw(ctx, kdmLock000InfoBitNupKindAll)) {
     ShowCaption(ctx, dialog, kNupText, wdmLock003Info, kdmNUPPOSTKind);
     return;
@@ -206,7 +222,12 @@ int UcfLockUiHandler(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, D
 
 // Event 3: a control whose setting is locked cannot be changed.
 int UcfLockDecideItemState(DriverContext* ctx, ItemStateEvent* e) {
-  if (!e || !e->item || !e->item->lockOption || !OptIsItemLocked(ctx, e->item)) return 0;
+  // The lock dialog's pages-per-sheet boxes while there is no layout to lock.
+  const bool nupBox = e && e->item && e->dialog && e->dialog->id == kLockDialog &&
+                      (e->item->controlId == kNupBox || e->item->controlId == kNupAllBox);
+  if (!(nupBox && NoLayoutToLock(ctx)) &&
+      (!e || !e->item || !e->item->lockOption || !OptIsItemLocked(ctx, e->item)))
+    return 0;
   e->item->state = static_cast<WORD>((e->item->state & ~kItemEnableStateMask) | (1 << kItemEnableStateShift));
   e->answer = 1;
   return 1;

@@ -229,7 +229,14 @@ INT_PTR OnApply(DriverContext* ctx, DialogDesc* dialog, HWND window) {
     s->applyBusy = 0;
     return 1;
   }
-  if (DlgDialogRuleRefuses(ctx, dialog)) {
+  const bool document = dialog && (dialog->flags & kDialogDocumentPage);
+  const bool printer = dialog && (dialog->flags & kDialogPrinterPage);
+  const bool commits = dialog && dialog->id == s->firstPageId;
+  // The dialog's own rule, then (once, on the page that commits the sheet)
+  // the alerts timed for OK and Apply: a refusal keeps the sheet open on the
+  // page in front.
+  if (DlgDialogRuleRefuses(ctx, dialog) ||
+      (commits && (document || printer) && DlgJudgeOkApplyAlerts(ctx, dialog))) {
     HWND current = reinterpret_cast<HWND>(SendMessageW(GetParent(window), PSM_GETCURRENTPAGEHWND, 0, 0));
     Refresh(ctx, TblFindDialogByHwnd(ctx, current), TRUE);
     SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
@@ -239,11 +246,9 @@ INT_PTR OnApply(DriverContext* ctx, DialogDesc* dialog, HWND window) {
   }
   SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_NOERROR);
   s->applied = 1;
-  const bool document = dialog && (dialog->flags & kDialogDocumentPage);
-  const bool printer = dialog && (dialog->flags & kDialogPrinterPage);
   const bool presetPage =
       dialog && (dialog->flags & kDialogPresetSheetPage) && DmGetEnvOf(ctx, DmEnv::PresentUIMode) != 1;
-  if (dialog && dialog->id == s->firstPageId && (document || printer || presetPage)) {
+  if (commits && (document || printer || presetPage)) {
     if (document) CtxUcfAction(ctx, kActionDocumentApply);
     if (printer) LocksBeforeCommit(ctx);
     SendMessageW(GetParent(window), PSM_UNCHANGED, reinterpret_cast<WPARAM>(window), 0);

@@ -3,6 +3,7 @@
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
+#include "common/context/work_area.h"
 #include "common/description/desc_lookups.h"
 #include "common/lists/presets.h"
 #include "common/optionkeys/option_keys.h"
@@ -12,6 +13,7 @@
 #include "common/rules/rule_alerts.h"
 #include "common/rules/rule_transacts.h"
 #include "common/rules/rule_ui_seams.h"
+#include "common/tables/dialog_table.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
 #include "common/tables/symbol_tables.h"
@@ -43,14 +45,16 @@ SheetState* Sheet(DriverContext* ctx) { return ctx && ctx->work ? &ctx->work->sh
 
 WORD PresetChoice(DriverContext* ctx) { return static_cast<WORD>(OptGet(ctx, opt::kdmPresetNo)); }
 
-// The message id of the node's firing alert and its record (none when no
-// alert fires), judged on a copy of the key table while the sheet applies so
-// that judging leaves no trace.
-WORD FiringAlert(DriverContext* ctx, const DescOptionNode* node, const BYTE** record) {
+// The message id of the node's firing alert of the moment (a change, or OK
+// and Apply) and its record (none when no alert fires), judged on a copy of
+// the key table while the sheet applies so that judging leaves no trace.
+WORD FiringAlert(DriverContext* ctx, const DescOptionNode* node, const BYTE** record, bool okApply = false) {
   const SheetState* s = Sheet(ctx);
   KeyTableCopy* copy = s && s->applyBusy ? CtxCopyKeyTable(ctx) : nullptr;
-  const WORD id = RuleFindFiringAlert(node, ctx);
-  *record = id ? RuleFindFiringAlertRec(RuleAlertList(DescNodeRuleSet(node)), ctx) : nullptr;
+  const BYTE* alert =
+      node ? RuleFindFiringAlertRecAt(RuleAlertList(DescNodeRuleSet(node)), ctx, okApply) : nullptr;
+  const WORD id = RuleGetAlertView(alert).messageId;
+  *record = id ? alert : nullptr;
   if (copy) CtxRestoreKeyTable(ctx, copy);
   return id;
 }
@@ -220,6 +224,64 @@ int DlgRunItemAction(DriverContext* ctx, DialogDesc* dialog, const DescOptionNod
   DlgApplyActionKind(ctx, actionKind);
   RunMergeFollowUps(ctx);
   return OpenNamedDialog(ctx, dialog, node, id) ? 1 : 0;
+}
+
+namespace {
+
+// Whether an earlier item of the walk of the sheet's pages (dialog `d`, item
+// `i`) has the same rule node.
+bool NodeSeenBefore(const DialogTable* table, WORD d, SHORT i, const DescOptionNode* node) {
+  for (WORD e = 0; e <= d; ++e) {
+    const DialogDesc& earlier = table->records[e];
+    const SHORT end = e == d ? i : earlier.itemCount;
+    for (SHORT k = 0; earlier.items && k < end; ++k)
+      if (earlier.items[k].node == node) return true;
+  }
+  return false;
+}
+
+// One alert timed for OK and Apply that fired: shown, the branch of the
+// answer run. True when the sheet may go on: a notice (an information alert
+// with only OK), or an answer that takes the settings after whose branch no
+// alert of the option's is left to judge.
+bool AlertLetsApply(DriverContext* ctx, DialogDesc* dialog, const DescOptionNode* node, const BYTE* alert,
+                    HWND owner) {
+  const RuleAlertView view = RuleGetAlertView(alert);
+  const int answer = DlgShowAlert(ctx, alert, owner);
+  const auto id = static_cast<WORD>(RuleRunAlertAction(node, alert, answer, ctx) & 0xFFFF);
+  OpenNamedDialog(ctx, dialog, node, id);
+  if (!RuleAlertAccepts(view.buttonSet, view.icon, answer)) return false;
+  if (view.buttonSet == kRuleButtonsOk) return true;
+  const BYTE* again = nullptr;
+  return FiringAlert(ctx, node, &again, true) == 0;
+}
+
+}  // namespace
+
+int DlgJudgeOkApplyAlerts(DriverContext* ctx, DialogDesc* dialog) {
+  const SheetState* s = Sheet(ctx);
+  const WORD sheetPages = dialog ? dialog->flags & (kDialogDocumentPage | kDialogPrinterPage) : 0;
+  const DialogTable* table = ctx ? ctx->dialogs : nullptr;
+  if (!s || !sheetPages || !table || !table->records) return 0;
+  // A user who may only look at the printer's settings keeps none of them:
+  // nothing of his is judged.
+  if (s->kind == kSheetKindPrinter && !s->writable) return 0;
+  HWND owner = dialog->window;
+  if (HWND sheet = owner ? GetParent(owner) : nullptr)
+    if (auto current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)))
+      owner = current;
+  for (WORD d = 0; d < table->count; ++d) {
+    const DialogDesc& page = table->records[d];
+    if (!(page.flags & sheetPages)) continue;
+    for (SHORT i = 0; page.items && i < page.itemCount; ++i) {
+      const DescOptionNode* node = page.items[i].node;
+      const BYTE* alert = nullptr;
+      if (!node || FiringAlert(ctx, node, &alert, true) == 0 || !alert) continue;
+      if (NodeSeenBefore(table, d, i, node)) continue;
+      if (!AlertLetsApply(ctx, dialog, node, alert, owner)) return 1;
+    }
+  }
+  return 0;
 }
 
 int DlgShowAlert(DriverContext* ctx, const BYTE* alert, HWND owner) {

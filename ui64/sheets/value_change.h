@@ -34,6 +34,14 @@ WORD DlgRunItemAlert(DriverContext* ctx, DialogDesc* dialog, const DescOptionNod
 // a dialog the Transact names is opened. 1 when a sub-dialog was opened.
 int DlgRunItemAction(DriverContext* ctx, DialogDesc* dialog, const DescOptionNode* node, WORD actionKind);
 
+// The alerts timed for OK and Apply of the options the pages of the
+// dialog's sheet show, judged as the sheet is confirmed: each that fires is
+// shown and the branch of the answer runs. 1 when one refuses the sheet's
+// confirmation (the sheet stays open): any answer but one that takes the
+// settings and leaves its option no alert to judge, or the OK of a notice.
+// 0 when the sheet may go on.
+int DlgJudgeOkApplyAlerts(DriverContext* ctx, DialogDesc* dialog);
+
 // The message box of an alert record (its message from the message table,
 // the caption string or the printer's name, the alert's icon and buttons),
 // owned by `owner`. The button pressed; 0 when the message is not in the

@@ -152,6 +152,37 @@ TEST(SampleAlerts, AlertWithoutJudgeNeverFires) {
   EXPECT_EQ(RuleScanAlertList(RuleAlertList(DescFindExclusive(punch.symbol, ctx)), ctx), 0);
 }
 
+// Each moment of the sheets judges only its own alerts: a change those not
+// timed for OK and Apply, the sheet's OK those that are; the first of a list
+// that fires at that moment is the one.
+TEST(SampleAlerts, EachMomentJudgesItsOwnAlerts) {
+  RuleContext ctx(
+      "*Judge 1=Always: 1 == 1\n"
+      "*Alert 1: { Always KPD_DuplexOnMessage MB_ICONQUESTION MB_OKCANCEL AlertOkApply NULL "
+      "Always KPD_StaplePunchOnMessage MB_ICONSTOP MB_OK AlertAtOnce NULL "
+      "Always KPD_UserCodeOnNullMessage MB_ICONSTOP MB_OK AlertOkApply NULL }\n"
+      "*Exclusive: { KPD_kdmFuncSelectSort NULL NULL NULL Alert1 NULL NULL NULL }\n");
+  DescName sort{};
+  ASSERT_TRUE(DescFindName("KPD_kdmFuncSelectSort", &sort));
+  const BYTE* list = RuleAlertList(DescFindExclusive(sort.symbol, ctx));
+  ASSERT_NE(list, nullptr);
+  const struct Row {
+    bool okApply;
+    const char* message;
+  } rows[] = {{false, "KPD_StaplePunchOnMessage"}, {true, "KPD_DuplexOnMessage"}};
+  for (const Row& row : rows)
+    EXPECT_EQ(RuleGetAlertView(RuleFindFiringAlertRecAt(list, ctx, row.okApply)).messageId,
+              MessageId(row.message))
+        << row.message;
+  // The sample's job-type alerts wait for the sheet's OK.
+  RuleContext sample;
+  ApplySettings(sample, "KPD_kdmPrnMethod=KDMPRNMETHOD_SECURE");
+  const BYTE* jobType = RuleAlertList(DescNodeRuleSet(DescFindOptionNodeVariant(opt::kdmPrnMethod, sample)));
+  EXPECT_EQ(RuleFindFiringAlertRecAt(jobType, sample, false), nullptr);
+  EXPECT_EQ(RuleGetAlertView(RuleFindFiringAlertRecAt(jobType, sample, true)).messageId,
+            MessageId("KPD_SecurityPasswordNullMessage"));
+}
+
 // The user's answer picks the branch: the duplex alert's OK keeps duplex and
 // makes the paper fit for it, Cancel turns duplex off.
 TEST_F(AlertTest, AnswerRunsItsBranch) {

@@ -376,6 +376,11 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
       {720, "KPD_kdmLocaleID=5", 1},
       {720, "KPD_kdmLocaleID=0", 0},
       {720, "KPD_kdmLocaleID=3", 0},
+      // The output tray stapling or punching took to the finisher's shift tray.
+      {730, "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_32", 1},
+      {730, "KPD_kdmFuncSelectPunch=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_32", 1},
+      {730, "KPD_kdmFuncSelectStaple=1 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_2", 0},
+      {730, "KPD_kdmFuncSelectStaple=0 KPD_kdmOutputTrayID=KDMOUTPUTTRAYID_32", 0},
       {681, "KPD_dmPaperSize=DMPAPER_A4", 0},
       {682, "KPD_dmPaperSize=DMPAPER_USER1", 0},
       {682, "KPD_dmPaperSize=DMPAPER_A5", 1},
