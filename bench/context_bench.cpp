@@ -2,7 +2,10 @@
 // cache hit, each against its plain baseline in the same run: the copies a
 // build makes (the context record, the key table, the constants, the work
 // area and every settings block it owns), and one block copy of a settings
-// block and a work area.
+// block and a work area. And what a printer that was not renamed costs: the
+// sheets' test for a rename against the design's test of the name mark, and
+// the step that puts a printer's sections under its name, which every build
+// runs, against the build.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,7 +18,10 @@
 #include "common/assembly/context_tables.h"
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
+#include "common/install/install_markers.h"
+#include "common/install/printer_rename.h"
 #include "common/optionkeys/settings_block.h"
+#include "common/storage/fixed_printer_values.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/option_key.h"
 #include "common/tables/size_constants.h"
@@ -30,6 +36,19 @@ using Session = kelpbench::SamplePrinterSession;
 // first (the runs interleave at random).
 Session& SharedSession() {
   static Session s(true);
+  // The printer has its identity, and its section carries it, as an install
+  // leaves them.
+  static const bool identified = [] {
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench printer")), &admin, &all)) return false;
+    WCHAR id[kPrinterIdChars];
+    const bool made = StoreMakePrinterId(admin, id) != FALSE;
+    CtxReleaseAs(CtxBuild(admin, admin, 0, kCtxKindUi, 0, s.info), kCtxReleaseDestroy);
+    ClosePrinter(admin);
+    return made;
+  }();
+  (void)identified;
   return s;
 }
 
@@ -130,7 +149,45 @@ KELP_BENCH_SCALING(kParallelFree, "context builds without the mutex, 8 threads /
                    "ParallelBuildsWithoutMutex/real_time/threads:8",
                    "ParallelBuildsWithoutMutex/real_time/threads:1", 0);
 
+// The sheets' test for a renamed printer: by the identity (one printer-data
+// read, and two values of the model INI's section), against the design's
+// test of the name mark (the client name and the mark, two reads).
+void RenameCheckByIdentity(benchmark::State& state) {
+  Session& s = SharedSession();
+  for (auto _ : state) {
+    const BOOL renamed = InstIsPrinterRenamed(s.printer, s.info);
+    if (renamed) state.SkipWithError("the printer counts as renamed");
+    benchmark::DoNotOptimize(renamed);
+  }
+}
+BENCHMARK(RenameCheckByIdentity);
+
+void RenameCheckByNameMark(benchmark::State& state) {
+  Session& s = SharedSession();
+  for (auto _ : state) benchmark::DoNotOptimize(StoreIsPrinterRenamed(s.printer, s.info));
+}
+BENCHMARK(RenameCheckByNameMark);
+
+// What every build of a printer whose sections are in place now adds (a
+// print's, device capabilities', the query library's): the same reads.
+void SettleInPlace(benchmark::State& state) {
+  Session& s = SharedSession();
+  DriverContext* ctx = CtxBuild(s.printer, s.printer, 0, kCtxKindUi, 0, s.info);
+  if (!ctx) state.SkipWithError("no context");
+  for (auto _ : state) {
+    if (!ctx) break;
+    const int carried = InstSettleSections(ctx, s.info, nullptr);
+    if (carried != kInstCarryNone) state.SkipWithError("the sections were not in place");
+    benchmark::DoNotOptimize(carried);
+  }
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+BENCHMARK(SettleInPlace);
+
 KELP_BENCH_RATIO(kHit, "context cache hit", "CacheHit", "PlainBlockCopy", 0);
+KELP_BENCH_RATIO(kRenameCheck, "rename test by identity / by the name mark", "RenameCheckByIdentity",
+                 "RenameCheckByNameMark", 0);
+KELP_BENCH_RATIO(kSettle, "sections found in place / a context build", "SettleInPlace", "ColdBuild", 0);
 KELP_BENCH_RATIO(kBuild, "context build", "ColdBuild", "PlainContextCopies", 10);
 
 }  // namespace

@@ -87,6 +87,12 @@ BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* nam
   if (!PathIniSectionName(section, name)) return FALSE;
   char ansi[kIniNameBytes];
   StrWideToAnsi(ansi, section, kIniNameBytes);
+  return SetFileWriteSectionAs(ctx, path, ansi, text, length);
+}
+
+BOOL SetFileWriteSectionAs(DriverContext* ctx, const WCHAR* path, const char* ansi, const char* text,
+                           DWORD length) {
+  if (!path || !ansi || !ansi[0] || !text) return FALSE;
   // The file is read under the lock of every INI writer and replaced before
   // it is let go: a key written meanwhile is in what is read, never lost.
   SysIniWriteScope lock;

@@ -34,9 +34,14 @@ char* SetFileReadWhole(const WCHAR* path);
 // Frees a file text; 1.
 int SetFileFreeText(char* text);
 
-// In place: every "[", "]", control character and blank at either end of a
-// section name becomes ","; returns the name.
-WCHAR* SetFileSanitizeSection(WCHAR* name);
+// The section name of a name as the files hold it (at most capacity - 1
+// characters): what a header cannot hold, what the readers trim (a blank at
+// either end) and a character the ANSI code page lacks are each written as
+// "," and a mark ("[" ",(", "]" ",)", a blank at either end ",_", any other
+// ",x" and four hex digits); everything else stays. Two names without a comma
+// never share a section name, and a section name maps to itself. FALSE (and
+// an empty output) for a null or empty name or one whose form does not fit.
+BOOL SetFileSanitizeSection(const WCHAR* name, WCHAR* out, DWORD capacity);
 
 // The section text of the first section whose header is "[" name "]"
 // (whatever follows "]" on the header line is skipped), or null.
@@ -120,3 +125,7 @@ const char* SetFileLocateSection(const char* name, const char* text, DWORD lengt
 // unchanged.
 BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* name, const char* text,
                          DWORD length);
+// The same for the section whose header holds `ansi` byte for byte (a name
+// as an earlier build wrote it, not mapped again).
+BOOL SetFileWriteSectionAs(DriverContext* ctx, const WCHAR* path, const char* ansi, const char* text,
+                           DWORD length);

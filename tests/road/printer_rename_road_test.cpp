@@ -271,7 +271,7 @@ TEST_F(PrinterRenameCases, ThePrintersOwnPresetsAndUserCodeFollowItsName) {
        kSample,
        standard,
        kSample},
-      {"a trailing blank", {{Step::kRename, u"KELP Sample "}}, u"KELP Sample ", standard, u"KELP Sample,"},
+      {"a trailing blank", {{Step::kRename, u"KELP Sample "}}, u"KELP Sample ", standard, u"KELP Sample,_"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
