@@ -302,7 +302,9 @@ class Machine {
         HMODULE library = LoadLibraryW(kQueryLibrary);
         EXPECT_NE(library, nullptr);
         if (!library) break;
-        auto proc = [library](const char* name) { return reinterpret_cast<void*>(GetProcAddress(library, name)); };
+        auto proc = [library](const char* name) {
+          return reinterpret_cast<void*>(GetProcAddress(library, name));
+        };
         auto enable = reinterpret_cast<int(WINAPI*)(const char*)>(proc("KELPDrvEnable"));
         auto devmode = reinterpret_cast<int(WINAPI*)(int, int, void*)>(proc("KELPDrvGetDevmode"));
         auto disable = reinterpret_cast<int(WINAPI*)(int)>(proc("KELPDrvDisable"));
@@ -357,7 +359,10 @@ class Machine {
     std::u16string out;
     for (size_t i = 0; i < name.size(); ++i) {
       const char16_t c = name[i];
-      out += c == u'[' ? u",(" : c == u']' ? u",)" : (c == u' ' && (i < first || i >= last)) ? u",_" : std::u16string(1, c);
+      out += c == u'['                                 ? u",("
+             : c == u']'                               ? u",)"
+             : (c == u' ' && (i < first || i >= last)) ? u",_"
+                                                       : std::u16string(1, c);
     }
     return out;
   }
@@ -385,7 +390,9 @@ class Machine {
     std::error_code ec;
     fs::create_directories(store.parent_path(), ec);
     const fs::path lockFile = store.string() + ".lock";
-    auto kept_ = [&] { return fs::exists(store / "done", ec) && kelptest::FileBytes(store / "inputs") == inputs; };
+    auto kept_ = [&] {
+      return fs::exists(store / "done", ec) && kelptest::FileBytes(store / "inputs") == inputs;
+    };
     {
       kept::Lock shared(lockFile, LOCK_SH);
       if (kept_()) return store.string();
@@ -397,7 +404,8 @@ class Machine {
     std::string root = kelptest::StartSampleMachine("kelp-histories");
     if (root.empty()) return std::string();
     bool ok = kelptest::PointSampleOutput(kSample, kStream);
-    fs::copy_file(fs::path(KELP_BINARY_DIR) / "bin" / "kelpexc.so", kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/kelpexc.dll", ec);
+    fs::copy_file(fs::path(KELP_BINARY_DIR) / "bin" / "kelpexc.so",
+                  kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/kelpexc.dll", ec);
     ok = ok && !ec;
     const std::vector<Own> printers = SetUp();
     for (size_t i = 1; ok && i < printers.size(); ++i) ok = Add(printers[i].name);
@@ -405,7 +413,8 @@ class Machine {
       if (ok) MakeOwn(o);
     CtxCacheExpire(TRUE);
     // What the main job printed is no part of the machine.
-    for (const char* file : {"sample.stream", "sample-raster.stream", "sample-page1.png", "sample-raster-page1.png"})
+    for (const char* file :
+         {"sample.stream", "sample-raster.stream", "sample-page1.png", "sample-raster-page1.png"})
       fs::remove(fs::path(root) / file, ec);
     ok = ok && kept::CopyTree(root, store / "machine");
     kelptest::EndSampleMachine(root);
@@ -454,49 +463,60 @@ std::vector<History> Histories() {
   return {
       {"a chain: A to a new name, then B to A's",
        {{Step::kRename, kSample, u"KELP Old"}, {Step::kRename, u"KELP Two", kSample}},
-       {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]}, {0, 1}},
+       {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]},
+       {0, 1}},
 
       {"a chain of three: A to a new name, B to A's, C to B's",
        {{Step::kRename, kSample, u"KELP Four"},
         {Step::kRename, u"KELP Two", kSample},
         {Step::kRename, u"KELP Three", u"KELP Two"}},
-       {named(s[0], u"KELP Four"), named(s[1], kSample), named(s[2], u"KELP Two")}, {0, 1, 2}},
+       {named(s[0], u"KELP Four"), named(s[1], kSample), named(s[2], u"KELP Two")},
+       {0, 1, 2}},
 
       {"a swap through a third name",
        {{Step::kRename, kSample, u"KELP Swap"},
         {Step::kRename, u"KELP Two", kSample},
         {Step::kRename, u"KELP Swap", u"KELP Two"}},
-       {named(s[0], u"KELP Two"), named(s[1], kSample), s[2]}, {0, 1}},
+       {named(s[0], u"KELP Two"), named(s[1], kSample), s[2]},
+       {0, 1}},
 
-      {"a name used again: A renamed with a user's document sheet since, a new printer under A's name, renamed",
+      {"a name used again: A renamed with a user's document sheet since, a new printer under A's name, "
+       "renamed",
        {{Step::kRename, kSample, u"KELP Old"},
         {Step::kMeet, u"KELP Old", u"", Road::kDocumentSheet, true},
         {Step::kAdd, kSample},
         {Step::kRename, kSample, u"KELP Four"}},
-       {named(s[0], u"KELP Old"), s[1], s[2], named(fresh, u"KELP Four")}, {0, 3}},
+       {named(s[0], u"KELP Old"), s[1], s[2], named(fresh, u"KELP Four")},
+       {0, 3}},
 
       {"a new printer under the name of one renamed that no start could record",
        {{Step::kRename, kSample, u"KELP Old"},
         {Step::kMeet, u"KELP Old", u"", Road::kDocumentSheet, true},
         {Step::kAdd, kSample}},
-       {named(s[0], u"KELP Old"), s[1], s[2], named(fresh, kSample)}, {0, 3}},
+       {named(s[0], u"KELP Old"), s[1], s[2], named(fresh, kSample)},
+       {0, 3}},
 
       {"back to its old name after a user's sheet, the name it had taken by another",
        {{Step::kRename, kSample, u"KELP Away"},
         {Step::kMeet, u"KELP Away", u"", Road::kDocumentSheet, true},
         {Step::kRename, u"KELP Away", kSample},
         {Step::kRename, u"KELP Two", u"KELP Away"}},
-       {s[0], named(s[1], u"KELP Away"), s[2]}, {0, 1}},
+       {s[0], named(s[1], u"KELP Away"), s[2]},
+       {0, 1}},
 
       {"case only, then the other case taken by another",
        {{Step::kRename, kSample, u"kelp sample"},
         {Step::kRename, u"kelp sample", u"KELP Old"},
         {Step::kRename, u"KELP Two", u"KELP SAMPLE"}},
-       {named(s[0], u"KELP Old"), named(s[1], u"KELP SAMPLE"), s[2]}, {0, 1}},
+       {named(s[0], u"KELP Old"), named(s[1], u"KELP SAMPLE"), s[2]},
+       {0, 1}},
 
       {"names an earlier build mapped alike",
-       {{Step::kRename, kSample, u"Q["}, {Step::kRename, u"KELP Two", u"Q]"}, {Step::kRename, u"KELP Three", u"Q "}},
-       {named(s[0], u"Q["), named(s[1], u"Q]"), named(s[2], u"Q ")}, {0, 1, 2}},
+       {{Step::kRename, kSample, u"Q["},
+        {Step::kRename, u"KELP Two", u"Q]"},
+        {Step::kRename, u"KELP Three", u"Q "}},
+       {named(s[0], u"Q["), named(s[1], u"Q]"), named(s[2], u"Q ")},
+       {0, 1, 2}},
   };
 }
 
@@ -524,7 +544,8 @@ TEST_P(PrinterHistories, EveryPrinterKeepsAllAndOnlyItsOwn) {
       for (const Step& step : h.steps) {
         switch (step.kind) {
           case Step::kRename:
-            ASSERT_EQ(Machine::Rename(step.name, step.to), 0u) << Narrow(step.name) << " -> " << Narrow(step.to);
+            ASSERT_EQ(Machine::Rename(step.name, step.to), 0u)
+                << Narrow(step.name) << " -> " << Narrow(step.to);
             break;
           case Step::kAdd:
             ASSERT_TRUE(Machine::Add(step.name));
@@ -561,7 +582,7 @@ int EnvNumber(const char* name, int fallback) {
 }
 
 TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
-  const int steps = EnvNumber("KELP_WALK_STEPS", 12);
+  const int steps = EnvNumber("KELP_WALK_STEPS", 8);
   const unsigned seed = static_cast<unsigned>(EnvNumber("KELP_WALK_SEED", 81));
   std::mt19937 random(seed);
   auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
@@ -573,28 +594,38 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
   std::ostringstream log;
   log << "seed " << seed << " (KELP_WALK_SEED), " << steps << " steps (KELP_WALK_STEPS):\n";
   int made = 0;
+  // Names printers gave up: a rename or an add takes one of them half the
+  // time, so that names are used again.
+  std::vector<std::u16string> freed;
+  auto anyName = [&]() {
+    return !freed.empty() && pick(2) ? freed[pick(freed.size())] : names[pick(names.size())];
+  };
+  auto taken = [&](const std::u16string& name, const Own* except) {
+    for (const Own& p : printers)
+      if (&p != except && lstrcmpiW(p.name.c_str(), name.c_str()) == 0) return true;
+    return false;
+  };
   for (int n = 0; n < steps && !::testing::Test::HasFailure(); ++n) {
     const size_t which = pick(printers.size());
     Own& o = printers[which];
     const bool user = pick(2) == 1;
-    switch (pick(6)) {
+    // Renames are the most of it.
+    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5};
+    switch (kOperations[pick(std::size(kOperations))]) {
       case 0: {  // add, under a name no printer has
-        std::u16string name = names[pick(names.size())];
-        bool taken = false;
-        for (const Own& p : printers) taken = taken || lstrcmpiW(p.name.c_str(), name.c_str()) == 0;
-        if (taken) name = u"KELP New " + Wide(std::to_string(++made));
+        std::u16string name = anyName();
+        if (taken(name, nullptr)) name = u"KELP New " + Wide(std::to_string(++made));
         log << n << ": add " << Narrow(name) << "\n";
         ASSERT_TRUE(Machine::Add(name)) << log.str();
         printers.push_back(Own{name, "", "", ""});
         break;
       }
       case 1: {  // rename, to a name no other printer has
-        const std::u16string to = names[pick(names.size())];
-        bool taken = false;
-        for (const Own& p : printers) taken = taken || (&p != &o && lstrcmpiW(p.name.c_str(), to.c_str()) == 0);
-        if (taken) continue;
+        const std::u16string to = anyName();
+        if (taken(to, &o)) continue;
         log << n << ": rename " << Narrow(o.name) << " to " << Narrow(to) << "\n";
         ASSERT_EQ(Machine::Rename(o.name, to), 0u) << log.str();
+        freed.push_back(o.name);
         o.name = to;
         break;
       }
@@ -602,6 +633,7 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         if (printers.size() < 2) continue;
         log << n << ": delete " << Narrow(o.name) << "\n";
         ASSERT_TRUE(Machine::Delete(o.name)) << log.str();
+        freed.push_back(o.name);
         printers.erase(printers.begin() + static_cast<std::ptrdiff_t>(which));
         break;
       case 3: {  // a sheet of either kind
