@@ -1,8 +1,10 @@
 #include "common/install/printer_rename.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/context/context_fields.h"
@@ -92,9 +94,10 @@ void ParkName(const WCHAR* id, SectionName& out) {
 
 struct Scanned {
   Text name;       // as the header holds it, blanks at its ends trimmed
-  Text id;         // kInstSectionId
+  Text id;         // kInstSectionId, or kInstSectionMoving while a move is unfinished
   Text carryFrom;  // kListCarryFrom
   Text owner;      // kInstSectionOwner (an earlier build's)
+  bool settled;    // kInstSectionId is there: nothing of a move is left to do
 };
 
 bool IsBlank(WCHAR c) { return c == TEXT(' ') || c == TEXT('\t') || c == TEXT('\r'); }
@@ -164,7 +167,13 @@ bool ScanModel(const WCHAR* path, std::vector<Scanned>& sections) {
   if (!ReadWideFile(path, text)) return false;
   std::unordered_set<Text> seen;
   Scanned* current = nullptr;
-  bool taken[3] = {};
+  Text moving;
+  bool taken[4] = {};
+  auto close = [&] {
+    if (!current) return;
+    current->settled = !current->id.empty();
+    if (!current->settled) current->id = moving;
+  };
   const WCHAR* p = text.c_str();
   const WCHAR* end = p + text.size();
   while (p < end) {
@@ -174,14 +183,16 @@ bool ScanModel(const WCHAR* path, std::vector<Scanned>& sections) {
     p = lineEnd < end ? lineEnd + 1 : end;
     if (line.empty() || line[0] == TEXT(';')) continue;
     if (line[0] == TEXT('[')) {
-      const size_t close = line.find(TEXT(']'));
+      const size_t close_ = line.find(TEXT(']'));
       const WCHAR* begin = line.c_str() + 1;
-      Text name = Trimmed(begin, close == Text::npos ? line.c_str() + line.size() : line.c_str() + close);
+      Text name = Trimmed(begin, close_ == Text::npos ? line.c_str() + line.size() : line.c_str() + close_);
+      close();
       current = nullptr;
+      moving.clear();
       if (seen.insert(Upper(name)).second) {
-        sections.push_back(Scanned{std::move(name), {}, {}, {}});
+        sections.push_back(Scanned{std::move(name), {}, {}, {}, false});
         current = &sections.back();
-        taken[0] = taken[1] = taken[2] = false;
+        for (bool& t : taken) t = false;
       }
       continue;
     }
@@ -189,15 +200,52 @@ bool ScanModel(const WCHAR* path, std::vector<Scanned>& sections) {
     if (!current || eq == Text::npos) continue;
     const Text key = Trimmed(line.c_str(), line.c_str() + eq);
     const Text value = Unquoted(Trimmed(line.c_str() + eq + 1, line.c_str() + line.size()));
-    Text* fields[3] = {&current->id, &current->carryFrom, &current->owner};
-    const WCHAR* keys[3] = {kInstSectionId, kListCarryFrom, kInstSectionOwner};
-    for (int k = 0; k < 3; ++k)
+    Text* fields[4] = {&current->id, &moving, &current->carryFrom, &current->owner};
+    const WCHAR* keys[4] = {kInstSectionId, kInstSectionMoving, kListCarryFrom, kInstSectionOwner};
+    for (int k = 0; k < 4; ++k)
       if (!taken[k] && Same(key, keys[k])) {
         *fields[k] = value.size() < kValueChars ? value : Text();
         taken[k] = true;
       }
   }
+  close();
   return true;
+}
+
+// Section `source` of the model INI written as section `target` in one
+// write: its lines as they stand, without those that tell whose it is and
+// where a move comes from, then `keys` (name and value). False when the
+// section is too long or the file cannot be written.
+bool PlaceModelSection(const WCHAR* model, const WCHAR* source, const WCHAR* target,
+                       std::initializer_list<std::pair<const WCHAR*, const WCHAR*>> keys) {
+  auto* text = static_cast<WCHAR*>(SysAllocZero((kModelSectionChars + 1) * sizeof(WCHAR)));
+  if (!text) return false;
+  const DWORD got = GetPrivateProfileSectionW(source, text, kModelSectionChars, model);
+  bool ok = got < kModelSectionChars - 2;
+  Text lines;
+  for (DWORD at = 0; ok && at < got && text[at];) {
+    const WCHAR* line = text + at;
+    const DWORD length = SysTextLength(line);
+    at += length + 1;
+    const WCHAR* eq = line;
+    while (*eq && *eq != TEXT('=')) ++eq;
+    const Text key = Trimmed(line, eq);
+    if (*eq && (Same(key, kInstSectionId) || Same(key, kInstSectionMoving) || Same(key, kListCarryFrom) ||
+                Same(key, kInstSectionOwner)))
+      continue;
+    lines.append(line, length).push_back(0);
+  }
+  SysFree(text);
+  if (!ok) return false;
+  for (const auto& [key, value] : keys) {
+    lines.append(key).push_back(TEXT('='));
+    lines.append(value).push_back(0);
+  }
+  lines.push_back(0);
+  SysIniWriteScope lock;
+  ok = lock.held() && WritePrivateProfileSectionW(target, lines.c_str(), model) != FALSE;
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, model);
+  return ok;
 }
 
 // ---- the files a printer's sections are in
@@ -443,13 +491,12 @@ bool TakeInPlace(DriverContext* ctx) {
   return hit;
 }
 
-// The model INI's section `section` carries `id` and no unfinished move.
+// The model INI's section `section` carries `id` (while a move into it is
+// unfinished it carries the identity under another key).
 bool InPlaceIn(const WCHAR* model, const WCHAR* section, const WCHAR* id) {
-  WCHAR held[kValueChars], from[kValueChars];
+  WCHAR held[kValueChars];
   ReadValue(model, section, kInstSectionId, held);
-  if (!Same(held, id)) return false;
-  ReadValue(model, section, kListCarryFrom, from);
-  return from[0] == 0;
+  return Same(held, id);
 }
 
 bool IsLocal(const PRINTER_INFO_2W* info) { return !info || !info->pServerName || !info->pServerName[0]; }
@@ -495,16 +542,14 @@ int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WC
   }
   int result = kInstCarryNone;
   if (own == atTarget && own) {
-    // In place: taken up, or a move to finish.
-    if (own->id.empty() && (!WriteValue(model, target, kInstSectionId, id) ||
-                            !WriteValue(model, target, kInstSectionOwner, nullptr)))
-      return kInstCarryFailed;
+    // In place: a move to finish, or an earlier build's section taken up.
     if (!own->carryFrom.empty()) {
-      if (!MoveRest(ctx, model, target, own->carryFrom.c_str(), target, id) ||
-          !WriteValue(model, target, kListCarryFrom, nullptr))
-        return kInstCarryFailed;
+      if (!MoveRest(ctx, model, target, own->carryFrom.c_str(), target, id)) return kInstCarryFailed;
       result = kInstCarryDone;
     }
+    if ((!own->settled || !own->carryFrom.empty() || !own->owner.empty()) &&
+        !PlaceModelSection(model, target, target, {{kInstSectionId, id}}))
+      return kInstCarryFailed;
     // A copy a move left behind (the move ended between its write and its
     // drop) is no section of the printer's.
     for (const Scanned& s : sections)
@@ -532,18 +577,16 @@ int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WC
       MarkOtherInis(ctx, target, id);
     } else {
       // A move of its own left unfinished is finished where it stands first.
-      if (!own->carryFrom.empty() && (!MoveRest(ctx, model, from, own->carryFrom.c_str(), from, id) ||
-                                      !WriteValue(model, from, kListCarryFrom, nullptr)))
+      if (!own->carryFrom.empty() && !MoveRest(ctx, model, from, own->carryFrom.c_str(), from, id))
         return kInstCarryFailed;
-      // The model INI's section first: it names the lists whose files
-      // follow, and it records the move until the rest is done.
-      if (!MoveIniSection(model, from, target, kModelSectionChars) ||
-          !WriteValue(model, target, kInstSectionId, id) ||
-          !WriteValue(model, target, kListCarryFrom, from) ||
-          !WriteValue(model, target, kInstSectionOwner, nullptr))
+      // The model INI's section first, in one write: it names the lists
+      // whose files follow, and it records the move (the identity under the
+      // key of a move and where it comes from) until the rest is done.
+      if (!PlaceModelSection(model, from, target, {{kInstSectionMoving, id}, {kListCarryFrom, from}}) ||
+          !WriteValue(model, from, nullptr, nullptr))
         return kInstCarryFailed;
       if (!MoveRest(ctx, model, target, from, target, id) ||
-          !WriteValue(model, target, kListCarryFrom, nullptr))
+          !PlaceModelSection(model, target, target, {{kInstSectionId, id}}))
         return kInstCarryFailed;
       result = kInstCarryDone;
     }

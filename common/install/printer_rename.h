@@ -28,8 +28,10 @@
 
 struct DriverContext;
 
-// The key of a section that names the printer whose the section is.
+// The key of a section that names the printer whose the section is, and the
+// key that names it instead while a move into the section is unfinished.
 inline constexpr WCHAR kInstSectionId[] = TEXT("PrinterId");
+inline constexpr WCHAR kInstSectionMoving[] = TEXT("MovingId");
 // What an earlier build wrote instead into a section moved by a start that
 // could not record the name: the section name of the printer's name mark.
 inline constexpr WCHAR kInstSectionOwner[] = TEXT("SectionOwner");
@@ -51,7 +53,7 @@ inline constexpr BYTE kInstBuildUnfinished = 2;
 // other INIs under that name, with no section of the model INI there, are
 // then taken up too), else null. Nothing is done for a connection, a printer
 // created for a client, one the driver never set up, or one whose sections
-// are in place (one printer-data read, and two values of the model INI).
+// are in place (one printer-data read, and one value of the model INI).
 int InstSettleSections(DriverContext* ctx, const PRINTER_INFO_2W* info, const WCHAR* mark);
 
 // For a local printer, before a context exists: its sections are not where

@@ -112,11 +112,11 @@ BOOL SetFileSanitizeSection(const WCHAR* name, WCHAR* out, DWORD capacity) {
   while (last > first && name[last - 1] == TEXT(' ')) --last;
   static const char hex[] = "0123456789ABCDEF";
   DWORD used = 0;
-  auto put = [&](const char* mark, WCHAR c) {
-    const DWORD n = mark[1] == 'x' ? 6 : 2;
+  auto put = [&](char mark, WCHAR c) {
+    const DWORD n = mark == 'x' ? 6 : 2;
     if (used + n >= capacity) return false;
     out[used++] = TEXT(',');
-    out[used++] = static_cast<WCHAR>(mark[1]);
+    out[used++] = static_cast<WCHAR>(mark);
     if (n == 6)
       for (int shift = 12; shift >= 0; shift -= 4) out[used++] = static_cast<WCHAR>(hex[(c >> shift) & 0xF]);
     return true;
@@ -125,13 +125,13 @@ BOOL SetFileSanitizeSection(const WCHAR* name, WCHAR* out, DWORD capacity) {
     const WCHAR c = name[i];
     bool fits = true;
     if (c == TEXT(' ') && (i < first || i >= last)) {
-      fits = put(",_", c);
+      fits = put('_', c);
     } else if (c == TEXT('[')) {
-      fits = put(",(", c);
+      fits = put('(', c);
     } else if (c == TEXT(']')) {
-      fits = put(",)", c);
+      fits = put(')', c);
     } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !InCodePage(c))) {
-      fits = put(",x", c);
+      fits = put('x', c);
     } else if (used + 1 < capacity) {
       out[used++] = c;
     } else {

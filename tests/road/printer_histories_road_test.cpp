@@ -28,6 +28,7 @@
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
 #include "tests/support/host_tool.h"
+#include "tests/support/printer_roads.h"
 #include "tests/support/sample_machine.h"
 #include "tests/support/sample_print.h"
 #include "tests/support/sandbox_test.h"
@@ -35,7 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace ui = kelp::sandbox::ui;
 
 constexpr char16_t kSample[] = u"KELP Sample";
 constexpr char16_t kClientIni[] = u"C:\\_kelp\\KC10T731.ini";
@@ -44,11 +44,7 @@ constexpr char kDefaults[] = "Standard|Double-sided|Handout";
 // Where the set-up machine keeps the query library, as another program has it.
 constexpr char16_t kQueryLibrary[] = u"C:\\Windows\\system32\\kelpexc.dll";
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
+std::string Narrow(const std::u16string& s) { return kelptest::NarrowName(s); }
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // A machine's folder copied, its large files (the driver's libraries, which
@@ -144,39 +140,14 @@ class Machine {
       kelp::sandbox::SetUser(u"KelpUser", true);
   }
 
-  // A rename as a user does it in the printer's properties; 0 or the error.
   static DWORD Rename(const std::u16string& from, const std::u16string& to) {
-    std::u16string name = from, newName = to;
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(name.data(), &h, &all)) return GetLastError();
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    DWORD error = ERROR_SUCCESS;
-    if (!GetPrinterW(h, 2, info.data(), needed, &needed)) {
-      error = GetLastError();
-    } else {
-      reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPrinterName = newName.data();
-      if (!SetPrinterW(h, 2, info.data(), 0)) error = GetLastError();
-    }
-    ClosePrinter(h);
-    Later();
-    return error;
+    return kelptest::RenamePrinter(from, to);
   }
 
   // A printer of the sample driver added through the spooler (its install
   // runs as the spooler runs it).
   static bool Add(const std::u16string& printer) {
-    std::u16string n = printer, d = DriverOfAny(), port = u"LPT1:", proc = u"winprint", type = u"RAW";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = n.data();
-    info.pDriverName = d.data();
-    info.pPortName = port.data();
-    info.pPrintProcessor = proc.data();
-    info.pDatatype = type.data();
-    info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    HANDLE h = kelptest::AddPrinterThroughSpooler(printer, DriverOfAny());
     if (h) ClosePrinter(h);
     Later();
     return h != nullptr;
@@ -210,54 +181,12 @@ class Machine {
     return ok != FALSE;
   }
 
-  // The document sheet played with `script`: the entries of its preset
-  // chooser ("|" between them) and the device mode it handed back.
   static std::string DocumentSheet(const std::u16string& printer, const std::string& script,
                                    std::vector<BYTE>* out = nullptr) {
-    ui::Reset();
-    std::string presets;
-    ui::SetShowHook([&](HWND window) {
-      HWND holder = ui::IsPropertySheet(window) ? ui::CurrentPage(window) : window;
-      for (HWND c : ui::Children(holder ? holder : window)) {
-        const ui::WindowState s = ui::Describe(c);
-        if (s.id != 2078) continue;
-        presets.clear();
-        for (const auto& item : s.items) presets += (presets.empty() ? "" : "|") + Narrow(item);
-      }
-    });
-    std::string error;
-    EXPECT_TRUE(ui::SetScriptText(script, &error)) << error;
-    std::vector<BYTE> devmode;
-    EXPECT_GT(kelptest::RunDocumentSheet(printer, out ? out : &devmode), 0) << Narrow(printer);
-    ui::Reset();
-    Later();
-    return presets;
+    return kelptest::PresetChooserSheet(printer, script, out);
   }
-
-  // The printer sheet as the printing system shows it: with the right to
-  // manage the printer where the user has it, else for use.
   static void PrinterSheet(const std::u16string& printer, const std::string& script) {
-    ui::Reset();
-    std::string error;
-    EXPECT_TRUE(ui::SetScriptText(script, &error)) << error;
-    std::u16string name = printer;
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS}, use{nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(name.data(), &h, &all) && !OpenPrinterW(name.data(), &h, &use)) {
-      ADD_FAILURE() << "cannot open " << Narrow(printer);
-      return;
-    }
-    HMODULE library = kelptest::LoadUserInterfaceLibrary(h);
-    EXPECT_NE(library, nullptr);
-    if (library) {
-      using Fn = BOOL(WINAPI*)(HWND, HANDLE);
-      auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, "PrinterProperties")));
-      if (fn) fn(nullptr, h);
-      FreeLibrary(library);
-    }
-    ClosePrinter(h);
-    ui::Reset();
-    Later();
+    kelptest::ShowPrinterSheet(printer, script);
   }
 
   // A page printed with `devmode` (empty: the printer's defaults): the job
@@ -347,8 +276,7 @@ class Machine {
     EXPECT_EQ(Narrow(value), o.client) << "its client state";
   }
 
-  // The contexts the libraries keep a moment are not taken up again.
-  static void Later() { kelp::sandbox::SetTickCount(GetTickCount() + 10000); }
+  static void Later() { kelptest::LetContextsGo(); }
 
   // A printer name's section in the machine's INI files (the names these
   // tests give: brackets and blanks at the ends are the only marks).
