@@ -12,14 +12,9 @@
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // "[" name "]" at the start of a line of `rest` bytes.
 bool IsHeaderOf(const char* line, DWORD rest, const char* name, DWORD n) {
-  if (rest < n + 2 || line[0] != '[' || line[n + 1] != ']') return false;
-  for (DWORD i = 0; i < n; ++i)
-    if (Lower(line[1 + i]) != Lower(name[i])) return false;
-  return true;
+  return rest >= n + 2 && line[0] == '[' && line[n + 1] == ']' && SetFileSameName(line + 1, name, n);
 }
 
 // Bytes of the line at `line` (its LF included) within `rest` bytes; a text

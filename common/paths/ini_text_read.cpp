@@ -146,12 +146,31 @@ BOOL SetFileSanitizeSection(const WCHAR* name, WCHAR* out, DWORD capacity) {
   return TRUE;
 }
 
+bool SetFileSameName(const char* text, const char* name, DWORD n) {
+  bool ascii = true;
+  for (DWORD i = 0; i < n; ++i) {
+    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(name[i]);
+    if (a == 0 || a == '\n' || a == '\r' || b == 0) return false;
+    ascii = ascii && a < 0x80 && b < 0x80;
+  }
+  if (ascii) return SameBytes(text, name, n);
+  // Letters beyond ASCII (or a double-byte character's trail byte) compare
+  // as characters, so that a name differing only in case is the same name.
+  if (n >= static_cast<DWORD>(kIniNameBytes)) return false;
+  WCHAR first[kIniNameBytes], second[kIniNameBytes];
+  const int a = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), first, kIniNameBytes - 1);
+  const int b = MultiByteToWideChar(CP_ACP, 0, name, static_cast<int>(n), second, kIniNameBytes - 1);
+  if (a <= 0 || b <= 0) return false;
+  first[a] = second[b] = 0;
+  return lstrcmpiW(first, second) == 0;
+}
+
 const char* SetFileFindSection(const WCHAR* name, const char* text) {
   char ansi[kIniNameBytes];
   if (!text || !AnsiName(ansi, name)) return nullptr;
   const DWORD n = static_cast<DWORD>(std::strlen(ansi));
   for (const char* line = text; *line; line = StrNextLine(line, nullptr))
-    if (line[0] == '[' && SameBytes(line + 1, ansi, n) && line[1 + n] == ']')
+    if (line[0] == '[' && SetFileSameName(line + 1, ansi, n) && line[1 + n] == ']')
       return StrNextLine(line, nullptr);
   return nullptr;
 }

@@ -237,8 +237,9 @@ class Machine {
         auto enable = reinterpret_cast<int(WINAPI*)(const char*)>(proc("KELPDrvEnable"));
         auto devmode = reinterpret_cast<int(WINAPI*)(int, int, void*)>(proc("KELPDrvGetDevmode"));
         auto disable = reinterpret_cast<int(WINAPI*)(int)>(proc("KELPDrvDisable"));
-        const std::string ansi = Narrow(printer);
-        const int session = enable && devmode && disable ? enable(ansi.c_str()) : 0;
+        char ansi[512] = {};
+        WideCharToMultiByte(CP_ACP, 0, printer.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
+        const int session = enable && devmode && disable ? enable(ansi) : 0;
         EXPECT_NE(session, 0) << Narrow(printer);
         if (session) {
           EXPECT_GT(devmode(session, 2, nullptr), 0) << Narrow(printer);
@@ -439,6 +440,11 @@ std::vector<History> Histories() {
        {named(s[0], u"KELP Old"), named(s[1], u"KELP SAMPLE"), s[2]},
        {0, 1}},
 
+      {"case only beyond ASCII, the settings files' sections too",
+       {{Step::kRename, kSample, u"Caf\u00e9 Sample"},
+        {Step::kRename, u"Caf\u00e9 Sample", u"CAF\u00c9 SAMPLE"}},
+       {named(s[0], u"CAF\u00c9 SAMPLE"), s[1], s[2]},
+       {0, 1}},
       {"names an earlier build mapped alike",
        {{Step::kRename, kSample, u"Q["},
         {Step::kRename, u"KELP Two", u"Q]"},

@@ -306,6 +306,31 @@ TEST_F(IniTextTest, BracketsInSectionNamesBecomeCommasInBothRoads) {
   EXPECT_EQ(Wide(out), u"v");
 }
 
+TEST_F(IniTextTest, ASectionNameThatDiffersOnlyInCaseIsTheSameSection) {
+  kelptest::OptionContext ctx;
+  // In the code page (1252) "\xe9" is e acute and "\xc9" its capital: a
+  // printer renamed from "Caf\xe9" to "CAF\xc9" keeps its sections, as the
+  // profile functions find them.
+  const struct {
+    const char* file;
+    const char16_t* name;
+    bool found;
+  } cases[] = {
+      {"[Caf\xe9]\r\nk=1\r\n", u"CAF\u00c9", true},
+      {"[kelp sample]\r\nk=1\r\n", u"KELP Sample", true},
+      {"[Cafe]\r\nk=1\r\n", u"Caf\u00e9", false},
+      {"[Caf\xe9 X]\r\nk=1\r\n", u"CAF\u00c9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(SetFileFindSection(reinterpret_cast<const WCHAR*>(c.name), c.file) != nullptr, c.found);
+  }
+  PutFile(u"C:\\s.kst", "[Caf\xe9]\r\nk=1\r\n[Other]\r\nk=3\r\n");
+  ASSERT_TRUE(SetFileWriteSection(ctx, TEXT("C:\\s.kst"), reinterpret_cast<const WCHAR*>(u"CAF\u00c9"),
+                                  "[CAF\xc9]\r\nk=2\r\n", 13));
+  EXPECT_EQ(FileText(u"C:\\s.kst"), "[CAF\xc9]\r\nk=2\r\n[Other]\r\nk=3\r\n");
+}
+
 TEST_F(IniTextTest, KeysReadFromASectionTextKeepOrClearEmptyValuesAsStoredOptionsDo) {
   kelptest::OptionContext ctx;
   OptionKey* user = OptFindKey(ctx, opt::wdmAuthenticationUserName);
