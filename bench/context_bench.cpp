@@ -2,7 +2,10 @@
 // cache hit, each against its plain baseline in the same run: the copies a
 // build makes (the context record, the key table, the constants, the work
 // area and every settings block it owns), and one block copy of a settings
-// block and a work area.
+// block and a work area. And what a printer that was not renamed costs: the
+// sheets' test for a rename against the design's test of the name mark, and
+// the step that puts a printer's sections under its name, which every build
+// runs, against the build.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,7 +18,13 @@
 #include "common/assembly/context_tables.h"
 #include "common/context/driver_context.h"
 #include "common/context/work_area.h"
+#include "common/install/install_markers.h"
+#include "common/install/printer_rename.h"
+#include "common/names/driver_files.h"
 #include "common/optionkeys/settings_block.h"
+#include "common/paths/ini_profile.h"
+#include "common/storage/fixed_printer_values.h"
+#include "common/sys/path_join.h"
 #include "common/tables/driver_constants.h"
 #include "common/tables/option_key.h"
 #include "common/tables/size_constants.h"
@@ -30,6 +39,19 @@ using Session = kelpbench::SamplePrinterSession;
 // first (the runs interleave at random).
 Session& SharedSession() {
   static Session s(true);
+  // The printer has its identity and its name mark, and its section carries
+  // the identity, as an install leaves them.
+  static const bool identified = [] {
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench printer")), &admin, &all)) return false;
+    WCHAR id[kPrinterIdChars];
+    const bool made = StoreMakePrinterId(admin, id) && StoreWritePrinterNameMark(admin);
+    CtxReleaseAs(CtxBuild(admin, admin, 0, kCtxKindUi, 0, s.info), kCtxReleaseDestroy);
+    ClosePrinter(admin);
+    return made;
+  }();
+  (void)identified;
   return s;
 }
 
@@ -130,7 +152,57 @@ KELP_BENCH_SCALING(kParallelFree, "context builds without the mutex, 8 threads /
                    "ParallelBuildsWithoutMutex/real_time/threads:8",
                    "ParallelBuildsWithoutMutex/real_time/threads:1", 0);
 
+// The sheets' test for a renamed printer: by the identity (one printer-data
+// read, and one value of the model INI's section), against the test the
+// build before made (the design's test of the name mark, that is the client
+// name and the mark, two printer-data reads, and whether the name's section
+// of the model INI is there with no unfinished move, two values).
+void RenameCheckByIdentity(benchmark::State& state) {
+  Session& s = SharedSession();
+  for (auto _ : state) {
+    const BOOL renamed = InstIsPrinterRenamed(s.printer, s.info);
+    if (renamed) state.SkipWithError("the printer counts as renamed");
+    benchmark::DoNotOptimize(renamed);
+  }
+}
+BENCHMARK(RenameCheckByIdentity);
+
+void RenameCheckByNameMark(benchmark::State& state) {
+  Session& s = SharedSession();
+  for (auto _ : state) {
+    BOOL renamed = StoreIsPrinterRenamed(s.printer, s.info);
+    WCHAR model[kPathBuffer] = {}, from[MAX_PATH + 1] = {};
+    if (!renamed && SysBuildModelIniPathFromInfo(model, nullptr, 0, s.printer, s.info) &&
+        SysIniHasSection(s.info->pPrinterName, model)) {
+      SysIniReadString(s.info->pPrinterName, TEXT("CarryFrom"), TEXT(""), from, MAX_PATH + 1, model);
+      renamed = from[0] != 0;
+    }
+    if (renamed) state.SkipWithError("the printer counts as renamed");
+    benchmark::DoNotOptimize(renamed);
+  }
+}
+BENCHMARK(RenameCheckByNameMark);
+
+// What every build of a printer whose sections are in place now adds (a
+// print's, device capabilities', the query library's): the same reads.
+void SettleInPlace(benchmark::State& state) {
+  Session& s = SharedSession();
+  DriverContext* ctx = CtxBuild(s.printer, s.printer, 0, kCtxKindUi, 0, s.info);
+  if (!ctx) state.SkipWithError("no context");
+  for (auto _ : state) {
+    if (!ctx) break;
+    const int carried = InstSettleSections(ctx, s.info, nullptr);
+    if (carried != kInstCarryNone) state.SkipWithError("the sections were not in place");
+    benchmark::DoNotOptimize(carried);
+  }
+  CtxReleaseAs(ctx, kCtxReleaseDestroy);
+}
+BENCHMARK(SettleInPlace);
+
 KELP_BENCH_RATIO(kHit, "context cache hit", "CacheHit", "PlainBlockCopy", 0);
+KELP_BENCH_RATIO(kRenameCheck, "rename test by identity / the build before's", "RenameCheckByIdentity",
+                 "RenameCheckByNameMark", 1);
+KELP_BENCH_RATIO(kSettle, "sections found in place / a context build", "SettleInPlace", "ColdBuild", 0);
 KELP_BENCH_RATIO(kBuild, "context build", "ColdBuild", "PlainContextCopies", 10);
 
 }  // namespace

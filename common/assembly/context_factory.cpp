@@ -144,6 +144,9 @@ DriverContext* CtxBuild(HANDLE printer, HANDLE printer2, WORD flags, LONG kind, 
         built = w.lockDefaults != nullptr;
       }
       built = built && CtxUcfStart(ctx);
+      // The printer's stored sections are put under its name before anything
+      // of them is read.
+      if (built && CtxSeams().install.settleSections) built = CtxSeams().install.settleSections(ctx, info);
       if (built && BuildsSettings(mode)) built = LoadModel(ctx, flags);
     }
   }

@@ -20,6 +20,7 @@
 #include "common/install/default_lists.h"
 #include "common/install/install_locale.h"
 #include "common/install/install_seams.h"
+#include "common/install/printer_rename.h"
 #include "common/lists/custom_sizes.h"
 #include "common/lists/list_items.h"
 #include "common/lists/preset_snapshots.h"
@@ -180,6 +181,18 @@ BOOL PaperTableLookup(DriverContext* ctx, LONG tray, LONG orientation, LONG* lar
                              dimension == 1 ? TRUE : FALSE, smallest, largest);
 }
 
+// The context keeps what the step did; one whose name's section is another
+// printer's is not built.
+BOOL SettleSections(DriverContext* ctx, const PRINTER_INFO_2W* info) {
+  const int carried = InstSettleSections(ctx, info, nullptr);
+  ctx->work->install.sectionsCarried = carried == kInstCarryDone     ? kInstBuildMoved
+                                       : carried == kInstCarryFailed ? kInstBuildUnfinished
+                                                                     : 0;
+  if (carried != kInstCarryBlocked) return TRUE;
+  SetLastError(ERROR_SHARING_VIOLATION);
+  return FALSE;
+}
+
 }  // namespace
 
 ContextSeams CtxDefaultSeams() {
@@ -192,8 +205,9 @@ ContextSeams CtxDefaultSeams() {
   // The default settings block; the stored settings; the font lists.
   s.settings = {DmBuildDefault,          StoreLoadSettings,         StoreFreeBlockFontLists,
                 StoreCopyBlockFontLists, StoreSettleSavedFontTable, StoreFontListReleaseAll};
-  // Install markers: the job-control items a batch install left.
-  s.install = {InstContextMarkerStep};
+  // Install markers: the job-control items a batch install left; a
+  // printer's sections under its name.
+  s.install = {InstContextMarkerStep, SettleSections};
   // Feature modules: the library's attach code puts its module table in;
   // every feature switch in use is on; the preset snapshots are the lists';
   // the custom-size ranges of the resource strings are the custom paper

@@ -60,10 +60,16 @@ struct SettingsSeam {
   void (*releaseFontLists)(DriverContext* ctx);
 };
 
-// The install-marker step of a full context (the install's).
+// The install-marker step of a full context (the install's), and the step
+// before any stored settings are read.
 struct InstallSeam {
   // Null: the step is left out (kCtxMissingInstallMarkers).
   void (*markerStep)(DriverContext* ctx);
+  // Puts the printer's stored sections under its name (`info`: its printer
+  // information); FALSE when what is under its name is another printer's
+  // and could not be set aside, so that no context may read it. Null: the
+  // sections are read where they stand.
+  BOOL (*settleSections)(DriverContext* ctx, const PRINTER_INFO_2W* info);
 };
 
 // The feature modules (the libraries' own tables).

@@ -49,7 +49,10 @@ struct InstallWork {
   BYTE pendingUserCodeUse;
   BYTE pendingUserCodeFixed;
   WCHAR pendingUserCode[9];
-  BYTE batchAuthBits;      // 1 mode, 2 secure mode, 4/8 network key given/cleared, 0x10/0x20 user name
+  BYTE batchAuthBits;  // 1 mode, 2 secure mode, 4/8 network key given/cleared, 0x10/0x20 user name
+  // What putting the printer's sections under its name did as the context was
+  // built (kInstBuildMoved or kInstBuildUnfinished of printer_rename.h, or 0).
+  BYTE sectionsCarried;
   LONG batchUserCodeFlag;  // 1: the user code is fixed by the batch or the print log is on
   LONG batchUserCodeMark;  // 1: the batch set or cleared the user code
   LONG dialogOpen;         // a sub-dialog of the install is open

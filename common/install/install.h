@@ -8,7 +8,9 @@
 //   server synchronisation; the driver upgrade calls InstEnsureUpToDate1.
 //   The property-sheet and document-property entry points then call
 //   InstSyncClientState(context) for the context they built, for a printer
-//   renamed or whose sections are away (InstIsSectionAway).
+//   whose sections were not where its name says (InstIsPrinterRenamed).
+//   Every context build first puts a printer's sections under its name
+//   (InstSettleSections, through the context seams).
 //
 // Printer event INITIALIZE (in the spooler's own security context): when
 // InstIsBatchInstallDone(printer) is 0 and InstHasBatchSection(printer) is

@@ -197,12 +197,14 @@ int InstSyncClientState(DriverContext* ctx) {
   ctx->work->kind |= kCtxKindInstalling;
   // A renamed printer keeps its lists, their settings files, its user code
   // and display language, its client state and the options and install keys
-  // the model INI holds (the context takes again what it loaded before they
-  // were there). A printer whose name mark is its name only comes here when
-  // its sections were moved away under a name it had meanwhile, or a move
-  // is unfinished.
-  const int carry = known ? InstCarryRenamedSections(ctx, stored) : kInstCarryNone;
-  if (sameName && carry == kInstCarryNone) {
+  // the model INI holds: the context's build put them under its name, and
+  // what an earlier build left under the name mark in the other INIs comes
+  // now (the context takes again what it loaded before it was there). A
+  // printer whose name mark is its name only comes here when its sections
+  // were not where its name says.
+  const BYTE built = ctx->work->install.sectionsCarried;
+  const int carry = known ? InstSettleSections(ctx, nullptr, stored) : kInstCarryNone;
+  if (sameName && carry == kInstCarryNone && built != kInstBuildUnfinished) {
     ctx->work->kind = kind;
     return 0;
   }
@@ -217,7 +219,7 @@ int InstSyncClientState(DriverContext* ctx) {
   // the user's own.
   WCHAR count[16] = {};
   ListReadValue(ctx, kListPresetCount, count, 16);
-  const bool installed = carry != kInstCarryNone || count[0] != 0;
+  const bool installed = carry != kInstCarryNone || built == kInstBuildMoved || count[0] != 0;
   if (!installed) InstWriteInstallKeys(ctx, kInstKeysDefaults, nullptr);
   if (!installed) InstApplyDefaultPackage(0x10, kInstModeConvertDefault, ctx);
   InstRepairLists(ctx);
@@ -230,9 +232,9 @@ int InstSyncClientState(DriverContext* ctx) {
   ctx->work->kind = kind;
 
   // A move that could not finish is not recorded: the next start finishes it.
-  if (carry == kInstCarryFailed) return 0;
+  if (carry == kInstCarryFailed || built == kInstBuildUnfinished) return 0;
   if (!InstWriteInstallTime(printer, kInstTypeInstall, kInstPlaceFirst)) return 0;
-  if (StoreWritePrinterNameMark(printer)) InstSettleSectionOwner(ctx);
+  StoreWritePrinterNameMark(printer);
   StoreWriteDriverNameValue(printer);
   return 1;
 }

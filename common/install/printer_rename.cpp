@@ -1,17 +1,25 @@
 #include "common/install/printer_rename.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "common/context/context_fields.h"
 #include "common/context/driver_context.h"
 #include "common/install/install_markers.h"
+#include "common/lists/list_files.h"
 #include "common/lists/list_keys.h"
 #include "common/names/driver_files.h"
 #include "common/paths/data_folder.h"
 #include "common/paths/ini_profile.h"
 #include "common/paths/ini_text.h"
 #include "common/paths/user_code_ini.h"
+#include "common/storage/fixed_printer_values.h"
 #include "common/sys/ini_write_lock.h"
+#include "common/sys/locks.h"
 #include "common/sys/memory.h"
 #include "common/sys/path_join.h"
 #include "common/sys/printer_facts.h"
@@ -24,71 +32,260 @@ namespace {
 constexpr DWORD kModelSectionChars = 262144;
 // The longest section of the per-driver and client-state INIs moved.
 constexpr DWORD kSmallSectionChars = 30720;
-// The section names of the model INI looked through for the printer's own.
-constexpr DWORD kSectionNamesChars = 65536;
+// A printer's sections set aside while its name's section is another's: a
+// comma and a "p" begin no section name a printer's name maps to.
+constexpr WCHAR kParkPrefix[] = TEXT(",parked,");
+// Characters of a value that names a section.
+constexpr DWORD kValueChars = MAX_PATH + 1;
 
 using SectionName = WCHAR[MAX_PATH + 1];
+using Text = std::basic_string<WCHAR>;
 
-bool Usable(DriverContext* ctx) { return ctx && ctx->keys && ctx->settings && ctx->work; }
+bool Same(const WCHAR* a, const WCHAR* b) { return a && b && a[0] && lstrcmpiW(a, b) == 0; }
+bool Same(const Text& a, const WCHAR* b) { return Same(a.c_str(), b); }
 
-bool HasSection(const WCHAR* file, const WCHAR* section) { return SysIniHasSection(section, file) != FALSE; }
+// ---- INI sections by the names the files hold (mapped once, never again)
 
-// A value of a section, at most a section name long ("" when absent).
-void ReadName(const WCHAR* file, const WCHAR* section, const WCHAR* key, SectionName& out) {
+bool HasSection(const WCHAR* file, const WCHAR* section) {
+  WCHAR probe[8] = {};
+  return file[0] && section && section[0] && GetPrivateProfileSectionW(section, probe, 8, file) > 0;
+}
+
+void ReadValue(const WCHAR* file, const WCHAR* section, const WCHAR* key, WCHAR (&out)[kValueChars]) {
   out[0] = 0;
-  GetPrivateProfileStringW(section, key, TEXT(""), out, MAX_PATH + 1, file);
+  if (file[0] && section[0]) GetPrivateProfileStringW(section, key, TEXT(""), out, kValueChars, file);
 }
 
-bool WriteKey(const WCHAR* file, const WCHAR* section, const WCHAR* key, const WCHAR* value) {
-  return SysIniWriteString(section, key, value, file) != FALSE;
+// A key written (null value: removed; null key: the section goes), then the
+// file's profile cache flushed.
+bool WriteValue(const WCHAR* file, const WCHAR* section, const WCHAR* key, const WCHAR* value) {
+  SysIniWriteScope lock;
+  if (!lock.held()) return false;
+  const BOOL ok = WritePrivateProfileStringW(section, key, value, file);
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
+  return ok != FALSE;
 }
 
-// Whose the section is: its owner mark, or without one its own name.
-bool OwnedBy(const WCHAR* file, const WCHAR* section, const WCHAR* mark) {
-  SectionName owner;
-  ReadName(file, section, kInstSectionOwner, owner);
-  return lstrcmpiW(owner[0] ? owner : section, mark) == 0;
-}
-
-// A section other than `except` that a move marked as the printer's.
-bool FindMarked(const WCHAR* file, const WCHAR* mark, const WCHAR* except, SectionName& found) {
-  found[0] = 0;
-  auto* names = static_cast<WCHAR*>(SysAllocZero(kSectionNamesChars * sizeof(WCHAR)));
-  if (!names) return false;
-  const DWORD got = GetPrivateProfileSectionNamesW(names, kSectionNamesChars, file);
-  for (DWORD at = 0; at < got && names[at] && !found[0];) {
-    const WCHAR* section = names + at;
-    const DWORD length = SysTextLength(section);
-    at += length + 1;
-    if (length > MAX_PATH || lstrcmpiW(section, except) == 0) continue;
-    SectionName owner;
-    ReadName(file, section, kInstSectionOwner, owner);
-    if (owner[0] && lstrcmpiW(owner, mark) == 0) SysCopyWhole(found, MAX_PATH + 1, section);
-  }
-  SysFree(names);
-  return found[0] != 0;
-}
-
-// Section `from` of an INI put in place of section `to`, key by key as it
-// stands; without a section `from`, section `to` goes (it is another's).
-// With `keep` a section `to` that is there stays. False when the section is
-// too long or the file cannot be written.
-bool MoveIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, DWORD chars, bool keep) {
-  if (!file[0]) return true;
-  if (keep && HasSection(file, to)) return true;
+// Section `from` put in place of section `to`, key lines as they stand, and
+// section `from` gone. Nothing for a file without section `from`; false when
+// the section is too long or the file cannot be written.
+bool MoveIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, DWORD chars) {
+  if (!file[0] || Same(from, to) || !HasSection(file, from)) return true;
   auto* text = static_cast<WCHAR*>(SysAllocZero((chars + 1) * sizeof(WCHAR)));
   if (!text) return false;
   const DWORD got = GetPrivateProfileSectionW(from, text, chars, file);
-  bool ok = got < chars - 2;
+  bool ok = got > 0 && got < chars - 2;
   if (ok) {
     SysIniWriteScope lock;
-    ok = lock.held() &&
-         (got > 0 ? WritePrivateProfileSectionW(to, text, file) != FALSE
-                  : !HasSection(file, to) || WritePrivateProfileStringW(to, nullptr, nullptr, file));
+    ok = lock.held() && WritePrivateProfileSectionW(to, text, file) != FALSE;
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
   }
   SysFree(text);
+  return ok && WriteValue(file, from, nullptr, nullptr);
+}
+
+void ParkName(const WCHAR* id, SectionName& out) {
+  out[0] = 0;
+  if (id && id[0] && !(SysCopyWhole(out, MAX_PATH + 1, kParkPrefix) && SysAppendWhole(out, MAX_PATH + 1, id)))
+    out[0] = 0;
+}
+
+// ---- the model INI read once
+
+struct Scanned {
+  Text name;       // as the header holds it, blanks at its ends trimmed
+  Text id;         // kInstSectionId, or kInstSectionMoving while a move is unfinished
+  Text carryFrom;  // kListCarryFrom
+  Text owner;      // kInstSectionOwner (an earlier build's)
+  bool settled;    // kInstSectionId is there: nothing of a move is left to do
+};
+
+bool IsBlank(WCHAR c) { return c == TEXT(' ') || c == TEXT('\t') || c == TEXT('\r'); }
+
+Text Trimmed(const WCHAR* begin, const WCHAR* end) {
+  while (begin < end && IsBlank(*begin)) ++begin;
+  while (end > begin && IsBlank(end[-1])) --end;
+  return Text(begin, end);
+}
+
+Text Upper(Text text) {
+  if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// The file's text as UTF-16 (ANSI unless it begins with a UTF-16 or UTF-8
+// mark, as the profile functions read it); a missing file is empty. False
+// when it cannot be read or is larger than the INI engine reads.
+bool ReadWideFile(const WCHAR* path, Text& out) {
+  out.clear();
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  std::string bytes;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(h, &size) && size.QuadPart >= 0 && size.QuadPart <= kIniTextMaxBytes;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    ok = bytes.empty() ||
+         (ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
+  }
+  CloseHandle(h);
+  if (!ok) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) out += static_cast<WCHAR>(b[i] | (b[i + 1] << 8));
+    return true;
+  }
+  UINT page = CP_ACP;
+  size_t skip = 0;
+  if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    page = CP_UTF8;
+    skip = 3;
+  }
+  const int n = static_cast<int>(bytes.size() - skip);
+  if (n == 0) return true;
+  const int chars = MultiByteToWideChar(page, 0, bytes.data() + skip, n, nullptr, 0);
+  if (chars <= 0) return false;
+  out.resize(static_cast<size_t>(chars));
+  return MultiByteToWideChar(page, 0, bytes.data() + skip, n, out.data(), chars) == chars;
+}
+
+// A value as the profile functions give it: a pair of matching quotes goes.
+Text Unquoted(Text value) {
+  if (value.size() >= 2 && (value[0] == TEXT('"') || value[0] == TEXT('\'')) && value.back() == value[0])
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// The sections of the model INI with the values that tell whose each is, in
+// one walk of the file (a name that comes again is the first's, as the
+// profile functions find it). False when the file cannot be read.
+bool ScanModel(const WCHAR* path, std::vector<Scanned>& sections) {
+  sections.clear();
+  Text text;
+  if (!ReadWideFile(path, text)) return false;
+  std::unordered_set<Text> seen;
+  Scanned* current = nullptr;
+  Text moving;
+  bool taken[4] = {};
+  auto close = [&] {
+    if (!current) return;
+    current->settled = !current->id.empty();
+    if (!current->settled) current->id = moving;
+  };
+  const WCHAR* p = text.c_str();
+  const WCHAR* end = p + text.size();
+  while (p < end) {
+    const WCHAR* lineEnd = p;
+    while (lineEnd < end && *lineEnd != TEXT('\n') && *lineEnd != TEXT('\r')) ++lineEnd;
+    Text line = Trimmed(p, lineEnd);
+    p = lineEnd < end ? lineEnd + 1 : end;
+    if (line.empty() || line[0] == TEXT(';')) continue;
+    if (line[0] == TEXT('[')) {
+      const size_t close_ = line.find(TEXT(']'));
+      const WCHAR* begin = line.c_str() + 1;
+      Text name = Trimmed(begin, close_ == Text::npos ? line.c_str() + line.size() : line.c_str() + close_);
+      close();
+      current = nullptr;
+      moving.clear();
+      if (seen.insert(Upper(name)).second) {
+        sections.push_back(Scanned{std::move(name), {}, {}, {}, false});
+        current = &sections.back();
+        for (bool& t : taken) t = false;
+      }
+      continue;
+    }
+    const size_t eq = line.find(TEXT('='));
+    if (!current || eq == Text::npos) continue;
+    const Text key = Trimmed(line.c_str(), line.c_str() + eq);
+    const Text value = Unquoted(Trimmed(line.c_str() + eq + 1, line.c_str() + line.size()));
+    Text* fields[4] = {&current->id, &moving, &current->carryFrom, &current->owner};
+    const WCHAR* keys[4] = {kInstSectionId, kInstSectionMoving, kListCarryFrom, kInstSectionOwner};
+    for (int k = 0; k < 4; ++k)
+      if (!taken[k] && Same(key, keys[k])) {
+        *fields[k] = value.size() < kValueChars ? value : Text();
+        taken[k] = true;
+      }
+  }
+  close();
+  return true;
+}
+
+// Section `source` of the model INI written as section `target` in one
+// write: its lines as they stand, without those that tell whose it is and
+// where a move comes from, then `keys` (name and value). False when the
+// section is too long or the file cannot be written.
+bool PlaceModelSection(const WCHAR* model, const WCHAR* source, const WCHAR* target,
+                       std::initializer_list<std::pair<const WCHAR*, const WCHAR*>> keys) {
+  auto* text = static_cast<WCHAR*>(SysAllocZero((kModelSectionChars + 1) * sizeof(WCHAR)));
+  if (!text) return false;
+  const DWORD got = GetPrivateProfileSectionW(source, text, kModelSectionChars, model);
+  bool ok = got < kModelSectionChars - 2;
+  Text lines;
+  for (DWORD at = 0; ok && at < got && text[at];) {
+    const WCHAR* line = text + at;
+    const DWORD length = SysTextLength(line);
+    at += length + 1;
+    const WCHAR* eq = line;
+    while (*eq && *eq != TEXT('=')) ++eq;
+    const Text key = Trimmed(line, eq);
+    if (*eq && (Same(key, kInstSectionId) || Same(key, kInstSectionMoving) || Same(key, kListCarryFrom) ||
+                Same(key, kInstSectionOwner)))
+      continue;
+    lines.append(line, length).push_back(0);
+  }
+  SysFree(text);
+  if (!ok) return false;
+  for (const auto& [key, value] : keys) {
+    lines.append(key).push_back(TEXT('='));
+    lines.append(value).push_back(0);
+  }
+  lines.push_back(0);
+  SysIniWriteScope lock;
+  ok = lock.held() && WritePrivateProfileSectionW(target, lines.c_str(), model) != FALSE;
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, model);
   return ok;
+}
+
+// ---- the files a printer's sections are in
+
+// The per-driver and client-state INIs of the machine data folder.
+struct DataInis {
+  WCHAR user[kPathBuffer] = {};
+  WCHAR client[kPathBuffer] = {};
+  explicit DataInis(DriverContext* ctx) {
+    SysJoinDataFolder(user, kPathBuffer, kPathUserIni, ctx);
+    SysJoinDataFolder(client, kPathBuffer, kInstClientStateIni, ctx);
+  }
+};
+
+int Count(const SysIniSection& lists, const WCHAR* key, int most) {
+  WCHAR text[12] = {};
+  lists.Get(key, TEXT(""), text, 12);
+  const LONGLONG n = StrParseDecimal(text);
+  return n < 0 ? 0 : n > most ? most : static_cast<int>(n);
+}
+
+// The settings files the lists of model INI section `section` name, each
+// kept to the folders the lists may name, passed to `step`.
+template <class Step>
+void ForEachListFile(DriverContext* ctx, const WCHAR* model, const WCHAR* section, Step step) {
+  SysIniSection lists;
+  if (!lists.Read(section, model)) return;
+  auto each = [&](int count, auto makeKey) {
+    for (int n = 0; n < count; ++n) {
+      WCHAR key[kListKeyChars], stored[kListPathChars + 1] = {}, path[kListPathChars + 1] = {};
+      makeKey(key, n);
+      lists.Get(key, TEXT(""), stored, kListPathChars + 1);
+      ListEntryFilePath(ctx, stored, path, kListPathChars + 1);
+      if (path[0]) step(path);
+    }
+  };
+  each(Count(lists, kListPresetCount, kListPresetSlots),
+       [](WCHAR* key, int n) { ListMakePresetKey(key, n, kListKeyPath); });
+  each(Count(lists, kListQualityCount, kListQualitySlots),
+       [](WCHAR* key, int n) { ListMakeQualityKey(key, n); });
 }
 
 // Frees a file text when the step ends.
@@ -102,31 +299,36 @@ struct FileText {
   FileText& operator=(const FileText&) = delete;
 };
 
-// Section `from` of a settings file put in place of section `to` (with
-// `keep`, only where the file has none). A file without a section `from` is
-// left as it is. False when the file cannot be read or written.
-bool CarryFileSection(DriverContext* ctx, const WCHAR* path, const WCHAR* from, const WCHAR* to, bool keep) {
-  if (!path[0]) return true;
+// The section of a settings file under `from` (else under `spare`) put in
+// place of section `to`, and the section it came from gone. A file that
+// holds neither is left as it is. False when the file cannot be read or
+// written. The names are the files' own: none is mapped again.
+bool MoveFileSection(DriverContext* ctx, const WCHAR* path, const WCHAR* from, const WCHAR* spare,
+                     const WCHAR* to) {
   FileText file(path);
   if (!file.text) return false;
   const auto length = static_cast<DWORD>(std::strlen(file.text));
-  char fromAnsi[kIniNameBytes], toAnsi[kIniNameBytes];
-  StrWideToAnsi(fromAnsi, from, kIniNameBytes);
-  StrWideToAnsi(toAnsi, to, kIniNameBytes);
+  char source[kIniNameBytes] = {}, target[kIniNameBytes];
+  StrWideToAnsi(target, to, kIniNameBytes);
+  const char* at = nullptr;
   DWORD extent = 0;
-  const char* at = SetFileLocateSection(fromAnsi, file.text, length, &extent);
-  if (!at || (keep && SetFileLocateSection(toAnsi, file.text, length, nullptr))) return true;
+  for (const WCHAR* name : {from, spare}) {
+    if (!name || !name[0] || Same(name, to)) continue;
+    StrWideToAnsi(source, name, kIniNameBytes);
+    if ((at = SetFileLocateSection(source, file.text, length, &extent)) != nullptr) break;
+  }
+  if (!at) return true;
   DWORD header = 0;
   StrNextLine(at, &header);
   if (header > extent) header = extent;
   const DWORD body = extent - header;
-  const auto nameBytes = static_cast<DWORD>(std::strlen(toAnsi));
+  const auto nameBytes = static_cast<DWORD>(std::strlen(target));
   const DWORD total = 1 + nameBytes + 3 + body + 2;
   auto* text = static_cast<char*>(SysAllocZero(total + 1));
   if (!text) return false;
   DWORD used = 0;
   text[used++] = '[';
-  std::memcpy(text + used, toAnsi, nameBytes);
+  std::memcpy(text + used, target, nameBytes);
   used += nameBytes;
   std::memcpy(text + used, "]\r\n", 3);
   used += 3;
@@ -136,127 +338,325 @@ bool CarryFileSection(DriverContext* ctx, const WCHAR* path, const WCHAR* from, 
     text[used++] = '\r';
     text[used++] = '\n';
   }
-  const BOOL ok = SetFileWriteSection(ctx, path, to, text, used);
+  const bool ok = SetFileWriteSectionAs(ctx, path, target, text, used) != FALSE;
   SysFree(text);
-  return ok != FALSE;
+  return ok && SetFileWriteSectionAs(ctx, path, source, "", 0) != FALSE;
 }
 
-// The settings files of the printer's lists (as its section now holds them),
-// each kept to the folders the lists may name, passed to `step`.
-template <class Step>
-void ForEachListFile(DriverContext* ctx, Step step) {
-  auto each = [&](int count, auto makeKey) {
-    for (int n = 0; n < count; ++n) {
-      WCHAR key[kListKeyChars], path[kListPathChars + 1] = {};
-      makeKey(key, n);
-      ListReadPath(ctx, key, path, kListPathChars + 1);
-      step(path);
-    }
-  };
-  each(ListGetPresetCount(ctx), [](WCHAR* key, int n) { ListMakePresetKey(key, n, kListKeyPath); });
-  each(ListGetQualityCount(ctx), [](WCHAR* key, int n) { ListMakeQualityKey(key, n); });
+// The identity a section of an INI carries ("" when none).
+void IdOf(const WCHAR* file, const WCHAR* section, WCHAR (&id)[kValueChars]) {
+  ReadValue(file, section, kInstSectionId, id);
 }
 
-// The per-driver and client-state INIs of the machine data folder.
-struct DataInis {
-  WCHAR user[kPathBuffer] = {};
-  WCHAR client[kPathBuffer] = {};
-  explicit DataInis(DriverContext* ctx) {
-    SysJoinDataFolder(user, kPathBuffer, kPathUserIni, ctx);
-    SysJoinDataFolder(client, kPathBuffer, kInstClientStateIni, ctx);
+// The printer's section of the per-driver or client-state INI, under `from`
+// (unless it carries another identity) or else under its parked name, put
+// under `to` with its identity; what carries a third identity under `to` is
+// set aside first.
+bool MoveOwnIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, const WCHAR* id) {
+  if (!file[0]) return true;
+  SectionName park;
+  ParkName(id, park);
+  WCHAR held[kValueChars];
+  IdOf(file, from, held);
+  const WCHAR* source = nullptr;
+  if (HasSection(file, from) && (!held[0] || Same(held, id)))
+    source = from;
+  else if (HasSection(file, park))
+    source = park;
+  if (!source || Same(source, to)) return true;
+  IdOf(file, to, held);
+  if (held[0] && !Same(held, id)) {
+    SectionName other;
+    ParkName(held, other);
+    if (!MoveIniSection(file, to, other, kSmallSectionChars)) return false;
   }
-};
-
-bool DropSection(const WCHAR* file, const WCHAR* section) {
-  return !file[0] || !HasSection(file, section) || WriteKey(file, section, nullptr, nullptr);
+  return MoveIniSection(file, source, to, kSmallSectionChars) && WriteValue(file, to, kInstSectionId, id);
 }
 
-// The printer's sections of the other files moved from `from` to `to`; on
-// success the sections of `from` go everywhere. `keep`: a later start finishes
-// a move, and what is under `to` already stays.
-bool MoveTheRest(DriverContext* ctx, const WCHAR* model, const WCHAR* from, const WCHAR* to, bool keep) {
-  const DataInis inis(ctx);
+// The printer's sections of the other files moved from `from` (else from its
+// parked sections) to `to`: the settings files its lists (in model INI
+// section `lists`) name, the per-driver and client-state INIs.
+bool MoveRest(DriverContext* ctx, const WCHAR* model, const WCHAR* lists, const WCHAR* from, const WCHAR* to,
+              const WCHAR* id) {
+  SectionName park;
+  ParkName(id, park);
   bool ok = true;
-  ForEachListFile(ctx, [&](const WCHAR* path) { ok = CarryFileSection(ctx, path, from, to, keep) && ok; });
-  ok = MoveIniSection(inis.user, from, to, kSmallSectionChars, keep) && ok;
-  ok = MoveIniSection(inis.client, from, to, kSmallSectionChars, keep) && ok;
-  if (!ok) return false;
-  ForEachListFile(ctx, [&](const WCHAR* path) {
-    if (path[0]) ok = SetFileWriteSection(ctx, path, from, "", 0) && ok;
-  });
-  for (const WCHAR* file :
-       {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client), model})
-    ok = DropSection(file, from) && ok;
+  ForEachListFile(ctx, model, lists,
+                  [&](const WCHAR* path) { ok = MoveFileSection(ctx, path, from, park, to) && ok; });
+  const DataInis inis(ctx);
+  for (const WCHAR* file : {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)})
+    ok = MoveOwnIniSection(file, from, to, id) && ok;
   return ok;
 }
 
-// A printer whose old name has no section in the model INI: the sections the
-// other INIs hold under that name are moved all the same.
-void MoveLooseSections(DriverContext* ctx, const WCHAR* from, const WCHAR* to) {
+// Another printer's sections under `at` set aside under its parked name:
+// those of the settings files its lists (in model INI section `lists`) name,
+// of the per-driver and client-state INIs, and with `model` last the model
+// INI's section itself (it names the lists, and keeps what it holds).
+bool SetAside(DriverContext* ctx, const WCHAR* model, const WCHAR* lists, const WCHAR* at, const WCHAR* owner,
+              bool withModel) {
+  SectionName park;
+  ParkName(owner, park);
+  if (!park[0]) return false;
+  bool ok = true;
+  ForEachListFile(ctx, model, lists,
+                  [&](const WCHAR* path) { ok = MoveFileSection(ctx, path, at, nullptr, park) && ok; });
   const DataInis inis(ctx);
-  for (const WCHAR* file : {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)})
-    if (file[0] && HasSection(file, from) && MoveIniSection(file, from, to, kSmallSectionChars, false))
-      DropSection(file, from);
+  for (const WCHAR* file : {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
+    WCHAR held[kValueChars];
+    IdOf(file, at, held);
+    if (!held[0] || Same(held, owner)) ok = MoveIniSection(file, at, park, kSmallSectionChars) && ok;
+  }
+  return ok && (!withModel || MoveIniSection(model, at, park, kModelSectionChars));
+}
+
+// The printer's sections of the per-driver and client-state INIs that have
+// none of another printer's identity take its identity.
+void MarkOtherInis(DriverContext* ctx, const WCHAR* section, const WCHAR* id) {
+  const DataInis inis(ctx);
+  for (const WCHAR* file : {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
+    WCHAR held[kValueChars];
+    IdOf(file, section, held);
+    if (!held[0] && HasSection(file, section)) WriteValue(file, section, kInstSectionId, id);
+  }
+}
+
+// ---- the names an earlier build gave a printer's sections
+
+// The design's: "[" and "]" became commas, nothing else changed.
+void FirstForm(const WCHAR* name, SectionName& out) {
+  out[0] = 0;
+  if (!SysCopyWhole(out, MAX_PATH + 1, name)) return;
+  for (WCHAR* p = out; *p; ++p)
+    if (*p == TEXT('[') || *p == TEXT(']')) *p = TEXT(',');
+}
+
+// The one before this: control characters and blanks at either end too.
+void SecondForm(const WCHAR* name, SectionName& out) {
+  FirstForm(name, out);
+  WCHAR* p = out;
+  for (; *p == TEXT(' '); ++p) *p = TEXT(',');
+  WCHAR* last = nullptr;
+  for (; *p; ++p) {
+    if (*p < 0x20 || *p == 0x7F) *p = TEXT(',');
+    if (*p != TEXT(' ')) last = p;
+  }
+  for (WCHAR* q = last ? last + 1 : out; *q; ++q) *q = TEXT(',');
+}
+
+// A section an earlier build left for a name: its own name's section, or
+// one it moved there without recording the name (its owner mark names it),
+// or one under the name's earlier forms. Sections with an identity are never
+// taken. The found section's name as the files hold it goes into `from`.
+const Scanned* EarlierSection(const std::vector<Scanned>& sections, const WCHAR* raw, SectionName& from) {
+  SectionName section, forms[2];
+  if (!PathIniSectionName(section, raw)) return nullptr;
+  SecondForm(raw, forms[0]);
+  FirstForm(raw, forms[1]);
+  auto take = [&](const Scanned& s, const WCHAR* name) {
+    SysCopyWhole(from, MAX_PATH + 1, name);
+    return &s;
+  };
+  for (const Scanned& s : sections)
+    if (s.id.empty() && Same(s.name, section) && (s.owner.empty() || Same(s.owner, section)))
+      return take(s, section);
+  for (const Scanned& s : sections)
+    if (s.id.empty() && (Same(s.owner, section) || Same(s.owner, forms[0]))) return take(s, s.name.c_str());
+  for (const WCHAR* form : forms) {
+    const Text trimmed = Trimmed(form, form + SysTextLength(form));
+    for (const Scanned& s : sections)
+      if (s.id.empty() && s.owner.empty() && Same(s.name, trimmed.c_str())) return take(s, form);
+  }
+  return nullptr;
+}
+
+// ---- the step
+
+// Where the entry check found a printer's sections in place, so that the
+// context it builds next on this thread (at once) does not read its identity
+// again.
+struct InPlace {
+  HANDLE printer = nullptr;
+  DWORD tick = 0;
+  WCHAR name[kPathChars] = {};
+};
+thread_local InPlace t_inPlace;
+constexpr DWORD kInPlaceMs = 2000;
+
+bool TakeInPlace(DriverContext* ctx) {
+  const bool hit = t_inPlace.printer && t_inPlace.printer == ctx->printer &&
+                   GetTickCount() - t_inPlace.tick < kInPlaceMs &&
+                   lstrcmpW(t_inPlace.name, CtxGetPrinterName(ctx)) == 0;
+  t_inPlace.printer = nullptr;
+  return hit;
+}
+
+// The model INI's section `section` carries `id` (while a move into it is
+// unfinished it carries the identity under another key).
+bool InPlaceIn(const WCHAR* model, const WCHAR* section, const WCHAR* id) {
+  WCHAR held[kValueChars];
+  ReadValue(model, section, kInstSectionId, held);
+  return Same(held, id);
+}
+
+bool IsLocal(const PRINTER_INFO_2W* info) { return !info || !info->pServerName || !info->pServerName[0]; }
+
+// Section `mark` of the per-driver and client-state INIs that an earlier
+// build left with no section of the model INI there: moved to `to` where the
+// file has none, unless an unfinished move of another printer comes from it.
+bool TakeLooseSections(DriverContext* ctx, const std::vector<Scanned>& sections, const WCHAR* mark,
+                       const WCHAR* to, const WCHAR* id) {
+  for (const Scanned& s : sections)
+    if (Same(s.name, mark) || Same(s.carryFrom, mark)) return false;
+  bool moved = false;
+  const DataInis inis(ctx);
+  for (const WCHAR* file : {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
+    WCHAR held[kValueChars];
+    IdOf(file, mark, held);
+    if (held[0] || !HasSection(file, mark) || HasSection(file, to)) continue;
+    if (MoveIniSection(file, mark, to, kSmallSectionChars)) {
+      if (id[0]) WriteValue(file, to, kInstSectionId, id);
+      moved = true;
+    }
+  }
+  return moved;
+}
+
+int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WCHAR* name, const WCHAR* id,
+           const WCHAR* mark) {
+  std::vector<Scanned> sections;
+  if (!ScanModel(model, sections)) return kInstCarryFailed;
+  const Scanned* own = nullptr;
+  const Scanned* atTarget = nullptr;
+  for (const Scanned& s : sections) {
+    if (Same(s.name, target)) atTarget = &s;
+    if (Same(s.id, id) && (!own || Same(s.name, target))) own = &s;
+  }
+  SectionName from = {};
+  if (own) {
+    SysCopyWhole(from, MAX_PATH + 1, own->name.c_str());
+  } else {
+    // An earlier build's sections: where the name mark leads, else the name's own.
+    if (mark && mark[0]) own = EarlierSection(sections, mark, from);
+    if (!own) own = EarlierSection(sections, name, from);
+  }
+  int result = kInstCarryNone;
+  if (own == atTarget && own) {
+    // In place: a move to finish, or an earlier build's section taken up.
+    if (!own->carryFrom.empty()) {
+      if (!MoveRest(ctx, model, target, own->carryFrom.c_str(), target, id)) return kInstCarryFailed;
+      result = kInstCarryDone;
+    }
+    if ((!own->settled || !own->carryFrom.empty() || !own->owner.empty()) &&
+        !PlaceModelSection(model, target, target, {{kInstSectionId, id}}))
+      return kInstCarryFailed;
+    // A copy a move left behind (the move ended between its write and its
+    // drop) is no section of the printer's.
+    for (const Scanned& s : sections)
+      if (&s != own && Same(s.id, id)) WriteValue(model, s.name.c_str(), nullptr, nullptr);
+    MarkOtherInis(ctx, target, id);
+  } else {
+    // The name's section is another printer's: set aside, never taken. One
+    // an earlier build left that no identity names goes, as that build did.
+    if (atTarget && !atTarget->id.empty() &&
+        !SetAside(ctx, model, target, target, atTarget->id.c_str(), true))
+      return kInstCarryBlocked;
+    // What another printer's unfinished move left under the name: set aside,
+    // and its move then comes from there.
+    for (const Scanned& s : sections) {
+      if (&s == own || s.id.empty() || Same(s.id, id) || !Same(s.carryFrom, target)) continue;
+      SectionName park;
+      ParkName(s.id.c_str(), park);
+      if (!SetAside(ctx, model, s.name.c_str(), target, s.id.c_str(), false) ||
+          !WriteValue(model, s.name.c_str(), kListCarryFrom, park))
+        return kInstCarryBlocked;
+    }
+    if (!own) {
+      // Nothing of the printer's anywhere: its sections start under its name.
+      if (!WriteValue(model, target, kInstSectionId, id)) return kInstCarryFailed;
+      MarkOtherInis(ctx, target, id);
+    } else {
+      // A move of its own left unfinished is finished where it stands first.
+      if (!own->carryFrom.empty() && !MoveRest(ctx, model, from, own->carryFrom.c_str(), from, id))
+        return kInstCarryFailed;
+      // The model INI's section first, in one write: it names the lists
+      // whose files follow, and it records the move (the identity under the
+      // key of a move and where it comes from) until the rest is done.
+      if (!PlaceModelSection(model, from, target, {{kInstSectionMoving, id}, {kListCarryFrom, from}}) ||
+          !WriteValue(model, from, nullptr, nullptr))
+        return kInstCarryFailed;
+      if (!MoveRest(ctx, model, target, from, target, id) ||
+          !PlaceModelSection(model, target, target, {{kInstSectionId, id}}))
+        return kInstCarryFailed;
+      result = kInstCarryDone;
+    }
+  }
+  if (mark && mark[0]) {
+    SectionName loose;
+    if (PathIniSectionName(loose, mark) && !Same(loose, target) &&
+        TakeLooseSections(ctx, sections, loose, target, id))
+      result = result == kInstCarryNone ? kInstCarryDone : result;
+  }
+  return result;
 }
 
 }  // namespace
 
-int InstCarryRenamedSections(DriverContext* ctx, const WCHAR* mark) {
-  if (!Usable(ctx) || !mark || !mark[0]) return kInstCarryNone;
-  SectionName name, owner, from;
+int InstSettleSections(DriverContext* ctx, const PRINTER_INFO_2W* info, const WCHAR* mark) {
+  if (!ctx || !ctx->work || !IsLocal(info)) return kInstCarryNone;
+  // The entry check found them in place a moment ago.
+  if (!mark && TakeInPlace(ctx)) return kInstCarryNone;
+  HANDLE printer = ctx->printer;
+  const LONG kind = ctx->work->kind;
+  WCHAR id[kPrinterIdChars] = {};
+  WCHAR stored[kPrinterNameMarkChars] = {};
+  const bool known = StoreReadPrinterId(printer, id) != FALSE;
+  if (!known && !mark && StoreReadPrinterNameMark(printer, stored)) {
+    stored[kPrinterNameMarkChars - 1] = 0;
+    mark = stored;
+  }
+  // A printer the driver never set up has nothing to find.
+  if (!known && (!mark || !mark[0]) && !(kind & kCtxKindInstalling)) return kInstCarryNone;
+  const WCHAR* name = CtxGetPrinterName(ctx);
+  SectionName target;
   WCHAR model[kPathBuffer];
+  // The machine's files, also in terminal-server mode.
+  ctx->work->kind |= kCtxKindInstalling;
   SysCopyWhole(model, kPathBuffer, CtxGetModelIniPath(ctx));
-  if (!PathIniSectionName(name, CtxGetPrinterName(ctx)) || !PathIniSectionName(owner, mark) || !model[0])
-    return kInstCarryNone;
-  const bool sameName = lstrcmpiW(name, owner) == 0;
-  bool keep = false;
-  ReadName(model, name, kListCarryFrom, from);
-  if (from[0] && HasSection(model, name) && OwnedBy(model, name, owner)) {
-    keep = true;  // a move that a start before could not finish
-  } else if (!FindMarked(model, owner, name, from)) {
-    // The sections where the printer's name mark leaves them, unless the
-    // printer's are in place already or the mark's section is another's.
-    SectionName marked;
-    ReadName(model, name, kInstSectionOwner, marked);
-    if (sameName || (marked[0] && lstrcmpiW(marked, owner) == 0)) return kInstCarryNone;
-    if (!HasSection(model, owner)) {
-      MoveLooseSections(ctx, owner, name);
-      return kInstCarryNone;
-    }
-    if (!OwnedBy(model, owner, owner)) return kInstCarryNone;
-    SysCopyWhole(from, MAX_PATH + 1, owner);
+  ctx->work->kind = kind;
+  if (!name || !PathIniSectionName(target, name) || !model[0]) return kInstCarryNone;
+  if (known && InPlaceIn(model, target, id) && (!mark || Same(mark, name))) return kInstCarryNone;
+  if (InstHasClientName(printer) || InstIsServerKind17(printer, name)) return kInstCarryNone;
+  if (!mark && StoreReadPrinterNameMark(printer, stored)) {
+    stored[kPrinterNameMarkChars - 1] = 0;
+    mark = stored;
   }
-  if (!keep) {
-    // The model INI's section first: it names the lists whose files follow,
-    // and it records the move until the rest is done.
-    if (!MoveIniSection(model, from, name, kModelSectionChars, false) ||
-        !WriteKey(model, name, kInstSectionOwner, sameName ? nullptr : owner) ||
-        !WriteKey(model, name, kListCarryFrom, from))
-      return kInstCarryFailed;
-  }
-  if (!MoveTheRest(ctx, model, from, name, keep)) return kInstCarryFailed;
-  return WriteKey(model, name, kListCarryFrom, nullptr) ? kInstCarryDone : kInstCarryFailed;
+  // One set up by an earlier build gets its identity at the first start that
+  // may write it, and takes up its sections then.
+  if (!known && !StoreMakePrinterId(printer, id)) return kInstCarryNone;
+  SysGlobalMutexScope lock(ctx);
+  if (!lock.held()) return kInstCarryFailed;
+  ctx->work->kind |= kCtxKindInstalling;
+  const int result = Settle(ctx, model, target, name, id, mark);
+  ctx->work->kind = kind;
+  return result;
 }
 
-BOOL InstIsSectionAway(HANDLE printer, const PRINTER_INFO_2W* info) {
-  if (!info || (info->pServerName && info->pServerName[0])) return FALSE;
-  SectionName name, from;
+BOOL InstIsPrinterRenamed(HANDLE printer, const PRINTER_INFO_2W* info) {
+  t_inPlace.printer = nullptr;
+  if (!info || !IsLocal(info) || !info->pPrinterName) return FALSE;
+  WCHAR id[kPrinterIdChars] = {};
+  if (!StoreReadPrinterId(printer, id)) return StoreIsPrinterRenamed(printer, info);
+  SectionName target;
   WCHAR model[kPathBuffer] = {};
-  if (!PathIniSectionName(name, info->pPrinterName) ||
+  if (!PathIniSectionName(target, info->pPrinterName) ||
       !SysBuildModelIniPathFromInfo(model, nullptr, 0, printer, info))
     return FALSE;
-  if (HasSection(model, name)) {
-    ReadName(model, name, kListCarryFrom, from);
-    return from[0] != 0;
+  if (InPlaceIn(model, target, id)) {
+    t_inPlace.printer = printer;
+    t_inPlace.tick = GetTickCount();
+    SysCopyWhole(t_inPlace.name, kPathChars, info->pPrinterName);
+    return FALSE;
   }
-  return FindMarked(model, name, name, from);
-}
-
-void InstSettleSectionOwner(DriverContext* ctx) {
-  if (!Usable(ctx)) return;
-  SectionName name, owner;
-  const WCHAR* model = CtxGetModelIniPath(ctx);
-  if (!model[0] || !PathIniSectionName(name, CtxGetPrinterName(ctx))) return;
-  ReadName(model, name, kInstSectionOwner, owner);
-  if (owner[0]) WriteKey(model, name, kInstSectionOwner, nullptr);
+  return !InstHasClientName(printer) && !InstIsServerKind17(printer, info->pPrinterName);
 }

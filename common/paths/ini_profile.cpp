@@ -10,10 +10,7 @@
 #include "common/sys/path_join.h"
 
 BOOL PathIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section) {
-  buffer[0] = 0;
-  if (!section || !section[0] || !SysCopyWhole(buffer, MAX_PATH + 1, section)) return FALSE;
-  SetFileSanitizeSection(buffer);
-  return TRUE;
+  return SetFileSanitizeSection(section, buffer, MAX_PATH + 1);
 }
 
 UINT SysIniReadInt(const WCHAR* section, const WCHAR* key, INT fallback, const WCHAR* file) {

@@ -1,9 +1,11 @@
 // The driver's INI access through the system's profile functions. Every
 // write holds the INI-write lock (common/sys/ini_write_lock.h). Every
-// section name is first copied into a 261-character buffer with "[" and "]"
-// turned into ",", so that a printer name with brackets still names one
-// section. A section name that does not fit that buffer, and an empty section
-// name, are refused: nothing is read or written.
+// section name is first written into a 261-character buffer in its section
+// form (SetFileSanitizeSection: "[" and "]", blanks at either end, control
+// characters and characters outside the code page written with a comma and a
+// mark), so that every printer name names one section of its own. A section
+// name whose form does not fit that buffer, and an empty section name, are
+// refused: nothing is read or written.
 #pragma once
 
 #include <string>
@@ -78,7 +80,7 @@ class SysIniSection {
 // included.
 const char* StrNextLine(const char* text, DWORD* count);
 
-// The section name as the wrappers use it: what a header cannot hold turned
-// into commas (SetFileSanitizeSection). FALSE
-// (and an empty buffer) when the name is empty or longer than 260 characters.
+// The section name as the wrappers use it (SetFileSanitizeSection). FALSE
+// (and an empty buffer) when the name is empty or its form is longer than 260
+// characters.
 BOOL PathIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section);

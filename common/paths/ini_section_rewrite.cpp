@@ -12,14 +12,9 @@
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // "[" name "]" at the start of a line of `rest` bytes.
 bool IsHeaderOf(const char* line, DWORD rest, const char* name, DWORD n) {
-  if (rest < n + 2 || line[0] != '[' || line[n + 1] != ']') return false;
-  for (DWORD i = 0; i < n; ++i)
-    if (Lower(line[1 + i]) != Lower(name[i])) return false;
-  return true;
+  return rest >= n + 2 && line[0] == '[' && line[n + 1] == ']' && SetFileSameName(line + 1, name, n);
 }
 
 // Bytes of the line at `line` (its LF included) within `rest` bytes; a text
@@ -87,6 +82,12 @@ BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* nam
   if (!PathIniSectionName(section, name)) return FALSE;
   char ansi[kIniNameBytes];
   StrWideToAnsi(ansi, section, kIniNameBytes);
+  return SetFileWriteSectionAs(ctx, path, ansi, text, length);
+}
+
+BOOL SetFileWriteSectionAs(DriverContext* ctx, const WCHAR* path, const char* ansi, const char* text,
+                           DWORD length) {
+  if (!path || !ansi || !ansi[0] || !text) return FALSE;
   // The file is read under the lock of every INI writer and replaced before
   // it is let go: a key written meanwhile is in what is read, never lost.
   SysIniWriteScope lock;

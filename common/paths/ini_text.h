@@ -5,9 +5,10 @@
 // File text: the file's bytes (8-bit, ANSI code page) and one zero byte. A
 // line ends with LF; a value also ends at CR. Section text: a pointer into a
 // file text at the line after a section's header; the section ends at the
-// next line that begins with "[" or at the end of the text. Keys and section
-// names are compared byte by byte without regard to case, without trimming:
-// "[ name]" and "key = value" match nothing.
+// next line that begins with "[" or at the end of the text. Keys are compared
+// byte by byte without regard to ASCII case, section names without regard to
+// case (SetFileSameName), neither trimmed: "[ name]" and "key = value" match
+// nothing.
 //
 // Settings files come from outside: every walk stays inside the text, a
 // cursor that does not lie inside its section is taken as 0, and a file
@@ -34,9 +35,21 @@ char* SetFileReadWhole(const WCHAR* path);
 // Frees a file text; 1.
 int SetFileFreeText(char* text);
 
-// In place: every "[", "]", control character and blank at either end of a
-// section name becomes ","; returns the name.
-WCHAR* SetFileSanitizeSection(WCHAR* name);
+// The section name of a name as the files hold it (at most capacity - 1
+// characters): what a header cannot hold, what the readers trim (a blank at
+// either end) and a character the ANSI code page lacks are each written as
+// "," and a mark ("[" ",(", "]" ",)", a blank at either end ",_", any other
+// ",x" and four hex digits); everything else stays. Two names without a comma
+// never share a section name, and a section name maps to itself. FALSE (and
+// an empty output) for a null or empty name or one whose form does not fit.
+BOOL SetFileSanitizeSection(const WCHAR* name, WCHAR* out, DWORD capacity);
+
+// Whether `n` bytes of `text` spell the section name `name` (8-bit, of at
+// least `n` bytes): without regard to case, as the profile functions compare
+// names (ASCII letters byte by byte, others as characters), so that a name
+// that differs only in case finds its section. False at a zero byte or a
+// line end of `text` within the `n` bytes.
+bool SetFileSameName(const char* text, const char* name, DWORD n);
 
 // The section text of the first section whose header is "[" name "]"
 // (whatever follows "]" on the header line is skipped), or null.
@@ -120,3 +133,7 @@ const char* SetFileLocateSection(const char* name, const char* text, DWORD lengt
 // unchanged.
 BOOL SetFileWriteSection(DriverContext* ctx, const WCHAR* path, const WCHAR* name, const char* text,
                          DWORD length);
+// The same for the section whose header holds `ansi` byte for byte (a name
+// as an earlier build wrote it, not mapped again).
+BOOL SetFileWriteSectionAs(DriverContext* ctx, const WCHAR* path, const char* ansi, const char* text,
+                           DWORD length);

@@ -50,6 +50,15 @@ DWORD WholeCharacters(const char* text, DWORD n) {
   return i;
 }
 
+// The character has a form of its own in the ANSI code page (not "?", not a
+// look-alike of best fit).
+bool InCodePage(WCHAR c) {
+  char bytes[8];
+  BOOL lost = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &c, 1, bytes, sizeof bytes, nullptr, &lost);
+  return n > 0 && !lost;
+}
+
 WORD GiveDefault(const WCHAR* fallback, WCHAR* out, WORD capacity) {
   std::memset(out, 0, capacity * sizeof(WCHAR));
   DWORD n = SysTextLength(fallback);
@@ -87,20 +96,73 @@ int SetFileFreeText(char* text) {
   return 1;
 }
 
-WCHAR* SetFileSanitizeSection(WCHAR* name) {
-  if (!name) return nullptr;
-  // A header cannot hold a bracket or a line break, and the readers trim
-  // blanks at both ends of a name: each such character becomes a comma,
-  // which no printer name holds, so that two names never meet in one section.
-  WCHAR* p = name;
-  for (; *p && *p == TEXT(' '); ++p) *p = TEXT(',');
-  WCHAR* last = nullptr;
-  for (; *p; ++p) {
-    if (*p == TEXT('[') || *p == TEXT(']') || *p < 0x20 || *p == 0x7F) *p = TEXT(',');
-    if (*p != TEXT(' ')) last = p;
+BOOL SetFileSanitizeSection(const WCHAR* name, WCHAR* out, DWORD capacity) {
+  if (!out || capacity == 0) return FALSE;
+  out[0] = 0;
+  if (!name || !name[0]) return FALSE;
+  // A header cannot hold a bracket or a line break, the readers trim blanks
+  // at both ends of a name, and a character the code page lacks reaches an
+  // 8-bit file as "?". Each such character is written as a comma and a mark
+  // of which it is: "[" ",(", "]" ",)", a blank at either end ",_", any other
+  // ",x" and four hex digits. No printer name holds a comma, so two names
+  // never meet in one section, and a name written so stays as it is.
+  const DWORD length = SysTextLength(name);
+  DWORD first = 0, last = length;
+  while (first < length && name[first] == TEXT(' ')) ++first;
+  while (last > first && name[last - 1] == TEXT(' ')) --last;
+  static const char hex[] = "0123456789ABCDEF";
+  DWORD used = 0;
+  auto put = [&](char mark, WCHAR c) {
+    const DWORD n = mark == 'x' ? 6 : 2;
+    if (used + n >= capacity) return false;
+    out[used++] = TEXT(',');
+    out[used++] = static_cast<WCHAR>(mark);
+    if (n == 6)
+      for (int shift = 12; shift >= 0; shift -= 4) out[used++] = static_cast<WCHAR>(hex[(c >> shift) & 0xF]);
+    return true;
+  };
+  for (DWORD i = 0; i < length; ++i) {
+    const WCHAR c = name[i];
+    bool fits = true;
+    if (c == TEXT(' ') && (i < first || i >= last)) {
+      fits = put('_', c);
+    } else if (c == TEXT('[')) {
+      fits = put('(', c);
+    } else if (c == TEXT(']')) {
+      fits = put(')', c);
+    } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !InCodePage(c))) {
+      fits = put('x', c);
+    } else if (used + 1 < capacity) {
+      out[used++] = c;
+    } else {
+      fits = false;
+    }
+    if (!fits) {
+      out[0] = 0;
+      return FALSE;
+    }
   }
-  for (WCHAR* q = last ? last + 1 : name; *q; ++q) *q = TEXT(',');
-  return name;
+  out[used] = 0;
+  return TRUE;
+}
+
+bool SetFileSameName(const char* text, const char* name, DWORD n) {
+  bool ascii = true;
+  for (DWORD i = 0; i < n; ++i) {
+    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(name[i]);
+    if (a == 0 || a == '\n' || a == '\r' || b == 0) return false;
+    ascii = ascii && a < 0x80 && b < 0x80;
+  }
+  if (ascii) return SameBytes(text, name, n);
+  // Letters beyond ASCII (or a double-byte character's trail byte) compare
+  // as characters, so that a name differing only in case is the same name.
+  if (n >= static_cast<DWORD>(kIniNameBytes)) return false;
+  WCHAR first[kIniNameBytes], second[kIniNameBytes];
+  const int a = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), first, kIniNameBytes - 1);
+  const int b = MultiByteToWideChar(CP_ACP, 0, name, static_cast<int>(n), second, kIniNameBytes - 1);
+  if (a <= 0 || b <= 0) return false;
+  first[a] = second[b] = 0;
+  return lstrcmpiW(first, second) == 0;
 }
 
 const char* SetFileFindSection(const WCHAR* name, const char* text) {
@@ -108,7 +170,7 @@ const char* SetFileFindSection(const WCHAR* name, const char* text) {
   if (!text || !AnsiName(ansi, name)) return nullptr;
   const DWORD n = static_cast<DWORD>(std::strlen(ansi));
   for (const char* line = text; *line; line = StrNextLine(line, nullptr))
-    if (line[0] == '[' && SameBytes(line + 1, ansi, n) && line[1 + n] == ']')
+    if (line[0] == '[' && SetFileSameName(line + 1, ansi, n) && line[1 + n] == ']')
       return StrNextLine(line, nullptr);
   return nullptr;
 }

@@ -1,6 +1,8 @@
 #include "common/storage/fixed_printer_values.h"
 
+#include <atomic>
 #include <cstring>
+#include <random>
 
 #include "common/context/driver_context.h"
 #include "common/names/driver_files.h"
@@ -107,6 +109,65 @@ BOOL StoreWritePrinterNameMark(HANDLE printer) {
 
 BOOL StoreWriteDriverNameValue(HANDLE printer) {
   return WriteInfoText(printer, &PRINTER_INFO_2W::pDriverName, TEXT("DriverName"));
+}
+
+namespace {
+
+constexpr WCHAR kPrinterIdValue[] = TEXT("KELPPrinterId");
+
+UINT64 Mix(UINT64 x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// 128 bits no other printer's identity holds: the system's random source,
+// mixed with the time, the process, a count of this process's identities
+// and the handle, so that a weak random source alone cannot repeat one.
+void NewIdText(HANDLE printer, WCHAR (&id)[kPrinterIdChars]) {
+  static std::atomic<UINT64> made{0};
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  UINT64 seed = (static_cast<UINT64>(now.dwHighDateTime) << 32) ^ now.dwLowDateTime;
+  seed = Mix(seed ^ (static_cast<UINT64>(GetCurrentProcessId()) << 40) ^ GetTickCount64());
+  seed = Mix(seed ^ ++made ^ reinterpret_cast<UINT_PTR>(printer));
+  UINT64 words[2] = {seed, Mix(seed)};
+  try {
+    std::random_device source;
+    for (UINT64& w : words) w ^= (static_cast<UINT64>(source()) << 32) ^ source();
+  } catch (...) {
+    // The mix alone: still one identity per printer of this machine.
+  }
+  static const char hex[] = "0123456789ABCDEF";
+  for (int i = 0; i < 32; ++i) id[i] = static_cast<WCHAR>(hex[(words[i / 16] >> (4 * (i % 16))) & 0xF]);
+  id[32] = 0;
+}
+
+}  // namespace
+
+BOOL StoreReadPrinterId(HANDLE printer, WCHAR (&id)[kPrinterIdChars]) {
+  WCHAR value[kPrinterIdChars + 1] = {};
+  DWORD got = 0;
+  id[0] = 0;
+  if (!PathReadPrinterDataSized(printer, value, sizeof(value) - sizeof(WCHAR), kPrinterIdValue, &got))
+    return FALSE;
+  DWORD n = 0;
+  while (n < got / sizeof(WCHAR) && value[n]) ++n;
+  // Printer data is written by others too: only what this driver writes counts.
+  if (n == 0 || n >= kPrinterIdChars) return FALSE;
+  for (DWORD i = 0; i < n; ++i)
+    if (value[i] <= 0x20 || value[i] >= 0x7F) return FALSE;
+  std::memcpy(id, value, n * sizeof(WCHAR));
+  id[n] = 0;
+  return TRUE;
+}
+
+BOOL StoreMakePrinterId(HANDLE printer, WCHAR (&id)[kPrinterIdChars]) {
+  NewIdText(printer, id);
+  if (WriteText(printer, id, kPrinterIdValue)) return TRUE;
+  id[0] = 0;
+  return FALSE;
 }
 
 BOOL StoreReadPrinterNameMark(HANDLE printer, WCHAR* buffer) {

@@ -23,6 +23,17 @@ BOOL StoreWritePrinterNameMark(HANDLE printer);
 BOOL StoreLoadPrinterNameMark(HANDLE printer, WCHAR* buffer, DriverContext* ctx);
 // The same into a caller buffer of 261 characters; FALSE for a null buffer.
 BOOL StoreReadPrinterNameMark(HANDLE printer, WCHAR* buffer);
+// The printer's identity ("KELPPrinterId", REG_SZ): made once, when the
+// driver first sets the printer up, and never changed, so that it travels
+// with the printer through every rename. The sections a printer keeps in the
+// machine's files carry it (common/install/printer_rename.h).
+inline constexpr DWORD kPrinterIdChars = 33;
+// The identity into `id`: TRUE when the value is there, 1 to 32 characters of
+// printable ASCII (anything else reads as none, with an empty `id`).
+BOOL StoreReadPrinterId(HANDLE printer, WCHAR (&id)[kPrinterIdChars]);
+// A new identity, made and written; FALSE (and an empty `id`) when it could
+// not be written (a handle opened for use only may not).
+BOOL StoreMakePrinterId(HANDLE printer, WCHAR (&id)[kPrinterIdChars]);
 // "DriverName" := the spooler's driver name of the printer.
 BOOL StoreWriteDriverNameValue(HANDLE printer);
 // "DriverGRFileName" := the file name of the driver's driver path (the

@@ -18,6 +18,7 @@
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
 #include "tests/support/host_tool.h"
+#include "tests/support/printer_roads.h"
 #include "tests/support/sample_machine.h"
 #include "tests/support/sample_print.h"
 #include "tests/support/sandbox_test.h"
@@ -93,20 +94,12 @@ TEST_F(PrinterRenameRoad, PresetsQualityEntriesAndTheirFilesFollowTheNewName) {
   EXPECT_EQ(FileKey(Ini(section, "QualityList0"), "KELP Sample", "KstVersion"), "");
 }
 
-namespace ui = kelp::sandbox::ui;
-
 constexpr char16_t kSample[] = u"KELP Sample";
 constexpr char16_t kModelIni[] = u"C:\\_kelp\\KC52M310.ini";
 constexpr char16_t kUserIni[] = u"C:\\_kelp\\KC10T730.ini";
 constexpr char16_t kStream[] = u"C:\\Windows\\Temp\\rename-road.stream";
 constexpr char kSavePreset[] = "page 2\nclick 2086\npage 1\nclick 2038\ntype 2452 %s\nok\n";
 constexpr char kSetUserCode[] = "page 2\nclick 2368\nclick 2371\ntype 2375 73915284\nok\nclick 6\nok\n";
-
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
 
 // One step of a case: a rename (refused with `error` where it is not 0), a
 // document sheet (its script) or the printer sheet shown and cancelled, the
@@ -130,71 +123,15 @@ class PrinterRenameCases : public ::testing::Test {
     if (!root_.empty()) kelptest::EndSampleMachine(root_);
   }
 
-  // The document sheet of `printer` played with `script`: the entries of the
-  // preset chooser (the last time it showed) and the device mode handed back.
-  std::string DocumentSheet(const std::u16string& printer, const std::string& script,
-                            std::vector<BYTE>* out) {
-    ui::Reset();
-    std::string presets;
-    ui::SetShowHook([&](HWND window) {
-      HWND holder = ui::IsPropertySheet(window) ? ui::CurrentPage(window) : window;
-      for (HWND c : ui::Children(holder ? holder : window)) {
-        const ui::WindowState s = ui::Describe(c);
-        if (s.id != 2078) continue;
-        presets.clear();
-        for (const auto& item : s.items) presets += (presets.empty() ? "" : "|") + Narrow(item);
-      }
-    });
-    std::string error;
-    EXPECT_TRUE(ui::SetScriptText(script, &error)) << error;
-    std::vector<BYTE> devmode;
-    EXPECT_GT(kelptest::RunDocumentSheet(printer, out ? out : &devmode), 0);
-    EXPECT_FALSE(ui::ScriptRanDry()) << script;
-    ui::Reset();
-    return presets;
+  static std::string DocumentSheet(const std::u16string& printer, const std::string& script,
+                                   std::vector<BYTE>* out) {
+    return kelptest::PresetChooserSheet(printer, script, out);
   }
-
-  // The printer sheet as the printing system shows it to an administrator.
-  void PrinterSheet(const std::u16string& printer, const std::string& script) {
-    ui::Reset();
-    std::string error;
-    ASSERT_TRUE(ui::SetScriptText(script, &error)) << error;
-    std::u16string name = printer;
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
-    HMODULE library = kelptest::LoadUserInterfaceLibrary(h);
-    ASSERT_NE(library, nullptr);
-    using Fn = BOOL(WINAPI*)(HWND, HANDLE);
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, "PrinterProperties")));
-    ASSERT_NE(fn, nullptr);
-    fn(nullptr, h);
-    FreeLibrary(library);
-    ClosePrinter(h);
-    EXPECT_FALSE(ui::ScriptRanDry()) << script;
-    ui::Reset();
+  static void PrinterSheet(const std::u16string& printer, const std::string& script) {
+    kelptest::ShowPrinterSheet(printer, script);
   }
-
-  // The printer renamed as a user does in its properties; 0 or the error.
   static DWORD Rename(const std::u16string& from, const std::u16string& to) {
-    std::u16string name = from, newName = to;
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(name.data(), &h, &all)) return GetLastError();
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    DWORD error = ERROR_SUCCESS;
-    if (!GetPrinterW(h, 2, info.data(), needed, &needed)) {
-      error = GetLastError();
-    } else {
-      reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPrinterName = newName.data();
-      if (!SetPrinterW(h, 2, info.data(), 0)) error = GetLastError();
-    }
-    ClosePrinter(h);
-    // The contexts the libraries keep a moment are not taken up again.
-    kelp::sandbox::SetTickCount(GetTickCount() + 10000);
-    return error;
+    return kelptest::RenamePrinter(from, to);
   }
 
   static std::u16string Value(const char16_t* file, const std::u16string& section, const char16_t* key) {
@@ -271,7 +208,7 @@ TEST_F(PrinterRenameCases, ThePrintersOwnPresetsAndUserCodeFollowItsName) {
        kSample,
        standard,
        kSample},
-      {"a trailing blank", {{Step::kRename, u"KELP Sample "}}, u"KELP Sample ", standard, u"KELP Sample,"},
+      {"a trailing blank", {{Step::kRename, u"KELP Sample "}}, u"KELP Sample ", standard, u"KELP Sample,_"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

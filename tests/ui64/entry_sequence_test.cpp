@@ -345,21 +345,24 @@ TEST_F(LazyInstallCheckTest, AFailedInstallFailsTheEntryPoint) {
 // its client state and name mark follow the new name before they check.
 TEST_F(LazyInstallCheckTest, ARenamedPrinterTakesItsClientStateAlong) {
   HANDLE h = OpenUse(u"P1", PRINTER_ALL_ACCESS);
-  std::u16string old = u"Old P1", value = u"KELPPrinterName";
-  ASSERT_EQ(SetPrinterDataW(h, value.data(), REG_SZ, reinterpret_cast<BYTE*>(old.data()),
-                            static_cast<DWORD>((old.size() + 1) * 2)),
-            static_cast<DWORD>(ERROR_SUCCESS));
   WCHAR folder[kPathChars] = {};
   ASSERT_TRUE(SysGetDataFolderOfPrinter(folder, kPathChars, h));
   const std::u16string client = std::u16string(folder) + u"\\" + kInstClientStateIni;
-  SysIniWriteString(u"Old P1", u"BidiFlag", u"1", client.c_str());
+  SysIniWriteString(u"P1", u"BidiFlag", u"1", client.c_str());
+  // Renamed as a user does it in its properties (the handle follows).
+  std::u16string name = u"New P1";
   BYTE* info = SysGetPrinterInfo(h, 2);
+  ASSERT_NE(info, nullptr);
+  reinterpret_cast<PRINTER_INFO_2W*>(info)->pPrinterName = name.data();
+  ASSERT_TRUE(SetPrinterW(h, 2, info, 0));
+  SysFree(info);
+  info = SysGetPrinterInfo(h, 2);
   EXPECT_TRUE(StoreIsPrinterRenamed(h, reinterpret_cast<PRINTER_INFO_2W*>(info)));
-  std::u16string name = u"P1";
   Devmode out(dm::kDevmodeSize);
   DOCUMENTPROPERTYHEADER hd{sizeof hd, 0, h, name.data(), nullptr, Dm(out), dm::kDevmodeSize, DM_OUT_BUFFER};
   EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&hd)), 1);
-  EXPECT_EQ(Ini(u"P1", u"BidiFlag", client), "1");
+  EXPECT_EQ(Ini(u"New P1", u"BidiFlag", client), "1");
+  EXPECT_EQ(Ini(u"P1", u"BidiFlag", client), "");
   EXPECT_FALSE(StoreIsPrinterRenamed(h, reinterpret_cast<PRINTER_INFO_2W*>(info)));
   SysFree(info);
   ClosePrinter(h);

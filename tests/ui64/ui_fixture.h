@@ -24,6 +24,7 @@
 #include "common/sys/os_version.h"
 #include "common/tables/option_ids.h"
 #include "platform/sandbox.h"
+#include "tests/support/printer_roads.h"
 #include "tests/support/sample_driver.h"
 #include "tests/support/sample_printers.h"
 #include "ui64/entry/entry_sequence.h"
@@ -80,14 +81,7 @@ class UiTest : public SamplePrintersTest {
   // A printer added through the spooler (default device mode from the driver,
   // initialise event), opened with full access; null on failure.
   static HANDLE AddThroughSpooler(const std::u16string& name, const std::u16string& driver = u"KELP 4520") {
-    std::u16string n = name, d = driver, port = u"LPT1:", proc = u"winprint";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = n.data();
-    info.pDriverName = d.data();
-    info.pPortName = port.data();
-    info.pPrintProcessor = proc.data();
-    info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-    return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    return kelptest::AddPrinterThroughSpooler(name, driver);
   }
   // The same, kept open for the test.
   HANDLE Add(const std::u16string& name, const std::u16string& driver = u"KELP 4520") {

@@ -72,11 +72,10 @@ UiEntryResult UiCheckInstall(const UiEntrySpec& spec, UiEntryCall& call) {
       const bool needInfo = spec.create == UiCreate::WithInfo || spec.check == UiInstallCheck::Flags0 ||
                             spec.check == UiInstallCheck::Flags1;
       if (needInfo && !FetchInfo(call)) return UiEntryResult::NoPrinterInfo;
-      // The bodies that take a renamed printer's sections along also take
-      // them back to a name the printer had, or finish an unfinished move.
-      call.renamed =
-          call.info && (StoreIsPrinterRenamed(call.printer, call.info) ||
-                        (spec.check == UiInstallCheck::Flags1 && InstIsSectionAway(call.printer, call.info)));
+      // A printer whose sections are not where its name says: renamed, back
+      // at a name it had, or with a move unfinished (the context's build
+      // puts them in place).
+      call.renamed = call.info && InstIsPrinterRenamed(call.printer, call.info);
       if (call.renamed) return UiEntryResult::Entered;  // sheets check later; capabilities skip it
       const DWORD flags = spec.check == UiInstallCheck::Flags1 ? kInstCheckConnection : 0;
       return InstEnsureUpToDate(call.printer, flags, call.info) == 1 ? UiEntryResult::Entered

@@ -23,6 +23,11 @@
 namespace {
 
 std::u16string Wide(const WCHAR* s) { return std::u16string(reinterpret_cast<const char16_t*>(s)); }
+std::string Narrow(const char16_t* s) {
+  std::string out;
+  for (; *s; ++s) out += *s < 0x80 ? static_cast<char>(*s) : '?';
+  return out;
+}
 
 // A file text owned by the test.
 struct Text {
@@ -260,27 +265,70 @@ TEST_F(IniTextTest, AFailedRewriteLeavesTheOldFileAndTheSystemError) {
 
 TEST_F(IniTextTest, BracketsInSectionNamesBecomeCommasInBothRoads) {
   kelptest::OptionContext ctx;
-  // What a header cannot hold, or its readers trim, becomes a comma: two
-  // names never share a section, and no header spreads over two lines.
+  // What a header cannot hold, what its readers trim and what the code page
+  // (1252) lacks is written with a comma and a mark: two names never share a
+  // section (the first three once all met in "Q,"), no header spreads over
+  // two lines, and a section name maps to itself.
   const struct {
     const char16_t* name;
     const char16_t* section;
   } names[] = {
-      {u"Printer [2]", u"Printer ,2,"},         {u"KELP\r\nSample", u"KELP,,Sample"},
-      {u"KELP\tSample\x7f", u"KELP,Sample,"},   {u"KELP Sample ", u"KELP Sample,"},
-      {u"  KELP Sample  ", u",,KELP Sample,,"}, {u"   ", u",,,"},
+      {u"Q[", u"Q,("},
+      {u"Q]", u"Q,)"},
+      {u"Q ", u"Q,_"},
+      {u"Printer [2]", u"Printer ,(2,)"},
+      {u"KELP\r\nSample", u"KELP,x000D,x000ASample"},
+      {u"KELP\tSample\x7f", u"KELP,x0009Sample,x007F"},
+      {u"  KELP Sample  ", u",_,_KELP Sample,_,_"},
+      {u"   ", u",_,_,_"},
+      {u"\u03a9mega \u00e9t\u00e9", u",x03A9mega \u00e9t\u00e9"},
       {u"KELP Sample", u"KELP Sample"},
   };
   for (const auto& n : names) {
-    std::u16string name = n.name;
-    EXPECT_EQ(Wide(SetFileSanitizeSection(reinterpret_cast<WCHAR*>(name.data()))), n.section);
+    WCHAR out[MAX_PATH + 1], again[MAX_PATH + 1];
+    ASSERT_TRUE(SetFileSanitizeSection(reinterpret_cast<const WCHAR*>(n.name), out, MAX_PATH + 1))
+        << Narrow(n.name);
+    EXPECT_EQ(Wide(out), n.section);
+    ASSERT_TRUE(SetFileSanitizeSection(out, again, MAX_PATH + 1));
+    EXPECT_EQ(Wide(again), n.section);
   }
-  EXPECT_EQ(SetFileSanitizeSection(nullptr), nullptr);
+  // A form that does not fit, and no name at all, give nothing.
+  WCHAR small[8] = {TEXT('x')};
+  EXPECT_FALSE(SetFileSanitizeSection(TEXT("[[[["), small, 8));
+  EXPECT_EQ(small[0], 0);
+  EXPECT_TRUE(SetFileSanitizeSection(TEXT("[[["), small, 8));
+  EXPECT_FALSE(SetFileSanitizeSection(nullptr, small, 8));
+  EXPECT_FALSE(SetFileSanitizeSection(TEXT(""), small, 8));
   ASSERT_TRUE(
-      SetFileWriteSection(ctx, TEXT("C:\\s.kst"), TEXT("Printer [2]"), "[Printer ,2,]\r\nk=v\r\n", 20));
+      SetFileWriteSection(ctx, TEXT("C:\\s.kst"), TEXT("Printer [2]"), "[Printer ,(2,)]\r\nk=v\r\n", 22));
   WCHAR out[16];
-  GetPrivateProfileStringW(TEXT("Printer ,2,"), TEXT("k"), TEXT(""), out, 16, TEXT("C:\\s.kst"));
+  GetPrivateProfileStringW(TEXT("Printer ,(2,)"), TEXT("k"), TEXT(""), out, 16, TEXT("C:\\s.kst"));
   EXPECT_EQ(Wide(out), u"v");
+}
+
+TEST_F(IniTextTest, ASectionNameThatDiffersOnlyInCaseIsTheSameSection) {
+  kelptest::OptionContext ctx;
+  // In the code page (1252) "\xe9" is e acute and "\xc9" its capital: a
+  // printer renamed from "Caf\xe9" to "CAF\xc9" keeps its sections, as the
+  // profile functions find them.
+  const struct {
+    const char* file;
+    const char16_t* name;
+    bool found;
+  } cases[] = {
+      {"[Caf\xe9]\r\nk=1\r\n", u"CAF\u00c9", true},
+      {"[kelp sample]\r\nk=1\r\n", u"KELP Sample", true},
+      {"[Cafe]\r\nk=1\r\n", u"Caf\u00e9", false},
+      {"[Caf\xe9 X]\r\nk=1\r\n", u"CAF\u00c9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(SetFileFindSection(reinterpret_cast<const WCHAR*>(c.name), c.file) != nullptr, c.found);
+  }
+  PutFile(u"C:\\s.kst", "[Caf\xe9]\r\nk=1\r\n[Other]\r\nk=3\r\n");
+  ASSERT_TRUE(SetFileWriteSection(ctx, TEXT("C:\\s.kst"), reinterpret_cast<const WCHAR*>(u"CAF\u00c9"),
+                                  "[CAF\xc9]\r\nk=2\r\n", 13));
+  EXPECT_EQ(FileText(u"C:\\s.kst"), "[CAF\xc9]\r\nk=2\r\n[Other]\r\nk=3\r\n");
 }
 
 TEST_F(IniTextTest, KeysReadFromASectionTextKeepOrClearEmptyValuesAsStoredOptionsDo) {
