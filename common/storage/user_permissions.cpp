@@ -36,7 +36,20 @@ bool FindPermissionSection(DriverContext* ctx, WCHAR (&file)[kPathBuffer], WCHAR
   } else if (SameNoCase(kind, TEXT("Printer"))) {
     name = CtxGetPrinterName(ctx);
   }
-  return name && name[0] && SysCopyWhole(section, kPathBuffer, name);
+  if (!name || !name[0] || !SysCopyWhole(section, kPathBuffer, name)) return false;
+  // The file is the administrator's: a printer's section written as the
+  // profile functions named it before a bracket had a form of its own ("[" and
+  // "]" as commas) is found under that name when the file has none under the
+  // name's own form.
+  if (name != user && !SysIniHasSection(section, file)) {
+    WCHAR earlier[kPathBuffer];
+    SysCopyWhole(earlier, kPathBuffer, section);
+    bool bracket = false;
+    for (WCHAR* p = earlier; *p; ++p)
+      if (*p == TEXT('[') || *p == TEXT(']')) *p = TEXT(','), bracket = true;
+    if (bracket && SysIniHasSection(earlier, file)) SysCopyWhole(section, kPathBuffer, earlier);
+  }
+  return true;
 }
 
 }  // namespace

@@ -251,16 +251,18 @@ TEST_F(PageStatesRoad, ListsAreDrawnAsTheyDrawThemselves) {
       const auto left = static_cast<unsigned>((l.x + 3) * sx),
                  right = static_cast<unsigned>((l.x + l.w - 3) * sx);
       const unsigned middle = (left + right) / 2;
-      auto frameRowNear = [&](double du) {
+      // A list box shows whole entries only: its bottom edge may stand up to
+      // an entry's height above where the layout puts it.
+      auto frameRowNear = [&](double du, int reach) {
         const int at = static_cast<int>(du * sy);
-        for (int d = 0; d < 30; ++d)
+        for (int d = 0; d < reach; ++d)
           for (int y : {at - d, at + d})
             if (y >= 0 && y < static_cast<int>(png.height) &&
                 png.At(middle, static_cast<unsigned>(y)) == kFrameColour)
               return y;
         return -1;
       };
-      const int top = frameRowNear(l.y), bottom = frameRowNear(l.y + l.h);
+      const int top = frameRowNear(l.y, 30), bottom = frameRowNear(l.y + l.h, 60);
       ASSERT_GE(top, 0) << "the list's top edge";
       EXPECT_GE(bottom, top + 20) << "the list's bottom edge";
       int accent = 0;
@@ -288,7 +290,9 @@ TEST_F(PageStatesRoad, TheSheetsOwnButtonsSpeakTheDisplayLanguage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
     const std::string text = Sheet("click 2003\nshow\ncancel\ncancel\n", c.flags);
-    EXPECT_EQ(text.rfind(std::string("sheet \"") + c.title + "\", 8 pages", 0), 0u) << text;
+    // The sheet's line follows the machine's lines.
+    const std::string sheetLine = std::string("sheet \"") + c.title + "\", 8 pages";
+    EXPECT_TRUE(text.rfind(sheetLine, 0) == 0 || text.find("\n" + sheetLine) != std::string::npos) << text;
     const size_t nested = text.find("\n#32770 ");
     ASSERT_NE(nested, std::string::npos) << text;
     EXPECT_NE(text.find(std::string("  Button #2 \"") + c.cancel + "\" [", nested), std::string::npos)

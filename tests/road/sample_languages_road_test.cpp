@@ -309,7 +309,7 @@ static std::string ShownFaces(const std::string& text) {
         (line.find(" 2647 ") == std::string::npos && line.find(" 2948 ") == std::string::npos))
       continue;
     const size_t at = line.find("shows \"");
-    faces += (faces.empty() ? "" : "|") + (at == std::string::npos ? "(none)" : line.substr(at + 7));
+    faces += (faces.empty() ? "" : "|") + (at == std::string::npos ? "(none)" : line.substr(at + 6));
   }
   return faces;
 }

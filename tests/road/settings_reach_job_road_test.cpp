@@ -423,7 +423,7 @@ TEST_F(SettingsReachJob, EverySettingOfTheDocumentSheetReachesTheJob) {
     }
     // What the sheet's OK asks of the job type chosen, given.
     if (row.option == opt::kdmPrnMethod)
-      for (auto& step : JobTypeDetailSteps(pages[static_cast<size_t>(row.page)]->id, row.value))
+      for (auto& step : kelptest::JobTypeDetailSteps(pages[static_cast<size_t>(row.page)]->id, row.value))
         acts.push_back(step);
     const std::vector<BYTE> devmode = RunSheet(row.page, acts);
     ASSERT_FALSE(devmode.empty()) << "the sheet was not closed with OK";

@@ -168,11 +168,20 @@ TEST_F(JobControlTest, SavedItemsNeverHoldASecret) {
   SetText(opt::kdmJOBPassword, u"secret");
   SetText(opt::wdmAuthenticationNetworkKey, u"key");
   JobCtlSaveItems(ctx_, 0x389F);
-  SetText(opt::kdmUserCode, u"");
+  // The job's user code is written emptied (the printer's code is kept
+  // protected, and the user-code sync hands it on): nothing of it comes back.
+  SetText(opt::kdmUserCode, u"9999");
   SetText(opt::kdmJOBPassword, u"");
   SetText(opt::wdmAuthenticationNetworkKey, u"");
   JobCtlLoadSavedItems(ctx_, 0x389F);
-  EXPECT_EQ(Text(opt::kdmUserCode), u"4711");
+  EXPECT_EQ(Text(opt::kdmUserCode), u"");
+  {
+    std::u16string n = u"kdmUserCode";
+    DWORD type = 0, needed = 0;
+    BYTE data[64] = {};
+    ASSERT_EQ(GetPrinterDataW(printer_, n.data(), &type, data, sizeof data, &needed), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), needed), std::string(needed, '\0'));
+  }
   EXPECT_EQ(Text(opt::kdmJOBPassword), u"");
   EXPECT_EQ(Text(opt::wdmAuthenticationNetworkKey), u"");
   for (const char16_t* name : {u"kdmJOBPassword", u"wdmAuthenticationNetworkKey"}) {

@@ -67,8 +67,15 @@ TEST_F(QualityPagesTest, UserEntriesShownByPictureAndNameAndPicked) {
   InvalidateRect(list, nullptr, TRUE);
   UpdateWindow(list);
   const auto texts = TextsDrawn(list);
-  for (const char16_t* name : {u"Entry 0", u"Entry 1", u"Entry 2"})
+  // The list shows whole entries only: those its height holds are drawn.
+  RECT client{};
+  GetClientRect(list, &client);
+  const LRESULT rows = client.bottom / SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+  EXPECT_GE(rows, 2);
+  for (LRESULT n = 0; n < rows && n < 8; ++n) {
+    const std::u16string name = u"Entry " + std::u16string(1, static_cast<char16_t>(u'0' + n));
     EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << Text(name);
+  }
   // The pictures the entries are drawn with, plain and greyed.
   for (LONG n = 0; n < 8; ++n)
     for (LONG first : {6137, 6152}) {

@@ -37,6 +37,9 @@ constexpr WORD kTrayText = 3142;
 constexpr WORD kPrintTypeText = 3144;
 constexpr WORD kMediaText = 3146;
 constexpr WORD kResolutionBox = 3147;
+// The resolution codes the lock's combo offers (the resolution table's rows).
+constexpr WORD kLockResolution600 = 3;
+constexpr WORD kLockResolution1200 = 4;
 constexpr WORD kNupBox = 3149;
 constexpr WORD kNupText = 3150;
 constexpr WORD kNupAllBox = 3151;
@@ -154,6 +157,12 @@ int LockDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
                       LPARAM lp) {
   if (!item) {
     if (message == WM_INITDIALOG) {
+      // A printer whose lock keeps no resolution yet offers the one in force
+      // beside "Resolution" (600 or 1200 dots both ways).
+      const auto kept = static_cast<WORD>(OptGetRaw(ctx, kdmLockDstResolutionBoth));
+      if (kept != kLockResolution600 && kept != kLockResolution1200)
+        OptSetRaw(ctx, kdmLockDstResolutionBoth,
+                  OptGetRaw(ctx, kdmDstResolutionW) >= 1200 ? kLockResolution1200 : kLockResolution600);
       ShowCaption(ctx, dialog, kTrayText, wdmLock001Info, dmDefaultSource);
       ShowCaption(ctx, dialog, kMediaText, wdmLock002Info, kdmMediaType);
       ShowNupText(ctx, dialog);

@@ -46,7 +46,7 @@ TEST(SampleDescription, EveryStatementIsTaken) {
       refused += std::string(st.keyword.bytes) + " " + st.option.bytes + " " + st.qualifier.bytes + "\n";
   }
   EXPECT_EQ(refused, "");
-  EXPECT_EQ(statements, 1940);
+  EXPECT_EQ(statements, 1946);
   DescFreeParseState(state);
   DescStatementFree(&st);
 }
@@ -64,20 +64,20 @@ TEST_F(Sample, HeaderAndCounts) {
   DescHeader* h = s->header;
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->version)), u"7.62");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(h->uiResDllName)), u"KC52R1US.DLL");
-  EXPECT_EQ(sample_->NodeCount(), 458);
+  EXPECT_EQ(sample_->NodeCount(), 460);
   auto count = [](auto* list) {
     int n = 0;
     for (; list; list = list->next) ++n;
     return n;
   };
   EXPECT_EQ(count(s->commandStrings), 23);
-  EXPECT_EQ(count(s->judges), 183);
+  EXPECT_EQ(count(s->judges), 184);
   EXPECT_EQ(count(s->definitions[kRuleItem]), 24);
-  EXPECT_EQ(count(s->definitions[kRuleAction]), 66);
+  EXPECT_EQ(count(s->definitions[kRuleAction]), 67);
   EXPECT_EQ(count(s->definitions[kRuleTransact]), 57);
   EXPECT_EQ(count(s->definitions[kRuleAlertAction]), 4);
   EXPECT_EQ(count(s->definitions[kRuleAlert]), 7);
-  EXPECT_EQ(count(s->ruleSets), 306);
+  EXPECT_EQ(count(s->ruleSets), 307);
   EXPECT_EQ(h->deviceFontCount, 10u);
   EXPECT_EQ(h->fontCartridgeCount, 3u);
 }

@@ -30,9 +30,9 @@ TEST_F(IniProfileTest, BracketsInSectionNamesBecomeCommas) {
   const WCHAR* ini = W("C:\\_kelp\\KC52M310.ini");
   PutFile(u"C:\\_kelp\\KC52M310.ini", "");
   ASSERT_TRUE(SysIniWriteString(W("Office [2nd floor]"), W("Count"), W("3"), ini));
-  EXPECT_NE(FileText(u"C:\\_kelp\\KC52M310.ini").find("[Office ,2nd floor,]"), std::string::npos);
+  EXPECT_NE(FileText(u"C:\\_kelp\\KC52M310.ini").find("[Office ,(2nd floor,)]"), std::string::npos);
   EXPECT_EQ(SysIniReadInt(W("Office [2nd floor]"), W("Count"), 0, ini), 3u);
-  EXPECT_EQ(SysIniReadInt(W("Office ,2nd floor,"), W("Count"), 0, ini), 3u);
+  EXPECT_EQ(SysIniReadInt(W("Office ,(2nd floor,)"), W("Count"), 0, ini), 3u);
   WCHAR out[16];
   EXPECT_EQ(SysIniReadString(W("Office [2nd floor]"), W("Count"), W(""), out, 16, ini), 1u);
   EXPECT_EQ(S(out), u"3");

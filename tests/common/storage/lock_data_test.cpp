@@ -66,8 +66,11 @@ class LockDataTest : public StorageTest {
 
 TEST_F(LockDataTest, PermissionsComeFromTheSectionTheUserFileNames) {
   kelp::sandbox::SetUser(u"alice", false);
+  // The printer "Office [A]": its section of the per-driver INI, and the
+  // administrator's file naming it as the profile functions did before
+  // brackets had forms of their own.
   PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M312.ini",
-          "[Office ,A,]\r\nUserInfomationFile=%SystemRoot%\\users.ini\r\n");
+          "[Office ,(A,)]\r\nUserInfomationFile=%SystemRoot%\\users.ini\r\n");
   const std::string sections =
       "[Office ,A,]\r\nFunction1=9\r\nFunction8=5\r\n"
       "[alice]\r\nFunction8=6\r\n"
@@ -95,7 +98,7 @@ TEST_F(LockDataTest, PermissionsComeFromTheSectionTheUserFileNames) {
   }
   // A path the macros cannot make absolute is not used.
   PutFile(kelp::sandbox::DriverDirectory() + u"\\KC52M312.ini",
-          "[Office ,A,]\r\nUserInfomationFile=users.ini\r\n");
+          "[Office ,(A,)]\r\nUserInfomationFile=users.ini\r\n");
   PutFile(kelp::sandbox::DriverDirectory() + u"\\users.ini",
           "[Common]\r\nSectionName=Printer\r\n" + sections);
   StoreLoadUserFunctionPermissions(ctx_);

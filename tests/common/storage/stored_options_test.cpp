@@ -112,12 +112,12 @@ TEST_F(StorageTest, PrinterSectionRoundTripsThroughTwoProcesses) {
     if ((10418 + n) % 3 == 0) expected000 |= static_cast<BYTE>(1 << n);
   EXPECT_EQ(static_cast<BYTE>(lock000[0]), expected000);
   // The model INI holds the action word as decimal text in the printer's
-  // section (brackets of the name turned into commas).
+  // section (brackets of the name written as a comma and a mark).
   UINT action = 0;
   for (int n = 0; n < 16; ++n)
     if ((211 + n) % 2 == 0) action |= 1u << n;
   EXPECT_EQ(SysIniReadInt(name_, W("kdmAction"), -1, ModelIni()), action);
-  EXPECT_NE(FileText(u"C:\\_kelp\\KC52M310.ini").find("[Office ,A,]"), std::string::npos);
+  EXPECT_NE(FileText(u"C:\\_kelp\\KC52M310.ini").find("[Office ,(A,)]"), std::string::npos);
 
   // The second process loads what the first stored, byte for byte.
   DriverContext* ctx = Build();

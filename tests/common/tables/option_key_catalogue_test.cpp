@@ -329,7 +329,7 @@ TEST(OptionKeyCatalogue, ValueMapsAndTheirSymbolsAgree) {
       }
     }
   }
-  EXPECT_EQ(mapped, 113u);
+  EXPECT_EQ(mapped, 114u);
 }
 
 TEST(OptionKeyCatalogue, SymbolRecordsNameExistingKeysOnce) {

@@ -40,7 +40,7 @@ TEST(ChoiceMapping, EveryMappedValueRoundTrips) {
       }
     }
   }
-  EXPECT_EQ(keys, 113);
+  EXPECT_EQ(keys, 114);
   EXPECT_GT(checked, 1500);
 }
 

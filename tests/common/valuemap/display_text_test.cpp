@@ -16,10 +16,12 @@ namespace {
 
 std::u16string Text(const WCHAR* s) { return std::u16string(reinterpret_cast<const char16_t*>(s)); }
 
-// The user-interface strings of these tests, served through the sheet seam.
+// The user-interface strings of these tests, served through the sheet seam
+// (the units as the string tables hold them: the number is parted from its
+// unit by a space of its own).
 const std::map<UINT, std::u16string> kStrings = {
     {13479, u"Portrait"}, {7009, u"A4"}, {370, u"On"}, {371, u"Off"},
-    {96, u"None"},        {501, u" mm"}, {502, u" %"}, {13480, u"Landscape"},
+    {96, u"None"},        {501, u"mm"}, {502, u"%"}, {13480, u"Landscape"},
 };
 
 class DisplayText : public ::testing::Test {

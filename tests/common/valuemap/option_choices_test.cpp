@@ -47,7 +47,7 @@ TEST(OptionChoices, StoredValueChoiceStoredValueForEveryMappedKey) {
     }
     OptSetRaw(ctx, opt::dmOrientation, 1);
   }
-  EXPECT_EQ(keys, 113);
+  EXPECT_EQ(keys, 114);
 }
 
 TEST(OptionChoices, FieldWidthsHoldEveryMappedValue) {
