@@ -185,7 +185,13 @@ INT_PTR OnCommand(DriverContext* ctx, DialogDesc* dialog, HWND window, WPARAM wp
     }
   }
   if (!handled) return 0;
-  DlgReloadPresetPage(ctx, dialog);
+  // A notice the page's own refresh caused (an edit whose text it set from
+  // the option sends EN_CHANGE) is no command of the user's: the preset in
+  // force is not loaded again over what was changed on the other pages (at
+  // OK that refresh comes after the choices and before the device mode is
+  // handed back).
+  const SheetState* s = Sheet(ctx);
+  if (!s || !s->refreshBusy) DlgReloadPresetPage(ctx, dialog);
   if (DlgAnyKeyChanged(ctx))
     SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
   Refresh(ctx, dialog, FALSE);
