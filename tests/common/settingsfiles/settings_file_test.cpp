@@ -103,7 +103,7 @@ class SettingsFileTest : public kelptest::SamplePrintersTest {
       const WORD id = static_cast<WORD>(key->id);
       if (!key->info || !key->info->name || (id >= 1022 && id <= 1032)) continue;
       if (id == opt::kdmLanguageID) continue;  // the header's language: a file of another one is refused
-      if (TblIsStoredEmptied(id)) continue;   // a settings file holds it emptied
+      if (TblIsStoredEmptied(id)) continue;    // a settings file holds it emptied
       if (!SetFileItemFiltersKeep(kSfWrite, id, key->state, c) ||
           !SetFileItemFiltersKeep(kSfRead, id, key->state, c))
         continue;

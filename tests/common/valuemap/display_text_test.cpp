@@ -21,7 +21,7 @@ std::u16string Text(const WCHAR* s) { return std::u16string(reinterpret_cast<con
 // unit by a space of its own).
 const std::map<UINT, std::u16string> kStrings = {
     {13479, u"Portrait"}, {7009, u"A4"}, {370, u"On"}, {371, u"Off"},
-    {96, u"None"},        {501, u"mm"}, {502, u"%"}, {13480, u"Landscape"},
+    {96, u"None"},        {501, u"mm"},  {502, u"%"},  {13480, u"Landscape"},
 };
 
 class DisplayText : public ::testing::Test {
