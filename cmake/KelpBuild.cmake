@@ -236,8 +236,8 @@ function(kelp_add_test_suite name)
   target_link_libraries(${name} PRIVATE ${K_LINK} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   kelp_test_code_options(${name})
-  if(KELP_PRECOMPILE_TESTS AND TARGET kelp_test_support AND "kelp_test_support" IN_LIST K_LINK)
-    set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM kelp_test_support)
+  if(KELP_PRECOMPILE_TESTS AND TARGET kelp_test_pch AND "kelp_test_support" IN_LIST K_LINK)
+    set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM kelp_test_pch)
   endif()
   # CTest runs each test in a process of its own. Linked at a fixed address,
   # a program starts without applying its relative relocations (over a
