@@ -226,6 +226,24 @@ function(kelp_precompile_win32_header dir)
   endforeach()
 endfunction()
 
+# kelp_precompile_test_headers(TARGET): the precompiled header the test
+# programs share, made with TARGET: the platform layer's declarations (on
+# Windows the system's headers), GoogleTest and the standard headers the tests
+# use most, which each test file read again before.
+function(kelp_precompile_test_headers target)
+  target_precompile_headers(${target} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/platform/win32.h>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<algorithm$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<cstring$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<functional$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<map$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<set$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<sstream$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<string$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<vector$<ANGLE-R>>")
+endfunction()
+
 # kelp_add_test_suite(NAME SOURCES ... LINK ...): one GoogleTest program.
 function(kelp_add_test_suite name)
   cmake_parse_arguments(K "" "" "SOURCES;LINK" ${ARGN})

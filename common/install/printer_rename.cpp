@@ -424,12 +424,7 @@ void MarkOtherInis(DriverContext* ctx, const WCHAR* section, const WCHAR* id) {
 // ---- the names an earlier build gave a printer's sections
 
 // The design's: "[" and "]" became commas, nothing else changed.
-void FirstForm(const WCHAR* name, SectionName& out) {
-  out[0] = 0;
-  if (!SysCopyWhole(out, MAX_PATH + 1, name)) return;
-  for (WCHAR* p = out; *p; ++p)
-    if (*p == TEXT('[') || *p == TEXT(']')) *p = TEXT(',');
-}
+void FirstForm(const WCHAR* name, SectionName& out) { PathIniBracketsAsCommas(out, name); }
 
 // The one before this: control characters and blanks at either end too.
 void SecondForm(const WCHAR* name, SectionName& out) {

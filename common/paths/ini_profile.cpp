@@ -9,6 +9,15 @@
 #include "common/sys/ini_write_lock.h"
 #include "common/sys/path_join.h"
 
+BOOL PathIniBracketsAsCommas(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* name) {
+  buffer[0] = 0;
+  if (!SysCopyWhole(buffer, MAX_PATH + 1, name)) return FALSE;
+  BOOL bracket = FALSE;
+  for (WCHAR* p = buffer; *p; ++p)
+    if (*p == TEXT('[') || *p == TEXT(']')) *p = TEXT(','), bracket = TRUE;
+  return bracket;
+}
+
 BOOL PathIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section) {
   return SetFileSanitizeSection(section, buffer, MAX_PATH + 1);
 }

@@ -84,3 +84,7 @@ const char* StrNextLine(const char* text, DWORD* count);
 // (and an empty buffer) when the name is empty or its form is longer than 260
 // characters.
 BOOL PathIniSectionName(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* section);
+// A name as the profile functions named its section before brackets had
+// forms of their own: "[" and "]" as commas, nothing else changed (an empty
+// buffer when the name does not fit). TRUE when the name holds a bracket.
+BOOL PathIniBracketsAsCommas(WCHAR (&buffer)[MAX_PATH + 1], const WCHAR* name);

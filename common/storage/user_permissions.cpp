@@ -41,14 +41,10 @@ bool FindPermissionSection(DriverContext* ctx, WCHAR (&file)[kPathBuffer], WCHAR
   // profile functions named it before a bracket had a form of its own ("[" and
   // "]" as commas) is found under that name when the file has none under the
   // name's own form.
-  if (name != user && !SysIniHasSection(section, file)) {
-    WCHAR earlier[kPathBuffer];
-    SysCopyWhole(earlier, kPathBuffer, section);
-    bool bracket = false;
-    for (WCHAR* p = earlier; *p; ++p)
-      if (*p == TEXT('[') || *p == TEXT(']')) *p = TEXT(','), bracket = true;
-    if (bracket && SysIniHasSection(earlier, file)) SysCopyWhole(section, kPathBuffer, earlier);
-  }
+  WCHAR earlier[kPathBuffer];
+  if (name != user && !SysIniHasSection(section, file) && PathIniBracketsAsCommas(earlier, section) &&
+      SysIniHasSection(earlier, file))
+    SysCopyWhole(section, kPathBuffer, earlier);
   return true;
 }
 

@@ -6,8 +6,6 @@
 #include "common/context/work_area.h"
 #include "common/description/desc_lookups.h"
 #include "common/lists/presets.h"
-#include "common/optionkeys/option_keys.h"
-#include "common/optionkeys/settings_block.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/rules/rule_actions.h"
 #include "common/rules/rule_alerts.h"
@@ -22,8 +20,6 @@
 #include "ui64/dialogs/message_boxes.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/page_refresh.h"
-
-#include <vector>
 
 namespace {
 
@@ -82,19 +78,9 @@ int ShowAlertView(DriverContext* ctx, const RuleAlertView& view, HWND owner) {
 // already holds: such a store is no change, and the key keeps the change mark
 // it had (a preset in force stays in force when nothing it holds moved).
 void RunMergeFollowUps(DriverContext* ctx) {
-  OptionKey* keys = OptKeyRecords(ctx);
-  const WORD count = keys ? OptKeyCount(ctx) : 0;
-  std::vector<UINT64> values(count);
-  std::vector<UINT64> marks(count);
-  for (WORD i = 0; i < count; ++i) {
-    values[i] = keys[i].id ? OptGetRaw(ctx, static_cast<WORD>(keys[i].id)) : 0;
-    marks[i] = keys[i].state & kStateChangeMask;
-  }
+  KeptMarks marks = CtxKeepMarks(ctx);
   RuleSettleOptionTransacts(ctx, kFollowUpPasses);
-  for (WORD i = 0; i < count; ++i) {
-    if (keys[i].id == 0 || OptGetRaw(ctx, static_cast<WORD>(keys[i].id)) != values[i]) continue;
-    keys[i].state = (keys[i].state & ~static_cast<UINT64>(kStateChangeMask)) | marks[i];
-  }
+  CtxPutBackMarks(ctx, &marks);
 }
 
 // A sub-dialog the rules name, opened from the dialog's window with the
