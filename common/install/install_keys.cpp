@@ -16,6 +16,9 @@ struct InstallKey {
   const WCHAR* name;
   int kind;
   bool systemSuffix;  // read from the driver INI with "2k" (or "nt") appended
+  // A kind-0 key that only fills what the printer lacks: the printer's own
+  // value stays in every mode, and a driver INI without it writes nothing.
+  bool printersOwn = false;
 };
 
 // In the order the keys are written.
@@ -44,8 +47,8 @@ constexpr InstallKey kInstallKeys[] = {
     {TEXT("DrvDefPreviewPath"), 0, true},
     // The model's chapter limits: the entries a chapter list may hold and
     // the separator trays they may use (read from the printer's section).
-    {TEXT("wdmChapterMax"), 0, false},
-    {TEXT("wdmChapterTrayMax"), 0, false},
+    {TEXT("wdmChapterMax"), 0, false, true},
+    {TEXT("wdmChapterTrayMax"), 0, false, true},
 };
 static_assert(sizeof(kInstallKeys) / sizeof(kInstallKeys[0]) == 24, "the install keys are 24 rows");
 
@@ -90,7 +93,11 @@ int InstWriteInstallKeys(DriverContext* ctx, int mode, const WCHAR* file) {
       if (key.systemSuffix) SysAppendWhole(name, 64, SysIsNt5OrLater() ? TEXT("2k") : TEXT("nt"));
       WCHAR value[kValueChars] = {};
       InstIniReadText(language, name, value, kValueChars, driverIni);
-      if (mode == kInstKeysFillDefaults) {
+      if (key.printersOwn) {
+        WCHAR own[kValueChars] = {};
+        InstIniReadText(section, key.name, own, kValueChars, ini);
+        if (own[0] || !value[0]) continue;
+      } else if (mode == kInstKeysFillDefaults) {
         // A key with a default keeps the printer's value; one without is cleared.
         if (value[0]) continue;
       }

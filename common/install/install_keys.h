@@ -2,6 +2,8 @@
 // merging and preview and the chapter limits that the driver INI gives per
 // language (kind 0), the settings file of the default package (1), the
 // preset-refresh mark (2) and the settings file of a batch install (3, 4).
+// The chapter limits only fill what the printer lacks: a printer's own value
+// stays in every mode, and a driver INI without them writes nothing.
 #pragma once
 
 #include "platform/win32.h"

@@ -331,16 +331,6 @@ void UcfChapterCopyMediaType(DriverContext* ctx, WORD option) {
     if (key != option) OptSetRaw(ctx, key, value);
 }
 
-LONG UcfChapterListEmpty(DriverContext* ctx) {
-  if (!ctx || !ctx->work || !ctx->work->chapter.loadedOnce) return 0;
-  return UcfChapterCount(ctx) == 0 ? 1 : 0;
-}
-
-void UcfChapterSwitchFollowsList(DriverContext* ctx) {
-  if (!ctx || !ctx->work || !OptGetRaw(ctx, opt::kdmFuncSelectChapter)) return;
-  RuleRunOptionTransactById(ctx, opt::kdmFuncSelectChapter);
-}
-
 int UcfChapterListEvent(DriverContext* ctx, DWORD event, void* params) {
   if (!ctx || !ctx->work) return 0;
   ChapterWork& w = ctx->work->chapter;
@@ -366,10 +356,7 @@ int UcfChapterListEvent(DriverContext* ctx, DWORD event, void* params) {
       return 1;
     }
     case kEventPublicApplied:
-      if (OptGetRaw(ctx, opt::kdmFuncSelectChapter)) {
-        CtxRaiseLoadStored(ctx);
-        UcfChapterSwitchFollowsList(ctx);
-      }
+      if (OptGetRaw(ctx, opt::kdmFuncSelectChapter)) CtxRaiseLoadStored(ctx);
       return 1;
     case kEventStoreLoaded:
     case kEventStoreSaved: {

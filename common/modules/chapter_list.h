@@ -87,17 +87,6 @@ void UcfChapterRevalidate(DriverContext* ctx);
 // Stores the value of one cover media option into the other four.
 void UcfChapterCopyMediaType(DriverContext* ctx, WORD option);
 
-// 1 when chapter pages have nothing to act on: the stored list was loaded
-// for this context and holds no entry. 0 while the list is not loaded, as
-// nothing is known of it then. The model description asks it as judge hook
-// wdmJudgeHookUcf40.
-LONG UcfChapterListEmpty(DriverContext* ctx);
-// While chapter pages are on, runs the switch's rules again (a model's
-// description turns the switch off when the list is empty): after a merge
-// and when the chapter dialog closes with OK, where the list may have
-// changed without the switch.
-void UcfChapterSwitchFollowsList(DriverContext* ctx);
-
 // The module's events that the driver libraries share (11, 12, 13, 18, 23,
 // 24 and the start and end of the module list); 1 when answered.
 int UcfChapterListEvent(DriverContext* ctx, DWORD event, void* params);

@@ -4,7 +4,6 @@
 
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
-#include "common/modules/chapter_list.h"
 #include "common/names/driver_files.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
@@ -17,7 +16,6 @@ constexpr WORD kCmmHookSelectedBuiltIn = 1292;
 constexpr WORD kCmmHookListFull = 1293;
 constexpr WORD kCmmHookProfileValid = 1294;
 constexpr WORD kCmmHookFirst = 1292, kCmmHookLast = 1307;
-constexpr WORD kChapterHookListEmpty = 1324;
 constexpr WORD kJobHookCopiesBelowCycle = 1404;
 constexpr WORD kJobHookFirst = 1404, kJobHookLast = 1419;
 
@@ -138,7 +136,6 @@ LONG UcfJobJudgeHook(DriverContext* ctx, WORD optionId) {
 LONG UcfJudgeHook(DriverContext* ctx, WORD optionId) {
   if (optionId >= kCmmHookFirst && optionId <= kCmmHookLast) return UcfCmmJudgeHook(ctx, optionId);
   if (optionId >= kJobHookFirst && optionId <= kJobHookLast) return UcfJobJudgeHook(ctx, optionId);
-  if (optionId == kChapterHookListEmpty) return UcfChapterListEmpty(ctx);
   return 0;
 }
 

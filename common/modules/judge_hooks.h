@@ -1,8 +1,7 @@
 // The feature modules' judge hooks: option ids 1260-1419 in a judge of the
 // model description (wdmJudgeHookUcf<m><n>, id 1260 + 16 m + n) are answered
-// by module m. The chapter module answers 1324 (the stored chapter list is
-// loaded and empty, UcfChapterListEmpty), the colour-matching module
-// 1292-1294, the job module 1404; every other hook answers 0.
+// by module m. The colour-matching module answers 1292-1294, the job module
+// 1404; every other hook answers 0.
 #pragma once
 
 #include "platform/win32.h"

@@ -169,16 +169,20 @@ bool ModuleChapterEntry(DriverContext* ctx, int index, JobCmdChapterEntry* entry
   return true;
 }
 
+// Chapter pages print as the switch says while the list holds an entry; the
+// switch stays as the user set it, and a list without one prints as off.
 void Chapter(DriverContext* ctx, UINT64 value, const DescOptionNode* node, JobCmdOut& out) {
+  const int count = static_cast<int>(OptGetRaw(ctx, opt::wdmChapterNum));
+  JobCmdChapterEntry first{};
+  const bool on = value != 0 && count > 0 && ModuleChapterEntry(ctx, 0, &first) && first.page != 0;
   const void* data = DescNodeData(node);
-  const char* text = data ? DescField<const char*>(data, value ? offsetof(DescBooleanData, trueCommand)
-                                                               : offsetof(DescBooleanData, falseCommand))
+  const char* text = data ? DescField<const char*>(data, on ? offsetof(DescBooleanData, trueCommand)
+                                                            : offsetof(DescBooleanData, falseCommand))
                           : nullptr;
   if (text) JobCmdAppend(node, text, std::strlen(text), out, false);
-  if (!value) return;
-  int count = static_cast<int>(OptGetRaw(ctx, opt::wdmChapterNum));
+  if (!on) return;
   int trayMax = static_cast<int>(OptGetRaw(ctx, opt::wdmChapterTrayMax));
-  if (count <= 0 || trayMax <= 0) return;
+  if (trayMax <= 0) return;
   JobCmdChapterLines(ctx, ModuleChapterEntry, count, trayMax, OptGetRaw(ctx, opt::kdmFuncSelectDuplex) != 0,
                      out);
 }

@@ -286,6 +286,9 @@ TEST_F(JobCommandTest, ChapterPagesOfTheChapterListReachTheJob) {
                      "@PJL SET CHAPTERPAGETRAY2 = CHAPTERPRINTTRAY2 \r\n"),
             std::string::npos)
       << job;
+  // The switch on with an empty list: the job prints as with it off.
+  ASSERT_EQ(UcfChapterClear(ctx_), 0);
+  EXPECT_EQ(Expand(JobCmdJobStartText).find("CHAPTER"), std::string::npos);
   UcfChapterFreeEntries(ctx_);
 }
 

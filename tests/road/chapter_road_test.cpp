@@ -3,11 +3,12 @@
 // whose kind, tray and printing choices and page input make the entries.
 // Three chapters are saved with the sheet's OK and read back by the next
 // sheet; a page range over one of the list is refused with its message and
-// nothing is stored; the cover's tray is chosen in the cover dialog. On the
-// printer as its install leaves it (no key written by hand) the list takes
-// entries up to the model's limits, the job carries them, and "Chapter
-// pages" turned on with no entry is off on the sheet, in the job and in the
-// query library's chapter item alike.
+// nothing is stored; "Delete" removes the entry selected; the cover's tray
+// is chosen in the cover dialog. On the printer as its install leaves it (no
+// key written by hand) the list takes entries up to the model's limits and
+// the job carries them; "Chapter pages" stays as the user sets it, before or
+// after the entries, through every road a device mode takes after the
+// sheet, and a job whose list is empty prints no chapter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +102,21 @@ TEST_F(ChapterRoad, OverlappingRangeIsRefusedAndNothingStored) {
   EXPECT_TRUE(next.empty() || next == "0") << "no second entry: " << next;
 }
 
+// Three entries, the second selected: "Delete" is enabled for it and, once
+// confirmed, removes it alone; the first and third are stored.
+TEST_F(ChapterRoad, DeleteRemovesTheSelectedEntry) {
+  const std::string text = Sheet(std::string(kOpen) +
+                                 "pick 2781 0\npick 2771 1\ntype 2776 3,7,9\nclick 2792\npick 2800 1\nshow\n"
+                                 "answer ok\nclick 2802\nok\nok\n");
+  const auto shown = LinesWith(text, "    Button          2802 ");
+  ASSERT_FALSE(shown.empty()) << text;
+  EXPECT_EQ(shown.back(), "    Button          2802 \"Delete\" ") << "enabled";
+  EXPECT_NE(text.find("\"Delete the chosen chapter entry?\", answered 1"), std::string::npos) << text;
+  EXPECT_EQ(Ini("KELP Sample", "wdmChapterNum"), "2") << text;
+  EXPECT_EQ(Entry("wdmChapterPage", 1), "3");
+  EXPECT_EQ(Entry("wdmChapterPage", 2), "9");
+}
+
 // The cover switched on and its tray chosen in the cover dialog: one change of
 // the tray, to tray 2.
 TEST_F(ChapterRoad, CoverTrayChosenOnTheCoverPage) {
@@ -145,18 +161,81 @@ TEST_F(ChapterRoadAsInstalled, ChaptersUpToTheInstalledLimitsReachTheJob) {
   EXPECT_NE(Query("caps").find("\n  100    10\n"), std::string::npos) << "capability 100: the limit";
 }
 
+// "Chapter pages" ticked before the entries are made in its dialog, or after
+// them: the box stays ticked and the job carries the chapters. The device
+// mode the sheet hands back keeps them on every road it takes after the
+// sheet: merged through DocumentPropertiesW (DM_IN_BUFFER | DM_OUT_BUFFER, as
+// an application validates a stored device mode), merged by the query
+// library, and printed in another process (the print-time merge).
+TEST_F(ChapterRoadAsInstalled, ChapterPagesAsTheUserSetThemOnEveryRoad) {
+  const struct {
+    const char *what, *script;
+  } orders[] = {
+      {"ticked first",
+       "page 4\nclick 2726\nclick 2727\npick 2781 0\npick 2771 1\ntype 2776 3,7\nclick 2792\nok\nshow\nok\n"},
+      {"entries first",
+       "page 4\nclick 2727\npick 2781 0\npick 2771 1\ntype 2776 3,7\nclick 2792\nok\nclick 2726\nshow\nok\n"},
+  };
+  auto carriesChapters = [](const std::string& job) {
+    for (const char* line : {"@PJL SET CHAPTER = ON ", "@PJL SET CHAPTERPRINTTRAY1 = TRAY2 ",
+                             "@PJL SET CHAPTERPAGENUMBER1 = 3 ", "@PJL SET CHAPTERPAGENUMBER2 = 7 "})
+      EXPECT_NE(job.find(line), std::string::npos) << line << "\n" << job.substr(0, 4000);
+  };
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.what);
+    if (order.script != orders[0].script) {
+      kelptest::RemoveTree(root_);
+      Install("kelp-chapter-order");
+    }
+    const std::string text = SheetAndPrint(order.script);
+    const auto box = LinesWith(text, "    Button          2726 ");
+    ASSERT_FALSE(box.empty()) << text;
+    EXPECT_EQ(box.back(), "    Button          2726 \"Chapter pages\" check 1 ");
+    EXPECT_EQ(Ini("KELP Sample", "wdmChapterNum"), "2");
+    carriesChapters(text);
+
+    const std::string handed = root_ + "/job.devmode", merged = root_ + "/road.devmode";
+    const struct {
+      const char* road;
+      std::string merge;  // the host tool's command that merges the handed-back device mode
+    } roads[] = {
+        {"DocumentPropertiesW", "devmode \"KELP Sample\" --in " + handed + " --out " + merged},
+        {"the query library", "query \"KELP Sample\" devmode --in " + handed + " --out " + merged},
+        {"printed in another process", ""},
+    };
+    for (const auto& road : roads) {
+      SCOPED_TRACE(road.road);
+      int status = -1;
+      if (!road.merge.empty()) {
+        const std::string out = kelptest::RunHost(root_, road.merge, &status);
+        ASSERT_EQ(status, 0) << out;
+      }
+      const std::string stream = root_ + "/road.stream";
+      std::string out =
+          kelptest::RunHost(root_,
+                            "print \"KELP Sample\" " KELP_SOURCE_DIR "/models/SampleDocument.kps --devmode " +
+                                (road.merge.empty() ? handed : merged) + " --out " + stream,
+                            &status);
+      ASSERT_EQ(status, 0) << out;
+      out = kelptest::RunHost(root_, "decode " + stream, &status);
+      ASSERT_EQ(status, 0) << out;
+      carriesChapters(out);
+    }
+  }
+}
+
 // "Chapter pages" turned on, without an entry and then with one added by the
-// query library's chapter item: the sheet shows it as the device mode it
-// hands back holds it, the job says the same, and item 67 asked to turn it
-// on reads back (changed) where it stays off.
-TEST_F(ChapterRoadAsInstalled, ChapterPagesOnAgreeOnTheSheetInTheJobAndInItem67) {
+// query library's chapter item: the box stays ticked as the user set it; the
+// job prints the chapters only once the list holds one, and item 67 asked to
+// turn it on with no entry reads back (changed) off, as the item does.
+TEST_F(ChapterRoadAsInstalled, ChapterPagesOnWithAndWithoutAnEntry) {
   const struct {
     const char* what;
-    bool on;
+    bool entry;
   } cases[] = {{"no entry", false}, {"one entry", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.on) {
+    if (c.entry) {
       const std::string added = Query("status 67 1 --word 8=1 --word 20=12 --word 24=1");
       ASSERT_NE(added.find("accepted"), std::string::npos) << added;
       ASSERT_EQ(Ini("KELP Sample", "wdmChapterNum"), "1");
@@ -164,16 +243,14 @@ TEST_F(ChapterRoadAsInstalled, ChapterPagesOnAgreeOnTheSheetInTheJobAndInItem67)
     const std::string text = SheetAndPrint("page 4\nclick 2726\nshow\nok\n");
     const auto controls = kelptest::LinesWith(text, "    Button          2726 ");
     ASSERT_FALSE(controls.empty()) << text;
-    EXPECT_EQ(controls.back(),
-              std::string("    Button          2726 \"Chapter pages\" check ") + (c.on ? "1 " : "0 "));
+    EXPECT_EQ(controls.back(), "    Button          2726 \"Chapter pages\" check 1 ");
     const auto changed = kelptest::LinesWith(text, "changed:");
-    EXPECT_EQ(std::count(changed.begin(), changed.end(), "changed: KPD_kdmFuncSelectChapter 0 -> 1"),
-              c.on ? 1 : 0)
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), "changed: KPD_kdmFuncSelectChapter 0 -> 1"), 1)
         << text;
-    EXPECT_EQ(text.find("@PJL SET CHAPTER = ON ") != std::string::npos, c.on) << text.substr(0, 4000);
+    EXPECT_EQ(text.find("@PJL SET CHAPTER") != std::string::npos, c.entry) << text.substr(0, 4000);
     const std::string item = Query("status 67 1");
     EXPECT_NE(item.find("accepted"), std::string::npos) << item;
-    EXPECT_NE(item.find(c.on ? "changed items: none" : "changed items: 67"), std::string::npos) << item;
+    EXPECT_NE(item.find(c.entry ? "changed items: none" : "changed items: 67"), std::string::npos) << item;
   }
 }
 

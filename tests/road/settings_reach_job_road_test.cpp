@@ -389,7 +389,7 @@ TEST_F(SettingsReachJob, EverySettingOfTheDocumentSheetReachesTheJob) {
     std::vector<std::function<void()>> acts;
     if (row.option == opt::kdmFuncSelectChapter) {
       // Chapter pages act on the entries of their list, which starts empty
-      // (the switch stays off without one): one entry first, pages 1 from
+      // (a job prints no chapter without one): one entry first, pages 1 from
       // the second tray, through the chapter dialog.
       acts.push_back([] { ui::Click(ui::Control(2727)); });
       acts.push_back([] { ui::Pick(ui::Control(2781), 0); });

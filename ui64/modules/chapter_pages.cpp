@@ -456,7 +456,8 @@ int UiChapterActionHandler(DriverContext* ctx, WORD action, void* privateBlock) 
 }
 
 // Event 3 of the chapter dialog's delete button: disabled while no entry, or
-// an empty one, is selected.
+// an empty one, is selected. For an entry its rules decide, and a button
+// without rules is enabled: the state it took on an empty list does not stay.
 int UiChapterItemState(DriverContext* ctx, ItemStateEvent* block) {
   if (!block || !block->item || block->item->controlId != kDeleteButton || !block->dialog ||
       block->dialog->id != kChapterDialog)
@@ -464,9 +465,10 @@ int UiChapterItemState(DriverContext* ctx, ItemStateEvent* block) {
   HWND list = UcfItemWindow(block->dialog, kDialogList, ctx);
   const LONG selected = list ? static_cast<LONG>(SendMessageW(list, LB_GETCURSEL, 0, 0)) : -1;
   const UcfChapterEntry* e = selected >= 0 ? UcfChapterEntryAt(ctx, selected) : nullptr;
-  if (e && e->page != 0) return 1;
-  block->item->state =
-      static_cast<WORD>((block->item->state & ~kItemEnableStateMask) | (1u << kItemEnableStateShift));
+  const bool entry = e && e->page != 0;
+  if (entry && block->item->node) return 1;
+  block->item->state = static_cast<WORD>((block->item->state & ~kItemEnableStateMask) |
+                                         (entry ? 0u : 1u << kItemEnableStateShift));
   block->answer = 1;
   return 1;
 }

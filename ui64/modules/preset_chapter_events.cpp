@@ -121,10 +121,7 @@ int UiChapterEventHandler(DriverContext* ctx, DWORD event, void* params, void* p
     case kEventDialogClosing: {
       const auto* b = UcfEventParams<kEventDialogClosing>(params);
       if (!b || !b->dialog || b->dialog->id != kChapterDialog) return 0;
-      if (b->command == IDOK) {
-        UcfChapterScanTrays(ctx);
-        UcfChapterSwitchFollowsList(ctx);
-      }
+      if (b->command == IDOK) UcfChapterScanTrays(ctx);
       ChapterCopy* copy = privateBlock ? *CopySlot(privateBlock) : nullptr;
       if (copy && copy->remembered >= 0) {
         if (b->command == IDCANCEL) OptSetRaw(ctx, opt::wdmChapterNum, static_cast<UINT64>(copy->remembered));

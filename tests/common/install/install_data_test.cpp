@@ -191,11 +191,17 @@ TEST_F(InstallDataTest, InstallKeysTakeTheDriverDefaultsOrKeepThePrintersOwn) {
   EXPECT_EQ(Ini(u"Office", u"APIAPLName", kModelIni), "");                  // the driver gives none: cleared
   EXPECT_EQ(Ini(u"Office", u"PresetRefresh", kModelIni), "1");
   EXPECT_EQ(Ini(u"Office", u"wdmChapterMax", kModelIni), "4");
+  // A driver INI without the limits empties none of the printer's.
+  SysIniWriteString(TEXT("us"), TEXT("wdmChapterMax"), nullptr, W(driverIni));
+  EXPECT_EQ(InstWriteInstallKeys(ctx_, kInstKeysFillDefaults, nullptr), 1);
+  EXPECT_EQ(Ini(u"Office", u"wdmChapterMax", kModelIni), "4");
+  PutIni(u"us", u"wdmChapterMax", u"10", driverIni);
   EXPECT_EQ(InstWriteInstallKeys(ctx_, kInstKeysDefaults, nullptr), 1);
   EXPECT_EQ(Ini(u"Office", u"DrvDefJobMergePath", kModelIni), "C:\\KELP\\KMP");
   EXPECT_EQ(Ini(u"Office", u"PresetRefresh", kModelIni), "0");
-  // The model's chapter limits, which the chapter list is read against.
-  EXPECT_EQ(Ini(u"Office", u"wdmChapterMax", kModelIni), "10");
+  // The model's chapter limits, which the chapter list is read against: the
+  // printer's own stays, the one it lacks comes from the driver INI.
+  EXPECT_EQ(Ini(u"Office", u"wdmChapterMax", kModelIni), "4");
   EXPECT_EQ(Ini(u"Office", u"wdmChapterTrayMax", kModelIni), "3");
   EXPECT_EQ(InstWriteInstallKeys(ctx_, kInstKeysBatch, TEXT("C:\\batch.kst")), 1);
   EXPECT_EQ(Ini(u"Office", u"BatchInstKst", kModelIni), "C:\\batch.kst");

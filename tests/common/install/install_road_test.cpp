@@ -6,6 +6,7 @@
 // server for two users.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,6 +20,7 @@
 #include "common/paths/ini_code.h"
 #include "common/paths/printer_data.h"
 #include "common/settingsfiles/settings_file.h"
+#include "common/settingsfiles/user_settings_files.h"
 #include "common/storage/fixed_printer_values.h"
 #include "common/storage/stored_user_code.h"
 #include "common/sys/locks.h"
@@ -176,6 +178,54 @@ TEST_F(InstallRoadTest, AnInstallThatCannotHaveTheMachineWideMutexDoesNotRun) {
   EXPECT_EQ(Ini(section, u"KstVersion", ini), "");
   ASSERT_EQ(InstEnsureUpToDate(printer, kInstCheckConnection, nullptr), 1);
   EXPECT_EQ(Ini(section, u"KstVersion", ini), "322");
+}
+
+// The model's chapter limits come with the install, but a printer's own
+// limits (an administrator's, in its section of the model INI) stay through
+// every install-data run, whatever its mode, and a driver INI that gives none
+// does not empty them; a printer without limits takes the driver INI's.
+TEST_F(InstallRoadTest, APrintersOwnChapterLimitsStayThroughEveryInstallRun) {
+  HANDLE printer = AddPrinter(u"Office");
+  ASSERT_EQ(Initialize(printer), 1);
+  const std::u16string driverIni = DriverFile(u"KC52M312.ini");
+  auto put = [&](const WCHAR* section, const WCHAR* key, const WCHAR* value, const std::u16string& file) {
+    SysIniWriteString(section, key, value, W(file));
+  };
+  const struct {
+    const char* what;
+    bool own;          // the printer has limits of its own (4 entries, 2 trays)
+    bool driverGives;  // the driver INI gives the model's (10, 3)
+    const char *max, *trays;
+    bool everyMode;  // else the first install's mode and the connection's
+  } cases[] = {
+      {"own limits, the driver's differ", true, true, "4", "2", true},
+      {"own limits, the driver INI gives none", true, false, "4", "2", false},
+      {"no limits of its own", false, true, "10", "3", false},
+  };
+  for (const auto& c : cases) {
+    for (int mode = kInstModeConvertDefault; mode <= kInstModeNoConnectTest; ++mode) {
+      if (!c.everyMode && mode != kInstModeConvertDefault && mode != kInstModeConnection) continue;
+      SCOPED_TRACE(std::string(c.what) + ", install mode " + std::to_string(mode));
+      put(TEXT("Office"), TEXT("wdmChapterMax"), c.own ? TEXT("4") : nullptr, kModelIni);
+      put(TEXT("Office"), TEXT("wdmChapterTrayMax"), c.own ? TEXT("2") : nullptr, kModelIni);
+      put(TEXT("us"), TEXT("wdmChapterMax"), c.driverGives ? TEXT("10") : nullptr, driverIni);
+      put(TEXT("us"), TEXT("wdmChapterTrayMax"), c.driverGives ? TEXT("3") : nullptr, driverIni);
+      {
+        SysGlobalMutexScope lock(nullptr);
+        InstInProgressScope installing;
+        ASSERT_EQ(InstApplyInstallData(printer, nullptr, 0, mode), 1);
+      }
+      EXPECT_EQ(Ini(u"Office", u"wdmChapterMax", kModelIni), c.max);
+      EXPECT_EQ(Ini(u"Office", u"wdmChapterTrayMax", kModelIni), c.trays);
+      // The chapter list of the printer's next context is held to them.
+      DriverContext* ctx = Build(printer);
+      ASSERT_NE(ctx, nullptr);
+      CtxLoadChapterLimits(ctx);
+      EXPECT_EQ(OptGetRaw(ctx, opt::wdmChapterMax), static_cast<UINT64>(std::atoi(c.max)));
+      EXPECT_EQ(OptGetRaw(ctx, opt::wdmChapterTrayMax), static_cast<UINT64>(std::atoi(c.trays)));
+      Release(ctx);
+    }
+  }
 }
 
 TEST_F(InstallRoadTest, ABatchInstallAppliesTheFamilyIniOnceAndKeepsItsSecretsOutOfEveryIni) {

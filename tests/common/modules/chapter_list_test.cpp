@@ -11,7 +11,6 @@
 #include "common/context/work_area.h"
 #include "common/modules/chapter_list.h"
 #include "common/modules/chapter_module.h"
-#include "common/modules/judge_hooks.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/paths/ini_profile.h"
 #include "common/tables/option_ids.h"
@@ -139,21 +138,6 @@ TEST_F(ChapterListTest, DeleteClearAndAddRange) {
   EXPECT_EQ(Pages(), "");
   EXPECT_EQ(OptGetRaw(ctx_, opt::wdmChapterNum), 0u);
   EXPECT_EQ(OptGetRaw(ctx_, opt::wdmChapterTrayNum), 0u);
-}
-
-// Whether chapter pages have nothing to act on (judge hook 1324): only known
-// once the stored list was loaded for the context.
-TEST_F(ChapterListTest, AnEmptyListIsKnownOnceTheStoredListIsLoaded) {
-  EXPECT_EQ(UcfChapterListEmpty(ctx_), 0) << "not loaded: nothing known";
-  ctx_.work()->chapter.loadedOnce = 1;
-  EXPECT_EQ(UcfChapterListEmpty(ctx_), 1);
-  EXPECT_EQ(UcfJudgeHook(ctx_, opt::wdmJudgeHookUcf40), 1);
-  Entry(0, 3, 0);
-  ASSERT_EQ(Merge({7}), kChapterOk);
-  EXPECT_EQ(UcfChapterListEmpty(ctx_), 0);
-  EXPECT_EQ(UcfJudgeHook(ctx_, opt::wdmJudgeHookUcf40), 0);
-  EXPECT_EQ(UcfChapterDelete(ctx_, 0), 0);
-  EXPECT_EQ(UcfChapterListEmpty(ctx_), 1);
 }
 
 // An array made while the limits were not read yet (a load of the stored

@@ -637,9 +637,6 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
       {768, "KPD_kdmCoverInputTray=KDMCOVERINPUTTRAY_TRAY1", 0},
       {769, "KPD_wdmChapterTray=WDMCHAPTERTRAY_TRAY3 KPD_kdmSourceOptionType1Step=0", 1},
       {769, "KPD_wdmChapterTray=WDMCHAPTERTRAY_TRAY3 KPD_kdmSourceOptionType1Step=1", 0},
-      // The chapter module's hook: no stored list loaded here, nothing known
-      // of it (ChapterListTest holds the loaded answers).
-      {790, "KPD_wdmChapterNum=0", 0},
       {770, "KPD_dmDefaultSource=DMBIN_TRAY3 KPD_kdmSourceOptionType1Step=0", 1},
       {770, "KPD_dmDefaultSource=DMBIN_TRAY3 KPD_kdmSourceOptionType1Step=1", 0},
       {770, "KPD_dmDefaultSource=DMBIN_LCT KPD_kdmSourceOptionTypeLCT1=0", 1},
