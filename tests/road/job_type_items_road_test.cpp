@@ -108,22 +108,24 @@ class JobTypeItemsRoad : public ::testing::TestWithParam<JobType> {
     EXPECT_EQ(status, 0) << text;
     return text;
   }
-  // The item lines of the stream at `stream` (decoded), or of a print of
-  // the sample document (`more`: the print's further arguments); "refused:
-  // ..." with the host tool's error line when the print failed.
+  // The item lines of the stream at `stream`, decoded.
   std::vector<std::string> Decoded(const std::string& stream) {
     int status = -1;
     const std::string text = Host("decode " + stream + " --blocks", &status);
     EXPECT_EQ(status, 0) << text;
     return ItemLines(text);
   }
+  // The item lines of a print of the sample document (`more`: the print's
+  // further arguments); {"refused"} when the print failed, and then `error`
+  // holds what the host tool said.
   std::vector<std::string> Print(const std::string& more, std::string* error = nullptr) {
     const std::string stream = work_ + "/job.stream";
     fs::remove(stream);
     int status = -1;
-    const std::string text = Host(std::string("print ") + kPrinter +
-                                      " " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " + stream + more,
-                                  &status);
+    const std::string text =
+        Host(std::string("print ") + kPrinter + " " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " +
+                 stream + more + " 2>&1",
+             &status);
     if (error) *error = status == 0 ? "" : text;
     if (status != 0) return {"refused"};
     return Decoded(stream);
