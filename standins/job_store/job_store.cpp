@@ -46,7 +46,7 @@ constexpr WCHAR kStoreFile[] = TEXT("\\JobControl.ini");
 // A printer the driver opened: its name and its section of the store.
 struct Printer {
   WCHAR name[kNameChars];
-  WCHAR section[2 * kNameChars + 2];
+  WCHAR section[1 + 4 * kNameChars];  // "P" and four hex digits a character
 };
 Printer g_printers[kPrinters];
 std::mutex g_mutex;

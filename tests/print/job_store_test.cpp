@@ -105,6 +105,14 @@ TEST_F(JobStoreTest, AUsersTextsOutliveTheLibraryForHimAloneAndNeverInTheClear) 
   ASSERT_NE(Load(u"Another Printer"), nullptr);
   EXPECT_EQ(Get(kPassword), u"(none)") << "another printer";
   Unload();
+  // The longest name the spooler gives a printer, with brackets in it.
+  const std::u16string longest = u"[A]" + std::u16string(217, u'x');
+  ASSERT_NE(Load(longest.c_str()), nullptr);
+  EXPECT_EQ(Set(kPassword, u"11223344"), 0u);
+  Unload();
+  ASSERT_NE(Load(longest.c_str()), nullptr);
+  EXPECT_EQ(Get(kPassword), u"11223344") << "a long name";
+  Unload();
 
   kelp::sandbox::SetUser(u"bob", false);
   ASSERT_NE(Load(), nullptr);
@@ -116,7 +124,8 @@ TEST_F(JobStoreTest, AUsersTextsOutliveTheLibraryForHimAloneAndNeverInTheClear) 
   EXPECT_EQ(Get(kPassword), u"86420135") << "his text is his own";
   Unload();
 
-  for (const char* text : {"86420135", "13572468", "alice"}) EXPECT_EQ(FilesHolding(text), "") << text;
+  for (const char* text : {"86420135", "13572468", "alice", "11223344"})
+    EXPECT_EQ(FilesHolding(text), "") << text;
 }
 
 // Replaced, emptied, declared invalid, the printer deleted: each text is gone
