@@ -5,7 +5,8 @@
 // in hexadecimal, never in the clear. Earlier builds protected a code for the
 // user who wrote it (marker "{P}"): such a code is read by that user alone. A
 // value without a marker is a plain code an installer wrote; it is read as it
-// stands. At most eight characters of a code are kept.
+// stands. At most eight characters of a code are kept. The protection is
+// SysProtectText's (common/sys/protected_text.h).
 #pragma once
 
 #include "platform/win32.h"

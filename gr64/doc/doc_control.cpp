@@ -17,6 +17,7 @@
 #include "common/tables/size_constants.h"
 #include "gr64/doc/job_lines.h"
 #include "gr64/doc/job_reapply.h"
+#include "gr64/doc/job_type_items.h"
 #include "gr64/draw/draw_state.h"
 #include "gr64/output/filter_chain.h"
 #include "gr64/pdev/pdev_record.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr DWORD kMergeStartDoc = 0x20008;
 constexpr WORD kCoreJudge = 1420;
 constexpr int kJobNameChars = 1024;
+constexpr DWORD kReasonChars = 256;
 
 bool PassThroughFirstPage(const PdevRecord* p) { return p->passThrough && p->pageCount == 1; }
 
@@ -76,6 +78,27 @@ DWORD StoredPrintMethod(PdevRecord* p) {
   return SysIniReadInt(printer, key->valueName, 0, ini);
 }
 
+// The job type judged before anything of the job is sent (at the start of
+// the document, and again for the context of a PDEV that takes a started job
+// over): false when the job is refused, with the last error set and the
+// reason written to the debugger's output.
+bool JobTypeGoes(PdevRecord* p) {
+  WCHAR why[kReasonChars];
+  if (JobCmdSettleJobType(p->ctx, why, kReasonChars) != JobTypeOutcome::kRefused) return true;
+  WCHAR line[2 * kReasonChars] = TEXT(
+      "kelpgr: the job is refused: the administrator locked its job type, "
+      "which needs what the job lacks");
+  if (why[0]) {
+    lstrcatW(line, TEXT(" (\""));
+    lstrcatW(line, why);
+    lstrcatW(line, TEXT("\")"));
+  }
+  lstrcatW(line, TEXT("\n"));
+  OutputDebugStringW(line);
+  SetLastError(ERROR_ACCESS_DENIED);
+  return false;
+}
+
 BOOL PutDevmodeImage(PdevRecord* p) {
   const BYTE* dm = p->ctx->settings;
   DWORD own = static_cast<DWORD>(dm[68] | (dm[69] << 8)) + static_cast<DWORD>(dm[70] | (dm[71] << 8));
@@ -117,6 +140,7 @@ BOOL APIENTRY DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
   if (static_cast<DWORD>(OptGetRaw(p->ctx, opt::kdmPrnMethod)) != StoredPrintMethod(p) &&
       !DmMergeIncoming(p->ctx, nullptr, kMergeStartDoc))
     return FALSE;
+  if (!JobTypeGoes(p)) return FALSE;
   const bool carried = (p->state & kPdevCarriedOver) != 0;
   if (!carried) {
     if (!OutBindDocument(p)) return FALSE;
@@ -148,6 +172,10 @@ BOOL APIENTRY DrvStartPage(SURFOBJ* pso) {
   OutStream* s = &p->out;
   if (p->pageCount == 1 || (p->state & kPdevCarriedOver)) {
     const bool firstPage = p->pageCount == 1;
+    if (!firstPage && !JobTypeGoes(p)) {
+      p->state |= kPdevWriteFailed;
+      return FALSE;
+    }
     p->state &= ~kPdevCarriedOver;
     DlReset(s);
     if (!OutPutJobHeader(s, p->ctx)) return FALSE;

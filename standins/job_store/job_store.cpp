@@ -1,15 +1,23 @@
 // The job-control library of the sample install: a store of the job texts
 // (user code, owner, passwords, user id, document name, authentication texts)
 // that the driver writes when a sheet closes and the rendering library reads
-// at the start of each job. The texts live in the memory of the process only,
-// per printer; nothing is ever written to a file, the registry or a log, so a
-// password leaves no trace once the process ends. A text is wiped when it is
-// replaced, when the driver says it is no longer valid and when the process
-// ends.
+// at the start of each job. The texts are the user's: they are kept per user
+// and printer in a file of the user's own profile on this machine
+// (AppData\Local\ORLIX\JobControl.ini), so that every process of that
+// user finds them, the spooler's rendering of the user's jobs among them.
+// Each text is kept protected for that user (the system's data protection:
+// only the same user on the same machine turns it back), never in the clear;
+// the file holds a section per printer (the printer's name, upper-cased, in
+// hexadecimal, so that no name breaks the file) and one value per item. A
+// text is removed from the file when it is replaced (a new value, or an empty
+// one), when the driver says it is no longer valid and, with all the
+// printer's texts, when the printer is deleted. Nothing is kept in memory
+// beyond a call, and every plain copy is wiped.
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "common/sys/protected_text.h"
 #include "platform/win32.h"
 #include "standins/job_control_interface.h"
 
@@ -29,13 +37,16 @@ constexpr DWORD kAttrHasValue = 0x1;
 // taken and not kept.
 constexpr DWORD kItems = 11;
 constexpr DWORD kItemChars = 256;  // the longest text kept, terminator included
-constexpr int kPrinters = 8;
+constexpr int kPrinters = 32;
 constexpr DWORD kNameChars = 260;
 constexpr DWORD kPrinterGone = 256;  // notices 256-258: the printer was deleted
+constexpr WCHAR kStoreFolder[] = TEXT("\\ORLIX");
+constexpr WCHAR kStoreFile[] = TEXT("\\JobControl.ini");
 
+// A printer the driver opened: its name and its section of the store.
 struct Printer {
   WCHAR name[kNameChars];
-  WCHAR items[kItems][kItemChars];
+  WCHAR section[1 + 4 * kNameChars];  // "P" and four hex digits a character
 };
 Printer g_printers[kPrinters];
 std::mutex g_mutex;
@@ -45,11 +56,25 @@ void Wipe(void* p, size_t bytes) {
   while (bytes--) *b++ = 0;
 }
 
-struct Wiper {
-  ~Wiper() { Wipe(g_printers, sizeof g_printers); }
-} g_wiper;
-
 bool SameName(const WCHAR* a, const WCHAR* b) { return lstrcmpiW(a, b) == 0; }
+
+// The store of the calling user (the impersonated one while the thread
+// impersonates), its folder made; false when the user has no profile.
+bool StorePath(WCHAR (&path)[MAX_PATH + 1]) {
+  path[0] = 0;
+  PWSTR local = nullptr;
+  if (SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local) != S_OK || !local)
+    return false;
+  const bool fits = lstrlenW(local) + lstrlenW(kStoreFolder) + lstrlenW(kStoreFile) < MAX_PATH;
+  if (fits) {
+    lstrcpyW(path, local);
+    lstrcatW(path, kStoreFolder);
+    CreateDirectoryW(path, nullptr);
+    lstrcatW(path, kStoreFile);
+  }
+  CoTaskMemFree(local);
+  return fits;
+}
 
 // The printer's slot, taken anew when it has none; null when every slot is
 // in use or the name does not fit.
@@ -60,13 +85,63 @@ Printer* Find(const WCHAR* name) {
     if (p.name[0] && SameName(p.name, name)) return &p;
     if (!p.name[0] && !free) free = &p;
   }
-  if (free) lstrcpynW(free->name, name, kNameChars);
+  if (!free) return nullptr;
+  lstrcpynW(free->name, name, kNameChars);
+  WCHAR upper[kNameChars];
+  lstrcpynW(upper, name, kNameChars);
+  CharUpperW(upper);
+  static const char kHex[] = "0123456789ABCDEF";
+  WCHAR* out = free->section;
+  *out++ = 'P';
+  for (const WCHAR* c = upper; *c; ++c) {
+    const WORD v = static_cast<WORD>(*c);
+    for (int shift = 12; shift >= 0; shift -= 4) *out++ = static_cast<WCHAR>(kHex[(v >> shift) & 15]);
+  }
+  *out = 0;
   return free;
 }
 
-WCHAR* Item(void* handle, DWORD item) {
-  if (!handle || item < 1 || item > kItems) return nullptr;
-  return static_cast<Printer*>(handle)->items[item - 1];
+bool Kept(DWORD item) { return item >= 1 && item <= kItems; }
+
+void ItemKey(DWORD item, WCHAR (&key)[16]) { wsprintfW(key, TEXT("%u"), item); }
+
+// The item's text as the calling user kept it for the printer; false (and
+// empty) when there is none or it is not that user's to read.
+bool ReadItem(void* handle, DWORD item, WCHAR (&text)[kItemChars]) {
+  text[0] = 0;
+  WCHAR path[MAX_PATH + 1], key[16], stored[kSysProtectedChars] = {};
+  if (!handle || !Kept(item) || !StorePath(path)) return false;
+  ItemKey(item, key);
+  GetPrivateProfileStringW(static_cast<Printer*>(handle)->section, key, TEXT(""), stored, kSysProtectedChars,
+                           path);
+  // Only the protected form is the store's: a plain value someone put into
+  // the file is not taken.
+  const SysProtectedForm form = SysReadProtectedText(stored, text, kItemChars);
+  if (form != SysProtectedForm::kUser) Wipe(text, sizeof text);
+  return text[0] != 0;
+}
+
+// Keeps the text protected for the calling user, or removes the item for an
+// empty text (and where the text cannot be protected: it is then not kept).
+DWORD WriteItem(void* handle, DWORD item, const WCHAR* text, DWORD chars) {
+  WCHAR path[MAX_PATH + 1], key[16], stored[kSysProtectedChars] = {};
+  if (!StorePath(path)) return ERROR_PATH_NOT_FOUND;
+  ItemKey(item, key);
+  const bool protectedOk =
+      SysProtectText(text, chars, SysProtectScope::kUser, stored, kSysProtectedChars) != FALSE;
+  const WCHAR* section = static_cast<Printer*>(handle)->section;
+  const BOOL written = WritePrivateProfileStringW(section, key, stored[0] ? stored : nullptr, path);
+  if (!protectedOk) return ERROR_NOT_ENOUGH_MEMORY;  // the text could not be protected: it is not kept
+  return written ? 0 : GetLastError();
+}
+
+DWORD RemoveItems(void* handle, DWORD item) {
+  WCHAR path[MAX_PATH + 1], key[16];
+  if (!StorePath(path)) return 0;
+  const WCHAR* section = static_cast<Printer*>(handle)->section;
+  if (item == 0) return WritePrivateProfileStringW(section, nullptr, nullptr, path) ? 0 : GetLastError();
+  ItemKey(item, key);
+  return WritePrivateProfileStringW(section, key, nullptr, path) ? 0 : GetLastError();
 }
 
 DWORD WINAPI Open(const WCHAR* printer, void** handle) {
@@ -78,38 +153,34 @@ DWORD WINAPI Open(const WCHAR* printer, void** handle) {
 DWORD WINAPI Close(void*) { return 0; }
 
 DWORD WINAPI GetItem(void* handle, DWORD item, DWORD type, void* buffer, DWORD size, DWORD* needed) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  const WCHAR* text = Item(handle, item);
+  WCHAR text[kItemChars];
   if (needed) *needed = 0;
-  if (!text || !text[0]) return kNoItem;
-  if (type != kTypeText) return ERROR_INVALID_PARAMETER;
+  if (!ReadItem(handle, item, text)) return kNoItem;
   const DWORD bytes = static_cast<DWORD>(lstrlenW(text) + 1) * sizeof(WCHAR);
-  if (needed) *needed = bytes;
-  if (!buffer || size < bytes) return kMoreData;
-  std::memcpy(buffer, text, bytes);
-  return 0;
+  DWORD status = 0;
+  if (type != kTypeText)
+    status = ERROR_INVALID_PARAMETER;
+  else if (needed)
+    *needed = bytes;
+  if (status == 0 && (!buffer || size < bytes)) status = kMoreData;
+  if (status == 0) std::memcpy(buffer, text, bytes);
+  Wipe(text, sizeof text);
+  return status;
 }
 
 DWORD WINAPI SetItem(void* handle, DWORD item, DWORD type, const void* buffer, DWORD size) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  WCHAR* text = Item(handle, item);
-  if (!text) return 0;  // the write-only items and codes this store does not keep
+  if (!handle || !Kept(item)) return 0;  // the write-only items and codes this store does not keep
   if (type != kTypeText || (size && !buffer)) return ERROR_INVALID_PARAMETER;
-  Wipe(text, kItemChars * sizeof(WCHAR));
+  DWORD chars = 0;
   const WCHAR* in = static_cast<const WCHAR*>(buffer);
-  for (DWORD n = 0; n < size / sizeof(WCHAR) && n + 1 < kItemChars && in[n]; ++n) text[n] = in[n];
-  return 0;
+  while (chars < size / sizeof(WCHAR) && chars + 1 < kItemChars && in[chars]) ++chars;
+  return WriteItem(handle, item, in, chars);
 }
 
 DWORD WINAPI Notify(void* handle, DWORD code) {
-  std::lock_guard<std::mutex> lock(g_mutex);
   if (!handle) return ERROR_INVALID_HANDLE;
-  if (code >= kPrinterGone) {
-    Wipe(static_cast<Printer*>(handle)->items, sizeof(Printer::items));
-  } else if (WCHAR* text = Item(handle, code)) {
-    Wipe(text, kItemChars * sizeof(WCHAR));
-  }
-  return 0;
+  if (code >= kPrinterGone) return RemoveItems(handle, 0);
+  return Kept(code) ? RemoveItems(handle, code) : 0;
 }
 
 // ---- the library's own window: the user code of the printer's jobs
@@ -181,10 +252,7 @@ DWORD WINAPI SetInfo(void* handle, DWORD code, const void* record) {
   std::memcpy(&language, static_cast<const BYTE*>(record) + 4, sizeof language);
   const bool japanese = language == kLangJapanese;
   WCHAR text[kItemChars] = {};
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (const WCHAR* stored = Item(handle, 1)) lstrcpynW(text, stored, kItemChars);
-  }
+  ReadItem(handle, 1, text);
   Template t(japanese ? TEXT("ユーザーコード") : TEXT("User Code"), 3, 180, 62);
   t.Add(0x0082, japanese ? TEXT("ジョブのユーザーコード:") : TEXT("User code of the jobs:"), kLabel, SS_LEFT,
         7, 9, 110, 9);
@@ -205,15 +273,15 @@ DWORD WINAPI GetItemValue(void*, DWORD, DWORD, DWORD type, void* buffer, DWORD s
 }
 
 DWORD WINAPI GetItemAttributes(void* handle, DWORD item, DWORD* attributes) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  const WCHAR* text = Item(handle, item);
-  if (attributes) *attributes = text && text[0] ? kAttrHasValue : 0;
+  WCHAR text[kItemChars];
+  const bool has = ReadItem(handle, item, text);
+  Wipe(text, sizeof text);
+  if (attributes) *attributes = has ? kAttrHasValue : 0;
   return 0;
 }
 
 // The second interface hands the authentication password over unchanged:
-// the store keeps no key to protect it with, and the text never leaves the
-// process.
+// it is the user's own text, read back from the user's protected store.
 int g_connections;
 
 DWORD WINAPI SecOpen(DWORD, void** connection) {

@@ -670,8 +670,19 @@ PrintReport PrintScript(const PageScript& script, const PrintOptions& options) {
       ++report.documentEvents;
   };
   sendEvent(DOCUMENTEVENT_STARTDOC);
+  const std::vector<std::u16string> debugBefore = kelp::sandbox::DebugOutput();
   if (!Fn<PFN_DrvStartDoc>(d.Hook(INDEX_DrvStartDoc))(pso, document.data(), report.jobId)) {
     std::string why = "DrvStartDoc failed (error " + std::to_string(GetLastError()) + ")";
+    // What the driver wrote to the debugger's output on the way says why.
+    const std::vector<std::u16string> debugAfter = kelp::sandbox::DebugOutput();
+    if (debugAfter != debugBefore && !debugAfter.empty()) {
+      std::u16string line = debugAfter.back();
+      while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.pop_back();
+      std::string text(line.size() * 3 + 1, '\0');
+      const int n = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), text.data(),
+                                        static_cast<int>(text.size()), nullptr, nullptr);
+      if (n > 0) why += ": " + text.substr(0, static_cast<size_t>(n));
+    }
     endAll();
     return fail(why);
   }

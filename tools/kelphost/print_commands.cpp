@@ -97,9 +97,12 @@ int RunPrint(const Options& opt) {
   print.printer = Wide(pos[0]);
   if (!PointOutputLibrary(print.printer))
     return Failure("print: printer \"" + pos[0] + "\" or its driver is not installed");
-  // The job of an ordinary user of that name (the harness's output is set
-  // up by the sandbox's administrator first).
-  if (!user.empty()) kelp::sandbox::SetUser(Wide(user), false);
+  // The job of an ordinary user of that name, who owns it in the queue (the
+  // harness's output is set up by the sandbox's administrator first).
+  if (!user.empty()) {
+    kelp::sandbox::SetUser(Wide(user), false);
+    print.user = Wide(user);
+  }
   kelpplay::PrintReport report = kelpplay::PrintScript(script, print);
   if (!report.ok && report.pages == 0) return Failure("print: " + report.error);
   std::printf("printed \"%s\" on %s: %d pages%s, %d drawing calls (%d refused), job %u\n",
