@@ -8,6 +8,9 @@
 // as far as the graphics engine hands them to a driver (28.4 fixed point);
 // path points are any fixed-point value.
 //
+// Stretches and transfers may carry a one-bit mask (ROP4 0xCCAA and 0xAACC
+// draw through it) read from any mask point.
+//
 // Byte 0: bit 0 with a device mode (bytes 1-2: its length, then the mode),
 // else the printer's default; the rest is a list of calls, each an op byte
 // and its arguments, zeros once the input runs out (at most 48 calls).
@@ -186,6 +189,22 @@ struct Objects {
     if (*xlate) xlates.push_back(*xlate);
     return so;
   }
+  // A one-bit mask (up to 40 x 40), its bits from the input.
+  SURFOBJ* Mask(Reader& in) {
+    const LONG w = 1 + in.U8() % 40, h = 1 + in.U8() % 40;
+    HSURF hs = reinterpret_cast<HSURF>(
+        EngCreateBitmap(SIZEL{w, h}, 0, BMF_1BPP, (in.U8() & 1) ? BMF_TOPDOWN : 0, nullptr));
+    if (!hs) return nullptr;
+    SURFOBJ* so = EngLockSurface(hs);
+    if (!so) {
+      EngDeleteSurface(hs);
+      return nullptr;
+    }
+    bitmaps.emplace_back(hs, so);
+    const std::vector<BYTE> bits = in.Bytes(std::min<size_t>(so->cjBits, 32));
+    for (size_t i = 0; i < so->cjBits; ++i) static_cast<BYTE*>(so->pvBits)[i] = bits[i % bits.size()];
+    return so;
+  }
 };
 
 // The escapes a caller sends, with any code now and then.
@@ -273,10 +292,22 @@ void Calls(Reader& in, HDEV hdev, SURFOBJ* pso, bool banding) {
         SURFOBJ* src = o.Bitmap(in, &xlate);
         RECTL dst = in.Rect(), from = in.Rect();
         CLIPOBJ* clip = o.Clip(in);
-        const ULONG mode = 1 + in.U8() % 4;
-        if (src)
-          ObserveValue(
-              DrvStretchBlt(pso, src, nullptr, clip, xlate, nullptr, &zero, &dst, &from, nullptr, mode));
+        // Bits 0-1 the stretch mode, bit 7 a mask, bit 6 a raster operation
+        // with a brush.
+        const uint8_t how = in.U8();
+        const ULONG mode = 1 + how % 4;
+        SURFOBJ* mask = (how & 0x80) ? o.Mask(in) : nullptr;
+        POINTL maskAt = mask ? in.Point() : zero;
+        if (how & 0x40) {
+          BRUSHOBJ* brush = o.Brush(in);
+          const ROP4 rop = in.U16();
+          if (src)
+            ObserveValue(DrvStretchBltROP(pso, src, mask, clip, xlate, nullptr, &zero, &dst, &from,
+                                          mask ? &maskAt : nullptr, mode, brush, rop));
+        } else if (src) {
+          ObserveValue(DrvStretchBlt(pso, src, mask, clip, xlate, nullptr, &zero, &dst, &from,
+                                     mask ? &maskAt : nullptr, mode));
+        }
         break;
       }
       case 6: {  // a bitmap through a raster operation
@@ -287,8 +318,13 @@ void Calls(Reader& in, HDEV hdev, SURFOBJ* pso, bool banding) {
         CLIPOBJ* clip = o.Clip(in);
         BRUSHOBJ* brush = o.Brush(in);
         const ROP4 rop = in.U16();
+        // A raster operation whose background differs from its foreground
+        // draws through a mask.
+        SURFOBJ* mask = (rop >> 8) != (rop & 0xFF) ? o.Mask(in) : nullptr;
+        POINTL maskAt = mask ? in.Point() : zero;
         if (src)
-          ObserveValue(DrvBitBlt(pso, src, nullptr, clip, xlate, &dst, &at, nullptr, brush, &zero, rop));
+          ObserveValue(
+              DrvBitBlt(pso, src, mask, clip, xlate, &dst, &at, mask ? &maskAt : nullptr, brush, &zero, rop));
         break;
       }
       case 7: {  // text of any size and place
