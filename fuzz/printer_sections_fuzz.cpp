@@ -23,6 +23,7 @@
 // after each input.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,8 @@ bool SameText(const Wide& a, const Wide& b) { return !a.empty() && lstrcmpiW(W(a
 // The names of the file's sections.
 std::vector<Wide> Sections(const Wide& file) {
   std::vector<char16_t> names(1 << 16);
-  const DWORD got = GetPrivateProfileSectionNamesW(W(names.data()), static_cast<DWORD>(names.size()), W(file));
+  const DWORD got =
+      GetPrivateProfileSectionNamesW(W(names.data()), static_cast<DWORD>(names.size()), W(file));
   std::vector<Wide> out;
   for (DWORD at = 0; at < got && names[at];) {
     out.emplace_back(names.data() + at);
@@ -147,19 +149,25 @@ struct Machine {
         !OpenPrinterW(const_cast<WCHAR*>(W(Wide(kLab))), &lab, &all))
       kelpfuzz::SetupFailed("the printers did not open");
     // Each printer as the driver's install leaves it: its identity and name
-    // mark, its sections made by a first context.
+    // mark, the machine's data folder, its sections made by a first context.
     if (!SetText(office, kIdValue, Ascii(kOfficeId)) || !SetText(lab, kIdValue, Ascii(kLabId)) ||
         !SetText(office, kMarkValue, kOffice) || !SetText(lab, kMarkValue, kLab))
       kelpfuzz::SetupFailed("the printers' identities were not written");
+    if (DriverContext* ctx = CtxCreate(office, office, 0)) {
+      model = reinterpret_cast<const char16_t*>(CtxGetModelIniPath(ctx));
+      WCHAR path[MAX_PATH + 1] = {};
+      SysJoinDataFolder(path, MAX_PATH + 1, kInstClientStateIni, ctx);
+      client = reinterpret_cast<const char16_t*>(path);
+      CtxDestroy(ctx, true);
+    }
+    std::error_code ec;
+    for (const Wide& file : {model, client})
+      if (!file.empty())
+        std::filesystem::create_directories(
+            std::filesystem::path(kelp::sandbox::HostPath(file)).parent_path(), ec);
     for (HANDLE h : {office, lab}) {
       DriverContext* ctx = CtxCreate(h, h, 0);
       if (!ctx) kelpfuzz::SetupFailed("no context of a printer");
-      if (h == office) {
-        model = reinterpret_cast<const char16_t*>(CtxGetModelIniPath(ctx));
-        WCHAR path[MAX_PATH + 1] = {};
-        SysJoinDataFolder(path, MAX_PATH + 1, kInstClientStateIni, ctx);
-        client = reinterpret_cast<const char16_t*>(path);
-      }
       CtxDestroy(ctx, true);
     }
     if (model.empty() || client.empty()) kelpfuzz::SetupFailed("no model INI or client-state INI");
@@ -200,7 +208,8 @@ std::string WithIds(const uint8_t* data, size_t size, const std::string& like) {
       out += static_cast<char>(data[i]);
     }
   }
-  if (like.size() < 2 || static_cast<uint8_t>(like[0]) != 0xFF || static_cast<uint8_t>(like[1]) != 0xFE) return out;
+  if (like.size() < 2 || static_cast<uint8_t>(like[0]) != 0xFF || static_cast<uint8_t>(like[1]) != 0xFE)
+    return out;
   std::string wide;
   for (char c : out) wide += {c, '\0'};
   return wide;
