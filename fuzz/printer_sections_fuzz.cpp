@@ -16,12 +16,15 @@
 //
 // Byte 0: bits 0-1 Office's identity (0 and 3 its own; 1 none, an earlier
 // build's printer whose name mark is its name; 2 none, its mark "Lab": an
-// earlier build's printer renamed from there), bit 2 Lab's context first.
+// earlier build's printer renamed from there), bit 2 Lab's context first,
+// bit 3 contexts with their settings (read from the sections the step put in
+// place; else contexts without settings, which run the same step for less).
 // The rest is the model INI's sections (after the machine's own, without the
 // two printers'), then after a zero byte the client-state INI; "$O" and "$L"
 // in them stand for the two identities. The machine's files are put back
 // after each input.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -54,6 +57,8 @@ constexpr char16_t kIdValue[] = u"KELPPrinterId";
 constexpr char16_t kMarkValue[] = u"KELPPrinterName";
 constexpr char kOfficeId[] = "0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F01";
 constexpr char kLabId[] = "1A1A1A1A1A1A1A1A1A1A1A1A1A1A1A02";
+// The settings mode of a context that holds no settings.
+constexpr WORD kNoSettings = 4;
 
 const WCHAR* W(const Wide& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
 WCHAR* W(char16_t* s) { return reinterpret_cast<WCHAR*>(s); }
@@ -165,6 +170,11 @@ struct Machine {
       if (!file.empty())
         std::filesystem::create_directories(
             std::filesystem::path(kelp::sandbox::HostPath(file)).parent_path(), ec);
+    // A settings file in the data folder that the lists an input writes
+    // may name ("PresetList0=sections.ksp"), with a section under each name
+    // the seeds use: the step moves a printer's section in it with the rest.
+    const std::string lists = "[Office]\r\nA=1\r\n[Lab]\r\nB=2\r\n[Old Office]\r\nC=3\r\n";
+    kelpfuzz::PutFile(Folder(model) + u"\\sections.ksp", lists.data(), lists.size());
     for (HANDLE h : {office, lab}) {
       DriverContext* ctx = CtxCreate(h, h, 0);
       if (!ctx) kelpfuzz::SetupFailed("no context of a printer");
@@ -181,6 +191,7 @@ struct Machine {
     files.Take(box.root);
   }
 
+  static Wide Folder(const Wide& windowsPath) { return windowsPath.substr(0, windowsPath.rfind(u'\\')); }
   static std::string Read(const Wide& windowsPath) {
     std::string bytes;
     if (std::FILE* f = std::fopen(kelp::sandbox::HostPath(windowsPath).c_str(), "rb")) {
@@ -190,8 +201,13 @@ struct Machine {
     }
     return bytes;
   }
+  // A new file in the place of the old one, as the layer's writers put it:
+  // the profile functions know a file by its inode, size and time, and two
+  // inputs of one size written within a tick of the clock would look alike.
   static void Write(const Wide& windowsPath, const std::string& bytes) {
-    kelpfuzz::PutFile(windowsPath, bytes.data(), bytes.size());
+    const Wide fresh = windowsPath + u".new";
+    kelpfuzz::PutFile(fresh, bytes.data(), bytes.size());
+    std::rename(kelp::sandbox::HostPath(fresh).c_str(), kelp::sandbox::HostPath(windowsPath).c_str());
   }
 };
 
@@ -216,21 +232,27 @@ std::string WithIds(const uint8_t* data, size_t size, const std::string& like) {
 }
 
 // One printer's context built, and what must hold of it.
-void Build(const Machine& m, HANDLE printer, const Wide& name, HANDLE other) {
+void Build(const Machine& m, HANDLE printer, const Wide& name, HANDLE other, bool settings) {
   const Wide id = GetText(printer, kIdValue);
   const Wide otherId = GetText(other, kIdValue);
   const bool claimed = OtherClaims(m.model, name, id);
   const bool otherInModel = Carries(m.model, otherId), otherInClient = Carries(m.client, otherId);
   SetLastError(0);
-  DriverContext* ctx = CtxCreate(printer, printer, 0);
+  DriverContext* ctx = CtxCreateEx(printer, printer, settings ? 0 : kNoSettings, 0);
   const DWORD error = GetLastError();
   kelpfuzz::ObserveValue(ctx != nullptr);
   if (ctx) {
     CtxDestroy(ctx, true);
     // Its identity as the build left it (an earlier build's printer gets one).
     const Wide now = GetText(printer, kIdValue);
-    if (now.empty() || !SameText(IniValue(m.model, name, u"PrinterId"), now))
+    const Wide there = IniValue(m.model, name, u"PrinterId");
+    if (now.empty() || !SameText(there, now)) {
+      std::fprintf(
+          stderr, "printer_sections: %s has identity \"%s\", its section \"%s\"; the model INI:\n%s\n",
+          kelp::sandbox::HostPath(name).c_str(), kelp::sandbox::HostPath(now).c_str(),
+          kelp::sandbox::HostPath(there).c_str(), Machine::Read(m.model).substr(m.modelBase.size()).c_str());
       Broken("a printer's context was built on a section that is not its own");
+    }
   } else if (!claimed) {
     Broken("a printer's context was refused though no other printer's section stood in the way");
   } else if (error != ERROR_SHARING_VIOLATION) {
@@ -261,12 +283,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:
       break;
   }
+  const bool settings = (how & 8) != 0;
   if (how & 4) {
-    Build(m, m.lab, kLab, m.office);
-    Build(m, m.office, kOffice, m.lab);
+    Build(m, m.lab, kLab, m.office, settings);
+    Build(m, m.office, kOffice, m.lab, settings);
   } else {
-    Build(m, m.office, kOffice, m.lab);
-    Build(m, m.lab, kLab, m.office);
+    Build(m, m.office, kOffice, m.lab, settings);
+    Build(m, m.lab, kLab, m.office, settings);
   }
   m.files.Restore();
   return 0;
