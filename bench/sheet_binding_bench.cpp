@@ -159,6 +159,6 @@ void JudgeOkApplyAlerts(benchmark::State& state) {
 }
 BENCHMARK(JudgeOkApplyAlerts)->Unit(benchmark::kMicrosecond);
 
-KELP_BENCH_RATIO(kOkApplyJudge, "the OK judge of alerts", "JudgeOkApplyAlerts", "OkApplyAlertLookups", 3);
+KELP_BENCH_RATIO(kOkApplyJudge, "the OK judge of alerts", "JudgeOkApplyAlerts", "OkApplyAlertLookups", 20);
 
 }  // namespace

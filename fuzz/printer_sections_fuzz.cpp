@@ -14,9 +14,9 @@
 //   - nothing of the other printer is lost: a section that carried its
 //     identity in either INI before is still somewhere after.
 //
-// Byte 0: bits 0-1 Office's identity (0 and 3 its own; 1 none, an earlier
-// build's printer whose name mark is its name; 2 none, its mark "Lab": an
-// earlier build's printer renamed from there), bit 2 Lab's context first,
+// Byte 0: bits 0-1 Office's name mark (0 and 3 its name; 1 "Lab": renamed
+// from there before a start could record the name; 2 none), bit 2 Lab's
+// context first,
 // bit 3 contexts with their settings (read from the sections the step put in
 // place; else contexts without settings, which run the same step for less).
 // The rest is the model INI's sections (after the machine's own, without the
@@ -93,10 +93,13 @@ std::vector<Wide> Sections(const Wide& file) {
   std::vector<char16_t> names(1 << 16);
   const DWORD got =
       GetPrivateProfileSectionNamesW(W(names.data()), static_cast<DWORD>(names.size()), W(file));
+  // A section whose name is empty ("[]") stands in the list as an empty
+  // name, which looks like the list's end: the names go on to `got`.
   std::vector<Wide> out;
-  for (DWORD at = 0; at < got && names[at];) {
-    out.emplace_back(names.data() + at);
-    at += static_cast<DWORD>(out.back().size()) + 1;
+  for (DWORD at = 0; at < got;) {
+    Wide name(names.data() + at);
+    at += static_cast<DWORD>(name.size()) + 1;
+    if (!name.empty()) out.push_back(std::move(name));
   }
   return out;
 }
@@ -131,6 +134,11 @@ bool OtherClaims(const Wide& model, const Wide& name, const Wide& id) {
 }
 
 Wide Ascii(const char* s) { return Wide(s, s + std::strlen(s)); }
+std::string Narrow(const Wide& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
 
 struct Machine {
   kelpfuzz::Sandbox box{"kelp-printer-sections-fuzz"};
@@ -212,7 +220,10 @@ struct Machine {
 };
 
 // The input's text with the identities put in, in the file's own form
-// (UTF-16 after a mark of it, the bytes as they are else).
+// (UTF-16 after a mark of it, the bytes as they are else). Zero bytes are
+// left out: a key line that begins with one ends a section's text as the
+// profile functions hand it over (an empty entry ends the list), so a move
+// of such a section keeps only its lines before it.
 std::string WithIds(const uint8_t* data, size_t size, const std::string& like) {
   std::string out;
   out.reserve(size + 64);
@@ -220,7 +231,7 @@ std::string WithIds(const uint8_t* data, size_t size, const std::string& like) {
     if (data[i] == '$' && i + 1 < size && (data[i + 1] == 'O' || data[i + 1] == 'L')) {
       out += data[i + 1] == 'O' ? kOfficeId : kLabId;
       ++i;
-    } else {
+    } else if (data[i] != 0) {
       out += static_cast<char>(data[i]);
     }
   }
@@ -243,14 +254,11 @@ void Build(const Machine& m, HANDLE printer, const Wide& name, HANDLE other, boo
   kelpfuzz::ObserveValue(ctx != nullptr);
   if (ctx) {
     CtxDestroy(ctx, true);
-    // Its identity as the build left it (an earlier build's printer gets one).
     const Wide now = GetText(printer, kIdValue);
     const Wide there = IniValue(m.model, name, u"PrinterId");
     if (now.empty() || !SameText(there, now)) {
-      std::fprintf(
-          stderr, "printer_sections: %s has identity \"%s\", its section \"%s\"; the model INI:\n%s\n",
-          kelp::sandbox::HostPath(name).c_str(), kelp::sandbox::HostPath(now).c_str(),
-          kelp::sandbox::HostPath(there).c_str(), Machine::Read(m.model).substr(m.modelBase.size()).c_str());
+      std::fprintf(stderr, "printer_sections: %s has identity \"%s\", its section \"%s\"\n",
+                   Narrow(name).c_str(), Narrow(now).c_str(), Narrow(there).c_str());
       Broken("a printer's context was built on a section that is not its own");
     }
   } else if (!claimed) {
@@ -274,15 +282,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t modelLength = split ? static_cast<size_t>(split - text) : length;
   Machine::Write(m.model, m.modelBase + WithIds(text, modelLength, m.modelBase));
   if (split) Machine::Write(m.client, WithIds(split + 1, length - modelLength - 1, std::string()));
-  switch (how & 3) {
-    case 1:
-    case 2:
-      DeletePrinterDataW(m.office, const_cast<WCHAR*>(W(Wide(kIdValue))));
-      SetText(m.office, kMarkValue, (how & 3) == 1 ? kOffice : kLab);
-      break;
-    default:
-      break;
-  }
+  if ((how & 3) == 1) SetText(m.office, kMarkValue, kLab);
+  if ((how & 3) == 2) DeletePrinterDataW(m.office, const_cast<WCHAR*>(W(Wide(kMarkValue))));
   const bool settings = (how & 8) != 0;
   if (how & 4) {
     Build(m, m.lab, kLab, m.office, settings);
