@@ -6,7 +6,7 @@
 // say:
 //   - nothing of one printer is read as another's: once a context of a
 //     printer is built, the model INI's section under its name carries its
-//     own identity;
+//     own identity (as its own, or as that of its unfinished move);
 //   - nothing is refused that could be served: a context is refused only
 //     when another printer's identity stands in the way (the section under
 //     the printer's name carries another identity, or another printer's
@@ -255,7 +255,10 @@ void Build(const Machine& m, HANDLE printer, const Wide& name, HANDLE other, boo
   if (ctx) {
     CtxDestroy(ctx, true);
     const Wide now = GetText(printer, kIdValue);
-    const Wide there = IniValue(m.model, name, u"PrinterId");
+    // Its own once settled, or still under the key of its move while the
+    // move is unfinished (a step that could not finish is finished later).
+    Wide there = IniValue(m.model, name, u"PrinterId");
+    if (there.empty()) there = IniValue(m.model, name, u"MovingId");
     if (now.empty() || !SameText(there, now)) {
       std::fprintf(stderr, "printer_sections: %s has identity \"%s\", its section \"%s\"\n",
                    Narrow(name).c_str(), Narrow(now).c_str(), Narrow(there).c_str());

@@ -164,10 +164,9 @@ struct Objects {
     }
     return p;
   }
-  // A small bitmap of the engine (any format, up to 40 x 40), its bits from the input.
-  SURFOBJ* Bitmap(Reader& in, XLATEOBJ** xlate) {
-    static constexpr ULONG kFormats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_24BPP, BMF_32BPP};
-    const ULONG format = kFormats[in.U8() % 5];
+  // A bitmap of the engine of the format (up to 40 x 40), its bits from the
+  // input (at most `most` bytes, repeated).
+  SURFOBJ* Surface(Reader& in, ULONG format, size_t most) {
     const LONG w = 1 + in.U8() % 40, h = 1 + in.U8() % 40;
     HSURF hs = reinterpret_cast<HSURF>(
         EngCreateBitmap(SIZEL{w, h}, 0, format, (in.U8() & 1) ? BMF_TOPDOWN : 0, nullptr));
@@ -178,8 +177,16 @@ struct Objects {
       return nullptr;
     }
     bitmaps.emplace_back(hs, so);
-    const std::vector<BYTE> bits = in.Bytes(std::min<size_t>(so->cjBits, 64));
+    const std::vector<BYTE> bits = in.Bytes(std::min<size_t>(so->cjBits, most));
     for (size_t i = 0; i < so->cjBits; ++i) static_cast<BYTE*>(so->pvBits)[i] = bits[i % bits.size()];
+    return so;
+  }
+  // A small bitmap of any format, with the colour translation of its palette.
+  SURFOBJ* Bitmap(Reader& in, XLATEOBJ** xlate) {
+    static constexpr ULONG kFormats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_24BPP, BMF_32BPP};
+    const ULONG format = kFormats[in.U8() % 5];
+    SURFOBJ* so = Surface(in, format, 64);
+    if (!so) return nullptr;
     std::vector<ULONG> palette;
     if (format == BMF_1BPP || format == BMF_4BPP || format == BMF_8BPP) {
       const size_t n = format == BMF_1BPP ? 2 : format == BMF_4BPP ? 16 : 256;
@@ -189,22 +196,8 @@ struct Objects {
     if (*xlate) xlates.push_back(*xlate);
     return so;
   }
-  // A one-bit mask (up to 40 x 40), its bits from the input.
-  SURFOBJ* Mask(Reader& in) {
-    const LONG w = 1 + in.U8() % 40, h = 1 + in.U8() % 40;
-    HSURF hs = reinterpret_cast<HSURF>(
-        EngCreateBitmap(SIZEL{w, h}, 0, BMF_1BPP, (in.U8() & 1) ? BMF_TOPDOWN : 0, nullptr));
-    if (!hs) return nullptr;
-    SURFOBJ* so = EngLockSurface(hs);
-    if (!so) {
-      EngDeleteSurface(hs);
-      return nullptr;
-    }
-    bitmaps.emplace_back(hs, so);
-    const std::vector<BYTE> bits = in.Bytes(std::min<size_t>(so->cjBits, 32));
-    for (size_t i = 0; i < so->cjBits; ++i) static_cast<BYTE*>(so->pvBits)[i] = bits[i % bits.size()];
-    return so;
-  }
+  // A one-bit mask.
+  SURFOBJ* Mask(Reader& in) { return Surface(in, BMF_1BPP, 32); }
 };
 
 // The escapes a caller sends, with any code now and then.
