@@ -5,22 +5,34 @@
 // same eight pages from their templates with a dialog procedure that does
 // nothing, in the same run. The two are meant to stay within 2x of each
 // other: a sheet should cost about what its windows cost.
+//
+// And the judge of the alerts timed for OK and Apply as the document sheet
+// is confirmed with OK (every option a control of its pages shows, judged
+// while the sheet applies, so that judging leaves no trace in the keys),
+// against the alert look-ups of the same options alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/sample_printer_session.h"
 #include "common/assembly/context_factory.h"
 #include "common/context/dialog_lookups.h"
+#include "common/context/dialog_records.h"
 #include "common/context/driver_context.h"
+#include "common/context/work_area.h"
+#include "common/description/desc_lookups.h"
+#include "common/rules/rule_alerts.h"
+#include "common/tables/dialog_table.h"
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/item_binding.h"
 #include "ui64/sheets/page_refresh.h"
+#include "ui64/sheets/value_change.h"
 
 namespace {
 
@@ -104,5 +116,49 @@ void BindAndRefreshEveryPage(benchmark::State& state) {
   for (DialogDesc* page : pages) DestroyWindow(page->window);
 }
 BENCHMARK(BindAndRefreshEveryPage)->Unit(benchmark::kMicrosecond);
+
+// The sample printer's context with its items bound, as the document sheet
+// is confirmed with OK; none of its alerts timed for OK fires on the
+// printer's defaults.
+struct ConfirmedSheet : SheetSession {
+  DialogDesc* first = nullptr;
+  ConfirmedSheet() {
+    if (!Ready()) return;
+    DlgBindItems(ctx, nullptr);
+    ctx->work->sheet.kind = kSheetKindDocument;
+    ctx->work->sheet.applyBusy = 1;
+    first = TblFindDialog(ctx, kDocumentPages[0]);
+  }
+};
+
+// Baseline: each option a control of the document sheet's pages shows asked
+// for its first firing alert timed for OK and Apply, on the keys as they are.
+void OkApplyAlertLookups(benchmark::State& state) {
+  ConfirmedSheet s;
+  if (!s.first) state.SkipWithError("no sample printer");
+  for (auto _ : state) {
+    int fired = 0;
+    for (WORD d = 0; s.first && d < s.ctx->dialogs->count; ++d) {
+      const DialogDesc& page = s.ctx->dialogs->records[d];
+      if (!(page.flags & kDialogDocumentPage)) continue;
+      for (SHORT i = 0; page.items && i < page.itemCount; ++i)
+        if (const DescOptionNode* node = page.items[i].node)
+          fired += RuleFindFiringAlertRecAt(RuleAlertList(DescNodeRuleSet(node)), s.ctx, true) != nullptr;
+    }
+    benchmark::DoNotOptimize(fired);
+  }
+}
+BENCHMARK(OkApplyAlertLookups)->Unit(benchmark::kMicrosecond);
+
+// The sheet's judge of the same alerts as OK confirms it.
+void JudgeOkApplyAlerts(benchmark::State& state) {
+  ConfirmedSheet s;
+  if (!s.first) state.SkipWithError("no sample printer");
+  for (auto _ : state)
+    if (s.first && DlgJudgeOkApplyAlerts(s.ctx, s.first) != 0) state.SkipWithError("an alert refused the OK");
+}
+BENCHMARK(JudgeOkApplyAlerts)->Unit(benchmark::kMicrosecond);
+
+KELP_BENCH_RATIO(kOkApplyJudge, "the OK judge of alerts", "JudgeOkApplyAlerts", "OkApplyAlertLookups", 20);
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The files of a fuzz sandbox as they stood when a harness finished setting
 // up (printers and their data, registry hives, profiles, settings files),
 // put back after each input, so that what one input wrote is not what the
-// next one reads. The layer's own caches follow the files by their size and
-// time, so they let go of what they hold as the files are put back. Lock and
+// next one reads. The layer's own caches follow the files by their inode,
+// size and time, and each file is put back as a new file in its place, so
+// they let go of what they hold as the files are put back. Lock and
 // kernel-object files belong to the handles the harness keeps open and are
 // left alone.
 #pragma once

@@ -8,6 +8,9 @@
 // as far as the graphics engine hands them to a driver (28.4 fixed point);
 // path points are any fixed-point value.
 //
+// Stretches and transfers may carry a one-bit mask (ROP4 0xCCAA and 0xAACC
+// draw through it) read from any mask point.
+//
 // Byte 0: bit 0 with a device mode (bytes 1-2: its length, then the mode),
 // else the printer's default; the rest is a list of calls, each an op byte
 // and its arguments, zeros once the input runs out (at most 48 calls).
@@ -161,10 +164,9 @@ struct Objects {
     }
     return p;
   }
-  // A small bitmap of the engine (any format, up to 40 x 40), its bits from the input.
-  SURFOBJ* Bitmap(Reader& in, XLATEOBJ** xlate) {
-    static constexpr ULONG kFormats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_24BPP, BMF_32BPP};
-    const ULONG format = kFormats[in.U8() % 5];
+  // A bitmap of the engine of the format (up to 40 x 40), its bits from the
+  // input (at most `most` bytes, repeated).
+  SURFOBJ* Surface(Reader& in, ULONG format, size_t most) {
     const LONG w = 1 + in.U8() % 40, h = 1 + in.U8() % 40;
     HSURF hs = reinterpret_cast<HSURF>(
         EngCreateBitmap(SIZEL{w, h}, 0, format, (in.U8() & 1) ? BMF_TOPDOWN : 0, nullptr));
@@ -175,8 +177,16 @@ struct Objects {
       return nullptr;
     }
     bitmaps.emplace_back(hs, so);
-    const std::vector<BYTE> bits = in.Bytes(std::min<size_t>(so->cjBits, 64));
+    const std::vector<BYTE> bits = in.Bytes(std::min<size_t>(so->cjBits, most));
     for (size_t i = 0; i < so->cjBits; ++i) static_cast<BYTE*>(so->pvBits)[i] = bits[i % bits.size()];
+    return so;
+  }
+  // A small bitmap of any format, with the colour translation of its palette.
+  SURFOBJ* Bitmap(Reader& in, XLATEOBJ** xlate) {
+    static constexpr ULONG kFormats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_24BPP, BMF_32BPP};
+    const ULONG format = kFormats[in.U8() % 5];
+    SURFOBJ* so = Surface(in, format, 64);
+    if (!so) return nullptr;
     std::vector<ULONG> palette;
     if (format == BMF_1BPP || format == BMF_4BPP || format == BMF_8BPP) {
       const size_t n = format == BMF_1BPP ? 2 : format == BMF_4BPP ? 16 : 256;
@@ -186,6 +196,8 @@ struct Objects {
     if (*xlate) xlates.push_back(*xlate);
     return so;
   }
+  // A one-bit mask.
+  SURFOBJ* Mask(Reader& in) { return Surface(in, BMF_1BPP, 32); }
 };
 
 // The escapes a caller sends, with any code now and then.
@@ -273,10 +285,22 @@ void Calls(Reader& in, HDEV hdev, SURFOBJ* pso, bool banding) {
         SURFOBJ* src = o.Bitmap(in, &xlate);
         RECTL dst = in.Rect(), from = in.Rect();
         CLIPOBJ* clip = o.Clip(in);
-        const ULONG mode = 1 + in.U8() % 4;
-        if (src)
-          ObserveValue(
-              DrvStretchBlt(pso, src, nullptr, clip, xlate, nullptr, &zero, &dst, &from, nullptr, mode));
+        // Bits 0-1 the stretch mode, bit 7 a mask, bit 6 a raster operation
+        // with a brush.
+        const uint8_t how = in.U8();
+        const ULONG mode = 1 + how % 4;
+        SURFOBJ* mask = (how & 0x80) ? o.Mask(in) : nullptr;
+        POINTL maskAt = mask ? in.Point() : zero;
+        if (how & 0x40) {
+          BRUSHOBJ* brush = o.Brush(in);
+          const ROP4 rop = in.U16();
+          if (src)
+            ObserveValue(DrvStretchBltROP(pso, src, mask, clip, xlate, nullptr, &zero, &dst, &from,
+                                          mask ? &maskAt : nullptr, mode, brush, rop));
+        } else if (src) {
+          ObserveValue(DrvStretchBlt(pso, src, mask, clip, xlate, nullptr, &zero, &dst, &from,
+                                     mask ? &maskAt : nullptr, mode));
+        }
         break;
       }
       case 6: {  // a bitmap through a raster operation
@@ -287,8 +311,13 @@ void Calls(Reader& in, HDEV hdev, SURFOBJ* pso, bool banding) {
         CLIPOBJ* clip = o.Clip(in);
         BRUSHOBJ* brush = o.Brush(in);
         const ROP4 rop = in.U16();
+        // A raster operation whose background differs from its foreground
+        // draws through a mask.
+        SURFOBJ* mask = (rop >> 8) != (rop & 0xFF) ? o.Mask(in) : nullptr;
+        POINTL maskAt = mask ? in.Point() : zero;
         if (src)
-          ObserveValue(DrvBitBlt(pso, src, nullptr, clip, xlate, &dst, &at, nullptr, brush, &zero, rop));
+          ObserveValue(
+              DrvBitBlt(pso, src, mask, clip, xlate, &dst, &at, mask ? &maskAt : nullptr, brush, &zero, rop));
         break;
       }
       case 7: {  // text of any size and place

@@ -23,11 +23,14 @@ namespace {
 
 enum class Moment { kAny, kChange, kOkApply };
 
+bool AtMoment(const BYTE* alert, Moment moment) {
+  return moment == Moment::kAny ||
+         (DescField<int16_t>(alert, kAlertTiming) == kRuleAlertOkApply) == (moment == Moment::kOkApply);
+}
+
 const BYTE* FirstFiring(const BYTE* firstAlert, DriverContext* ctx, Moment moment) {
   for (const BYTE* alert = firstAlert; alert; alert = DescRef(alert, 0)) {
-    if (moment != Moment::kAny &&
-        (DescField<int16_t>(alert, kAlertTiming) == kRuleAlertOkApply) != (moment == Moment::kOkApply))
-      continue;
+    if (!AtMoment(alert, moment)) continue;
     const void* judge = DescRef(alert, kAlertJudge);
     if (judge && RuleEvalProgram(judge, ctx)) return alert;
   }
@@ -44,6 +47,13 @@ const BYTE* RuleFindFiringAlertRecAt(const BYTE* firstAlert, DriverContext* ctx,
   return FirstFiring(firstAlert, ctx, okApply ? Moment::kOkApply : Moment::kChange);
 }
 
+bool RuleHasAlertAt(const BYTE* firstAlert, bool okApply) {
+  for (const BYTE* alert = firstAlert; alert; alert = DescRef(alert, 0))
+    if (AtMoment(alert, okApply ? Moment::kOkApply : Moment::kChange) && DescRef(alert, kAlertJudge))
+      return true;
+  return false;
+}
+
 WORD RuleScanAlertList(const BYTE* firstAlert, DriverContext* ctx) {
   return RuleGetAlertView(RuleFindFiringAlertRec(firstAlert, ctx)).messageId;
 }
@@ -52,18 +62,31 @@ WORD RuleFindFiringAlert(const DescOptionNode* node, DriverContext* ctx) {
   return node ? RuleScanAlertList(RuleAlertList(DescNodeRuleSet(node)), ctx) : 0;
 }
 
+namespace {
+
+const BYTE* BranchOf(const BYTE* alert, int button) {
+  if (!alert) return nullptr;
+  for (const BYTE* branch = DescRef(alert, kAlertFirstBranch); branch; branch = DescRef(branch, 0))
+    if (DescField<int16_t>(branch, kBranchButton) == button) return branch;
+  return nullptr;
+}
+
+}  // namespace
+
+bool RuleAlertBranchNamesControl(const BYTE* alert, int button) {
+  const BYTE* branch = BranchOf(alert, button);
+  return branch && DescField<int16_t>(branch, kBranchDialog) > 0;
+}
+
 WORD RuleRunAlertAction(const DescOptionNode*, const BYTE* alert, int button, DriverContext* ctx) {
-  if (!alert) return 0;
-  for (const BYTE* branch = DescRef(alert, kAlertFirstBranch); branch; branch = DescRef(branch, 0)) {
-    if (DescField<int16_t>(branch, kBranchButton) != button) continue;
-    const WORD result = RuleRunTransact(DescRef(branch, kBranchFirstPair), ctx);
-    const auto dialog = static_cast<WORD>(DescField<int16_t>(branch, kBranchDialog));
-    const auto control = static_cast<WORD>(DescField<int16_t>(branch, kBranchControl));
-    const auto focus = RuleUiSeamsInUse().focusControl;
-    if (dialog && focus) focus(ctx, dialog, control);
-    return result;
-  }
-  return 0;
+  const BYTE* branch = BranchOf(alert, button);
+  if (!branch) return 0;
+  const WORD result = RuleRunTransact(DescRef(branch, kBranchFirstPair), ctx);
+  const auto dialog = static_cast<WORD>(DescField<int16_t>(branch, kBranchDialog));
+  const auto control = static_cast<WORD>(DescField<int16_t>(branch, kBranchControl));
+  const auto focus = RuleUiSeamsInUse().focusControl;
+  if (dialog && focus) focus(ctx, dialog, control);
+  return result;
 }
 
 WORD RuleAnswerAlert(const DescOptionNode* node, DriverContext* ctx, WORD* dialogId) {

@@ -27,6 +27,9 @@ const BYTE* RuleFindFiringAlertRec(const BYTE* firstAlert, DriverContext* ctx);
 // for OK and Apply (`okApply`), or all the others, which are judged as the
 // value changes.
 const BYTE* RuleFindFiringAlertRecAt(const BYTE* firstAlert, DriverContext* ctx, bool okApply);
+// Whether the list holds an alert of that moment with a judge: without one,
+// nothing of the moment fires and no judge runs.
+bool RuleHasAlertAt(const BYTE* firstAlert, bool okApply);
 // The message id of that alert; 0 when none fires.
 WORD RuleScanAlertList(const BYTE* firstAlert, DriverContext* ctx);
 // The same over the alert list of the node's rule set; 0 without a node or
@@ -39,6 +42,10 @@ WORD RuleFindFiringAlert(const DescOptionNode* node, DriverContext* ctx);
 // open, or 0); a button without a branch runs nothing and gives 0. The node
 // is not used; it is there for the callers that hold it.
 WORD RuleRunAlertAction(const DescOptionNode* node, const BYTE* alert, int button, DriverContext* ctx);
+// Whether the branch of the alert whose button id equals `button` sends the
+// focus to a control (it names a dialog): the user is sent there to mend what
+// the alert says. False for a button without a branch.
+bool RuleAlertBranchNamesControl(const BYTE* alert, int button);
 
 // The alert step as a whole for the node's option: the first firing alert is
 // shown through RuleUiSeams::showAlert and the branch of the answer runs.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,19 +73,32 @@ void MachineCheckpoint::Restore() {
     std::error_code ec;
     for (const std::string& p : added) fs::remove_all(p, ec);
   }
-  // What changed or went: written again as it was.
+  // What changed or went: written again as it was, as a new file put in its
+  // place (as the layer writes its stores). The layer's caches know a file by
+  // its inode, size and time; written over in place, a file put back to the
+  // size it had within the clock's tick of the write before would keep the
+  // cache of what the last input wrote.
   for (File& f : files_) {
     if (!(StampOf(f.path.c_str()) != f.stamp)) continue;
     std::error_code ec;
     fs::create_directories(fs::path(f.path).parent_path(), ec);
-    const int fd = ::open(f.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string fresh = f.path + ".checkpoint";
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) continue;
+    bool whole = true;
     for (size_t at = 0; at < f.bytes.size();) {
       const ssize_t n = ::write(fd, f.bytes.data() + at, f.bytes.size() - at);
-      if (n <= 0) break;
+      if (n <= 0) {
+        whole = false;
+        break;
+      }
       at += static_cast<size_t>(n);
     }
     ::close(fd);
+    if (!whole || ::rename(fresh.c_str(), f.path.c_str()) != 0) {
+      ::unlink(fresh.c_str());
+      continue;
+    }
     f.stamp = StampOf(f.path.c_str());
   }
 }

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 
+#include "common/description/compiled_image.h"
 #include "common/description/desc_lookups.h"
+#include "common/description/desc_parse.h"
 #include "common/lists/list_keys.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/optionkeys/settings_block.h"
 #include "common/rules/rule_alerts.h"
+#include "common/tables/dialog_table.h"
 #include "common/tables/option_ids.h"
 #include "common/valuemap/option_choices.h"
 #include "tests/ui64/sheet_page_fixture.h"
@@ -241,6 +244,87 @@ TEST_F(ValueChangeTest, PresetFollowsTheRules) {
   WCHAR name[64] = {};
   OptGetString(ctx_, OptFindKey(ctx_, wdmPresetName), name, 64);
   EXPECT_NE(name[0], 0) << "the preset's name came with it";
+}
+
+// A description of its own with two alerts timed for the sheet's OK, each
+// while its option is on: stapling asks "continue anyway?" and its OK branch
+// only goes on; duplex's OK branch sends the user to the password field (as
+// the sample's locked print does) and its Cancel turns duplex off.
+constexpr char kOkApplyAlerts[] =
+    "*FileVersion: 1.00\n"
+    "*OpenUI *KPD_kdmFuncSelectStaple: Boolean\n"
+    "*DefaultKPD_kdmFuncSelectStaple: False\n"
+    "*CloseUI: *KPD_kdmFuncSelectStaple\n"
+    "*OpenUI *KPD_kdmFuncSelectDuplex: Boolean\n"
+    "*DefaultKPD_kdmFuncSelectDuplex: False\n"
+    "*CloseUI: *KPD_kdmFuncSelectDuplex\n"
+    "*Judge 1=Stapling: KPD_kdmFuncSelectStaple == 1\n"
+    "*Judge 2=BothSides: KPD_kdmFuncSelectDuplex == 1\n"
+    "*Action 1=OneSide: { KPD_kdmFuncSelectDuplex 0 }\n"
+    "*Transact 1=BackToOneSide: { NULL OneSide }\n"
+    "*AlertAction 1=GoOn: { IDOKBUTTON NULL NULL NULL IDCANCELBUTTON NULL NULL NULL }\n"
+    "*AlertAction 2=Mend: { IDOKBUTTON NULL KPD_IDD_DIALOG_PRINTTYPE KPD_IDC_PRINTTYPE_EDIT_PASSWORD "
+    "IDCANCELBUTTON BackToOneSide NULL NULL }\n"
+    "*Alert 1=ContinueAnyway: { Stapling KPD_ScaleIllegalMessage MB_ICONQUESTION MB_OKCANCEL AlertOkApply "
+    "GoOn "
+    "}\n"
+    "*Alert 2=MendFirst: { BothSides KPD_SecurityPasswordNullMessage MB_ICONEXCLAMATION MB_OKCANCEL "
+    "AlertOkApply Mend }\n"
+    "*Exclusive: { KPD_kdmFuncSelectStaple NULL NULL NULL ContinueAnyway NULL NULL NULL }\n"
+    "*Exclusive: { KPD_kdmFuncSelectDuplex NULL NULL NULL MendFirst NULL NULL NULL }\n";
+
+// OK of an alert timed for the sheet's OK takes the settings as OK/Cancel's
+// OK does on a change, though the alert's judge still holds; only an OK
+// whose branch sends the user to mend the option keeps the sheet open until
+// it is mended. Cancel refuses either.
+TEST_F(ValueChangeTest, OkOfAnAlertTimedForTheSheetsOkTakesTheSettings) {
+  DescParseState* parsed = DescParseBuffer(kOkApplyAlerts, sizeof kOkApplyAlerts - 1);
+  ASSERT_NE(parsed, nullptr);
+  CompiledDescription* own = DescCompileParsed(parsed);
+  ASSERT_NE(own, nullptr);
+  const CompiledDescription* sample = ctx_->description;
+  DialogTable* sampleDialogs = ctx_->dialogs;
+  ctx_->description = own;
+  DialogItem items[2] = {};
+  items[0].node = DescFindOptionNode(kdmFuncSelectStaple, ctx_);
+  items[1].node = DescFindOptionNode(kdmFuncSelectDuplex, ctx_);
+  DialogDesc page{};
+  page.id = 1001;
+  page.flags = kDialogDocumentPage;
+  page.items = items;
+  page.itemCount = 2;
+  DialogTable table{1, &page};
+  ctx_->dialogs = &table;
+  struct Case {
+    const char* what;
+    UINT64 staple, duplex;
+    int answer;
+    int refused;
+    UINT64 duplexAfter;
+  };
+  const Case cases[] = {
+      {"continue anyway: OK", 1, 0, IDOK, 0, 0},
+      {"continue anyway: Cancel", 1, 0, IDCANCEL, 1, 0},
+      {"sent to mend it: OK", 0, 1, IDOK, 1, 1},
+      {"sent to mend it: Cancel takes one side back", 0, 1, IDCANCEL, 1, 0},
+      {"nothing to judge", 0, 0, IDOK, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(items[0].node, nullptr);
+    ASSERT_NE(items[1].node, nullptr);
+    OptSetRaw(ctx_, kdmFuncSelectStaple, c.staple);
+    OptSetRaw(ctx_, kdmFuncSelectDuplex, c.duplex);
+    const size_t before = ui::MessageBoxes().size();
+    ui::AnswerMessageBoxes({c.answer});
+    EXPECT_EQ(DlgJudgeOkApplyAlerts(ctx_, &page), c.refused);
+    EXPECT_EQ(ui::MessageBoxes().size(), before + (c.staple || c.duplex ? 1 : 0));
+    EXPECT_EQ(OptGetRaw(ctx_, kdmFuncSelectDuplex), c.duplexAfter);
+  }
+  ctx_->dialogs = sampleDialogs;
+  ctx_->description = sample;
+  DescFreeBlock(own);
+  DescFreeParseState(parsed);
 }
 
 // The rule engine's alerts in the user-interface library: shown over the

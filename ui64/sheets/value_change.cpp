@@ -1,16 +1,20 @@
 #include "ui64/sheets/value_change.h"
 
+#include <cstring>
+
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
 #include "common/context/feature_modules.h"
 #include "common/context/work_area.h"
 #include "common/description/desc_lookups.h"
 #include "common/lists/presets.h"
+#include "common/optionkeys/settings_block.h"
 #include "common/optionkeys/snapshots.h"
 #include "common/rules/rule_actions.h"
 #include "common/rules/rule_alerts.h"
 #include "common/rules/rule_transacts.h"
 #include "common/rules/rule_ui_seams.h"
+#include "common/sys/memory.h"
 #include "common/tables/dialog_table.h"
 #include "common/tables/option_ids.h"
 #include "common/tables/option_key.h"
@@ -41,17 +45,59 @@ SheetState* Sheet(DriverContext* ctx) { return ctx && ctx->work ? &ctx->work->sh
 
 WORD PresetChoice(DriverContext* ctx) { return static_cast<WORD>(OptGet(ctx, opt::kdmPresetNo)); }
 
+// The key table as it stood before the alert judges of one check ran,
+// copied once for the whole check, when its first judge is about to run
+// (while the sheet applies): a judge that left a trace in the keys has them
+// put back, one that left none costs a comparison, and options without an
+// alert of the moment run no judge and cost nothing.
+class JudgedKeys {
+ public:
+  explicit JudgedKeys(DriverContext* ctx) : ctx_(ctx) {}
+  ~JudgedKeys() { Forget(); }
+  JudgedKeys(const JudgedKeys&) = delete;
+  JudgedKeys& operator=(const JudgedKeys&) = delete;
+  // Before a judge runs.
+  void Before() {
+    const SheetState* s = Sheet(ctx_);
+    if (!copy_ && s && s->applyBusy) copy_ = CtxCopyKeyTable(ctx_);
+  }
+  // After it: what it changed in the keys undone.
+  void After() {
+    if (!copy_ || !copy_->records || copy_->count != OptKeyCount(ctx_)) return;
+    const SIZE_T bytes = OptKeyRecordSize() * copy_->count;
+    if (std::memcmp(OptKeyRecords(ctx_), copy_->records, bytes) != 0)
+      std::memcpy(OptKeyRecords(ctx_), copy_->records, bytes);
+  }
+  // The keys changed on purpose (the branch of an answer ran): the copy is
+  // let go, the keys staying as they are, and the next judge takes them anew.
+  void Forget() {
+    if (copy_) SysFree(copy_->records);
+    SysFree(copy_);
+    copy_ = nullptr;
+  }
+
+ private:
+  DriverContext* ctx_;
+  KeyTableCopy* copy_ = nullptr;
+};
+
 // The message id of the node's firing alert of the moment (a change, or OK
 // and Apply) and its record (none when no alert fires), judged on a copy of
 // the key table while the sheet applies so that judging leaves no trace.
-WORD FiringAlert(DriverContext* ctx, const DescOptionNode* node, const BYTE** record, bool okApply = false) {
-  const SheetState* s = Sheet(ctx);
-  KeyTableCopy* copy = s && s->applyBusy ? CtxCopyKeyTable(ctx) : nullptr;
-  const BYTE* alert =
-      node ? RuleFindFiringAlertRecAt(RuleAlertList(DescNodeRuleSet(node)), ctx, okApply) : nullptr;
+// `keys`: the copy a check of many options keeps for all of them (null:
+// the call keeps its own).
+WORD FiringAlert(DriverContext* ctx, const DescOptionNode* node, const BYTE** record, bool okApply = false,
+                 JudgedKeys* keys = nullptr) {
+  *record = nullptr;
+  const BYTE* list = node ? RuleAlertList(DescNodeRuleSet(node)) : nullptr;
+  if (!RuleHasAlertAt(list, okApply)) return 0;
+  JudgedKeys own(ctx);
+  JudgedKeys& judged = keys ? *keys : own;
+  judged.Before();
+  const BYTE* alert = RuleFindFiringAlertRecAt(list, ctx, okApply);
+  judged.After();
   const WORD id = RuleGetAlertView(alert).messageId;
   *record = id ? alert : nullptr;
-  if (copy) CtxRestoreKeyTable(ctx, copy);
   return id;
 }
 
@@ -228,18 +274,23 @@ bool NodeSeenBefore(const DialogTable* table, WORD d, SHORT i, const DescOptionN
 
 // One alert timed for OK and Apply that fired: shown, the branch of the
 // answer run. True when the sheet may go on: a notice (an information alert
-// with only OK), or an answer that takes the settings after whose branch no
-// alert of the option's is left to judge.
+// with only OK), or an answer that takes the settings (OK of OK/Cancel, Yes
+// of Yes/No). An answer whose branch sends the user to a control or opens a
+// dialog, to mend what the alert names there, lets it go on only once the
+// option has no such alert left to judge; one that only goes on ("continue
+// anyway?") takes the settings as they are.
 bool AlertLetsApply(DriverContext* ctx, DialogDesc* dialog, const DescOptionNode* node, const BYTE* alert,
-                    HWND owner) {
+                    HWND owner, JudgedKeys* keys) {
   const RuleAlertView view = RuleGetAlertView(alert);
   const int answer = DlgShowAlert(ctx, alert, owner);
   const auto id = static_cast<WORD>(RuleRunAlertAction(node, alert, answer, ctx) & 0xFFFF);
-  OpenNamedDialog(ctx, dialog, node, id);
+  const bool opened = OpenNamedDialog(ctx, dialog, node, id);
+  keys->Forget();
   if (!RuleAlertAccepts(view.buttonSet, view.icon, answer)) return false;
   if (view.buttonSet == kRuleButtonsOk) return true;
+  if (!opened && !RuleAlertBranchNamesControl(alert, answer)) return true;
   const BYTE* again = nullptr;
-  return FiringAlert(ctx, node, &again, true) == 0;
+  return FiringAlert(ctx, node, &again, true, keys) == 0;
 }
 
 }  // namespace
@@ -256,15 +307,16 @@ int DlgJudgeOkApplyAlerts(DriverContext* ctx, DialogDesc* dialog) {
   if (HWND sheet = owner ? GetParent(owner) : nullptr)
     if (auto current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)))
       owner = current;
+  JudgedKeys keys(ctx);
   for (WORD d = 0; d < table->count; ++d) {
     const DialogDesc& page = table->records[d];
     if (!(page.flags & sheetPages)) continue;
     for (SHORT i = 0; page.items && i < page.itemCount; ++i) {
       const DescOptionNode* node = page.items[i].node;
       const BYTE* alert = nullptr;
-      if (!node || FiringAlert(ctx, node, &alert, true) == 0 || !alert) continue;
+      if (!node || FiringAlert(ctx, node, &alert, true, &keys) == 0 || !alert) continue;
       if (NodeSeenBefore(table, d, i, node)) continue;
-      if (!AlertLetsApply(ctx, dialog, node, alert, owner)) return 1;
+      if (!AlertLetsApply(ctx, dialog, node, alert, owner, &keys)) return 1;
     }
   }
   return 0;
