@@ -289,8 +289,11 @@ TEST_P(SheetRandomWalk, ChoicesInAnyOrder) {
         if (!out.devmode.empty()) defaultsJob = JobOf(walk::DefaultDevmode(walk::kPortrait));
       }
       std::vector<std::string> faults = Faults(out, story, &known);
-      const std::vector<std::string> unsaid = watch.After(move, out);
-      faults.insert(faults.end(), unsaid.begin(), unsaid.end());
+      for (const std::string& f : watch.After(move, out))
+        if (const Known* k = KnownFault(f, story))
+          known.push_back(f + " [" + k->where + "]");
+        else
+          faults.push_back(f);
       if (!out.devmode.empty()) {
         const bool process = everyProcess || m == kMovesPerWalk || made == moves;
         for (const std::string& f : RoadFaults(out.devmode, defaultsJob, process))
@@ -614,8 +617,10 @@ TEST_F(SheetWalk, FinishingIsNeverUndoneWithoutAWord) {
     }
     walk::Pick look;
     ASSERT_TRUE(walk::PickOf(false, row.usable.first, 0, &look));
-    const std::vector<walk::Pick> watch{look};
-    const walk::Outcome out = walk::RunPicks(in, picks, &watch);
+    std::vector<walk::Pick> watch = picks;
+    watch.push_back(look);
+    walk::Move move;
+    const walk::Outcome out = walk::RunPicks(in, picks, &watch, &move);
     ASSERT_FALSE(out.devmode.empty());
     std::string boxes;
     bool said = false;
@@ -633,6 +638,9 @@ TEST_F(SheetWalk, FinishingIsNeverUndoneWithoutAWord) {
           << walk::SymbolOf(c.ctx, id);
     std::vector<std::string> known;
     for (const std::string& f : Faults(out, row.what, &known)) ADD_FAILURE() << f;
+    // The random walk's watch finds no choice undone without a word.
+    walk::ChoiceWatch choices;
+    for (const std::string& f : choices.After(move, out)) ADD_FAILURE() << f;
     walk::PutBackMachineFiles(*root_, machine);
   }
 }

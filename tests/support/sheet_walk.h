@@ -490,41 +490,113 @@ inline Standing StandingOf(DriverContext* ctx, const std::vector<DialogDesc*>& p
   return st;
 }
 
+// One move of a walk: a sheet opened over the device mode in hand, a few
+// choices made on it at random among the shown, enabled controls of its
+// pages, the message boxes answered at random, a dialog a choice opened
+// closed with OK or Cancel at random, and OK.
+struct Move {
+  bool printerSheet = false;
+  std::vector<Pick> picks;         // the choices, in order
+  std::vector<std::string> notes;  // what happened after each choice (the boxes and dialogs)
+  std::vector<std::string> atOk;   // the boxes OK of the sheet brought
+  bool refusedAtOk = false;        // OK refused with a message: the sheet was cancelled
+  // Per choice: whether its control showed it once the choice and what it
+  // opened were done, and the boxes shown by then since the choice, and
+  // after it (OK's too).
+  std::vector<bool> shownAfter;
+  std::vector<size_t> boxesOwn, boxesLater;
+};
+
+// Whether the control of a pick shows the pick's choice (its page selected).
+inline bool ShowsPick(DriverContext* ctx, const std::vector<DialogDesc*>& pages, const Pick& pick) {
+  HWND sheet = ui::ActiveWindow();
+  const auto page =
+      std::find_if(pages.begin(), pages.end(), [&](DialogDesc* d) { return d->id == pick.dialog; });
+  if (!ui::IsPropertySheet(sheet) || page == pages.end()) return false;
+  ui::SelectTab(ui::FindDescendant(sheet, kTabControl), static_cast<int>(page - pages.begin()));
+  ui::Pump();
+  HWND control = ui::Control(pick.control);
+  DialogItem item{};
+  if (!control || !BoundItem(ctx, *page, control, &item)) return false;
+  const Shown now = ShownBy(item);
+  if (pick.kind == kKindCheckBox) return now.choice == pick.value;
+  return !now.none && now.choice == pick.value;
+}
+
+// Notes of each choice of a sheet for the walk's watch (Move): the boxes
+// shown before it, and once it is done whether its control shows it.
+struct ChoiceNotes {
+  std::vector<size_t> before, done;
+  std::vector<bool> shown;
+  // Called once a choice and what it opened are done (the last, before the
+  // sheet is confirmed).
+  void Done(DriverContext* ctx, const std::vector<DialogDesc*>& pages, const std::vector<Pick>& picks) {
+    if (shown.size() >= picks.size() || picks.empty()) return;
+    shown.push_back(ShowsPick(ctx, pages, picks.back()));
+    done.push_back(ui::MessageBoxes().size());
+  }
+  void Into(Move* move, size_t boxes) const {
+    for (size_t i = 0; i < before.size() && i < done.size(); ++i) {
+      move->shownAfter.push_back(shown[i]);
+      move->boxesOwn.push_back(done[i] - before[i]);
+      move->boxesLater.push_back(boxes - done[i]);
+    }
+  }
+};
+
 // Sets each pick's value through its control as a user does (with what he
 // types along, AnswerOf), one after another on one sheet (all of one
 // sheet), notes what the last pick's page shows then, and closes the sheet
 // with OK.
 // `watch`, where given: picks whose controls the outcome tells the standing
 // of, as the sheet shows them then (Outcome::standing).
+// `move`, where given, gets the picks as a move of the walk, with the notes
+// of its choices (ChoiceWatch).
 inline Outcome RunPicks(const std::vector<BYTE>& in, const std::vector<Pick>& picks,
-                        const std::vector<Pick>* watch = nullptr) {
+                        const std::vector<Pick>* watch = nullptr, Move* move = nullptr) {
   Outcome out;
   if (picks.empty()) return out;
   out.pick = picks.back();
   Context c;
   if (!c.ctx) return out;
   DialogDesc* page = TblFindDialog(c.ctx, out.pick.dialog);
+  const std::vector<DialogDesc*> pages = SheetPages(c.ctx, out.pick.printerSheet);
   std::vector<std::function<void()>> steps;
+  ChoiceNotes notes;
+  std::vector<Pick> made;
   for (const Pick& pick : picks) {
-    steps.push_back(
-        [pick] { ui::SelectTab(ui::FindDescendant(ui::ActiveWindow(), kTabControl), pick.page); });
-    steps.push_back([pick] { SetPick(pick); });
+    steps.push_back([&, pick] {
+      notes.Done(c.ctx, pages, made);
+      ui::SelectTab(ui::FindDescendant(ui::ActiveWindow(), kTabControl), pick.page);
+    });
+    steps.push_back([&, pick] {
+      notes.before.push_back(ui::MessageBoxes().size());
+      made.push_back(pick);
+      SetPick(pick);
+    });
     if (pick.option == opt::kdmPrnMethod)
       for (auto& step : JobTypeDetailSteps(pick.dialog, pick.value)) steps.push_back(step);
     if (AnswerOf(pick)) steps.push_back([&c, pick] { TypeAnswer(c.ctx, pick); });
   }
   // The page as the user sees it then (a dialog the change opened aside).
   steps.push_back([&] {
+    notes.Done(c.ctx, pages, made);
     for (const auto& box : ui::MessageBoxes()) out.alerts.push_back(box.text);
     if (watch) {
-      const std::vector<DialogDesc*> pages = SheetPages(c.ctx, out.pick.printerSheet);
       for (const Pick& p : *watch) out.standing[p.option] = StandingOf(c.ctx, pages, p);
       ui::SelectTab(ui::FindDescendant(ui::ActiveWindow(), kTabControl), out.pick.page);
       ui::Pump();
     }
     LookAtPage(c.ctx, page, &out.shown);
   });
-  out.devmode = RunSheet(out.pick.printerSheet, in, steps);
+  std::vector<ui::MessageBoxRecord> boxes;
+  out.devmode = RunSheet(out.pick.printerSheet, in, steps, &boxes);
+  if (move) {
+    move->printerSheet = out.pick.printerSheet;
+    move->picks = picks;
+    move->refusedAtOk = out.devmode.empty();
+    notes.Into(move, boxes.size());
+  }
   return out;
 }
 
@@ -570,19 +642,6 @@ class Dice {
 
  private:
   uint64_t state_;
-};
-
-// One move of a walk: a sheet opened over the device mode in hand, a few
-// choices made on it at random among the shown, enabled controls of its
-// pages, the message boxes answered at random, a dialog a choice opened
-// closed with OK or Cancel at random, and OK.
-struct Move {
-  bool printerSheet = false;
-  std::vector<Pick> picks;         // the choices, in order
-  std::vector<std::string> notes;  // what happened after each choice (the boxes and dialogs)
-  std::vector<std::string> atOk;   // the boxes OK of the sheet brought
-  bool refusedAtOk = false;        // OK refused with a message: the sheet was cancelled
-  std::vector<size_t> boxesFrom;   // per choice: the boxes shown from it on (OK's too)
 };
 
 inline std::string Narrow(const std::u16string& text) {
@@ -655,6 +714,7 @@ inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choic
     return 0;
   });
   if (pages.empty()) return out;
+  ChoiceNotes notes;
   std::vector<size_t> boxesBefore;  // the boxes shown before each choice
   size_t boxesAtLook = 0;
   std::vector<std::string> dialogNotes;
@@ -670,6 +730,7 @@ inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choic
     steps.push_back([&] {
       HWND sheet = ui::ActiveWindow();
       if (!ui::IsPropertySheet(sheet)) return;
+      notes.Done(c.ctx, pages, move->picks);
       HWND tabs = ui::FindDescendant(sheet, kTabControl);
       // A page thrown, then the next ones, until one offers a choice.
       const size_t first = dice->Below(pages.size());
@@ -698,6 +759,7 @@ inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choic
         for (int a = 0; a < 3; ++a) answers.push_back(kWalkAnswers[dice->Below(std::size(kWalkAnswers))]);
         ui::AnswerMessageBoxes(answers);
         boxesBefore.push_back(ui::MessageBoxes().size());
+        notes.before.push_back(boxesBefore.back());
         dialogNotes.emplace_back();
         move->picks.push_back(pick);
         SetPick(pick);
@@ -721,8 +783,9 @@ inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choic
   closeDialogs();
   // The pages of the choices as the user sees them then, the last choice's last.
   steps.push_back([&] {
-    boxesAtLook = ui::MessageBoxes().size();
     HWND sheet = ui::ActiveWindow();
+    if (ui::IsPropertySheet(sheet)) notes.Done(c.ctx, pages, move->picks);
+    boxesAtLook = ui::MessageBoxes().size();
     if (!ui::IsPropertySheet(sheet)) return;
     if (watch) {
       std::vector<Pick> all = *watch;
@@ -751,7 +814,7 @@ inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choic
   }
   for (size_t i = boxesAtLook; i < boxes.size(); ++i) move->atOk.push_back(BoxNotes(boxes, i, i + 1, ""));
   move->refusedAtOk = out.devmode.empty() && boxes.size() > boxesAtLook;
-  for (size_t i = 0; i < boxesBefore.size(); ++i) move->boxesFrom.push_back(boxes.size() - boxesBefore[i]);
+  notes.Into(move, boxes.size());
   return out;
 }
 
@@ -1047,9 +1110,11 @@ class ChoiceWatch {
   std::vector<std::string> After(const Move& move, const Outcome& out) {
     std::vector<std::string> faults;
     if (move.printerSheet || move.refusedAtOk || out.devmode.empty()) return faults;
+    // A choice undone at once is told by the boxes of its own step; one
+    // shown once it was done, by the boxes after it.
     struct Watched {
       Pick pick;
-      size_t boxesAfter;
+      size_t boxes;
     };
     std::vector<Watched> all;
     for (const Pick& p : picks_) all.push_back({p, out.alerts.size()});
@@ -1062,7 +1127,9 @@ class ChoiceWatch {
       all.erase(
           std::remove_if(all.begin(), all.end(), [&](const Watched& w) { return w.pick.option == p.option; }),
           all.end());
-      all.push_back({p, i < move.boxesFrom.size() ? move.boxesFrom[i] : 0});
+      size_t boxes = 0;
+      if (i < move.shownAfter.size()) boxes = move.shownAfter[i] ? move.boxesLater[i] : move.boxesOwn[i];
+      all.push_back({p, boxes});
     }
     Context c;
     if (!c.ctx) return {"no context of the printer"};
@@ -1078,7 +1145,7 @@ class ChoiceWatch {
         const auto st = out.standing.find(w.pick.option);
         const bool greyed =
             st == out.standing.end() || !st->second.found || !st->second.usable || !st->second.offers;
-        if (w.boxesAfter == 0 && !greyed)
+        if (w.boxes == 0 && !greyed)
           faults.push_back("(e) " + w.pick.what + ", set by the walk, changed to " +
                            std::to_string(OptGetRaw(c.ctx, w.pick.option)) +
                            " with no message, greyed state or refusal");
