@@ -469,21 +469,28 @@ inline void LookAtPage(DriverContext* ctx, DialogDesc* page, std::vector<Shown>*
   }
 }
 
+// The bound item of a pick's control on the sheet in front, its page
+// selected; false when the sheet does not show the page or the control.
+inline bool PickItem(DriverContext* ctx, const std::vector<DialogDesc*>& pages, const Pick& pick,
+                     DialogItem* item) {
+  HWND sheet = ui::ActiveWindow();
+  const auto page =
+      std::find_if(pages.begin(), pages.end(), [&](DialogDesc* d) { return d->id == pick.dialog; });
+  if (!ui::IsPropertySheet(sheet) || page == pages.end()) return false;
+  ui::SelectTab(ui::FindDescendant(sheet, kTabControl), static_cast<int>(page - pages.begin()));
+  ui::Pump();
+  HWND control = ui::Control(pick.control);
+  return control && BoundItem(ctx, *page, control, item);
+}
+
 // How the control of a pick stands on the sheet in front (its page
 // selected).
 inline Standing StandingOf(DriverContext* ctx, const std::vector<DialogDesc*>& pages, const Pick& pick) {
   Standing st;
-  HWND sheet = ui::ActiveWindow();
-  const auto page =
-      std::find_if(pages.begin(), pages.end(), [&](DialogDesc* d) { return d->id == pick.dialog; });
-  if (!ui::IsPropertySheet(sheet) || page == pages.end()) return st;
-  ui::SelectTab(ui::FindDescendant(sheet, kTabControl), static_cast<int>(page - pages.begin()));
-  ui::Pump();
-  HWND control = ui::Control(pick.control);
   DialogItem item{};
-  if (!control || !BoundItem(ctx, *page, control, &item)) return st;
+  if (!PickItem(ctx, pages, pick, &item)) return st;
   st.found = true;
-  st.usable = Usable(control);
+  st.usable = Usable(item.window);
   const Shown now = ShownBy(item);
   st.offers = pick.kind == kKindCheckBox || pick.kind == kKindRadio ||
               std::find(now.entries.begin(), now.entries.end(), pick.value) != now.entries.end();
@@ -509,15 +516,8 @@ struct Move {
 
 // Whether the control of a pick shows the pick's choice (its page selected).
 inline bool ShowsPick(DriverContext* ctx, const std::vector<DialogDesc*>& pages, const Pick& pick) {
-  HWND sheet = ui::ActiveWindow();
-  const auto page =
-      std::find_if(pages.begin(), pages.end(), [&](DialogDesc* d) { return d->id == pick.dialog; });
-  if (!ui::IsPropertySheet(sheet) || page == pages.end()) return false;
-  ui::SelectTab(ui::FindDescendant(sheet, kTabControl), static_cast<int>(page - pages.begin()));
-  ui::Pump();
-  HWND control = ui::Control(pick.control);
   DialogItem item{};
-  if (!control || !BoundItem(ctx, *page, control, &item)) return false;
+  if (!PickItem(ctx, pages, pick, &item)) return false;
   const Shown now = ShownBy(item);
   if (pick.kind == kKindCheckBox) return now.choice == pick.value;
   return !now.none && now.choice == pick.value;
