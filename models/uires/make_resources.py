@@ -205,6 +205,8 @@ STRINGS = {
     10005: ("Enter a password for a locked print.", "機密印刷にはパスワードを入力してください。"),
     10018: ("Stapling and punching need the paper fed as the finisher takes it. Continue?",
             "ステープルとパンチにはフィニッシャーに合った給紙方向が必要です。続けますか？"),
+    10008: ("The finisher cannot staple or punch in that position on this paper as it is fed. That stapling or punching is not kept.",
+            "この用紙とその給紙方向では、その位置にステープル・パンチできません。そのステープル・パンチは設定されません。"),
     10019: ("Both sides cannot be printed on this paper or media. Change to plain paper and print on both sides?",
             "この用紙では両面印刷できません。普通紙に変更して両面印刷しますか？"),
     10036: ("Enter a user code.", "ユーザーコードを入力してください。"),

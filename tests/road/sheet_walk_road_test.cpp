@@ -30,14 +30,29 @@ namespace {
 
 // Faults the walk finds in settings other work mends (an entry: a text the
 // fault holds, and where that work stands); the walk reports them apart and
-// does not fail on them. None today.
+// does not fail on them. Each is a difference the lead enables again once
+// that work is merged.
 struct Known {
   const char* text;
   const char* where;
   const char* pick = "";  // where given: a text the pick's description holds
 };
 const std::vector<Known>& KnownFaults() {
-  static const std::vector<Known> known;
+  // Chapter pages ticked while the list is empty are undone at once, and a
+  // merge through DocumentPropertiesW drops them (seed 82: the walks of the
+  // feed unit and of the duplex unit removed tick them).
+  // The job items (the job type and what releases it, the user code) do not
+  // reach another process, and a document sheet's job type reaches the
+  // printer's defaults (seed 82: every option set's walk that ends after a
+  // sample or locked print, or after a printer sheet that sends a user code).
+  static const std::vector<Known> known = {
+      {"(e) KPD_kdmFuncSelectChapter", "chapter pages as the user set them: mended on another branch"},
+      {"road: @PJL SET CHAPTER", "chapter pages on every road: mended on another branch"},
+      {"road: @PJL SET JOBTYPE", "job items across processes and users: mended on another branch"},
+      {"road: @PJL SET JOBPASSWORD", "job items across processes and users: mended on another branch"},
+      {"road: @PJL SET USERID", "job items across processes and users: mended on another branch"},
+      {"road: @PJL SET USERCODE", "job items across processes and users: mended on another branch"},
+  };
   return known;
 }
 const Known* KnownFault(const std::string& fault, const std::string& pick) {
@@ -92,6 +107,34 @@ class SheetWalk : public ::testing::Test {
       else
         faults.push_back(f);
     }
+    return faults;
+  }
+
+  // Where the roads after the sheet print other than the sheet's own
+  // print of `devmode` (the printer's defaults: other than `defaultsJob`);
+  // `process`: with the road of a second process.
+  std::vector<std::string> RoadFaults(const std::vector<BYTE>& devmode, const walk::Job& defaultsJob,
+                                      bool process) {
+    const walk::Job& own = JobOf(devmode);
+    std::vector<std::string> faults;
+    auto add = [&faults](const std::vector<std::string>& more) {
+      faults.insert(faults.end(), more.begin(), more.end());
+    };
+    const std::vector<BYTE> viaProperties = walk::MergedByDocumentProperties(devmode);
+    if (viaProperties.empty())
+      faults.push_back("(f) DocumentPropertiesW did not merge the device mode");
+    else
+      add(walk::RoadDifferences("DocumentPropertiesW", own, walk::PrintJob(viaProperties)));
+    std::string why;
+    const std::vector<BYTE> viaQuery = walk::MergedByQueryLibrary(devmode, &why);
+    if (viaQuery.empty())
+      faults.push_back("(f) the query library did not merge the device mode: " + why);
+    else
+      add(walk::RoadDifferences("query library", own, walk::PrintJob(viaQuery)));
+    add(walk::RoadDifferences("other user", own, walk::PrintJobAsOtherUser(devmode), true));
+    add(walk::RoadDifferences("printer's defaults", defaultsJob, walk::PrintJob({})));
+    if (process)
+      add(walk::RoadDifferences("second process", own, walk::PrintJobInSecondProcess(*root_, devmode)));
     return faults;
   }
 
@@ -157,10 +200,20 @@ INSTANTIATE_TEST_SUITE_P(OptionSets, SheetWalkValues,
 // choices among its shown, enabled controls, the alerts answered and the
 // dialogs a choice opens closed at random, OK), from the defaults of either
 // orientation, from a preset chosen on them or from where the walk before
-// ended; after every move the checks of the walk above. A short walk by
-// default; KELP_SHEET_WALK_STEPS asks for a longer one (the moves of each
-// option set), KELP_SHEET_WALK_SEED for another seed. A fault ends its walk
-// and is reported with the seed and every move of the walk.
+// ended. After every move the checks of the walk above; a choice the walk
+// made that the device mode handed back no longer holds, with no message,
+// greyed state or refusal to tell it (walk::ChoiceWatch); and the roads a
+// print takes after the sheet: the device mode handed back merged through
+// DocumentPropertiesW and through the query library, and printed by
+// another user (the job items aside), each printing what the sheet's own
+// print does, and the printer's defaults printing what the printer's
+// default device mode does (after a document sheet, what they printed
+// before it). The road of a second process (the host tool's print of the
+// device mode handed back) is taken at the end of each walk, or after
+// every move with KELP_SHEET_WALK_EVERY_PROCESS=1. A short walk by default;
+// KELP_SHEET_WALK_STEPS asks for a longer one (the moves of each option
+// set), KELP_SHEET_WALK_SEED for another seed. A fault ends its walk and is
+// reported with the seed and every move of the walk.
 constexpr uint64_t kWalkSeed = 82;
 constexpr uint64_t kShortWalkMoves = 5;
 constexpr int kMovesPerWalk = 4;
@@ -191,6 +244,7 @@ TEST_P(SheetRandomWalk, ChoicesInAnyOrder) {
       "KELP_SHEET_WALK_SEED=" + std::to_string(seed) + " KELP_SHEET_WALK_STEPS=" + std::to_string(moves) +
       " road_tests --gtest_filter='*" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
       "' (" + set + ")";
+  const bool everyProcess = WalkSetting("KELP_SHEET_WALK_EVERY_PROCESS", 0) != 0;
   auto presetOnly = [](const walk::Pick& p) { return p.option == opt::kdmPresetNo; };
   std::vector<std::string> known;
   std::vector<BYTE> end;  // where the walk before ended
@@ -204,6 +258,10 @@ TEST_P(SheetRandomWalk, ChoicesInAnyOrder) {
     const size_t turn = walks < 2 ? static_cast<size_t>(walks) : dice.Below(2);
     if (start != 2) walk::PutBackMachineFiles(*root_, machine);
     std::vector<BYTE> in = start == 2 ? end : defaults[turn];
+    walk::ChoiceWatch watch;
+    // What the printer's defaults print as the walk starts: a document
+    // sheet leaves it so.
+    walk::Job defaultsJob = walk::PrintJob(walk::DefaultDevmode(walk::kPortrait));
     std::string story = "walk " + std::to_string(walks + 1) + " from " +
                         (start == 2   ? std::string("where the walk before ended")
                          : start == 1 ? std::string("a preset, ")
@@ -216,9 +274,9 @@ TEST_P(SheetRandomWalk, ChoicesInAnyOrder) {
       const bool printerSheet = m > 0 && dice.OneIn(6);
       const int choices = m == 0 ? 1 : 1 + static_cast<int>(dice.Below(3));
       walk::Move move;
-      walk::Outcome out =
-          walk::RunMove(in, printerSheet, choices, &dice, &move,
-                        m == 0 ? std::function<bool(const walk::Pick&)>(presetOnly) : nullptr);
+      walk::Outcome out = walk::RunMove(in, printerSheet, choices, &dice, &move,
+                                        m == 0 ? std::function<bool(const walk::Pick&)>(presetOnly) : nullptr,
+                                        &watch.Watched());
       ++made;
       story += "\n    " + std::to_string(m) + ". " + walk::MoveText(move);
       if (move.refusedAtOk) continue;  // cancelled: the device mode in hand stays
@@ -228,8 +286,22 @@ TEST_P(SheetRandomWalk, ChoicesInAnyOrder) {
         // checked with the printer sheet's page.
         walk::Move look;
         out.devmode = walk::RunMove(out.devmode, false, 0, &dice, &look).devmode;
+        if (!out.devmode.empty()) defaultsJob = JobOf(walk::DefaultDevmode(walk::kPortrait));
       }
-      const std::vector<std::string> faults = Faults(out, story, &known);
+      std::vector<std::string> faults = Faults(out, story, &known);
+      for (const std::string& f : watch.After(move, out))
+        if (const Known* k = KnownFault(f, story))
+          known.push_back(f + " [" + k->where + "]");
+        else
+          faults.push_back(f);
+      if (!out.devmode.empty()) {
+        const bool process = everyProcess || m == kMovesPerWalk || made == moves;
+        for (const std::string& f : RoadFaults(out.devmode, defaultsJob, process))
+          if (const Known* k = KnownFault(f, story))
+            known.push_back(f + " [" + k->where + "]");
+          else
+            faults.push_back(f);
+      }
       if (!faults.empty()) {
         std::string text;
         for (const std::string& f : faults) text += "\n  " + f;
@@ -465,6 +537,111 @@ TEST_F(SheetWalk, SettingsThatActOnEachOther) {
     for (const auto& [id, value] : row.holds)
       EXPECT_EQ(c.With(out.devmode, [&] { return OptGetRaw(c.ctx, id); }), value)
           << walk::SymbolOf(c.ctx, id);
+  }
+}
+
+// Stapling and punching the installed finisher cannot make for the paper
+// as its source feeds it: the switch is greyed before it is ticked, a
+// position it cannot make is refused with the reason, and a later change
+// that takes it away says so. Each row: its choices one after another on one
+// sheet, whether the finisher's message came, the switch's control usable
+// then, and the values the device mode handed back holds.
+TEST_F(SheetWalk, FinishingIsNeverUndoneWithoutAWord) {
+  const char* const kFinisher = "finisher with punch";
+  constexpr WORD kDuplex = 2086, kBinding = 2087, kStaple = 2099, kStapleType = 2100, kPunch = 2101,
+                 kPunchType = 2102, kPaper = 2017, kSource = 2007, kLandscapeButton = 2027;
+  constexpr UINT64 kBookletLeft = 6332, kA3 = 7008, kA4 = 7009, kTray1 = 9001;
+  constexpr UINT64 kTopRightSlant = 6504, kThreeHolesTop = 6403, kThreeHolesLeft = 6405;
+  // The finisher's message: the text of its string in the English library.
+  const std::u16string kSaid = u"The finisher cannot staple or punch in that position";
+  struct Row {
+    const char* what;
+    short orientation;
+    std::vector<std::pair<WORD, UINT64>> picks;
+    bool said;                                   // the finisher's message came
+    std::pair<WORD, bool> usable;                // a control, and whether it is usable then
+    std::vector<std::pair<WORD, UINT64>> holds;  // raw values of the device mode
+  };
+  using namespace opt;
+  const Row rows[] = {
+      // A3 is loaded in no tray of the machine.
+      {"A3: Staple greyed before it is ticked",
+       walk::kPortrait,
+       {{kPaper, kA3}},
+       false,
+       {kStaple, false},
+       {{kdmFuncSelectStaple, 0}}},
+      // Tray 1 holds Letter short edge first: the top-left staple of a
+      // booklet (a landscape sheet) can be made, of a landscape page's
+      // booklet (a portrait sheet) not.
+      {"booklet stapled from tray 1, then a landscape page: said",
+       walk::kPortrait,
+       {{kSource, kTray1},
+        {kDuplex, 1},
+        {kBinding, kBookletLeft},
+        {kStaple, 1},
+        {kLandscapeButton, kLandscapeButton}},
+       true,
+       {kStaple, false},
+       {{kdmFuncSelectStaple, 0}, {dmOrientation, 2}, {kdmFuncSelectDuplex, 1}}},
+      {"landscape page stapled from tray 1, a corner it cannot make: refused, Staple stays",
+       walk::kLandscape,
+       {{kSource, kTray1}, {kStaple, 1}, {kStapleType, kTopRightSlant}},
+       true,
+       {kStaple, true},
+       {{kdmFuncSelectStaple, 1}, {kdmStapleType, 34}}},
+      {"Letter punched, three holes at the top: refused, Punch stays",
+       walk::kPortrait,
+       {{kPunch, 1}, {kPunchType, kThreeHolesTop}},
+       true,
+       {kPunch, true},
+       {{kdmFuncSelectPunch, 1}, {kdmPunchType, 3}, {kdmOutputTrayID, 32}}},
+      {"Letter punched with three holes at the left, then A4: said",
+       walk::kPortrait,
+       {{kPunch, 1}, {kPunchType, kThreeHolesLeft}, {kPaper, kA4}},
+       true,
+       {kPunch, false},
+       {{kdmFuncSelectPunch, 0}, {dmPaperSize, 9}}},
+  };
+  ASSERT_TRUE(InstallOptionSet(walk::kPrinter, kFinisher));
+  const walk::MachineState machine = walk::MachineFiles(*root_);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::vector<BYTE> in = walk::DefaultDevmode(row.orientation);
+    std::vector<walk::Pick> picks;
+    for (const auto& [control, value] : row.picks) {
+      walk::Pick p;
+      ASSERT_TRUE(walk::PickOf(false, control, value, &p)) << control;
+      if (p.kind == walk::kKindCheckBox) p.value = value;
+      picks.push_back(p);
+    }
+    walk::Pick look;
+    ASSERT_TRUE(walk::PickOf(false, row.usable.first, 0, &look));
+    std::vector<walk::Pick> watch = picks;
+    watch.push_back(look);
+    walk::Move move;
+    const walk::Outcome out = walk::RunPicks(in, picks, &watch, &move);
+    ASSERT_FALSE(out.devmode.empty());
+    std::string boxes;
+    bool said = false;
+    for (const std::u16string& text : out.alerts) {
+      boxes += "\n  " + walk::Narrow(text);
+      said = said || text.find(kSaid) != std::u16string::npos;
+    }
+    EXPECT_EQ(said, row.said) << "the boxes:" << boxes;
+    const auto st = out.standing.find(look.option);
+    ASSERT_NE(st, out.standing.end());
+    EXPECT_EQ(st->second.found && st->second.usable, row.usable.second) << "control " << row.usable.first;
+    walk::Context c;
+    for (const auto& [id, value] : row.holds)
+      EXPECT_EQ(c.With(out.devmode, [&] { return OptGetRaw(c.ctx, id); }), value)
+          << walk::SymbolOf(c.ctx, id);
+    std::vector<std::string> known;
+    for (const std::string& f : Faults(out, row.what, &known)) ADD_FAILURE() << f;
+    // The random walk's watch finds no choice undone without a word.
+    walk::ChoiceWatch choices;
+    for (const std::string& f : choices.After(move, out)) ADD_FAILURE() << f;
+    walk::PutBackMachineFiles(*root_, machine);
   }
 }
 

@@ -57,6 +57,7 @@
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
+#include "tests/support/host_tool.h"
 #include "tests/support/job_type_details.h"
 #include "tests/support/sample_print.h"
 #include "tools/kelphost/printer_sheet.h"
@@ -191,11 +192,21 @@ struct Shown {
   std::vector<UINT64> entries;  // a list's entries
 };
 
+// How a control the walk set earlier stands when the move's sheet is
+// confirmed: shown and enabled, and (a list or a radio button) whether it
+// still offers the walk's choice.
+struct Standing {
+  bool found = false;
+  bool usable = false;
+  bool offers = false;
+};
+
 struct Outcome {
   Pick pick;
   std::vector<BYTE> devmode;  // handed back (empty: the sheet was not closed with OK)
   std::vector<Shown> shown;   // the page's controls as the pick left them
   std::vector<std::u16string> alerts;
+  std::map<WORD, Standing> standing;  // by option: the controls of the picks RunMove was asked to watch
 };
 
 // A context of the printer (built anew: the printer's stored settings as
@@ -458,32 +469,134 @@ inline void LookAtPage(DriverContext* ctx, DialogDesc* page, std::vector<Shown>*
   }
 }
 
+// The bound item of a pick's control on the sheet in front, its page
+// selected; false when the sheet does not show the page or the control.
+inline bool PickItem(DriverContext* ctx, const std::vector<DialogDesc*>& pages, const Pick& pick,
+                     DialogItem* item) {
+  HWND sheet = ui::ActiveWindow();
+  const auto page =
+      std::find_if(pages.begin(), pages.end(), [&](DialogDesc* d) { return d->id == pick.dialog; });
+  if (!ui::IsPropertySheet(sheet) || page == pages.end()) return false;
+  ui::SelectTab(ui::FindDescendant(sheet, kTabControl), static_cast<int>(page - pages.begin()));
+  ui::Pump();
+  HWND control = ui::Control(pick.control);
+  return control && BoundItem(ctx, *page, control, item);
+}
+
+// How the control of a pick stands on the sheet in front (its page
+// selected).
+inline Standing StandingOf(DriverContext* ctx, const std::vector<DialogDesc*>& pages, const Pick& pick) {
+  Standing st;
+  DialogItem item{};
+  if (!PickItem(ctx, pages, pick, &item)) return st;
+  st.found = true;
+  st.usable = Usable(item.window);
+  const Shown now = ShownBy(item);
+  st.offers = pick.kind == kKindCheckBox || pick.kind == kKindRadio ||
+              std::find(now.entries.begin(), now.entries.end(), pick.value) != now.entries.end();
+  return st;
+}
+
+// One move of a walk: a sheet opened over the device mode in hand, a few
+// choices made on it at random among the shown, enabled controls of its
+// pages, the message boxes answered at random, a dialog a choice opened
+// closed with OK or Cancel at random, and OK.
+struct Move {
+  bool printerSheet = false;
+  std::vector<Pick> picks;         // the choices, in order
+  std::vector<std::string> notes;  // what happened after each choice (the boxes and dialogs)
+  std::vector<std::string> atOk;   // the boxes OK of the sheet brought
+  bool refusedAtOk = false;        // OK refused with a message: the sheet was cancelled
+  // Per choice: whether its control showed it once the choice and what it
+  // opened were done, and the boxes shown by then since the choice, and
+  // after it (OK's too).
+  std::vector<bool> shownAfter;
+  std::vector<size_t> boxesOwn, boxesLater;
+};
+
+// Whether the control of a pick shows the pick's choice (its page selected).
+inline bool ShowsPick(DriverContext* ctx, const std::vector<DialogDesc*>& pages, const Pick& pick) {
+  DialogItem item{};
+  if (!PickItem(ctx, pages, pick, &item)) return false;
+  const Shown now = ShownBy(item);
+  if (pick.kind == kKindCheckBox) return now.choice == pick.value;
+  return !now.none && now.choice == pick.value;
+}
+
+// Notes of each choice of a sheet for the walk's watch (Move): the boxes
+// shown before it, and once it is done whether its control shows it.
+struct ChoiceNotes {
+  std::vector<size_t> before, done;
+  std::vector<bool> shown;
+  // Called once a choice and what it opened are done (the last, before the
+  // sheet is confirmed).
+  void Done(DriverContext* ctx, const std::vector<DialogDesc*>& pages, const std::vector<Pick>& picks) {
+    if (shown.size() >= picks.size() || picks.empty()) return;
+    shown.push_back(ShowsPick(ctx, pages, picks.back()));
+    done.push_back(ui::MessageBoxes().size());
+  }
+  void Into(Move* move, size_t boxes) const {
+    for (size_t i = 0; i < before.size() && i < done.size(); ++i) {
+      move->shownAfter.push_back(shown[i]);
+      move->boxesOwn.push_back(done[i] - before[i]);
+      move->boxesLater.push_back(boxes - done[i]);
+    }
+  }
+};
+
 // Sets each pick's value through its control as a user does (with what he
 // types along, AnswerOf), one after another on one sheet (all of one
 // sheet), notes what the last pick's page shows then, and closes the sheet
 // with OK.
-inline Outcome RunPicks(const std::vector<BYTE>& in, const std::vector<Pick>& picks) {
+// `watch`, where given: picks whose controls the outcome tells the standing
+// of, as the sheet shows them then (Outcome::standing).
+// `move`, where given, gets the picks as a move of the walk, with the notes
+// of its choices (ChoiceWatch).
+inline Outcome RunPicks(const std::vector<BYTE>& in, const std::vector<Pick>& picks,
+                        const std::vector<Pick>* watch = nullptr, Move* move = nullptr) {
   Outcome out;
   if (picks.empty()) return out;
   out.pick = picks.back();
   Context c;
   if (!c.ctx) return out;
   DialogDesc* page = TblFindDialog(c.ctx, out.pick.dialog);
+  const std::vector<DialogDesc*> pages = SheetPages(c.ctx, out.pick.printerSheet);
   std::vector<std::function<void()>> steps;
+  ChoiceNotes notes;
+  std::vector<Pick> made;
   for (const Pick& pick : picks) {
-    steps.push_back(
-        [pick] { ui::SelectTab(ui::FindDescendant(ui::ActiveWindow(), kTabControl), pick.page); });
-    steps.push_back([pick] { SetPick(pick); });
+    steps.push_back([&, pick] {
+      notes.Done(c.ctx, pages, made);
+      ui::SelectTab(ui::FindDescendant(ui::ActiveWindow(), kTabControl), pick.page);
+    });
+    steps.push_back([&, pick] {
+      notes.before.push_back(ui::MessageBoxes().size());
+      made.push_back(pick);
+      SetPick(pick);
+    });
     if (pick.option == opt::kdmPrnMethod)
       for (auto& step : JobTypeDetailSteps(pick.dialog, pick.value)) steps.push_back(step);
     if (AnswerOf(pick)) steps.push_back([&c, pick] { TypeAnswer(c.ctx, pick); });
   }
   // The page as the user sees it then (a dialog the change opened aside).
   steps.push_back([&] {
+    notes.Done(c.ctx, pages, made);
     for (const auto& box : ui::MessageBoxes()) out.alerts.push_back(box.text);
+    if (watch) {
+      for (const Pick& p : *watch) out.standing[p.option] = StandingOf(c.ctx, pages, p);
+      ui::SelectTab(ui::FindDescendant(ui::ActiveWindow(), kTabControl), out.pick.page);
+      ui::Pump();
+    }
     LookAtPage(c.ctx, page, &out.shown);
   });
-  out.devmode = RunSheet(out.pick.printerSheet, in, steps);
+  std::vector<ui::MessageBoxRecord> boxes;
+  out.devmode = RunSheet(out.pick.printerSheet, in, steps, &boxes);
+  if (move) {
+    move->printerSheet = out.pick.printerSheet;
+    move->picks = picks;
+    move->refusedAtOk = out.devmode.empty();
+    notes.Into(move, boxes.size());
+  }
   return out;
 }
 
@@ -529,18 +642,6 @@ class Dice {
 
  private:
   uint64_t state_;
-};
-
-// One move of a walk: a sheet opened over the device mode in hand, a few
-// choices made on it at random among the shown, enabled controls of its
-// pages, the message boxes answered at random, a dialog a choice opened
-// closed with OK or Cancel at random, and OK.
-struct Move {
-  bool printerSheet = false;
-  std::vector<Pick> picks;         // the choices, in order
-  std::vector<std::string> notes;  // what happened after each choice (the boxes and dialogs)
-  std::vector<std::string> atOk;   // the boxes OK of the sheet brought
-  bool refusedAtOk = false;        // OK refused with a message: the sheet was cancelled
 };
 
 inline std::string Narrow(const std::u16string& text) {
@@ -598,8 +699,11 @@ inline std::string BoxNotes(const std::vector<ui::MessageBoxRecord>& boxes, size
 // printer sheet), each among the picks `allow` lets through (all without
 // it). The outcome holds the device mode handed back and what the pages of
 // the choices show after the last one (the last choice's page last).
+// `watch`, where given: the picks of earlier moves whose controls the
+// outcome tells the standing of (Outcome::standing).
 inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choices, Dice* dice, Move* move,
-                       const std::function<bool(const Pick&)>& allow = nullptr) {
+                       const std::function<bool(const Pick&)>& allow = nullptr,
+                       const std::vector<Pick>* watch = nullptr) {
   Outcome out;
   move->printerSheet = printerSheet;
   Context c;
@@ -610,6 +714,7 @@ inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choic
     return 0;
   });
   if (pages.empty()) return out;
+  ChoiceNotes notes;
   std::vector<size_t> boxesBefore;  // the boxes shown before each choice
   size_t boxesAtLook = 0;
   std::vector<std::string> dialogNotes;
@@ -625,6 +730,7 @@ inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choic
     steps.push_back([&] {
       HWND sheet = ui::ActiveWindow();
       if (!ui::IsPropertySheet(sheet)) return;
+      notes.Done(c.ctx, pages, move->picks);
       HWND tabs = ui::FindDescendant(sheet, kTabControl);
       // A page thrown, then the next ones, until one offers a choice.
       const size_t first = dice->Below(pages.size());
@@ -653,6 +759,7 @@ inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choic
         for (int a = 0; a < 3; ++a) answers.push_back(kWalkAnswers[dice->Below(std::size(kWalkAnswers))]);
         ui::AnswerMessageBoxes(answers);
         boxesBefore.push_back(ui::MessageBoxes().size());
+        notes.before.push_back(boxesBefore.back());
         dialogNotes.emplace_back();
         move->picks.push_back(pick);
         SetPick(pick);
@@ -676,9 +783,17 @@ inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choic
   closeDialogs();
   // The pages of the choices as the user sees them then, the last choice's last.
   steps.push_back([&] {
-    boxesAtLook = ui::MessageBoxes().size();
     HWND sheet = ui::ActiveWindow();
-    if (!ui::IsPropertySheet(sheet) || move->picks.empty()) return;
+    if (ui::IsPropertySheet(sheet)) notes.Done(c.ctx, pages, move->picks);
+    boxesAtLook = ui::MessageBoxes().size();
+    if (!ui::IsPropertySheet(sheet)) return;
+    if (watch) {
+      std::vector<Pick> all = *watch;
+      all.insert(all.end(), move->picks.begin(), move->picks.end());
+      for (const Pick& p : all)
+        if (p.printerSheet == printerSheet) out.standing[p.option] = StandingOf(c.ctx, pages, p);
+    }
+    if (move->picks.empty()) return;
     HWND tabs = ui::FindDescendant(sheet, kTabControl);
     std::vector<int> seen;
     for (auto it = move->picks.rbegin(); it != move->picks.rend(); ++it)
@@ -699,6 +814,7 @@ inline Outcome RunMove(const std::vector<BYTE>& in, bool printerSheet, int choic
   }
   for (size_t i = boxesAtLook; i < boxes.size(); ++i) move->atOk.push_back(BoxNotes(boxes, i, i + 1, ""));
   move->refusedAtOk = out.devmode.empty() && boxes.size() > boxesAtLook;
+  notes.Into(move, boxes.size());
   return out;
 }
 
@@ -957,6 +1073,222 @@ inline std::vector<std::string> Check(const Outcome& out, const Job& job) {
                        " to " + after);
   if (!job.printed) faults.push_back("(d) no job: " + job.why);
   return faults;
+}
+
+// ---- the observer: a choice the walk made stays, or the user was told
+
+// Whether the device mode in the context holds what a pick chose (a list's
+// choice through either list of a key of two).
+inline bool HoldsPick(DriverContext* ctx, const Pick& pick) {
+  const OptionKey* key = OptFindKey(ctx, pick.option);
+  if (!key) return true;
+  const UINT64 raw = OptGetRaw(ctx, pick.option);
+  if (pick.kind == kKindCheckBox) return (raw != 0) == (pick.value != 0);
+  UINT64 named = 0;
+  if (NamedValue(ctx, key, pick.value, &named) && named == raw) return true;
+  for (const ValuePair* list : MapLists(ctx, key))
+    for (const ValuePair* p = list; p->choice != 0; ++p)
+      if (p->choice != kChoiceHidden && static_cast<WORD>(p->choice) == static_cast<WORD>(pick.value) &&
+          p->value == raw)
+        return true;
+  return false;
+}
+
+// The choices of the document sheet the walk made and that still stand. A
+// choice that the device mode handed back no longer holds is a fault unless
+// the user was told: a message box came after it, its control is greyed or
+// hidden, or its list no longer offers it (a refusal shows its box). A preset
+// chosen takes the choices before it away; a sheet cancelled keeps none of
+// its own.
+class ChoiceWatch {
+ public:
+  const std::vector<Pick>& Watched() const { return picks_; }
+  void Forget() { picks_.clear(); }
+
+  // After a move of the document sheet: the faults, and the move's choices
+  // taken in.
+  std::vector<std::string> After(const Move& move, const Outcome& out) {
+    std::vector<std::string> faults;
+    if (move.printerSheet || move.refusedAtOk || out.devmode.empty()) return faults;
+    // A choice undone at once is told by the boxes of its own step; one
+    // shown once it was done, by the boxes after it.
+    struct Watched {
+      Pick pick;
+      size_t boxes;
+    };
+    std::vector<Watched> all;
+    for (const Pick& p : picks_) all.push_back({p, out.alerts.size()});
+    for (size_t i = 0; i < move.picks.size(); ++i) {
+      const Pick& p = move.picks[i];
+      if (p.option == opt::kdmPresetNo) {
+        all.clear();
+        continue;
+      }
+      all.erase(
+          std::remove_if(all.begin(), all.end(), [&](const Watched& w) { return w.pick.option == p.option; }),
+          all.end());
+      size_t boxes = 0;
+      if (i < move.shownAfter.size()) boxes = move.shownAfter[i] ? move.boxesLater[i] : move.boxesOwn[i];
+      all.push_back({p, boxes});
+    }
+    Context c;
+    if (!c.ctx) return {"no context of the printer"};
+    picks_.clear();
+    c.With(out.devmode, [&] {
+      for (const Watched& w : all) {
+        const OptionKey* key = OptFindKey(c.ctx, w.pick.option);
+        if (!key || TblKeySection(key->typeCode) != kSectionDevmode) continue;
+        if (HoldsPick(c.ctx, w.pick)) {
+          picks_.push_back(w.pick);
+          continue;
+        }
+        const auto st = out.standing.find(w.pick.option);
+        const bool greyed =
+            st == out.standing.end() || !st->second.found || !st->second.usable || !st->second.offers;
+        if (w.boxes == 0 && !greyed)
+          faults.push_back("(e) " + w.pick.what + ", set by the walk, changed to " +
+                           std::to_string(OptGetRaw(c.ctx, w.pick.option)) +
+                           " with no message, greyed state or refusal");
+      }
+      return 0;
+    });
+    return faults;
+  }
+
+ private:
+  std::vector<Pick> picks_;
+};
+
+// ---- the roads after the sheet
+
+// The lines of a job that carry its job items (the job type and what
+// releases it), compared apart on another user's road.
+inline bool IsJobItemLine(const std::string& line) {
+  for (const char* item : {"@PJL SET JOBTYPE", "@PJL SET JOBPASSWORD", "@PJL SET USERID"})
+    if (line.rfind(item, 0) == 0) return true;
+  return false;
+}
+
+// Where the lines of a road's job differ from the sheet's own print: one
+// fault a line ("(f) the ROAD road: LINE missing" or "... LINE added").
+inline std::vector<std::string> RoadDifferences(const std::string& road, const Job& sheet, const Job& job,
+                                                bool jobItemsAside = false) {
+  if (!job.printed) return {"(f) the " + road + " road: no job: " + job.why};
+  if (!sheet.printed) return {};
+  auto kept = [&](const std::vector<std::string>& lines) {
+    std::multiset<std::string> out;
+    for (const std::string& l : lines)
+      if (!jobItemsAside || !IsJobItemLine(l)) out.insert(l);
+    return out;
+  };
+  const std::multiset<std::string> want = kept(sheet.lines), got = kept(job.lines);
+  std::vector<std::string> faults;
+  for (const std::string& l : want)
+    if (got.count(l) < want.count(l) && (faults.empty() || faults.back().find(l) == std::string::npos))
+      faults.push_back("(f) the " + road + " road: " + l + " missing");
+  for (const std::string& l : got)
+    if (want.count(l) < got.count(l) && (faults.empty() || faults.back().find(l) == std::string::npos))
+      faults.push_back("(f) the " + road + " road: " + l + " added");
+  return faults;
+}
+
+// The device mode as an application validates a stored one: merged through
+// DocumentPropertiesW (DM_IN_BUFFER | DM_OUT_BUFFER); empty on failure.
+inline std::vector<BYTE> MergedByDocumentProperties(const std::vector<BYTE>& devmode) {
+  std::u16string name = kPrinter;
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (devmode.empty() || !OpenPrinterW(name.data(), &h, &use)) return {};
+  std::vector<BYTE> in = devmode, out(devmode.size());
+  const LONG r = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                     reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER);
+  ClosePrinter(h);
+  kelp::sandbox::SetTickCount(GetTickCount() + 10000);
+  return r == IDOK ? out : std::vector<BYTE>();
+}
+
+// The device mode merged by the query library, as an outside program asks
+// for it (KELPDrvGetDevmodeEx, merge mode); empty on failure.
+inline std::vector<BYTE> MergedByQueryLibrary(const std::vector<BYTE>& devmode, std::string* why) {
+  // The library where an outside program finds it (the main job does not
+  // put it there).
+  const std::filesystem::path system = kelp::sandbox::HostPath(u"C:\\Windows\\system32");
+  std::error_code ec;
+  if (!std::filesystem::exists(system / "kelpexc.dll", ec))
+    std::filesystem::copy_file(std::filesystem::path(KELP_BINARY_DIR) / "bin" / "kelpexc.so",
+                               system / "kelpexc.dll", ec);
+  HMODULE library = LoadLibraryW(u"C:\\Windows\\system32\\kelpexc.dll");
+  if (!library || devmode.empty()) {
+    *why = "no query library";
+    return {};
+  }
+  auto proc = [library](const char* name) { return reinterpret_cast<void*>(GetProcAddress(library, name)); };
+  auto enable = reinterpret_cast<int(WINAPI*)(const char*)>(proc("KELPDrvEnable"));
+  auto merge = reinterpret_cast<int(WINAPI*)(int, int, void*, const void*)>(proc("KELPDrvGetDevmodeEx"));
+  auto disable = reinterpret_cast<int(WINAPI*)(int)>(proc("KELPDrvDisable"));
+  auto lastError = reinterpret_cast<int(WINAPI*)(int)>(proc("KELPDrvGetLastError"));
+  std::vector<BYTE> out;
+  const int session = enable && merge && disable && lastError ? enable("KELP Sample") : 0;
+  *why = session ? "" : "no session";
+  if (session) {
+    constexpr int kMerge = 0x8;  // the merge mode of KELPDrvGetDevmodeEx
+    const int size = merge(session, kMerge, nullptr, devmode.data());
+    out.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
+    if (size <= 0 || merge(session, kMerge, out.data(), devmode.data()) != size) {
+      out.clear();
+      *why = "size " + std::to_string(size) + ", last error " + std::to_string(lastError(session));
+    }
+    disable(session);
+  }
+  FreeLibrary(library);
+  kelp::sandbox::SetTickCount(GetTickCount() + 10000);
+  return out;
+}
+
+// The device mode printed by another user of the machine (an ordinary
+// user), in this process.
+inline Job PrintJobAsOtherUser(const std::vector<BYTE>& devmode) {
+  PointSampleOutput(kPrinter, kStreamPath);
+  kelp::sandbox::SetUser(u"bob", false);
+  Job job = PrintOnePageJob(kPrinter, devmode, kStreamPath);
+  kelp::sandbox::SetUser(u"KelpUser", true);
+  CtxCacheExpire(TRUE);
+  kelp::sandbox::SetTickCount(GetTickCount() + 10000);
+  return job;
+}
+
+// The device mode printed in a second process (the host tool's print, as
+// the spooler renders a job in its own process), from a file of its bytes.
+inline Job PrintJobInSecondProcess(const std::string& root, const std::vector<BYTE>& devmode) {
+  Job job;
+  const std::string dir = root + "/.walk-road", mode = dir + "/devmode.bin", script = dir + "/page.kps",
+                    stream = dir + "/job.stream";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::ofstream(mode, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(devmode.data()), static_cast<std::streamsize>(devmode.size()));
+  std::ofstream(script, std::ios::trunc) << "document \"One page\"\npage\n";
+  std::filesystem::remove(stream, ec);
+  int status = -1;
+  const std::string said = RunHostTool(
+      root, "print \"KELP Sample\" " + script + " --devmode " + mode + " --out " + stream + " 2>&1", &status);
+  std::vector<uint8_t> bytes;
+  if (status != 0 || !kelpstream::ReadFile(stream, bytes)) {
+    job.why = "the host tool's print: " + said;
+    return job;
+  }
+  const kelpstream::Stream s = kelpstream::DecodeStream(bytes);
+  if (s.jobTexts.empty()) {
+    job.why = "a stream without job text";
+    return job;
+  }
+  job.printed = true;
+  job.texts = s.jobTexts;
+  job.lines = JobTextLines(s.jobTexts[0]);
+  // What the other process wrote is read again from the files.
+  CtxCacheExpire(TRUE);
+  kelp::sandbox::SetTickCount(GetTickCount() + 10000);
+  return job;
 }
 
 }  // namespace kelptest::walk

@@ -46,7 +46,7 @@ TEST(SampleDescription, EveryStatementIsTaken) {
       refused += std::string(st.keyword.bytes) + " " + st.option.bytes + " " + st.qualifier.bytes + "\n";
   }
   EXPECT_EQ(refused, "");
-  EXPECT_EQ(statements, 1943);
+  EXPECT_EQ(statements, 1949);
   DescFreeParseState(state);
   DescStatementFree(&st);
 }
@@ -71,13 +71,13 @@ TEST_F(Sample, HeaderAndCounts) {
     return n;
   };
   EXPECT_EQ(count(s->commandStrings), 23);
-  EXPECT_EQ(count(s->judges), 184);
+  EXPECT_EQ(count(s->judges), 186);
   EXPECT_EQ(count(s->definitions[kRuleItem]), 24);
-  EXPECT_EQ(count(s->definitions[kRuleAction]), 67);
-  EXPECT_EQ(count(s->definitions[kRuleTransact]), 57);
+  EXPECT_EQ(count(s->definitions[kRuleAction]), 66);
+  EXPECT_EQ(count(s->definitions[kRuleTransact]), 56);
   EXPECT_EQ(count(s->definitions[kRuleAlertAction]), 4);
-  EXPECT_EQ(count(s->definitions[kRuleAlert]), 7);
-  EXPECT_EQ(count(s->ruleSets), 307);
+  EXPECT_EQ(count(s->definitions[kRuleAlert]), 10);
+  EXPECT_EQ(count(s->ruleSets), 308);
   EXPECT_EQ(h->deviceFontCount, 10u);
   EXPECT_EQ(h->fontCartridgeCount, 3u);
 }

@@ -671,6 +671,29 @@ TEST(SampleJudges, EveryJudgeAgainstItsSettings) {
        "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250StapleTypeSupport=0 KPD_kdmFuncSelectDuplex=1 "
        "KPD_kdmDuplexType=KDMDUPLEXTYPE_17 KPD_kdmStapleType=KDMSTAPLETYPE_68 KPD_Fin2250StapleSupportSize=1",
        0},
+      // Stapling and punching the finisher cannot make: the switches greyed,
+      // and a change that takes what is on away.
+      {800, "", 1},
+      {800, "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250StapleTypeSupport=1", 0},
+      {800, "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250StapleTypeSupport=0", 1},
+      {800, "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250StapleTypeSupport=0 KPD_kdmFuncSelectStaple=1", 0},
+      {801, "", 1},
+      {801, "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250PunchTypeSupport=1 KPD_Fin2250PunchSupportSize=1",
+       0},
+      {801, "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250PunchTypeSupport=0 KPD_Fin2250PunchSupportSize=1",
+       1},
+      {801,
+       "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250PunchTypeSupport=0 KPD_Fin2250PunchSupportSize=1 "
+       "KPD_kdmFuncSelectPunch=1",
+       0},
+      {802, "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250StapleTypeSupport=0", 0},
+      {802, "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250StapleTypeSupport=0 KPD_kdmFuncSelectStaple=1", 1},
+      {802, "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250StapleTypeSupport=1 KPD_kdmFuncSelectStaple=1", 0},
+      {802, "KPD_kdmFuncSelectPunch=1", 1},
+      {802,
+       "KPD_kdmOutputOptionTypeFin2000NA=1 KPD_Fin2250PunchTypeSupport=1 KPD_Fin2250PunchSupportSize=1 "
+       "KPD_kdmFuncSelectPunch=1",
+       0},
   };
   // Judge numbers need not be dense: every judge the description has needs a row.
   std::vector<int> numbers;
