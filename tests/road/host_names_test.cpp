@@ -124,7 +124,9 @@ TEST_F(HostNames, EveryCommandTakesTheNameAsTyped) {
 TEST_F(HostNames, PrintsAtOnceEachLeaveTheirOwnJob) {
   ASSERT_NO_FATAL_FAILURE(Install("Eins"));
   ASSERT_EQ(Host(root_, "install Zwei").code, 0);
-  constexpr int kPrints = 6;
+  // Started a little apart, so that some start while others end: the
+  // moment a stream file shared by all would be taken by the wrong print.
+  constexpr int kPrints = 12;
   std::string all;
   for (int k = 0; k < kPrints; ++k) {
     const std::string n = std::to_string(k), printer = k % 2 ? "Zwei" : "Eins";
@@ -132,7 +134,7 @@ TEST_F(HostNames, PrintsAtOnceEachLeaveTheirOwnJob) {
         << "document \"Job " << n << "\"\npage\nrect 36 36 " << 100 + k << " 100\ntext 36 200 Sans 12 \"Job "
         << n << "\"\n";
     all += "(" + Tool(root_) + " print " + printer + " " + root_ + "/job" + n + ".kps --out " + root_ + "/out" +
-           n + ".stream >" + root_ + "/log" + n + " 2>&1; echo $? >" + root_ + "/rc" + n + ") & ";
+           n + ".stream >" + root_ + "/log" + n + " 2>&1; echo $? >" + root_ + "/rc" + n + ") & sleep 0.25; ";
   }
   ASSERT_EQ(std::system(("sh -c '" + all + "wait'").c_str()), 0);
   for (int k = 0; k < kPrints; ++k) {
