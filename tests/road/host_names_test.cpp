@@ -74,8 +74,9 @@ class HostNames : public ::testing::Test {
 // the machine's code page and a Japanese one, up to the query library, whose
 // 8-bit interfaces take names in the machine's code page only and say so.
 TEST_F(HostNames, EveryCommandTakesTheNameAsTyped) {
-  const std::string cafe = "Caf\xC3\xA9 Drucker";                                  // Café Drucker
-  const std::string japanese = "\xE3\x82\xAB\xE3\x83\x95\xE3\x82\xA7 \xE3\x83\x97\xE3\x83\xAA";  // カフェ プリ
+  const std::string cafe = "Caf\xC3\xA9 Drucker";  // Café Drucker
+  const std::string japanese =
+      "\xE3\x82\xAB\xE3\x83\x95\xE3\x82\xA7 \xE3\x83\x97\xE3\x83\xAA";  // カフェ プリ
   ASSERT_NO_FATAL_FAILURE(Install(cafe));
   const std::string doc = std::string(KELP_SOURCE_DIR) + "/models/SampleDocument.kps";
   const std::string base = std::string(KELP_SOURCE_DIR) + "/docs/examples/base.pjl";
@@ -86,8 +87,13 @@ TEST_F(HostNames, EveryCommandTakesTheNameAsTyped) {
     std::string shows;  // on the output (or, for a failure, the error stream)
   } steps[] = {
       {"show '" + cafe + "'", 0, "printer " + cafe + "\n"},
-      {"set-data '" + cafe + "' Note sz 'Gr\xC3\xBC\xC3\x9F" "e'", 0, ""},
-      {"get-data '" + cafe + "' Note", 0, "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"set-data '" + cafe +
+           "' Note sz 'Gr\xC3\xBC\xC3\x9F"
+           "e'",
+       0, ""},
+      {"get-data '" + cafe + "' Note", 0,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
       {"settings '" + cafe + "'", 0, "context for \"" + cafe + "\""},
       {"caps '" + cafe + "' DC_PAPERNAMES", 0, "\"Letter\""},
       {"devmode '" + cafe + "'", 0, "device mode of " + cafe},
@@ -97,7 +103,9 @@ TEST_F(HostNames, EveryCommandTakesTheNameAsTyped) {
       {"sheet '" + cafe + "'", 0, "sheet \"" + cafe + " Properties\""},
       {"rename '" + cafe + "' '" + japanese + "'", 0, "to \"" + japanese + "\""},
       {"show '" + japanese + "'", 0, "printer " + japanese + "\n"},
-      {"get-data '" + japanese + "' Note", 0, "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"get-data '" + japanese + "' Note", 0,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
       {"settings '" + japanese + "'", 0, "context for \"" + japanese + "\""},
       {"caps '" + japanese + "' DC_PAPERNAMES", 0, "\"Letter\""},
       {"devmode '" + japanese + "'", 0, "device mode of " + japanese},
@@ -130,11 +138,11 @@ TEST_F(HostNames, PrintsAtOnceEachLeaveTheirOwnJob) {
   std::string all;
   for (int k = 0; k < kPrints; ++k) {
     const std::string n = std::to_string(k), printer = k % 2 ? "Zwei" : "Eins";
-    std::ofstream(root_ + "/job" + n + ".kps")
-        << "document \"Job " << n << "\"\npage\nrect 36 36 " << 100 + k << " 100\ntext 36 200 Sans 12 \"Job "
-        << n << "\"\n";
-    all += "(" + Tool(root_) + " print " + printer + " " + root_ + "/job" + n + ".kps --out " + root_ + "/out" +
-           n + ".stream >" + root_ + "/log" + n + " 2>&1; echo $? >" + root_ + "/rc" + n + ") & sleep 0.25; ";
+    std::ofstream(root_ + "/job" + n + ".kps") << "document \"Job " << n << "\"\npage\nrect 36 36 " << 100 + k
+                                               << " 100\ntext 36 200 Sans 12 \"Job " << n << "\"\n";
+    all += "(" + Tool(root_) + " print " + printer + " " + root_ + "/job" + n + ".kps --out " + root_ +
+           "/out" + n + ".stream >" + root_ + "/log" + n + " 2>&1; echo $? >" + root_ + "/rc" + n +
+           ") & sleep 0.25; ";
   }
   ASSERT_EQ(std::system(("sh -c '" + all + "wait'").c_str()), 0);
   for (int k = 0; k < kPrints; ++k) {
