@@ -51,6 +51,9 @@ bool PointOutputLibrary(const std::u16string& printer) {
   WritePrivateProfileStringW(u"Output", u"Stream", kStreamPath, ini.c_str());
   WritePrivateProfileStringW(u"Output", u"JobStreams", u"1", ini.c_str());
   WritePrivateProfileStringW(u"Output", u"Calls", kCallsPath, ini.c_str());
+  // The call log, which nothing here reads, starts anew (a print meanwhile
+  // writes on into the log it holds open).
+  DeleteFileW(kCallsPath);
   return true;
 }
 
