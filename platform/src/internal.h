@@ -310,10 +310,20 @@ std::vector<std::string_view> TabFields(std::string_view line);
 // `written`, when given, receives the new file's status (taken before the
 // rename: the file it names is the one this call made).
 bool WriteFileAtomic(const std::string& host, const std::string& bytes, struct stat* written = nullptr);
+// A file-name-safe key of a name, the same for every case of it: letters
+// upper-cased, digits, '-' and '_' as they are, any other character as '%'
+// and four hexadecimal digits. A key that would pass kLongestKey characters
+// (a printer name may have 220 characters, a mutex name 260) is the start of
+// that spelling and '~' with a hash of the whole name, so that every file
+// and lock named after it stays within a file name's 255 bytes.
+constexpr size_t kLongestKey = 160;
 std::string HexKey(std::u16string_view s);
+// The key as it is spelt whole, at any length: the name of a record file an
+// earlier build made for a long name.
+std::string FullHexKey(std::u16string_view s);
 // Bytes as lower-case hex and back, for the layer's text stores.
 std::string HexBytes(std::string_view bytes);
-std::string UnhexBytes(std::string_view hex);  // a file-name-safe key of an upper-cased name
+std::string UnhexBytes(std::string_view hex);
 
 // Attributes kept beside the files (hidden, read-only, archive ...).
 DWORD FileAttributesOf(const std::string& rel, bool is_dir);

@@ -929,7 +929,7 @@ std::vector<std::string_view> TabFields(std::string_view line) {
   return f;
 }
 
-std::string HexKey(std::u16string_view s) {
+std::string FullHexKey(std::u16string_view s) {
   std::string out;
   static const char* hex = "0123456789abcdef";
   for (char16_t c : Upper(s)) {
@@ -941,6 +941,27 @@ std::string HexKey(std::u16string_view s) {
     }
   }
   return out;
+}
+
+std::string HexKey(std::u16string_view s) {
+  std::string out = FullHexKey(s);
+  if (out.size() <= kLongestKey) return out;
+  // A readable start, cut before an escape it would split, and a 64-bit
+  // FNV-1a hash of the upper-cased name ('~' appears in no whole key).
+  constexpr size_t kStart = 120;
+  size_t cut = kStart;
+  const size_t escape = out.rfind('%', cut - 1);
+  if (escape != std::string::npos && escape + 5 > cut) cut = escape;
+  out.resize(cut);
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (char16_t c : Upper(s))
+    for (int byte = 0; byte < 2; ++byte) {
+      hash ^= static_cast<uint8_t>(c >> (8 * byte));
+      hash *= 0x100000001b3ull;
+    }
+  char tail[24];
+  std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+  return out + tail;
 }
 
 std::string HexBytes(std::string_view bytes) {

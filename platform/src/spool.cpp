@@ -230,15 +230,28 @@ bool ValidNewPrinterName(const std::u16string& name) {
          std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
 }
 
-std::string PrinterFile(const std::u16string& name) {
-  std::string dir = SpoolDir("printers");
-  return dir.empty() ? dir : dir + "/" + HexKey(name) + ".printer";
+bool Exists(const std::string& file) {
+  struct stat st;
+  return !file.empty() && StatStoreFile(file, &st) == 0;
 }
 
-std::string DriverFile(const std::u16string& name) {
-  std::string dir = SpoolDir("drivers");
-  return dir.empty() ? dir : dir + "/" + HexKey(name) + ".driver";
+// The record file of a printer or driver: named by the name's key, which
+// stays short for every name the spooler takes. An earlier build named a
+// record by the whole key; a long name's record it left (a key that still
+// fitted a file name) is read and written where it is.
+std::string RecordFile(const char* kind, const std::u16string& name, const char* extension) {
+  std::string dir = SpoolDir(kind);
+  if (dir.empty()) return dir;
+  const std::string whole = FullHexKey(name), key = HexKey(name), file = dir + "/" + key + extension;
+  if (whole == key) return file;
+  const std::string earlier = dir + "/" + whole + extension;
+  struct stat st;
+  return !Exists(file) && ::stat(earlier.c_str(), &st) == 0 ? earlier : file;
 }
+
+std::string PrinterFile(const std::u16string& name) { return RecordFile("printers", name, ".printer"); }
+
+std::string DriverFile(const std::u16string& name) { return RecordFile("drivers", name, ".driver"); }
 
 // Removes a record file; readers of other processes see it gone.
 bool RemoveRecordFile(const std::string& file) {
@@ -246,11 +259,6 @@ bool RemoveRecordFile(const std::string& file) {
   const bool removed = ::unlink(file.c_str()) == 0 || pending;
   g_records.Forget(file);
   return removed;
-}
-
-bool Exists(const std::string& file) {
-  struct stat st;
-  return !file.empty() && StatStoreFile(file, &st) == 0;
 }
 
 // Changes a printer's file under its lock; false when the printer is gone.

@@ -6,6 +6,10 @@
 //                     C:\Windows\Temp\KC52T205.stream): it holds the stream of
 //                     the document that ended last
 //            KeepJobs 1: each document's own file (below) stays after it
+//            JobStreams 1: each document's own file is its stream: it stays
+//                     after the document, and no stream file of the document
+//                     that ended last is written, so that jobs of several
+//                     processes at once each leave their own stream
 //            Calls    Windows path of the call log (default: the stream file
 //                     with ".calls" added); one line per call
 //   [Failure] WriteFailAt   the write call of that number (from 1) fails
@@ -44,7 +48,7 @@ struct Document {
   DWORD magic = 0x53504C31;
   HANDLE file = INVALID_HANDLE_VALUE;
   std::u16string path;  // the document's own file
-  bool published = false, keep = false;
+  bool published = false, keep = false, own = false;
   DWORD job = 0;
   DWORD writes = 0;
   ULONGLONG written = 0;
@@ -159,6 +163,7 @@ HANDLE Start(HANDLE printer, DWORD job, const char* call) {
   d->writeFailAt = Number(TEXT("Failure"), TEXT("WriteFailAt"));
   d->shortWriteAt = Number(TEXT("Failure"), TEXT("ShortWriteAt"));
   d->keep = Number(TEXT("Output"), TEXT("KeepJobs")) != 0;
+  d->own = Number(TEXT("Output"), TEXT("JobStreams")) != 0;
   Note(line, d);
   // A new document starts a new log of calls only when the file is gone; its
   // stream goes to a file of its own.
@@ -189,6 +194,7 @@ void Publish(Document* d) {
   }
   if (d->published || d->path.empty()) return;
   d->published = true;
+  if (d->own) return;
   std::u16string stream = StreamPath();
   std::lock_guard<std::mutex> g(g_mutex);
   if (!CopyFileW(d->path.c_str(), stream.c_str(), FALSE) && d->calls != INVALID_HANDLE_VALUE) {
@@ -273,7 +279,7 @@ STANDIN_API BOOL WINAPI DrvSplClose(HANDLE handle) {
   Note("Close", d);
   if (!d) return FALSE;
   Publish(d);
-  if (!d->keep && !d->path.empty()) DeleteFileW(d->path.c_str());
+  if (!d->keep && !d->own && !d->path.empty()) DeleteFileW(d->path.c_str());
   {
     std::lock_guard<std::mutex> g(g_mutex);
     g_open.erase(std::remove(g_open.begin(), g_open.end(), d), g_open.end());

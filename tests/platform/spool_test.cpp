@@ -247,6 +247,136 @@ TEST_F(SpoolTest, SetPrinterRenamesALocalPrinter) {
   ClosePrinter(connection);
 }
 
+// Every name the spooler takes (up to 220 characters, no backslash or comma)
+// has a record, however long the name would be spelt in a file name:
+// added, opened in another case, its data written and read, renamed to
+// another such name, listed and deleted. Two long names that differ only at
+// their end are two printers.
+TEST_F(SpoolTest, EveryNameTheSpoolerTakesHasARecord) {
+  std::filesystem::copy_file(KELP_TEST_DRIVER, Host(kelp::sandbox::DriverDirectory() + u"\\kelpui.dll"));
+  auto times = [](std::u16string_view s, size_t n) {
+    std::u16string out;
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  auto upper = [](std::u16string s) {
+    for (char16_t& c : s)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    return s;
+  };
+  auto add = [](std::u16string name) {
+    std::u16string driver = u"KELP Sample Driver", port = u"LPT1:", proc = u"winprint";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pDriverName = driver.data();
+    info.pPortName = port.data();
+    info.pPrintProcessor = proc.data();
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    const DWORD error = h ? 0 : GetLastError();
+    if (h) ClosePrinter(h);
+    return error;
+  };
+  auto listed = [](const std::u16string& name) {
+    const auto names = kelp::sandbox::Printers();
+    return std::count(names.begin(), names.end(), name);
+  };
+  const struct {
+    const char* what;
+    std::u16string name, renamed;
+  } cases[] = {
+      {"48 brackets and a letter", times(u"[", 48) + u"b", times(u"]", 48) + u"c"},
+      {"220 brackets", times(u"[", 220), times(u"(", 219) + u"d"},
+      {"220 Japanese characters", times(u"\u30d7", 220), times(u"\u30ea", 220)},
+      {"220 characters of every kind", times(u"a[\u00e9]\u30d7", 44), times(u"Z~%\u00c9", 55)},
+      {"a short name", u"Caf\u00e9 Drucker", u"\u30ab\u30d5\u30a7 \u30d7\u30ea\u30f3\u30bf\u30fc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(c.name.size(), 220u);
+    ASSERT_EQ(add(c.name), 0u);
+    EXPECT_EQ(add(upper(c.name)), static_cast<DWORD>(ERROR_PRINTER_ALREADY_EXISTS)) << "the same name";
+    HANDLE h = Open(upper(c.name).c_str(), PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    auto buf = TwoCalls(GetPrinterW, h, 2);
+    EXPECT_TRUE(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pPrinterName) == c.name);
+    WCHAR value[] = TEXT("KELPPrinterId");
+    BYTE data[] = {7, 8, 9}, got[4] = {};
+    DWORD type = 0, needed = 0;
+    EXPECT_EQ(SetPrinterDataW(h, value, REG_BINARY, data, sizeof data), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(GetPrinterDataW(h, value, &type, got, sizeof got, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(needed, sizeof data);
+    EXPECT_EQ(listed(c.name), 1);
+    std::u16string renamed = c.renamed;
+    reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pPrinterName = renamed.data();
+    EXPECT_TRUE(SetPrinterW(h, 2, buf.data(), 0));
+    HANDLE gone = nullptr;
+    std::u16string old = c.name;
+    EXPECT_FALSE(OpenPrinterW(old.data(), &gone, nullptr));
+    EXPECT_EQ(listed(c.name), 0);
+    EXPECT_EQ(listed(c.renamed), 1);
+    needed = 0;
+    EXPECT_EQ(GetPrinterDataW(h, value, &type, got, sizeof got, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(needed, sizeof data) << "the data went with the record";
+    EXPECT_TRUE(DeletePrinter(h));
+    ClosePrinter(h);
+    EXPECT_EQ(listed(c.renamed), 0);
+  }
+  // Alike but for the last character: two printers, each with its own data.
+  const std::u16string first = times(u"[", 219) + u"a", second = times(u"[", 219) + u"b";
+  ASSERT_EQ(add(first), 0u);
+  ASSERT_EQ(add(second), 0u);
+  BYTE one = 1, two = 2;
+  WCHAR value[] = TEXT("Which");
+  for (auto [name, byte] : {std::pair{first, &one}, std::pair{second, &two}}) {
+    HANDLE h = Open(name.c_str(), PRINTER_ALL_ACCESS);
+    EXPECT_EQ(SetPrinterDataW(h, value, REG_BINARY, byte, 1), static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(h);
+  }
+  for (auto [name, byte] : {std::pair{first, 1}, std::pair{second, 2}}) {
+    HANDLE h = Open(name.c_str(), PRINTER_ACCESS_USE);
+    BYTE got = 0;
+    DWORD type = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataW(h, value, &type, &got, 1, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(got, byte);
+    ClosePrinter(h);
+  }
+  // One character more is refused.
+  EXPECT_EQ(add(times(u"[", 221)), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+}
+
+// A long name's record that an earlier build named by the name's whole
+// spelling (which still fitted a file name) is found and kept where it is.
+TEST_F(SpoolTest, ALongNamesRecordOfAnEarlierBuildIsRead) {
+  const std::u16string name = std::u16string(40, u'[') + u"b";
+  kelp::sandbox::PrinterSetup p;
+  p.name = name;
+  p.driver = u"KELP Sample Driver";
+  p.port = u"LPT1:";
+  ASSERT_TRUE(kelp::sandbox::InstallPrinter(p));
+  const std::filesystem::path dir = std::filesystem::path(root_) / ".kelp" / "spool" / "printers";
+  std::string whole;
+  for (int i = 0; i < 40; ++i) whole += "%005b";
+  const std::filesystem::path earlier = dir / (whole + "B.printer");
+  std::filesystem::path made;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().find("%005b%005b") == 0) made = e.path();
+  ASSERT_FALSE(made.empty());
+  ASSERT_NE(made, earlier) << "a long name's record is named by a shorter key";
+  EXPECT_LE(made.filename().string().size(), 200u);
+  std::filesystem::rename(made, earlier);
+  HANDLE h = Open(name.c_str(), PRINTER_ALL_ACCESS);
+  ASSERT_NE(h, nullptr);
+  WCHAR value[] = TEXT("Kept");
+  BYTE data = 5;
+  EXPECT_EQ(SetPrinterDataW(h, value, REG_BINARY, &data, 1), static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(h);
+  EXPECT_TRUE(std::filesystem::exists(earlier));
+  EXPECT_FALSE(std::filesystem::exists(made));
+  const auto values = kelp::sandbox::PrinterData(name);
+  EXPECT_TRUE(std::any_of(values.begin(), values.end(),
+                          [](const kelp::sandbox::PrinterDataSetup& v) { return v.name == u"Kept"; }));
+}
+
 TEST_F(SpoolTest, PrinterDataBufferProtocolAndErrors) {
   HANDLE admin = Open(u"Office KELP", PRINTER_ALL_ACCESS);
   WCHAR sz_name[] = TEXT("_KELPDirectoryClient"), raw_name[] = TEXT("KELPPrinterName"),

@@ -24,7 +24,8 @@
 namespace kelptest {
 
 // The spool output library of `printer`'s driver writes its stream to
-// `stream` (a sandbox path) from now on.
+// `stream` (a sandbox path) from now on, each job's over the last (not each
+// into a file of its own, as the host tool's prints have it).
 inline bool PointSampleOutput(const std::u16string& printer, const std::u16string& stream) {
   HANDLE h = nullptr;
   std::u16string name = printer;
@@ -38,6 +39,7 @@ inline bool PointSampleOutput(const std::u16string& printer, const std::u16strin
   std::u16string path = reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath;
   std::u16string ini = path.substr(0, path.rfind(u'\\') + 1) + u"KC52T205.ini";
   return WritePrivateProfileStringW(u"Output", u"Stream", stream.c_str(), ini.c_str()) &&
+         WritePrivateProfileStringW(u"Output", u"JobStreams", u"0", ini.c_str()) &&
          WritePrivateProfileStringW(u"Output", u"Calls", u"", ini.c_str());
 }
 

@@ -147,8 +147,6 @@ void PrintIndex(const std::u16string& printer, const Index& x, const DEVMODEW* d
   std::printf("\n");
 }
 
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
 }  // namespace
 
 int RunCaps(const Options& opt) {

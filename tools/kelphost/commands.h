@@ -20,6 +20,16 @@ struct Options {
 // UTF-16 text for the console, as UTF-8; empty for null.
 std::string Narrow(const WCHAR* text);
 std::string Narrow(const std::u16string& text);
+// A name as the user typed it on the command line (UTF-8), as the system's
+// UTF-16 text: how every command takes a printer's or a user's name. Bytes
+// that are no UTF-8 become U+FFFD, as the system's conversion makes them.
+std::u16string Wide(const std::string& typed);
+// Whether the typed text is UTF-8 throughout.
+bool IsUtf8(const std::string& typed);
+// The typed name in the machine's ANSI code page, as a program of the query
+// library's 8-bit interfaces passes it; false when a character of it has no
+// form there.
+bool AnsiName(const std::string& typed, std::string* ansi);
 
 int RunExports(const Options& opt);
 // The published functions of a deliverable ("kelpui" ...), none for another name.

@@ -23,8 +23,6 @@ namespace {
 
 constexpr size_t kLargestDevmodeFile = 0x10000;
 
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
 // The size query, then the output (merged with `in` when given). 0 on success.
 int Query(const std::string& name, const std::vector<BYTE>* in, std::vector<BYTE>& out) {
   std::u16string n = Wide(name);

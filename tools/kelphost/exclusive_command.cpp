@@ -50,7 +50,7 @@ std::string DefaultPaper(const std::string& printer) {
     const char* name;
   } kNames[] = {{1, "LETTER"}, {3, "LEDGER"}, {5, "LEGAL"}, {6, "STATEMENT"}, {7, "EXECUTIVE"}, {8, "A3"},
                 {9, "A4"},     {11, "A5"},    {12, "B4"},   {13, "B5"},       {14, "FOLIO"},    {70, "A6"}};
-  std::u16string name(printer.begin(), printer.end());
+  std::u16string name = Wide(printer);
   HANDLE h = nullptr;
   if (!OpenPrinterW(name.data(), &h, nullptr)) return "A4";
   const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
@@ -220,9 +220,15 @@ int RunExclusive(const Options& opt) {
   CtxCacheInit();
   SysInitLocks();
   ExcInstallLibraryForms();
+  // The constraint interface takes the name in the machine's ANSI code page.
+  std::string ansi;
+  if (!AnsiName(args[0], &ansi))
+    return Failure("exclusive: the printer name \"" + args[0] +
+                   "\" has a character that the machine's code page " + std::to_string(GetACP()) +
+                   " lacks (the constraint interface takes 8-bit names)");
   if (!a.Has("--base")) base = DefaultBase(DefaultPaper(args[0]));
   int rc = 0;
-  HANDLE s = ExcGetExclusive(args[0].c_str());
+  HANDLE s = ExcGetExclusive(ansi.c_str());
   if (!s) {
     std::fprintf(stderr, "kelphost: exclusive: no constraint session for \"%s\" (%s)\n", args[0].c_str(),
                  ErrorText(GetLastError()).c_str());

@@ -142,7 +142,7 @@ void PrintResult(HANDLE printer, const std::u16string& name) {
 }  // namespace
 
 int RunInstallRoad(const std::string& printerName) {
-  std::u16string name(printerName.begin(), printerName.end());
+  std::u16string name = Wide(printerName);
   HANDLE printer = nullptr;
   // The spooler raises its printer events with full access to the printer.
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};

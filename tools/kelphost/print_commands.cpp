@@ -20,15 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string Wide(const std::string& s) {
-  std::u16string w;
-  for (unsigned char c : s) w.push_back(c);
-  return w;
-}
-
-// Where the spool output library writes the stream, in the sandbox.
+// Where the spool output library writes the streams, in the sandbox: each
+// job its own, this path with its job number and process id added, so that
+// prints of several processes at once on one machine never share a file.
 const char16_t kStreamPath[] = u"C:\\Windows\\Temp\\kelphost.stream";
 const char16_t kCallsPath[] = u"C:\\Windows\\Temp\\kelphost.calls";
+
+// The stream file of this process's job `job`, as the spool output library
+// names it.
+std::u16string JobStreamPath(DWORD job) {
+  return kStreamPath + Wide("." + std::to_string(job) + "." + std::to_string(GetCurrentProcessId()));
+}
 
 constexpr char kRenderUsage[] = "FILE --png OUT [--page N] [--dpi D]";
 // Pictures are drawn in bands, so their size is bounded by the page's 40,000
@@ -47,8 +49,10 @@ bool PointOutputLibrary(const std::u16string& printer) {
   std::u16string path = reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath;
   std::u16string ini = path.substr(0, path.rfind(u'\\') + 1) + u"KC52T205.ini";
   WritePrivateProfileStringW(u"Output", u"Stream", kStreamPath, ini.c_str());
+  WritePrivateProfileStringW(u"Output", u"JobStreams", u"1", ini.c_str());
   WritePrivateProfileStringW(u"Output", u"Calls", kCallsPath, ini.c_str());
-  DeleteFileW(kStreamPath);
+  // The call log, which nothing here reads, starts anew (a print meanwhile
+  // writes on into the log it holds open).
   DeleteFileW(kCallsPath);
   return true;
 }
@@ -113,7 +117,8 @@ int RunPrint(const Options& opt) {
               report.gdi.ulVertRes, report.gdi.ulLogPixelsX, report.gdi.cBitsPixel * report.gdi.cPlanes,
               report.raster ? "raster" : "vector");
   for (const std::string& n : report.notes) std::printf("  %s\n", n.c_str());
-  const std::string stream = kelp::sandbox::HostPath(kStreamPath);
+  const std::u16string jobStream = JobStreamPath(report.jobId);
+  const std::string stream = report.jobId ? kelp::sandbox::HostPath(jobStream) : std::string();
   std::error_code ec;
   if (stream.empty() || !fs::exists(stream, ec))
     return Failure("print: " + (report.ok ? "no stream was written to " + out : report.error));
@@ -127,7 +132,7 @@ int RunPrint(const Options& opt) {
     if (!fs::copy_file(stream, out, fs::copy_options::overwrite_existing, ec))
       return Failure("print: cannot write " + out + ": " + ec.message());
   }
-  DeleteFileW(kStreamPath);
+  DeleteFileW(jobStream.c_str());
   // The summary reads the stream in pieces: a raster page is never held whole.
   if (!kelpstream::SummariseStreamFile(stdout, out, &why)) return Failure("print: " + why);
   if (!report.ok) return Failure("print: " + report.error);

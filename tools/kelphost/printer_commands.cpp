@@ -24,13 +24,6 @@ namespace fs = std::filesystem;
 
 const std::initializer_list<const char*> kModelModules = {KELP_MODEL_MODULES};
 
-std::u16string Wide(const std::string& s) {
-  std::u16string w(MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0), u'\0');
-  if (!w.empty()) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), static_cast<int>(w.size()));
-  if (!w.empty()) w.pop_back();
-  return w;
-}
-
 // A field of the spooler's records for the console; "(none)" for null.
 std::string OrNone(LPCWSTR w) { return w ? Narrow(w) : std::string("(none)"); }
 
@@ -151,8 +144,12 @@ bool PlaceFamilyIni(const Options& opt, const std::string& name) {
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
   std::fclose(in);
+  // The family INI is text of the machine's code page, as its section names.
+  std::string section;
+  if (!AnsiName(name, &section)) return false;
   const std::string sample = "[KELP Sample]";
-  if (auto at = text.find(sample); at != std::string::npos) text.replace(at, sample.size(), "[" + name + "]");
+  if (auto at = text.find(sample); at != std::string::npos)
+    text.replace(at, sample.size(), "[" + section + "]");
   fs::path target = fs::path(kelp::sandbox::HostPath(u"C:\\Windows\\system32")) / "KELP.ini";
   std::FILE* out = std::fopen(target.c_str(), "wb");
   if (!out) return false;
@@ -171,7 +168,9 @@ int Install(const Options& opt, const std::string& name, const std::string& driv
             const std::string& server, bool batch = false, bool plain = false) {
   if (!InstallDriverFiles(opt, driver)) return 1;
   if (batch && !PlaceFamilyIni(opt, name)) {
-    std::fprintf(stderr, "kelphost: cannot place the family INI\n");
+    std::fprintf(stderr,
+                 "kelphost: cannot place the family INI (its section names the printer in code page %u)\n",
+                 GetACP());
     return 1;
   }
   if (server.empty()) {
@@ -325,8 +324,9 @@ int SetData(const std::string& printer, const std::string& value, DWORD t, std::
 
 // Renames a printer as a user does in the printer's properties: the spooler's
 // SetPrinterW at level 2 with the new name. The driver is not told; it finds
-// the new name at its next call (a sheet's start carries the printer's own
-// presets, quality entries and settings files to it).
+// the new name at its next call (whatever makes a context of the printer
+// carries the printer's own presets, quality entries and settings files to
+// it).
 int Rename(const std::string& printer, const std::string& newName) {
   HANDLE h = Open(printer, PRINTER_ALL_ACCESS);
   if (!h) return 1;
@@ -378,6 +378,11 @@ int RunPrinterCommand(const std::string& command, const Options& opt) {
     return BadArgument("install: --server takes a server name as \\\\SERVER, not \"" + server + "\"");
   if (!server.empty() && a.Has("--plain-devmode"))
     return BadArgument("install: --plain-devmode is for a local printer (a connection takes the server's)");
+  // A name a printer is given is taken as UTF-8 text, as every command reads it.
+  if (command == "install" || command == "rename")
+    for (const std::string& name : {pos.front(), pos.back()})
+      if (!IsUtf8(name))
+        return BadArgument(command + ": \"" + name + "\" is not UTF-8 text, which a name is read as");
 
   if (!OpenSandbox(opt)) return 1;
   if (command == "sandbox") {

@@ -83,12 +83,18 @@ int RunQuery(const Options& opt) {
     if (const int bad = q->check(a)) return bad;
   if (!kelp::sandbox::SetRoot(opt.sandbox))
     return Failure(command + ": cannot use " + opt.sandbox + " as the sandbox");
+  // The driver-query interface takes the name in the machine's ANSI code page.
+  std::string ansi;
+  if (!AnsiName(printer, &ansi))
+    return Failure(command + ": the printer name \"" + printer +
+                   "\" has a character that the machine's code page " + std::to_string(GetACP()) +
+                   " lacks (the driver-query interface takes 8-bit names)");
   CtxCacheInit();
   SysInitLocks();
   ExcInstallLibraryForms();
   int rc = 1;
-  const int version = KELPDrvCheckAPIVer(printer.c_str());
-  const int handle = KELPDrvEnable(printer.c_str());
+  const int version = KELPDrvCheckAPIVer(ansi.c_str());
+  const int handle = KELPDrvEnable(ansi.c_str());
   if (!handle) {
     std::fprintf(stderr, "kelphost: %s: no driver-query session for \"%s\" (%s)\n", command.c_str(),
                  printer.c_str(), ErrorText(GetLastError()).c_str());

@@ -39,8 +39,6 @@
 namespace kelphost {
 namespace {
 
-std::u16string Wide16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
 const char* const kEnvNames[kEnvCount] = {"VNInstalled", "CallSrc",          "OSKind",       "BatchInst",
                                           "PrintLog",    "BiDirect",         "NoPermission", "PresentUIMode",
                                           "BidiSupport", "ServerClientMode", "UserCodeFIX",  "UserCodeGet",
@@ -191,7 +189,7 @@ int RunSettings(const Options& opt) {
     std::fprintf(stderr, "kelphost: cannot use %s as the sandbox\n", opt.sandbox.c_str());
     return 1;
   }
-  std::u16string name = Wide16(opt.args[0]);
+  std::u16string name = Wide(opt.args[0]);
   HANDLE printer = nullptr;
   if (!OpenPrinterW(reinterpret_cast<LPWSTR>(name.data()), &printer, nullptr)) {
     std::fprintf(stderr, "kelphost: cannot open printer \"%s\" (%s)\n", opt.args[0].c_str(),

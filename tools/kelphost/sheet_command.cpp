@@ -81,8 +81,6 @@ void EnsureMachineFonts() {
   RegCloseKey(key);
 }
 
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
 void PrintControl(HWND control) {
   const ui::WindowState s = ui::Describe(control);
   std::printf("    %-14s %5d %s%s", Narrow(s.class_name).c_str(), s.id, s.visible ? "" : "hidden ",
