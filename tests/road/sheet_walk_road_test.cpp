@@ -30,29 +30,14 @@ namespace {
 
 // Faults the walk finds in settings other work mends (an entry: a text the
 // fault holds, and where that work stands); the walk reports them apart and
-// does not fail on them. Each is a difference the lead enables again once
-// that work is merged.
+// does not fail on them. None today.
 struct Known {
   const char* text;
   const char* where;
   const char* pick = "";  // where given: a text the pick's description holds
 };
 const std::vector<Known>& KnownFaults() {
-  // Chapter pages ticked while the list is empty are undone at once, and a
-  // merge through DocumentPropertiesW drops them (seed 82: the walks of the
-  // feed unit and of the duplex unit removed tick them).
-  // The job items (the job type and what releases it, the user code) do not
-  // reach another process, and a document sheet's job type reaches the
-  // printer's defaults (seed 82: every option set's walk that ends after a
-  // sample or locked print, or after a printer sheet that sends a user code).
-  static const std::vector<Known> known = {
-      {"(e) KPD_kdmFuncSelectChapter", "chapter pages as the user set them: mended on another branch"},
-      {"road: @PJL SET CHAPTER", "chapter pages on every road: mended on another branch"},
-      {"road: @PJL SET JOBTYPE", "job items across processes and users: mended on another branch"},
-      {"road: @PJL SET JOBPASSWORD", "job items across processes and users: mended on another branch"},
-      {"road: @PJL SET USERID", "job items across processes and users: mended on another branch"},
-      {"road: @PJL SET USERCODE", "job items across processes and users: mended on another branch"},
-  };
+  static const std::vector<Known> known;
   return known;
 }
 const Known* KnownFault(const std::string& fault, const std::string& pick) {
