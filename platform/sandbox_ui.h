@@ -146,6 +146,8 @@ struct GdiRecord {
   LONG font_height = 0;
   DWORD rop = 0;
   UINT flags = 0;
+  // DrawText: the rectangle its text is kept in (empty with DT_NOCLIP).
+  RECT clip{};
   HGDIOBJ object = nullptr;  // the source bitmap of a blit, the icon drawn ...
   // A transfer of pixels into a window (a blit, a DIB drawn): the source's
   // pixels as they land on `rect` (normalised), one for each of its pixels,

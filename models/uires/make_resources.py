@@ -202,7 +202,8 @@ STRINGS = {
     6346: ("Booklet, left binding", "製本（左とじ）"), 6347: ("Booklet, right binding", "製本（右とじ）"),
     # The messages of the sample model's alerts.
     10003: ("Enter a user ID for a sample or held print.", "試し印刷・保留印刷にはユーザーIDを入力してください。"),
-    10005: ("Enter a password for a locked print.", "機密印刷にはパスワードを入力してください。"),
+    10005: ("Enter a password for a locked print in \"Locked print password:\" of the job type's \"Details...\".",
+            "機密印刷には、印刷方法の［詳細...］の「機密印刷のパスワード：」にパスワードを入力してください。"),
     10018: ("Stapling and punching need the paper fed as the finisher takes it. Continue?",
             "ステープルとパンチにはフィニッシャーに合った給紙方向が必要です。続けますか？"),
     10008: ("The finisher cannot staple or punch in that position on this paper as it is fed. That stapling or punching is not kept.",
@@ -686,7 +687,8 @@ def control_style(dialog, item):
     if kind == 104:
         return "SysTabControl32", "WS_CLIPSIBLINGS" + tab
     if kind == 105:
-        return "SysTreeView32", "TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER" + tab
+        # The chosen entry stays marked while another control has the focus.
+        return "SysTreeView32", "TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER" + tab
     return "Static", "SS_LEFT"
 
 

@@ -15,12 +15,17 @@ does not have (its description hides them) get a place beside the ones shown
 or in the place of the one they stand in for.
 """
 
+import text_metrics
 from dialog_frame import MARGIN, closing_row, dialog_size, label_field
 
 LAYOUTS = {}
 TEXTS = {}
 CLOSING_BUTTONS = {}  # dialog id -> the template's own closing buttons (see page_layouts.py)
 SEPARATORS = set()
+# Labels of a dialog's own that no control of the driver's tables is (as
+# page_layouts.LABELS): dialog id -> rows of ((English, Japanese), x, y,
+# width, height).
+LABELS = {}
 
 ROW = 16  # from one row of label and field to the next
 BUTTON_H = 14
@@ -505,11 +510,15 @@ dialog(1065, [
     *closing_row(244, 163, ids=(1, 2)),
 ])
 
-# The disk limit the hidden functions open.
+# The disk limit the hidden functions open: the field beside its label (the
+# dialog's own: the driver's tables give the field none).
+_DISK_LIMIT = ("Disk limit:", "ディスク上限：")
+_L = max(text_metrics.width(t, lang) for lang, t in zip(("us", "jp"), _DISK_LIMIT)) + 2
 dialog(4029, [
-    (3110, 7, 7, 120, 12),
+    (3110, 7 + _L + 2, 7, 120 - _L - 2, 12),
     *closing_row(134, 25, ids=(1, 2)),
 ], width=134)
+LABELS[4029] = [(_DISK_LIMIT, 7, 9, _L, 9)]
 
 # The confirmations of a password or key: what to do, the field, the note.
 CONFIRM_W = 240

@@ -125,7 +125,9 @@ texts(1019, {
     2422: ("Owner:", "所有者："),
     2536: ("Job-merge file:", "ジョブ結合ファイル："),
     2611: ("User ID:", "ユーザーID："),
-    2244: ("Password:", "パスワード："),
+    # the locked print's own password, named apart from the stored jobs'
+    # passwords below (which a locked print does not take)
+    2244: ("Locked print password:", "機密印刷のパスワード："),
     3067: ("", ""),
     2612: ("Password", "パスワード"), 2534: ("Name", "名前"),
     2537: ("Held job:", "保留印刷："), 2242: ("Saved job:", "保存印刷："),
@@ -288,8 +290,9 @@ dialog(1017, _W, 182, [
     (3079, _X + 6, 62, 16, 18), (3071, _X + 26, 66, 60, 10),
     (3080, _X + 94, 62, 16, 18), (3072, _X + 114, 66, 60, 10),
     *label_rows(1017, _X, 92, [(2223, 2224, ((2225, 10),)), (2219, 2220, ((2221, 10),))], label_w=_L, field_w=_N),
-    # each unit after its spin, its text on its label's line
-    (2226, _X + _L + 4 + _N + 10, 94, 40, 9), (2222, _X + _L + 4 + _N + 10, 110, 40, 9),
+    # each unit after its spin with a gap (as the typed size's ranges stand
+    # after theirs), its text on its label's line
+    (2226, _X + _L + 16 + _N, 94, 40, 9), (2222, _X + _L + 16 + _N, 110, 40, 9),
     (2394, _X + _L + 2, 92, _N, FIELD_H), (2395, _X + _L + 3 + _N, 92, 10, FIELD_H),
     (2398, _X + _L + 2, 92, _N, FIELD_H), (2399, _X + _L + 3 + _N, 92, 10, FIELD_H),
     (2392, _X + _L + 2, 108, _N, FIELD_H), (2393, _X + _L + 3 + _N, 108, 10, FIELD_H),

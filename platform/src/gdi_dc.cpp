@@ -181,6 +181,33 @@ uint32_t ApplyRop(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
 // colour source painted into a monochrome target is white where it has the
 // source DC's background colour. Only the destination pixels the DC reaches
 // are visited.
+// The source offset each of `to` destination offsets reads, from `from`
+// source pixels. A shrink walks the source as the system's line step does
+// (one destination pixel for each run of source pixels, the run's last
+// pixel kept): the first and the last source pixel both land, and those
+// dropped are spread between (a box's frame shrunk by a pixel stays whole).
+// Otherwise each destination offset reads its share of the source.
+std::vector<int> SourceOffsets(int to, int from) {
+  std::vector<int> at(static_cast<size_t>(std::max(to, 0)));
+  if (from > to && to > 0) {
+    int d = 0;
+    int64_t err = 2 * int64_t{to} - from;
+    for (int s = 0; s < from && d < to; ++s) {
+      at[static_cast<size_t>(d)] = s;
+      if (err > 0) {
+        ++d;
+        err += 2 * (int64_t{to} - from);
+      } else {
+        err += 2 * int64_t{to};
+      }
+    }
+    return at;
+  }
+  for (int d = 0; d < to; ++d)
+    at[static_cast<size_t>(d)] = static_cast<int>(static_cast<int64_t>(d) * from / to);
+  return at;
+}
+
 void Blit(const std::shared_ptr<Dc>& dc, int x, int y, int w, int h, const uint32_t* src, LONG pw, LONG ph,
           bool src_mono, COLORREF src_back, int sx, int sy, int sw, int sh, DWORD rop) {
   Raster ras(dc);
@@ -199,13 +226,14 @@ void Blit(const std::shared_ptr<Dc>& dc, int x, int y, int w, int h, const uint3
     RECT hit;
     excluded = excluded || IntersectRect(&hit, &e, &span);
   }
-  std::vector<int> columns;
+  std::vector<int> columns, rows;
   if (src) {
+    const std::vector<int> across = SourceOffsets(aw, sw);
+    rows = SourceOffsets(ah, sh);
     columns.resize(static_cast<size_t>(span.right - span.left));
     for (int vx = span.left; vx < span.right; ++vx) {
       const int dx = w < 0 ? left + aw - 1 - vx : vx - left;
-      columns[static_cast<size_t>(vx - span.left)] =
-          sx + static_cast<int>(static_cast<int64_t>(dx) * sw / aw);
+      columns[static_cast<size_t>(vx - span.left)] = sx + across[static_cast<size_t>(dx)];
     }
   }
   // A colour source copied into a colour target, or the brush filled in,
@@ -220,7 +248,7 @@ void Blit(const std::shared_ptr<Dc>& dc, int x, int y, int w, int h, const uint3
     const int dy = h < 0 ? top + ah - 1 - vy : vy - top;
     const uint32_t* from = nullptr;
     if (src) {
-      const int fy = sy + static_cast<int>(static_cast<int64_t>(dy) * sh / ah);
+      const int fy = sy + rows[static_cast<size_t>(dy)];
       if (fy < 0 || fy >= ph) continue;
       from = src + static_cast<size_t>(fy) * pw;
     }
@@ -327,15 +355,16 @@ std::vector<uint32_t> Landing(const std::shared_ptr<Dc>& dc, POINT origin, int w
     RECT hit;
     excluded = excluded || IntersectRect(&hit, &e, &span);
   }
+  const std::vector<int> across = SourceOffsets(aw, sw), down = SourceOffsets(ah, sh);
   std::vector<int> columns(static_cast<size_t>(span.right - span.left));
   for (int vx = span.left; vx < span.right; ++vx) {
     const int col = vx - left, dx = w < 0 ? aw - 1 - col : col;
-    columns[static_cast<size_t>(vx - span.left)] = sx + static_cast<int>(static_cast<int64_t>(dx) * sw / aw);
+    columns[static_cast<size_t>(vx - span.left)] = sx + across[static_cast<size_t>(dx)];
   }
   const uint32_t back = Px(dc->st.back), text = Px(dc->st.text);
   for (int vy = span.top; vy < span.bottom; ++vy) {
     const int row = vy - top, dy = h < 0 ? ah - 1 - row : row;
-    const int fy = sy + static_cast<int>(static_cast<int64_t>(dy) * sh / ah);
+    const int fy = sy + down[static_cast<size_t>(dy)];
     if (fy < 0 || fy >= ph) continue;
     const uint32_t* from = src + static_cast<size_t>(fy) * pw;
     uint32_t* to = out.data() + static_cast<size_t>(row) * aw;

@@ -326,14 +326,15 @@ void PaintCombo(HWND combo) {
   auto l = ListOf(combo);
   DWORD style = Style(combo);
   PAINTSTRUCT ps;
-  HDC dc =
-      BeginControlPaint(combo, &ps, (style & 3) == CBS_DROPDOWNLIST ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  // The field takes the colours of an edit field: the window's while the
+  // combo box is enabled, the static colours (the face) while it is not.
+  const bool disabled = !IsWindowEnabled(combo);
+  HDC dc = BeginControlPaint(combo, &ps, disabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
   RECT r;
   GetClientRect(combo, &r);
   int button = GetSystemMetrics(SM_CXVSCROLL);
   RECT field{r.left + 1, r.top + 1, r.right - button - 1, r.bottom - 1};
   RECT drop{r.right - button, r.top, r.right, r.bottom};
-  const bool disabled = !IsWindowEnabled(combo);
   PaintArrow(dc, drop, true, false, !disabled);
   if (c && c->dropped) DrawEdge(dc, &drop, EDGE_SUNKEN, BF_RECT);
   if (l && !c->edit) {

@@ -395,6 +395,10 @@ int WINAPI DrawTextW(HDC h, LPCWSTR text, int n, LPRECT r, UINT fmt) {
   }
   rec.rect = RECT{left_most, top, left_most + widest, top + total};
   OffsetRect(&rec.rect, d->st.viewport.x, d->st.viewport.y);
+  if (!(fmt & DT_NOCLIP)) {
+    rec.clip = *r;
+    OffsetRect(&rec.clip, d->st.viewport.x, d->st.viewport.y);
+  }
   gdi::Record(d, rec);
   return (fmt & (DT_VCENTER | DT_BOTTOM)) && (fmt & DT_SINGLELINE) ? top - r->top + total : total;
 }

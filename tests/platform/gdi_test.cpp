@@ -91,6 +91,40 @@ TEST_F(GdiTest, AMemoryBitmapTakesFillsLinesAndMaskedBlits) {
   ReleaseDC(nullptr, screen);
 }
 
+// A picture shrunk by a pixel or a few keeps its first and last rows and
+// columns (the frame of a 13-pixel check box drawn into a 12-pixel row stays
+// a whole box); the rows and columns dropped lie between.
+TEST_F(GdiTest, AShrunkPictureKeepsItsEdges) {
+  HDC screen = GetDC(nullptr);
+  HDC src = CreateCompatibleDC(screen), dc = CreateCompatibleDC(screen);
+  HBITMAP box = CreateCompatibleBitmap(screen, 13, 13), target = CreateCompatibleBitmap(screen, 13, 13);
+  HGDIOBJ oldSrc = SelectObject(src, box), oldDc = SelectObject(dc, target);
+  RECT all{0, 0, 13, 13};
+  FillRect(src, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SelectObject(src, GetStockObject(NULL_BRUSH));
+  Rectangle(src, 0, 0, 13, 13);
+  for (const int side : {12, 10, 7}) {
+    SCOPED_TRACE(side);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, 0, 0, side, side, src, 0, 0, 13, 13, SRCCOPY);
+    for (int i = 0; i < side; ++i) {
+      EXPECT_EQ(At(target, i, 0), 0x000000u) << "top, column " << i;
+      EXPECT_EQ(At(target, i, side - 1), 0x000000u) << "bottom, column " << i;
+      EXPECT_EQ(At(target, 0, i), 0x000000u) << "left, row " << i;
+      EXPECT_EQ(At(target, side - 1, i), 0x000000u) << "right, row " << i;
+    }
+    EXPECT_EQ(At(target, side / 2, side / 2), 0xFFFFFFu) << "the inside";
+  }
+  SelectObject(src, oldSrc);
+  SelectObject(dc, oldDc);
+  DeleteObject(box);
+  DeleteObject(target);
+  DeleteDC(src);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(GdiTest, BitmapFilesAreCheckedBeforeUse) {
   std::string row4 = {'\x10', '\0', '\0', '\0'};  // two 4-bit pixels: index 1, index 0
   PutFile(u"C:\\pics\\good.bmp", Bmp(2, 1, 4, {0x000000, 0x00FF0000}, row4));

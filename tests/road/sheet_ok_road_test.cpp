@@ -56,7 +56,8 @@ class SheetOkRoad : public kelptest::SheetRoad {
 TEST_F(SheetOkRoad, AlertsTimedForOkAreJudgedThere) {
   const std::string locked = "page 1\npick 2041 1\n";
   const std::string password = "click 2042\ntype 2245 86420135\nclick 1\ntype 2527 86420135\nclick 1\n";
-  const char* const kPassword = "Enter a password for a locked print.";
+  const char* const kPassword =
+      "Enter a password for a locked print in \"Locked print password:\" of the job type's \"Details...\".";
   const char* const kUserId = "Enter a user ID for a sample or held print.";
   const char* const kUserCode = "Enter a user code.";
   struct Row {

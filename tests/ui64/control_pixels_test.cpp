@@ -155,6 +155,16 @@ TEST_F(ControlPixelsTest, SliderTrackShowsItsPicture) {
 // own text; on the options page, which has the paper-size item, a tray's
 // label runs on past its name to the paper, feed picture and media, and the
 // external tray's stops after its name.
+// A page that gives its statics a background of its own (as a themed page
+// gives the tab's texture): a colour no system colour is.
+constexpr COLORREF kPageBackground = RGB(0x12, 0xA0, 0x34);
+WNDPROC g_pageProc = nullptr;
+HBRUSH g_pageBrush = nullptr;
+LRESULT CALLBACK PageWithItsBackground(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CTLCOLORSTATIC) return reinterpret_cast<LRESULT>(g_pageBrush);
+  return CallWindowProcW(g_pageProc, window, msg, wp, lp);
+}
+
 TEST_F(ControlPixelsTest, TrayLabelsPaintTheirTextWhereItBelongs) {
   // The label's option: the paper source, so that it has a name to show.
   Show(1010, 2410, opt::dmDefaultSource);
@@ -204,6 +214,23 @@ TEST_F(ControlPixelsTest, TrayLabelsPaintTheirTextWhereItBelongs) {
     EXPECT_LT(ink.right, extent.cx + 2) << "the label's own text and nothing after it";
   }
 
+  // On a page that gives its statics a background (a themed page's
+  // texture), a label stands on it, not on a bar of the face.
+  g_pageBrush = CreateSolidBrush(kPageBackground);
+  g_pageProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(init, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageWithItsBackground)));
+  const Picture onPage = Draw(Control(init, 2410), [&] {
+    CtlPaintTrayLabelEx(ctx_, Dialog(1010), Item(1010, 2410), WM_PAINT, CtlTrayOfLabel(2410), kTrayLabelFull);
+  });
+  SetWindowLongPtrW(init, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
+  DeleteObject(g_pageBrush);
+  ASSERT_GT(onPage.width, 0);
+  const uint32_t page =
+      (GetRValue(kPageBackground) << 16) | (GetGValue(kPageBackground) << 8) | GetBValue(kPageBackground);
+  EXPECT_EQ(onPage.At(onPage.width - 1, 0), page) << "the page's background behind the label";
+  EXPECT_EQ(onPage.At(onPage.width - 1, onPage.height - 1), page);
+  expectPlaced(onPage, inkOf(onPage, page));
+
   HWND options = Open(1011);
   ASSERT_NE(options, nullptr);
   DialogItem label = *Item(1010, 2410);
@@ -219,6 +246,38 @@ TEST_F(ControlPixelsTest, TrayLabelsPaintTheirTextWhereItBelongs) {
   expectPlaced(full, a);
   expectPlaced(external, b);
   EXPECT_GT(a.right, b.right + 8) << "paper, feed picture and media follow the name";
+}
+
+// The Covers and Inserts page's chapter list draws its columns at fixed
+// shares of a row (the page, the kind, the tray and the printing from 24, 50,
+// 142 and 246 of 320); each head stands over its own column, so that a long
+// kind name is read under "Kind", not under "Tray".
+TEST_F(ControlPixelsTest, TheChapterListsHeadsStandOverTheirColumns) {
+  HWND page = Open(1042);
+  ASSERT_NE(page, nullptr);
+  HWND list = Control(page, 2813);
+  ASSERT_NE(list, nullptr);
+  RECT client{};
+  GetClientRect(list, &client);
+  POINT origin{0, 0};
+  MapWindowPoints(list, page, &origin, 1);
+  const LONG w = client.left + client.right;
+  const struct {
+    WORD head;
+    LONG from, to;  // the column's shares of 320
+  } columns[] = {{2735, 24, 50}, {2736, 50, 142}, {2739, 142, 246}, {2740, 246, 320}};
+  for (const auto& c : columns) {
+    SCOPED_TRACE(c.head);
+    HWND head = Control(page, c.head);
+    ASSERT_NE(head, nullptr);
+    RECT r{};
+    GetWindowRect(head, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    const LONG left = origin.x + w * c.from / 320, right = origin.x + w * c.to / 320;
+    EXPECT_GE(r.left, left - 2) << "the head starts at its column";
+    EXPECT_LE(r.left, left + 4);
+    EXPECT_LE(r.right, right + 2) << "and ends inside it";
+  }
 }
 
 }  // namespace

@@ -60,6 +60,32 @@ class FontPagesTest : public SheetPageTest {
   }
 
   std::u16string SubstituteOf(LRESULT face) { return ListText(faces_, face).substr(kSubstituteAt); }
+
+  // Line `i` of the printer-font list as the list draws it into a bitmap of
+  // `width` pixels and the line's height, in the item state given.
+  std::vector<uint32_t> DrawnLine(LRESULT i, UINT state, int width, int* w, int* h) {
+    const int height = static_cast<int>(SendMessageW(fonts_, LB_GETITEMHEIGHT, 0, 0));
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT d{ODT_LISTBOX,
+                     static_cast<UINT>(kPrinterFonts),
+                     static_cast<UINT>(i),
+                     ODA_DRAWENTIRE,
+                     state,
+                     fonts_,
+                     dc,
+                     RECT{0, 0, width, height},
+                     0};
+    SendMessageW(page_, WM_DRAWITEM, kPrinterFonts, reinterpret_cast<LPARAM>(&d));
+    SelectObject(dc, old);
+    std::vector<uint32_t> px = ui::Pixels(bitmap, w, h);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return px;
+  }
   std::u16string SelectedFont() { return ListText(fonts_, SendMessageW(fonts_, LB_GETCURSEL, 0, 0)); }
 
   HWND page_ = nullptr, faces_ = nullptr, fonts_ = nullptr;
@@ -99,26 +125,8 @@ TEST_F(FontPagesTest, ThePrinterFontsInUseAreMarked) {
   int marked = 0;
   for (LRESULT i = 0; i < lines; ++i) {
     const std::u16string name = ListText(fonts_, i);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, height);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    DRAWITEMSTRUCT d{ODT_LISTBOX,
-                     static_cast<UINT>(kPrinterFonts),
-                     static_cast<UINT>(i),
-                     ODA_DRAWENTIRE,
-                     0,
-                     fonts_,
-                     dc,
-                     RECT{0, 0, 200, height},
-                     0};
-    SendMessageW(page_, WM_DRAWITEM, kPrinterFonts, reinterpret_cast<LPARAM>(&d));
-    SelectObject(dc, old);
     int w = 0, h = 0;
-    const std::vector<uint32_t> px = ui::Pixels(bitmap, &w, &h);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    const std::vector<uint32_t> px = DrawnLine(i, 0, 200, &w, &h);
     // The mark's room: a square of the line's height before the name.
     bool dark = false;
     for (int y = 0; y < h; ++y)
@@ -129,6 +137,28 @@ TEST_F(FontPagesTest, ThePrinterFontsInUseAreMarked) {
     marked += dark ? 1 : 0;
   }
   EXPECT_GT(marked, 0);
+}
+
+// A disabled printer-font list (the custom quality's TrueType Fonts dialog
+// never enables it) still shows which printer font the chosen face takes: its
+// selected line stands on the highlight, as the system's list box shows the
+// selection of a disabled list; the other lines on the face colour.
+TEST_F(FontPagesTest, ADisabledPrinterFontListShowsTheSubstituteSelected) {
+  DialogItem* item = Item(kFontsPage, kPrinterFonts);
+  ASSERT_NE(item, nullptr);
+  const LRESULT selected = SendMessageW(fonts_, LB_GETCURSEL, 0, 0);
+  ASSERT_GE(selected, 0);
+  const WORD state = item->state;
+  item->state = static_cast<WORD>(item->state | kItemEnableStateMask);
+  auto background = [&](UINT itemState) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = DrawnLine(selected, itemState, 200, &w, &h);
+    return px.empty() ? 0u : px[static_cast<size_t>(h / 2) * w + (w - 2)] & 0xFFFFFF;
+  };
+  auto rgb = [](COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+  EXPECT_EQ(background(ODS_SELECTED), rgb(GetSysColor(COLOR_HIGHLIGHT))) << "the selected line";
+  EXPECT_EQ(background(0), rgb(GetSysColor(COLOR_BTNFACE))) << "a line not selected";
+  item->state = state;
 }
 
 }  // namespace

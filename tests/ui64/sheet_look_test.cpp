@@ -53,6 +53,8 @@ namespace {
 namespace ui = kelp::sandbox::ui;
 constexpr int kTabControl = 0x3020;
 constexpr int kFileList = 1120;  // the files of a file dialog's folder
+// The least room between a field (or its spin) and the unit text after it.
+constexpr LONG kUnitGap = 3;
 // The TrueType substitutions: a line holds the face padded to 31 characters,
 // " > " and the printer font, and the list draws the face and the printer
 // font in two halves of its width.
@@ -426,7 +428,9 @@ class PageLook {
   }
 
   // A text right of a field (its unit, after the field and its spin) reads
-  // on the line of the field's label: the same top as the label's.
+  // on the line of the field's label: the same top as the label's; it
+  // stands apart from the field or spin it follows (a gap of a few pixels,
+  // not touching its arrows).
   void LevelWithItsLabel(HWND c) {
     const ui::WindowState s = ui::Describe(c);
     if (s.class_name != u"Static" || !IsLabel(c)) return;
@@ -440,6 +444,9 @@ class PageLook {
         if (other == c || (cls != u"Edit" && cls != u"ScrollBar" && cls != u"msctls_updown32")) continue;
         const RECT f = ClientRectOnPage(other, page_);
         if (f.right <= at.left && at.left - f.right <= 8 && f.top < at.bottom && f.bottom > at.top) {
+          if (!afterAField && at.left - f.right < kUnitGap)
+            Fault(c, "\"" + Utf8(Shown(s.text)) + "\" touches the field before it (" +
+                         std::to_string(at.left - f.right) + " pixels apart)");
           at = f;
           moved = afterAField = true;
           break;

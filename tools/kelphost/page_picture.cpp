@@ -68,8 +68,8 @@ class Canvas {
         if (dx * dx + dy * dy <= r2) Fill(x + i, y + j, x + i + 1, y + j + 1, c);
       }
   }
-  // Text from (x, y) as the top left, cut at `right`.
-  void Text(int x, int y, int right, const std::u16string& text, DWORD c);
+  // Text from (x, y) as the top left, cut at `right` (and at `bottom`).
+  void Text(int x, int y, int right, const std::u16string& text, DWORD c, int bottom = 1 << 30);
   // The width Text() gives the text.
   int Width(const std::u16string& text) const;
   Picture ToPicture() const {
@@ -139,7 +139,7 @@ FT_Face FaceFor(char16_t ch) {
 }
 #endif
 
-void Canvas::Text(int x, int y, int right, const std::u16string& text, DWORD c) {
+void Canvas::Text(int x, int y, int right, const std::u16string& text, DWORD c, int bottom) {
 #ifdef KELP_HAVE_FREETYPE
   if (FT_Face base = Fonts().latin) {
     const int baseline = y + static_cast<int>(base->size->metrics.ascender >> 6);
@@ -150,10 +150,13 @@ void Canvas::Text(int x, int y, int right, const std::u16string& text, DWORD c) 
       if (!face || FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
       const FT_GlyphSlot g = face->glyph;
       if (pen + static_cast<int>(g->advance.x >> 6) > right) break;
-      for (unsigned r = 0; r < g->bitmap.rows; ++r)
+      for (unsigned r = 0; r < g->bitmap.rows; ++r) {
+        const int row = baseline - g->bitmap_top + static_cast<int>(r);
+        if (row >= bottom) break;
         for (unsigned col = 0; col < g->bitmap.width; ++col)
-          Blend(pen + g->bitmap_left + static_cast<int>(col), baseline - g->bitmap_top + static_cast<int>(r),
-                c, g->bitmap.buffer[r * static_cast<unsigned>(g->bitmap.pitch) + col]);
+          Blend(pen + g->bitmap_left + static_cast<int>(col), row, c,
+                g->bitmap.buffer[r * static_cast<unsigned>(g->bitmap.pitch) + col]);
+      }
       pen += static_cast<int>(g->advance.x >> 6);
     }
     return;
@@ -164,7 +167,7 @@ void Canvas::Text(int x, int y, int right, const std::u16string& text, DWORD c) 
   for (char16_t ch : text) {
     if (ch == u'&') continue;
     if (pen + 6 * kScale > right) break;
-    if (ch != u' ') Fill(pen, y + 3 * kScale, pen + 5 * kScale, y + 10 * kScale, c);
+    if (ch != u' ') Fill(pen, y + 3 * kScale, pen + 5 * kScale, std::min(bottom, y + 10 * kScale), c);
     pen += 6 * kScale;
   }
 }
@@ -252,6 +255,19 @@ int ListBar(Canvas& canvas, const ui::WindowState& s, int x0, int y0, int x1, in
   return left;
 }
 
+DWORD Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+// The colour a field's box stands in: what the field filled itself with when
+// it painted (the brush its dialog gave it: the face for a read-only or
+// disabled edit field), else the window's colour, or the face while it is
+// disabled or read-only.
+DWORD FieldColour(const ui::WindowState& s) {
+  for (const ui::GdiRecord& r : ui::Drawing(s.hwnd))
+    if (r.op == "FillRect" && r.rect.left <= 0 && r.rect.top <= 0) return Rgb(r.brush);
+  const bool readOnly = s.class_name == u"Edit" && (s.style & ES_READONLY) != 0;
+  return s.enabled && !readOnly ? kWhite : kFace;
+}
+
 // A control's plain box by its class; one that draws its own face (an
 // owner-drawn list) gets its box alone, what it drew going over it.
 void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, bool ownFace) {
@@ -292,8 +308,8 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
       canvas.Text(x0 + 6 * kScale, (y0 + y1) / 2 - 7 * kScale, x1 - 2 * kScale, s.text, ink);
     }
   } else if (cls == u"Edit" || cls == u"ComboBox" || cls == u"ListBox") {
-    const int bottom = cls == u"ComboBox" ? std::min(y1, y0 + 14 * kScale) : y1;
-    canvas.Fill(x0, y0, x1, bottom, s.enabled ? kWhite : kFace);
+    const int bottom = y1;
+    canvas.Fill(x0, y0, x1, bottom, FieldColour(s));
     canvas.Frame(x0, y0, x1, bottom, kFrame);
     std::u16string shown = s.text;
     // The selection of a field, drawn while it has the focus.
@@ -348,8 +364,9 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
       else
         canvas.Text(x, y0 + kScale, right, shown, ink);
     }
-    // A combo's drop-down button with its arrow.
-    if (cls == u"ComboBox")
+    // A combo's drop-down button with its arrow (a combo that painted
+    // itself drew its own).
+    if (cls == u"ComboBox" && !ownFace)
       ArrowButton(canvas, x1 - 12 * kScale, y0 + kScale, x1 - kScale, bottom - kScale, false, ink);
   } else if (cls == u"Static") {
     const DWORD kind = s.style & 0x1F;
@@ -435,16 +452,14 @@ void DrawControl(Canvas& canvas, const ui::WindowState& s, const RECT& page, boo
   }
 }
 
-DWORD Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-
 // Whether the page shows what the control drew itself rather than the
-// plain box of its class: owner-drawn lists, combos, buttons and statics,
+// plain box of its class: combos, owner-drawn lists, buttons and statics,
 // pictures (statics without text) and scroll bars (the sliders paint theirs).
 bool ShowsItsDrawing(HWND control, const ui::WindowState& s) {
   if (!s.visible) return false;
   const std::u16string& cls = s.class_name;
   bool own = false;
-  if (cls == u"ComboBox") own = (s.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+  if (cls == u"ComboBox") own = true;  // the field, its text and the drop-down button as the combo drew them
   if (cls == u"ListBox") own = (s.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
   if (cls == u"Button") own = (s.style & 0xF) == BS_OWNERDRAW;
   if (cls == u"Static") own = (s.style & 0x1F) == SS_OWNERDRAW || s.text.empty();
@@ -504,18 +519,26 @@ void ReplayDrawing(Canvas& canvas, HWND control, int ox, int oy, int clipRight, 
       size_t lines = 1;
       for (char16_t ch : r.text) lines += ch == u'\n' ? 1 : 0;
       const LONG lineHeight = (r.rect.bottom - r.rect.top) / static_cast<LONG>(lines);
+      // The text stays in the control's window and in the rectangle it was
+      // drawn in (a cell of a list's row), as the system clips it.
+      int right = clipRight, bottom = clipBottom;
+      if (!IsRectEmpty(&r.clip)) {
+        right = std::min(right, x(r.clip.right));
+        bottom = std::min(bottom, y(r.clip.bottom));
+      }
       size_t start = 0;
       for (size_t n = 0; n < lines; ++n) {
         const size_t end = std::min(r.text.find(u'\n', start), r.text.size());
         const std::u16string line = r.text.substr(start, end - start);
         const LONG top = r.rect.top + static_cast<LONG>(n) * lineHeight;
         start = end + 1;
-        // A line below the control's window is not seen.
-        if (y(top + lineHeight) > clipBottom) continue;
+        // A line below the window (or its rectangle) is not seen; one that
+        // reaches past it is cut there.
+        if (y(top) >= bottom) continue;
         if (!r.transparent)
-          canvas.Fill(x(r.rect.left), y(top), std::min(x(r.rect.right), clipRight),
-                      std::min(y(top + lineHeight), clipBottom), Rgb(r.back_color));
-        canvas.Text(x(r.rect.left), y(top) - kScale, clipRight, line, Rgb(r.text_color));
+          canvas.Fill(x(r.rect.left), y(top), std::min(x(r.rect.right), right),
+                      std::min(y(top + lineHeight), bottom), Rgb(r.back_color));
+        canvas.Text(x(r.rect.left), y(top) - kScale, right, line, Rgb(r.text_color), bottom);
       }
     } else if (r.op == "Ellipse") {
       // A disc in the brush's colour (a mark an owner-drawn list draws).

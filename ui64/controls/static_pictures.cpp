@@ -426,8 +426,19 @@ int CtlPaintTrayLabelEx(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
   if (HWND page = GetParent(label))
     if (HFONT font = reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0)))
       oldFont = SelectObject(dc, font);
+  // The label stands on what its page gives a static control to paint on
+  // (the face of a plain dialog, the tab's texture on a themed page), as a
+  // static control itself paints; the face where the page gives nothing.
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  HWND page = GetParent(label);
+  const COLORREF ink = GetTextColor(dc);
+  auto* behind =
+      page ? reinterpret_cast<HBRUSH>(SendMessageW(page, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                   reinterpret_cast<LPARAM>(label)))
+           : nullptr;
+  SetTextColor(dc, ink);  // the page's colours are for its own statics
+  FillRect(dc, &client, behind ? behind : GetSysColorBrush(COLOR_BTNFACE));
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldBack = SetBkColor(dc, face);
 
   WCHAR text[kTextChars] = {};
@@ -482,6 +493,7 @@ int CtlPaintTrayLabelEx(DriverContext* ctx, DialogDesc* dialog, DialogItem* item
     }
   }
   if (oldFont) SelectObject(dc, oldFont);
+  SetBkMode(dc, oldMode);
   SetBkColor(dc, oldBack);
   SetTextColor(dc, oldText);
   EndPaint(label, &ps);

@@ -158,7 +158,10 @@ void DrawLine(const DialogDesc* dialog, const DialogItem* item, const DRAWITEMST
   if (d->itemID == static_cast<UINT>(-1)) return;
   const bool disabled = (item->state & kItemEnableStateMask) != 0;
   const bool selected = (d->itemState & ODS_SELECTED) != 0;
-  const int back = disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+  // A disabled list still shows its selected line, as the system's own list
+  // box does: on the highlight, in grey text (the printer font of the face
+  // chosen, in the list the user dialog never enables).
+  const int back = selected ? COLOR_HIGHLIGHT : disabled ? COLOR_BTNFACE : COLOR_WINDOW;
   const int fore = disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
   HBRUSH brush = CreateSolidBrush(GetSysColor(back));
   FillRect(d->hDC, &d->rcItem, brush);

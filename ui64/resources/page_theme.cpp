@@ -85,3 +85,19 @@ bool UiResDrawPageBackground(HWND window, HDC dc, POINT origin, const RECT& area
   SetViewportOrgEx(dc, viewport.x, viewport.y, nullptr);
   return drawn;
 }
+
+bool UiResFillWithPageBrush(HWND window, HDC dc, const RECT& area) {
+  HWND page = window ? GetParent(window) : nullptr;
+  if (!page || !dc || (GetWindowLongPtrW(page, GWL_STYLE) & WS_CHILD) == 0) return false;
+  // The page sets the colours of its statics on the DC it is given.
+  const COLORREF text = GetTextColor(dc), back = GetBkColor(dc);
+  const int mode = GetBkMode(dc);
+  auto* brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(page, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
+  SetTextColor(dc, text);
+  SetBkColor(dc, back);
+  SetBkMode(dc, mode);
+  if (!brush || brush == GetSysColorBrush(COLOR_BTNFACE)) return false;
+  FillRect(dc, &area, brush);
+  return true;
+}

@@ -21,6 +21,12 @@ bool UiResThemedBackgroundUsable(HWND page, BOOL noTheme, COLORREF background);
 // point (0, 0) is `origin` of the window's client area, over the rectangle
 // `area` of `dc`. False when the theme library or its function is missing.
 bool UiResDrawPageBackground(HWND window, HDC dc, POINT origin, const RECT& area);
+// Fills the rectangle `area` of `dc` with what `window`'s page gives a static
+// control to paint on (WM_CTLCOLORSTATIC), where the page is a property page
+// whose brush is not the button face's (a themed page's texture that the
+// theme library's own background cannot be had for). False, and nothing
+// drawn, otherwise.
+bool UiResFillWithPageBrush(HWND window, HDC dc, const RECT& area);
 // True while a control has the page draw its background into the control's
 // DC: the page's erase is then only paint, not the page's refresh (which
 // would ask the control to paint again).

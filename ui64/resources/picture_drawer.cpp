@@ -134,6 +134,8 @@ bool EnsureBackBuffer(UiPreviewState& p, HDC dc, const RECT& area, HWND window) 
     BitBlt(p.back, 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
   else if (window && UiResThemedBackgroundUsable(GetParent(window), FALSE, p.background))
     UiResDrawPageBackground(window, p.back, p.backOrigin, RECT{0, 0, w, h});
+  else if (window && p.background == GetSysColor(COLOR_BTNFACE))
+    UiResFillWithPageBrush(window, p.back, RECT{0, 0, w, h});
   return true;
 }
 
@@ -146,6 +148,12 @@ UiBackdrop BackdropFor(DWORD flags, HWND window, POINT origin, BOOL noTheme) {
     b.kind = UiBackdrop::Destination;
   } else if (window && UiResThemedBackgroundUsable(GetParent(window), noTheme, b.colour)) {
     b.kind = UiBackdrop::PageTheme;
+    b.window = window;
+    b.origin = origin;
+  } else if (window && !noTheme && b.colour == GetSysColor(COLOR_BTNFACE)) {
+    // Without the theme library's background, what the page gives its
+    // statics (its own texture where it has one).
+    b.kind = UiBackdrop::PageBrush;
     b.window = window;
     b.origin = origin;
   }
@@ -230,6 +238,10 @@ bool UiResComposePicture(HDC dest, const RECT& to, const RECT& clip, UiPicture& 
         break;
       case UiBackdrop::Colour:
         Fill(work.dc(), w, h, backdrop.colour);
+        break;
+      case UiBackdrop::PageBrush:
+        Fill(work.dc(), w, h, backdrop.colour);
+        UiResFillWithPageBrush(backdrop.window, work.dc(), RECT{0, 0, w, h});
         break;
     }
     StretchBlt(work.dc(), ox, oy, tw, th, keyMask.dc(), 0, 0, picture.width, picture.height,

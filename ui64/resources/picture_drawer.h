@@ -42,9 +42,11 @@ UiPreviewState& UiResPreviewState();
 
 // What shows through a picture's transparent parts.
 struct UiBackdrop {
-  enum Kind { Colour, Destination, PageTheme } kind = Colour;
+  enum Kind { Colour, Destination, PageTheme, PageBrush } kind = Colour;
   COLORREF colour = RGB(255, 255, 255);
-  HWND window = nullptr;  // PageTheme: the window drawn on; the destination's (0, 0) is `origin` of it
+  // PageTheme, PageBrush: the window drawn on; the destination's (0, 0) is
+  // `origin` of it.
+  HWND window = nullptr;
   POINT origin{};
 };
 
