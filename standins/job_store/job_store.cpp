@@ -7,8 +7,12 @@
 // user finds them, the spooler's rendering of the user's jobs among them.
 // Each text is kept protected for that user (the system's data protection:
 // only the same user on the same machine turns it back), never in the clear;
-// the file holds a section per printer (the printer's name, upper-cased, in
-// hexadecimal, so that no name breaks the file) and one value per item. A
+// the file holds a section per printer and one value per item. A printer's
+// section is named by the identity the driver keeps in its printer data
+// ("KELPPrinterId"), so that its texts go with it through a rename and a
+// printer given another's old name never finds them; a printer with no
+// identity yet is known by its name (upper-cased, in hexadecimal, so that no
+// name breaks the file). A
 // text is removed from the file when it is replaced (a new value, or an empty
 // one), when the driver says it is no longer valid and, with all the
 // printer's texts, when the printer is deleted. Nothing is kept in memory
@@ -43,10 +47,14 @@ constexpr DWORD kPrinterGone = 256;  // notices 256-258: the printer was deleted
 constexpr WCHAR kStoreFolder[] = TEXT("\\ORLIX");
 constexpr WCHAR kStoreFile[] = TEXT("\\JobControl.ini");
 
+// The printer-data value of the printer's identity, and its longest text.
+constexpr WCHAR kIdValue[] = TEXT("KELPPrinterId");
+constexpr DWORD kIdChars = 64;
+
 // A printer the driver opened: its name and its section of the store.
 struct Printer {
   WCHAR name[kNameChars];
-  WCHAR section[1 + 4 * kNameChars];  // "P" and four hex digits a character
+  WCHAR section[1 + 4 * kNameChars];  // "I" and the identity, or "P" and four hex digits a character
 };
 Printer g_printers[kPrinters];
 std::mutex g_mutex;
@@ -76,29 +84,68 @@ bool StorePath(WCHAR (&path)[MAX_PATH + 1]) {
   return fits;
 }
 
-// The printer's slot, taken anew when it has none; null when every slot is
-// in use or the name does not fit.
-Printer* Find(const WCHAR* name) {
-  if (!name || !name[0] || static_cast<DWORD>(lstrlenW(name)) >= kNameChars) return nullptr;
-  Printer* free = nullptr;
-  for (Printer& p : g_printers) {
-    if (p.name[0] && SameName(p.name, name)) return &p;
-    if (!p.name[0] && !free) free = &p;
+// The printer's identity as its printer data holds it: hex digits only (a
+// value of any other form is not taken); false when it has none.
+bool ReadIdentity(const WCHAR* name, WCHAR (&id)[kIdChars]) {
+  id[0] = 0;
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(const_cast<WCHAR*>(name), &printer, &defaults) || !printer) return false;
+  DWORD type = 0, needed = 0;
+  WCHAR value[kIdChars] = {};
+  const DWORD status = GetPrinterDataW(printer, const_cast<WCHAR*>(kIdValue), &type,
+                                       reinterpret_cast<BYTE*>(value), sizeof value - sizeof(WCHAR), &needed);
+  ClosePrinter(printer);
+  if (status != ERROR_SUCCESS || type != REG_SZ) return false;
+  DWORD n = 0;
+  for (; n < kIdChars - 1 && value[n]; ++n) {
+    const WCHAR c = value[n];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+    id[n] = c;
   }
-  if (!free) return nullptr;
-  lstrcpynW(free->name, name, kNameChars);
+  id[n] = 0;
+  return n > 0;
+}
+
+// The printer's section: "I" and its identity, or, with none, "P" and its
+// name upper-cased in hexadecimal.
+void SectionOf(const WCHAR* name, WCHAR* out) {
+  WCHAR id[kIdChars];
+  if (ReadIdentity(name, id)) {
+    *out++ = 'I';
+    for (const WCHAR* c = id; *c; ++c) *out++ = *c;
+    *out = 0;
+    CharUpperW(out - lstrlenW(id));
+    return;
+  }
   WCHAR upper[kNameChars];
   lstrcpynW(upper, name, kNameChars);
   CharUpperW(upper);
   static const char kHex[] = "0123456789ABCDEF";
-  WCHAR* out = free->section;
   *out++ = 'P';
   for (const WCHAR* c = upper; *c; ++c) {
     const WORD v = static_cast<WORD>(*c);
     for (int shift = 12; shift >= 0; shift -= 4) *out++ = static_cast<WCHAR>(kHex[(v >> shift) & 15]);
   }
   *out = 0;
-  return free;
+}
+
+// The printer's slot, taken anew when it has none; null when every slot is
+// in use or the name does not fit. Its section is looked up at each open:
+// a name may have passed to another printer since.
+Printer* Find(const WCHAR* name) {
+  if (!name || !name[0] || static_cast<DWORD>(lstrlenW(name)) >= kNameChars) return nullptr;
+  Printer* slot = nullptr;
+  Printer* free = nullptr;
+  for (Printer& p : g_printers) {
+    if (p.name[0] && SameName(p.name, name)) slot = &p;
+    if (!p.name[0] && !free) free = &p;
+  }
+  if (!slot) slot = free;
+  if (!slot) return nullptr;
+  lstrcpynW(slot->name, name, kNameChars);
+  SectionOf(name, slot->section);
+  return slot;
 }
 
 bool Kept(DWORD item) { return item >= 1 && item <= kItems; }

@@ -118,13 +118,14 @@ class JobTypeItemsRoad : public ::testing::TestWithParam<JobType> {
   // The item lines of a print of the sample document (`more`: the print's
   // further arguments); {"refused"} when the print failed, and then `error`
   // holds what the host tool said.
-  std::vector<std::string> Print(const std::string& more, std::string* error = nullptr) {
+  std::vector<std::string> Print(const std::string& more, std::string* error = nullptr,
+                                 const std::string& printer = kPrinter) {
     const std::string stream = work_ + "/job.stream";
     fs::remove(stream);
     int status = -1;
     const std::string text =
-        Host(std::string("print ") + kPrinter + " " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " +
-                 stream + more + " 2>&1",
+        Host("print " + printer + " " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " + stream + more +
+                 " 2>&1",
              &status);
     if (error) *error = status == 0 ? "" : text;
     if (status != 0) return {"refused"};
@@ -181,7 +182,7 @@ TEST_P(JobTypeItemsRoad, ALockedJobTypeIsRefusedWithoutItsItemsAndNeverPrintedOp
   std::string error;
   EXPECT_EQ(Print(" --user bob", &error), std::vector<std::string>{"refused"}) << "another user's print";
   EXPECT_NE(error.find("refused"), std::string::npos) << error;
-  EXPECT_NE(error.find(t.password ? "Enter a password for a locked print." : "Enter a user ID"),
+  EXPECT_NE(error.find(t.password ? "Enter a password for a locked print" : "Enter a user ID"),
             std::string::npos)
       << error;
 
@@ -190,6 +191,28 @@ TEST_P(JobTypeItemsRoad, ALockedJobTypeIsRefusedWithoutItsItemsAndNeverPrintedOp
   EXPECT_EQ(Print(" --user bob"), Expected(t.jobType, t.password ? t.bobsItem : nullptr, t.bobsItem))
       << "his print after his sheet";
   EXPECT_EQ(Print(""), Expected(t.jobType, t.password, t.userId)) << "her print";
+}
+
+// Her items are the printer's, not its name's: renamed, the printer keeps
+// them; a new printer given the old name finds none of them (her device mode
+// printed there goes as a normal job, without her password).
+class JobItemsOfAPrinter : public JobTypeItemsRoad {};
+
+TEST_F(JobItemsOfAPrinter, GoWithItThroughARenameAndNeverToANewPrinterOfItsOldName) {
+  const JobType t{"Locked", 54, "LOCKED", "86420135", "alice", "13572468"};
+  const std::string devmode = work_ + "/sheet.devmode";
+  std::string text = Sheet(DetailSteps(t, t.password, t.userId, true), " --out " + devmode);
+  ASSERT_NE(text.find("(IDOK)"), std::string::npos) << text;
+  int status = -1;
+  text = Host(std::string("rename ") + kPrinter + " \"KELP Renamed\"", &status);
+  ASSERT_EQ(status, 0) << text;
+  text = Host(std::string("install ") + kPrinter, &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(Print(" --devmode " + devmode, nullptr, "\"KELP Renamed\""),
+            Expected(t.jobType, t.password, t.userId))
+      << "the renamed printer";
+  EXPECT_EQ(Print(" --devmode " + devmode), Expected("NORMAL", nullptr, nullptr))
+      << "a new printer of the old name";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobTypes, JobTypeItemsRoad,
