@@ -45,19 +45,6 @@ std::string LastShown(const std::string& text, int id) {
 class SheetOkRoad : public kelptest::SheetRoad {
  protected:
   void SetUp() override { Install("kelp-sheet-ok-road"); }
-
-  // A key of a settings file of the sandbox ("" when absent).
-  std::string Profile(const std::string& file, const std::string& section, const std::string& key) {
-    EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
-    const std::u16string f(file.begin(), file.end()), s(section.begin(), section.end()),
-        k(key.begin(), key.end());
-    WCHAR out[256] = {};
-    GetPrivateProfileStringW(reinterpret_cast<LPCWSTR>(s.c_str()), reinterpret_cast<LPCWSTR>(k.c_str()),
-                             TEXT(""), out, 256, reinterpret_cast<LPCWSTR>(f.c_str()));
-    std::string text;
-    for (const WCHAR* p = out; *p; ++p) text += static_cast<char>(*p);
-    return text;
-  }
 };
 
 // Every alert of the sample timed for OK and Apply: the job type's two (a
@@ -246,7 +233,7 @@ TEST_F(SheetOkRoad, NothingOfAnOrdinaryUsersIsDroppedUnseen) {
     if (!row.told) {
       for (const ShownControl& c : shown) {
         if (c.hidden || c.disabled || c.kind == "Static") continue;
-        EXPECT_NE(std::find(row.live.begin(), row.live.end(), c.id), row.live.end())
+        EXPECT_TRUE(std::find(row.live.begin(), row.live.end(), c.id) != row.live.end())
             << c.kind << " " << c.id << " is live";
       }
     }
