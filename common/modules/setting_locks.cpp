@@ -85,7 +85,9 @@ struct FileKey {
   void Drop(const WCHAR* key) const { SysIniWriteString(section, key, nullptr, file); }
 };
 
-void Decimal(DriverContext* ctx, WORD option, WCHAR (&out)[24]) {
+using ValueText = WCHAR[24];
+
+void Decimal(DriverContext* ctx, WORD option, ValueText& out) {
   const LONGLONG v = SetFileOptionValue(option, ctx);
   if (v < 0)
     wsprintfW(out, TEXT("%d"), static_cast<LONG>(v));
@@ -93,13 +95,11 @@ void Decimal(DriverContext* ctx, WORD option, WCHAR (&out)[24]) {
     wsprintfW(out, TEXT("%u"), static_cast<DWORD>(v));
 }
 
-void Decimal(LONG v, WCHAR (&out)[24]) { wsprintfW(out, TEXT("%d"), v); }
+void Decimal(LONG v, ValueText& out) { wsprintfW(out, TEXT("%d"), v); }
 
-// The plain pass of one key over one entry file. Answers whether the locked
-// value was written into K.
-bool ApplyKey(DriverContext* ctx, FileKey& k, WORD option, bool lockSet) {
-  WCHAR current[24];
-  Decimal(ctx, option, current);
+// The plain pass of one key over one entry file, `current` the locked value
+// as decimal text. Answers whether the locked value was written into K.
+bool ApplyKey(FileKey& k, const ValueText& current, bool lockSet) {
   if (lockSet) {
     if (!k.hasLock) {
       if (!k.has) return false;
@@ -132,20 +132,44 @@ bool EntryFile(DriverContext* ctx, bool quality, int n, WCHAR (&file)[MAX_PATH +
   return file[0] != 0;
 }
 
-void PlainPass(DriverContext* ctx, bool quality, WORD option, bool lockSet) {
+void PlainPass(DriverContext* ctx, bool quality, WORD option, const ValueText& current, bool lockSet) {
   const int count = quality ? ListGetQualityCount(ctx) : ListGetPresetCount(ctx);
   const WCHAR* section = CtxGetPrinterSection(ctx);
   for (int n = 0; n < count; ++n) {
     WCHAR file[MAX_PATH + 1];
     if (!EntryFile(ctx, quality, n, file)) continue;
     FileKey k;
-    if (k.Bind(ctx, option, file, section)) ApplyKey(ctx, k, option, lockSet);
+    if (k.Bind(ctx, option, file, section)) ApplyKey(k, current, lockSet);
   }
+}
+
+// The resolution the lock keeps, as the quality entries hold it: its code
+// (kdmLockDstResolutionBoth, which the lock's dialog shows) and the code's
+// horizontal and vertical dots per inch. Not the resolution the settings in
+// force have: the lock is set while they still hold the printer's own.
+struct LockedResolution {
+  ValueText both, w, h;
+};
+
+// False when the locked code has no row of the resolution table; the texts
+// are then the settings' own values, for a lock that is lifted.
+bool ReadLockedResolution(DriverContext* ctx, LockedResolution* r) {
+  const auto code = static_cast<uint16_t>(OptGetRaw(ctx, opt::kdmLockDstResolutionBoth));
+  if (const ResolutionRow* row = CapsFindResolution(code)) {
+    Decimal(code, r->both);
+    Decimal(row->xDpi, r->w);
+    Decimal(row->yDpi, r->h);
+    return true;
+  }
+  Decimal(ctx, opt::kdmDstResolutionBoth, r->both);
+  Decimal(ctx, opt::kdmDstResolutionW, r->w);
+  Decimal(ctx, opt::kdmDstResolutionH, r->h);
+  return false;
 }
 
 // The resolution pass over the quality entries; false when an entry lacks
 // kdmDstResolutionBoth (the entries before it stay done).
-bool ResolutionPass(DriverContext* ctx, bool lockSet) {
+bool ResolutionPass(DriverContext* ctx, const LockedResolution& locked, bool lockSet) {
   const int count = ListGetQualityCount(ctx);
   const WCHAR* section = CtxGetPrinterSection(ctx);
   for (int n = 0; n < count; ++n) {
@@ -159,14 +183,8 @@ bool ResolutionPass(DriverContext* ctx, bool lockSet) {
     if (!both.has) return false;
     if (lockSet) {
       const bool firstLock = !both.hasLock;
-      if (!ApplyKey(ctx, both, opt::kdmDstResolutionBoth, true)) continue;
-      const ResolutionRow* row =
-          CapsFindResolution(static_cast<uint16_t>(OptGetRaw(ctx, opt::kdmDstResolutionBoth)));
-      if (!row) continue;
-      WCHAR x[24], y[24];
-      Decimal(row->xDpi, x);
-      Decimal(row->yDpi, y);
-      for (auto [key, text] : {std::pair<FileKey*, const WCHAR*>{&w, x}, {&h, y}}) {
+      if (!ApplyKey(both, locked.both, true)) continue;
+      for (auto [key, text] : {std::pair<FileKey*, const WCHAR*>{&w, locked.w}, {&h, locked.h}}) {
         if (firstLock) {
           if (!key->has) continue;
           if (!key->hasLock) key->Write(key->lockName, key->value);
@@ -179,7 +197,7 @@ bool ResolutionPass(DriverContext* ctx, bool lockSet) {
         key->Write(key->name, key->locked);
         key->Drop(key->lockName);
       }
-      ApplyKey(ctx, both, opt::kdmDstResolutionBoth, false);
+      ApplyKey(both, locked.both, false);
     }
   }
   return true;
@@ -238,16 +256,23 @@ int UcfLockResetByAction(DriverContext* ctx, WORD action) {
 void UcfLockApplyIniLocks(DriverContext* ctx) {
   for (const LockedKeys& l : kPresetLocks) {
     const bool set = LockSet(ctx, l.lockWord);
-    for (WORD key : l.keys)
-      if (key) PlainPass(ctx, false, key, set);
+    for (WORD key : l.keys) {
+      if (!key) continue;
+      ValueText current;
+      Decimal(ctx, key, current);
+      PlainPass(ctx, false, key, current, set);
+    }
   }
 }
 
 void UcfLockApplyResolutionLock(DriverContext* ctx) {
   const bool set = LockSet(ctx, opt::kdmLock000InfoBitResolution);
-  if (ResolutionPass(ctx, set)) return;
-  PlainPass(ctx, true, opt::kdmDstResolutionW, set);
-  PlainPass(ctx, true, opt::kdmDstResolutionH, set);
+  LockedResolution locked;
+  // A lock without a resolution to keep changes no entry.
+  if (!ReadLockedResolution(ctx, &locked) && set) return;
+  if (ResolutionPass(ctx, locked, set)) return;
+  PlainPass(ctx, true, opt::kdmDstResolutionW, locked.w, set);
+  PlainPass(ctx, true, opt::kdmDstResolutionH, locked.h, set);
 }
 
 void UcfLockSaveStampLocks(DriverContext* ctx) {

@@ -39,9 +39,11 @@ int UcfLockResetByAction(DriverContext* ctx, WORD action);
 // the Lock key), a clear lock puts the kept value back and drops the Lock key.
 void UcfLockApplyIniLocks(DriverContext* ctx);
 // The resolution lock applied to the quality entries: kdmDstResolutionBoth
-// with kdmDstResolutionW and kdmDstResolutionH following it; when an entry
-// lacks kdmDstResolutionBoth, the pass goes on with kdmDstResolutionW and
-// kdmDstResolutionH by themselves.
+// takes the locked code (kdmLockDstResolutionBoth), kdmDstResolutionW and
+// kdmDstResolutionH the dots per inch of its row; when an entry lacks
+// kdmDstResolutionBoth, the pass goes on with kdmDstResolutionW and
+// kdmDstResolutionH by themselves. A lock whose code has no row of the
+// resolution table changes no entry.
 void UcfLockApplyResolutionLock(DriverContext* ctx);
 // Stamp n's lock copy: the model INI section of stamp n with "Lock" appended.
 void UcfLockSaveStampLocks(DriverContext* ctx);

@@ -163,6 +163,20 @@ void PressDialogButton(int id) {
   if (b && IsWindowVisible(b) && IsWindowEnabled(b)) Click(b);
 }
 
+// Apply of the active property sheet: its button when it shows one; a sheet
+// made without it (as a driver's own sheets are) is applied as the print
+// folder's sheet that hosts the same pages applies them, by PSM_APPLY.
+void PressApply() {
+  constexpr int kApplyButton = 0x3021;
+  HWND a = Me().active;
+  if (!a) return;
+  if (GetDlgItem(a, kApplyButton) || !IsSheet(a)) {
+    PressDialogButton(kApplyButton);
+    return;
+  }
+  SendMessageW(a, PSM_APPLY, 0, 0);
+}
+
 void Describe(HWND h, WindowState& s) {
   auto w = Find(h);
   if (!w) return;
@@ -528,8 +542,10 @@ bool SetScriptText(const std::string& text, std::string* error) {
       steps.push_back([vk] { Key(vk); });
     } else if (cmd == "wait" && number_at(1, &a) && a >= 0) {
       steps.push_back([a] { Wait(static_cast<DWORD>(a)); });
-    } else if (cmd == "ok" || cmd == "cancel" || cmd == "apply" || cmd == "help") {
-      int id = cmd == "ok" ? IDOK : cmd == "cancel" ? IDCANCEL : cmd == "apply" ? 0x3021 : IDHELP;
+    } else if (cmd == "apply") {
+      steps.push_back([] { PressApply(); });
+    } else if (cmd == "ok" || cmd == "cancel" || cmd == "help") {
+      int id = cmd == "ok" ? IDOK : cmd == "cancel" ? IDCANCEL : IDHELP;
       steps.push_back([id] { PressDialogButton(id); });
     } else if (cmd == "answer" && w.size() > 1 && ButtonOf(w[1])) {
       int button = ButtonOf(w[1]);

@@ -1,9 +1,10 @@
 // What the OK of a sample printer's sheet does, through the host tool as a
 // user works the sheet: the alerts the description times for OK and Apply
 // are judged there and keep the sheet open when they refuse; a user who may
-// not manage the printer finds each page of the printer's own settings
-// read-only or is told that his change is not kept; the setting locks show
-// the pages-per-sheet value as the presets' summary does.
+// not manage the printer finds each dialog of the printer sheet read-only or
+// is told that his change is not kept; the setting locks show the
+// pages-per-sheet value as the presets' summary does and keep the resolution
+// they show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,9 +51,9 @@ class SheetOkRoad : public kelptest::SheetRoad {
 // locked print without its password, a sample or held print without a user
 // ID) on the document sheet, and "Send a user code" without a code on the
 // printer sheet, whose page says so once. Each is shown when the sheet's OK
-// is pressed, not when the setting is chosen; a refusal keeps the sheet open
-// (the later steps of the script run on it); what the answer's branch set is
-// what the next OK hands back.
+// (or Apply) is pressed, not when the setting is chosen; a refusal keeps the
+// sheet open (the later steps of the script run on it) and the page shows
+// what the answer's branch set; that is what the next OK hands back.
 TEST_F(SheetOkRoad, AlertsTimedForOkAreJudgedThere) {
   const std::string locked = "page 1\npick 2041 1\n";
   const std::string password = "click 2042\ntype 2245 86420135\nclick 1\ntype 2527 86420135\nclick 1\n";
@@ -102,6 +103,16 @@ TEST_F(SheetOkRoad, AlertsTimedForOkAreJudgedThere) {
        "(IDOK)",
        {},
        nullptr},
+      // Apply (as the print folder's sheet that hosts the pages offers it)
+      // judges as OK does: the page shows the normal job the answer took
+      // back at once, and the next OK closes the sheet with it.
+      {"a locked print without a password: Apply's Cancel takes the normal job back at once",
+       false,
+       locked + "answer cancel\napply\nshow\nok\n",
+       {kPassword},
+       "(IDOK)",
+       {},
+       "selection 0"},
       {"a locked print with its password",
        false,
        locked + password + "ok\n",
@@ -148,36 +159,137 @@ TEST_F(SheetOkRoad, AlertsTimedForOkAreJudgedThere) {
   }
 }
 
-// A user who may not manage the printer, on each page of the printer sheet
-// that holds the printer's own settings: the page is read-only for him (its
-// setting's control disabled), or the change is refused with a message as he
-// makes it; either way his OK keeps nothing of the printer's.
+// The controls `show` printed for the first block of the dialog or sheet
+// titled `title` ("  shown N \"TITLE\": ..."): {id, class, hidden, disabled}.
+struct ShownControl {
+  int id;
+  std::string kind;
+  bool hidden, disabled;
+};
+std::vector<ShownControl> ShownBlock(const std::string& text, const std::string& title) {
+  std::vector<ShownControl> controls;
+  std::istringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("  shown ", 0) == 0) {
+      if (inside) break;
+      inside = line.find(" \"" + title + "\": ") != std::string::npos;
+      continue;
+    }
+    if (!inside) continue;
+    if (line.rfind("    ", 0) != 0) break;
+    std::istringstream words(line);
+    ShownControl c{};
+    if (!(words >> c.kind >> c.id)) continue;
+    const std::string rest = line.substr(line.find(std::to_string(c.id)));
+    c.hidden = rest.find(" hidden ") != std::string::npos;
+    c.disabled = rest.find(" disabled ") != std::string::npos;
+    controls.push_back(c);
+  }
+  return controls;
+}
+
+// A user who may not manage the printer walks every dialog the printer sheet
+// opens: its four pages, the options page's "About..." and "Extensions..."
+// (the advanced settings), their "Setting Locks..." and the locks' summary.
+// Each is read-only for him (no control he can use changes a setting of the
+// printer's: only labels, the closing buttons and controls that open a
+// dialog or choose what is shown stay live), or the change he tries is
+// refused with a message as he makes it. Either way nothing he meets asks to
+// confirm a change that is not kept, his OK closes the sheet accepted and
+// nothing is changed.
 TEST_F(SheetOkRoad, NothingOfAnOrdinaryUsersIsDroppedUnseen) {
   const char* const kRefused =
       "Only an administrator of this printer can change its installed options and trays.";
+  const std::string extensions = "page 0\nclick 3206\n", locks = extensions + "click 3140\n";
+  const char* const kSheet = "KELP Sample Properties";
   struct Row {
-    const char* page;
-    std::string script;  // the page chosen and the change tried
-    int control;         // the control the change goes to
-    bool readOnly;       // the page is read-only, else the change is refused with kRefused
+    const char* dialog;     // its title as `show` prints it
+    std::string open;       // the steps that open it
+    std::string tried;      // a change tried there ("" none)
+    std::vector<int> live;  // the controls that stay live (labels aside); none listed: any
+    const char* told;       // the message the tried change gets (null: none)
+    std::string close;      // the steps that close what the row opened, and the sheet
   };
   const Row rows[] = {
-      {"Options", "page 0\nchoose 2168 7011\n", 2168, false},
-      {"Fonts", "page 1\npick 2384 3\n", 2384, true},
-      {"User Code", "page 2\nclick 2368\n", 2368, true},
-      {"Output Trays", "page 3\ntype 2193 Desk\n", 2193, true},
+      {kSheet, "page 0\n", "choose 2168 7011\n", {}, kRefused, "ok\n"},
+      {kSheet, "page 1\n", "pick 2384 3\n", {2385}, nullptr, "ok\n"},
+      {kSheet, "page 2\n", "click 2368\n", {}, nullptr, "ok\n"},
+      {kSheet, "page 3\n", "type 2193 Desk\n", {}, nullptr, "ok\n"},
+      {"About", "page 0\nclick 2706\n", "", {3086, IDOK}, nullptr, "ok\nok\n"},
+      {"Advanced", extensions, "click 3210\n", {3140, IDOK, IDCANCEL}, nullptr, "ok\nok\n"},
+      {"Setting Locks",
+       locks,
+       "click 3147\npick 3148 1\n",
+       {3157, IDOK, IDCANCEL, IDHELP},
+       nullptr,
+       "ok\nok\nok\n"},
+      {"Locked Settings", locks + "click 3157\n", "", {3164, IDOK}, nullptr, "ok\nok\nok\nok\n"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.page);
-    const std::string text = Sheet(row.script + "show\nok\n", " --printer --user bob");
-    const size_t shown = text.find("  shown 1 ");
-    ASSERT_NE(shown, std::string::npos) << text;
-    const std::string control = LastShown(text.substr(shown), row.control);
-    ASSERT_FALSE(control.empty()) << text;
-    EXPECT_EQ(control.find(" disabled") != std::string::npos, row.readOnly) << control;
-    const std::vector<std::string> messages = Messages(text);
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), kRefused), row.readOnly ? 0 : 1) << text;
+    SCOPED_TRACE(std::string(row.dialog) + " opened by " + row.open);
+    const std::string text = Sheet(row.open + row.tried + "show\n" + row.close, " --printer --user bob");
+    const std::vector<ShownControl> shown = ShownBlock(text, row.dialog);
+    ASSERT_FALSE(shown.empty()) << text;
+    if (!row.told) {
+      for (const ShownControl& c : shown) {
+        if (c.hidden || c.disabled || c.kind == "Static") continue;
+        EXPECT_TRUE(std::find(row.live.begin(), row.live.end(), c.id) != row.live.end())
+            << c.kind << " " << c.id << " is live";
+      }
+    }
+    std::vector<std::string> told;
+    if (row.told) told.push_back(row.told);
+    EXPECT_EQ(Messages(text), told) << text;
+    EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
     EXPECT_TRUE(LinesWith(text, "changed:").empty()) << text;
+  }
+}
+
+// The resolution the setting locks show beside "Resolution" is the one they
+// keep: the printer's stored settings hold it, the dialog shows it again, the
+// printer's quality entries take it (and give their own back when the lock
+// is lifted) and every job prints with it, the document sheet's and one
+// printed with the printer's defaults.
+TEST_F(SheetOkRoad, TheLockedResolutionIsKeptAndPrinted) {
+  const std::string open = "page 0\nclick 3206\nclick 3140\n";
+  std::string text = Sheet(open + "click 3147\npick 3148 1\nok\nok\nok\n", " --printer");
+  EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
+  EXPECT_NE(text.find("changed: KPD_kdmLockDstResolutionBoth "), std::string::npos) << text;
+  EXPECT_NE(text.find(" -> KDMLOCKDSTRESOLUTIONBOTH_4\n"), std::string::npos) << text;
+
+  text = Sheet(open + "show\ncancel\ncancel\ncancel\n", " --printer");
+  const std::string again = LastShown(text, 3148);
+  EXPECT_NE(again.find("shows \"1200 dpi\""), std::string::npos) << text;
+  EXPECT_NE(LastShown(text, 3147).find("check 1"), std::string::npos) << text;
+
+  // The sample's quality entries: "Fine text" at 1200, "Toner saving" at 600.
+  for (int n = 0; n < 2; ++n) {
+    const std::string file = Ini("KELP Sample", "QualityList" + std::to_string(n));
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(Profile(file, "KELP Sample", "kdmDstResolutionW"), "1200") << file;
+    EXPECT_EQ(Profile(file, "KELP Sample", "kdmDstResolutionH"), "1200") << file;
+  }
+
+  text = SheetAndPrint("ok\n");
+  EXPECT_NE(text.find("@PJL SET DSTRESOLUTIONW = 1200"), std::string::npos) << text.substr(0, 4000);
+  int status = -1;
+  const std::string stream = root_ + "/defaults.stream";
+  text = kelptest::RunHost(
+      root_, "print \"KELP Sample\" " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " + stream, &status);
+  ASSERT_EQ(status, 0) << text;
+  text = kelptest::RunHost(root_, "decode " + stream, &status);
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("@PJL SET DSTRESOLUTIONW = 1200"), std::string::npos) << text.substr(0, 4000);
+
+  // Lifted, the lock gives each entry its own resolution back.
+  text = Sheet(open + "click 3147\nok\nok\nok\n", " --printer");
+  EXPECT_NE(text.find("changed: KPD_kdmLock000InfoBitResolution 1 -> 0"), std::string::npos) << text;
+  const char* const kOwn[] = {"1200", "600"};
+  for (int n = 0; n < 2; ++n) {
+    const std::string file = Ini("KELP Sample", "QualityList" + std::to_string(n));
+    EXPECT_EQ(Profile(file, "KELP Sample", "kdmDstResolutionW"), kOwn[n]) << file;
+    EXPECT_EQ(Profile(file, "KELP Sample", "kdmDstResolutionWLock"), "") << file;
   }
 }
 

@@ -79,9 +79,12 @@ class SheetRoad : public ::testing::Test {
   }
 
   // A key of the model INI ("" when absent).
-  std::string Ini(const std::string& section, const std::string& key) {
+  std::string Ini(const std::string& section, const std::string& key) { return Profile(ini_, section, key); }
+
+  // A key of an INI-shaped file of the sandbox (a Windows path; "" when absent).
+  std::string Profile(const std::string& path, const std::string& section, const std::string& key) {
     EXPECT_TRUE(kelp::sandbox::SetRoot(root_));
-    std::u16string file(ini_.begin(), ini_.end()), s(section.begin(), section.end()),
+    std::u16string file(path.begin(), path.end()), s(section.begin(), section.end()),
         k(key.begin(), key.end());
     WCHAR out[1025] = {};
     GetPrivateProfileStringW(reinterpret_cast<LPCWSTR>(s.c_str()), reinterpret_cast<LPCWSTR>(k.c_str()),

@@ -2,10 +2,17 @@
 // the locked values written into every preset and quality entry (each
 // keeping its own value under the "Lock" key, restored when the lock is
 // lifted), and a settings package exported while locks are set comes out
-// without the Lock keys.
+// without the Lock keys; the advanced settings that lead to them, for a user
+// who may only look at the printer's settings.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "common/context/dialog_lookups.h"
+#include "common/context/dialog_records.h"
 #include "common/context/feature_modules.h"
+#include "common/context/work_area.h"
 #include "common/install/settings_package.h"
 #include "common/lists/list_keys.h"
 #include "common/modules/module_handlers.h"
@@ -60,11 +67,15 @@ TEST_F(SettingLocksTest, LocksReachThePresetsAndLeaveTheExportedPackage) {
   ASSERT_EQ(Read(section, u"kdmDstResolutionW", quality), "1200");
   ASSERT_EQ(Read(section, u"kdmDstResolutionBoth", quality), "0");
 
-  // Lock the tray (to the value in force, 3) and the resolution (600 dpi,
-  // resolution code 3).
+  // Lock the tray (to the value in force, 3) and the resolution the lock's
+  // dialog chose (600 dpi, resolution code 3), while the settings in force
+  // still hold 1200 dpi (code 4).
   OptSetRaw(ctx_, opt::dmDefaultSource, 3);
   OptSetRaw(ctx_, opt::kdmLock000InfoBitTray, 1);
-  OptSetRaw(ctx_, opt::kdmDstResolutionBoth, 3);
+  OptSetRaw(ctx_, opt::kdmDstResolutionBoth, 4);
+  OptSetRaw(ctx_, opt::kdmDstResolutionW, 1200);
+  OptSetRaw(ctx_, opt::kdmDstResolutionH, 1200);
+  OptSetRaw(ctx_, opt::kdmLockDstResolutionBoth, 3);
   OptSetRaw(ctx_, opt::kdmLock000InfoBitResolution, 1);
   CtxSendEvent<kEventApplyResolutionLock>(ctx_);
   CtxSendEvent<kEventApplyPresetLocks>(ctx_);
@@ -160,6 +171,45 @@ TEST_F(SettingLocksTest, AnEmptyLockKeyCountsAsAbsent) {
   CtxSendEvent<kEventApplyPresetLocks>(ctx_);
   EXPECT_EQ(Read(section, u"kdmMediaType", preset), "2");
   EXPECT_EQ(Read(section, u"kdmMediaTypeLock", preset), "(none)");
+}
+
+// The advanced settings of the printer sheet of a user who may only look at
+// the printer's settings: the printer's boxes and "Restore Defaults" are
+// disabled, "Setting Locks..." (which shows the locks) is not, and the
+// network key, the user's own job item, is live
+// only while the printer asks for one (authentication with a network key).
+// An administrator's sheet decides nothing of them.
+TEST_F(SettingLocksTest, ALookingUsersAdvancedSettingsLeaveHimHisNetworkKey) {
+  DialogDesc* advanced = TblFindDialog(ctx_, 4019);
+  ASSERT_NE(advanced, nullptr);
+  // Whether the modules decide the control disabled.
+  auto disabled = [&](WORD control) {
+    DialogItem* item = TblFindDialogItem(ctx_, advanced, control);
+    EXPECT_NE(item, nullptr) << control;
+    if (!item) return false;
+    ItemStateEvent e{item, advanced, 0};
+    CtxSendEvent<kEventItemEnableState>(ctx_, &e);
+    return e.answer != 0 && (item->state & kItemEnableStateMask) >> kItemEnableStateShift == 1;
+  };
+  struct Row {
+    bool writable, networkKey;
+    std::vector<WORD> off, on;
+  };
+  const Row rows[] = {
+      {false, false, {2985, 2986, 2988, 3210, 2993}, {3140}},
+      {false, true, {2985, 2986, 3210, 2993}, {2988, 3140}},
+      {true, false, {}, {2985, 2986, 2988, 3210, 2993, 3140}},
+  };
+  ctx_->work->sheet.kind = kSheetKindPrinter;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.writable ? "may manage" : "may look") +
+                 (row.networkKey ? ", network key" : ""));
+    ctx_->work->sheet.writable = row.writable ? 1 : 0;
+    OptSetRaw(ctx_, opt::kdmPrnFuncAuthenticationMode, row.networkKey ? 1 : 0);
+    OptSetRaw(ctx_, opt::kdmPrnFuncAuthenticationSecureMode, row.networkKey ? 1 : 0);
+    for (WORD control : row.off) EXPECT_TRUE(disabled(control)) << control;
+    for (WORD control : row.on) EXPECT_FALSE(disabled(control)) << control;
+  }
 }
 
 }  // namespace

@@ -635,6 +635,19 @@ void PressButton(int id) {
   if (b && IsWindowVisible(b) && IsWindowEnabled(b)) ClickButton(b);
 }
 
+// Apply of the active sheet, as the host's script does it: its button when it
+// has one; a sheet made without it is applied by PSM_APPLY, as the print
+// folder's sheet that hosts the same pages applies them.
+void PressApply() {
+  constexpr int kApplyButton = 0x3021;
+  HWND a = GetActiveWindow();
+  if (a && !GetDlgItem(a, kApplyButton) && IsSheet(a)) {
+    SendMessageW(a, PSM_APPLY, 0, 0);
+    return;
+  }
+  PressButton(kApplyButton);
+}
+
 int AnswerOf(const std::string& word) {
   static const struct {
     const char* name;
@@ -710,8 +723,10 @@ void RunStep(const Step& s) {
       shift = shift || s.words[i] == "shift";
     }
     RightDoubleClick(c, control, shift);
-  } else if (s.verb == "ok" || s.verb == "cancel" || s.verb == "help" || s.verb == "apply") {
-    PressButton(s.verb == "ok" ? IDOK : s.verb == "cancel" ? IDCANCEL : s.verb == "help" ? IDHELP : 0x3021);
+  } else if (s.verb == "apply") {
+    PressApply();
+  } else if (s.verb == "ok" || s.verb == "cancel" || s.verb == "help") {
+    PressButton(s.verb == "ok" ? IDOK : s.verb == "cancel" ? IDCANCEL : IDHELP);
   } else if (s.verb == "answer") {
     const int answer = s.words.empty() ? 0 : AnswerOf(s.words[0]);
     if (!answer) return Fault(s, "no such answer");

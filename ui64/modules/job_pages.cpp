@@ -1015,8 +1015,7 @@ int UserCodePageApply(DriverContext* ctx, DialogDesc* dialog, LPARAM lp) {
   const auto* header = reinterpret_cast<const NMHDR*>(lp);
   const DialogDesc* page = TblFindDialog(ctx, kUserCodePage);
   if (!header || header->code != PSN_APPLY || !dialog->window || !page || !page->window) return 0;
-  const SheetState& sheet = ctx->work->sheet;
-  if (sheet.kind == kSheetKindPrinter && !sheet.writable) return 0;
+  if (UcfSheetReadOnly(ctx)) return 0;
   WCHAR code[kUserCodeChars + 1] = {};
   if (OptionKey* key = OptFindKey(ctx, kdmLogCode)) OptGetString(ctx, key, code, kUserCodeChars + 1);
   const bool missing = OptGetRaw(ctx, kdmLogCodeUse) != 0 && !code[0];

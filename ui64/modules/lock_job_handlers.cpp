@@ -22,15 +22,34 @@ constexpr WORD kActionVersions = 250;   // BUILT_IN_FUNC_VERSION
 constexpr WORD kActionCallAlert = 324;  // BUILT_IN_FUNC_CALL_ALERT
 constexpr DWORD kJobItemsVersion = 1;
 constexpr WORD kDialogHiddenFunctions = 1065;
-// The pages of the printer sheet whose every setting is the printer's, for
-// every user: the user code, the font substitutions and the output trays'
-// names.
-constexpr WORD kDialogUserCode = 1008;     // KPD_IDD_USER_CODE
-constexpr WORD kDialogFonts = 1009;        // KPD_IDD_TTF
-constexpr WORD kDialogOutputTrays = 1015;  // KPD_IDD_DIALOG_PRINTPOST
-// The list of the TrueType faces on the font page chooses which face's
-// substitution the page shows: it changes no setting.
-constexpr WORD kFaceList = 2385;
+// The pages and dialogs of the printer sheet whose every setting is the
+// printer's, for every user: the user code, the font substitutions, the
+// output trays' names, the advanced settings ("Extensions...") and the
+// setting locks.
+constexpr WORD kDialogUserCode = 1008;      // KPD_IDD_USER_CODE
+constexpr WORD kDialogFonts = 1009;         // KPD_IDD_TTF
+constexpr WORD kDialogOutputTrays = 1015;   // KPD_IDD_DIALOG_PRINTPOST
+constexpr WORD kDialogAdvanced = 4019;      // KPD_IDD_ADVANCED
+constexpr WORD kDialogSettingLocks = 4031;  // KPD_IDD_DIALOG_LIMITATION
+// The controls of those that change no setting of the printer's: the list of
+// the TrueType faces on the font page (it chooses which face's substitution
+// the page shows), the buttons that open a dialog to look at (the font
+// substitutions, the output trays, the setting locks, their summary).
+struct LookingControl {
+  WORD dialog;
+  WORD control;
+};
+constexpr LookingControl kLookingControls[] = {
+    {kDialogFonts, 2385},         // the TrueType faces
+    {kDialogAdvanced, 2991},      // "Font Substitution..."
+    {kDialogAdvanced, 2992},      // "Output Trays..."
+    {kDialogAdvanced, 3140},      // "Setting Locks..."
+    {kDialogSettingLocks, 3157},  // "Summary..."
+};
+// The network key of the advanced settings is the user's own job item (the
+// job-control library keeps it for him) while the printer asks for one: its
+// field and labels.
+constexpr WORD kNetworkKeyControls[] = {2987, 2988, 2989};
 
 // The window of the context's current dialog, none without one.
 HWND CurrentDialogWindow(DriverContext* ctx) {
@@ -52,19 +71,33 @@ int OpenHiddenFunctions(DriverContext* ctx, const UcfDialogItemEvent* e) {
 }
 
 bool PrinterWidePage(WORD dialogId) {
-  return dialogId == kDialogUserCode || dialogId == kDialogFonts || dialogId == kDialogOutputTrays;
+  return dialogId == kDialogUserCode || dialogId == kDialogFonts || dialogId == kDialogOutputTrays ||
+         dialogId == kDialogAdvanced || dialogId == kDialogSettingLocks;
+}
+
+// Whether a control of those pages stays live for a user who may only look:
+// a label, a closing button, a control that changes nothing of the
+// printer's, or the network key while the printer asks for one.
+bool LiveForALookingUser(DriverContext* ctx, const DialogDesc* dialog, const DialogItem* item) {
+  const WORD control = item->controlId;
+  if (item->kind == kKindStatic || control == IDOK || control == IDCANCEL || control == IDHELP) return true;
+  for (const LookingControl& c : kLookingControls)
+    if (c.dialog == dialog->id && c.control == control) return true;
+  if (dialog->id == kDialogAdvanced)
+    for (WORD key : kNetworkKeyControls)
+      if (key == control)
+        return OptGetRaw(ctx, opt::kdmPrnFuncAuthenticationMode) != 0 &&
+               OptGetRaw(ctx, opt::kdmPrnFuncAuthenticationSecureMode) != 0;
+  return false;
 }
 
 // Event 3: a user who may only look at the printer's settings sees the pages
-// that hold nothing but the printer's settings read-only, every control of
-// them but their labels (and the font page's list of faces, which only
-// chooses what the page shows) disabled, so that nothing he does there is
-// dropped unseen (1 when decided).
+// and dialogs that hold nothing but the printer's settings read-only, every
+// control of them disabled but those that change nothing of the printer's,
+// so that nothing he does there is dropped unseen (1 when decided).
 int PrinterPageState(DriverContext* ctx, ItemStateEvent* e) {
   if (!ctx || !ctx->work || !e || !e->item || !e->dialog || !PrinterWidePage(e->dialog->id)) return 0;
-  const SheetState& sheet = ctx->work->sheet;
-  if (sheet.kind != kSheetKindPrinter || sheet.writable || e->item->kind == kKindStatic) return 0;
-  if (e->dialog->id == kDialogFonts && e->item->controlId == kFaceList) return 0;
+  if (!UcfSheetReadOnly(ctx) || LiveForALookingUser(ctx, e->dialog, e->item)) return 0;
   e->item->state =
       static_cast<WORD>((e->item->state & ~kItemEnableStateMask) | (1u << kItemEnableStateShift));
   e->answer = 1;

@@ -10,6 +10,7 @@
 #include "common/context/work_area.h"
 #include "common/description/desc_lookups.h"
 #include "common/lists/presets.h"
+#include "common/lookup/sheet_tables.h"
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/control_state.h"
 #include "common/rules/item_lock.h"
@@ -157,10 +158,11 @@ int LockDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
                       LPARAM lp) {
   if (!item) {
     if (message == WM_INITDIALOG) {
-      // A printer whose lock keeps no resolution yet offers the one in force
-      // beside "Resolution" (600 or 1200 dots both ways).
-      const auto kept = static_cast<WORD>(OptGetRaw(ctx, kdmLockDstResolutionBoth));
-      if (kept != kLockResolution600 && kept != kLockResolution1200)
+      // A lock that keeps no resolution of the resolution table (a
+      // description that gives the locked resolution no default leaves its
+      // code 0) offers the one in force beside "Resolution" (600 or 1200
+      // dots both ways), so that the lock keeps the resolution shown.
+      if (!CapsFindResolution(static_cast<uint16_t>(OptGetRaw(ctx, kdmLockDstResolutionBoth))))
         OptSetRaw(ctx, kdmLockDstResolutionBoth,
                   OptGetRaw(ctx, kdmDstResolutionW) >= 1200 ? kLockResolution1200 : kLockResolution600);
       ShowCaption(ctx, dialog, kTrayText, wdmLock001Info, dmDefaultSource);
@@ -172,6 +174,9 @@ int LockDialogMessage(DriverContext* ctx, DialogDesc* dialog, DialogItem* item, 
       return 0;
     }
     if (message == WM_COMMAND && LOWORD(wp) == IDOK) {
+      // A user who may only look at the printer's settings locks nothing:
+      // his dialog is read-only and closes without the question.
+      if (UcfSheetReadOnly(ctx)) return 0;
       if (UcfShowString(ctx, dialog->window, kStringConfirmLock, MB_ICONWARNING | MB_OKCANCEL) != IDOK)
         return 1;
       OptSetRaw(ctx, wdmLock007Info, OptGetRaw(ctx, kdmLockDstResolutionBoth));

@@ -34,3 +34,7 @@ bool UcfIsOwnCommand(const DialogItem* item, DWORD message, WPARAM wp) {
 HWND UcfControlWindow(const DialogDesc* dialog, WORD controlId) {
   return dialog && dialog->window ? GetDlgItem(dialog->window, controlId) : nullptr;
 }
+
+bool UcfSheetReadOnly(const DriverContext* ctx) {
+  return ctx && ctx->work && ctx->work->sheet.kind == kSheetKindPrinter && !ctx->work->sheet.writable;
+}

@@ -29,3 +29,8 @@ bool UcfIsOwnCommand(const DialogItem* item, DWORD message, WPARAM wp);
 
 // The window of a control of an open dialog, none when it has no window.
 HWND UcfControlWindow(const DialogDesc* dialog, WORD controlId);
+
+// The printer sheet of a user who may only look at the printer's settings
+// (the printer was not opened for him to manage it): nothing of the
+// printer's that he changes is kept.
+bool UcfSheetReadOnly(const DriverContext* ctx);

@@ -44,9 +44,7 @@ constexpr DWORD kSlots = kUcfTraySlots;
 // The first option of each per-slot family.
 constexpr WORD kSlotFamily[] = {kdmTrayField0, kdmTrayOrient0, kdmTray1Paper, kdmTray1Media, kdmTrayLock0};
 
-bool MayChange(DriverContext* ctx) {
-  return ctx->work->sheet.kind != kSheetKindPrinter || ctx->work->sheet.writable;
-}
+bool MayChange(DriverContext* ctx) { return !UcfSheetReadOnly(ctx); }
 
 // The page says why a change of a printer-wide value is refused.
 void Refuse(DriverContext* ctx, DialogDesc* dialog) {
