@@ -29,7 +29,11 @@ const char16_t kCallsPath[] = u"C:\\Windows\\Temp\\kelphost.calls";
 // The stream file of this process's job `job`, as the spool output library
 // names it.
 std::u16string JobStreamPath(DWORD job) {
-  return kStreamPath + Wide("." + std::to_string(job) + "." + std::to_string(GetCurrentProcessId()));
+  std::string suffix = ".";
+  suffix += std::to_string(job);
+  suffix += '.';
+  suffix += std::to_string(GetCurrentProcessId());
+  return kStreamPath + Wide(suffix);
 }
 
 constexpr char kRenderUsage[] = "FILE --png OUT [--page N] [--dpi D]";
