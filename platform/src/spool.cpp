@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "platform/include/win_spool_enum.h"
 #include "platform/src/security_object.h"
 
 namespace kelpwin {
@@ -321,10 +323,23 @@ DWORD RenamePrinterRecord(std::u16string from, const std::u16string& to, F f) {
   const DWORD rc = f(r);
   if (rc != ERROR_SUCCESS) return rc;
   r.text["Name"] = to;
-  // The new record is made at once, then the old one goes: a failure leaves
-  // the printer under its old name.
-  if (!WriteRecord(newFile, newLock, r)) return ERROR_CANTWRITE;
-  if (!sameFile) RemoveRecordFile(oldFile);
+  if (sameFile) {
+    if (!WriteRecord(newFile, newLock, r)) return ERROR_CANTWRITE;
+  } else {
+    // The record names its new name first, then its file moves there in one
+    // rename: a listing or an open in between meets the printer once, under
+    // its new name, and never a record of it under each name. A failure
+    // leaves the printer under its old name.
+    if (!WriteRecord(oldFile, oldLock, r)) return ERROR_CANTWRITE;
+    const bool moved = ::rename(oldFile.c_str(), newFile.c_str()) == 0;
+    g_records.Forget(oldFile);
+    g_records.Forget(newFile);
+    if (!moved) {
+      r.text["Name"] = from;
+      WriteRecord(oldFile, oldLock, r);
+      return ERROR_CANTWRITE;
+    }
+  }
   RenameOpenPrinters(from, to);
   return ERROR_SUCCESS;
 }
@@ -580,6 +595,79 @@ BOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE out, LPPRINTER_DEFAULTSW defaults
     return Fail(ERROR_ACCESS_DENIED);
   *out = AddHandle(NewPrinterObject(Parse(file).Text("Name"), want | PRINTER_ACCESS_USE));
   return TRUE;
+}
+
+// The printers under the names their records hold (a record whose rename is
+// under way already holds its new name), each once.
+BOOL WINAPI EnumPrintersW(DWORD flags, LPWSTR server, DWORD level, LPBYTE out, DWORD size, LPDWORD needed,
+                          LPDWORD returned) {
+  if (Injected("EnumPrintersW")) return FALSE;
+  if (!needed || !returned) return Fail(ERROR_INVALID_PARAMETER);
+  *returned = 0;
+  if (server && *server) return Fail(ERROR_INVALID_NAME);
+  if (level != 1 && level != 2 && level != 4) return Fail(ERROR_INVALID_LEVEL);
+  std::vector<std::shared_ptr<const Record>> records;
+  const std::string dir = SpoolDir("printers");
+  if (DIR* d = dir.empty() ? nullptr : ::opendir(dir.c_str())) {
+    while (struct dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() <= 8 || n.compare(n.size() - 8, 8, ".printer") != 0) continue;
+      const std::string file = dir + "/" + n;
+      auto r = g_records.GetExisting(file, ParseText);
+      if (!r) continue;
+      const bool connection = !r->Text("Server").empty();
+      if ((connection && !(flags & PRINTER_ENUM_CONNECTIONS)) || (!connection && !(flags & PRINTER_ENUM_LOCAL)))
+        continue;
+      records.push_back(std::move(r));
+    }
+    ::closedir(d);
+  }
+  std::sort(records.begin(), records.end(),
+            [](const auto& a, const auto& b) { return CompareNoCase(a->Text("Name"), b->Text("Name")) < 0; });
+  records.erase(std::unique(records.begin(), records.end(),
+                            [](const auto& a, const auto& b) { return EqualNoCase(a->Text("Name"), b->Text("Name")); }),
+                records.end());
+  const size_t each = level == 1   ? sizeof(PRINTER_INFO_1W)
+                      : level == 2 ? sizeof(PRINTER_INFO_2W)
+                                   : sizeof(PRINTER_INFO_4W);
+  const bool ok = Pack(each * records.size(), out, size, needed, [&](Packer& k) {
+    for (size_t n = 0; n < records.size(); ++n) {
+      const Record& r = *records[n];
+      BYTE* at = k.write ? k.base + n * each : nullptr;
+      const std::u16string server_ = r.Text("Server");
+      if (level == 1) {
+        PRINTER_INFO_1W i{};
+        i.Flags = 0x00800000;  // PRINTER_ENUM_ICON8
+        i.pDescription = k.Str(r.Text("Name") + u"," + r.Text("Driver") + u"," + r.Text("Location"));
+        i.pName = k.Str(r.Text("Name"));
+        i.pComment = k.Str(r.Text("Comment"));
+        if (k.write) std::memcpy(at, &i, sizeof i);
+      } else if (level == 2) {
+        PRINTER_INFO_2W i{};
+        i.pServerName = k.Str(server_, true);
+        i.pPrinterName = k.Str(r.Text("Name"));
+        i.pShareName = k.Str(r.Text("Share"));
+        i.pPortName = k.Str(r.Text("Port"));
+        i.pDriverName = k.Str(r.Text("Driver"));
+        i.pComment = k.Str(r.Text("Comment"));
+        i.pLocation = k.Str(r.Text("Location"));
+        i.pPrintProcessor = k.Str(r.Text("PrintProcessor"));
+        i.pDatatype = k.Str(r.Text("Datatype"));
+        i.Attributes = r.Number("Attributes");
+        i.Status = r.Number("Status");
+        i.cJobs = static_cast<DWORD>(r.jobs.size());
+        if (k.write) std::memcpy(at, &i, sizeof i);
+      } else {
+        PRINTER_INFO_4W i{};
+        i.pPrinterName = k.Str(r.Text("Name"));
+        i.pServerName = k.Str(server_, true);
+        i.Attributes = r.Number("Attributes");
+        if (k.write) std::memcpy(at, &i, sizeof i);
+      }
+    }
+  });
+  if (ok) *returned = static_cast<DWORD>(records.size());
+  return ok ? TRUE : FALSE;
 }
 
 BOOL WINAPI ClosePrinter(HANDLE h) {

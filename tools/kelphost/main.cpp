@@ -41,6 +41,8 @@ void Usage() {
       "  rename     NAME NEWNAME  rename a local printer through the spooler (SetPrinterW); the\n"
       "             driver's next sheet carries the printer's presets, quality entries and\n"
       "             settings files to the new name\n"
+      "  delete     NAME  delete a local printer through the spooler (DeletePrinter, which raises\n"
+      "             the printer's delete event: the driver drops what it kept of the printer)\n"
       "  get-data   NAME VALUE  read printer data\n"
       "  set-data   NAME VALUE sz|dword|binary DATA  write printer data (dword: decimal or 0x...;\n"
       "             binary: pairs of hexadecimal digits)\n"
@@ -117,7 +119,7 @@ int Run(const std::string& command, kelphost::Options& opt) {
     return rc;
   }
   if (command == "exports") return kelphost::RunExports(opt);
-  for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data", "rename"})
+  for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data", "rename", "delete"})
     if (command == c) return kelphost::RunPrinterCommand(command, opt);
   if (command == "describe") return kelphost::RunDescribe(opt);
   if (command == "settings") return kelphost::RunSettings(opt);
