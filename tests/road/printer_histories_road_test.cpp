@@ -14,13 +14,17 @@
 // KELP_WALK_SEED its seed; a failure prints both and the steps so far.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -181,6 +185,110 @@ class Machine {
     return ok != FALSE;
   }
 
+  // The printer data of `from` copied over `to`'s, every value, as a tool
+  // that copies or migrates printers does.
+  static bool CopyData(const std::u16string& from, const std::u16string& to) {
+    std::u16string n = to;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(n.data(), &h, &all)) return false;
+    bool ok = true;
+    for (const kelp::sandbox::PrinterDataSetup& v : kelp::sandbox::PrinterData(from)) {
+      std::string bytes = v.bytes;
+      ok = SetPrinterDataExW(h, v.key.c_str(), v.name.c_str(), v.type, reinterpret_cast<LPBYTE>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS &&
+           ok;
+    }
+    ClosePrinter(h);
+    Later();
+    return ok;
+  }
+
+  // The printer's identity value removed (`with` empty) or replaced, as a
+  // reset, a restore without it or a tool leaves its printer data.
+  static bool SetIdentity(const std::u16string& printer, const std::u16string& with) {
+    std::u16string n = printer, value = u"KELPPrinterId", data = with;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(n.data(), &h, &all)) return false;
+    const DWORD rc = with.empty() ? DeletePrinterDataW(h, value.data())
+                                  : SetPrinterDataW(h, value.data(), REG_SZ, reinterpret_cast<LPBYTE>(data.data()),
+                                                    static_cast<DWORD>((data.size() + 1) * sizeof(char16_t)));
+    ClosePrinter(h);
+    Later();
+    return rc == ERROR_SUCCESS;
+  }
+
+  static std::u16string Identity(const std::u16string& printer) {
+    for (const kelp::sandbox::PrinterDataSetup& v : kelp::sandbox::PrinterData(printer))
+      if (v.name == u"KELPPrinterId" && v.bytes.size() >= 2) {
+        std::u16string id(v.bytes.size() / 2, u'\0');
+        std::memcpy(id.data(), v.bytes.data(), id.size() * 2);
+        while (!id.empty() && id.back() == u'\0') id.pop_back();
+        return id;
+      }
+    return u"";
+  }
+
+  // A user's own value, of 30,720 characters, in the printer's section of
+  // the client-state INI (a file every user may write).
+  static void OversizeClientState(const std::u16string& printer) {
+    AsUser(true);
+    const std::u16string section = Section(printer), big(30720, u'x');
+    EXPECT_TRUE(WritePrivateProfileStringW(section.c_str(), u"Notes", big.c_str(), kClientIni));
+    AsUser(false);
+  }
+
+  // Every settings file of the data folder that holds the printer's own
+  // preset made read-only, as a user may leave one.
+  static int ReadOnlyPresetFiles(const std::u16string& printer, const std::string& preset) {
+    int made = 0;
+    const std::string header = "[" + Narrow(Section(printer)) + "]";
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(kelp::sandbox::HostPath(u"C:\\_kelp"), ec)) {
+      if (!e.is_regular_file(ec) || e.path().extension() == ".ini") continue;
+      const std::string text = kelptest::FileBytes(e.path());
+      if (text.find(header) == std::string::npos || text.find(preset) == std::string::npos) continue;
+      std::u16string path = u"C:\\_kelp\\" + Wide(fs::relative(e.path(), kelp::sandbox::HostPath(u"C:\\_kelp")).string());
+      for (char16_t& c : path)
+        if (c == u'/') c = u'\\';
+      made += SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY) ? 1 : 0;
+    }
+    return made;
+  }
+
+  // The printer's state as an earlier build left it: no identity in its
+  // printer data, its sections under the earlier form of its name (brackets
+  // as commas) and none carrying an identity.
+  static bool AsEarlierBuild(const std::u16string& printer) {
+    const std::u16string id = Identity(printer);
+    if (id.empty() || !SetIdentity(printer, u"")) return false;
+    std::u16string earlier = printer;
+    for (char16_t& c : earlier)
+      if (c == u'[' || c == u']') c = u',';
+    const std::u16string from = u"[" + Section(printer) + u"]", to = u"[" + earlier + u"]",
+                         line = u"PrinterId=" + id + u"\r\n";
+    auto utf16 = [](const std::u16string& t) {
+      return std::string(reinterpret_cast<const char*>(t.data()), t.size() * 2);
+    };
+    auto replaceAll = [](std::string& text, const std::string& a, const std::string& b) {
+      for (size_t at = text.find(a); at != std::string::npos; at = text.find(a, at + b.size()))
+        text.replace(at, a.size(), b);
+    };
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(kelp::sandbox::HostPath(u"C:\\"), ec)) {
+      if (!e.is_regular_file(ec) || e.file_size(ec) > (1u << 20)) continue;
+      std::string text = kelptest::FileBytes(e.path());
+      const std::string before = text;
+      for (bool wide : {false, true}) {
+        replaceAll(text, wide ? utf16(from) : Narrow(from), wide ? utf16(to) : Narrow(to));
+        replaceAll(text, wide ? utf16(line) : Narrow(line), "");
+      }
+      if (text != before) std::ofstream(e.path(), std::ios::binary) << text;
+    }
+    return true;
+  }
+
   static std::string DocumentSheet(const std::u16string& printer, const std::string& script,
                                    std::vector<BYTE>* out = nullptr) {
     return kelptest::PresetChooserSheet(printer, script, out);
@@ -279,6 +387,30 @@ class Machine {
 
   static void Later() { kelptest::LetContextsGo(); }
 
+  // Every set of sections set aside (",parked,ID") belongs to a printer of
+  // the machine: none is left for an identity no printer carries.
+  static void CheckNoStrayParked(const std::string& what) {
+    SCOPED_TRACE(what);
+    std::vector<std::string> live;
+    for (const std::u16string& p : kelp::sandbox::Printers()) live.push_back(Narrow(Identity(p)));
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(kelp::sandbox::HostPath(u"C:\\"), ec)) {
+      if (!e.is_regular_file(ec) || e.file_size(ec) > (1u << 22)) continue;
+      std::string text = kelptest::FileBytes(e.path());
+      if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
+        std::string narrow;
+        for (size_t i = 2; i + 1 < text.size(); i += 2) narrow += text[i + 1] ? '?' : text[i];
+        text = narrow;
+      }
+      for (size_t at = text.find("[,parked,"); at != std::string::npos; at = text.find("[,parked,", at + 1)) {
+        const size_t end = text.find(']', at);
+        const std::string id = text.substr(at + 9, end == std::string::npos ? 0 : end - at - 9);
+        EXPECT_NE(std::find(live.begin(), live.end(), id), live.end())
+            << e.path().filename() << " keeps a set of sections for " << id << ", which no printer carries";
+      }
+    }
+  }
+
   // A printer name's section in the machine's INI files (the names these
   // tests give: brackets and blanks at the ends are the only marks).
   static std::u16string Section(const std::u16string& name) {
@@ -365,7 +497,12 @@ class Machine {
 // A step of a history: a rename, a printer added, or a road that meets a
 // printer as part of the history (before the first openers).
 struct Step {
-  enum Kind { kRename, kAdd, kMeet } kind;
+  // kCopyData: `name`'s printer data copied over `to`'s; kSetIdentity:
+  // `name`'s identity replaced by `to` (removed when empty); kSetCode: `name`
+  // given user code `to` by the administrator; kOversize: a user's oversize
+  // client state for `name`; kReadOnly: `name`'s own preset's files made
+  // read-only; kEarlier: `name`'s state made an earlier build's.
+  enum Kind { kRename, kAdd, kMeet, kDelete, kCopyData, kSetIdentity, kSetCode, kOversize, kReadOnly, kEarlier } kind;
   std::u16string name, to;
   Road road = Road::kDocumentSheet;
   bool user = false;
@@ -380,6 +517,8 @@ struct History {
   // Those the history touched, met first in every order (the others are
   // met when every printer is looked at).
   std::vector<size_t> met;
+  // Each first meeting by every road in turn, not one road per order.
+  bool everyRoad = false;
 };
 
 std::vector<History> Histories() {
@@ -445,6 +584,57 @@ std::vector<History> Histories() {
         {Step::kRename, u"Caf\u00e9 Sample", u"CAF\u00c9 SAMPLE"}},
        {named(s[0], u"CAF\u00c9 SAMPLE"), s[1], s[2]},
        {0, 1}},
+      {"another printer's data copied over a printer's, then the copy given a code of its own",
+       {{Step::kCopyData, kSample, u"KELP Two"}, {Step::kSetCode, u"KELP Two", u"55550005"}},
+       {s[0], [&] {
+          Own o = s[1];
+          o.code = "55550005";
+          return o;
+        }(),
+        s[2]},
+       {0, 1}},
+
+      {"another printer's data copied over a printer's, met first",
+       {{Step::kCopyData, u"KELP Three", u"KELP Two"}},
+       {s[0], s[1], s[2]},
+       {1},
+       true},
+
+      {"a printer's identity gone from its printer data",
+       {{Step::kSetIdentity, u"KELP Two", u""}},
+       {s[0], s[1], s[2]},
+       {1},
+       true},
+
+      {"a printer's identity replaced in its printer data",
+       {{Step::kSetIdentity, u"KELP Two", u"0123456789ABCDEF0123456789ABCDEF"}},
+       {s[0], s[1], s[2]},
+       {1},
+       true},
+
+      {"a printer deleted, a new one under its name",
+       {{Step::kDelete, u"KELP Two"}, {Step::kAdd, u"KELP Two"}},
+       {s[0], s[2], named(fresh, u"KELP Two")},
+       {0, 2}},
+
+      {"a user's oversize client state, the printer renamed and a new one under its name",
+       {{Step::kOversize, kSample}, {Step::kRename, kSample, u"KELP Old"}, {Step::kAdd, kSample}},
+       {named(s[0], u"KELP Old"), s[1], s[2], named(fresh, kSample)},
+       {0, 3}},
+
+      {"a read-only settings file, its printer renamed and another given its name",
+       {{Step::kReadOnly, kSample}, {Step::kRename, kSample, u"KELP Old"}, {Step::kRename, u"KELP Two", kSample}},
+       {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]},
+       {0, 1}},
+
+      {"an earlier build's printer with brackets in its name, no identity yet",
+       {{Step::kRename, u"KELP Three", u"KELP [3]"},
+        {Step::kMeet, u"KELP [3]", u"", Road::kPrinterSheet, false},
+        {Step::kEarlier, u"KELP [3]"}},
+       {s[0], s[1], named(s[2], u"KELP [3]")},
+       {2},
+       true},
+
       {"names an earlier build mapped alike",
        {{Step::kRename, kSample, u"Q["},
         {Step::kRename, u"KELP Two", u"Q]"},
@@ -458,6 +648,7 @@ class PrinterHistories : public ::testing::TestWithParam<std::tuple<int, bool>> 
  protected:
   void TearDown() override { machine_.End(); }
   Machine machine_;
+  int road_ = 0;  // the road of a history met by every road in turn
 };
 
 // Each history, then every order in which the printers it touched are met
@@ -487,21 +678,48 @@ TEST_P(PrinterHistories, EveryPrinterKeepsAllAndOnlyItsOwn) {
           case Step::kMeet:
             machine_.Meet(step.road, step.name, step.user);
             break;
+          case Step::kDelete:
+            ASSERT_TRUE(Machine::Delete(step.name)) << Narrow(step.name);
+            break;
+          case Step::kCopyData:
+            ASSERT_TRUE(Machine::CopyData(step.name, step.to));
+            break;
+          case Step::kSetIdentity:
+            ASSERT_TRUE(Machine::SetIdentity(step.name, step.to));
+            break;
+          case Step::kSetCode:
+            Machine::PrinterSheet(step.name, "page 2\nclick 2368\nclick 2371\ntype 2375 " + Narrow(step.to) +
+                                                 "\nok\nclick 6\nok\n");
+            break;
+          case Step::kOversize:
+            Machine::OversizeClientState(step.name);
+            break;
+          case Step::kReadOnly:
+            ASSERT_GT(Machine::ReadOnlyPresetFiles(step.name, "Mine"), 0);
+            break;
+          case Step::kEarlier:
+            ASSERT_TRUE(Machine::AsEarlierBuild(step.name));
+            break;
         }
       }
       for (size_t place = 0; place < order.size(); ++place) {
-        const Road road =
-            kRoads[(static_cast<size_t>(run) * 3 + place + static_cast<size_t>(std::get<0>(GetParam()))) %
-                   std::size(kRoads)];
+        const size_t turn = h.everyRoad ? static_cast<size_t>(road_)
+                                        : static_cast<size_t>(run) * 3 + place +
+                                              static_cast<size_t>(std::get<0>(GetParam()));
+        const Road road = kRoads[turn % std::size(kRoads)];
         const Own& o = h.end[order[place]];
         trace << " " << Narrow(o.name) << " (" << RoadName(road) << (user ? ", user" : "") << ")";
         machine_.Meet(road, o.name, user);
       }
       SCOPED_TRACE(trace.str());
       for (const Own& o : h.end) Machine::Check(o, "after the first starts");
+      Machine::CheckNoStrayParked(trace.str());
       if (HasFailure()) return;
     }
-  } while (std::next_permutation(order.begin(), order.end()));
+    if (h.everyRoad && ++road_ < static_cast<int>(std::size(kRoads))) continue;
+    road_ = 0;
+    if (!std::next_permutation(order.begin(), order.end())) break;
+  } while (true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PrinterHistories,
@@ -602,6 +820,80 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
     kelptest::RemoveTree(copy);
   }
   EXPECT_FALSE(::testing::Test::HasFailure()) << log.str();
+}
+
+// ---- renames while programs use the printers
+
+// Threads build contexts of the three printers by name (document properties
+// without a window, device capabilities, the query library) while another
+// renames them round a cycle and back. Afterwards every printer keeps all and
+// only its own. KELP_RENAME_ROUNDS sets how many cycles (short by default).
+TEST(PrinterRenameThreads, ContextsDuringRenamesLoseAndDoubleNothing) {
+  const int rounds = EnvNumber("KELP_RENAME_ROUNDS", 2);
+  Machine machine;
+  ASSERT_TRUE(machine.Start());
+  const std::vector<Own> printers = Machine::SetUp();
+  const std::u16string a = printers[0].name, b = printers[1].name, c = printers[2].name, spare = u"KELP Spare";
+  // A full turn (A to the spare name, C to A's, B to C's, A to B's) and back.
+  const std::vector<std::pair<std::u16string, std::u16string>> turn = {
+      {a, spare}, {c, a}, {b, c}, {spare, b}, {b, spare}, {c, b}, {a, c}, {spare, a}};
+  const std::vector<std::u16string> names = {a, b, c, spare};
+  std::atomic<bool> done{false};
+  std::atomic<int> built{0};
+  auto work = [&](unsigned seed) {
+    std::mt19937 random(seed);
+    while (!done.load()) {
+      std::u16string name = names[random() % names.size()], port = u"LPT1:";
+      switch (random() % 3) {
+        case 0: {
+          HANDLE h = nullptr;
+          if (!OpenPrinterW(name.data(), &h, nullptr)) break;
+          const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+          if (size > 0) {
+            std::vector<BYTE> devmode(static_cast<size_t>(size));
+            if (DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<PDEVMODEW>(devmode.data()), nullptr,
+                                    DM_OUT_BUFFER) == IDOK)
+              ++built;
+          }
+          ClosePrinter(h);
+          break;
+        }
+        case 1:
+          if (DeviceCapabilitiesW(name.c_str(), port.c_str(), DC_PAPERS, nullptr, nullptr) > 0) ++built;
+          break;
+        case 2: {
+          HMODULE library = LoadLibraryW(kQueryLibrary);
+          if (!library) break;
+          auto enable = reinterpret_cast<int(WINAPI*)(const char*)>(
+              reinterpret_cast<void*>(GetProcAddress(library, "KELPDrvEnable")));
+          auto disable =
+              reinterpret_cast<int(WINAPI*)(int)>(reinterpret_cast<void*>(GetProcAddress(library, "KELPDrvDisable")));
+          char ansi[64] = {};
+          WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
+          if (const int session = enable && disable ? enable(ansi) : 0) {
+            ++built;
+            disable(session);
+          }
+          FreeLibrary(library);
+          break;
+        }
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned n = 0; n < 4; ++n) threads.emplace_back(work, 86 + n);
+  for (int round = 0; round < rounds; ++round)
+    for (const auto& [from, to] : turn) {
+      EXPECT_EQ(kelptest::RenamePrinter(from, to), 0u) << Narrow(from) << " -> " << Narrow(to);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  done = true;
+  for (std::thread& t : threads) t.join();
+  EXPECT_GT(built.load(), 0);
+  CtxCacheExpire(TRUE);
+  Machine::Later();
+  for (const Own& o : printers) Machine::Check(o, "after the renames");
+  Machine::CheckNoStrayParked("after the renames");
 }
 
 }  // namespace
