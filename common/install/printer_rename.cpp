@@ -377,7 +377,8 @@ bool DropFileSection(DriverContext* ctx, const WCHAR* path, const WCHAR* name) {
   char section[kIniNameBytes] = {};
   StrWideToAnsi(section, name, kIniNameBytes);
   DWORD extent = 0;
-  if (!SetFileLocateSection(section, file.text, static_cast<DWORD>(std::strlen(file.text)), &extent)) return true;
+  if (!SetFileLocateSection(section, file.text, static_cast<DWORD>(std::strlen(file.text)), &extent))
+    return true;
   return SetFileWriteSectionAs(ctx, path, section, "", 0) != FALSE;
 }
 
@@ -441,7 +442,8 @@ bool SetAside(DriverContext* ctx, const WCHAR* model, const WCHAR* lists, const 
   if (!park[0]) return false;
   // A settings file that cannot be rewritten (one a user made read-only)
   // keeps that printer's section under the name: it refuses no printer.
-  ForEachListFile(ctx, model, lists, [&](const WCHAR* path) { MoveFileSection(ctx, path, at, nullptr, park); });
+  ForEachListFile(ctx, model, lists,
+                  [&](const WCHAR* path) { MoveFileSection(ctx, path, at, nullptr, park); });
   const DataInis inis(ctx);
   bool ok = true;
   WCHAR held[kValueChars];
@@ -462,7 +464,8 @@ void MarkOtherInis(DriverContext* ctx, const WCHAR* section, const WCHAR* id, co
   for (const WCHAR* file : {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
     WCHAR held[kValueChars];
     IdOf(file, section, held);
-    if ((!held[0] || Same(held, also)) && HasSection(file, section)) WriteValue(file, section, kInstSectionId, id);
+    if ((!held[0] || Same(held, also)) && HasSection(file, section))
+      WriteValue(file, section, kInstSectionId, id);
   }
 }
 
@@ -542,8 +545,8 @@ bool ReadLivePrinters(std::vector<LivePrinter>& out) {
   DWORD needed = 0, count = 0;
   for (int tries = 0; tries < 4; ++tries) {
     buffer.resize(needed ? needed : sizeof(PRINTER_INFO_4W));
-    if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), static_cast<DWORD>(buffer.size()), &needed,
-                      &count))
+    if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), static_cast<DWORD>(buffer.size()),
+                      &needed, &count))
       break;
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
     count = 0;
@@ -608,7 +611,8 @@ class Live {
 void DropUnclaimedParked(DriverContext* ctx, const WCHAR* model, Live& live) {
   const DWORD prefix = SysTextLength(kParkPrefix);
   const DataInis inis(ctx);
-  for (const WCHAR* file : {model, static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
+  for (const WCHAR* file :
+       {model, static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
     if (!file[0]) continue;
     const DWORD chars = SectionChars(file);
     std::vector<WCHAR> names(chars + 2);
@@ -623,7 +627,8 @@ void DropUnclaimedParked(DriverContext* ctx, const WCHAR* model, Live& live) {
     }
     for (const Text& park : doomed) {
       if (file == model)
-        ForEachListFile(ctx, model, park.c_str(), [&](const WCHAR* path) { DropFileSection(ctx, path, park.c_str()); });
+        ForEachListFile(ctx, model, park.c_str(),
+                        [&](const WCHAR* path) { DropFileSection(ctx, path, park.c_str()); });
       WriteValue(file, park.c_str(), nullptr, nullptr);
     }
   }
@@ -695,7 +700,8 @@ void KeepBareKeys(const WCHAR* model, const Text& bare, const WCHAR* target) {
     WCHAR held[kValueChars];
     GetPrivateProfileStringW(target, key.c_str(), TEXT("\x1F"), held, kValueChars, model);
     if (held[0] == 0x1F && held[1] == 0)
-      WriteValue(model, target, key.c_str(), Trimmed(line.c_str() + eq + 1, line.c_str() + line.size()).c_str());
+      WriteValue(model, target, key.c_str(),
+                 Trimmed(line.c_str() + eq + 1, line.c_str() + line.size()).c_str());
   }
 }
 
@@ -920,7 +926,8 @@ int InstSettleSections(DriverContext* ctx, const PRINTER_INFO_2W* info, const WC
     return kInstCarryNone;
   if (known && InPlaceIn(model, target, id) && (!mark || Same(mark, CtxGetPrinterName(ctx))))
     return kInstCarryNone;
-  if (InstHasClientName(printer) || InstIsServerKind17(printer, CtxGetPrinterName(ctx))) return kInstCarryNone;
+  if (InstHasClientName(printer) || InstIsServerKind17(printer, CtxGetPrinterName(ctx)))
+    return kInstCarryNone;
   if (!mark && StoreReadPrinterNameMark(printer, stored)) {
     stored[kPrinterNameMarkChars - 1] = 0;
     mark = stored;
@@ -943,7 +950,8 @@ int InstSettleSections(DriverContext* ctx, const PRINTER_INFO_2W* info, const WC
     Live live(name);
     result = Settle(ctx, model, target, name, id, mark, live);
     // What was set aside for printers no longer on the machine goes.
-    if (result != kInstCarryNone || !known || (kind & kCtxKindInstalling)) DropUnclaimedParked(ctx, model, live);
+    if (result != kInstCarryNone || !known || (kind & kCtxKindInstalling))
+      DropUnclaimedParked(ctx, model, live);
   }
   ctx->work->kind = kind;
   return result;

@@ -616,7 +616,8 @@ BOOL WINAPI EnumPrintersW(DWORD flags, LPWSTR server, DWORD level, LPBYTE out, D
       auto r = g_records.GetExisting(file, ParseText);
       if (!r) continue;
       const bool connection = !r->Text("Server").empty();
-      if ((connection && !(flags & PRINTER_ENUM_CONNECTIONS)) || (!connection && !(flags & PRINTER_ENUM_LOCAL)))
+      if ((connection && !(flags & PRINTER_ENUM_CONNECTIONS)) ||
+          (!connection && !(flags & PRINTER_ENUM_LOCAL)))
         continue;
       records.push_back(std::move(r));
     }
@@ -624,9 +625,10 @@ BOOL WINAPI EnumPrintersW(DWORD flags, LPWSTR server, DWORD level, LPBYTE out, D
   }
   std::sort(records.begin(), records.end(),
             [](const auto& a, const auto& b) { return CompareNoCase(a->Text("Name"), b->Text("Name")) < 0; });
-  records.erase(std::unique(records.begin(), records.end(),
-                            [](const auto& a, const auto& b) { return EqualNoCase(a->Text("Name"), b->Text("Name")); }),
-                records.end());
+  records.erase(
+      std::unique(records.begin(), records.end(),
+                  [](const auto& a, const auto& b) { return EqualNoCase(a->Text("Name"), b->Text("Name")); }),
+      records.end());
   const size_t each = level == 1   ? sizeof(PRINTER_INFO_1W)
                       : level == 2 ? sizeof(PRINTER_INFO_2W)
                                    : sizeof(PRINTER_INFO_4W);

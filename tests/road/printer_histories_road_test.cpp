@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -211,9 +211,10 @@ class Machine {
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (!OpenPrinterW(n.data(), &h, &all)) return false;
-    const DWORD rc = with.empty() ? DeletePrinterDataW(h, value.data())
-                                  : SetPrinterDataW(h, value.data(), REG_SZ, reinterpret_cast<LPBYTE>(data.data()),
-                                                    static_cast<DWORD>((data.size() + 1) * sizeof(char16_t)));
+    const DWORD rc = with.empty()
+                         ? DeletePrinterDataW(h, value.data())
+                         : SetPrinterDataW(h, value.data(), REG_SZ, reinterpret_cast<LPBYTE>(data.data()),
+                                           static_cast<DWORD>((data.size() + 1) * sizeof(char16_t)));
     ClosePrinter(h);
     Later();
     return rc == ERROR_SUCCESS;
@@ -249,7 +250,8 @@ class Machine {
       if (!e.is_regular_file(ec) || e.path().extension() == ".ini") continue;
       const std::string text = kelptest::FileBytes(e.path());
       if (text.find(header) == std::string::npos || text.find(preset) == std::string::npos) continue;
-      std::u16string path = u"C:\\_kelp\\" + Wide(fs::relative(e.path(), kelp::sandbox::HostPath(u"C:\\_kelp")).string());
+      std::u16string path =
+          u"C:\\_kelp\\" + Wide(fs::relative(e.path(), kelp::sandbox::HostPath(u"C:\\_kelp")).string());
       for (char16_t& c : path)
         if (c == u'/') c = u'\\';
       made += SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY) ? 1 : 0;
@@ -502,7 +504,18 @@ struct Step {
   // given user code `to` by the administrator; kOversize: a user's oversize
   // client state for `name`; kReadOnly: `name`'s own preset's files made
   // read-only; kEarlier: `name`'s state made an earlier build's.
-  enum Kind { kRename, kAdd, kMeet, kDelete, kCopyData, kSetIdentity, kSetCode, kOversize, kReadOnly, kEarlier } kind;
+  enum Kind {
+    kRename,
+    kAdd,
+    kMeet,
+    kDelete,
+    kCopyData,
+    kSetIdentity,
+    kSetCode,
+    kOversize,
+    kReadOnly,
+    kEarlier
+  } kind;
   std::u16string name, to;
   Road road = Road::kDocumentSheet;
   bool user = false;
@@ -586,7 +599,8 @@ std::vector<History> Histories() {
        {0, 1}},
       {"another printer's data copied over a printer's, then the copy given a code of its own",
        {{Step::kCopyData, kSample, u"KELP Two"}, {Step::kSetCode, u"KELP Two", u"55550005"}},
-       {s[0], [&] {
+       {s[0],
+        [&] {
           Own o = s[1];
           o.code = "55550005";
           return o;
@@ -623,7 +637,9 @@ std::vector<History> Histories() {
        {0, 3}},
 
       {"a read-only settings file, its printer renamed and another given its name",
-       {{Step::kReadOnly, kSample}, {Step::kRename, kSample, u"KELP Old"}, {Step::kRename, u"KELP Two", kSample}},
+       {{Step::kReadOnly, kSample},
+        {Step::kRename, kSample, u"KELP Old"},
+        {Step::kRename, u"KELP Two", kSample}},
        {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]},
        {0, 1}},
 
@@ -703,9 +719,9 @@ TEST_P(PrinterHistories, EveryPrinterKeepsAllAndOnlyItsOwn) {
         }
       }
       for (size_t place = 0; place < order.size(); ++place) {
-        const size_t turn = h.everyRoad ? static_cast<size_t>(road_)
-                                        : static_cast<size_t>(run) * 3 + place +
-                                              static_cast<size_t>(std::get<0>(GetParam()));
+        const size_t turn =
+            h.everyRoad ? static_cast<size_t>(road_)
+                        : static_cast<size_t>(run) * 3 + place + static_cast<size_t>(std::get<0>(GetParam()));
         const Road road = kRoads[turn % std::size(kRoads)];
         const Own& o = h.end[order[place]];
         trace << " " << Narrow(o.name) << " (" << RoadName(road) << (user ? ", user" : "") << ")";
@@ -833,7 +849,8 @@ TEST(PrinterRenameThreads, ContextsDuringRenamesLoseAndDoubleNothing) {
   Machine machine;
   ASSERT_TRUE(machine.Start());
   const std::vector<Own> printers = Machine::SetUp();
-  const std::u16string a = printers[0].name, b = printers[1].name, c = printers[2].name, spare = u"KELP Spare";
+  const std::u16string a = printers[0].name, b = printers[1].name, c = printers[2].name,
+                       spare = u"KELP Spare";
   // A full turn (A to the spare name, C to A's, B to C's, A to B's) and back.
   const std::vector<std::pair<std::u16string, std::u16string>> turn = {
       {a, spare}, {c, a}, {b, c}, {spare, b}, {b, spare}, {c, b}, {a, c}, {spare, a}};
@@ -851,8 +868,8 @@ TEST(PrinterRenameThreads, ContextsDuringRenamesLoseAndDoubleNothing) {
           const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
           if (size > 0) {
             std::vector<BYTE> devmode(static_cast<size_t>(size));
-            if (DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<PDEVMODEW>(devmode.data()), nullptr,
-                                    DM_OUT_BUFFER) == IDOK)
+            if (DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<PDEVMODEW>(devmode.data()),
+                                    nullptr, DM_OUT_BUFFER) == IDOK)
               ++built;
           }
           ClosePrinter(h);
@@ -866,8 +883,8 @@ TEST(PrinterRenameThreads, ContextsDuringRenamesLoseAndDoubleNothing) {
           if (!library) break;
           auto enable = reinterpret_cast<int(WINAPI*)(const char*)>(
               reinterpret_cast<void*>(GetProcAddress(library, "KELPDrvEnable")));
-          auto disable =
-              reinterpret_cast<int(WINAPI*)(int)>(reinterpret_cast<void*>(GetProcAddress(library, "KELPDrvDisable")));
+          auto disable = reinterpret_cast<int(WINAPI*)(int)>(
+              reinterpret_cast<void*>(GetProcAddress(library, "KELPDrvDisable")));
           char ansi[64] = {};
           WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
           if (const int session = enable && disable ? enable(ansi) : 0) {
