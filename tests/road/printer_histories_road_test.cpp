@@ -778,7 +778,7 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
     Own& o = printers[which];
     const bool user = pick(2) == 1;
     // Renames are the most of it.
-    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5};
+    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7};
     switch (kOperations[pick(std::size(kOperations))]) {
       case 0: {  // add, under a name no printer has
         std::u16string name = anyName();
@@ -823,6 +823,20 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         log << n << ": " << Narrow(o.name) << " gets " << o.preset << ", code " << o.code << "\n";
         Machine::MakeOwn(o);
         break;
+      case 6: {  // another printer's data copied over this one's
+        const Own& other = printers[pick(printers.size())];
+        if (&other == &o) continue;
+        log << n << ": data of " << Narrow(other.name) << " copied over " << Narrow(o.name) << "'s\n";
+        ASSERT_TRUE(Machine::CopyData(other.name, o.name)) << log.str();
+        break;
+      }
+      case 7: {  // its identity gone or replaced
+        const std::u16string with =
+            pick(2) ? u"" : u"00000000000000000000000000" + Wide(std::to_string(100000 + n));
+        log << n << ": identity of " << Narrow(o.name) << (with.empty() ? " removed" : " replaced") << "\n";
+        ASSERT_TRUE(Machine::SetIdentity(o.name, with)) << log.str();
+        break;
+      }
     }
     // Every printer looked at on a copy of the machine as it now stands.
     const std::string copy = kelptest::MakeTempDir("kelp-walk-look");
@@ -830,6 +844,7 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
     CtxCacheExpire(TRUE);
     ASSERT_TRUE(kelp::sandbox::SetRoot(copy));
     for (const Own& p : printers) Machine::Check(p, log.str());
+    Machine::CheckNoStrayParked(log.str());
     CtxCacheExpire(TRUE);
     ASSERT_TRUE(kelp::sandbox::SetRoot(machine.root()));
     Machine::Later();
