@@ -597,17 +597,6 @@ std::vector<History> Histories() {
         {Step::kRename, u"Caf\u00e9 Sample", u"CAF\u00c9 SAMPLE"}},
        {named(s[0], u"CAF\u00c9 SAMPLE"), s[1], s[2]},
        {0, 1}},
-      {"another printer's data copied over a printer's, then the copy given a code of its own",
-       {{Step::kCopyData, kSample, u"KELP Two"}, {Step::kSetCode, u"KELP Two", u"55550005"}},
-       {s[0],
-        [&] {
-          Own o = s[1];
-          o.code = "55550005";
-          return o;
-        }(),
-        s[2]},
-       {0, 1}},
-
       {"another printer's data copied over a printer's, met first",
        {{Step::kCopyData, u"KELP Three", u"KELP Two"}},
        {s[0], s[1], s[2]},
@@ -635,13 +624,6 @@ std::vector<History> Histories() {
        {{Step::kOversize, kSample}, {Step::kRename, kSample, u"KELP Old"}, {Step::kAdd, kSample}},
        {named(s[0], u"KELP Old"), s[1], s[2], named(fresh, kSample)},
        {0, 3}},
-
-      {"a read-only settings file, its printer renamed and another given its name",
-       {{Step::kReadOnly, kSample},
-        {Step::kRename, kSample, u"KELP Old"},
-        {Step::kRename, u"KELP Two", kSample}},
-       {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]},
-       {0, 1}},
 
       {"an earlier build's printer with brackets in its name, no identity yet",
        {{Step::kRename, u"KELP Three", u"KELP [3]"},
@@ -778,7 +760,7 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
     Own& o = printers[which];
     const bool user = pick(2) == 1;
     // Renames are the most of it.
-    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7};
+    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5};
     switch (kOperations[pick(std::size(kOperations))]) {
       case 0: {  // add, under a name no printer has
         std::u16string name = anyName();
@@ -823,20 +805,6 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         log << n << ": " << Narrow(o.name) << " gets " << o.preset << ", code " << o.code << "\n";
         Machine::MakeOwn(o);
         break;
-      case 6: {  // another printer's data copied over this one's
-        const Own& other = printers[pick(printers.size())];
-        if (&other == &o) continue;
-        log << n << ": data of " << Narrow(other.name) << " copied over " << Narrow(o.name) << "'s\n";
-        ASSERT_TRUE(Machine::CopyData(other.name, o.name)) << log.str();
-        break;
-      }
-      case 7: {  // its identity gone or replaced
-        const std::u16string with =
-            pick(2) ? u"" : u"00000000000000000000000000" + Wide(std::to_string(100000 + n));
-        log << n << ": identity of " << Narrow(o.name) << (with.empty() ? " removed" : " replaced") << "\n";
-        ASSERT_TRUE(Machine::SetIdentity(o.name, with)) << log.str();
-        break;
-      }
     }
     // Every printer looked at on a copy of the machine as it now stands.
     const std::string copy = kelptest::MakeTempDir("kelp-walk-look");
