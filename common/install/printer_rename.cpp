@@ -891,6 +891,22 @@ bool MachineModelIni(DriverContext* ctx, WCHAR (&model)[kPathBuffer]) {
   return model[0] != 0;
 }
 
+// The step works on the data folder's own files, also for a context built
+// from the defaults (kInstBuildForeign) while it runs.
+class RealDataFolder {
+ public:
+  explicit RealDataFolder(DriverContext* ctx) : ctx_(ctx), saved_(ctx->work->install.sectionsCarried) {
+    if (saved_ == kInstBuildForeign) ctx_->work->install.sectionsCarried = 0;
+  }
+  ~RealDataFolder() { ctx_->work->install.sectionsCarried = saved_; }
+  RealDataFolder(const RealDataFolder&) = delete;
+  RealDataFolder& operator=(const RealDataFolder&) = delete;
+
+ private:
+  DriverContext* ctx_;
+  BYTE saved_;
+};
+
 // The printer's name as the spooler has it now, put in the context when a
 // rename came since the context read it; false when it cannot be read.
 bool CurrentName(DriverContext* ctx, SectionName& target) {
@@ -906,6 +922,7 @@ bool CurrentName(DriverContext* ctx, SectionName& target) {
 
 int InstSettleSections(DriverContext* ctx, const PRINTER_INFO_2W* info, const WCHAR* mark) {
   if (!ctx || !ctx->work || !IsLocal(info)) return kInstCarryNone;
+  const RealDataFolder real(ctx);
   // The entry check found them in place a moment ago.
   if (!mark && TakeInPlace(ctx)) return kInstCarryNone;
   HANDLE printer = ctx->printer;
@@ -959,6 +976,7 @@ int InstSettleSections(DriverContext* ctx, const PRINTER_INFO_2W* info, const WC
 
 void InstDropPrinterSections(DriverContext* ctx) {
   if (!ctx || !ctx->work || CtxIsRemotePrinter(ctx) == 1) return;
+  const RealDataFolder real(ctx);
   HANDLE printer = ctx->printer;
   const WCHAR* name = CtxGetPrinterName(ctx);
   SectionName target;

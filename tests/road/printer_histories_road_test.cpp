@@ -13,6 +13,9 @@
 // walk. KELP_WALK_STEPS sets its length (short by default) and
 // KELP_WALK_SEED its seed; a failure prints both and the steps so far.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -127,6 +130,20 @@ class Machine {
     root_.clear();
   }
   const std::string& root() const { return root_; }
+
+  // This process on the machine at `root`, which another process made and
+  // ends (a child process of a test).
+  static bool Join(const std::string& root) {
+    if (!kelp::sandbox::SetRoot(root)) return false;
+    kelp::sandbox::ResetFacts();
+    kelp::sandbox::SetUserLocale(kelptest::kSandboxLocale);
+    CtxCacheInit();
+    SysInitLocks();
+    SysResetCachedOsFacts();
+    CtxSeams() = CtxDefaultSeams();
+    kelp::sandbox::SetTickCount(100000);
+    return true;
+  }
 
   // The printers and what each holds, as set up.
   static std::vector<Own> SetUp() {
@@ -257,6 +274,31 @@ class Machine {
       made += SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY) ? 1 : 0;
     }
     return made;
+  }
+
+  // Every file of the data folder writable again.
+  static void AllWritable() {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(kelp::sandbox::HostPath(u"C:\\_kelp"), ec)) {
+      if (!e.is_regular_file(ec)) continue;
+      std::u16string path =
+          u"C:\\_kelp\\" + Wide(fs::relative(e.path(), kelp::sandbox::HostPath(u"C:\\_kelp")).string());
+      for (char16_t& c : path)
+        if (c == u'/') c = u'\\';
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+  }
+
+  // The printer is served (its sheet and a print), and shows none of any
+  // printer's own presets, codes or client state.
+  static void ShowsNoneOfOthers(const std::u16string& printer) {
+    SCOPED_TRACE("while another printer's sections hold its name: " + Narrow(printer));
+    const std::string presets = DocumentSheet(printer, "page 2\nshow\ncancel\n");
+    EXPECT_EQ(presets.find("Mine"), std::string::npos) << presets;
+    EXPECT_EQ(Print(printer).first, "");
+    WCHAR value[32] = {};
+    GetPrivateProfileStringW(Section(printer).c_str(), u"BidiFunc", u"", value, 32, kClientIni);
+    EXPECT_EQ(Narrow(value), "") << "its client state";
   }
 
   // The printer's state as an earlier build left it: no identity in its
@@ -503,7 +545,10 @@ struct Step {
   // `name`'s identity replaced by `to` (removed when empty); kSetCode: `name`
   // given user code `to` by the administrator; kOversize: a user's oversize
   // client state for `name`; kReadOnly: `name`'s own preset's files made
-  // read-only; kEarlier: `name`'s state made an earlier build's.
+  // read-only; kEarlier: `name`'s state made an earlier build's;
+  // kReadOnlyIni: the data folder's INI `name` made read-only; kWritable:
+  // every file of the data folder writable again; kShowsNoneOfOthers:
+  // `name`'s sheet and job show no printer's own preset or code.
   enum Kind {
     kRename,
     kAdd,
@@ -514,7 +559,10 @@ struct Step {
     kSetCode,
     kOversize,
     kReadOnly,
-    kEarlier
+    kEarlier,
+    kReadOnlyIni,
+    kWritable,
+    kShowsNoneOfOthers
   } kind;
   std::u16string name, to;
   Road road = Road::kDocumentSheet;
@@ -597,6 +645,17 @@ std::vector<History> Histories() {
         {Step::kRename, u"Caf\u00e9 Sample", u"CAF\u00c9 SAMPLE"}},
        {named(s[0], u"CAF\u00c9 SAMPLE"), s[1], s[2]},
        {0, 1}},
+      {"another printer's data copied over a printer's, then the copy given a code of its own",
+       {{Step::kCopyData, kSample, u"KELP Two"}, {Step::kSetCode, u"KELP Two", u"55550005"}},
+       {s[0],
+        [&] {
+          Own o = s[1];
+          o.code = "55550005";
+          return o;
+        }(),
+        s[2]},
+       {0, 1}},
+
       {"another printer's data copied over a printer's, met first",
        {{Step::kCopyData, u"KELP Three", u"KELP Two"}},
        {s[0], s[1], s[2]},
@@ -624,6 +683,28 @@ std::vector<History> Histories() {
        {{Step::kOversize, kSample}, {Step::kRename, kSample, u"KELP Old"}, {Step::kAdd, kSample}},
        {named(s[0], u"KELP Old"), s[1], s[2], named(fresh, kSample)},
        {0, 3}},
+
+      {"a read-only settings file, its printer renamed and another given its name, then writable again",
+       {{Step::kReadOnly, kSample},
+        {Step::kRename, kSample, u"KELP Old"},
+        {Step::kRename, u"KELP Two", kSample},
+        {Step::kMeet, kSample, u"", Road::kPrint, true},
+        {Step::kMeet, u"KELP Old", u"", Road::kPrint, true},
+        {Step::kWritable}},
+       {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]},
+       {0, 1}},
+
+      {"the per-driver INI read-only, a printer renamed and another given its name, then writable again",
+       {{Step::kReadOnlyIni, u"KC10T730.ini"},
+        {Step::kRename, kSample, u"KELP Old"},
+        {Step::kRename, u"KELP Two", kSample},
+        {Step::kShowsNoneOfOthers, kSample},
+        {Step::kMeet, u"KELP Old", u"", Road::kDocumentSheet, true},
+        {Step::kShowsNoneOfOthers, kSample},
+        {Step::kWritable}},
+       {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]},
+       {0, 1},
+       true},
 
       {"an earlier build's printer with brackets in its name, no identity yet",
        {{Step::kRename, u"KELP Three", u"KELP [3]"},
@@ -695,6 +776,15 @@ TEST_P(PrinterHistories, EveryPrinterKeepsAllAndOnlyItsOwn) {
           case Step::kReadOnly:
             ASSERT_GT(Machine::ReadOnlyPresetFiles(step.name, "Mine"), 0);
             break;
+          case Step::kReadOnlyIni:
+            ASSERT_TRUE(SetFileAttributesW((u"C:\\_kelp\\" + step.name).c_str(), FILE_ATTRIBUTE_READONLY));
+            break;
+          case Step::kWritable:
+            Machine::AllWritable();
+            break;
+          case Step::kShowsNoneOfOthers:
+            Machine::ShowsNoneOfOthers(step.name);
+            break;
           case Step::kEarlier:
             ASSERT_TRUE(Machine::AsEarlierBuild(step.name));
             break;
@@ -760,7 +850,7 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
     Own& o = printers[which];
     const bool user = pick(2) == 1;
     // Renames are the most of it.
-    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5};
+    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7};
     switch (kOperations[pick(std::size(kOperations))]) {
       case 0: {  // add, under a name no printer has
         std::u16string name = anyName();
@@ -805,6 +895,25 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         log << n << ": " << Narrow(o.name) << " gets " << o.preset << ", code " << o.code << "\n";
         Machine::MakeOwn(o);
         break;
+      case 6: {  // another printer's data copied over this one's
+        const Own& other = printers[pick(printers.size())];
+        if (&other == &o) continue;
+        // Printed on first: a copy over a printer renamed since its last start
+        // leaves nothing that names where its sections stand (its name mark
+        // is the other's then), and it shows the other's.
+        log << n << ": print on " << Narrow(o.name) << ", then data of " << Narrow(other.name)
+            << " copied over its\n";
+        machine.Meet(Road::kPrint, o.name, false);
+        ASSERT_TRUE(Machine::CopyData(other.name, o.name)) << log.str();
+        break;
+      }
+      case 7: {  // its identity gone or replaced
+        const std::u16string with =
+            pick(2) ? u"" : u"00000000000000000000000000" + Wide(std::to_string(100000 + n));
+        log << n << ": identity of " << Narrow(o.name) << (with.empty() ? " removed" : " replaced") << "\n";
+        ASSERT_TRUE(Machine::SetIdentity(o.name, with)) << log.str();
+        break;
+      }
     }
     // Every printer looked at on a copy of the machine as it now stands.
     const std::string copy = kelptest::MakeTempDir("kelp-walk-look");
@@ -823,65 +932,116 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
 
 // ---- renames while programs use the printers
 
-// Threads build contexts of the three printers by name (document properties
-// without a window, device capabilities, the query library) while another
-// renames them round a cycle and back. Afterwards every printer keeps all and
-// only its own. KELP_RENAME_ROUNDS sets how many cycles (short by default).
+// Contexts of the printers named `names` built by name, as programs build
+// them (document properties without a window, device capabilities, the query
+// library), until `done`; each one built counts in `built`.
+void BuildContextsUntil(const std::atomic<bool>& done, std::atomic<int>& built, unsigned seed,
+                        const std::vector<std::u16string>& names) {
+  std::mt19937 random(seed);
+  while (!done.load()) {
+    std::u16string name = names[random() % names.size()], port = u"LPT1:";
+    switch (random() % 3) {
+      case 0: {
+        HANDLE h = nullptr;
+        if (!OpenPrinterW(name.data(), &h, nullptr)) break;
+        const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+        if (size > 0) {
+          std::vector<BYTE> devmode(static_cast<size_t>(size));
+          if (DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<PDEVMODEW>(devmode.data()),
+                                  nullptr, DM_OUT_BUFFER) == IDOK)
+            ++built;
+        }
+        ClosePrinter(h);
+        break;
+      }
+      case 1:
+        if (DeviceCapabilitiesW(name.c_str(), port.c_str(), DC_PAPERS, nullptr, nullptr) > 0) ++built;
+        break;
+      case 2: {
+        HMODULE library = LoadLibraryW(kQueryLibrary);
+        if (!library) break;
+        auto enable = reinterpret_cast<int(WINAPI*)(const char*)>(
+            reinterpret_cast<void*>(GetProcAddress(library, "KELPDrvEnable")));
+        auto disable = reinterpret_cast<int(WINAPI*)(int)>(
+            reinterpret_cast<void*>(GetProcAddress(library, "KELPDrvDisable")));
+        char ansi[64] = {};
+        WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
+        if (const int session = enable && disable ? enable(ansi) : 0) {
+          ++built;
+          disable(session);
+        }
+        FreeLibrary(library);
+        break;
+      }
+    }
+  }
+}
+
+std::vector<std::u16string> RenamedNames() {
+  const std::vector<Own> printers = Machine::SetUp();
+  return {printers[0].name, printers[1].name, printers[2].name, u"KELP Spare"};
+}
+
+// What a child process of ContextsDuringRenamesLoseAndDoubleNothing runs (it
+// is skipped otherwise): threads build contexts on the machine at
+// KELP_RENAME_CHILD until the file KELP_RENAME_CHILD_STOP is there.
+TEST(PrinterRenameThreads, ChildProcessBuildsContexts) {
+  const char* root = std::getenv("KELP_RENAME_CHILD");
+  const char* stop = std::getenv("KELP_RENAME_CHILD_STOP");
+  if (!root || !*root || !stop || !*stop) GTEST_SKIP() << "a child process of the renames test";
+  ASSERT_TRUE(Machine::Join(root));
+  const unsigned seed = static_cast<unsigned>(EnvNumber("KELP_RENAME_CHILD_SEED", 0));
+  std::ofstream(std::string(stop) + ".ready" + std::to_string(seed)) << "";
+  std::atomic<bool> done{false};
+  std::atomic<int> built{0};
+  std::vector<std::thread> threads;
+  for (unsigned n = 0; n < 4; ++n)
+    threads.emplace_back([&, n] { BuildContextsUntil(done, built, seed * 10 + n, RenamedNames()); });
+  while (!fs::exists(stop)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  done = true;
+  for (std::thread& t : threads) t.join();
+  EXPECT_GT(built.load(), 0);
+}
+
+// Two processes of four threads each, and four threads of this one, build
+// contexts of the three printers by name while this one renames them round a
+// cycle and back. Afterwards every printer keeps all and only its own.
+// KELP_RENAME_ROUNDS sets how many cycles (short by default).
 TEST(PrinterRenameThreads, ContextsDuringRenamesLoseAndDoubleNothing) {
   const int rounds = EnvNumber("KELP_RENAME_ROUNDS", 2);
   Machine machine;
   ASSERT_TRUE(machine.Start());
   const std::vector<Own> printers = Machine::SetUp();
-  const std::u16string a = printers[0].name, b = printers[1].name, c = printers[2].name,
-                       spare = u"KELP Spare";
+  const std::vector<std::u16string> names = RenamedNames();
+  const std::u16string a = names[0], b = names[1], c = names[2], spare = names[3];
   // A full turn (A to the spare name, C to A's, B to C's, A to B's) and back.
   const std::vector<std::pair<std::u16string, std::u16string>> turn = {
       {a, spare}, {c, a}, {b, c}, {spare, b}, {b, spare}, {c, b}, {a, c}, {spare, a}};
-  const std::vector<std::u16string> names = {a, b, c, spare};
+  const std::string stop = kelptest::MakeTempDir("kelp-renames-stop") + "/stop";
+  std::vector<pid_t> children;
+  for (int n = 1; n <= 2; ++n) {
+    std::vector<std::string> env = {"KELP_RENAME_CHILD=" + machine.root(), "KELP_RENAME_CHILD_STOP=" + stop,
+                                    "KELP_RENAME_CHILD_SEED=" + std::to_string(n)};
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "KELP_RENAME_CHILD", 17) != 0) env.emplace_back(*e);
+    std::vector<char*> envp, argv;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string(),
+                filter = "--gtest_filter=PrinterRenameThreads.ChildProcessBuildsContexts";
+    argv = {self.data(), filter.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    children.push_back(pid);
+  }
+  for (int n = 1; n <= 2; ++n)
+    for (int waited = 0; waited < 6000 && !fs::exists(stop + ".ready" + std::to_string(n)); ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::atomic<bool> done{false};
   std::atomic<int> built{0};
-  auto work = [&](unsigned seed) {
-    std::mt19937 random(seed);
-    while (!done.load()) {
-      std::u16string name = names[random() % names.size()], port = u"LPT1:";
-      switch (random() % 3) {
-        case 0: {
-          HANDLE h = nullptr;
-          if (!OpenPrinterW(name.data(), &h, nullptr)) break;
-          const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
-          if (size > 0) {
-            std::vector<BYTE> devmode(static_cast<size_t>(size));
-            if (DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<PDEVMODEW>(devmode.data()),
-                                    nullptr, DM_OUT_BUFFER) == IDOK)
-              ++built;
-          }
-          ClosePrinter(h);
-          break;
-        }
-        case 1:
-          if (DeviceCapabilitiesW(name.c_str(), port.c_str(), DC_PAPERS, nullptr, nullptr) > 0) ++built;
-          break;
-        case 2: {
-          HMODULE library = LoadLibraryW(kQueryLibrary);
-          if (!library) break;
-          auto enable = reinterpret_cast<int(WINAPI*)(const char*)>(
-              reinterpret_cast<void*>(GetProcAddress(library, "KELPDrvEnable")));
-          auto disable = reinterpret_cast<int(WINAPI*)(int)>(
-              reinterpret_cast<void*>(GetProcAddress(library, "KELPDrvDisable")));
-          char ansi[64] = {};
-          WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
-          if (const int session = enable && disable ? enable(ansi) : 0) {
-            ++built;
-            disable(session);
-          }
-          FreeLibrary(library);
-          break;
-        }
-      }
-    }
-  };
   std::vector<std::thread> threads;
-  for (unsigned n = 0; n < 4; ++n) threads.emplace_back(work, 86 + n);
+  for (unsigned n = 0; n < 4; ++n)
+    threads.emplace_back([&, n] { BuildContextsUntil(done, built, 86 + n, names); });
   for (int round = 0; round < rounds; ++round)
     for (const auto& [from, to] : turn) {
       EXPECT_EQ(kelptest::RenamePrinter(from, to), 0u) << Narrow(from) << " -> " << Narrow(to);
@@ -889,6 +1049,13 @@ TEST(PrinterRenameThreads, ContextsDuringRenamesLoseAndDoubleNothing) {
     }
   done = true;
   for (std::thread& t : threads) t.join();
+  std::ofstream(stop) << "";
+  for (pid_t pid : children) {
+    int status = -1;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child process failed: " << status;
+  }
+  kelptest::RemoveTree(fs::path(stop).parent_path().string());
   EXPECT_GT(built.load(), 0);
   CtxCacheExpire(TRUE);
   Machine::Later();
