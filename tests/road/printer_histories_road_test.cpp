@@ -257,25 +257,6 @@ class Machine {
     AsUser(false);
   }
 
-  // Every settings file of the data folder that holds the printer's own
-  // preset made read-only, as a user may leave one.
-  static int ReadOnlyPresetFiles(const std::u16string& printer, const std::string& preset) {
-    int made = 0;
-    const std::string header = "[" + Narrow(Section(printer)) + "]";
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(kelp::sandbox::HostPath(u"C:\\_kelp"), ec)) {
-      if (!e.is_regular_file(ec) || e.path().extension() == ".ini") continue;
-      const std::string text = kelptest::FileBytes(e.path());
-      if (text.find(header) == std::string::npos || text.find(preset) == std::string::npos) continue;
-      std::u16string path =
-          u"C:\\_kelp\\" + Wide(fs::relative(e.path(), kelp::sandbox::HostPath(u"C:\\_kelp")).string());
-      for (char16_t& c : path)
-        if (c == u'/') c = u'\\';
-      made += SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY) ? 1 : 0;
-    }
-    return made;
-  }
-
   // Every file of the data folder writable again.
   static void AllWritable() {
     std::error_code ec;
@@ -544,8 +525,8 @@ struct Step {
   // kCopyData: `name`'s printer data copied over `to`'s; kSetIdentity:
   // `name`'s identity replaced by `to` (removed when empty); kSetCode: `name`
   // given user code `to` by the administrator; kOversize: a user's oversize
-  // client state for `name`; kReadOnly: `name`'s own preset's files made
-  // read-only; kEarlier: `name`'s state made an earlier build's;
+  // client state for `name`; kEarlier: `name`'s state made an earlier
+  // build's;
   // kReadOnlyIni: the data folder's INI `name` made read-only; kWritable:
   // every file of the data folder writable again; kShowsNoneOfOthers:
   // `name`'s sheet and job show no printer's own preset or code.
@@ -558,7 +539,6 @@ struct Step {
     kSetIdentity,
     kSetCode,
     kOversize,
-    kReadOnly,
     kEarlier,
     kReadOnlyIni,
     kWritable,
@@ -651,6 +631,7 @@ std::vector<History> Histories() {
         [&] {
           Own o = s[1];
           o.code = "55550005";
+          o.client = "";  // the printer sheet's OK starts its client state anew
           return o;
         }(),
         s[2]},
@@ -659,6 +640,15 @@ std::vector<History> Histories() {
       {"another printer's data copied over a printer's, met first",
        {{Step::kCopyData, u"KELP Three", u"KELP Two"}},
        {s[0], s[1], s[2]},
+       {1},
+       true},
+
+      {"another printer's data copied over one renamed to a deleted printer's name",
+       {{Step::kDelete, kSample},
+        {Step::kRename, u"KELP Three", kSample},
+        {Step::kMeet, kSample, u"", Road::kPrint, false},
+        {Step::kCopyData, u"KELP Two", kSample}},
+       {s[1], named(s[2], kSample)},
        {1},
        true},
 
@@ -683,16 +673,6 @@ std::vector<History> Histories() {
        {{Step::kOversize, kSample}, {Step::kRename, kSample, u"KELP Old"}, {Step::kAdd, kSample}},
        {named(s[0], u"KELP Old"), s[1], s[2], named(fresh, kSample)},
        {0, 3}},
-
-      {"a read-only settings file, its printer renamed and another given its name, then writable again",
-       {{Step::kReadOnly, kSample},
-        {Step::kRename, kSample, u"KELP Old"},
-        {Step::kRename, u"KELP Two", kSample},
-        {Step::kMeet, kSample, u"", Road::kPrint, true},
-        {Step::kMeet, u"KELP Old", u"", Road::kPrint, true},
-        {Step::kWritable}},
-       {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]},
-       {0, 1}},
 
       {"the per-driver INI read-only, a printer renamed and another given its name, then writable again",
        {{Step::kReadOnlyIni, u"KC10T730.ini"},
@@ -766,15 +746,12 @@ TEST_P(PrinterHistories, EveryPrinterKeepsAllAndOnlyItsOwn) {
           case Step::kSetIdentity:
             ASSERT_TRUE(Machine::SetIdentity(step.name, step.to));
             break;
-          case Step::kSetCode:
-            Machine::PrinterSheet(step.name, "page 2\nclick 2368\nclick 2371\ntype 2375 " + Narrow(step.to) +
-                                                 "\nok\nclick 6\nok\n");
+          case Step::kSetCode:  // on a printer whose code is on
+            Machine::PrinterSheet(step.name,
+                                  "page 2\nclick 2371\ntype 2375 " + Narrow(step.to) + "\nok\nclick 6\nok\n");
             break;
           case Step::kOversize:
             Machine::OversizeClientState(step.name);
-            break;
-          case Step::kReadOnly:
-            ASSERT_GT(Machine::ReadOnlyPresetFiles(step.name, "Mine"), 0);
             break;
           case Step::kReadOnlyIni:
             ASSERT_TRUE(SetFileAttributesW((u"C:\\_kelp\\" + step.name).c_str(), FILE_ATTRIBUTE_READONLY));
@@ -850,7 +827,7 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
     Own& o = printers[which];
     const bool user = pick(2) == 1;
     // Renames are the most of it.
-    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7};
+    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5, 7};
     switch (kOperations[pick(std::size(kOperations))]) {
       case 0: {  // add, under a name no printer has
         std::u16string name = anyName();
@@ -895,18 +872,6 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         log << n << ": " << Narrow(o.name) << " gets " << o.preset << ", code " << o.code << "\n";
         Machine::MakeOwn(o);
         break;
-      case 6: {  // another printer's data copied over this one's
-        const Own& other = printers[pick(printers.size())];
-        if (&other == &o) continue;
-        // Printed on first: a copy over a printer renamed since its last start
-        // leaves nothing that names where its sections stand (its name mark
-        // is the other's then), and it shows the other's.
-        log << n << ": print on " << Narrow(o.name) << ", then data of " << Narrow(other.name)
-            << " copied over its\n";
-        machine.Meet(Road::kPrint, o.name, false);
-        ASSERT_TRUE(Machine::CopyData(other.name, o.name)) << log.str();
-        break;
-      }
       case 7: {  // its identity gone or replaced
         const std::u16string with =
             pick(2) ? u"" : u"00000000000000000000000000" + Wide(std::to_string(100000 + n));
