@@ -441,14 +441,15 @@ bool SetAside(DriverContext* ctx, const WCHAR* model, const WCHAR* lists, const 
   ParkName(owner, park);
   if (!park[0]) return false;
   // A settings file that cannot be rewritten (one a user made read-only)
-  // keeps that printer's section under the name: it refuses no printer.
-  ForEachListFile(ctx, model, lists,
-                  [&](const WCHAR* path) { MoveFileSection(ctx, path, at, nullptr, park); });
-  const DataInis inis(ctx);
+  // keeps that printer's section under the name: the step is not done, so
+  // that no printer moves in over it, and a later start finishes it.
   bool ok = true;
+  ForEachListFile(ctx, model, lists,
+                  [&](const WCHAR* path) { ok = MoveFileSection(ctx, path, at, nullptr, park) && ok; });
+  const DataInis inis(ctx);
   WCHAR held[kValueChars];
   IdOf(inis.user, at, held);
-  if (!held[0] || Same(held, owner)) ok = MoveIniSection(inis.user, at, park);
+  if (!held[0] || Same(held, owner)) ok = MoveIniSection(inis.user, at, park) && ok;
   // The client state, a file every user may write, is moved, else dropped.
   IdOf(inis.client, at, held);
   if ((!held[0] || Same(held, owner)) && !MoveIniSection(inis.client, at, park))
@@ -533,7 +534,8 @@ const Scanned* EarlierSection(const std::vector<Scanned>& sections, const WCHAR*
 
 struct LivePrinter {
   Text name;
-  Text id;  // "" for a printer with none (another driver's, or an earlier build's)
+  Text id;    // "" for a printer with none (another driver's, or an earlier build's)
+  Text mark;  // its name mark ("" for none)
 };
 
 // The local printers of the machine, each with its identity; false when the
@@ -558,10 +560,12 @@ bool ReadLivePrinters(std::vector<LivePrinter>& out) {
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
     if (!OpenPrinterW(list[n].pPrinterName, &printer, &use)) return false;
-    WCHAR id[kPrinterIdChars] = {};
+    WCHAR id[kPrinterIdChars] = {}, mark[kPrinterNameMarkChars] = {};
     StoreReadPrinterId(printer, id);
+    StoreReadPrinterNameMark(printer, mark);
+    mark[kPrinterNameMarkChars - 1] = 0;
     ClosePrinter(printer);
-    out.push_back(LivePrinter{list[n].pPrinterName, id});
+    out.push_back(LivePrinter{list[n].pPrinterName, id, mark});
   }
   return true;
 }
@@ -587,7 +591,19 @@ class Live {
       if (Same(p.id, id)) return false;
     return true;
   }
-  // The printer is named `gone` is leaving (its delete event): its identity
+  // Another printer whose name mark leads to section `section` (its
+  // sections stood there when it last recorded its name).
+  bool MarkedBy(const WCHAR* section) {
+    Load();
+    for (const LivePrinter& p : list_) {
+      SectionName at;
+      if (!Same(p.name, self_) && !p.mark.empty() && PathIniSectionName(at, p.mark.c_str()) &&
+          Same(at, section))
+        return true;
+    }
+    return false;
+  }
+  // The printer named `gone` is leaving (its delete event): its identity
   // counts as carried by no one.
   void Without(const WCHAR* gone) {
     Load();
@@ -755,6 +771,11 @@ int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WC
   // a copy of what it showed; neither changes the other's afterwards. One
   // that may not write its printer data reads its name's sections as they
   // stand.
+  // Where the sections stand under neither printer's name (the other was
+  // renamed, or deleted, since they were placed), the one whose own name
+  // holds sections of an identity no printer carries any longer and no
+  // other printer's name mark leads to (its own, before the copy replaced
+  // it) is the copy.
   bool split = false;
   if (own && own != atTarget) {
     SectionName theirs;
@@ -762,6 +783,11 @@ int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WC
     if (other && PathIniSectionName(theirs, other->name.c_str()))
       for (const Scanned& s : sections)
         if (Same(s.id, id) && Same(s.name, theirs)) split = true;
+    if (!split && atTarget && !atTarget->id.empty() && !Same(atTarget->id, id) &&
+        live.Unclaimed(atTarget->id.c_str()) && !live.MarkedBy(target)) {
+      split = true;
+      SysCopyWhole(theirs, MAX_PATH + 1, own->name.c_str());
+    }
     if (split) {
       const Text shared = id;
       if (!StoreMakePrinterId(ctx->printer, id)) return kInstCarryNone;
@@ -990,17 +1016,26 @@ void InstDropPrinterSections(DriverContext* ctx) {
   Live live(name);
   live.Without(name);
   WCHAR id[kPrinterIdChars] = {};
-  // Its sections under its name, unless another printer carries its
-  // identity too; those set aside for it go with the others below.
-  if (StoreReadPrinterId(printer, id) && live.Unclaimed(id) && InPlaceIn(model, target, id)) {
-    ForEachListFile(ctx, model, target, [&](const WCHAR* path) { DropFileSection(ctx, path, target); });
-    const DataInis inis(ctx);
-    for (const WCHAR* file : {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
-      WCHAR held[kValueChars];
-      IdOf(file, target, held);
-      if (!held[0] || Same(held, id)) WriteValue(file, target, nullptr, nullptr);
+  std::vector<Scanned> sections;
+  // Its sections: under its name, or (renamed since they were placed) where
+  // they stand when no other printer carries its identity too (one that
+  // does is another printer whose sections they are, or a copy whose own
+  // step tells them apart). Those set aside for it go with the others below.
+  if (StoreReadPrinterId(printer, id) && ScanModel(model, sections)) {
+    const bool alone = live.Unclaimed(id);
+    for (const Scanned& s : sections) {
+      if (!Same(s.id, id) || (!alone && !Same(s.name, target))) continue;
+      const WCHAR* at = s.name.c_str();
+      ForEachListFile(ctx, model, at, [&](const WCHAR* path) { DropFileSection(ctx, path, at); });
+      const DataInis inis(ctx);
+      for (const WCHAR* file :
+           {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
+        WCHAR held[kValueChars];
+        IdOf(file, at, held);
+        if (!held[0] || Same(held, id)) WriteValue(file, at, nullptr, nullptr);
+      }
+      WriteValue(model, at, nullptr, nullptr);
     }
-    WriteValue(model, target, nullptr, nullptr);
   }
   DropUnclaimedParked(ctx, model, live);
   ctx->work->kind = kind;

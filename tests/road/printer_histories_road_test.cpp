@@ -8,7 +8,8 @@
 // own code and its client state is its own.
 //
 // Then a seeded random walk over the same operations (add, rename, delete,
-// a sheet as either user, a print) that looks at every printer after every
+// a sheet as either user, a print, another printer's data copied over a
+// printer's, an identity removed or replaced) that looks at every printer after every
 // step on a copy of the machine, so that looking changes nothing of the
 // walk. KELP_WALK_STEPS sets its length (short by default) and
 // KELP_WALK_SEED its seed; a failure prints both and the steps so far.
@@ -257,6 +258,19 @@ class Machine {
     AsUser(false);
   }
 
+  // The preset list gone from the printer's section of the model INI, as a
+  // start that found no section of the printer's left it (a bare section).
+  static void DropPresetList(const std::u16string& printer) {
+    const std::u16string section = Section(printer);
+    constexpr char16_t kModelIni[] = u"C:\\_kelp\\KC52M310.ini";
+    EXPECT_TRUE(WritePrivateProfileStringW(section.c_str(), u"Count", nullptr, kModelIni));
+    for (int n = 0; n < 24; ++n)
+      for (const char* field : {"", "Name", "Comment"}) {
+        const std::u16string key = u"PresetList" + Wide(std::to_string(n) + field);
+        WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr, kModelIni);
+      }
+  }
+
   // Every file of the data folder writable again.
   static void AllWritable() {
     std::error_code ec;
@@ -271,15 +285,24 @@ class Machine {
   }
 
   // The printer is served (its sheet and a print), and shows none of any
-  // printer's own presets, codes or client state.
-  static void ShowsNoneOfOthers(const std::u16string& printer) {
+  // other printer's own presets, codes or client state (`own`: the name it
+  // was set up under, "" for one of none of its own).
+  static void ShowsNoneOfOthers(const std::u16string& printer, const std::u16string& own) {
     SCOPED_TRACE("while another printer's sections hold its name: " + Narrow(printer));
+    Own mine;
+    for (const Own& o : SetUp())
+      if (o.name == own) mine = o;
     const std::string presets = DocumentSheet(printer, "page 2\nshow\ncancel\n");
-    EXPECT_EQ(presets.find("Mine"), std::string::npos) << presets;
-    EXPECT_EQ(Print(printer).first, "");
+    for (const Own& o : SetUp())
+      if (o.name != own) {
+        EXPECT_EQ(presets.find(o.preset), std::string::npos) << presets;
+      }
+    const std::string code = Print(printer).first;
+    EXPECT_TRUE(code.empty() || code == "@PJL SET USERCODE = \"" + mine.code + "\"") << code;
     WCHAR value[32] = {};
     GetPrivateProfileStringW(Section(printer).c_str(), u"BidiFunc", u"", value, 32, kClientIni);
-    EXPECT_EQ(Narrow(value), "") << "its client state";
+    EXPECT_TRUE(Narrow(value).empty() || Narrow(value) == mine.client)
+        << "its client state: " << Narrow(value);
   }
 
   // The printer's state as an earlier build left it: no identity in its
@@ -526,10 +549,11 @@ struct Step {
   // `name`'s identity replaced by `to` (removed when empty); kSetCode: `name`
   // given user code `to` by the administrator; kOversize: a user's oversize
   // client state for `name`; kEarlier: `name`'s state made an earlier
-  // build's;
-  // kReadOnlyIni: the data folder's INI `name` made read-only; kWritable:
+  // build's; kNoPresetList: `name`'s preset list gone from its section;
+  // kReadOnlyIni: the data folder's file `name` made read-only; kWritable:
   // every file of the data folder writable again; kShowsNoneOfOthers:
-  // `name`'s sheet and job show no printer's own preset or code.
+  // `name`'s sheet and job show no other printer's own preset or code (`to`:
+  // the name it was set up under).
   enum Kind {
     kRename,
     kAdd,
@@ -540,6 +564,7 @@ struct Step {
     kSetCode,
     kOversize,
     kEarlier,
+    kNoPresetList,
     kReadOnlyIni,
     kWritable,
     kShowsNoneOfOthers
@@ -678,12 +703,35 @@ std::vector<History> Histories() {
        {{Step::kReadOnlyIni, u"KC10T730.ini"},
         {Step::kRename, kSample, u"KELP Old"},
         {Step::kRename, u"KELP Two", kSample},
-        {Step::kShowsNoneOfOthers, kSample},
+        {Step::kShowsNoneOfOthers, kSample, u"KELP Two"},
         {Step::kMeet, u"KELP Old", u"", Road::kDocumentSheet, true},
-        {Step::kShowsNoneOfOthers, kSample},
+        {Step::kShowsNoneOfOthers, kSample, u"KELP Two"},
         {Step::kWritable}},
        {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]},
        {0, 1},
+       true},
+
+      {"a settings file read-only, a printer renamed and another given its name, then writable again",
+       {{Step::kReadOnlyIni, u"user0000.kst"},
+        {Step::kRename, kSample, u"KELP Old"},
+        {Step::kRename, u"KELP Two", kSample},
+        {Step::kShowsNoneOfOthers, kSample, u"KELP Two"},
+        {Step::kMeet, u"KELP Old", u"", Road::kDocumentSheet, true},
+        {Step::kShowsNoneOfOthers, kSample, u"KELP Two"},
+        {Step::kWritable}},
+       {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]},
+       {0, 1},
+       true},
+
+      {"a printer left with no preset list, then renamed",
+       {{Step::kNoPresetList, kSample}, {Step::kRename, kSample, u"KELP Old"}},
+       {[&] {
+          Own o = named(s[0], u"KELP Old");
+          o.preset = "";  // the installed presets again, its code and client state kept
+          return o;
+        }(),
+        s[1], s[2]},
+       {0},
        true},
 
       {"an earlier build's printer with brackets in its name, no identity yet",
@@ -760,10 +808,13 @@ TEST_P(PrinterHistories, EveryPrinterKeepsAllAndOnlyItsOwn) {
             Machine::AllWritable();
             break;
           case Step::kShowsNoneOfOthers:
-            Machine::ShowsNoneOfOthers(step.name);
+            Machine::ShowsNoneOfOthers(step.name, step.to);
             break;
           case Step::kEarlier:
             ASSERT_TRUE(Machine::AsEarlierBuild(step.name));
+            break;
+          case Step::kNoPresetList:
+            Machine::DropPresetList(step.name);
             break;
         }
       }
@@ -808,6 +859,16 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
   Machine machine;
   ASSERT_TRUE(machine.Start());
   std::vector<Own> printers = Machine::SetUp();
+  // For each printer: renamed, or given another's data, since a start that
+  // could record where its sections stand. A copy over a printer renamed
+  // since, or a rename of one given another's data since, leaves nothing
+  // that ties it to its sections (its identity and name mark are the other
+  // printer's, its sections stand under a name it no longer has): the walk
+  // takes neither step.
+  struct Since {
+    bool renamed = false, copied = false;
+  };
+  std::vector<Since> since(printers.size());
   std::ostringstream log;
   log << "seed " << seed << " (KELP_WALK_SEED), " << steps << " steps (KELP_WALK_STEPS):\n";
   int made = 0;
@@ -827,7 +888,7 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
     Own& o = printers[which];
     const bool user = pick(2) == 1;
     // Renames are the most of it.
-    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5, 7};
+    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7};
     switch (kOperations[pick(std::size(kOperations))]) {
       case 0: {  // add, under a name no printer has
         std::u16string name = anyName();
@@ -835,15 +896,17 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         log << n << ": add " << Narrow(name) << "\n";
         ASSERT_TRUE(Machine::Add(name)) << log.str();
         printers.push_back(Own{name, "", "", ""});
+        since.emplace_back();
         break;
       }
       case 1: {  // rename, to a name no other printer has
         const std::u16string to = anyName();
-        if (taken(to, &o)) continue;
+        if (taken(to, &o) || since[which].copied) continue;
         log << n << ": rename " << Narrow(o.name) << " to " << Narrow(to) << "\n";
         ASSERT_EQ(Machine::Rename(o.name, to), 0u) << log.str();
         freed.push_back(o.name);
         o.name = to;
+        since[which].renamed = true;
         break;
       }
       case 2:  // delete, while others are left
@@ -852,17 +915,21 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         ASSERT_TRUE(Machine::Delete(o.name)) << log.str();
         freed.push_back(o.name);
         printers.erase(printers.begin() + static_cast<std::ptrdiff_t>(which));
+        since.erase(since.begin() + static_cast<std::ptrdiff_t>(which));
         break;
       case 3: {  // a sheet of either kind
         const bool printerSheet = pick(2) == 1;
         log << n << ": " << (printerSheet ? "printer" : "document") << " sheet of " << Narrow(o.name)
             << (user ? " as a user" : "") << "\n";
         machine.Meet(printerSheet ? Road::kPrinterSheet : Road::kDocumentSheet, o.name, user);
+        if (!user) since[which].renamed = false;
+        if (!user && printerSheet) since[which].copied = false;
         break;
       }
       case 4:  // a print
         log << n << ": print on " << Narrow(o.name) << (user ? " as a user" : "") << "\n";
         machine.Meet(Road::kPrint, o.name, user);
+        if (!user) since[which].renamed = false;
         break;
       case 5:  // a printer added earlier gets its own preset, code and state
         if (!o.preset.empty()) continue;
@@ -871,7 +938,17 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         o.client = std::to_string(40 + n % 50);
         log << n << ": " << Narrow(o.name) << " gets " << o.preset << ", code " << o.code << "\n";
         Machine::MakeOwn(o);
+        since[which] = Since{};
         break;
+      case 6: {  // another printer's data copied over this one's: each keeps its own
+        const size_t from = pick(printers.size());
+        if (from == which || since[which].renamed) continue;
+        log << n << ": data of " << Narrow(printers[from].name) << " copied over " << Narrow(o.name)
+            << "'s\n";
+        ASSERT_TRUE(Machine::CopyData(printers[from].name, o.name)) << log.str();
+        since[which].copied = true;
+        break;
+      }
       case 7: {  // its identity gone or replaced
         const std::u16string with =
             pick(2) ? u"" : u"00000000000000000000000000" + Wide(std::to_string(100000 + n));
