@@ -180,6 +180,12 @@ int InstCheckClientVersion(HANDLE printer, const WCHAR* modelIni, const WCHAR* s
   return 1;
 }
 
+bool InstListsMissing(DriverContext* ctx) {
+  WCHAR count[16] = {};
+  ListReadValue(ctx, kListPresetCount, count, 16);
+  return count[0] == 0;
+}
+
 int InstSyncClientState(DriverContext* ctx) {
   if (!ctx || !ctx->work || !ctx->settings) return 0;
   HANDLE printer = ctx->printer;
@@ -214,7 +220,8 @@ int InstSyncClientState(DriverContext* ctx) {
     return 0;
   }
   if (foreign) ctx->work->install.sectionsCarried = carry == kInstCarryFailed ? kInstBuildUnfinished : 0;
-  if (sameName && carry == kInstCarryNone && built != kInstBuildUnfinished && !foreign) {
+  if (sameName && carry == kInstCarryNone && built != kInstBuildUnfinished && !foreign &&
+      !InstListsMissing(ctx)) {
     ctx->work->kind = kind;
     return 0;
   }
@@ -229,7 +236,10 @@ int InstSyncClientState(DriverContext* ctx) {
   // the user's own.
   WCHAR count[16] = {};
   ListReadValue(ctx, kListPresetCount, count, 16);
-  const bool installed = (carry != kInstCarryNone && !foreign) || built == kInstBuildMoved || count[0] != 0;
+  // So was one the driver set up (it has a name mark) whose section lost its
+  // preset list.
+  const bool installed =
+      (carry != kInstCarryNone && !foreign) || built == kInstBuildMoved || count[0] != 0 || known;
   if (!installed) InstWriteInstallKeys(ctx, kInstKeysDefaults, nullptr);
   // One whose sections came without a preset list (a bare section an earlier
   // start left) keeps its keys and gets the installed lists.
