@@ -730,14 +730,14 @@ Text SectionLines(const WCHAR* model, const WCHAR* section) {
   return text;
 }
 
-// A section under the printer's own name, its name mark's or its name's
+// A section under the printer's name mark's, its own name or its name's
 // earlier forms that carries an identity no printer carries any longer (its
 // own, lost or replaced): its name into `from`, the identity into `also`.
 const Scanned* UnclaimedSection(const std::vector<Scanned>& sections, Live& live, const WCHAR* target,
                                 const WCHAR* name, const WCHAR* mark, SectionName& from, Text& also) {
   SectionName names[4] = {};
-  SysCopyWhole(names[0], MAX_PATH + 1, target);
-  if (mark && mark[0]) PathIniSectionName(names[1], mark);
+  if (mark && mark[0]) PathIniSectionName(names[0], mark);
+  SysCopyWhole(names[1], MAX_PATH + 1, target);
   FirstForm(name, names[2]);
   SecondForm(name, names[3]);
   for (const SectionName& candidate : names) {
@@ -802,10 +802,13 @@ int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WC
     // An earlier build's sections: where the name mark leads, else the name's own.
     if (mark && mark[0]) own = EarlierSection(sections, mark, from, &bare);
     if (!own) own = EarlierSection(sections, name, from, &bare);
-    // A printer whose identity nothing carries (new, lost or replaced) never
-    // sets its own aside: what stands under its name, mark or earlier form
-    // with an identity no printer carries is its own.
-    if (!own) {
+    // A printer the driver set up (it has a name mark) whose identity
+    // nothing carries (lost or replaced) never sets its own aside: what
+    // stands under its mark, name or earlier form with an identity no
+    // printer carries is its own. A printer new to the machine takes up
+    // nothing of another's that way: such sections under its name are set
+    // aside, and dropped with the other unclaimed sets.
+    if (!own && mark && mark[0]) {
       Text lost;
       own = UnclaimedSection(sections, live, target, name, mark, from, lost);
       if (own) also = lost;
@@ -884,27 +887,40 @@ int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WC
   return result;
 }
 
-// For a printer an earlier build set up, with no identity yet, met by a
-// start that may not write its printer data: its sections, under an earlier
-// form of its name (or where its name mark leads), are put under its name's
-// own form as they stand, with no identity, so that every reader finds them
-// there and writes nothing beside them. Its first start that may write its
-// printer data takes them up where they stand.
+// For a printer with no identity (one an earlier build set up, or one that
+// lost it) met by a start that may not write its printer data: its sections,
+// under an earlier form of its name or where its name mark leads (for one
+// that lost it: carrying an identity no printer carries any longer), are
+// put under its name's own form as they stand, so that every reader finds
+// them there and writes nothing beside them. Its first start that may write
+// its printer data takes them up where they stand. Another printer's section
+// under its name is not read (kInstCarryBlocked).
 int ShiftEarlierSections(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WCHAR* name,
-                         const WCHAR* mark) {
+                         const WCHAR* mark, Live& live) {
   std::vector<Scanned> sections;
   if (!ScanModel(model, sections)) return kInstCarryFailed;
+  // A section under its name that carries another printer's identity is
+  // not read: the context starts from the defaults.
   for (const Scanned& s : sections)
-    if (Same(s.name, target) && (!s.id.empty() || s.lists)) return kInstCarryNone;
+    if (Same(s.name, target) && !s.id.empty())
+      return live.Unclaimed(s.id.c_str()) ? kInstCarryNone : kInstCarryBlocked;
+  for (const Scanned& s : sections)
+    if (Same(s.name, target) && s.lists) return kInstCarryNone;
   SectionName from = {}, bare = {};
   const Scanned* earlier = mark && mark[0] ? EarlierSection(sections, mark, from, &bare) : nullptr;
   if (!earlier) earlier = EarlierSection(sections, name, from, &bare);
+  // One that lost its identity finds its sections where its name mark leads,
+  // carrying the identity no printer carries any longer.
+  Text lost;
+  if (!earlier && mark && mark[0]) earlier = UnclaimedSection(sections, live, target, name, mark, from, lost);
   if (!earlier || Same(from, target)) return kInstCarryNone;
   const Text bareLines = SectionLines(model, target);
   if (!PlaceModelSection(model, from, target, {}) || !WriteValue(model, from, nullptr, nullptr))
     return kInstCarryFailed;
   if (!bareLines.empty()) KeepBareKeys(model, bareLines, target);
-  return MoveRest(ctx, model, target, from, target, TEXT("")) ? kInstCarryDone : kInstCarryFailed;
+  return MoveRest(ctx, model, target, from, target, TEXT(""), lost.empty() ? nullptr : lost.c_str())
+             ? kInstCarryDone
+             : kInstCarryFailed;
 }
 
 // The model INI the printer's sections are in (the machine's, also in
@@ -985,12 +1001,12 @@ int InstSettleSections(DriverContext* ctx, const PRINTER_INFO_2W* info, const WC
   if (known && InPlaceIn(model, target, id) && (!mark || Same(mark, name))) return kInstCarryNone;
   ctx->work->kind |= kCtxKindInstalling;
   int result = kInstCarryNone;
+  Live live(name);
   if (!known && !StoreMakePrinterId(printer, id)) {
     // One set up by an earlier build gets its identity at the first start
     // that may write it; until then its sections are found where they are.
-    result = ShiftEarlierSections(ctx, model, target, name, mark);
+    result = ShiftEarlierSections(ctx, model, target, name, mark, live);
   } else {
-    Live live(name);
     result = Settle(ctx, model, target, name, id, mark, live);
     // What was set aside for printers no longer on the machine goes.
     if (result != kInstCarryNone || !known || (kind & kCtxKindInstalling))

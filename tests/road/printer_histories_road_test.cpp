@@ -859,16 +859,28 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
   Machine machine;
   ASSERT_TRUE(machine.Start());
   std::vector<Own> printers = Machine::SetUp();
-  // For each printer: renamed, or given another's data, since a start that
-  // could record where its sections stand. A copy over a printer renamed
-  // since, or a rename of one given another's data since, leaves nothing
-  // that ties it to its sections (its identity and name mark are the other
-  // printer's, its sections stand under a name it no longer has): the walk
-  // takes neither step.
+  // For each printer: renamed, or given another's data, since a start of
+  // the administrator's that could tell where its sections stand. A copy
+  // over a printer renamed since, or a rename of one given another's data
+  // since, leaves nothing that ties it to its sections (its identity and
+  // name mark are the other printer's, its sections stand under a name it
+  // no longer has): the walk takes neither step. Nor does it remove or
+  // replace the identity of a printer whose name mark may lead elsewhere
+  // (its sections moved after a rename by a start other than the
+  // administrator's first sheet, which records the mark): then its identity
+  // is all that leads to them.
   struct Since {
     bool renamed = false, copied = false;
+    bool markAway = false;  // its sections may stand where its name mark does not lead
+    bool started = true;    // a start since its last rename
   };
   std::vector<Since> since(printers.size());
+  auto started = [&](size_t which, bool user, bool sheet) {
+    Since& p = since[which];
+    if (!p.started && !user && sheet) p.markAway = false;
+    p.started = true;
+    if (!user) p.renamed = false;
+  };
   std::ostringstream log;
   log << "seed " << seed << " (KELP_WALK_SEED), " << steps << " steps (KELP_WALK_STEPS):\n";
   int made = 0;
@@ -907,6 +919,8 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         freed.push_back(o.name);
         o.name = to;
         since[which].renamed = true;
+        since[which].markAway = true;
+        since[which].started = false;
         break;
       }
       case 2:  // delete, while others are left
@@ -922,14 +936,14 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         log << n << ": " << (printerSheet ? "printer" : "document") << " sheet of " << Narrow(o.name)
             << (user ? " as a user" : "") << "\n";
         machine.Meet(printerSheet ? Road::kPrinterSheet : Road::kDocumentSheet, o.name, user);
-        if (!user) since[which].renamed = false;
+        started(which, user, true);
         if (!user && printerSheet) since[which].copied = false;
         break;
       }
       case 4:  // a print
         log << n << ": print on " << Narrow(o.name) << (user ? " as a user" : "") << "\n";
         machine.Meet(Road::kPrint, o.name, user);
-        if (!user) since[which].renamed = false;
+        started(which, user, false);
         break;
       case 5:  // a printer added earlier gets its own preset, code and state
         if (!o.preset.empty()) continue;
@@ -938,7 +952,8 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         o.client = std::to_string(40 + n % 50);
         log << n << ": " << Narrow(o.name) << " gets " << o.preset << ", code " << o.code << "\n";
         Machine::MakeOwn(o);
-        since[which] = Since{};
+        started(which, false, true);
+        since[which].copied = false;
         break;
       case 6: {  // another printer's data copied over this one's: each keeps its own
         const size_t from = pick(printers.size());
@@ -950,6 +965,7 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         break;
       }
       case 7: {  // its identity gone or replaced
+        if (since[which].markAway) continue;
         const std::u16string with =
             pick(2) ? u"" : u"00000000000000000000000000" + Wide(std::to_string(100000 + n));
         log << n << ": identity of " << Narrow(o.name) << (with.empty() ? " removed" : " replaced") << "\n";
