@@ -998,7 +998,7 @@ void BuildContextsUntil(const std::atomic<bool>& done, std::atomic<int>& built, 
   std::mt19937 random(seed);
   while (!done.load()) {
     std::u16string name = names[random() % names.size()], port = u"LPT1:";
-    switch (random() % 3) {
+    switch (random() % 4) {
       case 0: {
         HANDLE h = nullptr;
         if (!OpenPrinterW(name.data(), &h, nullptr)) break;
@@ -1015,6 +1015,23 @@ void BuildContextsUntil(const std::atomic<bool>& done, std::atomic<int>& built, 
       case 1:
         if (DeviceCapabilitiesW(name.c_str(), port.c_str(), DC_PAPERS, nullptr, nullptr) > 0) ++built;
         break;
+      case 3: {
+        // A program that keeps its handle while the printer may be renamed,
+        // and asks twice (the second time from the context cache).
+        HANDLE h = nullptr;
+        if (!OpenPrinterW(name.data(), &h, nullptr)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 8));
+        for (int n = 0; n < 2; ++n) {
+          const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+          if (size <= 0) break;
+          std::vector<BYTE> devmode(static_cast<size_t>(size));
+          if (DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<PDEVMODEW>(devmode.data()),
+                                  nullptr, DM_OUT_BUFFER) == IDOK)
+            ++built;
+        }
+        ClosePrinter(h);
+        break;
+      }
       case 2: {
         HMODULE library = LoadLibraryW(kQueryLibrary);
         if (!library) break;
@@ -1053,7 +1070,7 @@ TEST(PrinterRenameThreads, ChildProcessBuildsContexts) {
   std::atomic<bool> done{false};
   std::atomic<int> built{0};
   std::vector<std::thread> threads;
-  for (unsigned n = 0; n < 4; ++n)
+  for (unsigned n = 0; n < 8; ++n)
     threads.emplace_back([&, n] { BuildContextsUntil(done, built, seed * 10 + n, RenamedNames()); });
   while (!fs::exists(stop)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   done = true;
