@@ -181,16 +181,15 @@ BOOL PaperTableLookup(DriverContext* ctx, LONG tray, LONG orientation, LONG* lar
                              dimension == 1 ? TRUE : FALSE, smallest, largest);
 }
 
-// The context keeps what the step did; one whose name's section is another
-// printer's is not built.
+// The context keeps what the step did; one whose name's sections are another
+// printer's that could not be set aside is built from the defaults.
 BOOL SettleSections(DriverContext* ctx, const PRINTER_INFO_2W* info) {
   const int carried = InstSettleSections(ctx, info, nullptr);
-  ctx->work->install.sectionsCarried = carried == kInstCarryDone     ? kInstBuildMoved
-                                       : carried == kInstCarryFailed ? kInstBuildUnfinished
-                                                                     : 0;
-  if (carried != kInstCarryBlocked) return TRUE;
-  SetLastError(ERROR_SHARING_VIOLATION);
-  return FALSE;
+  ctx->work->install.sectionsCarried = carried == kInstCarryDone      ? kInstBuildMoved
+                                       : carried == kInstCarryFailed  ? kInstBuildUnfinished
+                                       : carried == kInstCarryBlocked ? kInstBuildForeign
+                                                                      : 0;
+  return TRUE;
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ struct InstallWork {
   WCHAR pendingUserCode[9];
   BYTE batchAuthBits;  // 1 mode, 2 secure mode, 4/8 network key given/cleared, 0x10/0x20 user name
   // What putting the printer's sections under its name did as the context was
-  // built (kInstBuildMoved or kInstBuildUnfinished of printer_rename.h, or 0).
+  // built (kInstBuildMoved, kInstBuildUnfinished or kInstBuildForeign of
+  // printer_rename.h, or 0).
   BYTE sectionsCarried;
   LONG batchUserCodeFlag;  // 1: the user code is fixed by the batch or the print log is on
   LONG batchUserCodeMark;  // 1: the batch set or cleared the user code

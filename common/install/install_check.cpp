@@ -180,6 +180,12 @@ int InstCheckClientVersion(HANDLE printer, const WCHAR* modelIni, const WCHAR* s
   return 1;
 }
 
+bool InstListsMissing(DriverContext* ctx) {
+  WCHAR count[16] = {};
+  ListReadValue(ctx, kListPresetCount, count, 16);
+  return count[0] == 0;
+}
+
 int InstSyncClientState(DriverContext* ctx) {
   if (!ctx || !ctx->work || !ctx->settings) return 0;
   HANDLE printer = ctx->printer;
@@ -203,12 +209,23 @@ int InstSyncClientState(DriverContext* ctx) {
   // printer whose name mark is its name only comes here when its sections
   // were not where its name says.
   const BYTE built = ctx->work->install.sectionsCarried;
-  const int carry = known ? InstSettleSections(ctx, nullptr, stored) : kInstCarryNone;
-  if (sameName && carry == kInstCarryNone && built != kInstBuildUnfinished) {
+  const bool foreign = built == kInstBuildForeign;
+  const int carry =
+      known || foreign ? InstSettleSections(ctx, nullptr, known ? stored : nullptr) : kInstCarryNone;
+  // A context built from the defaults while another printer's sections held
+  // its name does nothing of an install until the step can finish; once it
+  // has, its own sections are loaded.
+  if (foreign && carry == kInstCarryBlocked) {
     ctx->work->kind = kind;
     return 0;
   }
-  if (carry != kInstCarryNone) {
+  if (foreign) ctx->work->install.sectionsCarried = carry == kInstCarryFailed ? kInstBuildUnfinished : 0;
+  if (sameName && carry == kInstCarryNone && built != kInstBuildUnfinished && !foreign &&
+      !InstListsMissing(ctx)) {
+    ctx->work->kind = kind;
+    return 0;
+  }
+  if (carry != kInstCarryNone || foreign) {
     StoreLoadSections(printer, kStoreDocumentSections, ctx);
     StoreLoadUserCode(ctx);
   }
@@ -219,9 +236,15 @@ int InstSyncClientState(DriverContext* ctx) {
   // the user's own.
   WCHAR count[16] = {};
   ListReadValue(ctx, kListPresetCount, count, 16);
-  const bool installed = carry != kInstCarryNone || built == kInstBuildMoved || count[0] != 0;
+  // So was one the driver set up (it has a name mark) whose section lost its
+  // preset list.
+  const bool installed =
+      (carry != kInstCarryNone && !foreign) || built == kInstBuildMoved || count[0] != 0 || known;
   if (!installed) InstWriteInstallKeys(ctx, kInstKeysDefaults, nullptr);
-  if (!installed) InstApplyDefaultPackage(0x10, kInstModeConvertDefault, ctx);
+  // One whose sections came without a preset list (a bare section an earlier
+  // start left) keeps its keys and gets the installed lists.
+  if (installed && !count[0]) InstWriteInstallKeys(ctx, kInstKeysFillDefaults, nullptr);
+  if (!count[0]) InstApplyDefaultPackage(0x10, kInstModeConvertDefault, ctx);
   InstRepairLists(ctx);
   // The per-driver INI's section that a renamed printer brought keeps its
   // values (the context loaded its own before they were there); a printer

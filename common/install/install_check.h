@@ -32,3 +32,6 @@ int InstCheckClientVersion(HANDLE printer, const WCHAR* modelIni, const WCHAR* s
 // package, lists and user-INI values follow its new name. 1 when it was, 0
 // when nothing was to be done or the install time could not be written.
 int InstSyncClientState(DriverContext* ctx);
+// The printer's section holds no preset list (not even the installed ones):
+// InstSyncClientState rebuilds its lists, for a printer not renamed too.
+bool InstListsMissing(DriverContext* ctx);

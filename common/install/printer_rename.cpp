@@ -23,15 +23,12 @@
 #include "common/sys/memory.h"
 #include "common/sys/path_join.h"
 #include "common/sys/printer_facts.h"
+#include "common/sys/spooler_info.h"
 #include "common/text/text_convert.h"
+#include "platform/include/win_spool_enum.h"
 
 namespace {
 
-// The longest section of the model INI moved: a printer's lists hold up to 24
-// entries of a path, a name and a comment of up to 1,024 characters each.
-constexpr DWORD kModelSectionChars = 262144;
-// The longest section of the per-driver and client-state INIs moved.
-constexpr DWORD kSmallSectionChars = 30720;
 // A printer's sections set aside while its name's section is another's: a
 // comma and a "p" begin no section name a printer's name maps to.
 constexpr WCHAR kParkPrefix[] = TEXT(",parked,");
@@ -66,11 +63,26 @@ bool WriteValue(const WCHAR* file, const WCHAR* section, const WCHAR* key, const
   return ok != FALSE;
 }
 
-// Section `from` put in place of section `to`, key lines as they stand, and
-// section `from` gone. Nothing for a file without section `from`; false when
-// the section is too long or the file cannot be written.
-bool MoveIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, DWORD chars) {
+// Characters enough for any section of `file`, whatever its length: no
+// section is longer than the file, and the INI engine reads no larger file.
+DWORD SectionChars(const WCHAR* file) {
+  DWORD chars = 4096;
+  HANDLE h = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return chars;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0)
+    chars = (size.QuadPart < kIniTextMaxBytes ? static_cast<DWORD>(size.QuadPart) : kIniTextMaxBytes) + 16;
+  CloseHandle(h);
+  return chars;
+}
+
+// Section `from` put in place of section `to` (`keep`: and left where it
+// is), key lines as they stand, and section `from` gone. Nothing for a file
+// without section `from`; false when the file cannot be written.
+bool MoveIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, bool keep = false) {
   if (!file[0] || Same(from, to) || !HasSection(file, from)) return true;
+  const DWORD chars = SectionChars(file);
   auto* text = static_cast<WCHAR*>(SysAllocZero((chars + 1) * sizeof(WCHAR)));
   if (!text) return false;
   const DWORD got = GetPrivateProfileSectionW(from, text, chars, file);
@@ -81,7 +93,18 @@ bool MoveIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, DWORD
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
   }
   SysFree(text);
-  return ok && WriteValue(file, from, nullptr, nullptr);
+  return ok && (keep || WriteValue(file, from, nullptr, nullptr));
+}
+
+// A section name of a printer's sections set aside (the prefix's letters
+// in any case, as the profile functions match names).
+bool IsParkName(const WCHAR* name) {
+  for (DWORD i = 0; kParkPrefix[i]; ++i) {
+    WCHAR c = name[i];
+    if (c >= TEXT('A') && c <= TEXT('Z')) c = static_cast<WCHAR>(c + 32);
+    if (c != kParkPrefix[i]) return false;
+  }
+  return true;
 }
 
 void ParkName(const WCHAR* id, SectionName& out) {
@@ -98,6 +121,7 @@ struct Scanned {
   Text carryFrom;  // kListCarryFrom
   Text owner;      // kInstSectionOwner (an earlier build's)
   bool settled;    // kInstSectionId is there: nothing of a move is left to do
+  bool lists;      // it holds a preset list (kListPresetCount)
 };
 
 bool IsBlank(WCHAR c) { return c == TEXT(' ') || c == TEXT('\t') || c == TEXT('\r'); }
@@ -190,7 +214,7 @@ bool ScanModel(const WCHAR* path, std::vector<Scanned>& sections) {
       current = nullptr;
       moving.clear();
       if (seen.insert(Upper(name)).second) {
-        sections.push_back(Scanned{std::move(name), {}, {}, {}, false});
+        sections.push_back(Scanned{std::move(name), {}, {}, {}, false, false});
         current = &sections.back();
         for (bool& t : taken) t = false;
       }
@@ -202,6 +226,7 @@ bool ScanModel(const WCHAR* path, std::vector<Scanned>& sections) {
     const Text value = Unquoted(Trimmed(line.c_str() + eq + 1, line.c_str() + line.size()));
     Text* fields[4] = {&current->id, &moving, &current->carryFrom, &current->owner};
     const WCHAR* keys[4] = {kInstSectionId, kInstSectionMoving, kListCarryFrom, kInstSectionOwner};
+    if (Same(key, kListPresetCount)) current->lists = true;
     for (int k = 0; k < 4; ++k)
       if (!taken[k] && Same(key, keys[k])) {
         *fields[k] = value.size() < kValueChars ? value : Text();
@@ -218,10 +243,11 @@ bool ScanModel(const WCHAR* path, std::vector<Scanned>& sections) {
 // section is too long or the file cannot be written.
 bool PlaceModelSection(const WCHAR* model, const WCHAR* source, const WCHAR* target,
                        std::initializer_list<std::pair<const WCHAR*, const WCHAR*>> keys) {
-  auto* text = static_cast<WCHAR*>(SysAllocZero((kModelSectionChars + 1) * sizeof(WCHAR)));
+  const DWORD chars = SectionChars(model);
+  auto* text = static_cast<WCHAR*>(SysAllocZero((chars + 1) * sizeof(WCHAR)));
   if (!text) return false;
-  const DWORD got = GetPrivateProfileSectionW(source, text, kModelSectionChars, model);
-  bool ok = got < kModelSectionChars - 2;
+  const DWORD got = GetPrivateProfileSectionW(source, text, chars, model);
+  bool ok = got < chars - 2;
   Text lines;
   for (DWORD at = 0; ok && at < got && text[at];) {
     const WCHAR* line = text + at;
@@ -304,7 +330,7 @@ struct FileText {
 // holds neither is left as it is. False when the file cannot be read or
 // written. The names are the files' own: none is mapped again.
 bool MoveFileSection(DriverContext* ctx, const WCHAR* path, const WCHAR* from, const WCHAR* spare,
-                     const WCHAR* to) {
+                     const WCHAR* to, bool keep = false) {
   FileText file(path);
   if (!file.text) return false;
   const auto length = static_cast<DWORD>(std::strlen(file.text));
@@ -340,7 +366,20 @@ bool MoveFileSection(DriverContext* ctx, const WCHAR* path, const WCHAR* from, c
   }
   const bool ok = SetFileWriteSectionAs(ctx, path, target, text, used) != FALSE;
   SysFree(text);
-  return ok && SetFileWriteSectionAs(ctx, path, source, "", 0) != FALSE;
+  return ok && (keep || SetFileWriteSectionAs(ctx, path, source, "", 0) != FALSE);
+}
+
+// The section of a settings file under `name` gone (a file without one is
+// left as it is).
+bool DropFileSection(DriverContext* ctx, const WCHAR* path, const WCHAR* name) {
+  FileText file(path);
+  if (!file.text) return false;
+  char section[kIniNameBytes] = {};
+  StrWideToAnsi(section, name, kIniNameBytes);
+  DWORD extent = 0;
+  if (!SetFileLocateSection(section, file.text, static_cast<DWORD>(std::strlen(file.text)), &extent))
+    return true;
+  return SetFileWriteSectionAs(ctx, path, section, "", 0) != FALSE;
 }
 
 // The identity a section of an INI carries ("" when none).
@@ -352,14 +391,15 @@ void IdOf(const WCHAR* file, const WCHAR* section, WCHAR (&id)[kValueChars]) {
 // (unless it carries another identity) or else under its parked name, put
 // under `to` with its identity; what carries a third identity under `to` is
 // set aside first.
-bool MoveOwnIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, const WCHAR* id) {
+bool MoveOwnIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, const WCHAR* id,
+                       const WCHAR* also, bool keep) {
   if (!file[0]) return true;
   SectionName park;
   ParkName(id, park);
   WCHAR held[kValueChars];
   IdOf(file, from, held);
   const WCHAR* source = nullptr;
-  if (HasSection(file, from) && (!held[0] || Same(held, id)))
+  if (HasSection(file, from) && (!held[0] || Same(held, id) || Same(held, also)))
     source = from;
   else if (HasSection(file, park))
     source = park;
@@ -368,24 +408,26 @@ bool MoveOwnIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, co
   if (held[0] && !Same(held, id)) {
     SectionName other;
     ParkName(held, other);
-    if (!MoveIniSection(file, to, other, kSmallSectionChars)) return false;
+    if (!MoveIniSection(file, to, other)) return false;
   }
-  return MoveIniSection(file, source, to, kSmallSectionChars) && WriteValue(file, to, kInstSectionId, id);
+  return MoveIniSection(file, source, to, keep) && (!id[0] || WriteValue(file, to, kInstSectionId, id));
 }
 
 // The printer's sections of the other files moved from `from` (else from its
 // parked sections) to `to`: the settings files its lists (in model INI
 // section `lists`) name, the per-driver and client-state INIs.
+// `also`: an identity the printer takes up with them (sections carrying it
+// are its own too); `keep`: copied, the sections left where they are.
 bool MoveRest(DriverContext* ctx, const WCHAR* model, const WCHAR* lists, const WCHAR* from, const WCHAR* to,
-              const WCHAR* id) {
+              const WCHAR* id, const WCHAR* also = nullptr, bool keep = false) {
   SectionName park;
   ParkName(id, park);
   bool ok = true;
   ForEachListFile(ctx, model, lists,
-                  [&](const WCHAR* path) { ok = MoveFileSection(ctx, path, from, park, to) && ok; });
+                  [&](const WCHAR* path) { ok = MoveFileSection(ctx, path, from, park, to, keep) && ok; });
   const DataInis inis(ctx);
   for (const WCHAR* file : {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)})
-    ok = MoveOwnIniSection(file, from, to, id) && ok;
+    ok = MoveOwnIniSection(file, from, to, id, also, keep) && ok;
   return ok;
 }
 
@@ -398,26 +440,33 @@ bool SetAside(DriverContext* ctx, const WCHAR* model, const WCHAR* lists, const 
   SectionName park;
   ParkName(owner, park);
   if (!park[0]) return false;
+  // A settings file that cannot be rewritten (one a user made read-only)
+  // keeps that printer's section under the name: the step is not done, so
+  // that no printer moves in over it, and a later start finishes it.
   bool ok = true;
   ForEachListFile(ctx, model, lists,
                   [&](const WCHAR* path) { ok = MoveFileSection(ctx, path, at, nullptr, park) && ok; });
   const DataInis inis(ctx);
-  for (const WCHAR* file : {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
-    WCHAR held[kValueChars];
-    IdOf(file, at, held);
-    if (!held[0] || Same(held, owner)) ok = MoveIniSection(file, at, park, kSmallSectionChars) && ok;
-  }
-  return ok && (!withModel || MoveIniSection(model, at, park, kModelSectionChars));
+  WCHAR held[kValueChars];
+  IdOf(inis.user, at, held);
+  if (!held[0] || Same(held, owner)) ok = MoveIniSection(inis.user, at, park) && ok;
+  // The client state, a file every user may write, is moved, else dropped.
+  IdOf(inis.client, at, held);
+  if ((!held[0] || Same(held, owner)) && !MoveIniSection(inis.client, at, park))
+    WriteValue(inis.client, at, nullptr, nullptr);
+  return ok && (!withModel || MoveIniSection(model, at, park));
 }
 
 // The printer's sections of the per-driver and client-state INIs that have
 // none of another printer's identity take its identity.
-void MarkOtherInis(DriverContext* ctx, const WCHAR* section, const WCHAR* id) {
+// `also`: an identity the printer takes up (its sections take the new one).
+void MarkOtherInis(DriverContext* ctx, const WCHAR* section, const WCHAR* id, const WCHAR* also = nullptr) {
   const DataInis inis(ctx);
   for (const WCHAR* file : {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
     WCHAR held[kValueChars];
     IdOf(file, section, held);
-    if (!held[0] && HasSection(file, section)) WriteValue(file, section, kInstSectionId, id);
+    if ((!held[0] || Same(held, also)) && HasSection(file, section))
+      WriteValue(file, section, kInstSectionId, id);
   }
 }
 
@@ -442,8 +491,12 @@ void SecondForm(const WCHAR* name, SectionName& out) {
 // A section an earlier build left for a name: its own name's section, or
 // one it moved there without recording the name (its owner mark names it),
 // or one under the name's earlier forms. Sections with an identity are never
-// taken. The found section's name as the files hold it goes into `from`.
-const Scanned* EarlierSection(const std::vector<Scanned>& sections, const WCHAR* raw, SectionName& from) {
+// taken. A section under the name's own form that holds no preset list (what
+// a start that could not find the earlier form left) gives way to an earlier
+// form's that holds one; its name goes into `bare` then. The found
+// section's name as the files hold it goes into `from`.
+const Scanned* EarlierSection(const std::vector<Scanned>& sections, const WCHAR* raw, SectionName& from,
+                              SectionName* bare = nullptr) {
   SectionName section, forms[2];
   if (!PathIniSectionName(section, raw)) return nullptr;
   SecondForm(raw, forms[0]);
@@ -452,17 +505,149 @@ const Scanned* EarlierSection(const std::vector<Scanned>& sections, const WCHAR*
     SysCopyWhole(from, MAX_PATH + 1, name);
     return &s;
   };
+  auto formSection = [&]() -> const Scanned* {
+    for (const WCHAR* form : forms) {
+      const Text trimmed = Trimmed(form, form + SysTextLength(form));
+      for (const Scanned& s : sections)
+        if (s.id.empty() && s.owner.empty() && Same(s.name, trimmed.c_str())) return take(s, form);
+    }
+    return nullptr;
+  };
   for (const Scanned& s : sections)
-    if (s.id.empty() && Same(s.name, section) && (s.owner.empty() || Same(s.owner, section)))
+    if (s.id.empty() && Same(s.name, section) && (s.owner.empty() || Same(s.owner, section))) {
+      if (!s.lists && bare) {
+        const Scanned* earlier = formSection();
+        if (earlier && earlier->lists && !Same(earlier->name, section)) {
+          SysCopyWhole(*bare, MAX_PATH + 1, section);
+          return earlier;
+        }
+      }
       return take(s, section);
+    }
   for (const Scanned& s : sections)
     if (s.id.empty() && (Same(s.owner, section) || Same(s.owner, forms[0]))) return take(s, s.name.c_str());
-  for (const WCHAR* form : forms) {
-    const Text trimmed = Trimmed(form, form + SysTextLength(form));
-    for (const Scanned& s : sections)
-      if (s.id.empty() && s.owner.empty() && Same(s.name, trimmed.c_str())) return take(s, form);
+  return formSection();
+}
+
+// ---- the printers of the machine (read only on the rare steps: a move, an
+// identity missing or carried twice, an install, a delete)
+
+struct LivePrinter {
+  Text name;
+  Text id;    // "" for a printer with none (another driver's, or an earlier build's)
+  Text mark;  // its name mark ("" for none)
+};
+
+// The local printers of the machine, each with its identity; false when the
+// list is not whole (a printer that could not be opened, as while it is
+// renamed): then nothing may be taken or dropped on its word.
+bool ReadLivePrinters(std::vector<LivePrinter>& out) {
+  out.clear();
+  std::vector<BYTE> buffer;
+  DWORD needed = 0, count = 0;
+  for (int tries = 0; tries < 4; ++tries) {
+    buffer.resize(needed ? needed : sizeof(PRINTER_INFO_4W));
+    if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), static_cast<DWORD>(buffer.size()),
+                      &needed, &count))
+      break;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+    count = 0;
   }
-  return nullptr;
+  if (needed > buffer.size()) return false;
+  const auto* list = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+  for (DWORD n = 0; n < count; ++n) {
+    if (!list[n].pPrinterName || (list[n].pServerName && list[n].pServerName[0])) continue;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(list[n].pPrinterName, &printer, &use)) return false;
+    WCHAR id[kPrinterIdChars] = {}, mark[kPrinterNameMarkChars] = {};
+    StoreReadPrinterId(printer, id);
+    StoreReadPrinterNameMark(printer, mark);
+    mark[kPrinterNameMarkChars - 1] = 0;
+    ClosePrinter(printer);
+    out.push_back(LivePrinter{list[n].pPrinterName, id, mark});
+  }
+  return true;
+}
+
+// The printers of the machine as one step needs them, read at its first
+// question. `self`: the name of the printer whose step it is.
+class Live {
+ public:
+  explicit Live(const WCHAR* self) : self_(self) {}
+  // Another printer that carries `id`, or null.
+  const LivePrinter* Other(const WCHAR* id) {
+    Load();
+    for (const LivePrinter& p : list_)
+      if (!Same(p.name, self_) && Same(p.id, id)) return &p;
+    return nullptr;
+  }
+  // No printer carries `id`, by a whole list: what carries it may be taken
+  // up or dropped.
+  bool Unclaimed(const WCHAR* id) {
+    Load();
+    if (!whole_) return false;
+    for (const LivePrinter& p : list_)
+      if (Same(p.id, id)) return false;
+    return true;
+  }
+  // Another printer whose name mark leads to section `section` (its
+  // sections stood there when it last recorded its name).
+  bool MarkedBy(const WCHAR* section) {
+    Load();
+    for (const LivePrinter& p : list_) {
+      SectionName at;
+      if (!Same(p.name, self_) && !p.mark.empty() && PathIniSectionName(at, p.mark.c_str()) &&
+          Same(at, section))
+        return true;
+    }
+    return false;
+  }
+  // The printer named `gone` is leaving (its delete event): its identity
+  // counts as carried by no one.
+  void Without(const WCHAR* gone) {
+    Load();
+    std::erase_if(list_, [&](const LivePrinter& p) { return Same(p.name, gone); });
+  }
+
+ private:
+  void Load() {
+    if (read_) return;
+    whole_ = ReadLivePrinters(list_);
+    read_ = true;
+  }
+  const WCHAR* self_;
+  bool read_ = false, whole_ = false;
+  std::vector<LivePrinter> list_;
+};
+
+// Sets aside under ",parked,ID" whose identity no printer carries any longer
+// go whole: the model INI's section, the sections of the settings files its
+// lists name, those of the per-driver and client-state INIs.
+void DropUnclaimedParked(DriverContext* ctx, const WCHAR* model, Live& live) {
+  const DWORD prefix = SysTextLength(kParkPrefix);
+  const DataInis inis(ctx);
+  for (const WCHAR* file :
+       {model, static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
+    if (!file[0]) continue;
+    const DWORD chars = SectionChars(file);
+    std::vector<WCHAR> names(chars + 2);
+    const DWORD got = GetPrivateProfileSectionNamesW(names.data(), chars, file);
+    std::vector<Text> doomed;
+    for (DWORD at = 0; at < got && names[at];) {
+      const WCHAR* name = names.data() + at;
+      const DWORD length = SysTextLength(name);
+      at += length + 1;
+      if (length > prefix && IsParkName(name) && live.Unclaimed(name + prefix))
+        doomed.emplace_back(name, length);
+    }
+    for (const Text& park : doomed) {
+      if (file == model)
+        ForEachListFile(ctx, model, park.c_str(),
+                        [&](const WCHAR* path) { DropFileSection(ctx, path, park.c_str()); });
+      WriteValue(file, park.c_str(), nullptr, nullptr);
+    }
+  }
 }
 
 // ---- the step
@@ -509,7 +694,7 @@ bool TakeLooseSections(DriverContext* ctx, const std::vector<Scanned>& sections,
     WCHAR held[kValueChars];
     IdOf(file, mark, held);
     if (held[0] || !HasSection(file, mark) || HasSection(file, to)) continue;
-    if (MoveIniSection(file, mark, to, kSmallSectionChars)) {
+    if (MoveIniSection(file, mark, to)) {
       if (id[0]) WriteValue(file, to, kInstSectionId, id);
       moved = true;
     }
@@ -517,8 +702,59 @@ bool TakeLooseSections(DriverContext* ctx, const std::vector<Scanned>& sections,
   return moved;
 }
 
-int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WCHAR* name, const WCHAR* id,
-           const WCHAR* mark) {
+// The keys of model INI section `bare` that section `target` lacks, put
+// there (what a start wrote under the name's own form before the earlier
+// form's section came there).
+void KeepBareKeys(const WCHAR* model, const Text& bare, const WCHAR* target) {
+  for (size_t at = 0; at < bare.size();) {
+    const size_t end = bare.find(TEXT('\0'), at);
+    const Text line = bare.substr(at, end == Text::npos ? Text::npos : end - at);
+    at = end == Text::npos ? bare.size() : end + 1;
+    const size_t eq = line.find(TEXT('='));
+    if (eq == Text::npos) continue;
+    const Text key = Trimmed(line.c_str(), line.c_str() + eq);
+    WCHAR held[kValueChars];
+    GetPrivateProfileStringW(target, key.c_str(), TEXT("\x1F"), held, kValueChars, model);
+    if (held[0] == 0x1F && held[1] == 0)
+      WriteValue(model, target, key.c_str(),
+                 Trimmed(line.c_str() + eq + 1, line.c_str() + line.size()).c_str());
+  }
+}
+
+// Model INI section `section`'s lines ("" when it has none).
+Text SectionLines(const WCHAR* model, const WCHAR* section) {
+  const DWORD chars = SectionChars(model);
+  Text text(chars + 1, 0);
+  const DWORD got = GetPrivateProfileSectionW(section, text.data(), chars, model);
+  text.resize(got < chars ? got : 0);
+  return text;
+}
+
+// A section under the printer's name mark's, its own name or its name's
+// earlier forms that carries an identity no printer carries any longer (its
+// own, lost or replaced): its name into `from`, the identity into `also`.
+const Scanned* UnclaimedSection(const std::vector<Scanned>& sections, Live& live, const WCHAR* target,
+                                const WCHAR* name, const WCHAR* mark, SectionName& from, Text& also) {
+  SectionName names[4] = {};
+  if (mark && mark[0]) PathIniSectionName(names[0], mark);
+  SysCopyWhole(names[1], MAX_PATH + 1, target);
+  FirstForm(name, names[2]);
+  SecondForm(name, names[3]);
+  for (const SectionName& candidate : names) {
+    if (!candidate[0]) continue;
+    const Text trimmed = Trimmed(candidate, candidate + SysTextLength(candidate));
+    for (const Scanned& s : sections)
+      if (!s.id.empty() && Same(s.name, trimmed.c_str()) && live.Unclaimed(s.id.c_str())) {
+        SysCopyWhole(from, MAX_PATH + 1, s.name.c_str());
+        also = s.id;
+        return &s;
+      }
+  }
+  return nullptr;
+}
+
+int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WCHAR* name,
+           WCHAR (&id)[kPrinterIdChars], const WCHAR* mark, Live& live) {
   std::vector<Scanned> sections;
   if (!ScanModel(model, sections)) return kInstCarryFailed;
   const Scanned* own = nullptr;
@@ -527,33 +763,78 @@ int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WC
     if (Same(s.name, target)) atTarget = &s;
     if (Same(s.id, id) && (!own || Same(s.name, target))) own = &s;
   }
-  SectionName from = {};
+  SectionName from = {}, bare = {}, copyFrom = {};
+  Text also;  // an identity whose sections the printer takes up as its own
+  // One identity carried by two printers (another printer's data copied to
+  // this one): the printer its sections stand under keeps it. This one gets
+  // an identity of its own and takes up what stands under its own name, else
+  // a copy of what it showed; neither changes the other's afterwards. One
+  // that may not write its printer data reads its name's sections as they
+  // stand.
+  // Where the sections stand under neither printer's name (the other was
+  // renamed, or deleted, since they were placed), the one whose own name
+  // holds sections of an identity no printer carries any longer and no
+  // other printer's name mark leads to (its own, before the copy replaced
+  // it) is the copy.
+  bool split = false;
+  if (own && own != atTarget) {
+    SectionName theirs;
+    const LivePrinter* other = live.Other(id);
+    if (other && PathIniSectionName(theirs, other->name.c_str()))
+      for (const Scanned& s : sections)
+        if (Same(s.id, id) && Same(s.name, theirs)) split = true;
+    if (!split && atTarget && !atTarget->id.empty() && !Same(atTarget->id, id) &&
+        live.Unclaimed(atTarget->id.c_str()) && !live.MarkedBy(target)) {
+      split = true;
+      SysCopyWhole(theirs, MAX_PATH + 1, own->name.c_str());
+    }
+    if (split) {
+      const Text shared = id;
+      if (!StoreMakePrinterId(ctx->printer, id)) return kInstCarryNone;
+      SysCopyWhole(copyFrom, MAX_PATH + 1, theirs);
+      also = shared;
+      own = nullptr;
+    }
+  }
   if (own) {
     SysCopyWhole(from, MAX_PATH + 1, own->name.c_str());
   } else {
     // An earlier build's sections: where the name mark leads, else the name's own.
-    if (mark && mark[0]) own = EarlierSection(sections, mark, from);
-    if (!own) own = EarlierSection(sections, name, from);
+    if (mark && mark[0]) own = EarlierSection(sections, mark, from, &bare);
+    if (!own) own = EarlierSection(sections, name, from, &bare);
+    // A printer the driver set up (it has a name mark) whose identity
+    // nothing carries (lost or replaced) never sets its own aside: what
+    // stands under its mark, name or earlier form with an identity no
+    // printer carries is its own. A printer new to the machine takes up
+    // nothing of another's that way: such sections under its name are set
+    // aside, and dropped with the other unclaimed sets.
+    if (!own && mark && mark[0]) {
+      Text lost;
+      own = UnclaimedSection(sections, live, target, name, mark, from, lost);
+      if (own) also = lost;
+    }
   }
+  const WCHAR* alsoId = also.empty() ? nullptr : also.c_str();
   int result = kInstCarryNone;
   if (own == atTarget && own) {
     // In place: a move to finish, or an earlier build's section taken up.
     if (!own->carryFrom.empty()) {
-      if (!MoveRest(ctx, model, target, own->carryFrom.c_str(), target, id)) return kInstCarryFailed;
+      if (!MoveRest(ctx, model, target, own->carryFrom.c_str(), target, id, alsoId)) return kInstCarryFailed;
       result = kInstCarryDone;
     }
-    if ((!own->settled || !own->carryFrom.empty() || !own->owner.empty()) &&
+    if ((!own->settled || !own->carryFrom.empty() || !own->owner.empty() || alsoId) &&
         !PlaceModelSection(model, target, target, {{kInstSectionId, id}}))
       return kInstCarryFailed;
     // A copy a move left behind (the move ended between its write and its
     // drop) is no section of the printer's.
     for (const Scanned& s : sections)
       if (&s != own && Same(s.id, id)) WriteValue(model, s.name.c_str(), nullptr, nullptr);
-    MarkOtherInis(ctx, target, id);
+    MarkOtherInis(ctx, target, id, alsoId);
+    if (alsoId) result = kInstCarryDone;
   } else {
     // The name's section is another printer's: set aside, never taken. One
     // an earlier build left that no identity names goes, as that build did.
-    if (atTarget && !atTarget->id.empty() &&
+    if (atTarget && !atTarget->id.empty() && !Same(atTarget->id, alsoId) &&
         !SetAside(ctx, model, target, target, atTarget->id.c_str(), true))
       return kInstCarryBlocked;
     // What another printer's unfinished move left under the name: set aside,
@@ -566,21 +847,32 @@ int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WC
           !WriteValue(model, s.name.c_str(), kListCarryFrom, park))
         return kInstCarryBlocked;
     }
-    if (!own) {
+    if (!own && copyFrom[0]) {
+      // A copy of the sections of the printer whose identity it was.
+      if (!PlaceModelSection(model, copyFrom, target, {{kInstSectionMoving, id}}) ||
+          !MoveRest(ctx, model, target, copyFrom, target, id, alsoId, true) ||
+          !PlaceModelSection(model, target, target, {{kInstSectionId, id}}))
+        return kInstCarryFailed;
+      result = kInstCarryDone;
+    } else if (!own) {
       // Nothing of the printer's anywhere: its sections start under its name.
       if (!WriteValue(model, target, kInstSectionId, id)) return kInstCarryFailed;
       MarkOtherInis(ctx, target, id);
     } else {
       // A move of its own left unfinished is finished where it stands first.
-      if (!own->carryFrom.empty() && !MoveRest(ctx, model, from, own->carryFrom.c_str(), from, id))
+      if (!own->carryFrom.empty() && !MoveRest(ctx, model, from, own->carryFrom.c_str(), from, id, alsoId))
         return kInstCarryFailed;
+      // What a start left under the name's own form while the earlier
+      // form held the printer's sections is kept where the earlier lacks it.
+      const Text bareLines = bare[0] ? SectionLines(model, bare) : Text();
       // The model INI's section first, in one write: it names the lists
       // whose files follow, and it records the move (the identity under the
       // key of a move and where it comes from) until the rest is done.
       if (!PlaceModelSection(model, from, target, {{kInstSectionMoving, id}, {kListCarryFrom, from}}) ||
           !WriteValue(model, from, nullptr, nullptr))
         return kInstCarryFailed;
-      if (!MoveRest(ctx, model, target, from, target, id) ||
+      if (!bareLines.empty()) KeepBareKeys(model, bareLines, target);
+      if (!MoveRest(ctx, model, target, from, target, id, alsoId) ||
           !PlaceModelSection(model, target, target, {{kInstSectionId, id}}))
         return kInstCarryFailed;
       result = kInstCarryDone;
@@ -595,46 +887,174 @@ int Settle(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WC
   return result;
 }
 
+// For a printer with no identity (one an earlier build set up, or one that
+// lost it) met by a start that may not write its printer data: its sections,
+// under an earlier form of its name or where its name mark leads (for one
+// that lost it: carrying an identity no printer carries any longer), are
+// put under its name's own form as they stand, so that every reader finds
+// them there and writes nothing beside them. Its first start that may write
+// its printer data takes them up where they stand. Another printer's section
+// under its name is not read (kInstCarryBlocked).
+int ShiftEarlierSections(DriverContext* ctx, const WCHAR* model, const WCHAR* target, const WCHAR* name,
+                         const WCHAR* mark, Live& live) {
+  std::vector<Scanned> sections;
+  if (!ScanModel(model, sections)) return kInstCarryFailed;
+  // A section under its name that carries another printer's identity is
+  // not read: the context starts from the defaults.
+  for (const Scanned& s : sections)
+    if (Same(s.name, target) && !s.id.empty())
+      return live.Unclaimed(s.id.c_str()) ? kInstCarryNone : kInstCarryBlocked;
+  for (const Scanned& s : sections)
+    if (Same(s.name, target) && s.lists) return kInstCarryNone;
+  SectionName from = {}, bare = {};
+  const Scanned* earlier = mark && mark[0] ? EarlierSection(sections, mark, from, &bare) : nullptr;
+  if (!earlier) earlier = EarlierSection(sections, name, from, &bare);
+  // One that lost its identity finds its sections where its name mark leads,
+  // carrying the identity no printer carries any longer.
+  Text lost;
+  if (!earlier && mark && mark[0]) earlier = UnclaimedSection(sections, live, target, name, mark, from, lost);
+  if (!earlier || Same(from, target)) return kInstCarryNone;
+  const Text bareLines = SectionLines(model, target);
+  if (!PlaceModelSection(model, from, target, {}) || !WriteValue(model, from, nullptr, nullptr))
+    return kInstCarryFailed;
+  if (!bareLines.empty()) KeepBareKeys(model, bareLines, target);
+  return MoveRest(ctx, model, target, from, target, TEXT(""), lost.empty() ? nullptr : lost.c_str())
+             ? kInstCarryDone
+             : kInstCarryFailed;
+}
+
+// The model INI the printer's sections are in (the machine's, also in
+// terminal-server mode); false when there is none.
+bool MachineModelIni(DriverContext* ctx, WCHAR (&model)[kPathBuffer]) {
+  const LONG kind = ctx->work->kind;
+  ctx->work->kind |= kCtxKindInstalling;
+  SysCopyWhole(model, kPathBuffer, CtxGetModelIniPath(ctx));
+  ctx->work->kind = kind;
+  return model[0] != 0;
+}
+
+// The step works on the data folder's own files, also for a context built
+// from the defaults (kInstBuildForeign) while it runs.
+class RealDataFolder {
+ public:
+  explicit RealDataFolder(DriverContext* ctx) : ctx_(ctx), saved_(ctx->work->install.sectionsCarried) {
+    if (saved_ == kInstBuildForeign) ctx_->work->install.sectionsCarried = 0;
+  }
+  ~RealDataFolder() { ctx_->work->install.sectionsCarried = saved_; }
+  RealDataFolder(const RealDataFolder&) = delete;
+  RealDataFolder& operator=(const RealDataFolder&) = delete;
+
+ private:
+  DriverContext* ctx_;
+  BYTE saved_;
+};
+
+// The printer's name as the spooler has it now, put in the context when a
+// rename came since the context read it; false when it cannot be read.
+bool CurrentName(DriverContext* ctx, SectionName& target) {
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(SysGetPrinterInfo(ctx->printer, 2));
+  bool ok = info && info->pPrinterName && PathIniSectionName(target, info->pPrinterName);
+  if (ok && lstrcmpW(info->pPrinterName, ctx->work->printerName) != 0)
+    ok = SysCopyIfWhole(ctx->work->printerName, kPathChars, info->pPrinterName) != FALSE;
+  SysFree(info);
+  return ok;
+}
+
 }  // namespace
 
 int InstSettleSections(DriverContext* ctx, const PRINTER_INFO_2W* info, const WCHAR* mark) {
   if (!ctx || !ctx->work || !IsLocal(info)) return kInstCarryNone;
+  const RealDataFolder real(ctx);
   // The entry check found them in place a moment ago.
   if (!mark && TakeInPlace(ctx)) return kInstCarryNone;
   HANDLE printer = ctx->printer;
   const LONG kind = ctx->work->kind;
   WCHAR id[kPrinterIdChars] = {};
   WCHAR stored[kPrinterNameMarkChars] = {};
-  const bool known = StoreReadPrinterId(printer, id) != FALSE;
+  bool known = StoreReadPrinterId(printer, id) != FALSE;
   if (!known && !mark && StoreReadPrinterNameMark(printer, stored)) {
     stored[kPrinterNameMarkChars - 1] = 0;
     mark = stored;
   }
   // A printer the driver never set up has nothing to find.
   if (!known && (!mark || !mark[0]) && !(kind & kCtxKindInstalling)) return kInstCarryNone;
-  const WCHAR* name = CtxGetPrinterName(ctx);
   SectionName target;
   WCHAR model[kPathBuffer];
-  // The machine's files, also in terminal-server mode.
-  ctx->work->kind |= kCtxKindInstalling;
-  SysCopyWhole(model, kPathBuffer, CtxGetModelIniPath(ctx));
-  ctx->work->kind = kind;
-  if (!name || !PathIniSectionName(target, name) || !model[0]) return kInstCarryNone;
-  if (known && InPlaceIn(model, target, id) && (!mark || Same(mark, name))) return kInstCarryNone;
-  if (InstHasClientName(printer) || InstIsServerKind17(printer, name)) return kInstCarryNone;
+  if (!CtxGetPrinterName(ctx) || !PathIniSectionName(target, CtxGetPrinterName(ctx)) ||
+      !MachineModelIni(ctx, model))
+    return kInstCarryNone;
+  if (known && InPlaceIn(model, target, id) && (!mark || Same(mark, CtxGetPrinterName(ctx))))
+    return kInstCarryNone;
+  if (InstHasClientName(printer) || InstIsServerKind17(printer, CtxGetPrinterName(ctx)))
+    return kInstCarryNone;
   if (!mark && StoreReadPrinterNameMark(printer, stored)) {
     stored[kPrinterNameMarkChars - 1] = 0;
     mark = stored;
   }
-  // One set up by an earlier build gets its identity at the first start that
-  // may write it, and takes up its sections then.
-  if (!known && !StoreMakePrinterId(printer, id)) return kInstCarryNone;
   SysGlobalMutexScope lock(ctx);
   if (!lock.held()) return kInstCarryFailed;
+  // Name, identity and sections as one view under the lock: a rename, or
+  // another start of the printer, may have come since they were read.
+  if (!CurrentName(ctx, target)) return kInstCarryNone;
+  const WCHAR* name = CtxGetPrinterName(ctx);
+  known = StoreReadPrinterId(printer, id) != FALSE;
+  if (known && InPlaceIn(model, target, id) && (!mark || Same(mark, name))) return kInstCarryNone;
   ctx->work->kind |= kCtxKindInstalling;
-  const int result = Settle(ctx, model, target, name, id, mark);
+  int result = kInstCarryNone;
+  Live live(name);
+  if (!known && !StoreMakePrinterId(printer, id)) {
+    // One set up by an earlier build gets its identity at the first start
+    // that may write it; until then its sections are found where they are.
+    result = ShiftEarlierSections(ctx, model, target, name, mark, live);
+  } else {
+    result = Settle(ctx, model, target, name, id, mark, live);
+    // What was set aside for printers no longer on the machine goes.
+    if (result != kInstCarryNone || !known || (kind & kCtxKindInstalling))
+      DropUnclaimedParked(ctx, model, live);
+  }
   ctx->work->kind = kind;
   return result;
+}
+
+void InstDropPrinterSections(DriverContext* ctx) {
+  if (!ctx || !ctx->work || CtxIsRemotePrinter(ctx) == 1) return;
+  const RealDataFolder real(ctx);
+  HANDLE printer = ctx->printer;
+  const WCHAR* name = CtxGetPrinterName(ctx);
+  SectionName target;
+  WCHAR model[kPathBuffer];
+  if (!name || !PathIniSectionName(target, name) || !MachineModelIni(ctx, model)) return;
+  if (InstHasClientName(printer) || InstIsServerKind17(printer, name)) return;
+  SysGlobalMutexScope lock(ctx);
+  if (!lock.held()) return;
+  const LONG kind = ctx->work->kind;
+  ctx->work->kind |= kCtxKindInstalling;
+  Live live(name);
+  live.Without(name);
+  WCHAR id[kPrinterIdChars] = {};
+  std::vector<Scanned> sections;
+  // Its sections: under its name, or (renamed since they were placed) where
+  // they stand when no other printer carries its identity too (one that
+  // does is another printer whose sections they are, or a copy whose own
+  // step tells them apart). Those set aside for it go with the others below.
+  if (StoreReadPrinterId(printer, id) && ScanModel(model, sections)) {
+    const bool alone = live.Unclaimed(id);
+    for (const Scanned& s : sections) {
+      if (!Same(s.id, id) || (!alone && !Same(s.name, target))) continue;
+      const WCHAR* at = s.name.c_str();
+      ForEachListFile(ctx, model, at, [&](const WCHAR* path) { DropFileSection(ctx, path, at); });
+      const DataInis inis(ctx);
+      for (const WCHAR* file :
+           {static_cast<const WCHAR*>(inis.user), static_cast<const WCHAR*>(inis.client)}) {
+        WCHAR held[kValueChars];
+        IdOf(file, at, held);
+        if (!held[0] || Same(held, id)) WriteValue(file, at, nullptr, nullptr);
+      }
+      WriteValue(model, at, nullptr, nullptr);
+    }
+  }
+  DropUnclaimedParked(ctx, model, live);
+  ctx->work->kind = kind;
 }
 
 BOOL InstIsPrinterRenamed(HANDLE printer, const PRINTER_INFO_2W* info) {

@@ -17,10 +17,19 @@
 // ("CarryFrom", kListCarryFrom) and is finished by the next start; meanwhile
 // no other printer writes into what is still under that name.
 //
+// An identity is one printer's: where another printer's data was copied to
+// this one, the printer its sections stand under keeps it and this one gets
+// its own (with a copy of those sections, when it has none of its own). A
+// printer whose identity nothing carries (new, lost or replaced) takes up the
+// sections under its name whose identity no printer carries. Sets aside
+// whose identity no printer carries any longer are dropped (at an install, a
+// move, a delete event).
+//
 // Sections an earlier build wrote carry no identity: a printer takes up those
 // its name mark ("KELPPrinterName") or, with no mark, its name leads to, once,
 // when it gets its identity (the first start that may write its printer
-// data: its install, the driver's upgrade, an administrator's sheet).
+// data: its install, the driver's upgrade, an administrator's sheet); until
+// then a start puts them under its name's own form, with no identity.
 #pragma once
 
 #include "common/lists/list_keys.h"
@@ -44,8 +53,13 @@ inline constexpr int kInstCarryBlocked = -2;  // the name's section is another p
                                               // set aside: nothing of the printer's may be read there
 
 // What a context's build recorded of the step (InstallWork::sectionsCarried).
+// kInstBuildForeign: the name's sections are another printer's that could not
+// be set aside; the context reads and writes none of the data folder's files
+// (SysGetDataFolderForCtx names a folder that is never there), so that it
+// starts from the defaults, and a later start finishes the step.
 inline constexpr BYTE kInstBuildMoved = 1;
 inline constexpr BYTE kInstBuildUnfinished = 2;
+inline constexpr BYTE kInstBuildForeign = 3;
 
 // Puts the printer's sections under its name (the context's printer name;
 // `info` its printer information, null: a local printer). `mark`: the name
@@ -55,6 +69,12 @@ inline constexpr BYTE kInstBuildUnfinished = 2;
 // created for a client, one the driver never set up, or one whose sections
 // are in place (one printer-data read, and one value of the model INI).
 int InstSettleSections(DriverContext* ctx, const PRINTER_INFO_2W* info, const WCHAR* mark);
+
+// At a printer's delete event (the printer still there): its sections under
+// its name go, unless another printer carries its identity too, and so does
+// every set of sections set aside for an identity no other printer of the
+// machine carries.
+void InstDropPrinterSections(DriverContext* ctx);
 
 // For a local printer, before a context exists: its sections are not where
 // its name says (renamed, moved away while a start could not record the

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/context/driver_context.h"
+#include "common/install/printer_rename.h"
 #include "common/paths/folder_security.h"
 #include "common/paths/printer_data.h"
 #include "common/sys/os_version.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr WCHAR kFolderName[] = TEXT("_kelp");
 constexpr WCHAR kClientFolderValue[] = TEXT("_KELPDirectoryClient");
+constexpr WCHAR kForeignFolder[] = TEXT(",unsettled");
 
 UINT Fail(WCHAR* buffer, DWORD size) {
   if (buffer && size) buffer[0] = 0;
@@ -57,7 +59,12 @@ UINT SysGetDefaultDataFolder(WCHAR* buffer, DWORD size) {
 
 UINT SysGetDataFolderForCtx(WCHAR* buffer, DWORD size, DriverContext* ctx) {
   if (!ctx) return Fail(buffer, size);
-  return ByRules(buffer, size, ctx->printer, CtxIsRemotePrinter(ctx) == 1);
+  const UINT n = ByRules(buffer, size, ctx->printer, CtxIsRemotePrinter(ctx) == 1);
+  // A context whose name's sections are another printer's reads none of
+  // them: a folder under the data folder that no step makes.
+  if (n && ctx->work && ctx->work->install.sectionsCarried == kInstBuildForeign)
+    return SysJoinAfter(buffer, size, n, kForeignFolder)[0] ? Result(buffer) : Fail(buffer, size);
+  return n;
 }
 
 UINT SysGetDataFolderForPrinter(WCHAR* buffer, DWORD size, HANDLE printer) {
@@ -192,6 +199,7 @@ int SysCreateDataFolder(HANDLE printer) {
 
 int CtxCreateDataFolder(DriverContext* ctx) {
   WCHAR folder[kPathBuffer];
+  if (ctx && ctx->work && ctx->work->install.sectionsCarried == kInstBuildForeign) return 0;
   if (!SysGetDataFolder(folder, kPathBuffer, ctx)) return 0;
   return CreateAt(folder);
 }

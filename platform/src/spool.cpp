@@ -6,13 +6,19 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "platform/include/win_spool_enum.h"
 #include "platform/src/security_object.h"
 
 namespace kelpwin {
@@ -261,17 +267,26 @@ bool RemoveRecordFile(const std::string& file) {
   return removed;
 }
 
+// A record that is not `serial`'s printer (another printer now under the
+// name its handle knew).
+bool OtherPrinter(const Record& r, const std::u16string& serial) {
+  return !serial.empty() && r.Text("Serial") != serial;
+}
+
 // Changes a printer's file under its lock; false when the printer is gone.
 // Inside a store batch the change is gathered, unless `gather` is false (a
 // change that cannot be made again over another writer's record).
+// `serial`: the printer's, when the caller's handle knows it (a record of
+// another printer under the name is then ERROR_INVALID_PRINTER_NAME).
 template <class F>
-DWORD ChangePrinter(const std::u16string& name, F f, bool gather = true) {
+DWORD ChangePrinter(const std::u16string& name, F f, bool gather = true, const std::u16string& serial = {}) {
   std::string file = PrinterFile(name);
   const std::string lock = "spool-" + HexKey(name);
   FileLock held(lock);
   if (!gather && !WriteOutStoreFile(file)) return ERROR_CANTWRITE;
   if (!Exists(file)) return ERROR_INVALID_PRINTER_NAME;
   const Record before = Parse(file);
+  if (OtherPrinter(before, serial)) return ERROR_INVALID_PRINTER_NAME;
   Record r = before;
   DWORD rc = f(r);
   if (rc != ERROR_SUCCESS) return rc;
@@ -283,8 +298,14 @@ DWORD ChangePrinter(const std::u16string& name, F f, bool gather = true) {
   return WriteRecord(file, lock, r, change) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
+// An open printer: its name (which a rename changes under
+// g_printerObjectsLock) and its record's serial, by which a handle follows a
+// printer that another process renamed, as the spooler's handles do. A
+// record an earlier sandbox wrote has no serial: its handles follow renames
+// of this process only.
 struct PrinterObject : KObject {
   std::u16string name;
+  std::u16string serial;
   ACCESS_MASK access = 0;
 };
 
@@ -293,14 +314,21 @@ struct PrinterObject : KObject {
 std::mutex g_printerObjectsLock;
 std::vector<std::weak_ptr<PrinterObject>> g_printerObjects;
 
-std::shared_ptr<PrinterObject> NewPrinterObject(const std::u16string& name, ACCESS_MASK access) {
+std::shared_ptr<PrinterObject> NewPrinterObject(const std::u16string& name, const std::u16string& serial,
+                                                ACCESS_MASK access) {
   auto p = std::make_shared<PrinterObject>();
   p->name = name;
+  p->serial = serial;
   p->access = access;
   std::lock_guard<std::mutex> held(g_printerObjectsLock);
   std::erase_if(g_printerObjects, [](const std::weak_ptr<PrinterObject>& w) { return w.expired(); });
   g_printerObjects.push_back(p);
   return p;
+}
+
+std::u16string NameOf(const PrinterObject& p) {
+  std::lock_guard<std::mutex> held(g_printerObjectsLock);
+  return p.name;
 }
 
 void RenameOpenPrinters(const std::u16string& from, const std::u16string& to) {
@@ -309,12 +337,27 @@ void RenameOpenPrinters(const std::u16string& from, const std::u16string& to) {
     if (auto p = w.lock(); p && EqualNoCase(p->name, from)) p->name = to;
 }
 
+// A serial no other record of any process has: the time, the process and a
+// count of this process.
+std::u16string NewSerial() {
+  static std::atomic<unsigned> count{0};
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  char text[64];
+  std::snprintf(text, sizeof text, "%llx-%x-%x",
+                static_cast<unsigned long long>(now.tv_sec) * 1000000000ull +
+                    static_cast<unsigned long long>(now.tv_nsec),
+                static_cast<unsigned>(::getpid()), count.fetch_add(1) + 1);
+  return std::u16string(text, text + std::strlen(text));
+}
+
 // Moves a printer's record to the file of its new name, with the other
 // changes `f` makes; the old file goes. Both names' locks are held, taken in
 // one order so that two renames never wait for each other. `from` is a copy:
 // the names of the handles change on the way.
 template <class F>
-DWORD RenamePrinterRecord(std::u16string from, const std::u16string& to, F f) {
+DWORD RenamePrinterRecord(std::u16string from, const std::u16string& to, F f,
+                          const std::u16string& serial = {}) {
   const std::string oldFile = PrinterFile(from), newFile = PrinterFile(to);
   if (oldFile.empty() || newFile.empty()) return ERROR_INVALID_PARAMETER;
   const std::string oldLock = "spool-" + HexKey(from), newLock = "spool-" + HexKey(to);
@@ -326,13 +369,28 @@ DWORD RenamePrinterRecord(std::u16string from, const std::u16string& to, F f) {
   if (!Exists(oldFile)) return ERROR_INVALID_PRINTER_NAME;
   if (!sameFile && Exists(newFile)) return ERROR_PRINTER_ALREADY_EXISTS;
   Record r = Parse(oldFile);
+  if (OtherPrinter(r, serial)) return ERROR_INVALID_PRINTER_NAME;
   const DWORD rc = f(r);
   if (rc != ERROR_SUCCESS) return rc;
   r.text["Name"] = to;
-  // The new record is made at once, then the old one goes: a failure leaves
-  // the printer under its old name.
-  if (!WriteRecord(newFile, newLock, r)) return ERROR_CANTWRITE;
-  if (!sameFile) RemoveRecordFile(oldFile);
+  if (r.Text("Serial").empty()) r.text["Serial"] = NewSerial();
+  if (sameFile) {
+    if (!WriteRecord(newFile, newLock, r)) return ERROR_CANTWRITE;
+  } else {
+    // The record names its new name first, then its file moves there in one
+    // rename: a listing or an open in between meets the printer once, under
+    // its new name, and never a record of it under each name. A failure
+    // leaves the printer under its old name.
+    if (!WriteRecord(oldFile, oldLock, r)) return ERROR_CANTWRITE;
+    const bool moved = ::rename(oldFile.c_str(), newFile.c_str()) == 0;
+    g_records.Forget(oldFile);
+    g_records.Forget(newFile);
+    if (!moved) {
+      r.text["Name"] = from;
+      WriteRecord(oldFile, oldLock, r);
+      return ERROR_CANTWRITE;
+    }
+  }
   RenameOpenPrinters(from, to);
   return ERROR_SUCCESS;
 }
@@ -341,6 +399,20 @@ std::shared_ptr<PrinterObject> PrinterOf(HANDLE h) {
   auto p = HandleAs<PrinterObject>(h);
   if (!p) SetLastError(ERROR_INVALID_HANDLE);
   return p;
+}
+
+// Every printer's record (local printers and connections), to `each`.
+template <class F>
+void ForEachRecord(F each) {
+  const std::string dir = SpoolDir("printers");
+  DIR* d = dir.empty() ? nullptr : ::opendir(dir.c_str());
+  if (!d) return;
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n.size() <= 8 || n.compare(n.size() - 8, 8, ".printer") != 0) continue;
+    if (auto r = g_records.GetExisting(dir + "/" + n, ParseText)) each(std::move(r));
+  }
+  ::closedir(d);
 }
 
 bool Fail(DWORD e) {
@@ -543,11 +615,36 @@ namespace {
 
 // The record of an open printer (shared with other readers, not to be
 // changed); false (last error set) when it is gone.
+// A handle follows its printer renamed by another process: found by its
+// serial, the handle takes the name the record holds.
 bool Load(HANDLE h, std::shared_ptr<PrinterObject>& p, std::shared_ptr<const Record>& r) {
   p = PrinterOf(h);
   if (!p) return false;
-  r = g_records.GetExisting(PrinterFile(p->name), ParseText);
-  return r ? true : Fail(ERROR_INVALID_PRINTER_NAME);
+  const std::u16string name = NameOf(*p);
+  r = g_records.GetExisting(PrinterFile(name), ParseText);
+  if (r && !OtherPrinter(*r, p->serial)) return true;
+  r = nullptr;
+  if (!p->serial.empty())
+    ForEachRecord([&](std::shared_ptr<const Record> found) {
+      if (!r && found->Text("Serial") == p->serial) r = std::move(found);
+    });
+  if (!r) return Fail(ERROR_INVALID_PRINTER_NAME);
+  std::lock_guard<std::mutex> held(g_printerObjectsLock);
+  if (p->name == name) p->name = r->Text("Name");
+  return true;
+}
+
+// A change of the printer a handle is open on, under the name its record
+// holds (a rename by another process in between is followed).
+template <class F>
+DWORD ChangeOpenPrinter(HANDLE h, F f) {
+  for (int tries = 0;; ++tries) {
+    std::shared_ptr<PrinterObject> p;
+    std::shared_ptr<const Record> r;
+    if (!Load(h, p, r)) return GetLastError();
+    const DWORD rc = ChangePrinter(r->Text("Name"), f, true, p->serial);
+    if (rc != ERROR_INVALID_PRINTER_NAME || tries == 3) return rc;
+  }
 }
 
 bool LoadDriver(const std::u16string& name, std::shared_ptr<const Record>& d) {
@@ -586,8 +683,73 @@ BOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE out, LPPRINTER_DEFAULTSW defaults
       MapPrinterAccess(defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE);
   if ((want & (PRINTER_ACCESS_ADMINISTER | WRITE_DAC | WRITE_OWNER | DELETE)) && !EffectiveIdentity().admin)
     return Fail(ERROR_ACCESS_DENIED);
-  *out = AddHandle(NewPrinterObject(Parse(file).Text("Name"), want | PRINTER_ACCESS_USE));
+  const Record r = Parse(file);
+  *out = AddHandle(NewPrinterObject(r.Text("Name"), r.Text("Serial"), want | PRINTER_ACCESS_USE));
   return TRUE;
+}
+
+// The printers under the names their records hold (a record whose rename is
+// under way already holds its new name), each once.
+BOOL WINAPI EnumPrintersW(DWORD flags, LPWSTR server, DWORD level, LPBYTE out, DWORD size, LPDWORD needed,
+                          LPDWORD returned) {
+  if (Injected("EnumPrintersW")) return FALSE;
+  if (!needed || !returned) return Fail(ERROR_INVALID_PARAMETER);
+  *returned = 0;
+  if (server && *server) return Fail(ERROR_INVALID_NAME);
+  if (level != 1 && level != 2 && level != 4) return Fail(ERROR_INVALID_LEVEL);
+  std::vector<std::shared_ptr<const Record>> records;
+  ForEachRecord([&](std::shared_ptr<const Record> r) {
+    const bool connection = !r->Text("Server").empty();
+    if ((connection && (flags & PRINTER_ENUM_CONNECTIONS)) || (!connection && (flags & PRINTER_ENUM_LOCAL)))
+      records.push_back(std::move(r));
+  });
+  std::sort(records.begin(), records.end(),
+            [](const auto& a, const auto& b) { return CompareNoCase(a->Text("Name"), b->Text("Name")) < 0; });
+  records.erase(
+      std::unique(records.begin(), records.end(),
+                  [](const auto& a, const auto& b) { return EqualNoCase(a->Text("Name"), b->Text("Name")); }),
+      records.end());
+  const size_t each = level == 1   ? sizeof(PRINTER_INFO_1W)
+                      : level == 2 ? sizeof(PRINTER_INFO_2W)
+                                   : sizeof(PRINTER_INFO_4W);
+  const bool ok = Pack(each * records.size(), out, size, needed, [&](Packer& k) {
+    for (size_t n = 0; n < records.size(); ++n) {
+      const Record& r = *records[n];
+      BYTE* at = k.write ? k.base + n * each : nullptr;
+      const std::u16string server_ = r.Text("Server");
+      if (level == 1) {
+        PRINTER_INFO_1W i{};
+        i.Flags = 0x00800000;  // PRINTER_ENUM_ICON8
+        i.pDescription = k.Str(r.Text("Name") + u"," + r.Text("Driver") + u"," + r.Text("Location"));
+        i.pName = k.Str(r.Text("Name"));
+        i.pComment = k.Str(r.Text("Comment"));
+        if (k.write) std::memcpy(at, &i, sizeof i);
+      } else if (level == 2) {
+        PRINTER_INFO_2W i{};
+        i.pServerName = k.Str(server_, true);
+        i.pPrinterName = k.Str(r.Text("Name"));
+        i.pShareName = k.Str(r.Text("Share"));
+        i.pPortName = k.Str(r.Text("Port"));
+        i.pDriverName = k.Str(r.Text("Driver"));
+        i.pComment = k.Str(r.Text("Comment"));
+        i.pLocation = k.Str(r.Text("Location"));
+        i.pPrintProcessor = k.Str(r.Text("PrintProcessor"));
+        i.pDatatype = k.Str(r.Text("Datatype"));
+        i.Attributes = r.Number("Attributes");
+        i.Status = r.Number("Status");
+        i.cJobs = static_cast<DWORD>(r.jobs.size());
+        if (k.write) std::memcpy(at, &i, sizeof i);
+      } else {
+        PRINTER_INFO_4W i{};
+        i.pPrinterName = k.Str(r.Text("Name"));
+        i.pServerName = k.Str(server_, true);
+        i.Attributes = r.Number("Attributes");
+        if (k.write) std::memcpy(at, &i, sizeof i);
+      }
+    }
+  });
+  if (ok) *returned = static_cast<DWORD>(records.size());
+  return ok ? TRUE : FALSE;
 }
 
 BOOL WINAPI ClosePrinter(HANDLE h) {
@@ -668,21 +830,20 @@ BOOL WINAPI SetPrinterW(HANDLE h, DWORD level, LPBYTE info, DWORD command) {
   if (!(p->access & PRINTER_ACCESS_ADMINISTER)) return Fail(ERROR_ACCESS_DENIED);
   if (level != 2 && level != 7) return Fail(ERROR_INVALID_LEVEL);
   if (!info) return Fail(ERROR_INVALID_PARAMETER);
+  std::shared_ptr<const Record> current;
+  if (!Load(h, p, current)) return FALSE;
+  const std::u16string name = current->Text("Name");
   std::u16string newName;
   bool renaming = false;  // an empty new name is refused, not taken for none
   if (level == 2) {
     const auto* i = reinterpret_cast<const PRINTER_INFO_2W*>(info);
-    if (i->pPrinterName && p->name != i->pPrinterName) {
+    if (i->pPrinterName && name != i->pPrinterName) {
       newName = i->pPrinterName;
       renaming = true;
     }
   }
-  if (renaming) {
-    std::shared_ptr<const Record> current;
-    if (!Load(h, p, current)) return FALSE;
-    if (!current->Text("Server").empty() || !ValidNewPrinterName(newName))
-      return Fail(ERROR_INVALID_PRINTER_NAME);
-  }
+  if (renaming && (!current->Text("Server").empty() || !ValidNewPrinterName(newName)))
+    return Fail(ERROR_INVALID_PRINTER_NAME);
   auto change = [&](Record& r) -> DWORD {
     if (level == 7) {
       auto* i = reinterpret_cast<PRINTER_INFO_7W*>(info);
@@ -725,7 +886,7 @@ BOOL WINAPI SetPrinterW(HANDLE h, DWORD level, LPBYTE info, DWORD command) {
     return ERROR_SUCCESS;
   };
   const DWORD rc =
-      newName.empty() ? ChangePrinter(p->name, change) : RenamePrinterRecord(p->name, newName, change);
+      newName.empty() ? ChangeOpenPrinter(h, change) : RenamePrinterRecord(name, newName, change, p->serial);
   return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
 }
 
@@ -812,7 +973,7 @@ DWORD WINAPI SetPrinterDataExW(HANDLE h, LPCWSTR key, LPCWSTR name, DWORD type, 
   if (!(p->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
   std::u16string n = name ? name : u"";
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  return ChangePrinter(p->name, [&](Record& r) -> DWORD {
+  return ChangeOpenPrinter(h, [&](Record& r) -> DWORD {
     for (auto& v : r.data)
       if (EqualNoCase(v.key, key) && EqualNoCase(v.name, n)) {
         v.type = type;
@@ -835,7 +996,7 @@ DWORD WINAPI DeletePrinterDataExW(HANDLE h, LPCWSTR key, LPCWSTR name) {
   if (!p) return ERROR_INVALID_HANDLE;
   if (!(p->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
   std::u16string n = name ? name : u"";
-  return ChangePrinter(p->name, [&](Record& r) -> DWORD {
+  return ChangeOpenPrinter(h, [&](Record& r) -> DWORD {
     for (auto it = r.data.begin(); it != r.data.end(); ++it)
       if (EqualNoCase(it->key, key) && EqualNoCase(it->name, n)) {
         r.data.erase(it);
@@ -1261,6 +1422,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
     Fail(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  const std::u16string serial = NewSerial();
   // Its default device mode and what the driver's event writes are
   // gathered (the record itself is made at once).
   DriverCallBatch batch;
@@ -1273,6 +1435,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
     }
     Record r;
     r.text["Name"] = name;
+    r.text["Serial"] = serial;
     r.text["Server"] = u"";
     r.text["Driver"] = d.Text("Name");
     r.text["Port"] = i->pPortName;
@@ -1319,7 +1482,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info) {
     Fail(ERROR_CANTWRITE);
     return nullptr;
   }
-  return AddHandle(NewPrinterObject(name, PRINTER_ALL_ACCESS));
+  return AddHandle(NewPrinterObject(name, serial, PRINTER_ALL_ACCESS));
 }
 
 // The driver hears of the deletion first, while the printer still exists.
@@ -1332,8 +1495,8 @@ BOOL WINAPI DeletePrinter(HANDLE h) {
   if (!r.Text("Server").empty())
     return Fail(ERROR_INVALID_PRINTER_NAME);  // a connection: DeletePrinterConnection
   RaisePrinterEvent(r.Text("Name"), r.Text("Driver"), PRINTER_EVENT_DELETE);
-  std::string file = PrinterFile(p->name);
-  FileLock lock("spool-" + HexKey(p->name));
+  std::string file = PrinterFile(r.Text("Name"));
+  FileLock lock("spool-" + HexKey(r.Text("Name")));
   if (!RemoveRecordFile(file)) return Fail(ERROR_INVALID_PRINTER_NAME);
   return TRUE;
 }

@@ -8,19 +8,27 @@
 // own code and its client state is its own.
 //
 // Then a seeded random walk over the same operations (add, rename, delete,
-// a sheet as either user, a print) that looks at every printer after every
+// a sheet as either user, a print, another printer's data copied over a
+// printer's, an identity removed or replaced) that looks at every printer after every
 // step on a copy of the machine, so that looking changes nothing of the
 // walk. KELP_WALK_STEPS sets its length (short by default) and
 // KELP_WALK_SEED its seed; a failure prints both and the steps so far.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -124,6 +132,20 @@ class Machine {
   }
   const std::string& root() const { return root_; }
 
+  // This process on the machine at `root`, which another process made and
+  // ends (a child process of a test).
+  static bool Join(const std::string& root) {
+    if (!kelp::sandbox::SetRoot(root)) return false;
+    kelp::sandbox::ResetFacts();
+    kelp::sandbox::SetUserLocale(kelptest::kSandboxLocale);
+    CtxCacheInit();
+    SysInitLocks();
+    SysResetCachedOsFacts();
+    CtxSeams() = CtxDefaultSeams();
+    kelp::sandbox::SetTickCount(100000);
+    return true;
+  }
+
   // The printers and what each holds, as set up.
   static std::vector<Own> SetUp() {
     return {{kSample, "Mine A", "11110001", "11"},
@@ -179,6 +201,140 @@ class Machine {
     ClosePrinter(h);
     Later();
     return ok != FALSE;
+  }
+
+  // The printer data of `from` copied over `to`'s, every value, as a tool
+  // that copies or migrates printers does.
+  static bool CopyData(const std::u16string& from, const std::u16string& to) {
+    std::u16string n = to;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(n.data(), &h, &all)) return false;
+    bool ok = true;
+    for (const kelp::sandbox::PrinterDataSetup& v : kelp::sandbox::PrinterData(from)) {
+      std::string bytes = v.bytes;
+      ok = SetPrinterDataExW(h, v.key.c_str(), v.name.c_str(), v.type, reinterpret_cast<LPBYTE>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS &&
+           ok;
+    }
+    ClosePrinter(h);
+    Later();
+    return ok;
+  }
+
+  // The printer's identity value removed (`with` empty) or replaced, as a
+  // reset, a restore without it or a tool leaves its printer data.
+  static bool SetIdentity(const std::u16string& printer, const std::u16string& with) {
+    std::u16string n = printer, value = u"KELPPrinterId", data = with;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(n.data(), &h, &all)) return false;
+    const DWORD rc = with.empty()
+                         ? DeletePrinterDataW(h, value.data())
+                         : SetPrinterDataW(h, value.data(), REG_SZ, reinterpret_cast<LPBYTE>(data.data()),
+                                           static_cast<DWORD>((data.size() + 1) * sizeof(char16_t)));
+    ClosePrinter(h);
+    Later();
+    return rc == ERROR_SUCCESS;
+  }
+
+  static std::u16string Identity(const std::u16string& printer) {
+    for (const kelp::sandbox::PrinterDataSetup& v : kelp::sandbox::PrinterData(printer))
+      if (v.name == u"KELPPrinterId" && v.bytes.size() >= 2) {
+        std::u16string id(v.bytes.size() / 2, u'\0');
+        std::memcpy(id.data(), v.bytes.data(), id.size() * 2);
+        while (!id.empty() && id.back() == u'\0') id.pop_back();
+        return id;
+      }
+    return u"";
+  }
+
+  // A user's own value, of 30,720 characters, in the printer's section of
+  // the client-state INI (a file every user may write).
+  static void OversizeClientState(const std::u16string& printer) {
+    AsUser(true);
+    const std::u16string section = Section(printer), big(30720, u'x');
+    EXPECT_TRUE(WritePrivateProfileStringW(section.c_str(), u"Notes", big.c_str(), kClientIni));
+    AsUser(false);
+  }
+
+  // The preset list gone from the printer's section of the model INI, as a
+  // start that found no section of the printer's left it (a bare section).
+  static void DropPresetList(const std::u16string& printer) {
+    const std::u16string section = Section(printer);
+    constexpr char16_t kModelIni[] = u"C:\\_kelp\\KC52M310.ini";
+    EXPECT_TRUE(WritePrivateProfileStringW(section.c_str(), u"Count", nullptr, kModelIni));
+    for (int n = 0; n < 24; ++n)
+      for (const char* field : {"", "Name", "Comment"}) {
+        const std::u16string key = u"PresetList" + Wide(std::to_string(n) + field);
+        WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr, kModelIni);
+      }
+  }
+
+  // Every file of the data folder writable again.
+  static void AllWritable() {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(kelp::sandbox::HostPath(u"C:\\_kelp"), ec)) {
+      if (!e.is_regular_file(ec)) continue;
+      std::u16string path =
+          u"C:\\_kelp\\" + Wide(fs::relative(e.path(), kelp::sandbox::HostPath(u"C:\\_kelp")).string());
+      for (char16_t& c : path)
+        if (c == u'/') c = u'\\';
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+  }
+
+  // The printer is served (its sheet and a print), and shows none of any
+  // other printer's own presets, codes or client state (`own`: the name it
+  // was set up under, "" for one of none of its own).
+  static void ShowsNoneOfOthers(const std::u16string& printer, const std::u16string& own) {
+    SCOPED_TRACE("while another printer's sections hold its name: " + Narrow(printer));
+    Own mine;
+    for (const Own& o : SetUp())
+      if (o.name == own) mine = o;
+    const std::string presets = DocumentSheet(printer, "page 2\nshow\ncancel\n");
+    for (const Own& o : SetUp())
+      if (o.name != own) {
+        EXPECT_EQ(presets.find(o.preset), std::string::npos) << presets;
+      }
+    const std::string code = Print(printer).first;
+    EXPECT_TRUE(code.empty() || code == "@PJL SET USERCODE = \"" + mine.code + "\"") << code;
+    WCHAR value[32] = {};
+    GetPrivateProfileStringW(Section(printer).c_str(), u"BidiFunc", u"", value, 32, kClientIni);
+    EXPECT_TRUE(Narrow(value).empty() || Narrow(value) == mine.client)
+        << "its client state: " << Narrow(value);
+  }
+
+  // The printer's state as an earlier build left it: no identity in its
+  // printer data, its sections under the earlier form of its name (brackets
+  // as commas) and none carrying an identity.
+  static bool AsEarlierBuild(const std::u16string& printer) {
+    const std::u16string id = Identity(printer);
+    if (id.empty() || !SetIdentity(printer, u"")) return false;
+    std::u16string earlier = printer;
+    for (char16_t& c : earlier)
+      if (c == u'[' || c == u']') c = u',';
+    const std::u16string from = u"[" + Section(printer) + u"]", to = u"[" + earlier + u"]",
+                         line = u"PrinterId=" + id + u"\r\n";
+    auto utf16 = [](const std::u16string& t) {
+      return std::string(reinterpret_cast<const char*>(t.data()), t.size() * 2);
+    };
+    auto replaceAll = [](std::string& text, const std::string& a, const std::string& b) {
+      for (size_t at = text.find(a); at != std::string::npos; at = text.find(a, at + b.size()))
+        text.replace(at, a.size(), b);
+    };
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(kelp::sandbox::HostPath(u"C:\\"), ec)) {
+      if (!e.is_regular_file(ec) || e.file_size(ec) > (1u << 20)) continue;
+      std::string text = kelptest::FileBytes(e.path());
+      const std::string before = text;
+      for (bool wide : {false, true}) {
+        replaceAll(text, wide ? utf16(from) : Narrow(from), wide ? utf16(to) : Narrow(to));
+        replaceAll(text, wide ? utf16(line) : Narrow(line), "");
+      }
+      if (text != before) std::ofstream(e.path(), std::ios::binary) << text;
+    }
+    return true;
   }
 
   static std::string DocumentSheet(const std::u16string& printer, const std::string& script,
@@ -279,6 +435,30 @@ class Machine {
 
   static void Later() { kelptest::LetContextsGo(); }
 
+  // Every set of sections set aside (",parked,ID") belongs to a printer of
+  // the machine: none is left for an identity no printer carries.
+  static void CheckNoStrayParked(const std::string& what) {
+    SCOPED_TRACE(what);
+    std::vector<std::string> live;
+    for (const std::u16string& p : kelp::sandbox::Printers()) live.push_back(Narrow(Identity(p)));
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(kelp::sandbox::HostPath(u"C:\\"), ec)) {
+      if (!e.is_regular_file(ec) || e.file_size(ec) > (1u << 22)) continue;
+      std::string text = kelptest::FileBytes(e.path());
+      if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
+        std::string narrow;
+        for (size_t i = 2; i + 1 < text.size(); i += 2) narrow += text[i + 1] ? '?' : text[i];
+        text = narrow;
+      }
+      for (size_t at = text.find("[,parked,"); at != std::string::npos; at = text.find("[,parked,", at + 1)) {
+        const size_t end = text.find(']', at);
+        const std::string id = text.substr(at + 9, end == std::string::npos ? 0 : end - at - 9);
+        EXPECT_NE(std::find(live.begin(), live.end(), id), live.end())
+            << e.path().filename() << " keeps a set of sections for " << id << ", which no printer carries";
+      }
+    }
+  }
+
   // A printer name's section in the machine's INI files (the names these
   // tests give: brackets and blanks at the ends are the only marks).
   static std::u16string Section(const std::u16string& name) {
@@ -365,7 +545,30 @@ class Machine {
 // A step of a history: a rename, a printer added, or a road that meets a
 // printer as part of the history (before the first openers).
 struct Step {
-  enum Kind { kRename, kAdd, kMeet } kind;
+  // kCopyData: `name`'s printer data copied over `to`'s; kSetIdentity:
+  // `name`'s identity replaced by `to` (removed when empty); kSetCode: `name`
+  // given user code `to` by the administrator; kOversize: a user's oversize
+  // client state for `name`; kEarlier: `name`'s state made an earlier
+  // build's; kNoPresetList: `name`'s preset list gone from its section;
+  // kReadOnlyIni: the data folder's file `name` made read-only; kWritable:
+  // every file of the data folder writable again; kShowsNoneOfOthers:
+  // `name`'s sheet and job show no other printer's own preset or code (`to`:
+  // the name it was set up under).
+  enum Kind {
+    kRename,
+    kAdd,
+    kMeet,
+    kDelete,
+    kCopyData,
+    kSetIdentity,
+    kSetCode,
+    kOversize,
+    kEarlier,
+    kNoPresetList,
+    kReadOnlyIni,
+    kWritable,
+    kShowsNoneOfOthers
+  } kind;
   std::u16string name, to;
   Road road = Road::kDocumentSheet;
   bool user = false;
@@ -380,6 +583,8 @@ struct History {
   // Those the history touched, met first in every order (the others are
   // met when every printer is looked at).
   std::vector<size_t> met;
+  // Each first meeting by every road in turn, not one road per order.
+  bool everyRoad = false;
 };
 
 std::vector<History> Histories() {
@@ -445,6 +650,98 @@ std::vector<History> Histories() {
         {Step::kRename, u"Caf\u00e9 Sample", u"CAF\u00c9 SAMPLE"}},
        {named(s[0], u"CAF\u00c9 SAMPLE"), s[1], s[2]},
        {0, 1}},
+      {"another printer's data copied over a printer's, then the copy given a code of its own",
+       {{Step::kCopyData, kSample, u"KELP Two"}, {Step::kSetCode, u"KELP Two", u"55550005"}},
+       {s[0],
+        [&] {
+          Own o = s[1];
+          o.code = "55550005";
+          o.client = "";  // the printer sheet's OK starts its client state anew
+          return o;
+        }(),
+        s[2]},
+       {0, 1}},
+
+      {"another printer's data copied over a printer's, met first",
+       {{Step::kCopyData, u"KELP Three", u"KELP Two"}},
+       {s[0], s[1], s[2]},
+       {1},
+       true},
+
+      {"another printer's data copied over one renamed to a deleted printer's name",
+       {{Step::kDelete, kSample},
+        {Step::kRename, u"KELP Three", kSample},
+        {Step::kMeet, kSample, u"", Road::kPrint, false},
+        {Step::kCopyData, u"KELP Two", kSample}},
+       {s[1], named(s[2], kSample)},
+       {1},
+       true},
+
+      {"a printer's identity gone from its printer data",
+       {{Step::kSetIdentity, u"KELP Two", u""}},
+       {s[0], s[1], s[2]},
+       {1},
+       true},
+
+      {"a printer's identity replaced in its printer data",
+       {{Step::kSetIdentity, u"KELP Two", u"0123456789ABCDEF0123456789ABCDEF"}},
+       {s[0], s[1], s[2]},
+       {1},
+       true},
+
+      {"a printer deleted, a new one under its name",
+       {{Step::kDelete, u"KELP Two"}, {Step::kAdd, u"KELP Two"}},
+       {s[0], s[2], named(fresh, u"KELP Two")},
+       {0, 2}},
+
+      {"a user's oversize client state, the printer renamed and a new one under its name",
+       {{Step::kOversize, kSample}, {Step::kRename, kSample, u"KELP Old"}, {Step::kAdd, kSample}},
+       {named(s[0], u"KELP Old"), s[1], s[2], named(fresh, kSample)},
+       {0, 3}},
+
+      {"the per-driver INI read-only, a printer renamed and another given its name, then writable again",
+       {{Step::kReadOnlyIni, u"KC10T730.ini"},
+        {Step::kRename, kSample, u"KELP Old"},
+        {Step::kRename, u"KELP Two", kSample},
+        {Step::kShowsNoneOfOthers, kSample, u"KELP Two"},
+        {Step::kMeet, u"KELP Old", u"", Road::kDocumentSheet, true},
+        {Step::kShowsNoneOfOthers, kSample, u"KELP Two"},
+        {Step::kWritable}},
+       {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]},
+       {0, 1},
+       true},
+
+      {"a settings file read-only, a printer renamed and another given its name, then writable again",
+       {{Step::kReadOnlyIni, u"user0000.kst"},
+        {Step::kRename, kSample, u"KELP Old"},
+        {Step::kRename, u"KELP Two", kSample},
+        {Step::kShowsNoneOfOthers, kSample, u"KELP Two"},
+        {Step::kMeet, u"KELP Old", u"", Road::kDocumentSheet, true},
+        {Step::kShowsNoneOfOthers, kSample, u"KELP Two"},
+        {Step::kWritable}},
+       {named(s[0], u"KELP Old"), named(s[1], kSample), s[2]},
+       {0, 1},
+       true},
+
+      {"a printer left with no preset list, then renamed",
+       {{Step::kNoPresetList, kSample}, {Step::kRename, kSample, u"KELP Old"}},
+       {[&] {
+          Own o = named(s[0], u"KELP Old");
+          o.preset = "";  // the installed presets again, its code and client state kept
+          return o;
+        }(),
+        s[1], s[2]},
+       {0},
+       true},
+
+      {"an earlier build's printer with brackets in its name, no identity yet",
+       {{Step::kRename, u"KELP Three", u"KELP [3]"},
+        {Step::kMeet, u"KELP [3]", u"", Road::kPrinterSheet, false},
+        {Step::kEarlier, u"KELP [3]"}},
+       {s[0], s[1], named(s[2], u"KELP [3]")},
+       {2},
+       true},
+
       {"names an earlier build mapped alike",
        {{Step::kRename, kSample, u"Q["},
         {Step::kRename, u"KELP Two", u"Q]"},
@@ -458,6 +755,7 @@ class PrinterHistories : public ::testing::TestWithParam<std::tuple<int, bool>> 
  protected:
   void TearDown() override { machine_.End(); }
   Machine machine_;
+  int road_ = 0;  // the road of a history met by every road in turn
 };
 
 // Each history, then every order in which the printers it touched are met
@@ -487,21 +785,57 @@ TEST_P(PrinterHistories, EveryPrinterKeepsAllAndOnlyItsOwn) {
           case Step::kMeet:
             machine_.Meet(step.road, step.name, step.user);
             break;
+          case Step::kDelete:
+            ASSERT_TRUE(Machine::Delete(step.name)) << Narrow(step.name);
+            break;
+          case Step::kCopyData:
+            ASSERT_TRUE(Machine::CopyData(step.name, step.to));
+            break;
+          case Step::kSetIdentity:
+            ASSERT_TRUE(Machine::SetIdentity(step.name, step.to));
+            break;
+          case Step::kSetCode:  // on a printer whose code is on
+            Machine::PrinterSheet(step.name,
+                                  "page 2\nclick 2371\ntype 2375 " + Narrow(step.to) + "\nok\nclick 6\nok\n");
+            break;
+          case Step::kOversize:
+            Machine::OversizeClientState(step.name);
+            break;
+          case Step::kReadOnlyIni:
+            ASSERT_TRUE(SetFileAttributesW((u"C:\\_kelp\\" + step.name).c_str(), FILE_ATTRIBUTE_READONLY));
+            break;
+          case Step::kWritable:
+            Machine::AllWritable();
+            break;
+          case Step::kShowsNoneOfOthers:
+            Machine::ShowsNoneOfOthers(step.name, step.to);
+            break;
+          case Step::kEarlier:
+            ASSERT_TRUE(Machine::AsEarlierBuild(step.name));
+            break;
+          case Step::kNoPresetList:
+            Machine::DropPresetList(step.name);
+            break;
         }
       }
       for (size_t place = 0; place < order.size(); ++place) {
-        const Road road =
-            kRoads[(static_cast<size_t>(run) * 3 + place + static_cast<size_t>(std::get<0>(GetParam()))) %
-                   std::size(kRoads)];
+        const size_t turn =
+            h.everyRoad ? static_cast<size_t>(road_)
+                        : static_cast<size_t>(run) * 3 + place + static_cast<size_t>(std::get<0>(GetParam()));
+        const Road road = kRoads[turn % std::size(kRoads)];
         const Own& o = h.end[order[place]];
         trace << " " << Narrow(o.name) << " (" << RoadName(road) << (user ? ", user" : "") << ")";
         machine_.Meet(road, o.name, user);
       }
       SCOPED_TRACE(trace.str());
       for (const Own& o : h.end) Machine::Check(o, "after the first starts");
+      Machine::CheckNoStrayParked(trace.str());
       if (HasFailure()) return;
     }
-  } while (std::next_permutation(order.begin(), order.end()));
+    if (h.everyRoad && ++road_ < static_cast<int>(std::size(kRoads))) continue;
+    road_ = 0;
+    if (!std::next_permutation(order.begin(), order.end())) break;
+  } while (true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PrinterHistories,
@@ -525,6 +859,28 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
   Machine machine;
   ASSERT_TRUE(machine.Start());
   std::vector<Own> printers = Machine::SetUp();
+  // For each printer: renamed, or given another's data, since a start of
+  // the administrator's that could tell where its sections stand. A copy
+  // over a printer renamed since, or a rename of one given another's data
+  // since, leaves nothing that ties it to its sections (its identity and
+  // name mark are the other printer's, its sections stand under a name it
+  // no longer has): the walk takes neither step. Nor does it remove or
+  // replace the identity of a printer whose name mark may lead elsewhere
+  // (its sections moved after a rename by a start other than the
+  // administrator's first sheet, which records the mark): then its identity
+  // is all that leads to them.
+  struct Since {
+    bool renamed = false, copied = false;
+    bool markAway = false;  // its sections may stand where its name mark does not lead
+    bool started = true;    // a start since its last rename
+  };
+  std::vector<Since> since(printers.size());
+  auto started = [&](size_t which, bool user, bool sheet) {
+    Since& p = since[which];
+    if (!p.started && !user && sheet) p.markAway = false;
+    p.started = true;
+    if (!user) p.renamed = false;
+  };
   std::ostringstream log;
   log << "seed " << seed << " (KELP_WALK_SEED), " << steps << " steps (KELP_WALK_STEPS):\n";
   int made = 0;
@@ -544,7 +900,7 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
     Own& o = printers[which];
     const bool user = pick(2) == 1;
     // Renames are the most of it.
-    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5};
+    static constexpr int kOperations[] = {0, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7};
     switch (kOperations[pick(std::size(kOperations))]) {
       case 0: {  // add, under a name no printer has
         std::u16string name = anyName();
@@ -552,15 +908,19 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         log << n << ": add " << Narrow(name) << "\n";
         ASSERT_TRUE(Machine::Add(name)) << log.str();
         printers.push_back(Own{name, "", "", ""});
+        since.emplace_back();
         break;
       }
       case 1: {  // rename, to a name no other printer has
         const std::u16string to = anyName();
-        if (taken(to, &o)) continue;
+        if (taken(to, &o) || since[which].copied) continue;
         log << n << ": rename " << Narrow(o.name) << " to " << Narrow(to) << "\n";
         ASSERT_EQ(Machine::Rename(o.name, to), 0u) << log.str();
         freed.push_back(o.name);
         o.name = to;
+        since[which].renamed = true;
+        since[which].markAway = true;
+        since[which].started = false;
         break;
       }
       case 2:  // delete, while others are left
@@ -569,17 +929,21 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         ASSERT_TRUE(Machine::Delete(o.name)) << log.str();
         freed.push_back(o.name);
         printers.erase(printers.begin() + static_cast<std::ptrdiff_t>(which));
+        since.erase(since.begin() + static_cast<std::ptrdiff_t>(which));
         break;
       case 3: {  // a sheet of either kind
         const bool printerSheet = pick(2) == 1;
         log << n << ": " << (printerSheet ? "printer" : "document") << " sheet of " << Narrow(o.name)
             << (user ? " as a user" : "") << "\n";
         machine.Meet(printerSheet ? Road::kPrinterSheet : Road::kDocumentSheet, o.name, user);
+        started(which, user, true);
+        if (!user && printerSheet) since[which].copied = false;
         break;
       }
       case 4:  // a print
         log << n << ": print on " << Narrow(o.name) << (user ? " as a user" : "") << "\n";
         machine.Meet(Road::kPrint, o.name, user);
+        started(which, user, false);
         break;
       case 5:  // a printer added earlier gets its own preset, code and state
         if (!o.preset.empty()) continue;
@@ -588,7 +952,26 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
         o.client = std::to_string(40 + n % 50);
         log << n << ": " << Narrow(o.name) << " gets " << o.preset << ", code " << o.code << "\n";
         Machine::MakeOwn(o);
+        started(which, false, true);
+        since[which].copied = false;
         break;
+      case 6: {  // another printer's data copied over this one's: each keeps its own
+        const size_t from = pick(printers.size());
+        if (from == which || since[which].renamed) continue;
+        log << n << ": data of " << Narrow(printers[from].name) << " copied over " << Narrow(o.name)
+            << "'s\n";
+        ASSERT_TRUE(Machine::CopyData(printers[from].name, o.name)) << log.str();
+        since[which].copied = true;
+        break;
+      }
+      case 7: {  // its identity gone or replaced
+        if (since[which].markAway) continue;
+        const std::u16string with =
+            pick(2) ? u"" : u"00000000000000000000000000" + Wide(std::to_string(100000 + n));
+        log << n << ": identity of " << Narrow(o.name) << (with.empty() ? " removed" : " replaced") << "\n";
+        ASSERT_TRUE(Machine::SetIdentity(o.name, with)) << log.str();
+        break;
+      }
     }
     // Every printer looked at on a copy of the machine as it now stands.
     const std::string copy = kelptest::MakeTempDir("kelp-walk-look");
@@ -596,12 +979,163 @@ TEST(PrinterWalk, EveryPrinterKeepsItsOwnAfterEveryStep) {
     CtxCacheExpire(TRUE);
     ASSERT_TRUE(kelp::sandbox::SetRoot(copy));
     for (const Own& p : printers) Machine::Check(p, log.str());
+    Machine::CheckNoStrayParked(log.str());
     CtxCacheExpire(TRUE);
     ASSERT_TRUE(kelp::sandbox::SetRoot(machine.root()));
     Machine::Later();
     kelptest::RemoveTree(copy);
   }
   EXPECT_FALSE(::testing::Test::HasFailure()) << log.str();
+}
+
+// ---- renames while programs use the printers
+
+// Contexts of the printers named `names` built by name, as programs build
+// them (document properties without a window, device capabilities, the query
+// library), until `done`; each one built counts in `built`.
+void BuildContextsUntil(const std::atomic<bool>& done, std::atomic<int>& built, unsigned seed,
+                        const std::vector<std::u16string>& names) {
+  std::mt19937 random(seed);
+  while (!done.load()) {
+    std::u16string name = names[random() % names.size()], port = u"LPT1:";
+    switch (random() % 4) {
+      case 0: {
+        HANDLE h = nullptr;
+        if (!OpenPrinterW(name.data(), &h, nullptr)) break;
+        const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+        if (size > 0) {
+          std::vector<BYTE> devmode(static_cast<size_t>(size));
+          if (DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<PDEVMODEW>(devmode.data()),
+                                  nullptr, DM_OUT_BUFFER) == IDOK)
+            ++built;
+        }
+        ClosePrinter(h);
+        break;
+      }
+      case 1:
+        if (DeviceCapabilitiesW(name.c_str(), port.c_str(), DC_PAPERS, nullptr, nullptr) > 0) ++built;
+        break;
+      case 3: {
+        // A program that keeps its handle while the printer may be renamed,
+        // and asks twice (the second time from the context cache).
+        HANDLE h = nullptr;
+        if (!OpenPrinterW(name.data(), &h, nullptr)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 8));
+        for (int n = 0; n < 2; ++n) {
+          const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+          if (size <= 0) break;
+          std::vector<BYTE> devmode(static_cast<size_t>(size));
+          if (DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<PDEVMODEW>(devmode.data()),
+                                  nullptr, DM_OUT_BUFFER) == IDOK)
+            ++built;
+        }
+        ClosePrinter(h);
+        break;
+      }
+      case 2: {
+        HMODULE library = LoadLibraryW(kQueryLibrary);
+        if (!library) break;
+        auto enable = reinterpret_cast<int(WINAPI*)(const char*)>(
+            reinterpret_cast<void*>(GetProcAddress(library, "KELPDrvEnable")));
+        auto disable = reinterpret_cast<int(WINAPI*)(int)>(
+            reinterpret_cast<void*>(GetProcAddress(library, "KELPDrvDisable")));
+        char ansi[64] = {};
+        WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
+        if (const int session = enable && disable ? enable(ansi) : 0) {
+          ++built;
+          disable(session);
+        }
+        FreeLibrary(library);
+        break;
+      }
+    }
+  }
+}
+
+std::vector<std::u16string> RenamedNames() {
+  const std::vector<Own> printers = Machine::SetUp();
+  return {printers[0].name, printers[1].name, printers[2].name, u"KELP Spare"};
+}
+
+// What a child process of ContextsDuringRenamesLoseAndDoubleNothing runs (it
+// is skipped otherwise): threads build contexts on the machine at
+// KELP_RENAME_CHILD until the file KELP_RENAME_CHILD_STOP is there.
+TEST(PrinterRenameThreads, ChildProcessBuildsContexts) {
+  const char* root = std::getenv("KELP_RENAME_CHILD");
+  const char* stop = std::getenv("KELP_RENAME_CHILD_STOP");
+  if (!root || !*root || !stop || !*stop) GTEST_SKIP() << "a child process of the renames test";
+  ASSERT_TRUE(Machine::Join(root));
+  const unsigned seed = static_cast<unsigned>(EnvNumber("KELP_RENAME_CHILD_SEED", 0));
+  std::ofstream(std::string(stop) + ".ready" + std::to_string(seed)) << "";
+  std::atomic<bool> done{false};
+  std::atomic<int> built{0};
+  std::vector<std::thread> threads;
+  for (unsigned n = 0; n < 8; ++n)
+    threads.emplace_back([&, n] { BuildContextsUntil(done, built, seed * 10 + n, RenamedNames()); });
+  while (!fs::exists(stop)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  done = true;
+  for (std::thread& t : threads) t.join();
+  EXPECT_GT(built.load(), 0);
+}
+
+// Two processes of four threads each, and four threads of this one, build
+// contexts of the three printers by name while this one renames them round a
+// cycle and back. Afterwards every printer keeps all and only its own.
+// KELP_RENAME_ROUNDS sets how many cycles (short by default).
+TEST(PrinterRenameThreads, ContextsDuringRenamesLoseAndDoubleNothing) {
+  const int rounds = EnvNumber("KELP_RENAME_ROUNDS", 2);
+  Machine machine;
+  ASSERT_TRUE(machine.Start());
+  const std::vector<Own> printers = Machine::SetUp();
+  const std::vector<std::u16string> names = RenamedNames();
+  const std::u16string a = names[0], b = names[1], c = names[2], spare = names[3];
+  // A full turn (A to the spare name, C to A's, B to C's, A to B's) and back.
+  const std::vector<std::pair<std::u16string, std::u16string>> turn = {
+      {a, spare}, {c, a}, {b, c}, {spare, b}, {b, spare}, {c, b}, {a, c}, {spare, a}};
+  const std::string stop = kelptest::MakeTempDir("kelp-renames-stop") + "/stop";
+  std::vector<pid_t> children;
+  for (int n = 1; n <= 2; ++n) {
+    std::vector<std::string> env = {"KELP_RENAME_CHILD=" + machine.root(), "KELP_RENAME_CHILD_STOP=" + stop,
+                                    "KELP_RENAME_CHILD_SEED=" + std::to_string(n)};
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "KELP_RENAME_CHILD", 17) != 0) env.emplace_back(*e);
+    std::vector<char*> envp, argv;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string(),
+                filter = "--gtest_filter=PrinterRenameThreads.ChildProcessBuildsContexts";
+    argv = {self.data(), filter.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    children.push_back(pid);
+  }
+  for (int n = 1; n <= 2; ++n)
+    for (int waited = 0; waited < 6000 && !fs::exists(stop + ".ready" + std::to_string(n)); ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::atomic<bool> done{false};
+  std::atomic<int> built{0};
+  std::vector<std::thread> threads;
+  for (unsigned n = 0; n < 4; ++n)
+    threads.emplace_back([&, n] { BuildContextsUntil(done, built, 86 + n, names); });
+  for (int round = 0; round < rounds; ++round)
+    for (const auto& [from, to] : turn) {
+      EXPECT_EQ(kelptest::RenamePrinter(from, to), 0u) << Narrow(from) << " -> " << Narrow(to);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  done = true;
+  for (std::thread& t : threads) t.join();
+  std::ofstream(stop) << "";
+  for (pid_t pid : children) {
+    int status = -1;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child process failed: " << status;
+  }
+  kelptest::RemoveTree(fs::path(stop).parent_path().string());
+  EXPECT_GT(built.load(), 0);
+  CtxCacheExpire(TRUE);
+  Machine::Later();
+  for (const Own& o : printers) Machine::Check(o, "after the renames");
+  Machine::CheckNoStrayParked("after the renames");
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ void Usage() {
       "             driver's next context of it (a sheet, a print, its capabilities, the query\n"
       "             library) carries the printer's presets, quality entries, settings files and\n"
       "             user code to the new name\n"
+      "  delete     NAME  delete a local printer through the spooler (DeletePrinter, which raises\n"
+      "             the printer's delete event: the driver drops what it kept of the printer)\n"
       "  get-data   NAME VALUE  read printer data\n"
       "  set-data   NAME VALUE sz|dword|binary DATA  write printer data (dword: decimal or 0x...;\n"
       "             binary: pairs of hexadecimal digits)\n"
@@ -118,7 +120,7 @@ int Run(const std::string& command, kelphost::Options& opt) {
     return rc;
   }
   if (command == "exports") return kelphost::RunExports(opt);
-  for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data", "rename"})
+  for (const char* c : {"sandbox", "install", "printers", "show", "get-data", "set-data", "rename", "delete"})
     if (command == c) return kelphost::RunPrinterCommand(command, opt);
   if (command == "describe") return kelphost::RunDescribe(opt);
   if (command == "settings") return kelphost::RunSettings(opt);

@@ -349,6 +349,23 @@ int Rename(const std::string& printer, const std::string& newName) {
   return 0;
 }
 
+// Deletes a local printer through the spooler (DeletePrinter), which raises
+// the printer's delete event first, as a user deletes it in the printers
+// folder; a connection is removed with its own call and is refused here.
+int Delete(const std::string& printer) {
+  HANDLE h = Open(printer, PRINTER_ALL_ACCESS);
+  if (!h) return 1;
+  const BOOL ok = DeletePrinter(h);
+  const DWORD error = GetLastError();
+  ClosePrinter(h);
+  if (!ok) {
+    std::fprintf(stderr, "kelphost: cannot delete \"%s\" (%s)\n", printer.c_str(), ErrorText(error).c_str());
+    return 1;
+  }
+  std::printf("deleted \"%s\"\n", printer.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int RunPrinterCommand(const std::string& command, const Options& opt) {
@@ -367,6 +384,8 @@ int RunPrinterCommand(const std::string& command, const Options& opt) {
     rules = {{}, {}, 4, 4, "NAME VALUE sz|dword|binary DATA"};
   else if (command == "rename")
     rules = {{}, {}, 2, 2, "NAME NEWNAME"};
+  else if (command == "delete")
+    rules = {{}, {}, 1, 1, "NAME"};
   Arguments a;
   if (!ParseArguments(command, opt.args, rules, &a)) return kBadArguments;
   const std::vector<std::string>& pos = a.words;
@@ -396,6 +415,7 @@ int RunPrinterCommand(const std::string& command, const Options& opt) {
   if (command == "show") return Show(pos[0]);
   if (command == "get-data") return GetData(pos[0], pos[1]);
   if (command == "rename") return Rename(pos[0], pos[1]);
+  if (command == "delete") return Delete(pos[0]);
   return SetData(pos[0], pos[1], type, std::move(data));
 }
 

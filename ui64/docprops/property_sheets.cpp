@@ -277,7 +277,7 @@ LONG InitDocumentSheet(_PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, UiEnt
   WCHAR settingsFace[LF_FACESIZE] = {};
   BYTE* backup = nullptr;
   auto steps = [&](DriverContext* ctx) {
-    if (call.renamed) InstSyncClientState(ctx);
+    if (call.renamed || InstListsMissing(ctx)) InstSyncClientState(ctx);
     if (CtxHasCapability(kCapServerSync) && joins.serverSync.applyServerFiles)
       joins.serverSync.applyServerFiles(ctx);
     if (!UiRenamedCheck(spec, call)) return false;
@@ -370,7 +370,7 @@ LONG InitPrinterSheet(_PROPSHEETUI_INFO* info, const DevicePropertyHeader* h, Ui
   const bool noPermission = (h->Flags & kDevicePropertyNoPermission) != 0;
   call.checked = true;
   auto steps = [&](DriverContext* ctx) {
-    if (call.renamed) InstSyncClientState(ctx);
+    if (call.renamed || InstListsMissing(ctx)) InstSyncClientState(ctx);
     if (!UiRenamedCheck(spec, call)) return false;
     ApplyPrinterLanguage(ctx);
     SetMachineFacts(ctx);

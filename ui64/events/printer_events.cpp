@@ -187,6 +187,8 @@ BOOL PevInitialize(LPWSTR name) {
 BOOL PevDelete(LPWSTR name) {
   return WithPrinterContext(name, [](DriverContext* ctx) {
     NotifyJobControl(ctx, kDeleteNotices, static_cast<int>(std::size(kDeleteNotices)), false);
+    // What the driver kept of the printer that no printer can ask for again.
+    InstDropPrinterSections(ctx);
   });
 }
 
