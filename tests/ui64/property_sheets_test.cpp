@@ -6,10 +6,13 @@
 // reasons one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "common/context/dialog_lookups.h"
 #include "common/context/driver_context.h"
@@ -272,11 +275,18 @@ TEST_F(PropertySheetTest, ApplyRunsThePackInstallInTheCommitOnce) {
   InstInstallListedFiles(ctx, 0);
   ASSERT_NE(get(u"PresetRefresh"), u"1");
 
-  std::u16string refreshAtApply, firstPreset;
+  // The section holds no preset list yet: the sheet gives it the installed
+  // lists when it opens, and the Apply's pack install adds the package's.
+  std::u16string refreshAtApply;
+  std::vector<std::u16string> presets;
   ui::AddStep([] { SendMessageW(ui::ActiveWindow(), PSM_APPLY, 0, 0); });
   ui::AddStep([&] {
     refreshAtApply = get(u"PresetRefresh");
-    firstPreset = get(u"PresetList0Name");
+    for (int k = 0; k < 32; ++k) {
+      const std::string digits = std::to_string(k);
+      const std::u16string key = u"PresetList" + std::u16string(digits.begin(), digits.end()) + u"Name";
+      if (const std::u16string name = get(key.c_str()); !name.empty()) presets.push_back(name);
+    }
     // The user's own list from now on: a refresh would add the defaults back.
     put(u"Count", u"0");
   });
@@ -284,7 +294,8 @@ TEST_F(PropertySheetTest, ApplyRunsThePackInstallInTheCommitOnce) {
   EXPECT_TRUE(PrinterProperties(nullptr, admin));
   EXPECT_FALSE(ui::ScriptRanDry());
   EXPECT_EQ(refreshAtApply, u"1") << "the Apply's commit ran the pack install";
-  EXPECT_EQ(firstPreset, u"Double-sided");
+  EXPECT_NE(std::find(presets.begin(), presets.end(), u"Double-sided"), presets.end())
+      << "the package's presets are listed";
   EXPECT_EQ(get(u"Count"), u"0") << "closing the sheet did not refresh again";
   ClosePrinter(admin);
 }
