@@ -38,6 +38,16 @@ enum CtxMissingStep : DWORD {
   kCtxMissingInstallMarkers = 0x8,  // install-marker step not run
 };
 
+// What putting the printer's sections under its name did as a context was
+// built (InstallWork::sectionsCarried).
+// kInstBuildForeign: the name's sections are another printer's that could not
+// be set aside; the context reads and writes none of the data folder's files
+// (SysGetDataFolderForCtx names a folder that is never there), so that it
+// starts from the defaults, and a later start finishes the step.
+inline constexpr BYTE kInstBuildMoved = 1;
+inline constexpr BYTE kInstBuildUnfinished = 2;
+inline constexpr BYTE kInstBuildForeign = 3;
+
 // The install's values of a context: the pending values of the user INI
 // and the locale code, the marks of a batch install and the state of the
 // one-time preset refresh's sub-dialog.
@@ -51,8 +61,8 @@ struct InstallWork {
   WCHAR pendingUserCode[9];
   BYTE batchAuthBits;  // 1 mode, 2 secure mode, 4/8 network key given/cleared, 0x10/0x20 user name
   // What putting the printer's sections under its name did as the context was
-  // built (kInstBuildMoved, kInstBuildUnfinished or kInstBuildForeign of
-  // printer_rename.h, or 0).
+  // built (kInstBuildMoved, kInstBuildUnfinished or kInstBuildForeign
+  // above, or 0).
   BYTE sectionsCarried;
   LONG batchUserCodeFlag;  // 1: the user code is fixed by the batch or the print log is on
   LONG batchUserCodeMark;  // 1: the batch set or cleared the user code

@@ -52,14 +52,7 @@ inline constexpr int kInstCarryFailed = -1;   // moved in part: the next start g
 inline constexpr int kInstCarryBlocked = -2;  // the name's section is another printer's and could not be
                                               // set aside: nothing of the printer's may be read there
 
-// What a context's build recorded of the step (InstallWork::sectionsCarried).
-// kInstBuildForeign: the name's sections are another printer's that could not
-// be set aside; the context reads and writes none of the data folder's files
-// (SysGetDataFolderForCtx names a folder that is never there), so that it
-// starts from the defaults, and a later start finishes the step.
-inline constexpr BYTE kInstBuildMoved = 1;
-inline constexpr BYTE kInstBuildUnfinished = 2;
-inline constexpr BYTE kInstBuildForeign = 3;
+// What a context's build recorded of the step: kInstBuild* (common/context/work_area.h).
 
 // Puts the printer's sections under its name (the context's printer name;
 // `info` its printer information, null: a local printer). `mark`: the name

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "common/context/driver_context.h"
-#include "common/install/printer_rename.h"
 #include "common/paths/folder_security.h"
 #include "common/paths/printer_data.h"
 #include "common/sys/os_version.h"
