@@ -4,9 +4,9 @@
 // not manage the printer finds each dialog of the printer sheet read-only or
 // is told that his change is not kept; the setting locks show the
 // pages-per-sheet value as the presets' summary does and keep the resolution
-// they show; the advanced settings keep what an administrator sets there, the
-// query library answers it, and a user who may only look types his own
-// network key there.
+// they show; the advanced settings keep what an administrator sets there (or
+// a batch install), and a user who may only look types his own network key
+// there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,17 +50,12 @@ class SheetOkRoad : public kelptest::SheetRoad {
  protected:
   void SetUp() override { Install("kelp-sheet-ok-road"); }
 
-  // The host tool's answer to `args` (a query or a printer-data value).
+  // The host tool's answer to `args` (here a printer-data value).
   std::string Host(const std::string& args) {
     int status = -1;
     const std::string text = kelptest::RunHost(root_, args, &status);
     EXPECT_EQ(status, 0) << args << "\n" << text;
     return text;
-  }
-  // The line of `text` that starts with `head` ("" for none).
-  static std::string LineOf(const std::string& text, const std::string& head) {
-    const std::vector<std::string> lines = LinesWith(text, head);
-    return lines.empty() ? "" : lines.front();
   }
   // The files of the machine that hold `text` as 8-bit or UTF-16 text.
   std::string FilesHolding(const std::string& text) {
