@@ -4,10 +4,14 @@
 // not manage the printer finds each dialog of the printer sheet read-only or
 // is told that his change is not kept; the setting locks show the
 // pages-per-sheet value as the presets' summary does and keep the resolution
-// they show.
+// they show; the advanced settings keep what an administrator sets there (or
+// a batch install), and a user who may only look types his own network key
+// there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +49,28 @@ std::string LastShown(const std::string& text, int id) {
 class SheetOkRoad : public kelptest::SheetRoad {
  protected:
   void SetUp() override { Install("kelp-sheet-ok-road"); }
+
+  // The host tool's answer to `args` (here a printer-data value).
+  std::string Host(const std::string& args) {
+    int status = -1;
+    const std::string text = kelptest::RunHost(root_, args, &status);
+    EXPECT_EQ(status, 0) << args << "\n" << text;
+    return text;
+  }
+  // The files of the machine that hold `text` as 8-bit or UTF-16 text.
+  std::string FilesHolding(const std::string& text) {
+    std::string wide, found;
+    for (char c : text) wide.append({c, '\0'});
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_regular_file(ec)) continue;
+      const std::string bytes = kelptest::FileBytes(it->path());
+      if (bytes.find(text) != std::string::npos || bytes.find(wide) != std::string::npos)
+        found += it->path().string() + "\n";
+    }
+    return found;
+  }
 };
 
 // Every alert of the sample timed for OK and Apply: the job type's two (a
@@ -309,6 +335,96 @@ TEST_F(SheetOkRoad, SettingLocksShowPagesPerSheetAsTheSummaryDoes) {
   shown = text.find("  shown 1 \"Edit Presets\"");
   ASSERT_NE(shown, std::string::npos) << text;
   EXPECT_NE(text.find("\nPages per sheet: Off\r\n", shown), std::string::npos) << text.substr(shown);
+}
+
+// What an administrator sets in the advanced settings ("Extensions..." of
+// the Options page) and OKs is there when the sheet opens again, and in the
+// printer's data that the document events and the rendering library read
+// (whether users authenticate, whether their credentials are encrypted with
+// the network key). Authentication turned off takes encryption with it. The
+// key lies in no file of the machine in the clear.
+TEST_F(SheetOkRoad, TheAdvancedSettingsAreKept) {
+  const std::string open = "page 0\nclick 3206\n";
+  const char* const kKey = "NetKey42";
+  struct Row {
+    const char* what;
+    std::string steps;  // on the advanced settings, then their OK (and what it opens)
+    int authenticate, encrypt, reduce;
+  };
+  const Row rows[] = {
+      {"font data reduced", "click 3210\nok\n", 0, 0, 1},
+      {"users authenticate", "click 2985\nok\n", 1, 0, 1},
+      {"encrypted with a network key, confirmed",
+       "click 2986\ntype 2988 " + std::string(kKey) + "\nok\ntype 2999 " + kKey + "\nok\n", 1, 1, 1},
+      {"authentication off, and encryption with it", "click 2985\nok\n", 0, 0, 1},
+      {"font data no longer reduced", "click 3210\nok\n", 0, 0, 0},
+  };
+  Sheet("cancel\n", " --printer");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string text = Sheet(open + row.steps + "ok\n", " --printer");
+    EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
+    EXPECT_TRUE(Messages(text).empty()) << text;
+
+    text = Sheet(open + "show\ncancel\ncancel\n", " --printer");
+    for (const auto& [id, checked] :
+         {std::pair{2985, row.authenticate}, {2986, row.encrypt}, {3210, row.reduce}})
+      EXPECT_NE(LastShown(text, id).find(" check " + std::to_string(checked)), std::string::npos)
+          << LastShown(text, id);
+
+    const std::string data = "get-data \"KELP Sample\" ";
+    for (const auto& [name, value] : {std::pair<std::string, int>{"AuthenticationMode", row.authenticate},
+                                      {"AuthenticationSecureMode", row.encrypt},
+                                      {"ReduceFont", row.reduce}})
+      EXPECT_EQ(Host(data + name), "REG_BINARY 0" + std::to_string(value) + " 00 00 00\n") << name;
+  }
+  EXPECT_EQ(FilesHolding(kKey), "");
+}
+
+// The authentication mode a batch install sets from the family INI
+// ("SetAuthenticationMode") is kept as the sheet's is: the printer sheet
+// shows it.
+TEST_F(SheetOkRoad, TheBatchInstallsAuthenticationModeIsKept) {
+  Host("install \"KELP Batch\" --batch");
+  std::ofstream(root_ + "/show.txt") << "page 0\nclick 3206\nshow\ncancel\ncancel\n";
+  const std::string text = Host("sheet \"KELP Batch\" --printer --script " + root_ + "/show.txt");
+  EXPECT_NE(LastShown(text, 2985).find(" check 1"), std::string::npos) << text;
+  EXPECT_EQ(Host("get-data \"KELP Batch\" AuthenticationMode"), "REG_BINARY 01 00 00 00\n");
+}
+
+// A user who may only look at the printer's settings finds the advanced
+// settings read-only, but for the network key's field while the printer
+// asks for a key: the key is his own job item. He types and confirms it,
+// his OK closes the sheet accepted and changes none of the printer's
+// settings, and each user finds his own key there the next time; neither
+// key lies in a file of the machine in the clear.
+TEST_F(SheetOkRoad, AnOrdinaryUserTypesHisOwnNetworkKey) {
+  const std::string open = "page 0\nclick 3206\n";
+  Sheet("cancel\n", " --printer");
+  std::string text = Sheet(
+      open + "click 2985\nclick 2986\ntype 2988 AdminKey1\nok\ntype 2999 AdminKey1\nok\nok\n", " --printer");
+  ASSERT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
+
+  text = Sheet(open + "show\ntype 2988 BobKey77\nok\ntype 2999 BobKey77\nok\nok\n", " --printer --user bob");
+  const std::vector<ShownControl> shown = ShownBlock(text, "Advanced");
+  ASSERT_FALSE(shown.empty()) << text;
+  for (const ShownControl& c : shown) {
+    if (c.hidden || c.kind == "Static") continue;
+    const bool live = c.id == 2988 || c.id == 3140 || c.id == IDOK || c.id == IDCANCEL;
+    EXPECT_EQ(c.disabled, !live) << c.kind << " " << c.id;
+  }
+  EXPECT_TRUE(Messages(text).empty()) << text;
+  EXPECT_NE(text.find("PrinterProperties: TRUE"), std::string::npos) << text;
+  EXPECT_TRUE(LinesWith(text, "changed:").empty()) << text;
+
+  for (const auto& [user, key] :
+       {std::pair<std::string, std::string>{" --user bob", "BobKey77"}, {"", "AdminKey1"}}) {
+    SCOPED_TRACE(key);
+    text = Sheet(open + "show\ncancel\ncancel\n", " --printer" + user);
+    EXPECT_NE(LastShown(text, 2988).find("\"" + key + "\""), std::string::npos) << text;
+    EXPECT_NE(LastShown(text, 2986).find(" check 1"), std::string::npos) << text;
+    EXPECT_EQ(FilesHolding(key), "");
+  }
 }
 
 }  // namespace

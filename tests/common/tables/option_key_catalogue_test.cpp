@@ -223,7 +223,7 @@ TEST(OptionKeyCatalogue, StorageColumns) {
   }
   EXPECT_EQ(none, 125u);
   EXPECT_EQ(modelIni, 10u);
-  EXPECT_EQ(printerData, 77u);  // 76 and the locked resolution
+  EXPECT_EQ(printerData, 80u);  // 76, the locked resolution and the advanced settings' three switches
   EXPECT_EQ(Key(opt::wdmOvlPath).storageKind, kStorageModelIni);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(Key(opt::kdmLogging).valueName)), u"Logging");
 }
