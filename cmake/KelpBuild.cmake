@@ -265,9 +265,6 @@ function(kelp_add_test_suite name)
   if(NOT KELP_SANITIZE_THREAD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(${name} PRIVATE -no-pie)
   endif()
-  target_compile_definitions(${name} PRIVATE
-    KELP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KELP_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "KELP_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

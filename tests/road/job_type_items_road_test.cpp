@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
 
@@ -124,7 +125,7 @@ class JobTypeItemsRoad : public ::testing::TestWithParam<JobType> {
     fs::remove(stream);
     int status = -1;
     const std::string text =
-        Host("print " + printer + " " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " + stream + more +
+        Host("print " + printer + " " + kelptest::SourceDir() + "/models/SampleDocument.kps --out " + stream + more +
                  " 2>&1",
              &status);
     if (error) *error = status == 0 ? "" : text;
@@ -143,7 +144,7 @@ TEST_P(JobTypeItemsRoad, EveryRoadCarriesTheUsersItemsOrNeverSendsTheJobTypeWith
   // The sheet's own print: the application prints after its print dialog.
   std::string text = Sheet(
       DetailSteps(t, t.password, t.userId, true),
-      " --out " + devmode + " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream);
+      " --out " + devmode + " --print " + kelptest::SourceDir() + "/models/SampleDocument.kps --stream " + stream);
   ASSERT_NE(text.find("(IDOK)"), std::string::npos) << text;
   EXPECT_EQ(Decoded(stream), hers) << "the sheet's own print";
 
