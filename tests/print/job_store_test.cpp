@@ -27,8 +27,8 @@ class JobStoreTest : public SandboxTest {
   void SetUp() override {
     SandboxTest::SetUp();
     std::error_code ec;
-    ASSERT_TRUE(fs::copy_file(fs::path(BinaryDir()) / "standins" / "job_store" / "ORXJC64.so",
-                              Host(kLibrary), fs::copy_options::overwrite_existing, ec))
+    ASSERT_TRUE(fs::copy_file(fs::path(BinaryDir()) / "standins" / "job_store" / "ORXJC64.so", Host(kLibrary),
+                              fs::copy_options::overwrite_existing, ec))
         << ec.message();
   }
   void TearDown() override {

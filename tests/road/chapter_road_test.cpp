@@ -212,11 +212,11 @@ TEST_F(ChapterRoadAsInstalled, ChapterPagesAsTheUserSetThemOnEveryRoad) {
         ASSERT_EQ(status, 0) << out;
       }
       const std::string stream = root_ + "/road.stream";
-      std::string out =
-          kelptest::RunHost(root_,
-                            "print \"KELP Sample\" " + kelptest::SourceDir() + "/models/SampleDocument.kps --devmode " +
-                                (road.merge.empty() ? handed : merged) + " --out " + stream,
-                            &status);
+      std::string out = kelptest::RunHost(root_,
+                                          "print \"KELP Sample\" " + kelptest::SourceDir() +
+                                              "/models/SampleDocument.kps --devmode " +
+                                              (road.merge.empty() ? handed : merged) + " --out " + stream,
+                                          &status);
       ASSERT_EQ(status, 0) << out;
       out = kelptest::RunHost(root_, "decode " + stream, &status);
       ASSERT_EQ(status, 0) << out;

@@ -277,7 +277,8 @@ TEST_F(SheetOkRoad, TheLockedResolutionIsKeptAndPrinted) {
   int status = -1;
   const std::string stream = root_ + "/defaults.stream";
   text = kelptest::RunHost(
-      root_, "print \"KELP Sample\" " + kelptest::SourceDir() + "/models/SampleDocument.kps --out " + stream, &status);
+      root_, "print \"KELP Sample\" " + kelptest::SourceDir() + "/models/SampleDocument.kps --out " + stream,
+      &status);
   ASSERT_EQ(status, 0) << text;
   text = kelptest::RunHost(root_, "decode " + stream, &status);
   ASSERT_EQ(status, 0) << text;

@@ -148,23 +148,15 @@ TEST_P(SheetWalkValues, EveryValueOfBothSheets) {
     picks.insert(picks.end(), printer.begin(), printer.end());
   }
   std::vector<std::string> known;
-  double tRun = 0, tFaults = 0, tPut = 0;
   const walk::MachineState machine = walk::MachineFiles(*root_);
   for (const walk::Pick& pick : picks) {
     // Checked and printed on the machine the sheet left (its stored
     // settings count at print time), then put back.
-    auto T0 = std::chrono::steady_clock::now();
     const walk::Outcome out = walk::RunPick(in, pick);
-    auto T1 = std::chrono::steady_clock::now();
     const std::string where = set + (orientation == walk::kPortrait ? ", portrait, " : ", landscape, ") +
                               (pick.printerSheet ? "printer" : "document") + " sheet: " + pick.what;
     const std::vector<std::string> faults = Faults(out, where, &known);
-    auto T2 = std::chrono::steady_clock::now();
     walk::PutBackMachineFiles(*root_, machine);
-    auto T3 = std::chrono::steady_clock::now();
-    tRun += (T1 - T0).count() / 1e9;
-    tFaults += (T2 - T1).count() / 1e9;
-    tPut += (T3 - T2).count() / 1e9;
     if (faults.empty()) continue;
     std::string text;
     for (const std::string& f : faults) text += "\n  " + f;
@@ -174,7 +166,6 @@ TEST_P(SheetWalkValues, EveryValueOfBothSheets) {
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
   std::string text;
   for (const std::string& k : known) text += "\n  " + k;
-  std::printf("TIMES run %.2f faults %.2f putback %.2f\n", tRun, tFaults, tPut);
   std::printf("%zu values set, %zu jobs printed, %lld s; known faults of other work: %zu%s\n", picks.size(),
               jobs_.size(), static_cast<long long>(seconds), known.size(), text.c_str());
 }
