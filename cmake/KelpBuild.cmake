@@ -257,6 +257,8 @@ function(kelp_link_build_paths target)
   if(NOT TARGET kelp_build_paths)
     add_library(kelp_build_paths STATIC ${PROJECT_SOURCE_DIR}/tests/support/build_paths.cpp)
     target_include_directories(kelp_build_paths PUBLIC ${PROJECT_SOURCE_DIR})
+    # Two functions that return a text: no precompiled header pays for itself.
+    set_target_properties(kelp_build_paths PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
     target_compile_definitions(kelp_build_paths PRIVATE KELP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                         KELP_BINARY_DIR="${PROJECT_BINARY_DIR}")
   endif()
