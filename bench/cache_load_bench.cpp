@@ -14,6 +14,7 @@
 #include "common/description/compiled_image.h"
 #include "common/description/description_cache.h"
 #include "platform/sandbox.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Machine {
     root = std::filesystem::temp_directory_path() / ("kelp-cache-load-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "C" / "Drivers");
     kelp::sandbox::SetRoot(root.string());
-    std::filesystem::copy_file(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS",
+    std::filesystem::copy_file(std::filesystem::path(kelptest::SourceDir()) / "models" / "KC52M311.KDS",
                                root / "C" / "Drivers" / "KC52M311.KDS");
     // The driver version is the description's own, so the cache file is kept.
     if (CompiledDescription* block = DescCompile(TEXT("C:\\Drivers\\KC52M311.KDS"), TRUE, TEXT("7.62"))) {

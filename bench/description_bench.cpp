@@ -17,6 +17,7 @@
 #include "common/description/desc_parse.h"
 #include "common/description/description_cache.h"
 #include "platform/sandbox.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct Machine {
     std::filesystem::create_directories(root);
     kelp::sandbox::SetRoot(root.string());
     CreateDirectoryW(W(u"C:\\Drivers"), nullptr);
-    std::ifstream in(std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS", std::ios::binary);
+    std::ifstream in(kelptest::SourceDir() + "/models/KC52M311.KDS", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Write(dataFile, text);
     // The driver version is the description's own, so the cache file is kept.

@@ -19,13 +19,14 @@
 
 #include "common/description/compiled_image.h"
 #include "common/description/desc_parse.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
 const char* const kRuleKinds[] = {"Judge", "Item", "Action", "Transact", "AlertAction", "Alert"};
 
 std::string SampleText() {
-  std::ifstream in(std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS", std::ios::binary);
+  std::ifstream in(kelptest::SourceDir() + "/models/KC52M311.KDS", std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

@@ -16,6 +16,7 @@
 #include "exclude/library_forms.h"
 #include "exclude/pjl/command_text.h"
 #include "platform/sandbox.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ struct Machine {
     const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
     std::error_code ec;
     fs::create_directories(dir, ec);
-    fs::copy_file(fs::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS", dir / "KC52M311.KDS",
+    fs::copy_file(fs::path(kelptest::SourceDir()) / "models" / "KC52M311.KDS", dir / "KC52M311.KDS",
                   fs::copy_options::overwrite_existing, ec);
     kelp::sandbox::DriverSetup driver;
     driver.name = u"KELP 4520";

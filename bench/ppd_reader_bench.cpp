@@ -22,6 +22,7 @@
 #include "common/description/compiled_image.h"
 #include "common/description/description_cache.h"
 #include "platform/sandbox.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ struct Sample {
     std::filesystem::create_directories(root / "C" / "Drivers");
     kelp::sandbox::SetRoot(root.string());
     host = (root / "C" / "Drivers" / "KC52M311.KDS").string();
-    std::filesystem::copy_file(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS", host,
+    std::filesystem::copy_file(std::filesystem::path(kelptest::SourceDir()) / "models" / "KC52M311.KDS", host,
                                std::filesystem::copy_options::overwrite_existing);
   }
   ~Sample() { std::filesystem::remove_all(root); }

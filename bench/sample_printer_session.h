@@ -15,6 +15,7 @@
 #include "common/sys/memory.h"
 #include "common/sys/spooler_info.h"
 #include "platform/sandbox.h"
+#include "tests/support/build_paths.h"
 
 namespace kelpbench {
 
@@ -32,7 +33,7 @@ struct SamplePrinterSession {
     root = mkdtemp(tmpl.data());
     kelp::sandbox::SetRoot(root);
     std::filesystem::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
-    std::filesystem::copy_file(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS",
+    std::filesystem::copy_file(std::filesystem::path(kelptest::SourceDir()) / "models" / "KC52M311.KDS",
                                dir / "KC52M311.KDS", std::filesystem::copy_options::overwrite_existing);
     kelp::sandbox::DriverSetup driver;
     driver.name = u"KELP 4520";

@@ -28,6 +28,7 @@
 #include "common/tables/dialog_table.h"
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
+#include "tests/support/build_paths.h"
 #include "ui64/resources/ui_resources.h"
 #include "ui64/sheets/dialog_proc.h"
 #include "ui64/sheets/item_binding.h"
@@ -51,7 +52,7 @@ struct SheetSession : kelpbench::SamplePrinterSession {
   SheetSession() {
     const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
     for (const char* lib : {"KC52R1US", "KC52C1XX"})
-      fs::copy_file(fs::path(KELP_BINARY_DIR) / "bin" / (std::string(lib) + ".so"),
+      fs::copy_file(fs::path(kelptest::BinaryDir()) / "bin" / (std::string(lib) + ".so"),
                     dir / (std::string(lib) + ".DLL"), fs::copy_options::overwrite_existing);
     ctx = CtxBuild(printer, printer, 0, kCtxKindUi, 0, info);
     library = ctx ? UiResLoad(ctx) : nullptr;

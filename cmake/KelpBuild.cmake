@@ -231,8 +231,12 @@ endfunction()
 # Windows the system's headers), GoogleTest and the standard headers the tests
 # use most, which each test file read again before.
 function(kelp_precompile_test_headers target)
+  # The platform layer's header by its name under the source tree (which
+  # every test program has on its include path), so that the generated
+  # header names no path of the clone: a clone in another folder then finds
+  # the precompiled header, and with it every test file, in a compiler cache.
   target_precompile_headers(${target} PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/platform/win32.h>"
+    "$<$<COMPILE_LANGUAGE:CXX>:\"platform/win32.h\">"
     "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
     "$<$<COMPILE_LANGUAGE:CXX>:<algorithm$<ANGLE-R>>"
     "$<$<COMPILE_LANGUAGE:CXX>:<cstring$<ANGLE-R>>"
@@ -242,6 +246,23 @@ function(kelp_precompile_test_headers target)
     "$<$<COMPILE_LANGUAGE:CXX>:<sstream$<ANGLE-R>>"
     "$<$<COMPILE_LANGUAGE:CXX>:<string$<ANGLE-R>>"
     "$<$<COMPILE_LANGUAGE:CXX>:<vector$<ANGLE-R>>")
+endfunction()
+
+# kelp_link_build_paths(TARGET): links the one object that knows where this
+# build's source and build trees lie (tests/support/build_paths.h). The two
+# paths are on that file's command line alone: on every test, fuzz target's
+# or benchmark's they made its compile depend on where the clone lies, so
+# that a clone in another folder found none of them in a compiler cache.
+function(kelp_link_build_paths target)
+  if(NOT TARGET kelp_build_paths)
+    add_library(kelp_build_paths STATIC ${PROJECT_SOURCE_DIR}/tests/support/build_paths.cpp)
+    target_include_directories(kelp_build_paths PUBLIC ${PROJECT_SOURCE_DIR})
+    # Two functions that return a text: no precompiled header pays for itself.
+    set_target_properties(kelp_build_paths PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    target_compile_definitions(kelp_build_paths PRIVATE KELP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                        KELP_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  endif()
+  target_link_libraries(${target} PUBLIC kelp_build_paths)
 endfunction()
 
 # kelp_add_test_suite(NAME SOURCES ... LINK ...): one GoogleTest program.
@@ -265,9 +286,6 @@ function(kelp_add_test_suite name)
   if(NOT KELP_SANITIZE_THREAD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(${name} PRIVATE -no-pie)
   endif()
-  target_compile_definitions(${name} PRIVATE
-    KELP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KELP_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "KELP_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

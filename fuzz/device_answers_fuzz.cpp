@@ -22,6 +22,7 @@
 #include "common/tables/option_ids.h"
 #include "fuzz/observe.h"
 #include "fuzz/sample_context.h"
+#include "tests/support/build_paths.h"
 #include "ui64/exports.h"
 #include "ui64/jobctl/job_control.h"
 
@@ -38,10 +39,10 @@ void Prepare() {
   namespace fs = std::filesystem;
   const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
   std::error_code ec;
-  fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / "kc4man64.so", dir / "kc4man64.dll",
+  fs::copy_file(fs::path(kelptest::BinaryDir()) / "standins" / "kc4man64.so", dir / "kc4man64.dll",
                 fs::copy_options::overwrite_existing, ec);
   if (!ec)
-    fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / "ORXJC64.so", dir / "ORXJC64.DLL",
+    fs::copy_file(fs::path(kelptest::BinaryDir()) / "standins" / "ORXJC64.so", dir / "ORXJC64.DLL",
                   fs::copy_options::overwrite_existing, ec);
   if (ec) kelpfuzz::SetupFailed("the outside modules' stand-ins were not copied");
   // Each loaded once for the whole run and kept: the driver's own loads and

@@ -12,6 +12,7 @@
 
 #include "fuzz/fuzz_sandbox.h"
 #include "platform/sandbox.h"
+#include "tests/support/build_paths.h"
 
 namespace kelpfuzz {
 
@@ -27,7 +28,7 @@ inline void InstallSamplePrinter(const Sandbox& box, const std::u16string& print
   fs::create_directories(dir, ec);
   for (const char* file : {"KC52M311.KDS", "KC52M312.ini"})
     if (!ec)
-      fs::copy_file(fs::path(KELP_SOURCE_DIR) / "models" / file, dir / file,
+      fs::copy_file(fs::path(kelptest::SourceDir()) / "models" / file, dir / file,
                     fs::copy_options::overwrite_existing, ec);
   if (ec) SetupFailed("the model's files were not copied into the driver folder");
   kelp::sandbox::DriverSetup driver;
@@ -36,7 +37,7 @@ inline void InstallSamplePrinter(const Sandbox& box, const std::u16string& print
   // The resource libraries the build made, under their Windows names: value
   // names and texts come from them, as on an installed machine.
   for (const char* lib : std::initializer_list<const char*>{KELP_MODEL_MODULES}) {
-    const fs::path from = fs::path(KELP_BINARY_DIR) / "bin" / (std::string(lib) + ".so");
+    const fs::path from = fs::path(kelptest::BinaryDir()) / "bin" / (std::string(lib) + ".so");
     if (!fs::exists(from, ec)) continue;
     fs::copy_file(from, dir / (std::string(lib) + ".DLL"), fs::copy_options::overwrite_existing, ec);
     if (ec) SetupFailed("a resource library was not copied into the driver folder");
@@ -59,7 +60,7 @@ inline void CopyFamilyFiles() {
   namespace fs = std::filesystem;
   const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(fs::path(KELP_SOURCE_DIR) / "models", ec))
+  for (const auto& e : fs::directory_iterator(fs::path(kelptest::SourceDir()) / "models", ec))
     if (e.is_regular_file() && e.path().filename() != "KELP.ini")
       fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing, ec);
   fs::create_directories(kelp::sandbox::HostPath(u"C:\\Users\\fuzz"), ec);

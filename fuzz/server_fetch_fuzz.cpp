@@ -28,6 +28,7 @@
 #include "fuzz/sample_context.h"
 #include "platform/sandbox.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "ui64/exports.h"
 #include "ui64/serversync/server_sync.h"
 
@@ -67,7 +68,7 @@ void Prepare() {
   std::error_code ec;
   const fs::path module = kelp::sandbox::HostPath(kModule);
   fs::create_directories(module.parent_path(), ec);
-  fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / "QMBIDISS.so", module,
+  fs::copy_file(fs::path(kelptest::BinaryDir()) / "standins" / "QMBIDISS.so", module,
                 fs::copy_options::overwrite_existing, ec);
   if (ec || !LoadLibraryW(kModule))
     kelpfuzz::SetupFailed("the server-connection module's stand-in did not load");

@@ -170,6 +170,18 @@ void Unload(Module* m) {
   delete m;
 }
 
+// A module file's bytes, read in one piece of the file's size (a data file's
+// load was read a byte at a time before, and a sheet loads its resource
+// library as a data file for every picture it paints).
+bool ReadImage(const std::string& host, std::vector<unsigned char>& image) {
+  std::ifstream in(host, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0) return false;
+  image.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return size == 0 || in.read(reinterpret_cast<char*>(image.data()), size).gcount() == size;
+}
+
 HMODULE Load(const std::u16string& name, DWORD flags) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   std::u16string n = name;
@@ -242,9 +254,7 @@ HMODULE Load(const std::u16string& name, DWORD flags) {
   }
   if (!entry) {
     auto m = std::make_unique<Module>();
-    std::ifstream in(r.host, std::ios::binary);
-    m->image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    if (!ReadImage(r.host, m->image)) {
       SetLastError(ERROR_READ_FAULT);
       return nullptr;
     }

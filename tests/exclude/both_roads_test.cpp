@@ -33,6 +33,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/rules/rule_eval.h"
 #include "common/tables/settings_layout.h"
+#include "tests/support/build_paths.h"
 
 #include "common/tables/pjl_variables.h"
 #include "common/valuemap/option_choices.h"
@@ -112,7 +113,7 @@ class BothRoadsTest : public QuerySessionTest {
     // The rendering library and the spool output library's stand-in beside
     // the sample description, the stream written into the sandbox.
     const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
-    const fs::path bin = fs::path(KELP_BINARY_DIR) / "bin", standins = fs::path(KELP_BINARY_DIR) / "standins";
+    const fs::path bin = fs::path(BinaryDir()) / "bin", standins = fs::path(BinaryDir()) / "standins";
     std::error_code ec;
     fs::create_directories(dir, ec);
     fs::copy_file(bin / "kelpgr.so", dir / "kelpgr.dll", fs::copy_options::overwrite_existing, ec);

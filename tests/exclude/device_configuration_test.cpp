@@ -13,6 +13,7 @@
 #include "common/tables/option_ids.h"
 #include "exclude/devquery/device_query.h"
 #include "tests/exclude/query_session_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace kelptest {
 namespace {
@@ -26,7 +27,7 @@ class DeviceConfigurationTest : public QuerySessionTest {
     namespace fs = std::filesystem;
     ASSERT_TRUE(CopySampleFamily());
     const fs::path module = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory() + u"\\kc4man64.dll");
-    fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / "kc4man64.so", module,
+    fs::copy_file(fs::path(BinaryDir()) / "standins" / "kc4man64.so", module,
                   fs::copy_options::overwrite_existing);
     Ini(DriverIni(), driver_, u"Models1", u"KELP 4520");
     // Trays 1 and 2 (tray 2 the cover tray), the manual tray and the

@@ -22,6 +22,7 @@
 #include "exclude/query/query_support.h"
 #include "exclude/status/status_items.h"
 #include "tests/exclude/query_session_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace kelptest {
 namespace {
@@ -277,7 +278,7 @@ std::string Text(DriverContext* ctx, WORD id) {
 class DescribedSessionTest : public QuerySessionTest {
  protected:
   static std::string SampleDescription() {
-    std::ifstream in(KELP_SOURCE_DIR "/models/KC52M311.KDS", std::ios::binary);
+    std::ifstream in(SourceDir() + "/models/KC52M311.KDS", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

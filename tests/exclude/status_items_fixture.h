@@ -17,6 +17,7 @@
 #include "exclude/status/status_families.h"
 #include "exclude/status/status_session.h"
 #include "tests/exclude/query_session_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace kelptest {
 
@@ -103,7 +104,7 @@ class StatusItemsTest : public QuerySessionTest {
   // and each text of `edits` replaced ({from, to}), installed as the
   // printer's description before the session opens.
   void DescribeWith(const char* extra, const std::vector<std::pair<std::string, std::string>>& edits = {}) {
-    std::ifstream in(KELP_SOURCE_DIR "/models/KC52M311.KDS", std::ios::binary);
+    std::ifstream in(SourceDir() + "/models/KC52M311.KDS", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     std::string kds = text.str();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/platform/fixtures/fixture_paths.h"
 #include "tests/support/resource_image.h"
 #include "tests/support/sandbox_test.h"
 
@@ -34,7 +35,7 @@ class ModuleTest : public kelptest::SandboxTest {
 };
 
 TEST_F(ModuleTest, LoadsAModuleStoredUnderItsWindowsName) {
-  Install(KELP_TEST_MODULE, u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC10T520.DLL");
+  Install(kelptest::TestModuleFile(), u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC10T520.DLL");
   HMODULE m = LoadLibraryW(TEXT("C:\\WINDOWS\\System32\\spool\\drivers\\x64\\3\\kc10t520.dll"));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(Env(TEXT("TEST_MODULE_STATE")), u"attached") << "DllMain sees the process attach";
@@ -66,7 +67,7 @@ TEST_F(ModuleTest, LoadsAModuleStoredUnderItsWindowsName) {
 }
 
 TEST_F(ModuleTest, ADataFileLoadRunsNoCodeAndRefusesWhatIsNoModule) {
-  Install(KELP_TEST_MODULE, u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC10T520.DLL");
+  Install(kelptest::TestModuleFile(), u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC10T520.DLL");
   LPCWSTR path = TEXT("C:\\Windows\\system32\\spool\\drivers\\x64\\3\\KC10T520.DLL");
   HMODULE data = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(data, nullptr);
@@ -217,7 +218,7 @@ TEST_F(ModuleTest, SystemLibrariesAndRegisteredModules) {
 }
 
 TEST_F(ModuleTest, CreateProcessRunsAProgramOfTheSandboxAndWaits) {
-  Install(KELP_TEST_CHILD, u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\setup.exe");
+  Install(kelptest::TestChildFile(), u"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\setup.exe");
   CreateDirectoryW(TEXT("C:\\work"), nullptr);
   WCHAR cmd[] =
       TEXT("\"C:\\Windows\\system32\\spool\\drivers\\x64\\3\\setup.exe\" C:\\work\\out.ini \"two words\"");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/platform/fixtures/fixture_paths.h"
 #include "tests/support/bounded_child.h"
 #include "tests/support/sandbox_test.h"
 
@@ -253,7 +254,8 @@ TEST_F(SpoolTest, SetPrinterRenamesALocalPrinter) {
 // another such name, listed and deleted. Two long names that differ only at
 // their end are two printers.
 TEST_F(SpoolTest, EveryNameTheSpoolerTakesHasARecord) {
-  std::filesystem::copy_file(KELP_TEST_DRIVER, Host(kelp::sandbox::DriverDirectory() + u"\\kelpui.dll"));
+  std::filesystem::copy_file(kelptest::TestDriverFile(),
+                             Host(kelp::sandbox::DriverDirectory() + u"\\kelpui.dll"));
   auto times = [](std::u16string_view s, size_t n) {
     std::u16string out;
     for (size_t i = 0; i < n; ++i) out += s;
@@ -575,7 +577,8 @@ TEST_F(SpoolTest, FormsAndJobs) {
 }
 
 TEST_F(SpoolTest, DriverEntryPointsThroughTheSpooler) {
-  std::filesystem::copy_file(KELP_TEST_DRIVER, Host(kelp::sandbox::DriverDirectory() + u"\\kelpui.dll"));
+  std::filesystem::copy_file(kelptest::TestDriverFile(),
+                             Host(kelp::sandbox::DriverDirectory() + u"\\kelpui.dll"));
   HANDLE admin = Open(u"Office KELP", PRINTER_ALL_ACCESS);
   DWORD max_copies = 999;
   WCHAR value[] = TEXT("MaxCopies");
@@ -614,7 +617,8 @@ TEST_F(SpoolTest, DriverEntryPointsThroughTheSpooler) {
 // with a user-interface library that has no printer-event or conversion entry
 // (both are optional): the records the calls make and their refusals.
 TEST_F(SpoolTest, AddAndDeletePrintersConnectionsAndDrivers) {
-  std::filesystem::copy_file(KELP_TEST_DRIVER, Host(kelp::sandbox::DriverDirectory() + u"\\kelpui.dll"));
+  std::filesystem::copy_file(kelptest::TestDriverFile(),
+                             Host(kelp::sandbox::DriverDirectory() + u"\\kelpui.dll"));
   std::u16string name = u"New KELP", driver = u"KELP Sample Driver", port = u"LPT1:", proc = u"winprint";
   PRINTER_INFO_2W info{};
   info.pPrinterName = name.data();
@@ -738,7 +742,7 @@ TEST_F(SpoolTest, DriverEventWritesEachStoreOnce) {
   d.name = u"KELP Batch Driver";
   d.config_file = u"batchui.dll";
   ASSERT_TRUE(kelp::sandbox::InstallDriver(d));
-  std::filesystem::copy_file(KELP_TEST_BATCH_DRIVER,
+  std::filesystem::copy_file(kelptest::TestBatchDriverFile(),
                              Host(kelp::sandbox::DriverDirectory() + u"\\batchui.dll"));
   ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\batch"), nullptr));
   RenameCounter renames({root_ + "/.kelp/spool/printers", Host(u"C:\\batch")});

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/print_fixture.h"
 #include "tools/gdiplay/gdi_player.h"
 #include "tools/gdiplay/script_reference.h"
@@ -49,8 +50,7 @@ class ScriptPrintTest : public PrintTest {
   void PrintFile(const std::string& name, const Mode& mode, kelpplay::PageScript& script,
                  kelpstream::Stream& s) {
     std::string why;
-    ASSERT_TRUE(kelpplay::LoadPageScript(
-        std::string(KELP_SOURCE_DIR) + "/tests/print/scripts/" + name + ".kps", script, &why))
+    ASSERT_TRUE(kelpplay::LoadPageScript(SourceDir() + "/tests/print/scripts/" + name + ".kps", script, &why))
         << why;
     kelpplay::PrintOptions o;
     o.printer = kPrintPrinter;
@@ -73,7 +73,7 @@ class DrawCompareTest : public ScriptPrintTest, public ::testing::WithParamInter
     kelpstream::Stream s;
     std::string why;
     ASSERT_NO_FATAL_FAILURE(PrintFile(name, mode, script, s));
-    const fs::path out = fs::path(KELP_BINARY_DIR) / "draw-compare";
+    const fs::path out = fs::path(BinaryDir()) / "draw-compare";
     fs::create_directories(out);
     for (size_t i = 0; i < s.pages.size(); ++i) {
       std::vector<kelpstream::Problem> problems;

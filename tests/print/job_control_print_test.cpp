@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/freed_secrets.h"
 #include "tests/support/print_fixture.h"
 #include "tools/gdiplay/gdi_player.h"
@@ -35,7 +36,7 @@ class JobControlPrintTest : public PrintTest {
   void InstallLibrary() {
     namespace fs = std::filesystem;
     std::error_code ec;
-    ASSERT_TRUE(fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / "ORXJC64.so", dir_ / "ORXJC64.DLL",
+    ASSERT_TRUE(fs::copy_file(fs::path(BinaryDir()) / "standins" / "ORXJC64.so", dir_ / "ORXJC64.DLL",
                               fs::copy_options::overwrite_existing, ec))
         << ec.message();
   }

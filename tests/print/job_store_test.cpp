@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/plugins/job_control_ops.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/sandbox_test.h"
 
 namespace kelptest {
@@ -26,8 +27,8 @@ class JobStoreTest : public SandboxTest {
   void SetUp() override {
     SandboxTest::SetUp();
     std::error_code ec;
-    ASSERT_TRUE(fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / "job_store" / "ORXJC64.so",
-                              Host(kLibrary), fs::copy_options::overwrite_existing, ec))
+    ASSERT_TRUE(fs::copy_file(fs::path(BinaryDir()) / "standins" / "job_store" / "ORXJC64.so", Host(kLibrary),
+                              fs::copy_options::overwrite_existing, ec))
         << ec.message();
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gdi_engine.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/print_fixture.h"
 #include "tools/gdiplay/gdi_player.h"
 #include "tools/stream/stream_decoder.h"
@@ -180,9 +181,7 @@ TEST_F(PrintRoadTest, TheSampleDocumentPrintsThroughTheFilterAndRenders) {
   InstallFilter();
   kelpplay::PageScript script;
   std::string why;
-  ASSERT_TRUE(
-      kelpplay::LoadPageScript(std::string(KELP_SOURCE_DIR) + "/models/SampleDocument.kps", script, &why))
-      << why;
+  ASSERT_TRUE(kelpplay::LoadPageScript(SourceDir() + "/models/SampleDocument.kps", script, &why)) << why;
   kelpplay::PrintOptions o;
   o.printer = kPrintPrinter;
   o.settings = kMonoRaster;
@@ -292,7 +291,7 @@ TEST_F(PrintRoadTest, ThePrintingPathOfTheProcessStaysAsItWas) {
 void InstallUserInterface(const std::filesystem::path& dir, const char16_t* helpFile) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path bin = fs::path(KELP_BINARY_DIR) / "bin";
+  const fs::path bin = fs::path(BinaryDir()) / "bin";
   ASSERT_TRUE(fs::copy_file(bin / "kelpui.so", dir / "kelpui.dll", fs::copy_options::overwrite_existing, ec))
       << ec.message();
   ASSERT_TRUE(

@@ -16,6 +16,7 @@
 
 #include "platform/sandbox.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/sheet_road.h"
 
 namespace {
@@ -211,11 +212,11 @@ TEST_F(ChapterRoadAsInstalled, ChapterPagesAsTheUserSetThemOnEveryRoad) {
         ASSERT_EQ(status, 0) << out;
       }
       const std::string stream = root_ + "/road.stream";
-      std::string out =
-          kelptest::RunHost(root_,
-                            "print \"KELP Sample\" " KELP_SOURCE_DIR "/models/SampleDocument.kps --devmode " +
-                                (road.merge.empty() ? handed : merged) + " --out " + stream,
-                            &status);
+      std::string out = kelptest::RunHost(root_,
+                                          "print \"KELP Sample\" " + kelptest::SourceDir() +
+                                              "/models/SampleDocument.kps --devmode " +
+                                              (road.merge.empty() ? handed : merged) + " --out " + stream,
+                                          &status);
       ASSERT_EQ(status, 0) << out;
       out = kelptest::RunHost(root_, "decode " + stream, &status);
       ASSERT_EQ(status, 0) << out;

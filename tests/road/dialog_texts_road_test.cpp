@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sheet_road.h"
 
@@ -42,7 +43,7 @@ const RoadScript kScripts[] = {
 // The texts make_resources.py makes up from symbols, without a closing colon.
 std::set<std::string> MadeUpTexts() {
   std::set<std::string> out;
-  std::ifstream in(KELP_SOURCE_DIR "/models/uires/placeholders.txt");
+  std::ifstream in(kelptest::SourceDir() + "/models/uires/placeholders.txt");
   for (std::string line; std::getline(in, line);)
     if (!line.empty() && line[0] != '#') out.insert(line);
   return out;
@@ -87,7 +88,7 @@ TEST_F(DialogTextsRoad, EveryDialogOpensAndShowsNoMadeUpText) {
     const std::string text =
         kelptest::RunHost(root_,
                           std::string("sheet \"KELP Sample\" ") + road.sheet + " --script " +
-                              KELP_SOURCE_DIR "/tests/road/scripts/" + road.file,
+                              kelptest::SourceDir() + "/tests/road/scripts/" + road.file,
                           &status);
     ASSERT_EQ(status, 0) << text;
     std::vector<std::string> dialogs;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/sandbox_test.h"
 
 namespace {
@@ -23,8 +24,8 @@ std::string ReadAll(FILE* out) {
 TEST(ExclusiveProcesses, TwoProcessesOnOnePrinter) {
   const std::string root = kelptest::MakeTempDir("kelp-exclusive-road");
   ASSERT_FALSE(root.empty());
-  const std::string host = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root + " --locale " +
-                           kelptest::kSandboxLocaleName;
+  const std::string host =
+      kelptest::BinaryDir() + "/bin/kelphost --sandbox " + root + " --locale " + kelptest::kSandboxLocaleName;
   FILE* install = popen((host + " install Office 2>&1").c_str(), "r");
   ASSERT_NE(install, nullptr);
   const std::string installed = ReadAll(install);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
 
@@ -313,10 +314,10 @@ TEST_F(FeaturePagesRoad, LockedPrintKeepsThePasswordOutOfTheSandbox) {
   EXPECT_NE(text.find("\"The passwords do not match. Enter the password again.\""), std::string::npos)
       << text;
 
-  text =
-      Sheet(open + typed + "type 2527 86420135\nclick 1\nok\n",
-            " --out " + devmode + " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
-            &status);
+  text = Sheet(open + typed + "type 2527 86420135\nclick 1\nok\n",
+               " --out " + devmode + " --print " + kelptest::SourceDir() +
+                   "/models/SampleDocument.kps --stream " + stream,
+               &status);
   ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find("(IDOK)"), std::string::npos) << text;
   EXPECT_TRUE(Has(LinesWith(text, "changed:"),

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/sandbox_test.h"
 
 namespace {
@@ -55,8 +56,8 @@ struct HostRun {
 // Runs the built host tool on a sandbox folder.
 HostRun Host(const std::string& root, const std::string& args) {
   const std::string errFile = root + "/stderr.txt";
-  const std::string cmd = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root +
-                          "/machine --locale " + kelptest::kSandboxLocaleName + " " + args + " 2>" + errFile;
+  const std::string cmd = kelptest::BinaryDir() + "/bin/kelphost --sandbox " + root + "/machine --locale " +
+                          kelptest::kSandboxLocaleName + " " + args + " 2>" + errFile;
   HostRun r{-1, {}, {}};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -155,7 +156,7 @@ TEST_F(HostArguments, EachProblemIsOneLineThatNamesIt) {
   const std::string empty = root_ + "/empty.bin", folder = root_ + "/folder", script = root_ + "/page.kps";
   ASSERT_TRUE(WriteText(empty, ""));
   ASSERT_TRUE(std::filesystem::create_directory(folder));
-  const std::string sample = KELP_SOURCE_DIR "/models/SampleDocument.kps";
+  const std::string sample = kelptest::SourceDir() + "/models/SampleDocument.kps";
   const std::string noFile = root_ + "/no-such-file";
   // The scan's bitmap by other spellings: a link to it (the bitmap not yet
   // written) and a hard link to a file there already.
@@ -288,7 +289,7 @@ TEST_F(HostArguments, ChangesAreAcceptedOrRefusedInWords) {
 // take, is still described, with the reader's notes on what it left out.
 TEST_F(HostArguments, DescribeNamesWhatTheReaderLeftOut) {
   std::string text;
-  ASSERT_TRUE(ReadText(KELP_SOURCE_DIR "/models/KC52M311.KDS", &text));
+  ASSERT_TRUE(ReadText(kelptest::SourceDir() + "/models/KC52M311.KDS", &text));
   const size_t open = text.find("*OpenUI");
   ASSERT_NE(open, std::string::npos);
   // A malformed statement before the first option, and the file cut inside

@@ -7,13 +7,14 @@
 
 #include <string>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/sandbox_test.h"
 
 namespace {
 
 std::string RunIn(const std::string& root, const std::string& locale, const std::string& args, int* status) {
-  const std::string cmd = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root + " --locale " +
-                          locale + " " + args + " 2>&1";
+  const std::string cmd = kelptest::BinaryDir() + "/bin/kelphost --sandbox " + root + " --locale " + locale +
+                          " " + args + " 2>&1";
   FILE* out = popen(cmd.c_str(), "r");
   std::string text;
   if (!out) return text;

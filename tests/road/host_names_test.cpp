@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tools/stream/stream_decoder.h"
 
@@ -26,7 +27,7 @@ struct HostRun {
 };
 
 std::string Tool(const std::string& root) {
-  return std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root + "/machine --locale " +
+  return kelptest::BinaryDir() + "/bin/kelphost --sandbox " + root + "/machine --locale " +
          kelptest::kSandboxLocaleName;
 }
 
@@ -78,8 +79,8 @@ TEST_F(HostNames, EveryCommandTakesTheNameAsTyped) {
   const std::string japanese =
       "\xE3\x82\xAB\xE3\x83\x95\xE3\x82\xA7 \xE3\x83\x97\xE3\x83\xAA";  // カフェ プリ
   ASSERT_NO_FATAL_FAILURE(Install(cafe));
-  const std::string doc = std::string(KELP_SOURCE_DIR) + "/models/SampleDocument.kps";
-  const std::string base = std::string(KELP_SOURCE_DIR) + "/docs/examples/base.pjl";
+  const std::string doc = kelptest::SourceDir() + "/models/SampleDocument.kps";
+  const std::string base = kelptest::SourceDir() + "/docs/examples/base.pjl";
   const std::string stream = root_ + "/out.stream";
   const struct {
     std::string args;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
 
@@ -123,10 +124,9 @@ class JobTypeItemsRoad : public ::testing::TestWithParam<JobType> {
     const std::string stream = work_ + "/job.stream";
     fs::remove(stream);
     int status = -1;
-    const std::string text =
-        Host("print " + printer + " " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " + stream + more +
-                 " 2>&1",
-             &status);
+    const std::string text = Host("print " + printer + " " + kelptest::SourceDir() +
+                                      "/models/SampleDocument.kps --out " + stream + more + " 2>&1",
+                                  &status);
     if (error) *error = status == 0 ? "" : text;
     if (status != 0) return {"refused"};
     return Decoded(stream);
@@ -141,9 +141,9 @@ TEST_P(JobTypeItemsRoad, EveryRoadCarriesTheUsersItemsOrNeverSendsTheJobTypeWith
   const std::vector<std::string> hers = Expected(t.jobType, t.password, t.userId);
 
   // The sheet's own print: the application prints after its print dialog.
-  std::string text = Sheet(
-      DetailSteps(t, t.password, t.userId, true),
-      " --out " + devmode + " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream);
+  std::string text = Sheet(DetailSteps(t, t.password, t.userId, true),
+                           " --out " + devmode + " --print " + kelptest::SourceDir() +
+                               "/models/SampleDocument.kps --stream " + stream);
   ASSERT_NE(text.find("(IDOK)"), std::string::npos) << text;
   EXPECT_EQ(Decoded(stream), hers) << "the sheet's own print";
 

@@ -35,6 +35,7 @@
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/printer_roads.h"
 #include "tests/support/sample_machine.h"
@@ -513,7 +514,7 @@ class Machine {
     std::string root = kelptest::StartSampleMachine("kelp-histories");
     if (root.empty()) return std::string();
     bool ok = kelptest::PointSampleOutput(kSample, kStream);
-    fs::copy_file(fs::path(KELP_BINARY_DIR) / "bin" / "kelpexc.so",
+    fs::copy_file(fs::path(kelptest::BinaryDir()) / "bin" / "kelpexc.so",
                   kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/kelpexc.dll", ec);
     ok = ok && !ec;
     const std::vector<Own> printers = SetUp();

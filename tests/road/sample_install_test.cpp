@@ -11,6 +11,7 @@
 
 #include "platform/sandbox.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
 
@@ -23,7 +24,7 @@ std::string Host(const std::string& root, const std::string& args, int* status) 
 TEST(SampleInstall, MainJobInstallsTheSamplePrinter) {
   std::string root = kelptest::MakeTempDir("kelp-main-job");
   ASSERT_FALSE(root.empty());
-  std::string cmd = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root + " --locale " +
+  std::string cmd = kelptest::BinaryDir() + "/bin/kelphost --sandbox " + root + " --locale " +
                     kelptest::kSandboxLocaleName + " main";
   FILE* out = popen(cmd.c_str(), "r");
   ASSERT_NE(out, nullptr);

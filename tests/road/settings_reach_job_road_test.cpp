@@ -49,6 +49,7 @@
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/job_type_details.h"
 #include "tests/support/sample_machine.h"
@@ -89,7 +90,7 @@ struct Job {
 // The symbols of docs/print-road.md's table "Settings no job carries": the
 // first column's `KPD_...` of each row, up to the next heading.
 std::set<std::string> NeverSent() {
-  std::ifstream in(fs::path(KELP_SOURCE_DIR) / "docs" / "print-road.md");
+  std::ifstream in(fs::path(kelptest::SourceDir()) / "docs" / "print-road.md");
   std::set<std::string> symbols;
   bool inside = false;
   for (std::string line; std::getline(in, line);) {

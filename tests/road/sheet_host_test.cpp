@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
 
@@ -68,8 +69,8 @@ TEST(SheetHostRoad, SheetOutPrintDevmodeAndTheJobText) {
 
   const std::string stream = root + "/job.stream";
   text = Host(root,
-              "print \"KELP Sample\" " KELP_SOURCE_DIR "/models/SampleDocument.kps --devmode " + devmode +
-                  " --out " + stream,
+              "print \"KELP Sample\" " + kelptest::SourceDir() + "/models/SampleDocument.kps --devmode " +
+                  devmode + " --out " + stream,
               &status);
   ASSERT_EQ(status, 0) << text;
   text = Host(root, "decode " + stream + " --blocks", &status);
@@ -105,8 +106,9 @@ TEST(SheetHostRoad, SheetOutPrintDevmodeAndTheJobText) {
   // of 150 % typed on the basic page, printed by the application after the
   // sheet; the job text carries both numbers whole.
   text = Host(root,
-              "sheet \"KELP Sample\" --script " KELP_SOURCE_DIR "/docs/examples/copies-and-zoom.txt --out " +
-                  devmode + " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
+              "sheet \"KELP Sample\" --script " + kelptest::SourceDir() +
+                  "/docs/examples/copies-and-zoom.txt --out " + devmode + " --print " +
+                  kelptest::SourceDir() + "/models/SampleDocument.kps --stream " + stream,
               &status);
   ASSERT_EQ(status, 0) << text;
   for (const char* line : {"changed: KPD_dmCopies 1 -> 25", "changed: KPD_kdmScaleH 100 -> 150"})
@@ -158,7 +160,7 @@ TEST(SheetHostRoad, AStapleIsNamedByTheDocumentsOrientation) {
 // printer sheet's script ("#   printer sheet first: FILE") has that run first.
 TEST(SheetHostRoad, EveryExampleScriptPrintsTheJobLinesItNames) {
   namespace fs = std::filesystem;
-  const fs::path examples = fs::path(KELP_SOURCE_DIR) / "docs" / "examples";
+  const fs::path examples = fs::path(kelptest::SourceDir()) / "docs" / "examples";
   int scripts = 0;
   for (const auto& entry : fs::directory_iterator(examples)) {
     if (entry.path().extension() != ".txt") continue;
@@ -184,7 +186,7 @@ TEST(SheetHostRoad, EveryExampleScriptPrintsTheJobLinesItNames) {
     const std::string devmode = root + "/job.devmode", stream = root + "/job.stream";
     text = Host(root,
                 "sheet \"KELP Sample\" --script " + entry.path().string() + " --out " + devmode +
-                    " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
+                    " --print " + kelptest::SourceDir() + "/models/SampleDocument.kps --stream " + stream,
                 &status);
     ASSERT_EQ(status, 0) << text;
     text = Host(root, "decode " + stream + " --blocks", &status);

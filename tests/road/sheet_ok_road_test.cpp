@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/sheet_road.h"
 
 namespace {
@@ -302,7 +303,8 @@ TEST_F(SheetOkRoad, TheLockedResolutionIsKeptAndPrinted) {
   int status = -1;
   const std::string stream = root_ + "/defaults.stream";
   text = kelptest::RunHost(
-      root_, "print \"KELP Sample\" " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " + stream, &status);
+      root_, "print \"KELP Sample\" " + kelptest::SourceDir() + "/models/SampleDocument.kps --out " + stream,
+      &status);
   ASSERT_EQ(status, 0) << text;
   text = kelptest::RunHost(root_, "decode " + stream, &status);
   ASSERT_EQ(status, 0) << text;

@@ -15,6 +15,7 @@
 
 #include "platform/sandbox.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
 #include "tests/support/sheet_road.h"
@@ -74,8 +75,8 @@ TEST_F(StampRoad, ANewTextStampTakesTheDefaultFaceIntoItsJob) {
   int status = -1;
   std::string text =
       kelptest::RunHost(root_,
-                        "sheet \"KELP Sample\" --script " + script + " --out " + devmode +
-                            " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
+                        "sheet \"KELP Sample\" --script " + script + " --out " + devmode + " --print " +
+                            kelptest::SourceDir() + "/models/SampleDocument.kps --stream " + stream,
                         &status);
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(Ini(Entry(count), "wdmWmFontName"), "Arial");

@@ -12,6 +12,7 @@
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/sample_driver.h"
 
 namespace {
@@ -26,7 +27,7 @@ struct PageLayout {
 
 // The pages and their items as the UI designer lists them.
 std::vector<PageLayout> DesignedPages() {
-  std::ifstream in(KELP_SOURCE_DIR "/models/uires/dialogs.txt");
+  std::ifstream in(kelptest::SourceDir() + "/models/uires/dialogs.txt");
   std::vector<PageLayout> pages;
   std::string line;
   while (std::getline(in, line)) {

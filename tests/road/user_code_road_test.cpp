@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/sandbox.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
 
@@ -68,7 +69,8 @@ TEST(UserCodeRoad, ThePrintersCodeReachesTheNextSheetAndTheJobsAndNoFileInTheCle
 
   const std::string stream = out + "/job.stream";
   text = kelptest::RunHost(
-      root, "print \"KELP Sample\" " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " + stream, &status);
+      root, "print \"KELP Sample\" " + kelptest::SourceDir() + "/models/SampleDocument.kps --out " + stream,
+      &status);
   ASSERT_EQ(status, 0) << text;
   text = kelptest::RunHost(root, "decode " + stream + " --blocks", &status);
   ASSERT_EQ(status, 0) << text;
@@ -113,11 +115,11 @@ class UserCodeRoadTest : public ::testing::Test {
   std::string JobCode(const std::string& user = "", const std::string& printer = "KELP Sample") {
     const std::string stream = out_ + "/job.stream";
     int status = -1;
-    std::string text =
-        kelptest::RunHost(root_,
-                          "print \"" + printer + "\" " KELP_SOURCE_DIR "/models/SampleDocument.kps --out " +
-                              stream + (user.empty() ? "" : " --user " + user),
-                          &status);
+    std::string text = kelptest::RunHost(root_,
+                                         "print \"" + printer + "\" " + kelptest::SourceDir() +
+                                             "/models/SampleDocument.kps --out " + stream +
+                                             (user.empty() ? "" : " --user " + user),
+                                         &status);
     EXPECT_EQ(status, 0) << text;
     text = kelptest::RunHost(root_, "decode " + stream + " --blocks", &status);
     EXPECT_EQ(status, 0) << text;

@@ -11,6 +11,7 @@
 #include "statusdata/library_state.h"
 #include "statusdata/prn_info.h"
 #include "statusdata/query_node.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/sandbox_test.h"
 #include "tests/support/wide_text.h"
 
@@ -21,9 +22,9 @@ class StatusLibraryTest : public kelptest::SandboxTest {
   void SetUp() override {
     SandboxTest::SetUp();
 #if defined(_WIN32)
-    std::ifstream in(std::string(KELP_BINARY_DIR) + "/bin/Quodat64.dll", std::ios::binary);
+    std::ifstream in(kelptest::BinaryDir() + "/bin/Quodat64.dll", std::ios::binary);
 #else
-    std::ifstream in(std::string(KELP_BINARY_DIR) + "/bin/Quodat64.so", std::ios::binary);
+    std::ifstream in(kelptest::BinaryDir() + "/bin/Quodat64.so", std::ios::binary);
 #endif
     PutFile(kPath, std::string(std::istreambuf_iterator<char>(in), {}));
     module_ = LoadLibraryW(kelptest::Wide(kPath));

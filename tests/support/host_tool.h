@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/sandbox_test.h"
 
 namespace kelptest {
@@ -23,8 +24,8 @@ namespace kelptest {
 // What `kelphost --sandbox ROOT --locale en-US ARGS` prints on its standard
 // output, and its exit status, as the tool itself gives them.
 inline std::string RunHostTool(const std::string& root, const std::string& args, int* status) {
-  const std::string cmd = std::string(KELP_BINARY_DIR) + "/bin/kelphost --sandbox " + root + " --locale " +
-                          kSandboxLocaleName + " " + args;
+  const std::string cmd =
+      BinaryDir() + "/bin/kelphost --sandbox " + root + " --locale " + kSandboxLocaleName + " " + args;
   FILE* out = popen(cmd.c_str(), "r");
   std::string text;
   if (!out) return text;
@@ -69,9 +70,9 @@ inline std::string Inputs(const std::string& args) {
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines) out << line << "\n";
   };
-  add(fs::path(KELP_BINARY_DIR) / "bin", false);
-  add(fs::path(KELP_BINARY_DIR) / "standins", true);
-  add(fs::path(KELP_SOURCE_DIR) / "models", false);
+  add(fs::path(BinaryDir()) / "bin", false);
+  add(fs::path(BinaryDir()) / "standins", true);
+  add(fs::path(SourceDir()) / "models", false);
   return out.str();
 }
 
@@ -124,7 +125,7 @@ inline fs::path Store(const std::string& args) {
   if (name.size() > 40) name.resize(40);
   char hash[24];
   std::snprintf(hash, sizeof hash, "-%016zx", std::hash<std::string>{}(args));
-  return fs::path(KELP_BINARY_DIR) / "test-machines" / (name + hash);
+  return fs::path(BinaryDir()) / "test-machines" / (name + hash);
 }
 
 // The kept machine copied into `root`, with the command's output as it read

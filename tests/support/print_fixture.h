@@ -12,6 +12,7 @@
 
 #include "platform/sandbox.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/sandbox_test.h"
 
 namespace kelptest {
@@ -29,14 +30,14 @@ class PrintTest : public SandboxTest {
     dir_ = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
     std::error_code ec;
     fs::create_directories(dir_, ec);
-    const fs::path bin = fs::path(KELP_BINARY_DIR) / "bin", standins = fs::path(KELP_BINARY_DIR) / "standins";
+    const fs::path bin = fs::path(BinaryDir()) / "bin", standins = fs::path(BinaryDir()) / "standins";
     ASSERT_TRUE(
         fs::copy_file(bin / "kelpgr.so", dir_ / "kelpgr.dll", fs::copy_options::overwrite_existing, ec))
         << ec.message();
     ASSERT_TRUE(fs::copy_file(standins / "KC52T205.so", dir_ / "KC52T205.DLL",
                               fs::copy_options::overwrite_existing, ec))
         << ec.message();
-    ASSERT_TRUE(fs::copy_file(fs::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS", dir_ / "KC52M311.KDS",
+    ASSERT_TRUE(fs::copy_file(fs::path(SourceDir()) / "models" / "KC52M311.KDS", dir_ / "KC52M311.KDS",
                               fs::copy_options::overwrite_existing, ec));
     kelp::sandbox::DriverSetup driver;
     driver.name = kPrintDriver;
@@ -60,7 +61,7 @@ class PrintTest : public SandboxTest {
   void InstallFilter(const std::u16string& id = u"KelpStreamCounter") {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / "KELPFILT.so", dir_ / "KELPFILT.DLL",
+    fs::copy_file(fs::path(BinaryDir()) / "standins" / "KELPFILT.so", dir_ / "KELPFILT.DLL",
                   fs::copy_options::overwrite_existing, ec);
     std::u16string ini = DriverDir() + u"DUZIRIVO.ini";
     WritePrivateProfileStringW(u"iKELPFilter", u"Count", u"1", ini.c_str());

@@ -12,12 +12,13 @@
 #include "common/description/compiled_image.h"
 #include "common/description/desc_parse.h"
 #include "common/rules/rule_eval.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/option_context.h"
 
 namespace kelptest {
 
 inline std::string SampleDescriptionText() {
-  std::ifstream in(std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS", std::ios::binary);
+  std::ifstream in(SourceDir() + "/models/KC52M311.KDS", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

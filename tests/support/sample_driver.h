@@ -17,6 +17,7 @@
 #include "common/sys/locks.h"
 #include "common/sys/os_version.h"
 #include "platform/sandbox.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/sandbox_test.h"
 
 namespace kelptest {
@@ -31,7 +32,7 @@ inline bool InstallSampleDriver(const std::u16string& name) {
   const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
   std::error_code ec;
   fs::create_directories(dir, ec);
-  fs::copy_file(fs::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS", dir / "KC52M311.KDS",
+  fs::copy_file(fs::path(SourceDir()) / "models" / "KC52M311.KDS", dir / "KC52M311.KDS",
                 fs::copy_options::overwrite_existing, ec);
   if (ec) return false;
   kelp::sandbox::DriverSetup driver;
@@ -39,7 +40,7 @@ inline bool InstallSampleDriver(const std::u16string& name) {
   driver.data_file = kSampleDataFile;
   // The family's user-interface resource libraries, where the build made them.
   for (const char* lib : std::initializer_list<const char*>{KELP_MODEL_MODULES}) {
-    const fs::path from = fs::path(KELP_BINARY_DIR) / "bin" / (std::string(lib) + ".so");
+    const fs::path from = fs::path(BinaryDir()) / "bin" / (std::string(lib) + ".so");
     if (!fs::exists(from, ec)) continue;
     fs::copy_file(from, dir / (std::string(lib) + ".DLL"), fs::copy_options::overwrite_existing, ec);
     if (ec) return false;
@@ -55,7 +56,7 @@ inline bool InstallSampleDriver(const std::u16string& name) {
 inline bool InstallVariantSampleDriver(const std::u16string& name, const std::u16string& file,
                                        const std::vector<std::pair<std::string, std::string>>& edits) {
   namespace fs = std::filesystem;
-  std::ifstream in(fs::path(KELP_SOURCE_DIR) / "models" / "KC52M311.KDS", std::ios::binary);
+  std::ifstream in(fs::path(SourceDir()) / "models" / "KC52M311.KDS", std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   std::string s = text.str();
@@ -96,7 +97,7 @@ inline bool CopySampleFamily() {
   const fs::path dir = kelp::sandbox::HostPath(kelp::sandbox::DriverDirectory());
   std::error_code ec;
   fs::create_directories(dir, ec);
-  for (const auto& e : fs::directory_iterator(fs::path(KELP_SOURCE_DIR) / "models", ec))
+  for (const auto& e : fs::directory_iterator(fs::path(SourceDir()) / "models", ec))
     if (e.is_regular_file() && e.path().filename() != "KELP.ini")
       fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing, ec);
   return !ec;

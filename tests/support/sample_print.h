@@ -18,6 +18,7 @@
 #include "common/valuemap/option_choices.h"
 #include "platform/sandbox.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "tools/gdiplay/gdi_player.h"
 #include "tools/stream/stream_decoder.h"
 
@@ -76,7 +77,7 @@ inline bool PrintPageScript(const std::u16string& printer, const std::vector<BYT
 // reason when no whole stream (job text and pages) came out.
 inline bool PrintSampleDocument(const std::u16string& printer, const std::vector<BYTE>& devmode,
                                 const std::u16string& stream, kelpstream::Stream* decoded, std::string* why) {
-  std::ifstream in(std::filesystem::path(KELP_SOURCE_DIR) / "models" / "SampleDocument.kps");
+  std::ifstream in(std::filesystem::path(SourceDir()) / "models" / "SampleDocument.kps");
   std::stringstream text;
   text << in.rdbuf();
   if (!PrintPageScript(printer, devmode, stream, text.str(), decoded, why)) return false;

@@ -14,6 +14,7 @@
 
 #include "platform/sandbox.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/sandbox_test.h"
 
@@ -67,11 +68,10 @@ class SheetRoad : public ::testing::Test {
                       stream = root_ + "/job.stream";
     std::ofstream(file) << script;
     int status = -1;
-    std::string text =
-        RunHost(root_,
-                "sheet \"KELP Sample\" --script " + file + " --out " + devmode +
-                    " --print " KELP_SOURCE_DIR "/models/SampleDocument.kps --stream " + stream,
-                &status);
+    std::string text = RunHost(root_,
+                               "sheet \"KELP Sample\" --script " + file + " --out " + devmode + " --print " +
+                                   SourceDir() + "/models/SampleDocument.kps --stream " + stream,
+                               &status);
     EXPECT_EQ(status, 0) << text;
     text += RunHost(root_, "decode " + stream, &status);
     EXPECT_EQ(status, 0) << text;

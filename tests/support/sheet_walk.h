@@ -57,6 +57,7 @@
 #include "platform/sandbox.h"
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/host_tool.h"
 #include "tests/support/job_type_details.h"
 #include "tests/support/sample_print.h"
@@ -1215,7 +1216,7 @@ inline std::vector<BYTE> MergedByQueryLibrary(const std::vector<BYTE>& devmode, 
   const std::filesystem::path system = kelp::sandbox::HostPath(u"C:\\Windows\\system32");
   std::error_code ec;
   if (!std::filesystem::exists(system / "kelpexc.dll", ec))
-    std::filesystem::copy_file(std::filesystem::path(KELP_BINARY_DIR) / "bin" / "kelpexc.so",
+    std::filesystem::copy_file(std::filesystem::path(BinaryDir()) / "bin" / "kelpexc.so",
                                system / "kelpexc.dll", ec);
   HMODULE library = LoadLibraryW(u"C:\\Windows\\system32\\kelpexc.dll");
   if (!library || devmode.empty()) {

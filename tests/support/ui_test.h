@@ -12,6 +12,7 @@
 
 #include "platform/sandbox_ui.h"
 #include "platform/win32.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/sandbox_test.h"
 
 namespace kelptest {
@@ -20,7 +21,7 @@ class UiTest : public SandboxTest {
  protected:
   // The common property-sheet service's stand-in, in the system folder.
   void InstallCompstui() {
-    std::filesystem::copy_file(KELP_BINARY_DIR "/standins/compstui.so",
+    std::filesystem::copy_file(BinaryDir() + "/standins/compstui.so",
                                Host(u"C:\\Windows\\system32") + "/compstui.dll",
                                std::filesystem::copy_options::overwrite_existing);
   }

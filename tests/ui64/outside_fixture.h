@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/sandbox.h"
+#include "tests/support/build_paths.h"
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/outside_modules.h"
 
@@ -29,7 +30,7 @@ class OutsideTestOf : public Base {
     namespace fs = std::filesystem;
     const fs::path to = kelp::sandbox::HostPath(windowsPath);
     fs::create_directories(to.parent_path());
-    fs::copy_file(fs::path(KELP_BINARY_DIR) / "standins" / built, to, fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(BinaryDir()) / "standins" / built, to, fs::copy_options::overwrite_existing);
   }
   static std::u16string InDriverDir(const std::u16string& name) {
     return kelp::sandbox::DriverDirectory() + u"\\" + name;

@@ -30,6 +30,7 @@
 #include "common/tables/table_root.h"
 #include "common/valuemap/option_choices.h"
 #include "platform/sandbox_ui.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/wide_text.h"
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/docprops/property_sheets.h"
@@ -45,7 +46,7 @@ constexpr int kTabControl = 0x3020;
 
 // The controls of each dialog template, as the UI designer lists them.
 std::map<int, std::vector<int>> DesignedControls() {
-  std::ifstream in(KELP_SOURCE_DIR "/models/uires/dialogs.txt");
+  std::ifstream in(SourceDir() + "/models/uires/dialogs.txt");
   std::map<int, std::vector<int>> controls;
   std::string line;
   int dialog = 0;
@@ -89,7 +90,7 @@ class PropertySheetTest : public UiTest {
     UiTest::SetUp();
     ui::Reset();
     kelp::sandbox::SetTickCount(100000);
-    std::filesystem::copy_file(KELP_BINARY_DIR "/standins/compstui.so",
+    std::filesystem::copy_file(BinaryDir() + "/standins/compstui.so",
                                kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/compstui.dll",
                                std::filesystem::copy_options::overwrite_existing);
     Add(u"P1");

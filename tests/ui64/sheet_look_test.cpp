@@ -42,6 +42,7 @@
 #include "common/valuemap/item_values.h"
 #include "platform/sandbox_ui.h"
 #include "tests/fixtures/sheet_items/item_fixture.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/wide_text.h"
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/controls/control_kinds.h"
@@ -98,7 +99,7 @@ std::u16string FromUtf8(const std::string& s) {
 const std::set<std::u16string>& MadeUpTexts() {
   static const std::set<std::u16string> texts = [] {
     std::set<std::u16string> out;
-    std::ifstream in(KELP_SOURCE_DIR "/models/uires/placeholders.txt");
+    std::ifstream in(SourceDir() + "/models/uires/placeholders.txt");
     for (std::string line; std::getline(in, line);)
       if (!line.empty() && line[0] != '#') out.insert(FromUtf8(line));
     return out;
@@ -655,7 +656,7 @@ class SheetLookTest : public UiInstallTest {
     UiInstallTest::SetUp();
     ui::Reset();
     kelp::sandbox::SetTickCount(100000);
-    std::filesystem::copy_file(KELP_BINARY_DIR "/standins/compstui.so",
+    std::filesystem::copy_file(BinaryDir() + "/standins/compstui.so",
                                kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/compstui.dll",
                                std::filesystem::copy_options::overwrite_existing);
     // The TrueType families of a fresh machine, which the font page lists.

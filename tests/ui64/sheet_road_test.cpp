@@ -14,6 +14,7 @@
 #include "common/optionkeys/option_keys.h"
 #include "common/tables/option_ids.h"
 #include "platform/sandbox_ui.h"
+#include "tests/support/build_paths.h"
 #include "tests/ui64/ui_fixture.h"
 #include "ui64/resources/ui_resources.h"
 
@@ -34,7 +35,7 @@ class SheetRoadTest : public UiTest {
     kelp::sandbox::SetTickCount(100000);
     // The strings of the resource library, as the library's attach puts them in.
     UiResInstallSeams(CtxSeams());
-    std::filesystem::copy_file(KELP_BINARY_DIR "/standins/compstui.so",
+    std::filesystem::copy_file(BinaryDir() + "/standins/compstui.so",
                                kelp::sandbox::HostPath(u"C:\\Windows\\system32") + "/compstui.dll",
                                std::filesystem::copy_options::overwrite_existing);
     Add(u"P1");

@@ -1,6 +1,7 @@
 // The user-interface resource library of a context: which library a context
 // loads (and refuses), its strings, the decorations and fixed-point numbers.
 #include "ui64/resources/ui_resources.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ class UiResources : public kelptest::SamplePrintersTest {
   }
   // The sample description with another UIResDLLName.
   void DescribeLibrary(const std::string& name) {
-    std::ifstream in(KELP_SOURCE_DIR "/models/KC52M311.KDS", std::ios::binary);
+    std::ifstream in(kelptest::SourceDir() + "/models/KC52M311.KDS", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     std::string kds = text.str();

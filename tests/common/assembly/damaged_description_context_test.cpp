@@ -13,6 +13,7 @@
 #include "common/description/desc_lookups.h"
 #include "common/description/description_cache.h"
 #include "common/tables/option_ids.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/sample_printers.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 class DamagedDescriptionTest : public kelptest::SamplePrintersTest {
  protected:
   static std::string SampleText() {
-    std::ifstream in(std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS", std::ios::binary);
+    std::ifstream in(kelptest::SourceDir() + "/models/KC52M311.KDS", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   std::u16string DataFile() const { return kelp::sandbox::DriverDirectory() + u"\\KC52M311.KDS"; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/context/feature_modules.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ bool NamesAnEventNumber(const std::string& line) {
 // to a number outside the declarations.
 TEST(ModuleEvents, NoSourceNamesAnEventOfItsOwn) {
   namespace fs = std::filesystem;
-  const fs::path root = KELP_SOURCE_DIR;
+  const fs::path root = kelptest::SourceDir();
   const fs::path declarations = root / "common" / "context" / "feature_modules.h";
   std::vector<std::string> found;
   for (const char* folder : {"common", "ui64", "gr64", "exclude", "statusdata", "tools", "tests"}) {

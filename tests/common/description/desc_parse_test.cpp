@@ -11,6 +11,7 @@
 #include "common/description/description_cache.h"
 #include "platform/sandbox.h"
 #include "tests/common/description/desc_parsed.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/sandbox_test.h"
 
 namespace {
@@ -160,7 +161,7 @@ TEST(BadFiles, AreSkippedLineByLine) {
 }
 
 std::string SampleText() {
-  std::ifstream in(std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS", std::ios::binary);
+  std::ifstream in(kelptest::SourceDir() + "/models/KC52M311.KDS", std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/description/description_cache.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/desc_image_dump.h"
 #include "tests/support/desc_test_files.h"
 #include "tests/support/sandbox_test.h"
@@ -103,7 +104,7 @@ TEST_F(DescriptionCacheTest, WrittenReadBackAndRelocatedToTheSameContent) {
 }
 
 TEST_F(DescriptionCacheTest, SampleModelThroughItsCacheFile) {
-  std::ifstream in(std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS", std::ios::binary);
+  std::ifstream in(kelptest::SourceDir() + "/models/KC52M311.KDS", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(text.empty());
   const std::u16string data = u"C:\\Drivers\\KC52M311.KDS", cache = u"C:\\Drivers\\KC52M311.BCS";

@@ -11,6 +11,7 @@
 #include "common/description/desc_symbols.h"
 #include "common/description/rule_compiler.h"
 #include "common/tables/symbol_tables.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ namespace {
 
 // The sample model's rules: every rule statement of the file compiles.
 TEST(RuleCompiler, EverySampleRuleStatementCompiles) {
-  std::ifstream in(std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS", std::ios::binary);
+  std::ifstream in(kelptest::SourceDir() + "/models/KC52M311.KDS", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(text.empty());
   Parsed p(text);

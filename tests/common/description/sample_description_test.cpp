@@ -10,6 +10,7 @@
 
 #include "common/description/desc_dispatch.h"
 #include "tests/common/description/desc_parsed.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using kelptest::ValueOf;
 
 const std::string& SampleText() {
   static const std::string text = [] {
-    std::ifstream in(std::string(KELP_SOURCE_DIR) + "/models/KC52M311.KDS", std::ios::binary);
+    std::ifstream in(kelptest::SourceDir() + "/models/KC52M311.KDS", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

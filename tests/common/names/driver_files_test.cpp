@@ -11,6 +11,7 @@
 #include "common/sys/os_version.h"
 #include "common/sys/path_join.h"
 #include "tests/common/storage/storage_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(ResourceNames, LanguageAndNeutralLibraries) {
 class ProbeTest : public StorageTest {
  protected:
   void InstallModule() {
-    std::filesystem::copy_file(KELP_BINARY_DIR "/standins/QMPNInf.so",
+    std::filesystem::copy_file(kelptest::BinaryDir() + "/standins/QMPNInf.so",
                                Host(u"C:\\Windows\\system32") + "/QMPNInf.dll");
   }
   void Answer(const char* text) { PutFile(u"C:\\Windows\\system32\\QMPNInf.ini", text); }

@@ -14,6 +14,7 @@
 #include "scanner/common/scan_status.h"
 #include "scanner/transport/transport.h"
 #include "standins/network_transport/network_transport_sim.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/sandbox_test.h"
 
 namespace {
@@ -77,7 +78,7 @@ class TransportTest : public kelptest::SandboxTest {
   HMODULE Install(const std::u16string& path) {
     const std::string host = Host(path);
     std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-    std::filesystem::copy_file(KELP_BINARY_DIR "/standins/KTWnetwork.so", host,
+    std::filesystem::copy_file(kelptest::BinaryDir() + "/standins/KTWnetwork.so", host,
                                std::filesystem::copy_options::overwrite_existing);
     return LoadLibraryW(reinterpret_cast<LPCWSTR>(path.c_str()));
   }
