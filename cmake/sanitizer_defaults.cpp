@@ -11,6 +11,12 @@
 // the block happened to land. The blocks hold no heap pointers of ours, and
 // the C library's own table of them, which the checker scans, keeps them
 // reachable, so their tracking is switched off.
+//
+// Each allocation and release records its caller's stack; at the default
+// depth of 30 frames, recording them took about a sixth of a sheet walk's
+// time. Twelve frames reach from the allocation through the containers and
+// the platform layer to the code that asked; the stack of a faulty access
+// itself is always whole.
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
-  return "intercept_tls_get_addr=0";
+  return "intercept_tls_get_addr=0:malloc_context_size=12";
 }
