@@ -2,10 +2,11 @@
 // up (printers and their data, registry hives, profiles, settings files),
 // put back after each input, so that what one input wrote is not what the
 // next one reads. The layer's own caches follow the files by their inode,
-// size and time, and each file is put back as a new file in its place, so
-// they let go of what they hold as the files are put back. Lock and
-// kernel-object files belong to the handles the harness keeps open and are
-// left alone.
+// size and time, and each file is put back as a new file in its place; the
+// stores' change count, which lets the layer skip that look, is raised after
+// the files are back, so the caches let go of what they hold. Lock and
+// kernel-object files belong to the handles the harness keeps open, and the
+// change count to the layer: they are left alone.
 #pragma once
 
 #include <string>

@@ -6,13 +6,17 @@
 // say:
 //   - nothing of one printer is read as another's: once a context of a
 //     printer is built, the model INI's section under its name carries its
-//     own identity (as its own, or as that of its unfinished move);
+//     own identity (as its own, or as that of its unfinished move), unless
+//     the context was built from the defaults, reading none of the sections,
+//     because another printer's under its name could not be set aside;
 //   - nothing is refused that could be served: a context is refused only
 //     when another printer's identity stands in the way (the section under
 //     the printer's name carries another identity, or another printer's
 //     unfinished move comes from it), and then with ERROR_SHARING_VIOLATION;
 //   - nothing of the other printer is lost: a section that carried its
-//     identity in either INI before is still somewhere after.
+//     identity in either INI before is still somewhere after (a move's
+//     identity counts in the model INI while the section has none of its
+//     own, as the step reads it).
 //
 // Byte 0: bits 0-1 Office's name mark (0 and 3 its name; 1 "Lab": renamed
 // from there before a start could record the name; 2 none), bit 2 Lab's
@@ -34,6 +38,7 @@
 #include "common/assembly/context_factory.h"
 #include "common/context/context_seams.h"
 #include "common/context/driver_context.h"
+#include "common/context/work_area.h"
 #include "common/description/description_cache.h"
 #include "common/install/install_markers.h"
 #include "common/names/driver_files.h"
@@ -104,13 +109,17 @@ std::vector<Wide> Sections(const Wide& file) {
   return out;
 }
 
-// Whether a section of the file carries the identity (as its own, or as
-// the identity of a move into it).
-bool Carries(const Wide& file, const Wide& id) {
+// Whether a section of the file carries the identity: as its own, or, in
+// the model INI, as the identity of a move into it (which a section has only
+// while the move is unfinished, before it has an identity of its own: a
+// "MovingId" beside a "PrinterId" is no printer's).
+bool Carries(const Wide& file, const Wide& id, bool moves) {
   if (id.empty()) return false;
-  for (const Wide& s : Sections(file))
-    if (SameText(IniValue(file, s, u"PrinterId"), id) || SameText(IniValue(file, s, u"MovingId"), id))
+  for (const Wide& s : Sections(file)) {
+    const Wide own = IniValue(file, s, u"PrinterId");
+    if (SameText(own, id) || (moves && own.empty() && SameText(IniValue(file, s, u"MovingId"), id)))
       return true;
+  }
   return false;
 }
 
@@ -247,12 +256,19 @@ void Build(const Machine& m, HANDLE printer, const Wide& name, HANDLE other, boo
   const Wide id = GetText(printer, kIdValue);
   const Wide otherId = GetText(other, kIdValue);
   const bool claimed = OtherClaims(m.model, name, id);
-  const bool otherInModel = Carries(m.model, otherId), otherInClient = Carries(m.client, otherId);
+  const bool otherInModel = Carries(m.model, otherId, true),
+             otherInClient = Carries(m.client, otherId, false);
   SetLastError(0);
   DriverContext* ctx = CtxCreateEx(printer, printer, settings ? 0 : kNoSettings, 0);
   const DWORD error = GetLastError();
   kelpfuzz::ObserveValue(ctx != nullptr);
-  if (ctx) {
+  // Built from the defaults: the name's sections are another printer's that
+  // could not be set aside (a settings file its lists name cannot be
+  // rewritten), and the context reads none of them.
+  const bool foreign = ctx && ctx->work && ctx->work->install.sectionsCarried == kInstBuildForeign;
+  if (ctx && foreign) {
+    CtxDestroy(ctx, true);
+  } else if (ctx) {
     CtxDestroy(ctx, true);
     const Wide now = GetText(printer, kIdValue);
     // Its own once settled, or still under the key of its move while the
@@ -269,7 +285,8 @@ void Build(const Machine& m, HANDLE printer, const Wide& name, HANDLE other, boo
   } else if (error != ERROR_SHARING_VIOLATION) {
     Broken("a printer's context was refused with another error than ERROR_SHARING_VIOLATION");
   }
-  if ((otherInModel && !Carries(m.model, otherId)) || (otherInClient && !Carries(m.client, otherId)))
+  if ((otherInModel && !Carries(m.model, otherId, true)) ||
+      (otherInClient && !Carries(m.client, otherId, false)))
     Broken("the other printer's section was lost");
 }
 

@@ -27,6 +27,11 @@ KELP_SANDBOX_API std::string Root();
 KELP_SANDBOX_API std::string HostPath(const std::u16string& windows_path);
 // All facts back to their defaults; the root stays.
 KELP_SANDBOX_API void ResetFacts();
+// Files of the sandbox were written by other means than the layer (a test or
+// harness putting a machine's files back): the layer's kept readings of its
+// stores (printers, printer data, registry) are checked against the files
+// again before they are given out.
+KELP_SANDBOX_API void NoteFilesChangedOutside();
 
 // Tick clock: frozen at a value a test sets, or the real one.
 KELP_SANDBOX_API void SetTickCount(DWORD ms);

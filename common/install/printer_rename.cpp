@@ -80,16 +80,76 @@ DWORD SectionChars(const WCHAR* file) {
 // Section `from` put in place of section `to` (`keep`: and left where it
 // is), key lines as they stand, and section `from` gone. Nothing for a file
 // without section `from`; false when the file cannot be written.
+// The key of a section's line (all of it without an "="), upper-cased.
+std::basic_string<WCHAR> LineKey(const WCHAR* line, DWORD length) {
+  DWORD n = 0;
+  while (n < length && line[n] != TEXT('=')) ++n;
+  while (n > 0 && (line[n - 1] == TEXT(' ') || line[n - 1] == TEXT('\t'))) --n;
+  std::basic_string<WCHAR> key(line, n);
+  if (!key.empty()) CharUpperBuffW(key.data(), n);
+  return key;
+}
+
+bool IsParkName(const WCHAR* name);
+
+// A section under parked name `park` whose own identity is not the one the
+// name gives (a file a user may edit can hold one): nothing is set aside over
+// it, so that neither identity's lines are taken for the other's.
+bool HeldByAnother(const WCHAR* file, const WCHAR* park) {
+  WCHAR held[kValueChars] = {};
+  ReadValue(file, park, kInstSectionId, held);
+  return held[0] && !Same(held, park + lstrlenW(kParkPrefix));
+}
+
+// `text` (zero-ended lines of `got` characters) followed by the lines of
+// section `to` whose keys it lacks, so that putting it in place of `to`
+// loses none of what only `to` held. False when `to` cannot be read whole.
+bool WithTargetsOwnLines(const WCHAR* file, const WCHAR* to, const WCHAR* text, DWORD got, DWORD chars,
+                         std::basic_string<WCHAR>& out) {
+  out.assign(text, got);
+  if (!HasSection(file, to)) return true;
+  auto* held = static_cast<WCHAR*>(SysAllocZero((chars + 1) * sizeof(WCHAR)));
+  if (!held) return false;
+  const DWORD heldGot = GetPrivateProfileSectionW(to, held, chars, file);
+  const bool whole = heldGot < chars - 2;
+  if (whole && heldGot > 0) {
+    std::unordered_set<std::basic_string<WCHAR>> keys;
+    for (DWORD at = 0; at < got && text[at];) {
+      const DWORD length = static_cast<DWORD>(std::char_traits<WCHAR>::length(text + at));
+      keys.insert(LineKey(text + at, length));
+      at += length + 1;
+    }
+    for (DWORD at = 0; at < heldGot && held[at];) {
+      const DWORD length = static_cast<DWORD>(std::char_traits<WCHAR>::length(held + at));
+      if (keys.insert(LineKey(held + at, length)).second) out.append(held + at, length).push_back(0);
+      at += length + 1;
+    }
+  }
+  SysFree(held);
+  return whole;
+}
+
+// Section `from` of the file put in place of section `to`, and `from` gone
+// unless `keep`. Set aside under a parked name that already holds a section
+// (of the same identity: a parked name is the identity's), the lines of
+// that section whose keys `from` lacks stay, so that nothing set aside
+// before is lost.
 bool MoveIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, bool keep = false) {
   if (!file[0] || Same(from, to) || !HasSection(file, from)) return true;
   const DWORD chars = SectionChars(file);
   auto* text = static_cast<WCHAR*>(SysAllocZero((chars + 1) * sizeof(WCHAR)));
   if (!text) return false;
   const DWORD got = GetPrivateProfileSectionW(from, text, chars, file);
+  std::basic_string<WCHAR> merged;
   bool ok = got > 0 && got < chars - 2;
+  if (ok && IsParkName(to))
+    ok = !HeldByAnother(file, to) && WithTargetsOwnLines(file, to, text, got, chars, merged);
+  else if (ok)
+    merged.assign(text, got);
   if (ok) {
+    merged.push_back(0);
     SysIniWriteScope lock;
-    ok = lock.held() && WritePrivateProfileSectionW(to, text, file) != FALSE;
+    ok = lock.held() && WritePrivateProfileSectionW(to, merged.c_str(), file) != FALSE;
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
   }
   SysFree(text);
@@ -401,7 +461,7 @@ bool MoveOwnIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, co
   const WCHAR* source = nullptr;
   if (HasSection(file, from) && (!held[0] || Same(held, id) || Same(held, also)))
     source = from;
-  else if (HasSection(file, park))
+  else if (HasSection(file, park) && !HeldByAnother(file, park))
     source = park;
   if (!source || Same(source, to)) return true;
   IdOf(file, to, held);
@@ -621,6 +681,20 @@ class Live {
   std::vector<LivePrinter> list_;
 };
 
+// Whether no printer can ask for a set-aside section: no printer carries the
+// identity its name gives, nor one its own keys name (a file a user may edit
+// can hold a section whose name and keys disagree; what a live printer's
+// identity marks is kept).
+bool ParkedUnclaimed(const WCHAR* file, const WCHAR* name, DWORD prefix, Live& live) {
+  if (!live.Unclaimed(name + prefix)) return false;
+  for (const WCHAR* key : {kInstSectionId, kInstSectionMoving}) {
+    WCHAR id[kValueChars] = {};
+    ReadValue(file, name, key, id);
+    if (id[0] && !live.Unclaimed(id)) return false;
+  }
+  return true;
+}
+
 // Sets aside under ",parked,ID" whose identity no printer carries any longer
 // go whole: the model INI's section, the sections of the settings files its
 // lists name, those of the per-driver and client-state INIs.
@@ -638,7 +712,7 @@ void DropUnclaimedParked(DriverContext* ctx, const WCHAR* model, Live& live) {
       const WCHAR* name = names.data() + at;
       const DWORD length = SysTextLength(name);
       at += length + 1;
-      if (length > prefix && IsParkName(name) && live.Unclaimed(name + prefix))
+      if (length > prefix && IsParkName(name) && ParkedUnclaimed(file, name, prefix, live))
         doomed.emplace_back(name, length);
     }
     for (const Text& park : doomed) {

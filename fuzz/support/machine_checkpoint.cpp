@@ -11,6 +11,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/sandbox.h"
+
 namespace kelpfuzz {
 namespace {
 
@@ -27,9 +29,11 @@ MachineCheckpoint::Stamp StampOf(const char* path) {
   return s;
 }
 
-// The folders whose files are the handles' own.
+// The folders whose files are the handles' own, and the stores' change
+// count, which the layer's mapping of it keeps counting.
 bool LeftAlone(const fs::path& p, const fs::path& root) {
-  return p.parent_path() == root / ".kelp" && (p.filename() == "locks" || p.filename() == "objects");
+  return p.parent_path() == root / ".kelp" &&
+         (p.filename() == "locks" || p.filename() == "objects" || p.filename() == "generation");
 }
 
 }  // namespace
@@ -48,7 +52,7 @@ void MachineCheckpoint::Take(const std::string& root) {
       std::error_code e2;
       if (e.is_directory(e2)) {
         if (!LeftAlone(e.path(), root)) pending.push_back(e.path());
-      } else if (e.is_regular_file(e2)) {
+      } else if (e.is_regular_file(e2) && !LeftAlone(e.path(), root)) {
         std::ifstream in(e.path(), std::ios::binary);
         File f{e.path().string(), std::string(std::istreambuf_iterator<char>(in), {}), {}};
         f.stamp = StampOf(f.path.c_str());
@@ -101,6 +105,9 @@ void MachineCheckpoint::Restore() {
     }
     f.stamp = StampOf(f.path.c_str());
   }
+  // The layer gives its stores' kept readings without a look at the files
+  // while its change count stays; files put back behind its back raise it.
+  kelp::sandbox::NoteFilesChangedOutside();
 }
 
 }  // namespace kelpfuzz

@@ -1231,6 +1231,8 @@ std::string HostPath(const std::u16string& windows_path) {
   return ResolvePath(windows_path, r) ? r.host : std::string();
 }
 
+void NoteFilesChangedOutside() { NoteStoreChange(); }
+
 void ResetFacts() {
   {
     std::lock_guard<std::mutex> lock(g_state);

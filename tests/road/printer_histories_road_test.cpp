@@ -1079,7 +1079,7 @@ TEST(PrinterRenameThreads, ChildProcessBuildsContexts) {
   EXPECT_GT(built.load(), 0);
 }
 
-// Two processes of four threads each, and four threads of this one, build
+// Two processes of eight threads each, and four threads of this one, build
 // contexts of the three printers by name while this one renames them round a
 // cycle and back. Afterwards every printer keeps all and only its own.
 // KELP_RENAME_ROUNDS sets how many cycles (short by default).
