@@ -77,9 +77,6 @@ DWORD SectionChars(const WCHAR* file) {
   return chars;
 }
 
-// Section `from` put in place of section `to` (`keep`: and left where it
-// is), key lines as they stand, and section `from` gone. Nothing for a file
-// without section `from`; false when the file cannot be written.
 // The key of a section's line (all of it without an "="), upper-cased.
 std::basic_string<WCHAR> LineKey(const WCHAR* line, DWORD length) {
   DWORD n = 0;
@@ -129,11 +126,12 @@ bool WithTargetsOwnLines(const WCHAR* file, const WCHAR* to, const WCHAR* text, 
   return whole;
 }
 
-// Section `from` of the file put in place of section `to`, and `from` gone
-// unless `keep`. Set aside under a parked name that already holds a section
-// (of the same identity: a parked name is the identity's), the lines of
-// that section whose keys `from` lacks stay, so that nothing set aside
-// before is lost.
+// Section `from` of the file put in place of section `to`, key lines as they
+// stand, and `from` gone unless `keep`. Nothing for a file without section
+// `from`; false when the file cannot be written. Set aside under a parked
+// name that already holds a section (of the same identity: a parked name is
+// the identity's), the lines of that section whose keys `from` lacks stay,
+// so that nothing set aside before is lost.
 bool MoveIniSection(const WCHAR* file, const WCHAR* from, const WCHAR* to, bool keep = false) {
   if (!file[0] || Same(from, to) || !HasSection(file, from)) return true;
   const DWORD chars = SectionChars(file);
